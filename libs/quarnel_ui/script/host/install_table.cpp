@@ -54,6 +54,7 @@
 #include "quarnel_ui/script/lua50.hpp"
 #include "quarnel_ui/script/macros/macros.hpp"
 #include "quarnel_ui/script/merchant/merchant.hpp"
+#include "quarnel_ui/script/minimap/minimap.hpp"
 #include "quarnel_ui/script/messageframe.hpp"
 #include "quarnel_ui/script/modelframe/kind_tables.hpp"
 #include "quarnel_ui/script/modelframe/modelframe.hpp"

@@ -7,6 +7,5 @@ quarnel_ui::script::Step quarnel_ui::script::battlefield_score::install(lua_Stat
 quarnel_ui::script::Step quarnel_ui::script::battlefield_queue::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::battlefield_positions::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::worldmap_arrow::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::minimap::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::worldmap::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::worldstate::install(lua_State*) { return {}; }

@@ -1,0 +1,177 @@
+// The Minimap frames' methods through a full host: the zoom of the view shown, clamped and written
+// to the view's setting; the mask texture; the ping request and the last ping; receivers that are
+// gone or of another kind.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "quarnel_ui/script/minimap/minimap.hpp"
+#include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/tests/eval_host_fixture.hpp"
+#include "quarnel_ui/widget.hpp"
+#include "quarnel_ui/widget/kinds.hpp"
+
+namespace quarnel_ui::script::testing {
+namespace {
+
+using widget::FrameHandle;
+using widget::kinds::MinimapState;
+using Changes = std::vector<std::pair<std::string, std::string>>;
+
+// A host with the two zoom settings known and one Minimap frame, "Mini".
+struct MinimapHost : EvalHost {
+    MinimapHost() {
+        const std::pair<std::string, std::string> settings[] = {{"minimapZoom", "2"}, {"minimapInsideZoom", "2"}};
+        host.register_cvars(settings);
+        EXPECT_EQ(run("CreateFrame('Minimap', 'Mini')"), "");
+    }
+    // Runs the block: "" or the error's text.
+    std::string run(const std::string& source) {
+        const Step ran = host.run(source);
+        return ran ? std::string() : ran.error().message;
+    }
+    FrameHandle handle(const char* name) { return *host.model_mut()->arena.lookup(name); }
+    MinimapState state(const char* name = "Mini") {
+        auto model = host.model_mut();
+        return std::get<MinimapState>(model->arena.frame(*model->arena.lookup(name))->state);
+    }
+};
+
+TEST(MinimapZoom, SetZoomClampsAndWritesTheOutdoorSetting) {
+    MinimapHost t;
+    struct Case {
+        const char* zoom;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"3", "3"},      {"7", "5"},          {"-1", "0"},    {"0/0", "0"},   {"2.9", "2"},
+        {"'4'", "4"},    {"255.5", "5"},      {"1e300", "5"}, {"-1/0", "0"},  {"0.99", "0"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(t.eval(std::string("Mini:SetZoom(") + c.zoom + ")"), "") << c.zoom;
+        EXPECT_EQ(t.eval("return Mini:GetZoom()"), c.stored) << c.zoom;
+        EXPECT_EQ(t.host.cvar("minimapZoom"), c.stored) << c.zoom;
+    }
+    EXPECT_EQ(t.host.cvar("minimapInsideZoom"), "2");
+    // Every change went to the game side's queue under the outdoor setting.
+    const Changes changes = t.host.take_cvar_changes();
+    ASSERT_FALSE(changes.empty());
+    for (const auto& [name, value] : changes) EXPECT_EQ(name, "minimapZoom");
+    EXPECT_EQ(changes.back().second, "0");
+}
+
+TEST(MinimapZoom, TheIndoorViewHasItsOwnZoomAndSetting) {
+    MinimapHost t;
+    t.host.set_minimap_zoom(1, 9);
+    EXPECT_EQ(t.state().zoom, (std::array<uint8_t, 2>{1, 5}));
+    EXPECT_EQ(t.eval("return Mini:GetZoom()"), "1");
+
+    t.host.set_minimap_inside(true);
+    EXPECT_EQ(t.eval("return Mini:GetZoom()"), "5");
+    ASSERT_EQ(t.eval("Mini:SetZoom(3)"), "");
+    EXPECT_EQ(t.state().zoom, (std::array<uint8_t, 2>{1, 3}));
+    EXPECT_EQ(t.eval("return Mini:GetZoom()"), "3");
+    EXPECT_EQ(t.host.take_cvar_changes(), (Changes{{"minimapInsideZoom", "3"}}));
+    EXPECT_EQ(t.host.cvar("minimapZoom"), "2");
+
+    t.host.set_minimap_inside(false);
+    EXPECT_EQ(t.eval("return Mini:GetZoom()"), "1");
+}
+
+TEST(MinimapZoom, EveryLiveMinimapHasSixLevels) {
+    MinimapHost t;
+    ASSERT_EQ(t.run("CreateFrame('Minimap', 'Other', UIParent)"), "");
+    EXPECT_EQ(t.eval("return Mini:GetZoomLevels(), Other:GetZoomLevels()"), "6,6");
+}
+
+TEST(MinimapMask, EmptyTextClearsTheMaskAsNilDoes) {
+    MinimapHost t;
+    EXPECT_EQ(t.host.minimap_mask_texture(), std::nullopt);
+    struct Case {
+        const char* call;
+        std::optional<std::string> mask;
+    };
+    const Case cases[] = {
+        {"Mini:SetMaskTexture('Textures\\\\MinimapMask')", "Textures\\MinimapMask"},
+        {"Mini:SetMaskTexture('')", std::nullopt},
+        {"Mini:SetMaskTexture('Textures\\\\Round')", "Textures\\Round"},
+        {"Mini:SetMaskTexture(nil)", std::nullopt},
+        {"Mini:SetMaskTexture('Textures\\\\Round')", "Textures\\Round"},
+        {"Mini:SetMaskTexture()", std::nullopt},
+        {"Mini:SetMaskTexture(12)", "12"},  // a number stands as its text
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(t.eval(c.call), "") << c.call;
+        EXPECT_EQ(t.state().mask_texture, c.mask) << c.call;
+        EXPECT_EQ(t.host.minimap_mask_texture(), c.mask) << c.call;
+    }
+    // A path that is no text is refused and the mask stays.
+    EXPECT_NE(t.eval("Mini:SetMaskTexture({})"), "");
+    EXPECT_EQ(t.host.minimap_mask_texture(), "12");
+}
+
+TEST(MinimapPing, OnlyTheLatestRequestIsTakenAndTheLastPingIsRead) {
+    MinimapHost t;
+    EXPECT_EQ(t.eval("return Mini:GetPingPosition()"), "0,0");
+    ASSERT_EQ(t.eval("Mini:PingLocation(0.1, -0.3); Mini:PingLocation(0.2, '0.4')"), "");
+    EXPECT_EQ(t.host.take_minimap_ping_request(), (std::pair{0.2f, 0.4f}));
+    EXPECT_EQ(t.host.take_minimap_ping_request(), std::nullopt);
+
+    // A coordinate that is no number queues nothing.
+    EXPECT_NE(t.eval("Mini:PingLocation(0.1, 'north')"), "");
+    EXPECT_EQ(t.host.take_minimap_ping_request(), std::nullopt);
+
+    t.host.set_minimap_ping(0.25f, -0.5f);
+    EXPECT_EQ(t.eval("return Mini:GetPingPosition()"), "0.25,-0.5");
+}
+
+TEST(MinimapReceiver, GoneOrForeignReceiversFailAndChangeNothing) {
+    MinimapHost t;
+    ASSERT_EQ(t.eval("Gone = CreateFrame('Minimap'); Plain = CreateFrame('Frame')"), "");
+    ASSERT_EQ(t.eval("Gone:SetMaskTexture('Textures\\\\Old')"), "");
+    {
+        auto model = t.host.model_mut();
+        const auto gone = model->arena.minimaps.back();
+        model->arena.destroy(gone);
+        // The emptied slot is taken again by a new frame: the old object names another generation.
+        model->arena.create(widget::FrameKind::Minimap, std::nullopt, std::nullopt);
+    }
+    t.host.take_cvar_changes();
+
+    // Each method with its arguments after the receiver, called through the method table.
+    struct Call {
+        const char* method;
+        const char* args;
+    };
+    const Call calls[] = {{"GetZoom", ""},       {"SetZoom", ", 4"},      {"SetMaskTexture", ", 'x'"},
+                          {"GetZoomLevels", ""}, {"PingLocation", ", 1, 2"}, {"GetPingPosition", ""}};
+    struct Receiver {
+        const char* self;
+        const char* error;
+    };
+    const Receiver receivers[] = {
+        {"Gone", "runtime error: stale frame handle"},
+        {"Plain", "runtime error: not a Minimap"},
+        {"5", "bad argument #1 (table expected, got number)"},
+        {"{}", "missing T[0] identity"},
+    };
+    for (const Call& call : calls) {
+        for (const Receiver& r : receivers) {
+            const std::string text = t.eval(std::string("Mini.") + call.method + "(" + r.self + call.args + ")");
+            EXPECT_NE(text.find(r.error), std::string::npos) << r.self << ":" << call.method << " -> " << text;
+        }
+    }
+    EXPECT_TRUE(t.host.take_cvar_changes().empty());
+    EXPECT_EQ(t.host.take_minimap_ping_request(), std::nullopt);
+    EXPECT_EQ(t.state().zoom, (std::array<uint8_t, 2>{0, 0}));
+    EXPECT_EQ(t.state().mask_texture, std::nullopt);
+    EXPECT_EQ(t.eval("return Mini:GetZoomLevels()"), "6");
+}
+
+}  // namespace
+}  // namespace quarnel_ui::script::testing
