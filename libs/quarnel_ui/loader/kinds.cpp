@@ -13,10 +13,10 @@
 
 #include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/loader.hpp"
-#include "quarnel_ui/loader/kinds/minimap_models.hpp"
 #include "quarnel_ui/loader/kinds/sections.hpp"
 #include "quarnel_ui/loader/values/number.hpp"
 #include "quarnel_ui/loader/widget_calls.hpp"
+#include "quarnel_ui/script/minimap/minimap.hpp"
 #include "quarnel_ui/script/step.hpp"
 #include "quarnel_ui/xml.hpp"
 

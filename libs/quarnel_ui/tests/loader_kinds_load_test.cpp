@@ -1,6 +1,6 @@
 // The elements of the frame kinds inside a whole load, on the frames' real methods: the methods of
 // widgets that are not built yet fail into the report's errors while the frame and the rest of
-// its decoration stay; the minimap keeps its model paths.
+// its decoration stay; the minimap's model children take the element's models.
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -10,12 +10,16 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "object_fixture.hpp"
 #include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/loader.hpp"
-#include "quarnel_ui/loader/kinds/minimap_models.hpp"
+#include "quarnel_ui/script/minimap/minimap.hpp"
+#include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/widget.hpp"
+#include "quarnel_ui/widget/kinds.hpp"
 
 namespace {
 
@@ -36,12 +40,24 @@ protected:
                              [](std::string_view) { return std::optional<std::string>(); });
     }
 
-    // The minimap paths of the global frame, as "arrow|player", or "none".
+    // The model files of the named frame's children in order, a run of one file written once with
+    // its length ("file*8"), runs joined by "|"; "none" when no child shows a model.
     std::string paths_of(const char* global) {
-        lua_getglobal(fix.L(), global);
-        const auto paths = minimap::model_paths(fix.L(), -1);
-        lua_pop(fix.L(), 1);
-        return paths ? paths->first + "|" + paths->second : "none";
+        auto model = fix.model();
+        const auto frame = model->arena.lookup(global);
+        if (!frame) return "none";
+        std::vector<std::pair<std::string, int>> runs;
+        for (const auto child : model->arena.frame(*frame)->children) {
+            const auto* state = std::get_if<quarnel_ui::widget::kinds::ModelState>(&model->arena.frame(child)->state);
+            if (state == nullptr || !state->file) continue;
+            if (!runs.empty() && runs.back().first == *state->file) ++runs.back().second;
+            else runs.emplace_back(*state->file, 1);
+        }
+        if (runs.empty()) return "none";
+        std::string out;
+        for (const auto& [file, count] : runs)
+            out += (out.empty() ? "" : "|") + file + (count > 1 ? "*" + std::to_string(count) : "");
+        return out;
     }
 
     ObjectHost fix;
@@ -104,16 +120,16 @@ TEST_F(UiLoaderKindLoad, TheMinimapTakesItsModelsOrTheDefaults) {
         <Frame name="NotMini"/>)");
     EXPECT_EQ(report.errors, std::vector<std::string>{});
     EXPECT_EQ(report.warnings, std::vector<std::string>{});
-    EXPECT_EQ(paths_of("MiniA"), "Interface\\Minimap\\Rotating-MinimapArrow.mdx|Interface\\Minimap\\MinimapArrow.mdx");
-    EXPECT_EQ(paths_of("MiniB"), "Arrow.mdx|Player.mdx");
+    EXPECT_EQ(paths_of("MiniA"), "Interface\\Minimap\\Rotating-MinimapArrow.mdx*8|Interface\\Minimap\\MinimapArrow.mdx");
+    EXPECT_EQ(paths_of("MiniB"), "Arrow.mdx*8|Player.mdx");
     EXPECT_EQ(paths_of("NotMini"), "none");
 
-    // Only a live minimap takes model paths.
+    // A frame of another kind is accepted (it has no model children to take them); a value that is
+    // no frame object is refused.
     lua_getglobal(fix.L(), "NotMini");
-    const auto refused = minimap::apply_model_attrs(fix.L(), -1, "a", "b");
+    const auto plain = minimap::apply_model_attrs(fix.L(), -1, "a", "b");
     lua_pop(fix.L(), 1);
-    ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error().message, "not a Minimap frame");
+    EXPECT_TRUE(plain.has_value());
     lua_pushnumber(fix.L(), 3);
     const auto not_a_frame = minimap::apply_model_attrs(fix.L(), -1, "a", "b");
     lua_pop(fix.L(), 1);

@@ -1,7 +1,9 @@
 // The Minimap frames' methods through a full host: the zoom of the view shown, clamped and written
 // to the view's setting; the mask texture; the ping request and the last ping; receivers that are
-// gone or of another kind.
+// gone or of another kind; and the models a layout's <Minimap> gives the frame's children.
 #include <gtest/gtest.h>
+
+#include <lua.hpp>
 
 #include <array>
 #include <optional>
@@ -21,6 +23,7 @@ namespace {
 
 using widget::FrameHandle;
 using widget::kinds::MinimapState;
+using widget::kinds::ModelState;
 using Changes = std::vector<std::pair<std::string, std::string>>;
 
 // A host with the two zoom settings known and one Minimap frame, "Mini".
@@ -171,6 +174,64 @@ TEST(MinimapReceiver, GoneOrForeignReceiversFailAndChangeNothing) {
     EXPECT_EQ(t.state().zoom, (std::array<uint8_t, 2>{0, 0}));
     EXPECT_EQ(t.state().mask_texture, std::nullopt);
     EXPECT_EQ(t.eval("return Mini:GetZoomLevels()"), "6");
+}
+
+// The model files of the named frame's children in order, "-" for a child without a file.
+std::vector<std::string> child_models(UiScript& host, const char* name) {
+    auto model = host.model_mut();
+    std::vector<std::string> out;
+    for (const FrameHandle child : model->arena.frame(*model->arena.lookup(name))->children) {
+        const auto* state = std::get_if<ModelState>(&model->arena.frame(child)->state);
+        out.push_back(state && state->file ? *state->file : "-");
+    }
+    return out;
+}
+
+Step apply_to_global(UiScript& host, const char* name) {
+    lua_State* L = host.lua();
+    lua_getglobal(L, name);
+    Step applied = minimap::apply_model_attrs(L, -1, "Arrow.mdx", "Player.mdx");
+    lua_pop(L, 1);
+    return applied;
+}
+
+TEST(MinimapModels, NineModelChildrenTakeTheArrowsAndThePlayer) {
+    MinimapHost t;
+    ASSERT_EQ(t.eval("Late = CreateFrame('Model', 'Late', Mini)"), "");
+    ASSERT_TRUE(apply_to_global(t.host, "Mini").has_value());
+    std::vector<std::string> want(8, "Arrow.mdx");
+    want.push_back("Player.mdx");
+    want.push_back("-");  // a tenth child is left alone
+    EXPECT_EQ(child_models(t.host, "Mini"), want);
+    // The player's arrow is the ninth child, the one the facing feed turns.
+    t.host.set_minimap_player_facing(1.25f);
+    auto model = t.host.model_mut();
+    const auto arrow = *std::get<MinimapState>(model->arena.frame(*model->arena.lookup("Mini"))->state).model_child;
+    EXPECT_EQ(std::get<ModelState>(model->arena.frame(arrow)->state).file, "Player.mdx");
+    EXPECT_EQ(std::get<ModelState>(model->arena.frame(arrow)->state).facing, 1.25f);
+}
+
+TEST(MinimapModels, AnyKindIsAcceptedAndOtherChildrenAreSkipped) {
+    MinimapHost t;
+    ASSERT_EQ(t.eval("Holder = CreateFrame('Frame', 'Holder')\n"
+                     "CreateFrame('Model', nil, Holder); CreateFrame('Button', nil, Holder)\n"
+                     "CreateFrame('PlayerModel', nil, Holder)\n"
+                     "for i = 4, 8 do CreateFrame('Frame', nil, Holder) end\n"
+                     "CreateFrame('Model', nil, Holder); CreateFrame('Model', nil, Holder)"),
+              "");
+    ASSERT_TRUE(apply_to_global(t.host, "Holder").has_value());
+    EXPECT_EQ(child_models(t.host, "Holder"),
+              (std::vector<std::string>{"Arrow.mdx", "-", "Arrow.mdx", "-", "-", "-", "-", "-", "Player.mdx", "-"}));
+
+    // A frame the model no longer holds is left alone; a value that is no frame object is refused.
+    ASSERT_EQ(t.eval("Gone = CreateFrame('Minimap')"), "");
+    {
+        auto model = t.host.model_mut();
+        model->arena.destroy(model->arena.minimaps.back());
+    }
+    EXPECT_TRUE(apply_to_global(t.host, "Gone").has_value());
+    ASSERT_EQ(t.eval("NotAFrame = {}"), "");
+    EXPECT_FALSE(apply_to_global(t.host, "NotAFrame").has_value());
 }
 
 }  // namespace
