@@ -7,7 +7,9 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/state.hpp"
 #include "engine/ecs/world.hpp"
+#include "quarnel_app/area/area_table.hpp"
 #include "quarnel_app/char_select/state.hpp"
+#include "quarnel_app/cinematic/cinematic.hpp"
 #include "quarnel_app/creature_anim/gesture.hpp"
 #include "quarnel_app/bindings/script_input.hpp"
 #include "quarnel_app/cvars/store.hpp"
@@ -17,6 +19,7 @@
 #include "quarnel_app/names/names.hpp"
 #include "quarnel_app/player/approach.hpp"
 #include "quarnel_app/player/follow.hpp"
+#include "quarnel_app/player/player.hpp"
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/sound/emote.hpp"
@@ -25,6 +28,7 @@
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_chat/addon_sends.hpp"
 #include "quarnel_app/ui_chat/away.hpp"
+#include "quarnel_app/ui_chat/broadcast_feed.hpp"
 #include "quarnel_app/ui_chat/channels.hpp"
 #include "quarnel_app/ui_chat/combat.hpp"
 #include "quarnel_app/ui_chat/commands.hpp"
@@ -34,6 +38,8 @@
 #include "quarnel_app/ui_chat/input.hpp"
 #include "quarnel_app/ui_chat/language.hpp"
 #include "quarnel_app/ui_chat/logging.hpp"
+#include "quarnel_app/ui_chat/recruitment.hpp"
+#include "quarnel_app/ui_chat/zone_walk.hpp"
 // After the other chat headers: its namespace is the chat module's own `net`.
 #include "quarnel_app/ui_chat/net.hpp"
 #include "quarnel_app/ui_chat/settings.hpp"
@@ -49,6 +55,7 @@
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_world/terrain/plugin.hpp"
+#include "quarnel_world/terrain/state.hpp"
 
 namespace quarnel_app::ui_chat {
 
@@ -84,7 +91,9 @@ void UiChatPlugin::build(engine::App& app) {
     app.add_systems(engine::Startup,
                     engine::group(system<&channels::load_chat_channels>(
                                       "quarnel_app::ui_chat::channels::load_chat_channels"),
-                                  system<&feed::load_emote_texts>("quarnel_app::ui_chat::feed::load_emote_texts"))
+                                  system<&feed::load_emote_texts>("quarnel_app::ui_chat::feed::load_emote_texts"),
+                                  system<&broadcast::load_server_messages>(
+                                      "quarnel_app::ui_chat::broadcast::load_server_messages"))
                         .after(quarnel_assets::AssetSet));
     app.add_systems(engine::PostStartup,
                     system<&commands::build_slash_commands>("quarnel_app::ui_chat::commands::build_slash_commands"));
@@ -102,6 +111,9 @@ void UiChatPlugin::build(engine::App& app) {
                                         .after(UnitFeed)
                                         .after(GuildFeed)
                                         .run_if(ui_script::lifecycle::ingame_ui_up()));
+    app.add_systems(engine::Update, system<&broadcast::feed_broadcasts>("quarnel_app::ui_chat::broadcast::feed_broadcasts")
+                                        .in_set(UiFeed)
+                                        .before<&feed::feed_chat>());
     app.add_systems(engine::Update, system<&feed::played_time_bridge>("quarnel_app::ui_chat::feed::played_time_bridge")
                                         .in_set(UiFeed));
     app.add_systems(engine::Update,
@@ -125,9 +137,19 @@ void UiChatPlugin::build(engine::App& app) {
             .after(UiInput)
             .before<&channels::end_session_channels_on_disconnect>()
             .in_set(char_select::InWorldGated));
+    // A lost connection ends the channel session before the zone walk and the recruitment cascade look at it.
     app.add_systems(engine::Update, system<&channels::end_session_channels_on_disconnect>(
                                         "quarnel_app::ui_chat::channels::end_session_channels_on_disconnect")
                                         .after(quarnel_world::terrain::AreaAuthoritySet));
+    app.add_systems(engine::Update,
+                    engine::group(system<&channels::auto_join_zone_channels>(
+                                      "quarnel_app::ui_chat::channels::auto_join_zone_channels"),
+                                  system<&recruitment::guild_recruitment_cascade>(
+                                      "quarnel_app::ui_chat::recruitment::guild_recruitment_cascade"))
+                        .chain()
+                        .after<&channels::end_session_channels_on_disconnect>()
+                        .after(quarnel_world::terrain::AreaAuthoritySet)
+                        .in_set(char_select::InWorldGated));
 
     app.add_systems(engine::OnEnter(ClientState::InWorld),
                     system<&language::rearm_language_words>("quarnel_app::ui_chat::language::rearm_language_words"));
