@@ -317,6 +317,13 @@ namespace petition {
 struct PetitionState;
 struct PetitionRequest;
 }  // namespace petition
+// Zone texts and world states (script/zone_text, script/worldstate).
+namespace zone_text {
+struct ZoneTexts;
+}  // namespace zone_text
+namespace worldstate {
+struct WorldStateUiView;
+}  // namespace worldstate
 namespace tabard {
 using EmblemDesign = quarnel_formats::characters::sections::GuildEmblem;
 struct TabardHost;
@@ -1259,6 +1266,19 @@ public:
     // Removes every queued registrar and charter close request (when the game side opens one of the
     // windows); the other requests stay in their order.
     void drop_petition_close_intents();
+
+    // ---- zone texts, instances and world states (script/zone_text, instance, worldstate) ----
+    // The zone texts, replaced whole; fires nothing (the area feed fires the zone events).
+    void set_zone_texts(zone_text::ZoneTexts texts);
+    // The current map's instance type (none or 0: no instance) and whether resets may be offered;
+    // both fire nothing.
+    void set_instance_type(std::optional<uint32_t> type);
+    void set_can_reset_instances(bool can_reset);
+    // ResetInstances calls since the last take; the count is reset.
+    uint32_t take_reset_instance_asks();
+    // The world-state rows: a list equal to the stored one changes nothing; any other replaces it
+    // and queues "UPDATE_WORLD_STATES" for the next tick.
+    void set_world_state_ui(std::vector<worldstate::WorldStateUiView> rows);
     // The guild's emblem and whether a save is pending, replaced whole; fires nothing.
     void set_tabard_host(tabard::TabardHost host);
     // The design most recently stored for any tabard model frame; none before the first.

@@ -70,6 +70,8 @@
 #include "quarnel_ui/script/tabard/state.hpp"
 #include "quarnel_ui/script/talent/state.hpp"
 #include "quarnel_ui/script/tutorial/state.hpp"
+#include "quarnel_ui/script/worldstate/state.hpp"
+#include "quarnel_ui/script/zone_text/state.hpp"
 #include "quarnel_ui/script/macros/state.hpp"
 #include "quarnel_ui/script/weapon_enchant/state.hpp"
 #include "quarnel_ui/script/worn_display/state.hpp"
@@ -658,6 +660,13 @@ public:
     // ---- the guild charter and the tabard designer (script/petition, script/tabard) ----
     petition::PetitionState petition;                          // the shown charter and the registrar's price
     std::vector<petition::PetitionRequest> petition_requests;  // in call order
+
+    // ---- zone texts, instances and world states (script/zone_text, instance, worldstate) ----
+    zone_text::ZoneTexts zone_texts;                // replaced whole by the area feed
+    std::optional<uint32_t> instance_type;          // 0 none, 1 party, 2 raid, 3 battleground
+    bool can_show_reset_instances = false;
+    uint32_t reset_instance_asks = 0;               // ResetInstances calls not yet taken
+    worldstate::WorldStateUiState world_state_ui;   // the rows of the world-state frame
     std::unordered_map<FrameHandle, tabard::EmblemDesign> tabard_designs;  // per tabard model frame
     std::optional<tabard::EmblemDesign> tabard_last_design;  // the design stored last, for any frame
     tabard::TabardHost tabard_host;

@@ -8,8 +8,8 @@
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/session/session.hpp"
 #include "quarnel_ui/script/stdlib/arguments.hpp"
-#include "quarnel_ui/script/stdlib/neighbours.hpp"
 #include "quarnel_ui/script/stdlib/prelude.hpp"
+#include "quarnel_ui/script/zone_text/zone_text.hpp"
 
 namespace quarnel_ui::script::stdlib {
 

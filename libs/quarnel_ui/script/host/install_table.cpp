@@ -85,6 +85,8 @@
 #include "quarnel_ui/script/quest_log/quest_log.hpp"
 #include "quarnel_ui/script/binder/binder.hpp"
 #include "quarnel_ui/script/dialog_verbs/dialog_verbs.hpp"
+#include "quarnel_ui/script/instance/instance.hpp"
+#include "quarnel_ui/script/worldstate/worldstate.hpp"
 
 namespace quarnel_ui::script::host {
 
