@@ -11,6 +11,7 @@
 #include "quarnel_ui/script/death/state.hpp"
 #include "quarnel_ui/script/input_verbs/state.hpp"
 #include "quarnel_ui/script/keybind/state.hpp"
+#include "quarnel_ui/script/zone_text/state.hpp"
 #include "quarnel_ui/script/music_request.hpp"
 #include "quarnel_ui/script/sound/sound.hpp"
 #include "quarnel_ui/script/types.hpp"
@@ -233,6 +234,16 @@ std::optional<std::pair<float, float>> InstalledHost::take_minimap_ping_request(
 }
 void InstalledHost::set_game_time(uint32_t hour, uint32_t minute) {
     if (auto* host = current()) host->set_game_time(hour, minute);
+}
+void InstalledHost::set_zone_texts(const ZoneTexts& texts) {
+    if (auto* host = current())
+        host->set_zone_texts({.zone = texts.zone,
+                              .real_zone = texts.real_zone,
+                              .subzone = texts.subzone,
+                              .minimap_zone = texts.minimap_zone,
+                              .pvp_type = texts.pvp_type,
+                              .faction = texts.faction,
+                              .free_for_all = texts.free_for_all});
 }
 void InstalledHost::set_minimap_player_facing(float radians) {
     if (auto* host = current()) host->set_minimap_player_facing(radians);

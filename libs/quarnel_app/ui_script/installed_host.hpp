@@ -77,6 +77,7 @@ public:
     std::vector<UiEnchantConfirm> take_enchant_confirms() override;
     std::optional<std::pair<float, float>> take_minimap_ping_request() override;
     void set_game_time(uint32_t hour, uint32_t minute) override;
+    void set_zone_texts(const ZoneTexts& texts) override;
     void set_minimap_player_facing(float radians) override;
     void set_minimap_inside(bool inside) override;
     uint64_t minimap_widgets_created() const override;
