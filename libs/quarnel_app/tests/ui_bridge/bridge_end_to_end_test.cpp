@@ -167,7 +167,7 @@ public:
 
 TEST_F(BridgeEndToEndScene, BootSentinelsThenHoverClickAndTypingReachTheQuadPass) {
     const size_t strings_before = log_lines_with("ui_script: GlobalStrings loaded");
-    const size_t tokens_before = log_lines_with("ui_script: 4 emote tokens loaded");
+    const size_t tokens_before = log_lines_with("ui_script: 6 emote tokens loaded");
     BridgeRun run(*data_);
     run.app.update();
     if (!run.has_gpu()) {
@@ -176,7 +176,7 @@ TEST_F(BridgeEndToEndScene, BootSentinelsThenHoverClickAndTypingReachTheQuadPass
     }
     // Start-up built the boot interpreter over the installation's archives: both sentinels held.
     EXPECT_EQ(log_lines_with("ui_script: GlobalStrings loaded"), strings_before + 1);
-    EXPECT_EQ(log_lines_with("ui_script: 4 emote tokens loaded"), tokens_before + 1);
+    EXPECT_EQ(log_lines_with("ui_script: 6 emote tokens loaded"), tokens_before + 1);
     ASSERT_NE(run.vm(), nullptr) << "no boot interpreter installed";
     EXPECT_EQ(run.eval("return SPELL_FAILED_NO_AMMO .. ' ' .. EMOTE87_TOKEN"), "Needs ammunition SIT");
     ASSERT_TRUE(golden::settle_world(run.app)) << "the world around the camera did not finish loading";

@@ -101,11 +101,11 @@ TEST_F(BootVm, FixtureInstallationCarriesBothSentinels) {
     world.insert_resource(quarnel_assets::WorldAssets(
         std::make_shared<const quarnel_formats::chain::Chain>(std::move(*opened))));
     const size_t strings_before = log_lines_with("ui_script: GlobalStrings loaded");
-    const size_t tokens_before = log_lines_with("ui_script: 4 emote tokens loaded");
+    const size_t tokens_before = log_lines_with("ui_script: 6 emote tokens loaded");
     lc::install_boot_vm(world);
     ASSERT_NE(installed(), nullptr);
     EXPECT_EQ(log_lines_with("ui_script: GlobalStrings loaded"), strings_before + 1);
-    EXPECT_EQ(log_lines_with("ui_script: 4 emote tokens loaded"), tokens_before + 1);
+    EXPECT_EQ(log_lines_with("ui_script: 6 emote tokens loaded"), tokens_before + 1);
 }
 
 TEST_F(BootVm, MissingSentinelsAreLoggedAndTheInterpreterIsInstalledAnyway) {
