@@ -39,6 +39,7 @@
 #include "quarnel_app/tests/temp_dir.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"
 #include "tests/fixtures/installation/chat_addon.hpp"
+#include "tests/fixtures/installation/chat_tables.hpp"
 #include "tests/fixtures/world_packets.hpp"
 
 namespace quarnel_app::ui_chat::done_test {
@@ -71,9 +72,10 @@ std::string said_text(const std::vector<uint8_t>& body) {
     return std::string(body.begin() + 8, end);
 }
 
-// The world server after the login: Ann; then the answers to what the client asks for as long as it
-// holds on: the names of Ann and Cy (Bo's name the test answers itself, late), the player's own
-// join for each channel joined, the echo of each said line, and the played time.
+// The world server after the login: Ann, who knows her own tongue; then the answers to what the
+// client asks for as long as it holds on: the names of Ann and Cy (Bo's name the test answers
+// itself, late), the player's own join for each channel joined, the echo of each said line, and
+// the played time.
 struct ChatWorld {
     std::mutex mutex;
     std::vector<uint64_t> name_queries;       // in arrival order
@@ -89,7 +91,12 @@ struct ChatWorld {
             fx::MovementPart ann = ::road_test::living_at(kAnnX, kAnnY);
             ann.living.z = kAnnZ;
             fx::UpdateObject update;
-            update.create(kMe, 4, ann, ::road_test::own_unit_fields(kMe, {{34, 20}, {35, 2}, {36, 2 | (1u << 8)}}));
+            // Ann knows her own tongue: its spell, and its line at full skill in her first skill slot.
+            s.send(0x12A, fx::initial_spells({uint16_t(inst::kOrcishLanguageSpell)}));
+            update.create(kMe, 4, ann,
+                          ::road_test::own_unit_fields(kMe, {{34, 20}, {35, 2}, {36, 2 | (1u << 8)},
+                                                             {718, inst::kOrcishLanguageSkill},
+                                                             {719, inst::kFullLanguageSkill | (inst::kFullLanguageSkill << 16)}}));
             s.send(0x0A9, update.body());
             link.peer = &s;
         }
@@ -174,9 +181,8 @@ TEST(ChatDone, LinesShowWithChannelNumbersTypedLinesReachTheServerAndTheChatSett
         link("Bo") + " whispered: meet me by the well",
         "Now in channel 1. Trade",
         "[1. Trade] " + link("Cy") + ": selling dusk linen",
-        // The fixture has no language table: her own language has no name as the default one, so her
-        // line is logged with its language.
-        link("Ann") + " said: [Orcish] hello there",
+        // Her own line is in her race's base language, the default one: logged without its language.
+        link("Ann") + " said: hello there",
         "Total time played: 1 days, 1 hours, 1 minutes, 1 seconds",
         "Time played this level: 0 days, 1 hours, 2 minutes, 3 seconds",
     };
