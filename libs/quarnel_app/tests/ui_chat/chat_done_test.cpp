@@ -2,11 +2,12 @@
 // installation and a per-user folder whose AddOns folder holds FixtureChat, a chat frame with its
 // edit box.
 //
-// The client logs in through the loopback logon and world servers and enters the world as Ann. The
-// server whispers from Bo, whose name it answers only later, and says from Cy: the say shows at
-// once and the whisper once Bo's name is known. "/join Trade" typed into the addon's edit box
-// reaches the server as the join request; its answer, the player's own join, takes channel number
-// 1, and the channel's lines show with that number. A plain line typed there reaches the server as
+// The client logs in through the loopback logon and world servers and enters the world as Ann,
+// where the zone's two channels are joined as channels 1 and 2. The server whispers from Bo, whose
+// name it answers only later, and says from Cy: the say shows at once and the whisper once Bo's
+// name is known. "/join Trade" typed into the addon's edit box reaches the server as the join
+// request; its answer, the player's own join, takes channel number 3, and the channel's lines show
+// with that number. A plain line typed there reaches the server as
 // said chat, and the server's echo shows; the played time asked for shows as its two chat lines and
 // its event. The chat frame matches the golden chat_lines_1280x720.png. The addon has chat logging
 // on: the per-user folder's Logs/ChatLog.txt holds every line, stamped.
@@ -14,7 +15,7 @@
 // The interface then renames chat window 1, recolours whispers and keeps Trade on window 1; the
 // client quits. A second run over the same per-user folder finds the character's chat settings
 // again: the window's name and the whisper colour are back, and Trade is joined without a word typed
-// and takes number 1 again. Its lines go on at the end of the same ChatLog.txt.
+// beside the zone's channels. Its lines go on at the end of the same ChatLog.txt.
 //
 // The picture is of the interface: an opaque backdrop hides the world.
 // To take a new golden, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look at
@@ -169,6 +170,23 @@ std::vector<std::string> with_sorted_tail(const std::string& text, size_t tail) 
     return out;
 }
 
+// The zone channels the character is in on entering the world: the zone walk claims them slots 1
+// and 2 as it joins them, before the server confirms.
+constexpr const char* kCommons = "Commons - Green Hollow";
+constexpr const char* kWatch = "Watch - Green Hollow";
+const std::string kZoneJoined = "[1. Commons - Green Hollow] notice YOU_JOINED\n[2. Watch - Green Hollow] notice YOU_JOINED";
+
+std::vector<uint8_t> join_body(const std::string& name) { return fx::Out{}.cstring(name).cstring("").bytes; }
+
+// The log without the zone channels' join lines: those may come in the frame the interface is
+// entered, before its logging switch is applied.
+std::vector<std::string> without_zone_joins(std::vector<std::string> lines) {
+    std::erase_if(lines, [](const std::string& l) {
+        return l.starts_with("Now in channel") && (l.find(kCommons) != std::string::npos || l.find(kWatch) != std::string::npos);
+    });
+    return lines;
+}
+
 // The player link the chat log writes for a speaker.
 std::string link(const std::string& name) { return "|Hplayer:" + name + "|h[" + name + "]|h"; }
 
@@ -179,8 +197,8 @@ TEST(ChatDone, LinesShowWithChannelNumbersTypedLinesReachTheServerAndTheChatSett
     const std::vector<std::string> first_run_log = {
         link("Cy") + " said: well met",
         link("Bo") + " whispered: meet me by the well",
-        "Now in channel 1. Trade",
-        "[1. Trade] " + link("Cy") + ": selling dusk linen",
+        "Now in channel 3. Trade",
+        "[3. Trade] " + link("Cy") + ": selling dusk linen",
         // Her own line is in her race's base language, the default one: logged without its language.
         link("Ann") + " said: hello there",
         "Total time played: 1 days, 1 hours, 1 minutes, 1 seconds",
@@ -201,32 +219,36 @@ TEST(ChatDone, LinesShowWithChannelNumbersTypedLinesReachTheServerAndTheChatSett
         EXPECT_EQ(c.run(scene::kSteadyBackdrop), "");
         const auto lines = [&] { return c.eval("return FixtureChat_Lines()"); };
 
+        // Entering the world joins the zone's channels.
+        ASSERT_TRUE(c.frames_until([&] { return lines() == kZoneJoined; }, 20s))
+            << "the zone channels were not joined with their numbers; the frame shows:\n" << lines();
+
         // A whisper from Bo, whose name the server has not told yet, then a say from Cy: the say
         // overtakes the whisper, which waits for Bo's name.
         c.servers.link.send(fx::kMessageChatOpcode, fx::message_chat({.type = 6, .sender = kBo, .text = "meet me by the well"}));
         c.servers.link.send(fx::kMessageChatOpcode, fx::message_chat({.type = 0, .sender = kCy, .text = "well met"}));
         ASSERT_TRUE(c.frames_until([&] {
-            return lines() == "[Cy] says: well met" &&
+            return lines() == kZoneJoined + "\n[Cy] says: well met" &&
                    world_side.with([](ChatWorld& w) { return std::ranges::count(w.name_queries, kBo) == 1; });
         }, 20s)) << "the say never showed alone, or Bo's name was never asked for; the frame shows:\n" << lines();
         c.frames(10);
-        EXPECT_EQ(lines(), "[Cy] says: well met") << "the whisper showed before its sender's name was known";
+        EXPECT_EQ(lines(), kZoneJoined + "\n[Cy] says: well met") << "the whisper showed before its sender's name was known";
         c.servers.link.send(fx::kNameQueryResponseOpcode, fx::name_answer({.guid = kBo, .name = "Bo"}));
-        ASSERT_TRUE(c.frames_until([&] { return lines() == "[Cy] says: well met\n[Bo] whispers: meet me by the well"; }, 20s))
+        ASSERT_TRUE(c.frames_until([&] { return lines() == kZoneJoined + "\n[Cy] says: well met\n[Bo] whispers: meet me by the well"; }, 20s))
             << "the whisper never showed once Bo's name came; the frame shows:\n" << lines();
 
         // "/join Trade" typed into the edit box goes out as the join; the server's answer, the
-        // player's own join, takes channel number 1, and the channel's lines carry it.
+        // player's own join, takes the next channel number, 3, and the channel's lines carry it.
         c.click(kChatInputAt);
         c.type("/join Trade");
         EXPECT_EQ(c.eval("return FixtureChatInput:GetText()"), "/join Trade");
         c.key(engine::platform::KeyCode::Enter);
-        ASSERT_TRUE(c.frames_until([&] { return lines().ends_with("\n[1. Trade] notice YOU_JOINED"); }, 20s))
+        ASSERT_TRUE(c.frames_until([&] { return lines().ends_with("\n[3. Trade] notice YOU_JOINED"); }, 20s))
             << "the join's notice never showed with its number; the frame shows:\n" << lines();
         EXPECT_EQ(world_side.with([](ChatWorld& w) { return w.joins; }),
-                  std::vector<std::vector<uint8_t>>{fx::Out{}.cstring("Trade").cstring("").bytes})
-            << "one join of Trade without a password";
-        EXPECT_EQ(c.eval("local number, name = GetChannelName(1); return number .. ' ' .. (name or 'none')"), "1 Trade");
+                  (std::vector<std::vector<uint8_t>>{join_body(kCommons), join_body(kWatch), join_body("Trade")}))
+            << "the zone channels, then one join of Trade without a password";
+        EXPECT_EQ(c.eval("local number, name = GetChannelName(3); return number .. ' ' .. (name or 'none')"), "3 Trade");
         c.servers.link.send(fx::kMessageChatOpcode,
                             fx::message_chat({.type = 14, .sender = kCy, .channel = "Trade", .text = "selling dusk linen"}));
 
@@ -249,10 +271,12 @@ TEST(ChatDone, LinesShowWithChannelNumbersTypedLinesReachTheServerAndTheChatSett
         EXPECT_EQ(world_side.with([](ChatWorld& w) { return w.played_asks; }), 1u);
         // The played time's event and its two chat lines come in no fixed order among themselves.
         EXPECT_EQ(with_sorted_tail(lines(), 3), (std::vector<std::string>{
+                                                    "[1. Commons - Green Hollow] notice YOU_JOINED",
+                                                    "[2. Watch - Green Hollow] notice YOU_JOINED",
                                                     "[Cy] says: well met",
                                                     "[Bo] whispers: meet me by the well",
-                                                    "[1. Trade] notice YOU_JOINED",
-                                                    "[1. Trade] [Cy]: selling dusk linen",
+                                                    "[3. Trade] notice YOU_JOINED",
+                                                    "[3. Trade] [Cy]: selling dusk linen",
                                                     "[Ann] says: hello there",
                                                     "Time played this level: 0 days, 1 hours, 2 minutes, 3 seconds",
                                                     "Total time played: 1 days, 1 hours, 1 minutes, 1 seconds",
@@ -264,7 +288,7 @@ TEST(ChatDone, LinesShowWithChannelNumbersTypedLinesReachTheServerAndTheChatSett
         golden::match_golden(*picture, "chat_lines_1280x720.png", update, ui_scene::golden_dir("ui_chat"));
 
         // Every line shown is in the chat log, stamped, as a chat frame prints it.
-        EXPECT_EQ(logged_lines(chat_log), first_run_log);
+        EXPECT_EQ(without_zone_joins(logged_lines(chat_log)), first_run_log);
 
         // The character's chat settings change: window 1's name and the whisper colour (Trade is on
         // window 1 since the join); then the client quits.
@@ -281,11 +305,25 @@ TEST(ChatDone, LinesShowWithChannelNumbersTypedLinesReachTheServerAndTheChatSett
         c.app.update();
         if (const auto failed = c.enter_and_land({kAnnX, kAnnY, kAnnZ})) FAIL() << *failed;
         const auto lines = [&] { return c.eval("return FixtureChat_Lines()"); };
-        ASSERT_TRUE(c.frames_until([&] { return lines() == "[1. Trade] notice YOU_JOINED"; }, 20s))
-            << "Trade was not joined again with its number; the frame shows:\n" << lines();
-        EXPECT_EQ(world_side.with([](ChatWorld& w) { return w.joins; }),
-                  std::vector<std::vector<uint8_t>>{fx::Out{}.cstring("Trade").cstring("").bytes})
-            << "the restored channel is joined once, without a word typed";
+        // The restored custom channel and the zone's channels are joined again, in no fixed order
+        // between the two: each keeps a number of its own.
+        const auto joined_notices = [&] {
+            auto shown = with_sorted_tail(lines(), 0);
+            std::sort(shown.begin(), shown.end());
+            return shown;
+        };
+        ASSERT_TRUE(c.frames_until([&] { return joined_notices().size() == 3; }, 20s))
+            << "Trade and the zone channels were not joined again; the frame shows:\n" << lines();
+        const auto notices = joined_notices();
+        EXPECT_TRUE(std::ranges::all_of(notices, [](const std::string& l) { return l.ends_with("] notice YOU_JOINED"); }))
+            << lines();
+        EXPECT_EQ(std::ranges::count_if(notices, [](const std::string& l) { return l.find(". Trade]") != std::string::npos; }), 1)
+            << lines();
+        auto joins = world_side.with([](ChatWorld& w) { return w.joins; });
+        std::sort(joins.begin(), joins.end());
+        auto wanted = std::vector<std::vector<uint8_t>>{join_body(kCommons), join_body(kWatch), join_body("Trade")};
+        std::sort(wanted.begin(), wanted.end());
+        EXPECT_EQ(joins, wanted) << "the restored channel is joined once, without a word typed, beside the zone's";
         EXPECT_EQ(c.eval("return (GetChatWindowInfo(1))"), "Tavern");
         EXPECT_EQ(c.eval("local c = FixtureChatColors.WHISPER; return c and string.format('%.2f %.2f %.2f', c[1], c[2], c[3]) or 'none'"),
                   "1.00 0.50 1.00");
@@ -298,10 +336,10 @@ TEST(ChatDone, LinesShowWithChannelNumbersTypedLinesReachTheServerAndTheChatSett
     // The second run's lines go on at the end of the same log. (Its join notice may come before the
     // interface's logging switch is applied, in the frame the interface is entered, and so may be
     // missing from it.)
-    auto both_runs = logged_lines(chat_log);
-    std::erase(both_runs, "Now in channel 1. Trade");
+    auto both_runs = without_zone_joins(logged_lines(chat_log));
+    std::erase_if(both_runs, [](const std::string& l) { return l.starts_with("Now in channel") && l.ends_with(". Trade"); });
     auto expected = first_run_log;
-    std::erase(expected, "Now in channel 1. Trade");
+    std::erase(expected, "Now in channel 3. Trade");
     expected.push_back(link("Cy") + " said: back again");
     EXPECT_EQ(both_runs, expected);
 }
