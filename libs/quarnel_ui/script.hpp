@@ -208,6 +208,18 @@ namespace pvp {
 struct HonorStats;
 struct InspectHonorStats;
 }  // namespace pvp
+// The battleground queue, scoreboard and map markers (script/battlefield_queue, _score, _positions).
+namespace battlefield_queue {
+struct BattlefieldListView;
+struct BattlefieldQueueSlot;
+struct BattlefieldJoinRequest;
+}  // namespace battlefield_queue
+namespace battlefield_score {
+struct BattlefieldScores;
+}  // namespace battlefield_score
+namespace battlefield_positions {
+struct BattlefieldPositionView;
+}  // namespace battlefield_positions
 
 namespace types {
 struct ExtractedQuad;  // script/extract.hpp
@@ -1216,6 +1228,34 @@ public:
     uint32_t take_inspect_honor_requests();
     // The rank title for a chat line: the female form first when `female`, else the plain one.
     std::optional<std::string> pvp_rank_title(uint8_t rank, uint8_t team, bool female);
+
+    // ---- the battleground queue, scoreboard and map markers (script/battlefield_queue, _score,
+    // _positions) ----
+    // None of these fires an event or compares with what is stored; the game side fires the list's
+    // show and close events, the score update and the map name update itself.
+    // The battlemaster's offer, replaced whole; the selection stays as it was.
+    void set_battlefield_list(battlefield_queue::BattlefieldListView list);
+    // The three queue slots (1 to 3) and the milliseconds until the current instance closes (0: not known).
+    void set_battlefield_queue(std::array<battlefield_queue::BattlefieldQueueSlot, 3> slots,
+                               uint32_t instance_expiration_ms);
+    // Clears the selected instance, as on entering the world.
+    void reset_battlefield_selection();
+    // JoinBattlefield's requests and ShowBattlefieldList's map ids, in call order; each list is left empty.
+    std::vector<battlefield_queue::BattlefieldJoinRequest> take_battlefield_join_requests();
+    std::vector<uint32_t> take_battlefield_list_requests();
+    // The scoreboard's rows, columns and winner, replaced whole and ordered by the interface's
+    // current faction filter.
+    void set_battlefield_scores(battlefield_score::BattlefieldScores scores);
+    void set_battlefield_run_time_ms(uint32_t run_time_ms);
+    // The counts of score refreshes and of leaves asked for since the last take; each is reset to 0.
+    uint32_t take_battlefield_score_requests();
+    uint32_t take_battlefield_leave_requests();
+    // The team-mates' and the flag's markers on the displayed zone and the map icon scale, together.
+    void set_battlefield_positions(std::vector<battlefield_positions::BattlefieldPositionView> team,
+                                   std::optional<battlefield_positions::BattlefieldPositionView> flag,
+                                   float map_icon_scale);
+    // The count of position refreshes asked for since the last take; reset to 0.
+    uint32_t take_battlefield_position_requests();
 
     // ---- stance bar, pet bar and pet, stable, talents, camera views, tutorials, screenshots ----
     // (script/shapeshift, pet, stable, talent, camera_view, tutorial, screenshot.) The stance and pet

@@ -32,6 +32,9 @@
 #include "quarnel_ui/script/aura/state.hpp"
 #include "quarnel_ui/script/backdrop.hpp"
 #include "quarnel_ui/script/bank/state.hpp"
+#include "quarnel_ui/script/battlefield_positions/state.hpp"
+#include "quarnel_ui/script/battlefield_queue/state.hpp"
+#include "quarnel_ui/script/battlefield_score/state.hpp"
 #include "quarnel_ui/script/bind_confirm/state.hpp"
 #include "quarnel_ui/script/calls.hpp"
 #include "quarnel_ui/script/channel/state.hpp"
@@ -501,6 +504,10 @@ public:
     skills::SkillsState skills;
     skills::SkillsPanel skills_panel;                  // groups, selection, collapsed groups, abandons
     pvp::PvpState pvp;
+    // The battleground queue, scoreboard and map markers (script/battlefield_queue, _score, _positions).
+    battlefield_queue::BattlefieldQueueState battlefield_queue;
+    battlefield_score::BattlefieldScoreState battlefield_score;
+    battlefield_positions::BattlefieldPositionsState battlefield_positions;
     inspect::InspectState inspect;
     dressup::DressupState dressup;
     worn_display::WornDisplayState worn_display;

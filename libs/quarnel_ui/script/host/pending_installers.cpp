@@ -2,8 +2,5 @@
 
 // Empty bodies of the installers still to come; see the header.
 
-quarnel_ui::script::Step quarnel_ui::script::battlefield_score::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::battlefield_queue::install(lua_State*) { return {}; }
-quarnel_ui::script::Step quarnel_ui::script::battlefield_positions::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::worldmap_arrow::install(lua_State*) { return {}; }
 quarnel_ui::script::Step quarnel_ui::script::worldmap::install(lua_State*) { return {}; }

@@ -7,9 +7,6 @@
 
 struct lua_State;
 
-namespace quarnel_ui::script::battlefield_score { Step install(lua_State* L); }
-namespace quarnel_ui::script::battlefield_queue { Step install(lua_State* L); }
-namespace quarnel_ui::script::battlefield_positions { Step install(lua_State* L); }
 namespace quarnel_ui::script::worldmap_arrow { Step install(lua_State* L); }
 namespace quarnel_ui::script::simplehtml { Step install(lua_State* L); }
 namespace quarnel_ui::script::worldmap { Step install(lua_State* L); }
