@@ -29,7 +29,7 @@ std::optional<size_t> slot_index(int32_t index, size_t count);
 
 // An index argument of the battleground functions: a number or numeric string, truncated toward
 // zero (saturating, NaN 0) and read as its low 32 bits; anything else, or no argument, raises
-// `usage` as the error message, as it stands.
+// `usage` as the host function's error.
 int32_t index_argument(lua_State* L, int position, std::string_view usage);
 
 // Whether the model holds a snapshot of the unit "player" marked as existing.

@@ -6,13 +6,13 @@
 #include <lua.hpp>
 
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <string>
 
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/char_stats/args.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/object.hpp"
 
 namespace quarnel_ui::script::battlefield_queue {
 
@@ -180,12 +180,7 @@ const char* status_text(uint32_t status) {
 }
 
 int32_t index_argument(lua_State* L, int position, std::string_view usage) {
-    const std::expected<int32_t, LuaError> index = binding_abi::number_arg(L, position, usage);
-    if (index) return *index;
-    // The usage text is the whole error message, as the interface's scripts match it.
-    lua_pushlstring(L, usage.data(), usage.size());
-    lua_error(L);
-    return 0;  // not reached: lua_error does not return
+    return object::value_or_raise(L, binding_abi::number_arg(L, position, usage));
 }
 
 Step install(lua_State* L) {

@@ -49,9 +49,9 @@ TEST(BattlefieldPositionsApi, MarkersAnswerAsStoredInOneShape) {
         {"GetBattlefieldFlagPosition(2)", "0,0,nil"},
         {"GetBattlefieldFlagPosition(0)", "0,0,nil"},
         {"GetBattlefieldMapIconScale()", "0.625"},
-        {"GetBattlefieldPosition()", "error: Usage: GetBattlefieldPosition(index)"},
-        {"GetBattlefieldPosition('north')", "error: Usage: GetBattlefieldPosition(index)"},
-        {"GetBattlefieldFlagPosition({})", "error: Usage: GetBattlefieldFlagPosition(index)"},
+        {"GetBattlefieldPosition()", "error: runtime error: Usage: GetBattlefieldPosition(index)"},
+        {"GetBattlefieldPosition('north')", "error: runtime error: Usage: GetBattlefieldPosition(index)"},
+        {"GetBattlefieldFlagPosition({})", "error: runtime error: Usage: GetBattlefieldFlagPosition(index)"},
     };
     for (const Case& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
 

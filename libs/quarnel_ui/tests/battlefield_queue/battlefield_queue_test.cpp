@@ -138,16 +138,16 @@ TEST(BattlefieldQueueApi, MissingOrNonNumericIndexesRaiseTheUsageAndChangeNothin
     t.host.set_battlefield_queue(three_slots(), 0);
     ASSERT_EQ(t.answer("SetSelectedBattlefield(2)"), "");
     const Case cases[] = {
-        {"GetBattlefieldInstanceInfo()", "error: Usage: GetBattlefieldInstanceInfo(index)"},
-        {"JoinBattlefield()", "error: Usage: JoinBattlefield(index)"},
-        {"JoinBattlefield({}, 1)", "error: Usage: JoinBattlefield(index)"},
-        {"SetSelectedBattlefield('second')", "error: Usage: SetSelectedBattlefield(index)"},
-        {"GetBattlefieldStatus('x')", "error: Usage: GetBattlefieldStatus(index)"},
-        {"GetBattlefieldStatus(nil)", "error: Usage: GetBattlefieldStatus(index)"},
-        {"GetBattlefieldPortExpiration(true)", "error: Usage: GetBattlefieldPortExpiration(index)"},
-        {"GetBattlefieldEstimatedWaitTime()", "error: Usage: GetBattlefieldEstimatedWaitTime(index)"},
-        {"GetBattlefieldTimeWaited('')", "error: Usage: GetBattlefieldTimeWaited(index)"},
-        {"ShowBattlefieldList('one')", "error: Usage: ShowBattlefieldList(index)"},
+        {"GetBattlefieldInstanceInfo()", "error: runtime error: Usage: GetBattlefieldInstanceInfo(index)"},
+        {"JoinBattlefield()", "error: runtime error: Usage: JoinBattlefield(index)"},
+        {"JoinBattlefield({}, 1)", "error: runtime error: Usage: JoinBattlefield(index)"},
+        {"SetSelectedBattlefield('second')", "error: runtime error: Usage: SetSelectedBattlefield(index)"},
+        {"GetBattlefieldStatus('x')", "error: runtime error: Usage: GetBattlefieldStatus(index)"},
+        {"GetBattlefieldStatus(nil)", "error: runtime error: Usage: GetBattlefieldStatus(index)"},
+        {"GetBattlefieldPortExpiration(true)", "error: runtime error: Usage: GetBattlefieldPortExpiration(index)"},
+        {"GetBattlefieldEstimatedWaitTime()", "error: runtime error: Usage: GetBattlefieldEstimatedWaitTime(index)"},
+        {"GetBattlefieldTimeWaited('')", "error: runtime error: Usage: GetBattlefieldTimeWaited(index)"},
+        {"ShowBattlefieldList('one')", "error: runtime error: Usage: ShowBattlefieldList(index)"},
     };
     for (const Case& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
     EXPECT_TRUE(t.host.take_battlefield_join_requests().empty());

@@ -152,11 +152,11 @@ TEST(BattlefieldScoreApi, RowsAndStatisticsReadThroughTheDisplayOrder) {
         {"GetBattlefieldStatData(5, 1)", "0"},
         {"GetBattlefieldWinner()", "nil"},
         {"GetBattlefieldInstanceRunTime()", "754000"},
-        {"GetBattlefieldScore()", "error: Usage: GetBattlefieldScore(index)"},
-        {"GetBattlefieldStatInfo('first')", "error: Usage: GetBattlefieldStatInfo(index)"},
-        {"GetBattlefieldStatData(1)", "error: Usage: GetBattlefieldStatData(playerIndex, statIndex)"},
-        {"GetBattlefieldStatData(1, 'x')", "error: Usage: GetBattlefieldStatData(playerIndex, statIndex)"},
-        {"GetBattlefieldStatData({}, 1)", "error: Usage: GetBattlefieldStatData(playerIndex, statIndex)"},
+        {"GetBattlefieldScore()", "error: runtime error: Usage: GetBattlefieldScore(index)"},
+        {"GetBattlefieldStatInfo('first')", "error: runtime error: Usage: GetBattlefieldStatInfo(index)"},
+        {"GetBattlefieldStatData(1)", "error: runtime error: Usage: GetBattlefieldStatData(playerIndex, statIndex)"},
+        {"GetBattlefieldStatData(1, 'x')", "error: runtime error: Usage: GetBattlefieldStatData(playerIndex, statIndex)"},
+        {"GetBattlefieldStatData({}, 1)", "error: runtime error: Usage: GetBattlefieldStatData(playerIndex, statIndex)"},
     };
     for (const Case& c : shown) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
 }
