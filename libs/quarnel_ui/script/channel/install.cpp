@@ -6,13 +6,11 @@
 #include <lua.hpp>
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -47,17 +45,6 @@ std::string_view string_at(lua_State* L, int index) {
     size_t length = 0;
     const char* bytes = lua_tolstring(L, index, &length);
     return {bytes, length};
-}
-
-// An unsigned decimal number filling the text (at most one "+" before the digits) that fits in 64
-// bits; none for anything else.
-std::optional<uint64_t> unsigned_decimal(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
-    uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    return value;
 }
 
 // The channel number GetChannelName's argument stands for; 0 when it names none. Numbers are read
