@@ -36,6 +36,7 @@
 #include "quarnel_ui/script/step.hpp"
 #include "quarnel_ui/script/surface.hpp"
 #include "quarnel_ui/script/tooltip_unit/fwd.hpp"
+#include "quarnel_ui/script/worldmap/state.hpp"
 #include "quarnel_ui/widget/handles.hpp"
 
 struct lua_State;
@@ -926,6 +927,34 @@ public:
     std::vector<tradeskill::TradeSkillDo> take_trade_skill_dos();
     bool take_trade_skill_close();
     bool take_trade_skill_touched();
+
+    // ---- the world map (script/worldmap) ----
+    // The catalogue and the maps outside the continents, replaced whole; each queues
+    // "WORLD_MAP_UPDATE" and leaves the selection as it is, even when it now lies out of range.
+    void set_world_map_catalog(std::vector<worldmap::WorldMapContinentView> continents);
+    void set_world_map_direct_areas(std::vector<std::pair<uint32_t, worldmap::WorldMapZoneView>> areas);
+    // The explored bit words and the points of interest: replaced, queueing "WORLD_MAP_UPDATE",
+    // only when they differ from the stored ones.
+    void set_world_map_explored(std::vector<uint32_t> words);
+    void set_world_map_landmarks(std::vector<worldmap::WorldMapLandmarkView> landmarks);
+    // The per-frame feed, stored without any event.
+    void set_world_map_feed(std::optional<worldmap::CatalogPlace> player_zone,
+                            std::optional<worldmap::MapPoint> player_position, float player_facing,
+                            std::optional<worldmap::MapPoint> corpse_position,
+                            std::vector<std::optional<worldmap::MapPoint>> party_positions,
+                            std::vector<std::optional<worldmap::MapPoint>> raid_positions);
+    void set_world_map_player_direct_area(std::optional<uint32_t> key);
+    // Replaces the projector (an empty one removes it) and releases the old one. The projector runs
+    // with the model held for reading; calling into the host from inside it stops the program.
+    void set_world_loc_projector(worldmap::WorldLocProjector projector);
+    // Shows the player's map: a direct key shows that area, else the continent and zone, capped
+    // at the catalogue; queues "WORLD_MAP_UPDATE".
+    void sync_world_map_to_player_zone(uint32_t continent, uint32_t zone, std::optional<uint32_t> direct);
+    [[nodiscard]] worldmap::WorldMapSelection world_map_selection() const;
+    // The map point under the screen point on the frame named "WorldMapButton" (the frame hit
+    // there or one of its ancestors), unclamped; none when the point hits no such frame or the
+    // button has no laid-out extent.
+    [[nodiscard]] std::optional<worldmap::MapPoint> world_map_uv_at(float x, float y);
 
     // ---- item tooltips; quest, trade-skill, craft and trainer snapshots ----
     // The open quest-giver dialog (none: closed), replaced whole; fire the stage's event after it.

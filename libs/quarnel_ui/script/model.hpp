@@ -103,6 +103,7 @@
 #include "quarnel_ui/script/trade/state.hpp"
 #include "quarnel_ui/script/tradeskill/state.hpp"
 #include "quarnel_ui/script/unit/state.hpp"
+#include "quarnel_ui/script/worldmap/state.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/widget.hpp"
 
@@ -383,6 +384,11 @@ public:
     std::vector<tradeskill::TradeSkillDo> trade_skill_dos;  // DoTradeSkill's requests, in call order
     bool trade_skill_close = false;    // CloseTradeSkill was called
     bool trade_skill_touched = false;  // a script changed the view
+
+    // ---- the world map (script/worldmap, script/worldmap_arrow) ------------------------------------
+    worldmap::WorldMapState world_map;  // the game side's snapshot, the shown map and the arrows
+    // The game side's projection of world locations onto the shown map; none until it installs one.
+    std::shared_ptr<worldmap::ProjectorSlot> world_loc_projector;
 
     // ---- chat colours, chat windows and chat channels (script/chat_types, chat_window, channel) ----
     std::vector<chat_types::ChatTypeColor> chat_colors;  // seeded by the constructor; never resized
