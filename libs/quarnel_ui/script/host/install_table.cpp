@@ -28,6 +28,7 @@
 #include "quarnel_ui/script/weapon_enchant/weapon_enchant.hpp"
 #include "quarnel_ui/script/worn_display/worn_display.hpp"
 #include "quarnel_ui/script/worldmap/worldmap.hpp"
+#include "quarnel_ui/script/worldmap_arrow/worldmap_arrow.hpp"
 #include "quarnel_ui/script/tooltip/verbs.hpp"
 #include "quarnel_ui/script/unit/bindings.hpp"
 #include "quarnel_ui/script/party/party.hpp"

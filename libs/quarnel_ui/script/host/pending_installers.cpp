@@ -2,4 +2,3 @@
 
 // Empty bodies of the installers still to come; see the header.
 
-quarnel_ui::script::Step quarnel_ui::script::worldmap_arrow::install(lua_State*) { return {}; }

@@ -7,5 +7,4 @@
 
 struct lua_State;
 
-namespace quarnel_ui::script::worldmap_arrow { Step install(lua_State* L); }
 namespace quarnel_ui::script::simplehtml { Step install(lua_State* L); }
