@@ -451,6 +451,8 @@ public:
     // token with "target" suffixes the one stored for the GUID the token table leads to; none
     // otherwise. Never fails.
     [[nodiscard]] const unit::UnitState* unit(std::string_view token) const;
+    // Whether the snapshot of the unit "player" is stored and marked as existing.
+    [[nodiscard]] bool player_exists() const;
     // Snapshots per token, keys lower-cased (ASCII); looked up in any case without a copy.
     std::unordered_map<std::string, unit::UnitState, unit::FoldedTokenHash, unit::FoldedTokenEqual> units;
     std::unordered_map<uint64_t, unit::UnitState> units_by_guid;  // units reached through chains only

@@ -32,9 +32,6 @@ std::optional<size_t> slot_index(int32_t index, size_t count);
 // `usage` as the host function's error.
 int32_t index_argument(lua_State* L, int position, std::string_view usage);
 
-// Whether the model holds a snapshot of the unit "player" marked as existing.
-bool player_exists(const model::Model& model);
-
 // The status word GetBattlefieldStatus shows for a slot's status code: "none", "queued",
 // "confirm", "active", and "error" for any other code.
 const char* status_text(uint32_t status);

@@ -42,7 +42,7 @@ int get_num_battlefields(lua_State* L) {
 int get_battlefield_info(lua_State* L) {
     const model::ModelRef model = model::borrow(L);
     const std::optional<BattlefieldMapInfo>& map = model->battlefield_queue.list.map;
-    if (!map || !player_exists(*model)) return 0;
+    if (!map || !model->player_exists()) return 0;
     lua_pushlstring(L, map->name.data(), map->name.size());
     push_optional_text(L, map->description);
     push_integer(L, map->min_level);
@@ -60,7 +60,7 @@ int get_battlefield_instance_info(lua_State* L) {
     const model::ModelRef model = model::borrow(L);
     const std::vector<uint32_t>& instances = model->battlefield_queue.list.instances;
     const std::optional<size_t> at = slot_index(index, instances.size());
-    if (!at || !player_exists(*model)) return 0;
+    if (!at || !model->player_exists()) return 0;
     push_integer(L, instances[*at]);
     return 1;
 }
@@ -162,11 +162,6 @@ int can_join_battlefield_as_group(lua_State* L) {
 std::optional<size_t> slot_index(int32_t index, size_t count) {
     if (index < 1 || uint64_t(index) > count) return std::nullopt;
     return size_t(index - 1);
-}
-
-bool player_exists(const model::Model& model) {
-    const unit::UnitState* player = model.unit("player");
-    return player != nullptr && player->exists;
 }
 
 const char* status_text(uint32_t status) {

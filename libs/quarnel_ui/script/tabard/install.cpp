@@ -61,15 +61,10 @@ std::string layer_file_name(quarnel_formats::characters::sections::EmblemLayer l
     return path;
 }
 
-bool player_exists(const model::Model& model) {
-    const unit::UnitState* player = model.unit("player");
-    return player != nullptr && player->exists;
-}
-
 int initialize_tabard_colors(lua_State* L) {
     const FrameHandle frame = tabard_self(L);
     const model::ModelMut model = model::borrow_mut(L);
-    if (!player_exists(*model)) return 0;
+    if (!model->player_exists()) return 0;
     const uint64_t state = model->tabard_seed_state.value_or(clock_seed_state());
     store_design(*model, frame, seed_design(model->tabard_host.guild_emblem, state));
     return 0;
@@ -78,7 +73,7 @@ int initialize_tabard_colors(lua_State* L) {
 int save(lua_State* L) {
     const FrameHandle frame = tabard_self(L);
     const model::ModelMut model = model::borrow_mut(L);
-    if (player_exists(*model)) model->tabard_intents.push_back(TabardIntent{TabardIntent::Save{design_of(*model, frame)}});
+    if (model->player_exists()) model->tabard_intents.push_back(TabardIntent{TabardIntent::Save{design_of(*model, frame)}});
     return 0;
 }
 
@@ -134,7 +129,7 @@ int emblem_texture(lua_State* L) {
 // Ignores its arguments, the receiver included.
 int can_save_tabard_now(lua_State* L) {
     const model::ModelRef model = model::borrow(L);
-    char_stats::args::push_flag(L, player_exists(*model) && model->tabard_host.guild_emblem.has_value() &&
+    char_stats::args::push_flag(L, model->player_exists() && model->tabard_host.guild_emblem.has_value() &&
                                        !model->tabard_host.save_pending);
     return 1;
 }

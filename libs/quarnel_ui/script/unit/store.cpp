@@ -43,6 +43,11 @@ void merge_player_record(unit::PlayerRecord& record, const unit::UnitState& stat
 
 namespace model {
 
+bool Model::player_exists() const {
+    const unit::UnitState* player = unit("player");
+    return player != nullptr && player->exists;
+}
+
 const unit::UnitState* Model::unit(std::string_view token) const {
     if (const auto stored = units.find(token); stored != units.end()) return &stored->second;
     const unit::ParsedToken parsed = unit::parse_unit_token(token);
