@@ -242,8 +242,7 @@ void Fx::impact(engine::Entity unit, std::uint32_t spell) {
 }
 
 void Fx::number(engine::Entity unit, float amount, bool critical, std::uint32_t colour) {
-    numbers.write(ui_unit::CombatTextSpawn{detail::number_text(amount), colour, unit, 1,
-                                           std::uint8_t(critical ? 2 : 0)});
+    numbers.write(ui_unit::CombatTextSpawn{detail::number_text(amount), colour, unit, std::uint8_t(critical ? 2 : 0)});
 }
 
 }  // namespace quarnel_app::skarrow::units

@@ -32,7 +32,7 @@ constexpr uint8_t kReflect = 11;
 
 struct MissText {
     std::string_view text;
-    uint8_t kind;
+    uint8_t category;
 };
 // Reasons 1 to 11; 0 and anything above have no text.
 constexpr std::array<MissText, 11> kMissTexts{{{"Miss", 3},
@@ -90,7 +90,7 @@ void float_misses(const quarnel_protocol::events::SpellGo& m, const quarnel_form
         if (!text || life.is_self(over)) continue;
         const auto unit = life.guids->find(over);
         if (!unit) continue;
-        scene.combat_text.write(ui_unit::CombatTextSpawn{std::string(text->text), argb, *unit, text->kind});
+        scene.combat_text.write(ui_unit::CombatTextSpawn{std::string(text->text), argb, *unit, text->category});
     }
 }
 

@@ -23,15 +23,15 @@ struct CombatTextEvent {
 
 namespace quarnel_app::ui_unit {
 
-// One floating text over a unit (the miss texts of spells): the text, an optional ARGB colour
-// (none leaves the choice to the display), the unit, the kind number (1 or 3) and the style byte
-// (0 for an ordinary number, 2 for a critical hit).
+// One floating text over a unit: the text, an optional packed colour (red in bits 16-23, green
+// 8-15, blue 0-7; none takes the category's own colour), the unit it rises from, and the category
+// that picks its size, motion, lifetime and default colour: 0 plain damage, 1 an absorption, 2
+// critical damage, 3 miss and avoidance words, 4 experience, 5 a long-lived notice.
 struct CombatTextSpawn {
     std::string text;
     std::optional<uint32_t> colour;
-    engine::Entity unit;
-    uint8_t kind = 3;
-    uint8_t style = 0;
+    engine::Entity target;
+    uint8_t category = 0;
     bool operator==(const CombatTextSpawn&) const = default;
 };
 

@@ -142,7 +142,7 @@ TEST(ArenaHazards, AStrikeShowsTheImpactAndTheRedNumberOfWhatGotThrough) {
     const auto* number = numbers.read(n).front();
     EXPECT_EQ(number->text, "7");
     EXPECT_EQ(number->colour, 0xFFFF3030u);
-    EXPECT_EQ(number->style, 0u);
+    EXPECT_EQ(number->category, 0u);
 }
 
 TEST(ArenaHazards, DrawOutlinesEachHazardWithAClosedRaisedRing) {

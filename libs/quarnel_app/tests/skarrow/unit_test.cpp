@@ -336,10 +336,9 @@ TEST(ArenaFx, NumbersRoundToAtLeastOneAndMarkCriticalHits) {
     ASSERT_EQ(numbers.size(), std::size(cases));
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         EXPECT_EQ(numbers[i].text, cases[i].text);
-        EXPECT_EQ(numbers[i].style, cases[i].style);
-        EXPECT_EQ(numbers[i].kind, 1u);
+        EXPECT_EQ(numbers[i].category, cases[i].style);
         EXPECT_EQ(numbers[i].colour, 0xFFFF3030u);
-        EXPECT_EQ(numbers[i].unit, u);
+        EXPECT_EQ(numbers[i].target, u);
     }
     EXPECT_EQ(r.seq.value, 10u);  // numbers take no sequence number
 }

@@ -415,7 +415,7 @@ TEST(SpellNet, MissTexts) {
         for (size_t i = 0; i < spawned.size(); ++i) {
             EXPECT_EQ(spawned[i].text, c.texts[i].first) << c.name;
             EXPECT_EQ(spawned[i].colour, c.texts[i].second) << c.name;
-            EXPECT_EQ(spawned[i].unit, *s.w.res<qnet::GuidIndex>()->find(c.over[i])) << c.name;
+            EXPECT_EQ(spawned[i].target, *s.w.res<qnet::GuidIndex>()->find(c.over[i])) << c.name;
         }
     }
 }
@@ -428,7 +428,7 @@ TEST(SpellNet, ReflectFloatsOverTheCaster) {
     const auto spawned = s.messages<quarnel_app::ui_unit::CombatTextSpawn>();
     ASSERT_EQ(spawned.size(), 1u);
     EXPECT_EQ(spawned[0].text, "Reflect");
-    EXPECT_EQ(spawned[0].unit, s.pet);
+    EXPECT_EQ(spawned[0].target, s.pet);
 }
 
 TEST(SpellNet, ChannelUpdateOfZeroClearsTheChannel) {
