@@ -35,6 +35,18 @@ struct CombatTextSpawn {
     bool operator==(const CombatTextSpawn&) const = default;
 };
 
+// Combat feedback on a unit's frames, fired as UNIT_COMBAT for the unit tokens showing that unit:
+// the action ("WOUND", "HEAL", "MISS", "DODGE" ...), its descriptor ("CRITICAL", "ABSORB", "RESIST"
+// or empty), the amount and the damage school (0 for melee and heals).
+struct UnitCombatFeedback {
+    engine::Entity entity;
+    std::string action;
+    std::string descriptor;
+    uint32_t amount = 0;
+    uint32_t school = 0;
+    bool operator==(const UnitCombatFeedback&) const = default;
+};
+
 // The combat-text switches, following "CombatDamage", "PetMeleeDamage" and "PetSpellDamage".
 // Least form: the resource only; the settings observer is not built yet.
 struct DamageTextGates {
