@@ -24,8 +24,6 @@ inline constexpr uint32_t kAttrHeldWhileActive = 0x02000000;
 inline constexpr uint32_t kAttrEx2AutoRepeat = 0x20;
 inline constexpr uint32_t kAttrEx2StartsAutoAttack = 0x00100000;
 inline constexpr uint32_t kAttrEx2NoRangedTime = 0x20000;
-// Fourth attribute word.
-inline constexpr uint32_t kAttrEx3MeleeText = 0x8000;
 
 // The served game's cast-result codes the handlers single out.
 inline constexpr uint8_t kDontReport = 0x17;

@@ -10,11 +10,13 @@
 #include <string_view>
 
 #include "engine/core/log.hpp"
+#include "quarnel_app/combat_log/text.hpp"
 #include "quarnel_app/creature_anim/auto_attack.hpp"
 #include "quarnel_app/entities/chain_beam.hpp"
 #include "quarnel_app/net/clock.hpp"
 #include "quarnel_app/spell/net.hpp"
 #include "quarnel_app/spell/net_detail.hpp"
+#include "quarnel_app/ui_chat/combat.hpp"
 #include "quarnel_assets/trace.hpp"
 
 namespace quarnel_app::spell::net {
@@ -26,8 +28,6 @@ using K = SessionEventKind;
 
 
 constexpr uint32_t kChestType = 3;
-constexpr uint32_t kYellow = 0xFFFFDE00;
-constexpr uint32_t kOrange = 0xFFFF8400;
 constexpr uint8_t kReflect = 11;
 
 struct MissText {
@@ -51,46 +51,22 @@ const MissText* miss_text(uint8_t reason) {
     return reason >= 1 && reason <= kMissTexts.size() ? &kMissTexts[reason - 1] : nullptr;
 }
 
-// Who cast, for the miss texts: 0 the player, 1 the player's pet or summon, 2 anyone else.
-uint8_t classify_source(uint64_t caster, const Lifecycle& life, const Scene& scene) {
-    const auto me = life.self_guid();
-    if (!me) return 2;
-    if (caster == *me) return 0;
-    if (const auto unit = life.guids->find(caster))
-        if (const auto* store = scene.store(*unit))
-            if (store->fields.unit_summoned_by() == me || store->fields.unit_created_by() == me) return 1;
-    return 2;
-}
-
-// Whether this caster's misses float texts, and in which colour (none leaves it to the display).
-struct MissColour {
-    bool shown = false;
-    uint32_t argb = 0;
-    bool coloured = false;
-};
-MissColour miss_colour(uint8_t source, const quarnel_formats::spells::SpellDisplay* row,
-                       const ui_unit::DamageTextGates& gates) {
-    if (source == 2 || !gates.combat_damage) return {};
-    const bool melee = row && (row->attributes_ex3 & kAttrEx3MeleeText);
-    if (source == 0) return row && !melee ? MissColour{true, kYellow, true} : MissColour{true, 0, false};
-    if (!row || melee) return gates.pet_melee ? MissColour{true, kOrange, true} : MissColour{};
-    return gates.pet_spell ? MissColour{true, kYellow, true} : MissColour{};
-}
-
 void float_misses(const quarnel_protocol::events::SpellGo& m, const quarnel_formats::spells::SpellDisplay* row,
                   const Lifecycle& life, Scene& scene) {
     if (m.misses.empty() || (row && row->speed != 0.0f)) return;
     const ui_unit::DamageTextGates gates = scene.gates ? (*scene.gates).get() : ui_unit::DamageTextGates{};
-    const MissColour colour = miss_colour(classify_source(m.caster, life, scene), row, gates);
-    if (!colour.shown) return;
-    const std::optional<uint32_t> argb = colour.coloured ? std::optional<uint32_t>(colour.argb) : std::nullopt;
+    // Only the player's and the pet's misses float, by the same gate and colours as their damage.
+    const ui_chat::combat::QueryStores stores(scene.stores);
+    const auto source = combat_log::text::classify_source(m.caster, *life.guids, life.self_guid(), stores);
+    const auto style = combat_log::text::floating_style(source, combat_log::text::weapon_attack(row), gates);
+    if (!style) return;
     for (const auto& miss : m.misses) {
         const uint64_t over = miss.reason == kReflect ? m.caster : miss.guid;
         const auto* text = miss_text(miss.reason);
         if (!text || life.is_self(over)) continue;
         const auto unit = life.guids->find(over);
         if (!unit) continue;
-        scene.combat_text.write(ui_unit::CombatTextSpawn{std::string(text->text), argb, *unit, text->category});
+        scene.combat_text.write(ui_unit::CombatTextSpawn{std::string(text->text), style->colour, *unit, text->category});
     }
 }
 
