@@ -39,6 +39,7 @@
 #include "quarnel_app/ui_chat/language.hpp"
 #include "quarnel_app/ui_chat/logging.hpp"
 #include "quarnel_app/ui_chat/recruitment.hpp"
+#include "quarnel_app/ui_chat/watch.hpp"
 #include "quarnel_app/ui_chat/zone_walk.hpp"
 // After the other chat headers: its namespace is the chat module's own `net`.
 #include "quarnel_app/ui_chat/net.hpp"
@@ -114,6 +115,14 @@ void UiChatPlugin::build(engine::App& app) {
     app.add_systems(engine::Update, system<&broadcast::feed_broadcasts>("quarnel_app::ui_chat::broadcast::feed_broadcasts")
                                         .in_set(UiFeed)
                                         .before<&feed::feed_chat>());
+    // The combat lines of auras, deaths and pet loyalty, queued before the feed so they show the same frame.
+    app.add_systems(engine::Update,
+                    engine::group(system<&combat::watch::aura_lines>("quarnel_app::ui_chat::combat::watch::aura_lines"),
+                                  system<&combat::watch::death_lines>("quarnel_app::ui_chat::combat::watch::death_lines"),
+                                  system<&combat::watch::pet_loyalty_lines>(
+                                      "quarnel_app::ui_chat::combat::watch::pet_loyalty_lines"))
+                        .in_set(UiFeed)
+                        .before<&feed::feed_chat>());
     app.add_systems(engine::Update, system<&feed::played_time_bridge>("quarnel_app::ui_chat::feed::played_time_bridge")
                                         .in_set(UiFeed));
     app.add_systems(engine::Update,
