@@ -57,6 +57,7 @@
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/weapon_trail/plugin.hpp"
 #include "quarnel_app/world_backdrop/plugin.hpp"
+#include "quarnel_app/world_state_ui/plugin.hpp"
 
 namespace quarnel_app::game_plugins {
 
@@ -129,7 +130,7 @@ const std::vector<Member>& members() {
         {"UiModelsPlugin", nullptr},
         {"AreaPlugin", make<area::AreaPlugin>},
         {"AreaPoiPlugin", make<area_poi::AreaPoiPlugin>},
-        {"WorldStateUiPlugin", nullptr},
+        {"WorldStateUiPlugin", make<world_state_ui::WorldStateUiPlugin>},
         {"AreaTriggerPlugin", make<area_trigger::AreaTriggerPlugin>},
         {"WorldMapUiPlugin", nullptr},
         {"PoiMarkerPlugin", make<poi_marker::PoiMarkerPlugin>},
