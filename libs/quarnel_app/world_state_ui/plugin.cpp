@@ -2,9 +2,12 @@
 
 #include "engine/app/main_schedule.hpp"
 #include "engine/core/log.hpp"
+#include "quarnel_app/ui_chat/channels.hpp"
 #include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/world_state/world_states.hpp"
 #include "quarnel_app/world_state_ui/feed.hpp"
 #include "quarnel_assets/world_assets.hpp"
+#include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::world_state_ui {
 
