@@ -26,12 +26,14 @@ inline constexpr std::size_t kMaxTextBytes = 255;
 
 // Appends the piece one UTF-8 character at a time (an ill-formed byte counts as one character) while
 // each still fits within kMaxTextBytes; the piece stops at the first character that does not fit,
-// so a text is only ever cut between characters. A later, shorter piece may still fit.
-void push(std::string& text, std::string_view piece);
+// so a text is only ever cut between characters. A later, shorter piece may still fit. Answers
+// whether the whole piece went in.
+bool push(std::string& text, std::string_view piece);
 
 }  // namespace expand
 
-// The row against the values: its text expanded, its state (1 for a row without a state variable, 0
+// The row against the values: its text expanded (and cut, once a character or value does not fit,
+// so that a long text loses its end and never a character from its middle), its state (1 for a row without a state variable, 0
 // for an unknown world state) and its three extended values (0 when unknown); the other texts as
 // they stand. Values are unsigned in the store and shown signed, so 4294967295 reads -1.
 WorldStateUiView resolve(const WorldStateUiRow& row, const world_state::WorldStates& values);

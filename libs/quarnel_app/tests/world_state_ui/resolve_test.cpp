@@ -70,10 +70,11 @@ TEST(WorldStateUiResolve, TextStaysWithin255BytesCutBetweenCharacters) {
     const Case cases[] = {
         {std::string(300, 'a'), std::string(255, 'a')},
         {a254 + "é", a254},             // a two-byte character does not fit
-        {a254 + "€b", a254 + "b"},      // each character of the text is a piece of its own
+        {a254 + "€b", a254},            // the cut ends the text: no gap closed behind it
         {a253 + "%7w", a253 + "-1"},    // a value that fills the text exactly
         {a254 + "%7w", a254 + "-"},     // a value stops at its first digit that does not fit
         {a254 + "%8wz", a254 + "1"},
+        {a253 + "%8wz", a253 + "12"},
         {a253 + "é%8w", a253 + "é"},
         {std::string(255, 'a') + "%8w%", std::string(255, 'a')},
     };
@@ -87,23 +88,30 @@ TEST(WorldStateUiResolve, TextStaysWithin255BytesCutBetweenCharacters) {
 TEST(WorldStateUiExpand, PushAppendsWhatFitsAndStopsThePieceAtTheFirstMisfit) {
     struct Case {
         std::string text, piece, want;
+        bool whole;
     };
     const std::string a253(253, 'a'), a254(254, 'a');
     const Case cases[] = {
-        {"", "abc", "abc"},
-        {"x", "", "x"},
-        {a254, "yz", a254 + "y"},
-        {a253, "€x", a253},  // the piece ends at the character that does not fit
-        {a253, "x€", a253 + "x"},
-        {a253, "éx", a253 + "é"},
-        {a254, "\xff", a254 + "\xff"},  // an ill-formed byte is one character of one byte
-        {std::string(255, 'a'), "b", std::string(255, 'a')},
+        {"", "abc", "abc", true},
+        {"x", "", "x", true},
+        {a254, "yz", a254 + "y", false},
+        {a253, "€x", a253, false},  // the piece ends at the character that does not fit
+        {a253, "x€", a253 + "x", false},
+        {a253, "éx", a253 + "é", false},
+        {a253, "é", a253 + "é", true},
+        {a254, "\xff", a254 + "\xff", true},  // an ill-formed byte is one character of one byte
+        {std::string(255, 'a'), "b", std::string(255, 'a'), false},
     };
     for (const Case& c : cases) {
         std::string text = c.text;
-        wsu::expand::push(text, c.piece);
+        EXPECT_EQ(wsu::expand::push(text, c.piece), c.whole) << c.text.size() << " + " << c.piece;
         EXPECT_EQ(text, c.want) << c.text.size() << " + " << c.piece;
     }
+    // A shorter piece after one that did not fit still goes in.
+    std::string text = a253;
+    EXPECT_FALSE(wsu::expand::push(text, "€"));
+    EXPECT_TRUE(wsu::expand::push(text, "x"));
+    EXPECT_EQ(text, a253 + "x");
 }
 
 TEST(WorldStateUiResolve, StateAndExtendedValuesReadSignedWithUnknownAsZero) {
