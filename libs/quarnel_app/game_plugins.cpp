@@ -32,6 +32,7 @@
 #include "quarnel_app/realmlist/realmlist.hpp"
 #include "quarnel_app/char_create/plugin.hpp"
 #include "quarnel_app/char_select/plugin.hpp"
+#include "quarnel_app/combat_text/plugin.hpp"
 #include "quarnel_app/minimap/plugin.hpp"
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/screenshot.hpp"
@@ -188,7 +189,7 @@ const std::vector<Member>& members() {
         {"UiNetPlugin", nullptr},
         {"UiCastPlugin", nullptr},
         {"UiMirrorPlugin", nullptr},
-        {"CombatTextPlugin", nullptr},
+        {"CombatTextPlugin", make<combat_text::CombatTextPlugin>},
         {"NameplatesPlugin", nullptr},
         {"RaidMarksPlugin", make<raid_marks::RaidMarksPlugin>},
         {"VPlatesPlugin", nullptr},

@@ -5,6 +5,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
+#include "quarnel_app/combat_text/float.hpp"
 #include "quarnel_app/minimap/types.hpp"
 #include "quarnel_app/ui_chat/settings.hpp"
 #include "quarnel_app/ui_saved/saved_file.hpp"
@@ -43,8 +44,8 @@ void entry_close(engine::World& world, quarnel_ui::script::UiScript vm, std::opt
     vm.finish_ui_load_log();
     load_log::write(vm.take_load_log_writes());
 
-    // The combat-text font the interface chose would be read here; the world's combat text keeps
-    // no font choice yet.
+    // Each finished load says again which face the world's combat text uses.
+    world.insert_resource(combat_text::DamageTextFont{combat_text::read_damage_text_font(vm)});
 
     vm.clear_instruction_budget();
     install_vm(world, std::move(vm));
