@@ -1,6 +1,7 @@
 // Entry finish and close: the saved variables before "VARIABLES_LOADED", a name-plate setting retired
 // from the settings file winning over them, "PLAYER_LOGIN" after, both also when the file fails;
-// then the load log on disk, the interpreter installed with its identity and the leaving armed.
+// then the load log on disk, the combat-text face, the interpreter installed with its identity and
+// the leaving armed.
 #include "quarnel_app/ui_script/lifecycle/entry_finish.hpp"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
+#include "quarnel_app/combat_text/float.hpp"
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
@@ -127,6 +129,21 @@ TEST(EntryClose, WithoutAnIdentityOrArmingResource) {
     ASSERT_NE(world.res<us::AddOnIdentity>(), nullptr);
     EXPECT_FALSE(world.res<us::AddOnIdentity>()->names);
     EXPECT_EQ(world.res<us::LeavingWorldArmed>(), nullptr);
+}
+
+TEST(EntryClose, EachLoadSaysAgainWhichFaceTheCombatTextUses) {
+    Home home;
+    engine::World world;
+    UiScript chosen = watching_vm();
+    ASSERT_TRUE(chosen.run("DAMAGE_TEXT_FONT = 'Fonts\\\\damage.ttf'"));
+    lc::entry_close(world, std::move(chosen), std::nullopt);
+    ASSERT_NE(world.res<quarnel_app::combat_text::DamageTextFont>(), nullptr);
+    EXPECT_EQ(world.res<quarnel_app::combat_text::DamageTextFont>()->path, std::optional<std::string>("Fonts\\damage.ttf"));
+
+    // A reloaded interface without the global goes back to the default face.
+    lc::entry_close(world, watching_vm(), std::nullopt);
+    ASSERT_NE(world.res<quarnel_app::combat_text::DamageTextFont>(), nullptr);
+    EXPECT_EQ(world.res<quarnel_app::combat_text::DamageTextFont>()->path, std::nullopt);
 }
 
 }  // namespace
