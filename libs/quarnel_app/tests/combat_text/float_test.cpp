@@ -5,13 +5,20 @@
 #include "quarnel_app/combat_text/float.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/assets/assets.hpp"
+#include "engine/core/env.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/platform/window.hpp"
@@ -19,8 +26,10 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/image.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_app/entities/equipment/attach_types.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/ui_unit/combat_text.hpp"
+#include "quarnel_assets/trace.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_world/view.hpp"
@@ -335,6 +344,35 @@ TEST(FloatCombatText, EachCategoryTakesItsDefaultColour) {
         ASSERT_FALSE(s.texts().empty());
         EXPECT_EQ(s.texts().back().colour, c.kept) << "category " << int(c.category);
     }
+}
+
+TEST(FloatCombatText, TracesEachSpawnWithItsAnchor) {
+    namespace eq = quarnel_app::entities::equipment;
+    const auto path = std::filesystem::temp_directory_path() / ("quarnel-fct-trace-" + std::to_string(::getpid()));
+    Scene s;
+    s.w.insert(s.unit, eq::OverheadFallback{1.2f});
+    const engine::Entity marked = s.w.spawn(engine::Transform::from_xyz(2, 0, -10));
+    eq::BoneAttach bones;
+    bones.attachments[18] = eq::JointPoint{};
+    s.w.insert(marked, std::move(bones));
+    std::string text;
+    {
+        engine::env::ScopedEnv env({{"QUARNEL_MOVE_TRACE", path.string()}, {"QUARNEL_MOVE_TRACE_TAGS", "fct"}});
+        quarnel_assets::trace::reset_for_tests();
+        s.spawn("120", {}, 2);
+        s.spawn("Miss", marked, 3);
+        s.frame(0.0);
+        quarnel_assets::trace::reset_for_tests();  // closes the file
+        std::ifstream f(path);
+        text.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        std::filesystem::remove(path);
+    }
+    quarnel_assets::trace::reset_for_tests();
+    // The fallback height 1.2 × 1.25, lowered by a third of a yard.
+    for (const std::string& want :
+         {fmt::format("spawn \"120\" cat=2 anchor={}v0 pos=(0.000,1.167,-10.000) attach18=false\n", s.unit.index),
+          fmt::format("spawn \"Miss\" cat=3 anchor={}v0 pos=(2.000,-0.333,-10.000) attach18=true\n", marked.index)})
+        EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
 }
 
 TEST(DamageTextFont, ReadsTheGlobalOnlyWhenItIsAString) {
