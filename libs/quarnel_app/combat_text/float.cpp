@@ -124,7 +124,8 @@ float clamp_centre(float c, float half, float extent) {
 
 void move_quads(std::vector<ui_pass::UiQuad>& quads, glm::vec2 by) {
     if (by == glm::vec2(0.0f)) return;
-    for (ui_pass::UiQuad& q : quads) q.rect = {q.rect.min_x + by.x, q.rect.min_y + by.y, q.rect.max_x + by.x, q.rect.max_y + by.y};
+    for (ui_pass::UiQuad& q : quads)
+        q.rect = {q.rect.min_x + by.x, q.rect.min_y + by.y, q.rect.max_x + by.x, q.rect.max_y + by.y};
 }
 
 // Lays the text out at the projected point and places it; nothing when it falls off the screen
@@ -144,11 +145,13 @@ std::optional<std::vector<ui_pass::UiQuad>> draw_text(const WorldText& text, dou
     ui_text::layout::FontSpec font;
     font.size = std::round(view.viewport.diagonal() * scale);
     font.path = face;
+    // One line centred on the point: a box of no size neither wraps nor snaps.
+    const ui_text::layout::Box box{point->x, point->y, point->x, point->y};
     std::vector<ui_pass::UiQuad> quads;
     {
         const auto engine = atlas.lock();
-        quads = ui_text::layout::layout_text_quads_inner(*engine, text.text, ui_text::layout::Box{point->x, point->y, point->x, point->y},
-                                                         unpack_colour(text.colour), quarnel_ui::justify::Horizontal::Center,
+        quads = ui_text::layout::layout_text_quads_inner(*engine, text.text, box, unpack_colour(text.colour),
+                                                         quarnel_ui::justify::Horizontal::Center,
                                                          quarnel_ui::justify::Vertical::Middle, 0, font, false, nullptr);
     }
     return place_text(std::move(quads), *point, scale, text_opacity(text.category, age), view.viewport, bucket);

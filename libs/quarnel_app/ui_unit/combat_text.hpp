@@ -47,8 +47,8 @@ struct UnitCombatFeedback {
     bool operator==(const UnitCombatFeedback&) const = default;
 };
 
-// The combat-text switches, following "CombatDamage", "PetMeleeDamage" and "PetSpellDamage".
-// Least form: the resource only; the settings observer is not built yet.
+// The combat-text switches, following "CombatDamage", "PetMeleeDamage" and "PetSpellDamage" through
+// the combat-text plug-in's settings observer.
 struct DamageTextGates {
     bool combat_damage = true;
     bool pet_melee = true;
