@@ -275,10 +275,11 @@ void spell_damage_log(const combat_msg::SpellDamageLog& msg, const Context& ctx,
     const bool split = (msg.hit_info & kSplit) != 0;
     if (!split && msg.flag && !ctx.log_periodic) return;
     const A caster = affiliation(msg.caster, ctx, stores), target = affiliation(msg.target, ctx, stores);
+    // Every template here names the spell, the periodic tick's too.
     Fills fills;
+    fills.spell = std::move(*spell);
     fills.amount = msg.damage;
     if (split) {
-        fills.spell = std::move(*spell);
         queue_reported(log, ctx, poses, spell_kind_of(caster, target, true), &tpl::kSpellSplitDamage, msg.caster,
                        caster, msg.target, target, std::move(fills), {});
         return;
@@ -291,7 +292,6 @@ void spell_damage_log(const combat_msg::SpellDamageLog& msg, const Context& ctx,
         return;
     }
     const LineTemplate& line = direct_damage_template(msg);
-    fills.spell = std::move(*spell);
     fills.school = msg.school;
     const bool with_trailers = &line == &tpl::kSpellLog || &line == &tpl::kSpellLogSchool ||
                                &line == &tpl::kSpellLogCrit || &line == &tpl::kSpellLogCritSchool;
@@ -306,6 +306,7 @@ void periodic_aura_log(const combat_msg::PeriodicAuraLog& msg, const Context& ct
     const auto spell = spell_text(ctx.spells, msg.spell);
     if (!spell) return;
     const A caster = affiliation(msg.caster, ctx, stores), target = affiliation(msg.target, ctx, stores);
+    // Each tick's template names the aura's spell.
     const auto queue_tick = [&](K kind, const LineTemplate& line, Fills fills) {
         fills.spell = *spell;
         queue_reported(log, ctx, poses, kind, &line, msg.caster, caster, msg.target, target, std::move(fills), {});
