@@ -2,12 +2,15 @@
 
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
+#include "quarnel_app/combat_log/chat.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/messages.hpp"
 #include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/transport/components.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/target/relations.hpp"
+#include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 
 namespace quarnel_app::net::session {
@@ -48,13 +51,12 @@ void on_reputations(engine::In<SessionEvent> e, engine::ResMut<Reputations> reps
 
 void on_reputation_delta(engine::In<SessionEvent> e, engine::ResMut<Reputations> reps,
                          engine::ResMut<QuestGiverRefresh> quest_giver,
-                         engine::MessageWriter<FactionStandingMessage> standings) {
+                         engine::Option<engine::Res<target::relations::Factions>> factions,
+                         engine::ResMut<ui_chat::feed::ChatLog> chat) {
     const auto* d = e->get<msg::SetFactionStanding>();
     if (!d) return;
     // The chat lines compare with the standings as they were before this delta.
-    FactionStandingMessage said{{}, reps->entries};
-    for (const auto& s : d->standings) said.changes.emplace_back(s.faction, int32_t(s.standing));
-    standings.write(std::move(said));
+    combat_log::chat::faction_standing(d->standings, *reps, factions ? &**factions : nullptr, *chat);
     for (const auto& s : d->standings) {
         const auto slot = reputation_slot(s.faction, "SMSG_SET_FACTION_STANDING");
         if (!slot) continue;
@@ -126,7 +128,8 @@ void on_worldport(engine::In<SessionEvent> e, engine::World& world) {
 void register_world_handlers(engine::App& app) {
     app.world().init_resource<Reputations>();
     app.world().init_resource<QuestGiverRefresh>();
-    app.add_message<FactionStandingMessage>();
+    // The standing deltas' chat lines go to the chat log.
+    app.world().init_resource<ui_chat::feed::ChatLog>();
     app.add_message<TeleportMessage>();
     app.add_message<KnockBackMessage>();
     app.add_message<ClientControlMessage>();

@@ -23,12 +23,6 @@ struct Reputations {
 
 inline constexpr uint32_t kReputationSlots = 64;
 
-// A standing delta with the standings as they were before it, for the chat lines of the changes.
-struct FactionStandingMessage {
-    std::vector<std::pair<uint32_t, int32_t>> changes;  // (slot, new standing) in the server's order
-    std::vector<Reputations::Entry> before;
-};
-
 // Raised whenever something a quest giver's offer depends on changed (reputation standings).
 struct QuestGiverRefresh {
     uint64_t changes = 0;

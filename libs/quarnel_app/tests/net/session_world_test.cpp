@@ -9,6 +9,8 @@
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/transport/components.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/target/relations.hpp"
+#include "quarnel_app/ui_chat/feed.hpp"
 
 namespace {
 
@@ -108,19 +110,32 @@ TEST_F(SessionWorld, WorldportSparesTransportsThatReachTheDestination) {
     EXPECT_EQ(w.res<GuidIndex>()->map.size(), 1u);
 }
 
-// A standing delta is handed to the chat lines with the standings from before it, and refreshes the
-// quest givers once.
-TEST_F(SessionWorld, StandingDeltaTellsTheChatAndTheQuestGivers) {
+// A standing delta queues the chat lines of the changed standings, compared with the standings from
+// before it, and refreshes the quest givers once.
+TEST_F(SessionWorld, StandingDeltaQueuesItsChatLinesAndTellsTheQuestGivers) {
+    quarnel_app::target::relations::Factions factions;
+    factions.catalog.factions[72].reputation_index = 0;
+    factions.catalog.faction_names[72] = "Stormhold";
+    w.insert_resource(std::move(factions));
     send({K::Reputations, msg::InitializeFactions{{{0x01, 10}}}});
     send({K::ReputationDelta, msg::SetFactionStanding{{{0, 25}, {70, 5}}}});
-    ASSERT_EQ(count<FactionStandingMessage>(), 1u);
-    const auto* said = w.res<engine::Messages<FactionStandingMessage>>()->at_id(0);
-    ASSERT_TRUE(said);
-    ASSERT_EQ(said->before.size(), 1u);
-    EXPECT_EQ(said->before[0].standing, 10);
-    EXPECT_EQ(said->changes, (std::vector<std::pair<uint32_t, int32_t>>{{0, 25}, {70, 5}}));
     EXPECT_EQ(reps()[0].standing, 25);
     EXPECT_EQ(w.res<QuestGiverRefresh>()->changes, 1u);
+    send({K::ReputationDelta, msg::SetFactionStanding{{{0, 25}, {0, 5}}}});
+
+    // 10 to 25, then 25 unchanged and 25 to 5 within one delta; slot 70 names no faction.
+    std::vector<std::pair<std::string, int64_t>> seen;
+    for (const auto& item : w.res<quarnel_app::ui_chat::feed::ChatLog>()->pending) {
+        const auto* line = std::get_if<quarnel_app::ui_chat::feed::pending::Combat>(&item);
+        ASSERT_TRUE(line && line->line);
+        EXPECT_EQ(line->line->fills.named, "Stormhold");
+        EXPECT_EQ(line->line->kind, quarnel_app::ui_chat::event::ChatEventKind::CombatFactionChange);
+        seen.emplace_back(quarnel_app::ui_chat::combat::line_key(line->line->line, line->line->sides),
+                          line->line->fills.amount);
+    }
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, int64_t>>{{"FACTION_STANDING_INCREASED", 15},
+                                                                   {"FACTION_STANDING_DECREASED", 20}}));
+    EXPECT_EQ(reps()[0].standing, 5);
 }
 
 }  // namespace
