@@ -76,32 +76,32 @@ namespace templates {
 
 using ui_chat::combat::Slot;
 using ui_chat::combat::SuffixMode;
-constexpr auto A = Slot::Attacker, V = Slot::Victim, Sp = Slot::Spell, Sc = Slot::School, Pw = Slot::Power,
-               Am = Slot::Amount, Am2 = Slot::Amount2, Pw2 = Slot::Power2, Nm = Slot::Named;
-
-inline constexpr Slot kAV[] = {A, V};
-inline constexpr Slot kA[] = {A};
-inline constexpr Slot kAAm[] = {A, Am};
-inline constexpr Slot kAVAm[] = {A, V, Am};
-inline constexpr Slot kAVAmSc[] = {A, V, Am, Sc};
-inline constexpr Slot kASpV[] = {A, Sp, V};
-inline constexpr Slot kASpVAm[] = {A, Sp, V, Am};
-inline constexpr Slot kASpVAmSc[] = {A, Sp, V, Am, Sc};
-inline constexpr Slot kVAmScASp[] = {V, Am, Sc, A, Sp};
-inline constexpr Slot kVAmASp[] = {V, Am, A, Sp};
-inline constexpr Slot kVAmPwASp[] = {V, Am, Pw, A, Sp};
-inline constexpr Slot kAAmScV[] = {A, Am, Sc, V};
-inline constexpr Slot kAVSp[] = {A, V, Sp};
-inline constexpr Slot kASp[] = {A, Sp};
-inline constexpr Slot kVASp[] = {V, A, Sp};
-inline constexpr Slot kASpVNm[] = {A, Sp, V, Nm};
-inline constexpr Slot kSpANm[] = {Sp, A, Nm};
-inline constexpr Slot kASpAmPwV[] = {A, Sp, Am, Pw, V};
-inline constexpr Slot kASpAmPwVAAm2Pw2[] = {A, Sp, Am, Pw, V, A, Am2, Pw2};
-inline constexpr Slot kANmAm[] = {A, Nm, Am};
-inline constexpr Slot kAAmSp[] = {A, Am, Sp};
-inline constexpr Slot kANm[] = {A, Nm};
-inline constexpr Slot kNmAm[] = {Nm, Am};
+// Slot orders, named by their slots' initials (A attacker, V victim, Sp spell, Sc school, Pw power,
+// Am amount, Nm named).
+inline constexpr Slot kAV[] = {Slot::Attacker, Slot::Victim};
+inline constexpr Slot kA[] = {Slot::Attacker};
+inline constexpr Slot kAAm[] = {Slot::Attacker, Slot::Amount};
+inline constexpr Slot kAVAm[] = {Slot::Attacker, Slot::Victim, Slot::Amount};
+inline constexpr Slot kAVAmSc[] = {Slot::Attacker, Slot::Victim, Slot::Amount, Slot::School};
+inline constexpr Slot kASpV[] = {Slot::Attacker, Slot::Spell, Slot::Victim};
+inline constexpr Slot kASpVAm[] = {Slot::Attacker, Slot::Spell, Slot::Victim, Slot::Amount};
+inline constexpr Slot kASpVAmSc[] = {Slot::Attacker, Slot::Spell, Slot::Victim, Slot::Amount, Slot::School};
+inline constexpr Slot kVAmScASp[] = {Slot::Victim, Slot::Amount, Slot::School, Slot::Attacker, Slot::Spell};
+inline constexpr Slot kVAmASp[] = {Slot::Victim, Slot::Amount, Slot::Attacker, Slot::Spell};
+inline constexpr Slot kVAmPwASp[] = {Slot::Victim, Slot::Amount, Slot::Power, Slot::Attacker, Slot::Spell};
+inline constexpr Slot kAAmScV[] = {Slot::Attacker, Slot::Amount, Slot::School, Slot::Victim};
+inline constexpr Slot kAVSp[] = {Slot::Attacker, Slot::Victim, Slot::Spell};
+inline constexpr Slot kASp[] = {Slot::Attacker, Slot::Spell};
+inline constexpr Slot kVASp[] = {Slot::Victim, Slot::Attacker, Slot::Spell};
+inline constexpr Slot kASpVNm[] = {Slot::Attacker, Slot::Spell, Slot::Victim, Slot::Named};
+inline constexpr Slot kSpANm[] = {Slot::Spell, Slot::Attacker, Slot::Named};
+inline constexpr Slot kASpAmPwV[] = {Slot::Attacker, Slot::Spell, Slot::Amount, Slot::Power, Slot::Victim};
+inline constexpr Slot kASpAmPwVAAm2Pw2[] = {Slot::Attacker, Slot::Spell,    Slot::Amount,  Slot::Power,
+                                            Slot::Victim,   Slot::Attacker, Slot::Amount2, Slot::Power2};
+inline constexpr Slot kANmAm[] = {Slot::Attacker, Slot::Named, Slot::Amount};
+inline constexpr Slot kAAmSp[] = {Slot::Attacker, Slot::Amount, Slot::Spell};
+inline constexpr Slot kANm[] = {Slot::Attacker, Slot::Named};
+inline constexpr Slot kNmAm[] = {Slot::Named, Slot::Amount};
 
 constexpr LineTemplate sided(std::string_view stem, std::span<const Slot> slots) {
     return {.mode = SuffixMode::BySides, .stem = stem, .tail = "", .slots = slots};

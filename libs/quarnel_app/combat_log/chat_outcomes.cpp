@@ -54,8 +54,8 @@ void queue_about_one(ChatLog& log, const Context& ctx, const Poses& poses, K kin
                      uint64_t unit, A affiliation, Fills fills, DeferredName deferred) {
     if (affiliation == A::Unknown || !cb::in_range(unit, ctx.ranges[affiliation], ctx.self, ctx.index, poses))
         return;
-    if (auto pending = cb::queue(kind, line, unit, affiliation, unit, affiliation, std::move(fills), std::move(deferred)))
-        log.push_combat(std::move(*pending));
+    auto pending = cb::queue(kind, line, unit, affiliation, unit, affiliation, std::move(fills), std::move(deferred));
+    if (pending) log.push_combat(std::move(*pending));
 }
 
 // The faction that a reputation index belongs to; the lowest id when the table gives it twice.

@@ -88,7 +88,8 @@ struct Scene {
 
     Scene() {
         using quarnel_formats::factions::FactionTemplate;
-        factions.catalog.templates[kHostileTemplate] = FactionTemplate{.faction = 200, .faction_group = 1, .enemy_group = 4};
+        factions.catalog.templates[kHostileTemplate] =
+            FactionTemplate{.faction = 200, .faction_group = 1, .enemy_group = 4};
         factions.catalog.templates[kOwnTemplate] = FactionTemplate{.faction = 300, .faction_group = 4};
         factions.catalog.templates[kFriendlyTemplate] =
             FactionTemplate{.faction = 400, .faction_group = 8, .friend_group = 4};
