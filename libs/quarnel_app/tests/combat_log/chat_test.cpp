@@ -1,18 +1,22 @@
 // Combat-log chat lines of hits, spell damage, periodic ticks, heals, power gains, drains and leeches,
 // damage shields and environmental damage: which template, values, sides and chat kind each message
 // gives, over a small world of classified units; the chat kinds against their interface events; the
-// template table against its keys and slot orders; and the range filter by affiliation.
+// template table against its keys and slot orders; the range filter by affiliation; and the lines
+// composed with the fixture interface's wording.
 #include "quarnel_app/combat_log/chat.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "quarnel_app/tests/combat_log/chat_scene.hpp"
 #include "quarnel_protocol/messages/combat.hpp"
+#include "quarnel_ui/script.hpp"
+#include "tests/fixtures/installation/global_strings_files.hpp"
 
 namespace {
 
@@ -614,6 +618,64 @@ TEST(CombatLogChatLines, DrainsAndLeeches) {
         });
         EXPECT_EQ(lines(scene.log), c.expected) << c.what;
     }
+}
+
+// ---- composition ----------------------------------------------------------------------------------
+
+// An interpreter holding the fixture interface's global strings.
+std::optional<quarnel_ui::script::UiScript> fixture_strings() {
+    auto vm = quarnel_ui::script::UiScript::create();
+    if (!vm) return std::nullopt;
+    for (const auto& [path, bytes] : quarnel_fixtures::installation::global_string_files()) {
+        if (path.ends_with("ChatFrame.lua")) continue;
+        EXPECT_TRUE(vm->run(std::string(bytes.begin(), bytes.end())).has_value()) << path;
+    }
+    return std::move(*vm);
+}
+
+// The lines read as the interface words them, the units named as the chat feed names them: each
+// template's slot order takes the values in the places its wording expects.
+TEST(CombatLogChatLines, ComposeWithTheFixtureWording) {
+    auto host = fixture_strings();
+    ASSERT_TRUE(host);
+    Scene scene;
+    scene.run([&](const auto& ctx, const auto& stores, const auto& poses, auto& log) {
+        chat::attacker_state({.attacker = kMe, .victim = kBoar, .damage = 120, .victim_state = 1}, ctx, stores, poses,
+                             log);
+        chat::attacker_state({.attacker = kBoar, .victim = kMe, .hit_info = 0x4000, .damage = 8, .victim_state = 1,
+                              .absorbed = 3, .school = 2},
+                             ctx, stores, poses, log);
+        chat::attacker_state({.attacker = kMe, .victim = kBoar, .damage = 0, .victim_state = 2}, ctx, stores, poses,
+                             log);
+        chat::spell_damage_log({.target = kBoar, .caster = kMe, .spell = kFireball, .damage = 90, .school = 4,
+                                .resisted = 0xFFFFFFF6, .hit_info = 0x2},
+                               ctx, stores, poses, log);
+        chat::periodic_aura_log({{msg::tick::Damage{14, 3, 0, 0}}, kBoar, kMe, kFireball}, ctx, stores, poses, log);
+        chat::spell_heal_log({kMe, kMe, kRenew, 300, false}, ctx, stores, poses, log);
+        chat::spell_log_miss({{{kBoar, 0}}, kMe, kFireball}, ctx, stores, poses, log);
+        chat::party_kill_log({kMe, kBoar}, ctx, stores, poses, log);
+        chat::party_kill_log({kMember, kBoar}, ctx, stores, poses, log);
+    });
+    const std::map<uint64_t, std::string> names{{kMe, "Ann"}, {kBoar, "the boar"}, {kMember, "Bryn"}};
+    std::vector<std::string> texts;
+    for (const auto& item : scene.log.pending) {
+        const auto& line = *std::get<quarnel_app::ui_chat::feed::pending::Combat>(item).line;
+        Fills fills = line.fills;
+        fills.attacker = names.at(line.source);
+        fills.victim = names.at(line.target);
+        texts.push_back(cb::compose_line(host->lua(), line.line, line.sides, fills).value_or("(none)"));
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "You strike the boar for 120.",
+                         "the boar strikes you for 8 Fire. (glancing) (3 soaked up)",
+                         "the boar steps aside.",
+                         "Your Fireball hits the boar hard for 90 Frost. (+10 through a weakness)",
+                         "the boar takes 14 Nature from your Fireball.",
+                         "Your Renew mends you for 300.",
+                         "Your Fireball misses the boar.",
+                         "You bring down the boar.",
+                         "the boar is brought down by Bryn.",
+                     }));
 }
 
 }  // namespace
