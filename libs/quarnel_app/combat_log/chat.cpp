@@ -126,15 +126,6 @@ K periodic_kind(PeriodicGroup group, bool damage) {
 
 // ---- shared rules ---------------------------------------------------------------------------------
 
-std::optional<std::string> spell_text(const quarnel_formats::spells::SpellCatalog* spells, uint32_t spell) {
-    const auto* display = spells ? spells->get(spell) : nullptr;
-    if (!display) return std::string();
-    // These attribute bits mark spells the combat log never names (internal triggers and the like).
-    constexpr uint32_t kHiddenFromLog = 0x80 | 0x100;
-    if ((display->attributes & kHiddenFromLog) != 0 || display->name.empty()) return std::nullopt;
-    return display->name;
-}
-
 bool is_harmful(const quarnel_formats::spells::SpellCatalog* spells, uint32_t spell) {
     const auto* display = spells ? spells->get(spell) : nullptr;
     return !display || display->is_harmful();

@@ -216,10 +216,8 @@ ChatEventKind periodic_kind(PeriodicGroup group, bool damage);
 
 // ---- shared rules ---------------------------------------------------------------------------------
 
-// The spell's text in a line: its plain name; none when the spell table keeps it out of the log (the
-// first attribute word has 0x80 or 0x100, or the name is empty); empty when there is no table or it
-// does not know the spell, and the line is still made.
-std::optional<std::string> spell_text(const quarnel_formats::spells::SpellCatalog* spells, uint32_t spell);
+// The spell's text in a line, shared with the watch lines.
+using ui_chat::combat::spell_text;
 // The spell table's harmfulness; an unknown spell, and every spell without a table, is harmful.
 bool is_harmful(const quarnel_formats::spells::SpellCatalog* spells, uint32_t spell);
 // What power amounts are divided by before they are shown: 10 for rage (1), 1000 for happiness

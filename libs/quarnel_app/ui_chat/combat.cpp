@@ -15,6 +15,7 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_formats/spells/catalog.hpp"
 #include "quarnel_ui/strings.hpp"
 
 namespace quarnel_app::ui_chat::combat {
@@ -153,6 +154,15 @@ bool in_range(uint64_t guid, float range, std::optional<uint64_t> self, const ne
     if (!player || !unit) return true;
     const glm::vec3 d = *unit - *player;
     return d.x * d.x + d.y * d.y + d.z * d.z < range * range;
+}
+
+std::optional<std::string> spell_text(const quarnel_formats::spells::SpellCatalog* spells, uint32_t spell) {
+    const auto* display = spells ? spells->get(spell) : nullptr;
+    if (!display) return std::string();
+    // These attribute bits mark spells the combat log never names (internal triggers and the like).
+    constexpr uint32_t kHiddenFromLog = 0x80 | 0x100;
+    if ((display->attributes & kHiddenFromLog) != 0 || display->name.empty()) return std::nullopt;
+    return display->name;
 }
 
 std::optional<std::string> object_name(uint64_t guid, const names::NameCache& names, const net::GuidIndex& index,

@@ -42,6 +42,9 @@ struct NameCache;
 namespace quarnel_app::target::relations {
 struct Factions;
 }
+namespace quarnel_formats::spells {
+class SpellCatalog;
+}
 namespace quarnel_app::ui_party {
 struct GroupState;
 }
@@ -250,6 +253,11 @@ CombatAffiliation classify(uint64_t guid, std::optional<uint64_t> self, const ui
 // distance must be strictly less than the range.
 bool in_range(uint64_t guid, float range, std::optional<uint64_t> self, const net::GuidIndex& index,
               const Poses& poses);
+
+// The spell's text in a line: its plain name; none when the spell table keeps it out of the log (the
+// first attribute word has 0x80 or 0x100, or the name is empty); empty when there is no table or it
+// does not know the spell, and the line is still made.
+std::optional<std::string> spell_text(const quarnel_formats::spells::SpellCatalog* spells, uint32_t spell);
 
 // The display name of a unit from the name cache, which asks the server once for a name it does not
 // hold; none for GUID 0 and while the name is not known.

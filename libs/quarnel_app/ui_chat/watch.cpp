@@ -71,17 +71,6 @@ bool is_unit(const net::FieldChanged& change) { return change.object_type == 3 |
 
 bool harmful_slot(uint16_t slot) { return slot >= kFirstHarmfulSlot; }
 
-// The spell's name in a line: none for a spell the table keeps out of the log (the first attribute
-// word has 0x80 or 0x100, or the name is empty); empty for a spell it does not know, or without a
-// table, and the line still goes.
-std::optional<std::string> spell_name(const quarnel_formats::spells::SpellCatalog* catalog, uint32_t spell) {
-    const auto* display = catalog ? catalog->get(spell) : nullptr;
-    if (!display) return std::string();
-    constexpr uint32_t kHiddenFromLog = 0x80 | 0x100;
-    if ((display->attributes & kHiddenFromLog) != 0 || display->name.empty()) return std::nullopt;
-    return display->name;
-}
-
 bool summoned_object(const net::ObjectStore& store, const quarnel_formats::spells::SpellCatalog* catalog) {
     const auto spell = store.fields.unit_created_by_spell();
     const auto* display = spell && catalog ? catalog->get(*spell) : nullptr;
@@ -91,7 +80,7 @@ bool summoned_object(const net::ObjectStore& store, const quarnel_formats::spell
 // One aura line about a unit: named by the spell rule, then range-checked and queued.
 void queue_aura(feed::ChatLog& log, const WatchCtx& ctx, const Poses& poses, K kind, const LineTemplate& line,
                 uint64_t guid, A affiliation, uint32_t spell, int64_t amount = 0) {
-    auto name = spell_name(ctx.catalog(), spell);
+    auto name = spell_text(ctx.catalog(), spell);
     if (!name) return;
     Fills fills;
     fills.spell = std::move(*name);
