@@ -7,6 +7,7 @@
 #include "quarnel_app/blob_shadow/plugin.hpp"
 #include "quarnel_app/bowstring/plugin.hpp"
 #include "quarnel_app/camera_shake/plugin.hpp"
+#include "quarnel_app/combat_log/plugin.hpp"
 #include "quarnel_app/console.hpp"
 #include "quarnel_app/creature_anim/plugin.hpp"
 #include "quarnel_app/entities/chr_classes.hpp"
@@ -92,7 +93,7 @@ const std::vector<Member>& members() {
              return std::make_unique<engine::FnPlugin>("quarnel_app::pipe_warm::plugin", &pipe_warm::plugin);
          }},
         {"EntitiesPlugin", make<entities::EntitiesPlugin>},
-        {"CombatLogPlugin", nullptr},
+        {"CombatLogPlugin", make<combat_log::CombatLogPlugin>},
         {"CreatureAnimPlugin", make<creature_anim::CreatureAnimPlugin>},
         {"BlobShadowPlugin", make<blob_shadow::BlobShadowPlugin>},
         {"CameraShakePlugin", make<camera_shake::CameraShakePlugin>},
