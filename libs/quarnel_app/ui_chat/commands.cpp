@@ -7,6 +7,7 @@
 
 #include "engine/ecs/commands.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
 #include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_app/sound/emote.hpp"
 #include "quarnel_ui/script.hpp"
@@ -65,6 +66,35 @@ SlashCommands build_table(const GlobalText& global, const TextIdOf& text_id, Tab
     return table;
 }
 
+namespace {
+
+// The switch of each instrument, in the instruments' order; each is named as the instrument's key.
+constexpr std::array<const engine::env::Switch*, kInstruments.size()> kInstrumentSwitches{
+    &engine::switches::castvis, &engine::switches::chattest, &engine::switches::partytest,
+    &engine::switches::shot,    &engine::switches::liquid,   &engine::switches::reaction,
+};
+static_assert([] {
+    for (size_t i = 0; i < kInstruments.size(); ++i)
+        if (kInstrumentSwitches[i]->name() != kInstruments[i].key) return false;
+    return true;
+}());
+
+}  // namespace
+
+size_t insert_instruments(SlashCommands& table, const std::function<bool(Instrument)>& switched_on) {
+    size_t entered = 0;
+    for (const InstrumentRow& row : kInstruments) {
+        if (!switched_on(row.instrument)) continue;
+        for (std::string_view word : row.words)
+            if (table.insert(word, row.instrument)) ++entered;
+    }
+    return entered;
+}
+
+bool instrument_switched_on(Instrument instrument) {
+    return kInstrumentSwitches[static_cast<size_t>(instrument)]->flag();
+}
+
 void build_slash_commands(engine::Commands commands, engine::Option<engine::NonSend<quarnel_ui::script::UiScript>> host,
                           engine::Option<engine::Res<sound::emote::EmoteSounds>> emotes) {
     if (!host || !emotes) {
@@ -77,6 +107,7 @@ void build_slash_commands(engine::Commands commands, engine::Option<engine::NonS
     TableCounts counts;
     SlashCommands table = build_table([L](std::string_view name) { return quarnel_ui::strings::global(L, name); },
                                       [&sounds](std::string_view token) { return sounds.text_id(token); }, &counts);
+    counts.instrument_aliases = insert_instruments(table, instrument_switched_on);
     engine::log::info("chat: slash table — {} command aliases, {} emote aliases, {} instrument aliases",
                       counts.command_aliases, counts.emote_aliases, counts.instrument_aliases);
     if (counts.emote_aliases == 0)

@@ -151,8 +151,16 @@ struct TableCounts {
 // emote scan; an unknown token skips that emote.
 SlashCommands build_table(const GlobalText& global, const TextIdOf& text_id, TableCounts* counts = nullptr);
 
+// Enters the words of each instrument that `switched_on` admits, in index order after whatever the
+// table holds (a word already present keeps its meaning). The number of words entered.
+size_t insert_instruments(SlashCommands& table, const std::function<bool(Instrument)>& switched_on);
+
+// Whether the instrument's switch (the environment variable named as its key) is on.
+bool instrument_switched_on(Instrument instrument);
+
 // After start-up: inserts `SlashCommands`, empty (with a warning) without the interface or the
-// emote tables.
+// emote tables; the words of the instruments whose switches are on are entered last. The switches
+// are read here, once per run.
 void build_slash_commands(engine::Commands commands, engine::Option<engine::NonSend<quarnel_ui::script::UiScript>> host,
                           engine::Option<engine::Res<sound::emote::EmoteSounds>> emotes);
 

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/toc.hpp"
 
 namespace quarnel_app::ui_chat::input::parse {
@@ -176,6 +177,37 @@ ParsedChat parse_host(commands::HostCommand family, std::string_view argument) {
     return PassToInterface{};
 }
 
+namespace {
+
+// The spell id, then an optional phase word (a third word is ignored); anything else is not ours.
+ParsedChat parse_castvis(std::string_view argument) {
+    using Kind = creature_anim::CastEvent::Kind;
+    auto [first, rest] = split_word(argument);
+    std::optional<uint32_t> spell = plus_decimal(first);
+    if (!spell) return chat::PassToInterface{};
+    const std::string phase = quarnel_bytes::ascii_lower(split_word(rest).first);
+    if (phase.empty()) return chat::CastVis{*spell, Kind::Start, false};
+    if (phase == "go") return chat::CastVis{*spell, Kind::Go, false};
+    if (phase == "fail") return chat::CastVis{*spell, Kind::Fail, false};
+    if (phase == "ground") return chat::CastVis{*spell, Kind::Go, true};
+    return chat::PassToInterface{};
+}
+
+}  // namespace
+
+ParsedChat parse_instrument(commands::Instrument instrument, std::string_view argument) {
+    using commands::Instrument;
+    switch (instrument) {
+        case Instrument::CastVis: return parse_castvis(argument);
+        case Instrument::ChatTest: return chat::ChatTest{};
+        case Instrument::PartyTest: return chat::PartyTest{quarnel_bytes::ascii_lower(argument)};
+        case Instrument::Shot: return chat::Shot{};
+        case Instrument::Liquid: return chat::Liquid{};
+        case Instrument::Reaction: return chat::Reaction{{optional_name(argument)}};
+    }
+    return chat::PassToInterface{};
+}
+
 ParsedChat parse_slash_line(std::string_view line, const commands::SlashCommands& table) {
     if (line.empty() || line.front() != '/') return chat::PassToInterface{};
     auto [word, argument] = split_word(quarnel_ui::toc::trim(line.substr(1)));
@@ -184,8 +216,7 @@ ParsedChat parse_slash_line(std::string_view line, const commands::SlashCommands
     if (const auto* family = std::get_if<commands::HostCommand>(&*command)) return parse_host(*family, argument);
     if (const auto* emote = std::get_if<commands::TextEmote>(&*command))
         return chat::TextEmote{emote->id, optional_name(argument)};
-    // The developer instruments are not carried out here yet: the interface may know the word.
-    return chat::PassToInterface{};
+    return parse_instrument(std::get<commands::Instrument>(*command), argument);
 }
 
 }  // namespace quarnel_app::ui_chat::input::parse

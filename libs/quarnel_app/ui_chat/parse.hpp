@@ -10,6 +10,7 @@
 #include <utility>
 #include <variant>
 
+#include "quarnel_app/creature_anim/messages.hpp"
 #include "quarnel_app/ui_chat/commands.hpp"
 #include "quarnel_ui/script/channel/state.hpp"
 
@@ -75,6 +76,21 @@ struct Logout { bool operator==(const Logout&) const = default; };
 struct DuelCancel { bool operator==(const DuelCancel&) const = default; };
 struct PvpToggle { bool operator==(const PvpToggle&) const = default; };
 struct MacroHelp { bool operator==(const MacroHelp&) const = default; };
+// The developer instruments.
+struct CastVis {
+    uint32_t spell = 0;
+    creature_anim::CastEvent::Kind phase = creature_anim::CastEvent::Kind::Start;
+    bool ground = false;  // a go aimed at the ground ahead of the caster
+    bool operator==(const CastVis&) const = default;
+};
+struct ChatTest { bool operator==(const ChatTest&) const = default; };
+struct PartyTest {
+    std::string text;  // the argument with ASCII letters lower-cased
+    bool operator==(const PartyTest&) const = default;
+};
+struct Shot { bool operator==(const Shot&) const = default; };
+struct Liquid { bool operator==(const Liquid&) const = default; };
+struct Reaction : Named {};
 // Handed back to the interface's own slash commands (the typed line is used).
 struct PassToInterface { bool operator==(const PassToInterface&) const = default; };
 }  // namespace chat
@@ -83,7 +99,8 @@ using ParsedChat =
     std::variant<chat::Reply, chat::JoinChannel, chat::LeaveChannel, chat::ListChannel, chat::Roll, chat::Played,
                  chat::Help, chat::TextEmote, chat::Channel, chat::RunScript, chat::Quit, chat::Logout, chat::Invite,
                  chat::Uninvite, chat::Promote, chat::Duel, chat::DuelCancel, chat::PvpToggle, chat::Target,
-                 chat::Assist, chat::Follow, chat::MacroHelp, chat::Console, chat::PassToInterface>;
+                 chat::Assist, chat::Follow, chat::MacroHelp, chat::Console, chat::CastVis, chat::ChatTest,
+                 chat::PartyTest, chat::Shot, chat::Liquid, chat::Reaction, chat::PassToInterface>;
 
 // Text for between double quotes in generated Lua where line breaks mean nothing: carriage returns
 // and line feeds dropped, backslashes and double quotes backslashed, everything else unchanged.
@@ -106,6 +123,9 @@ chat::Roll parse_roll(std::string_view argument);
 
 // A host command family with its trimmed argument text.
 ParsedChat parse_host(commands::HostCommand family, std::string_view argument);
+
+// An instrument with its trimmed argument text.
+ParsedChat parse_instrument(commands::Instrument instrument, std::string_view argument);
 
 // A typed line that begins with "/" (already trimmed): its word looked up in the table.
 ParsedChat parse_slash_line(std::string_view line, const commands::SlashCommands& table);

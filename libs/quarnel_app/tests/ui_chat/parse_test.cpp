@@ -83,7 +83,7 @@ TEST(ParseSlashLine, TypedLinesGiveTheirItems) {
         {"/console", RunScript{R"(ConsoleExec(""))"}},
         {"/wave", chat::TextEmote{101, std::nullopt}},
         {"/WAVE  at you ", chat::TextEmote{101, "at you"}},
-        {"/castvis 133", PassToInterface{}},
+        {"/castvis 133", CastVis{133, quarnel_app::creature_anim::CastEvent::Kind::Start, false}},
         {"/nosuchword x", PassToInterface{}},
         {"/   ", PassToInterface{}},
     };
