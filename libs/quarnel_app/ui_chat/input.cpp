@@ -12,6 +12,7 @@
 #include "quarnel_app/ui_chat/channels.hpp"
 #include "quarnel_app/ui_chat/emotes.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
+#include "quarnel_app/ui_chat/instruments.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_app/ui_party/group_state.hpp"
 #include "quarnel_ui/script.hpp"
@@ -150,6 +151,13 @@ void queue_console(engine::Commands& commands, std::string line) {
     });
 }
 
+// The instruments read the whole world, so they run once the engine applies the queued commands.
+void queue_instruments(engine::Commands& commands, std::vector<parse::ParsedChat> items) {
+    commands.queue([items = std::move(items)](engine::World& world) {
+        for (const parse::ParsedChat& item : items) instruments::carry_out(world, item);
+    });
+}
+
 }  // namespace
 
 void drain_chat_input(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> host,
@@ -181,8 +189,11 @@ void drain_chat_input(engine::Option<engine::NonSendMut<quarnel_ui::script::UiSc
                                    group ? &**group : nullptr};
     const SelfFacts facts = self_facts(self, kneel ? &**kneel : nullptr);
     EmoteContext emote_ctx{sounds, facts, ctx.selection, ctx.names, commands, seq, out};
+    std::vector<parse::ParsedChat> instrument_items;
     for (const WorkItem& item : work) {
-        if (const auto* emote = std::get_if<chat::TextEmote>(&item.parsed))
+        if (instruments::is_instrument(item.parsed))
+            instrument_items.push_back(item.parsed);
+        else if (const auto* emote = std::get_if<chat::TextEmote>(&item.parsed))
             text_emote(emote_ctx, item, *emote);
         else if (std::holds_alternative<chat::PassToInterface>(item.parsed))
             pass_to_interface(vm, chat_log, item.line);
@@ -195,6 +206,7 @@ void drain_chat_input(engine::Option<engine::NonSendMut<quarnel_ui::script::UiSc
     for (auto& r : requests.assists) out.assists.write(std::move(r));
     for (auto& r : requests.follows) out.follows.write(std::move(r));
     for (auto& line : requests.console_lines) queue_console(out.commands, std::move(line));
+    if (!instrument_items.empty()) queue_instruments(out.commands, std::move(instrument_items));
 }
 
 }  // namespace quarnel_app::ui_chat::input

@@ -273,6 +273,14 @@ TEST(ChatInput, ConsoleLinesRunWithTheWorldAndShowTheirOutput) {
               (std::vector<std::string>{"console: 'nosuch' is not a command or a CVar (`help` lists the commands)"}));
 }
 
+TEST(ChatInput, InstrumentWordsRunTheirInstrumentsWithTheWorld) {
+    Drain d;
+    d.w.res_mut<SlashCommands>()->insert("partytest", ui_chat::commands::Instrument::PartyTest);
+    d.type("/partytest raid");
+    d.frame();
+    EXPECT_EQ(d.shown(), (std::vector<std::string>{"partytest: group test needs the group state"}));
+}
+
 TEST(ChatInput, ChannelFunctionsSendTheirCommandsAndListTheSlots) {
     Drain d;
     auto& state = *d.w.res_mut<ui_chat::channels::ChannelState>();
