@@ -1,5 +1,6 @@
 #include "quarnel_app/ui_chat/instruments.hpp"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
