@@ -1,13 +1,15 @@
 // The app's end-to-end scene tests on the headless driver: the fixture installation a suite runs
 // over, the environment its app boots with, the screenshot's colour and the comparison with a
-// golden picture under QUARNEL_APP_GOLDEN_DIR (or, with QUARNEL_UPDATE_GOLDEN=1 outside CI, its
-// rewrite), over the fixtures' golden-picture helpers.
+// golden picture or text under QUARNEL_APP_GOLDEN_DIR (or, with QUARNEL_UPDATE_GOLDEN=1 outside CI,
+// its rewrite), over the fixtures' golden-picture helpers.
 #pragma once
 
 #include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -65,6 +67,25 @@ inline void match_golden(const Picture& got, const std::string& name, bool updat
     write_png(got, shot);
     const std::string mismatch = quarnel_fixtures::golden::golden_mismatch(got, golden, shot);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
+
+// Compares a text with its golden file (in the app tests' golden folder, or in `folder`), or
+// rewrites the file; a missing golden is a failure that says how to take one.
+inline void match_golden_text(const std::string& got, const std::string& name, bool update,
+                              const std::filesystem::path& folder = QUARNEL_APP_GOLDEN_DIR) {
+    const std::filesystem::path golden = folder / name;
+    if (update) {
+        std::filesystem::create_directories(golden.parent_path());
+        std::ofstream(golden, std::ios::binary | std::ios::trunc) << got;
+        return;
+    }
+    std::ifstream in(golden, std::ios::binary);
+    if (!in) {
+        ADD_FAILURE() << "no golden text " << golden << "; QUARNEL_UPDATE_GOLDEN=1 takes one";
+        return;
+    }
+    const std::string want((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got, want) << "differs from " << golden << "; QUARNEL_UPDATE_GOLDEN=1 takes a new one";
 }
 
 using EnvVars = std::vector<std::pair<std::string, std::string>>;
