@@ -26,7 +26,6 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,6 +36,7 @@
 #include "quarnel_app/tests/addon_client.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
 #include "quarnel_app/tests/road_world.hpp"
+#include "quarnel_app/tests/stamped_log.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"
 #include "tests/fixtures/installation/chat_addon.hpp"
@@ -147,18 +147,7 @@ scene::ClientOptions options(std::string tag, const fs::path& home, ChatWorld& w
             .home = home};
 }
 
-// The lines of ChatLog.txt without their stamps; a line that does not start with a stamp of the
-// shape "M/D HH:MM:SS.mmm" and two spaces is kept whole behind "(no stamp) ".
-std::vector<std::string> logged_lines(const fs::path& file) {
-    static const std::regex stamp(R"(^(1[0-2]|[1-9])/(3[01]|[12][0-9]|[1-9]) [0-2][0-9]:[0-5][0-9]:[0-5][0-9]\.[0-9]{3}  (.*)$)");
-    std::vector<std::string> out;
-    std::istringstream in(ui_scene::read_text(file));
-    for (std::string line; std::getline(in, line);) {
-        std::smatch m;
-        out.push_back(std::regex_match(line, m, stamp) ? m[3].str() : "(no stamp) " + line);
-    }
-    return out;
-}
+using quarnel_app::testing::stamped_log::logged_lines;
 
 // The text's lines with the last `tail` of them sorted: lines whose order among themselves the
 // client does not fix.

@@ -1,0 +1,179 @@
+// The combat log end to end: the headless client with the whole game group over the generated
+// fixture installation and a per-user folder whose AddOns folder holds FixtureCombat, a combat-log
+// frame and a world-state frame; the addon switches combat logging on as it loads.
+//
+// The client logs in through the loopback logon and world servers and enters the world as Ann. The
+// server tells the world states of her map and zone, and the world-state frame lists the readouts
+// of the fixture's WorldStateUI table with their values filled in. A boar comes, six yards ahead of
+// her, and the server names it when asked. Ann gains an aura (an aura slot of her unit's update
+// fields); then, in one burst, her melee blow on the boar, her bolt's spell damage, a miss and the
+// kill. The frame shows each line composed from the fixture interface's global strings, each in the
+// chat kind the interface hears it as; the per-user folder's Logs/CombatLog.txt holds the same lines,
+// stamped. The floating numbers of the blow and the bolt and the miss word rise over the boar: the
+// window, the world behind the frames, matches the golden combat_scene_640x360.png.
+//
+// The camera follows Ann, who lands where the server put her and faces the boar, so the framing is
+// the same from run to run.
+// To take a new golden, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look at
+// libs/quarnel_app/tests/combat_log/golden/* and commit it.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/error.hpp"
+#include "quarnel_app/names/names.hpp"
+#include "quarnel_app/tests/addon_client.hpp"
+#include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/tests/road_world.hpp"
+#include "quarnel_app/tests/stamped_log.hpp"
+#include "quarnel_app/tests/ui_scene_support.hpp"
+#include "tests/fixtures/installation/combat_addon.hpp"
+#include "tests/fixtures/installation/installation.hpp"
+#include "tests/fixtures/installation/spell_tables.hpp"
+#include "tests/fixtures/world_packets.hpp"
+
+namespace quarnel_app::combat_log::done_test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace fx = quarnel_fixtures::world;
+namespace inst = quarnel_fixtures::installation;
+namespace golden = quarnel_app::testing::golden;
+namespace scene = quarnel_app::testing::addon_scene;
+namespace ui_scene = quarnel_app::testing::ui_scene;
+using namespace std::chrono_literals;
+using quarnel_app::testing::stamped_log::logged_lines;
+using quarnel_protocol::testing::WorldPeer;
+
+constexpr uint32_t kW = 640, kH = 360;
+constexpr uint64_t kMe = ::road_test::kMe;
+constexpr float kAnnX = -266, kAnnY = -300, kAnnZ = 40;  // above the ground: she falls onto it
+
+constexpr uint32_t kBoarEntry = 1130;
+constexpr uint64_t kBoar = 0xF130000000000000ull | (uint64_t(kBoarEntry) << 24) | 1;
+constexpr uint32_t kPlayerTemplate = 2, kMonsterTemplate = 16;
+
+// The fixture's world-state readouts of Ann's map and zone: the banners shown on every map and the
+// wardens of Green Hollow (zone 1), with the two values the server tells.
+constexpr uint32_t kHollowZone = 1, kBannerState = 1582, kWardenState = 1590;
+const std::vector<std::pair<uint32_t, uint32_t>> kStates = {{kBannerState, 3}, {kWardenState, 4}};
+
+// The first aura slot of a unit's update fields: slots below 32 hold helpful auras.
+constexpr uint16_t kFirstAuraSlot = 47;
+
+// The world server after the login: Ann; then the answers to the client's name and creature
+// queries for as long as the client holds on.
+struct CombatWorld {
+    bool serve(WorldPeer& s, scene::WorldLink& link) {
+        if (!::road_test::enter_world(s, ::road_test::own_character())) return false;
+        {
+            std::lock_guard lock(link.mutex);
+            s.send(0x236, fx::Out{}.u32(0).vec3(kAnnX, kAnnY, kAnnZ).f32(0.0f).bytes);
+            fx::MovementPart ann = ::road_test::living_at(kAnnX, kAnnY);
+            ann.living.z = kAnnZ;
+            s.send(0x0A9, fx::UpdateObject{}
+                              .create(kMe, 4, ann, ::road_test::own_unit_fields(kMe, {{34, 20}, {35, kPlayerTemplate}}))
+                              .body());
+            link.peer = &s;
+        }
+        while (true) {
+            auto [op, body] = s.read();
+            if (op >= 0xFFFE) break;
+            std::lock_guard lock(link.mutex);
+            if (op == fx::kNameQueryOpcode && scene::body_u32(body) == uint32_t(kMe))
+                s.send(fx::kNameQueryResponseOpcode, fx::name_answer({.guid = kMe, .name = "Ann"}));
+            if (op == fx::kCreatureQueryOpcode)
+                s.send(fx::kCreatureQueryResponseOpcode,
+                       fx::creature_answer({.entry = kBoarEntry, .name = "Bristle Boar", .display = inst::kWolfDisplay}));
+        }
+        return true;
+    }
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+TEST(CombatDone, CombatLinesShowInTheFrameAndTheLogFileNumbersRiseOverTheTargetAndWorldStatesAreListed) {
+    const bool update = golden::update_requested();  // before the client's environment replaces the process's
+    CombatWorld world_side;
+    scene::AddonClient c({.tag = "combat-done",
+                          .width = kW,
+                          .height = kH,
+                          .write_home = [](const fs::path& home) { return inst::write_combat_addon(home / "AddOns"); },
+                          .world_side = [&world_side](WorldPeer& s, scene::WorldLink& link) { return world_side.serve(s, link); }});
+    ASSERT_TRUE(c.written()) << "the fixture installation or the per-user folder could not be written";
+    ASSERT_TRUE(c.servers.world.ok() && c.servers.logon.ok());
+    c.app.update();
+    if (!c.has_gpu()) {
+        ADD_FAILURE() << "no GPU: the render plug-in made none";
+        return;
+    }
+    if (const auto failed = c.enter_and_land({kAnnX, kAnnY, kAnnZ})) FAIL() << *failed;
+    EXPECT_EQ(c.eval("return IsAddOnLoaded('FixtureCombat') and 'loaded' or 'not loaded'"), "loaded");
+    const auto lines = [&] { return lines_of(c.eval("return FixtureCombat_Lines()")); };
+    const auto states = [&] { return c.eval("return FixtureCombat_States()"); };
+
+    // The world states of her map and zone: the two readouts shown there, their values filled in.
+    c.servers.link.send(fx::kInitWorldStatesOpcode, fx::init_world_states(inst::kMapId, kHollowZone, kStates));
+    ASSERT_TRUE(c.frames_until([&] { return !states().empty(); }, 20s)) << "the world-state frame was never filled";
+    EXPECT_EQ(states(), "Banners: 3 / 2000 (0)\nWardens on watch: 4 (0)");
+
+    // The boar comes, six yards ahead of her on her ground, and is named.
+    const float ground = c.feet(kMe)->y;
+    fx::MovementPart boar_at = ::road_test::still_at(kAnnX + 6, kAnnY);
+    boar_at.living.z = ground;
+    c.servers.link.send(0x0A9, fx::UpdateObject{}
+                                   .create(kBoar, 3, boar_at,
+                                           ::road_test::creature_fields(kBoar, inst::kWolfDisplay,
+                                                                        {{3, kBoarEntry}, {34, 12}, {35, kMonsterTemplate}}))
+                                   .body());
+    ASSERT_TRUE(c.frames_until([&] {
+        const auto* names = c.w().res<names::NameCache>();
+        return c.feet(kBoar) && names && names->creature_record(kBoarEntry);
+    }, 60s)) << "the boar or its name never arrived";
+
+    // Ann gains an aura.
+    c.servers.link.send(0x0A9, fx::UpdateObject{}.values(kMe, {{kFirstAuraSlot, inst::kGroundSpell}}).body());
+    ASSERT_TRUE(c.frames_until([&] { return lines().size() == 1; }, 20s)) << "no aura line";
+
+    // The blow, the bolt, the miss and the kill, in one burst.
+    c.servers.link.send(fx::kAttackerStateOpcode, fx::attacker_state({.attacker = kMe, .victim = kBoar, .damage = 12}));
+    c.servers.link.send(fx::kSpellDamageLogOpcode, fx::spell_damage_log({.target = kBoar, .caster = kMe,
+                                                                          .spell = inst::kBoltSpell, .damage = 30, .school = 2}));
+    c.servers.link.send(fx::kAttackerStateOpcode,
+                        fx::attacker_state({.hit_info = 0x10, .attacker = kMe, .victim = kBoar, .damage = 0, .victim_state = 0}));
+    c.servers.link.send(fx::kPartyKillLogOpcode, fx::party_kill_log(kMe, kBoar));
+    ASSERT_TRUE(c.frames_until([&] { return lines().size() >= 5; }, 20s)) << "the frame shows:\n" << c.eval("return FixtureCombat_Lines()");
+
+    const std::vector<std::string> shown = {
+        "SPELL_PERIODIC_SELF_BUFFS: You gain Test Rain.",
+        "COMBAT_SELF_HITS: You strike Bristle Boar for 12.",
+        "SPELL_SELF_DAMAGE: Your Test Bolt hits Bristle Boar for 30 Fire.",
+        "COMBAT_SELF_MISSES: You miss Bristle Boar.",
+        "COMBAT_HOSTILE_DEATH: You bring down Bristle Boar.",
+    };
+    EXPECT_EQ(lines(), shown);
+    const auto picture = c.shoot();
+    ASSERT_TRUE(picture) << "no picture";
+    golden::match_golden(*picture, "combat_scene_640x360.png", update, ui_scene::golden_dir("combat_log"));
+    EXPECT_EQ(c.vm()->take_errors(), std::vector<std::string>{});
+
+    // Every line shown is in the combat log, stamped, in the order shown.
+    std::vector<std::string> texts;
+    for (const std::string& line : shown) texts.push_back(line.substr(line.find(": ") + 2));
+    EXPECT_EQ(logged_lines(c.home() / "Logs" / "CombatLog.txt"), texts);
+}
+
+}  // namespace
+}  // namespace quarnel_app::combat_log::done_test
