@@ -4,7 +4,7 @@
 //
 // The client logs in through the loopback logon and world servers and enters the world as Ann. The
 // server tells the world states of her map and zone, and the world-state frame lists the readouts
-// of the fixture's WorldStateUI table with their values filled in. A boar comes, six yards ahead of
+// of the fixture's WorldStateUI table that show there, with their values filled in. A boar comes, six yards ahead of
 // her, and the server names it when asked. Ann gains an aura (an aura slot of her unit's update
 // fields); then, in one burst, her melee blow on the boar, her bolt's spell damage, a miss and the
 // kill. The frame shows each line composed from the fixture interface's global strings, each in the
@@ -124,10 +124,12 @@ TEST(CombatDone, CombatLinesShowInTheFrameAndTheLogFileNumbersRiseOverTheTargetA
     const auto lines = [&] { return lines_of(c.eval("return FixtureCombat_Lines()")); };
     const auto states = [&] { return c.eval("return FixtureCombat_States()"); };
 
-    // The world states of her map and zone: the two readouts shown there, their values filled in.
+    // The world states of her map and zone: the readouts shown there with their values filled in,
+    // each followed by its state; the raiders' readout too, as she keeps the watch (the zone's watch
+    // channel is joined on entering).
     c.servers.link.send(fx::kInitWorldStatesOpcode, fx::init_world_states(inst::kMapId, kHollowZone, kStates));
     ASSERT_TRUE(c.frames_until([&] { return !states().empty(); }, 20s)) << "the world-state frame was never filled";
-    EXPECT_EQ(states(), "Banners: 3 / 2000 (0)\nWardens on watch: 4 (0)");
+    EXPECT_EQ(states(), "Banners: 3 / 2000 (3)\nWardens on watch: 4 (4)\nRaiders near the hollow: 0 (1)");
 
     // The boar comes, six yards ahead of her on her ground, and is named.
     const float ground = c.feet(kMe)->y;
