@@ -4,18 +4,20 @@
 //
 // The client logs in through the loopback logon and world servers and enters the world as Ann. The
 // server tells the world states of her map and zone, and the world-state frame lists the readouts
-// of the fixture's WorldStateUI table that show there, with their values filled in. A boar comes, six yards ahead of
-// her, and the server names it when asked. Ann gains an aura (an aura slot of her unit's update
-// fields); then, in one burst, her melee blow on the boar, her bolt's spell damage, a miss and the
-// kill. The frame shows each line composed from the fixture interface's global strings, each in the
+// of the fixture's WorldStateUI table that show there, with their values filled in. A boar comes,
+// six yards ahead of her, and the server names it when asked. Ann gains an aura (an aura slot of
+// her unit's update fields); then, in one burst, her melee blow on the boar, her bolt's spell
+// damage, a miss and the kill. The frame shows each line composed from the fixture interface's global strings, each in the
 // chat kind the interface hears it as; the per-user folder's Logs/CombatLog.txt holds the same lines,
-// stamped. The floating numbers of the blow and the bolt and the miss word rise over the boar: the
-// window, the world behind the frames, matches the golden combat_scene_640x360.png.
+// stamped. The bolt's number is a live floating text over the boar. The frames match the golden
+// combat_scene_640x360.png. (A melee number waits for the impact its attacker's swing marks, which
+// the fixture's player model has none of.)
 //
-// The camera follows Ann, who lands where the server put her and faces the boar, so the framing is
-// the same from run to run.
+// The picture is of the interface: an opaque backdrop hides the world, whose framing behind the
+// camera that follows Ann moves by a few pixels from run to run.
 // To take a new golden, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look at
 // libs/quarnel_app/tests/combat_log/golden/* and commit it.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -28,7 +30,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/error.hpp"
+#include "quarnel_app/combat_text/float.hpp"
 #include "quarnel_app/names/names.hpp"
+#include "quarnel_app/net/types.hpp"
 #include "quarnel_app/tests/addon_client.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
 #include "quarnel_app/tests/road_world.hpp"
@@ -37,6 +41,7 @@
 #include "tests/fixtures/installation/combat_addon.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/installation/spell_tables.hpp"
+#include "tests/fixtures/installation/world_state_tables.hpp"
 #include "tests/fixtures/world_packets.hpp"
 
 namespace quarnel_app::combat_log::done_test {
@@ -60,10 +65,8 @@ constexpr uint32_t kBoarEntry = 1130;
 constexpr uint64_t kBoar = 0xF130000000000000ull | (uint64_t(kBoarEntry) << 24) | 1;
 constexpr uint32_t kPlayerTemplate = 2, kMonsterTemplate = 16;
 
-// The fixture's world-state readouts of Ann's map and zone: the banners shown on every map and the
-// wardens of Green Hollow (zone 1), with the two values the server tells.
-constexpr uint32_t kHollowZone = 1, kBannerState = 1582, kWardenState = 1590;
-const std::vector<std::pair<uint32_t, uint32_t>> kStates = {{kBannerState, 3}, {kWardenState, 4}};
+// The values the server tells of the banners shown on every map and of the wardens of Green Hollow.
+const std::vector<std::pair<uint32_t, uint32_t>> kStates = {{inst::kBannerState, 3}, {inst::kWardenState, 4}};
 
 // The first aura slot of a unit's update fields: slots below 32 hold helpful auras.
 constexpr uint16_t kFirstAuraSlot = 47;
@@ -104,7 +107,7 @@ std::vector<std::string> lines_of(const std::string& text) {
     return out;
 }
 
-TEST(CombatDone, CombatLinesShowInTheFrameAndTheLogFileNumbersRiseOverTheTargetAndWorldStatesAreListed) {
+TEST(CombatDone, CombatLinesShowInTheFrameAndTheLogFileTheBoltsNumberRisesOverTheTargetAndWorldStatesAreListed) {
     const bool update = golden::update_requested();  // before the client's environment replaces the process's
     CombatWorld world_side;
     scene::AddonClient c({.tag = "combat-done",
@@ -121,13 +124,14 @@ TEST(CombatDone, CombatLinesShowInTheFrameAndTheLogFileNumbersRiseOverTheTargetA
     }
     if (const auto failed = c.enter_and_land({kAnnX, kAnnY, kAnnZ})) FAIL() << *failed;
     EXPECT_EQ(c.eval("return IsAddOnLoaded('FixtureCombat') and 'loaded' or 'not loaded'"), "loaded");
+    EXPECT_EQ(c.run(scene::kSteadyBackdrop), "");
     const auto lines = [&] { return lines_of(c.eval("return FixtureCombat_Lines()")); };
     const auto states = [&] { return c.eval("return FixtureCombat_States()"); };
 
     // The world states of her map and zone: the readouts shown there with their values filled in,
     // each followed by its state; the raiders' readout too, as she keeps the watch (the zone's watch
     // channel is joined on entering).
-    c.servers.link.send(fx::kInitWorldStatesOpcode, fx::init_world_states(inst::kMapId, kHollowZone, kStates));
+    c.servers.link.send(fx::kInitWorldStatesOpcode, fx::init_world_states(inst::kMapId, inst::kHollowZone, kStates));
     ASSERT_TRUE(c.frames_until([&] { return !states().empty(); }, 20s)) << "the world-state frame was never filled";
     EXPECT_EQ(states(), "Banners: 3 / 2000 (3)\nWardens on watch: 4 (4)\nRaiders near the hollow: 0 (1)");
 
@@ -166,6 +170,13 @@ TEST(CombatDone, CombatLinesShowInTheFrameAndTheLogFileNumbersRiseOverTheTargetA
         "COMBAT_HOSTILE_DEATH: You bring down Bristle Boar.",
     };
     EXPECT_EQ(lines(), shown);
+    // The bolt's number rises over the boar.
+    const auto* floating = c.w().res<combat_text::WorldTexts>();
+    const auto* index = c.w().res<net::GuidIndex>();
+    const auto boar = index ? index->find(kBoar) : std::nullopt;
+    ASSERT_TRUE(floating && boar);
+    EXPECT_TRUE(std::ranges::any_of(floating->texts, [&](const combat_text::WorldText& t) { return t.text == "30" && t.target == *boar; }))
+        << "no floating 30 over the boar";
     const auto picture = c.shoot();
     ASSERT_TRUE(picture) << "no picture";
     golden::match_golden(*picture, "combat_scene_640x360.png", update, ui_scene::golden_dir("combat_log"));
