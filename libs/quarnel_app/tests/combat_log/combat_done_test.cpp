@@ -7,9 +7,9 @@
 // of the fixture's WorldStateUI table that show there, with their values filled in. A boar comes,
 // six yards ahead of her, and the server names it when asked. Ann gains an aura (an aura slot of
 // her unit's update fields); then, in one burst, her melee blow on the boar, her bolt's spell
-// damage, a miss and the kill. The frame shows each line composed from the fixture interface's global strings, each in the
-// chat kind the interface hears it as; the per-user folder's Logs/CombatLog.txt holds the same lines,
-// stamped. The bolt's number is a live floating text over the boar. The frames match the golden
+// damage, a miss and the kill. The frame shows each line composed from the fixture interface's
+// global strings, each in the chat kind the interface hears it as; the per-user folder's
+// Logs/CombatLog.txt holds the same lines, stamped. The bolt's number is a live floating text over the boar. The frames match the golden
 // combat_scene_640x360.png. (A melee number waits for the impact its attacker's swing marks, which
 // the fixture's player model has none of.)
 //
