@@ -9,19 +9,23 @@
 // her unit's update fields); then, in one burst, her melee blow on the boar, her bolt's spell
 // damage, a miss and the kill. The frame shows each line composed from the fixture interface's
 // global strings, each in the chat kind the interface hears it as; the per-user folder's
-// Logs/CombatLog.txt holds the same lines, stamped. The bolt's number is a live floating text over the boar. The frames match the golden
-// combat_scene_640x360.png. (A melee number waits for the impact its attacker's swing marks, which
-// the fixture's player model has none of.)
+// Logs/CombatLog.txt holds the same lines, stamped. The bolt's number is a live floating text over
+// the boar. The frames match the golden combat_scene_640x360.png. (A melee number waits for the
+// impact its attacker's swing marks, which the fixture's player model has none of.)
 //
-// The picture is of the interface: an opaque backdrop hides the world, whose framing behind the
-// camera that follows Ann moves by a few pixels from run to run.
+// The golden picture is of the interface: an opaque backdrop hides the world, whose framing behind
+// the camera that follows Ann moves by a few pixels from run to run. With the backdrop hidden, the
+// bolt's number is then seen in the window: once it has risen clear of the boar's plate it is a
+// small warm patch that a view taken after its life does not have.
 // To take a new golden, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look at
 // libs/quarnel_app/tests/combat_log/golden/* and commit it.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -30,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/error.hpp"
+#include "engine/core/time.hpp"
 #include "quarnel_app/combat_text/float.hpp"
 #include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/types.hpp"
@@ -181,6 +186,40 @@ TEST(CombatDone, CombatLinesShowInTheFrameAndTheLogFileTheBoltsNumberRisesOverTh
     ASSERT_TRUE(picture) << "no picture";
     golden::match_golden(*picture, "combat_scene_640x360.png", update, ui_scene::golden_dir("combat_log"));
     EXPECT_EQ(c.vm()->take_errors(), std::vector<std::string>{});
+
+    // With the backdrop gone the world shows, and over it the bolt's yellow number once it has faded
+    // in; after its life the same view has none of that yellow.
+    EXPECT_EQ(c.run("SceneSteadyBackdrop:Hide()"), "");
+    const auto bolt_age = [&]() -> std::optional<double> {
+        const auto* texts = c.w().res<combat_text::WorldTexts>();
+        const auto* time = c.w().res<engine::FrameTime>();
+        if (!texts || !time) return std::nullopt;
+        for (const combat_text::WorldText& t : texts->texts)
+            if (t.text == "30") return time->elapsed_secs_f64() - t.born;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(c.frames_until([&] { return bolt_age().value_or(1.0) >= 0.6; }, 20s));
+    ASSERT_TRUE(bolt_age() && *bolt_age() < 0.76) << "the bolt's number was past its steady part before the shot";
+    const auto risen = c.shoot();
+    ASSERT_TRUE(c.frames_until([&] { return !bolt_age(); }, 20s)) << "the bolt's number never expired";
+    const auto gone = c.shoot();
+    ASSERT_TRUE(risen && gone);
+    // What the number changes: pixels that differ from the later view, warm where it drew, all in
+    // one small place above the boar's plate.
+    size_t changed = 0, warm = 0;
+    uint32_t left = risen->w, right = 0, top = risen->h, bottom = 0;
+    for (uint32_t y = 0; y < risen->h; ++y)
+        for (uint32_t x = 0; x < risen->w; ++x) {
+            const uint8_t* a = golden::pixel(*risen, x, y);
+            const uint8_t* b = golden::pixel(*gone, x, y);
+            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) <= 60) continue;
+            ++changed;
+            if (a[0] > a[2] + 60) ++warm;
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    EXPECT_GE(warm, 15u) << changed << " pixels changed, " << warm << " of them warm";
+    EXPECT_LE(right - left, 60u) << "changes spread over " << left << ".." << right;
+    EXPECT_LE(bottom - top, 40u) << "changes spread over " << top << ".." << bottom;
 
     // Every line shown is in the combat log, stamped, in the order shown.
     std::vector<std::string> texts;
