@@ -13,9 +13,11 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/creature_anim/server_events.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/local_state.hpp"
 #include "quarnel_app/minimap/ping.hpp"
+#include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/session_world.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/target/relations.hpp"
@@ -24,6 +26,7 @@
 #include "quarnel_app/ui_chat/host_commands.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/ui_party/synthetic.hpp"
 #include "quarnel_app/ui_sheet/streamed_player.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_world/lighting/time_of_day.hpp"
@@ -217,9 +220,27 @@ void partytest(engine::World& w, feed::ChatLog& log, const ChatProbes& p, const 
             group->raid_targets[7] = *p.selection->target;
         return;
     }
-    // The sample party and raid, the invitation, the leader change and the clearing replace the
-    // group through its roster operations.
-    show(log, "partytest: group test needs the group state");
+    auto* group = w.res_mut<ui_party::GroupState>();
+    if (group == nullptr) return;
+    if (test.text == "off") {
+        group->clear_session();
+        return;
+    }
+    if (test.text == "invite") {
+        group->invite_from = "Partner";
+        return;
+    }
+    ui_party::ListOutcome outcome;
+    if (test.text == "raid") {
+        auto* names = w.res_mut<names::NameCache>();
+        if (names == nullptr) return;
+        outcome = ui_party::synthetic_raid(*group, *names, p.self_guid);
+    } else {
+        std::optional<glm::vec2> at;
+        if (p.self_position) at = glm::vec2(game_point(*p.self_position));
+        outcome = ui_party::synthetic_party(*group, p.self_guid, at, test.text == "lead");
+    }
+    if (auto* errors = w.res_mut<creature_anim::net::UiErrorKeys>()) ui_action::push_lines(*errors, outcome.lines);
 }
 
 }  // namespace

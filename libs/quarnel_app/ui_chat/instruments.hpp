@@ -1,9 +1,10 @@
 // The developer instruments typed in the chat box: castvis drives the spell-visual pipeline for a
-// spell, partytest fakes a group ping or raid mark, shot records the camera pose, liquid explains
-// the liquid under the player, reaction explains how the client judges a unit, and chattest fills
-// the chat windows with one sample line of every look. What they find is shown to the player alone
-// as System lines. They run with the whole world (after the chat input's frame) because the
-// liquid queries read every terrain and building resource.
+// spell, partytest fakes a group ping, a raid mark, an invitation or a whole test party or raid,
+// shot records the camera pose, liquid explains the liquid under the player, reaction explains how
+// the client judges a unit, and chattest fills the chat windows with one sample line of every look.
+// What they find is shown to the player alone as System lines. They run with the whole world
+// (after the chat input's frame) because the liquid queries read every terrain and building
+// resource.
 #pragma once
 
 #include <cstdint>

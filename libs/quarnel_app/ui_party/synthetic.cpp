@@ -98,8 +98,8 @@ ListOutcome synthetic_party(GroupState& group, std::optional<uint64_t> self, std
                             bool lead) {
     std::vector<MemberEntry> members;
     for (const PartyMember& m : kTestParty) members.push_back({m.name, m.guid, m.status, 0});
-    ListOutcome out =
-        group.apply_list_awaiting(0, 0, std::move(members), 0xF001, LootRule{0xF003, kMasterLoot, kUncommon}, self, false);
+    ListOutcome out = group.apply_list_awaiting(0, 0, std::move(members), 0xF001,
+                                                LootRule{0xF003, kMasterLoot, kUncommon}, self, false);
     for (const PartyMember& m : kTestParty) {
         MemberStats s;
         s.status = m.status;
