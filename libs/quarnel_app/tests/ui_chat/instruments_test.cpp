@@ -5,6 +5,8 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -13,6 +15,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/creature_anim/server_events.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/minimap/ping.hpp"
 #include "quarnel_app/names/names.hpp"
@@ -266,7 +269,7 @@ TEST(Liquid, ExplainsTheSpotOrSaysThereIsNoPlayer) {
                          }));
 }
 
-TEST(PartyTest, PingAndMarkAreCarriedOutAndTheRosterFormsSayWhatTheyNeed) {
+TEST(PartyTest, PingAndMarkAreCarriedOut) {
     Probe p(engine::Transform::from_xyz(0.0f, 0.0f, -100.0f));  // served (100, 0)
     p.w.insert_resource(quarnel_app::minimap::ping::MinimapPing{});
     p.run(chat::PartyTest{"ping"});
@@ -283,14 +286,57 @@ TEST(PartyTest, PingAndMarkAreCarriedOutAndTheRosterFormsSayWhatTheyNeed) {
     EXPECT_EQ(p.w.res<quarnel_app::ui_party::GroupState>()->raid_targets[7], 0x77u);
     EXPECT_TRUE(p.shown().empty());
 
-    for (const char* form : {"", "raid", "off", "invite", "lead", "anything"}) {
-        p.run(chat::PartyTest{form});
-        EXPECT_EQ(p.shown(), std::vector<std::string>{"partytest: group test needs the group state"}) << form;
-    }
-
     Probe nowhere(std::nullopt);
     nowhere.run(chat::PartyTest{"ping"});
     EXPECT_EQ(nowhere.shown(), std::vector<std::string>{"partytest: no player position — cannot place a ping"});
+}
+
+TEST(PartyTest, TheGroupFormsInstallClearOrInviteAndQueueTheLinesTheRosterAnnounces) {
+    using quarnel_app::creature_anim::net::UiErrorKeys;
+    using quarnel_app::ui_party::GroupState;
+    struct Case {
+        const char* form;
+        size_t roster;
+        uint64_t leader;
+        bool synthetic;
+        std::vector<std::string> keys;
+        std::optional<std::string> invite;
+    };
+    const Case cases[] = {
+        {"", 4, 0xF001, true, {}, std::nullopt},
+        {"anything", 4, 0xF001, true, {}, std::nullopt},
+        {"lead", 4, 0xF000, true, {}, std::nullopt},
+        {"raid", 24, 0x42, true, {"ERR_RAID_YOU_JOINED"}, std::nullopt},
+        {"invite", 0, 0, false, {}, "Partner"},
+        {"off", 0, 0, false, {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Probe p(engine::Transform::from_xyz(0.0f, 0.0f, -100.0f));  // served (100, 0)
+        p.w.insert_resource(qnet::SelfGuid{0x42});
+        p.w.insert_resource(UiErrorKeys{});
+        // A test party first, so that "off" has a group to clear and "raid" one to replace.
+        if (std::string_view(c.form) != "invite") p.run(chat::PartyTest{"seed"});
+        p.w.res_mut<UiErrorKeys>()->keys.clear();
+
+        p.run(chat::PartyTest{c.form});
+        const GroupState& g = *p.w.res<GroupState>();
+        EXPECT_EQ(g.roster.size(), c.roster) << c.form;
+        EXPECT_EQ(g.leader, c.leader) << c.form;
+        EXPECT_EQ(g.synthetic, c.synthetic) << c.form;
+        EXPECT_EQ(g.invite_from, c.invite) << c.form;
+        EXPECT_EQ(p.w.res<UiErrorKeys>()->keys, c.keys) << c.form;
+        EXPECT_TRUE(p.shown().empty()) << c.form;
+    }
+
+    Probe p(engine::Transform::from_xyz(0.0f, 0.0f, -100.0f));
+    p.w.insert_resource(UiErrorKeys{});
+    p.run(chat::PartyTest{""});
+    const auto& ivrel = *p.w.res<GroupState>()->member_stats.at(0xF001).position;
+    EXPECT_EQ(std::pair(int16_t(ivrel.first), int16_t(ivrel.second)), std::pair(int16_t(112), int16_t(-8)))
+        << "placed beside the player";
+    p.run(chat::PartyTest{"raid"});
+    EXPECT_EQ(p.w.res<quarnel_app::names::NameCache>()->peek(0xF100), "Alaric");
+    EXPECT_TRUE(p.w.res<GroupState>()->roster.empty()) << "without the player's GUID the raid empties the group";
 }
 
 TEST(ChatTestBattery, QueuesEveryChatLookThenTheCombatRunInTableOrder) {
