@@ -276,9 +276,10 @@ TEST(ChatInput, ConsoleLinesRunWithTheWorldAndShowTheirOutput) {
 TEST(ChatInput, InstrumentWordsRunTheirInstrumentsWithTheWorld) {
     Drain d;
     d.w.res_mut<SlashCommands>()->insert("partytest", ui_chat::commands::Instrument::PartyTest);
-    d.type("/partytest raid");
+    d.type("/partytest");
     d.frame();
-    EXPECT_EQ(d.shown(), (std::vector<std::string>{"partytest: group test needs the group state"}));
+    EXPECT_TRUE(d.shown().empty());
+    EXPECT_EQ(d.w.res<quarnel_app::ui_party::GroupState>()->roster.size(), 4u) << "the test party is installed";
 }
 
 TEST(ChatInput, ChannelFunctionsSendTheirCommandsAndListTheSlots) {
