@@ -31,12 +31,7 @@ std::optional<Controller> controller(const ObjectFields& unit, uint64_t guid, co
 
 GroupRoster roster_of(const ui_party::GroupState& group, std::optional<uint64_t> self) {
     GroupRoster r;
-    const uint8_t own = group.own_flags & 0x7F;
-    for (const auto& m : group.roster) {
-        if ((m.flags & 0x7F) != own) continue;
-        r.party.push_back(m.guid);
-        if (r.party.size() == 4) break;
-    }
+    for (const auto* m : group.party_slots()) r.party.push_back(m->guid);
     if (group.group_type == 1) {
         if (self) r.raid.push_back(*self);
         for (const auto& m : group.roster) r.raid.push_back(m.guid);

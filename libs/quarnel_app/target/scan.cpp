@@ -93,13 +93,8 @@ std::optional<Player> player_of(const TargetScan& scan) {
 
 // The first four members of the player's sub-group.
 bool in_party(const ui_party::GroupState& group, uint64_t guid) {
-    const uint8_t own = group.own_flags & 0x7F;
-    int seen = 0;
-    for (const auto& m : group.roster) {
-        if ((m.flags & 0x7F) != own) continue;
-        if (m.guid == guid) return true;
-        if (++seen == 4) break;
-    }
+    for (const auto* m : group.party_slots())
+        if (m->guid == guid) return true;
     return false;
 }
 

@@ -30,7 +30,7 @@ void on_raid_target(engine::In<ev::SessionEvent> e, engine::ResMut<GroupState> g
     }
 }
 
-void on_session_end(engine::In<ev::SessionEvent>, engine::ResMut<GroupState> group) { group.edit() = GroupState{}; }
+void on_session_end(engine::In<ev::SessionEvent>, engine::ResMut<GroupState> group) { group.edit().clear_session(); }
 
 }  // namespace
 

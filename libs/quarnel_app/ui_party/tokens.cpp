@@ -13,13 +13,9 @@ std::optional<uint64_t> player_token_guid(std::string_view token, const target::
     unsigned n = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
     if (ec != std::errc() || end != digits.data() + digits.size() || n < 1 || n > 4) return std::nullopt;
-    const uint8_t own = group->own_flags & 0x7F;
-    unsigned seen = 0;
-    for (const auto& m : group->roster) {
-        if ((m.flags & 0x7F) != own) continue;
-        if (++seen == n) return m.guid;
-    }
-    return std::nullopt;
+    const auto slots = group->party_slots();
+    if (n > slots.size()) return std::nullopt;
+    return slots[n - 1]->guid;
 }
 
 std::optional<std::pair<engine::Entity, uint64_t>> UnitTokens::resolve(std::string_view token,
