@@ -18,6 +18,7 @@
 #include "quarnel_app/ui_chat/input.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/tests/ui_chat/chat_probe.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/duel/state.hpp"
 #include "quarnel_ui/script/session/state.hpp"
@@ -76,20 +77,10 @@ struct Drain {
         while (auto c = channel.second.try_recv()) out.push_back(c->debug());
         return out;
     }
-    std::vector<std::string> shown() {
-        std::vector<std::string> out;
-        auto& log = *w.res_mut<ui_chat::feed::ChatLog>();
-        for (auto& item : log.pending)
-            if (auto* e = std::get_if<ui_chat::feed::pending::Event>(&item)) out.push_back(e->event.text);
-        log.pending.clear();
-        return out;
-    }
+    std::vector<std::string> shown() { return ui_chat::testing::take_shown(w); }
     template <class M>
     std::vector<M> messages() {
-        engine::MessageCursor cursor;
-        std::vector<M> out;
-        for (const M* m : w.res<engine::Messages<M>>()->read(cursor)) out.push_back(*m);
-        return out;
+        return ui_chat::testing::all_messages<M>(w);
     }
 };
 

@@ -25,6 +25,7 @@
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_chat/instruments.hpp"
 #include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/tests/ui_chat/chat_probe.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_world/lighting/time_of_day.hpp"
 #include "quarnel_world/view.hpp"
@@ -115,22 +116,10 @@ struct Probe {
         s.entity = e;
     }
     void run(const ParsedChat& item) { ASSERT_TRUE(instruments::carry_out(w, item)); }
-    std::vector<std::string> shown() {
-        std::vector<std::string> out;
-        auto& log = *w.res_mut<ui_chat::feed::ChatLog>();
-        for (auto& item : log.pending)
-            if (auto* e = std::get_if<ui_chat::feed::pending::Event>(&item)) out.push_back(e->event.text);
-        log.pending.clear();
-        return out;
-    }
+    std::vector<std::string> shown() { return ui_chat::testing::take_shown(w); }
     template <class M>
     std::vector<M> messages() {
-        std::vector<M> out;
-        if (const auto* all = w.res<engine::Messages<M>>()) {
-            engine::MessageCursor cursor;
-            for (const M* m : all->read(cursor)) out.push_back(*m);
-        }
-        return out;
+        return ui_chat::testing::all_messages<M>(w);
     }
 };
 
