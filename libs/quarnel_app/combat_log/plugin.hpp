@@ -70,9 +70,8 @@ struct Ctx {
                                   decltype(reputations), decltype(spells), decltype(ranges), decltype(log_periodic)>;
 
     [[nodiscard]] std::optional<uint64_t> self_guid() const { return self ? (*self)->guid : std::nullopt; }
-    // The combat-log context of the chat-line builders; `periodic` stands for the logging switch.
+    // The combat-log context of the chat-line builders, with `periodic` as its logging switch.
     [[nodiscard]] chat::Context chat(bool periodic) const;
-    [[nodiscard]] chat::Context chat() const { return chat(log_periodic->on); }
     [[nodiscard]] const quarnel_formats::spells::SpellCatalog* catalog() const;
 };
 
