@@ -111,7 +111,7 @@ void on_cast_result(Event e, engine::World& world) {
               opt_code(m->reason), fails_bar);
         if (pending->holds(m->spell)) pending->clear();
         if (queued->spell == m->spell) queued->spell.reset();
-        if (m->reason && reported) errors->push({m->spell, *m->reason, m->extra, false});
+        if (m->reason && reported) errors->push({m->extra, m->spell, ui_action::Caster::Player, 0, *m->reason});
         if (fails_bar) bar->failed();
         if (player) {
             if (fails_bar) (void)world.remove<ca::Casting>(*player);

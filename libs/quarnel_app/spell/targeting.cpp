@@ -124,7 +124,7 @@ bool can_target_unit(const SpellTargeting& waiting, const BindChecks& checks, en
 void merge(cast_send::CastLadder& ladder, uint32_t spell, std::optional<uint8_t> refusal, const TargetedBind& bind) {
     if (refusal) {
         engine::log::debug(detail::kLog, "ui_action: cast {} not bound at {} — range ({:#x})", spell, bind_debug(bind), *refusal);
-        if (auto* errors = ladder.world->res_mut<ui_action::CastErrors>()) errors->push({spell, *refusal, std::nullopt, false});
+        if (auto* errors = ladder.world->res_mut<ui_action::CastErrors>()) errors->push_local(spell, *refusal);
         return;
     }
     engine::log::debug(detail::kLog, "ui_action: cast {} committed at {}", spell, bind_debug(bind));

@@ -152,7 +152,7 @@ void Dispatch::skin(engine::Entity entity, uint64_t guid, uint32_t spell, uint8_
     if (mounted()) {
         const auto* row = spells ? (**spells).get(spell) : nullptr;
         if (!row || (row->attributes & detail::kCastableMounted) == 0) {
-            if (cast_errors) cast_errors->push(ui_action::CastFailure{spell, kNotMounted, std::nullopt, false});
+            if (cast_errors) cast_errors->push_local(spell, kNotMounted);
             engine::log::debug(detail::kLog, "right-click skin: refused locally — mounted (0x39)");
             return;
         }

@@ -1,20 +1,34 @@
-// Keyed interface messages: a global string key with the values its template fills in, and the
-// sink through which the interface modules show them. For now the sink keeps the keys shown and
-// hands the message table's row of each key to the message sounds; the interface events and the
-// chat line join it with the interface errors.
+// The one channel through which the interface modules tell the player about refusals, results and
+// notices: keyed errors (a global string key with the values its template fills in), finished
+// messages with their kind and catalogue row, the five queues that server events and game-side checks
+// fill for the action bar feed to show, and `show_messages`, which hands a batch to the interface as
+// error, information or system chat lines with their sounds.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "engine/ecs/system_param.hpp"
 #include "quarnel_app/sound/message.hpp"
 #include "quarnel_ui/messages.hpp"
 
+namespace quarnel_ui::script {
+class UiScript;
+}
+namespace quarnel_app::ui_chat {
+struct ChatLog;
+}
+
 namespace quarnel_app::ui_action {
+
+using MsgKind = quarnel_ui::messages::MsgKind;
+using MessageRow = quarnel_ui::messages::MessageRow;
 
 // One value for a template's conversions: a text (%s) or a signed number (%d).
 using FillArg = std::variant<std::string, int64_t>;
@@ -33,8 +47,107 @@ struct UiError {
     bool operator==(const UiError&) const = default;
 };
 
-// Appends each line to a key queue that takes (key, texts), such as the interface error keys;
-// numbers go in as decimal text.
+// A message ready to be shown: the finished text, the catalogue row of its key (none for a key the
+// catalogue lacks and for plain texts) and where it goes.
+struct Shown {
+    std::string text;
+    const MessageRow* row = nullptr;
+    MsgKind kind = MsgKind::Error;
+
+    // The message of `key` with that text: kind and row from the catalogue; a key the catalogue does
+    // not hold is warned about and shown as an error without a sound.
+    static Shown keyed(std::string_view key, std::string text);
+    bool operator==(const Shown&) const = default;
+};
+
+enum class Caster : uint8_t { Player = 0, Pet = 1 };
+
+// One queued spell-cast failure.
+struct CastFail {
+    std::optional<uint32_t> arg;  // an area, spell focus, mechanic or ammunition subclass
+    uint32_t spell = 0;
+    Caster caster = Caster::Player;
+    uint8_t retried = 0;  // 1 only on an entry the drain put back to try again later
+    uint8_t reason = 0;   // the served game's spell cast result
+    bool operator==(const CastFail&) const = default;
+};
+
+// ---- the five queues, emptied once per run by the action bar feed -------------------------------
+
+struct CastErrors {
+    std::vector<CastFail> failures;
+    // A refusal of the player's own cast before it was sent, shown as the server's would be.
+    void push_local(uint32_t spell, uint8_t reason) { failures.push_back({std::nullopt, spell, Caster::Player, 0, reason}); }
+    void push_local_arg(uint32_t spell, uint8_t reason, uint32_t arg) {
+        failures.push_back({arg, spell, Caster::Player, 0, reason});
+    }
+    void push_pet(uint32_t spell, uint8_t reason) { failures.push_back({std::nullopt, spell, Caster::Pet, 0, reason}); }
+    void push(CastFail failure) { failures.push_back(failure); }
+};
+
+// (mount: a mount result rather than a dismount result, the result code).
+struct MountErrors {
+    std::vector<std::pair<bool, uint32_t>> results;
+};
+
+// The served game's pet-taming failure codes.
+struct PetTameFailures {
+    std::vector<uint8_t> codes;
+};
+
+struct UiErrorKeys {
+    std::vector<UiError> errors;
+    void push(UiError error) { errors.push_back(std::move(error)); }
+    // A key whose template takes no values, or only texts.
+    void push(std::string_view key, std::vector<std::string> texts = {}) {
+        errors.push_back(UiError::strings(key, std::move(texts)));
+    }
+    void push_all(const std::vector<UiError>& lines) { errors.insert(errors.end(), lines.begin(), lines.end()); }
+};
+
+// Finished texts, shown as information lines (UI_INFO_MESSAGE) or error lines (UI_ERROR_MESSAGE).
+struct UiErrorTexts {
+    std::vector<std::pair<std::string, MsgKind>> texts;
+    void info(std::string text) { texts.emplace_back(std::move(text), MsgKind::Info); }
+    void error(std::string text) { texts.emplace_back(std::move(text), MsgKind::Error); }
+};
+
+// What every module that shows messages takes: the chat log for system lines and the message sounds.
+struct MessageSink {
+    engine::ResMut<ui_chat::ChatLog> chat;
+    engine::ResMut<sound::message::MessageSounds> sounds;
+    using bundle = engine::Bundle<decltype(chat), decltype(sounds)>;
+};
+
+// ---- texts of keys ---------------------------------------------------------------------------------
+
+// The message of a key whose interface string takes no values; none when the string is missing, not
+// text or empty.
+std::optional<Shown> keyed_line(const quarnel_ui::script::UiScript& vm, std::string_view key);
+// The message of a key whose interface string is a template filled with `texts`; none when the string
+// is missing or the filled text is empty.
+std::optional<Shown> keyed_line_s(const quarnel_ui::script::UiScript& vm, std::string_view key,
+                                  const std::vector<std::string>& texts);
+// The finished text of a keyed error, the template read through `lookup`; none when the key has no
+// template or the filled text is empty.
+using TemplateLookup = std::function<std::optional<std::string>(std::string_view key)>;
+std::optional<std::string> ui_error_text(const UiError& error, const TemplateLookup& lookup);
+
+// Hands the messages, in order, to the interface: a Chat message becomes a system chat line, an Info
+// one fires "UI_INFO_MESSAGE" and an Error one "UI_ERROR_MESSAGE" with the text; a message with a
+// catalogue row has its sound queued. `tag` names the calling module in the log line.
+void show_messages(quarnel_ui::script::UiScript& vm, ui_chat::ChatLog& chat, sound::message::MessageSounds& sounds,
+                   std::string_view tag, const std::vector<Shown>& messages);
+inline void show_messages(quarnel_ui::script::UiScript& vm, MessageSink& sink, std::string_view tag,
+                          const std::vector<Shown>& messages) {
+    show_messages(vm, *sink.chat, *sink.sounds, tag, messages);
+}
+inline void show_messages(quarnel_ui::script::UiScript& vm, MessageSink& sink, std::string_view tag,
+                          std::optional<Shown> message) {
+    if (message) show_messages(vm, *sink.chat, *sink.sounds, tag, std::vector<Shown>{std::move(*message)});
+}
+
+// Transitional: the former key queue took owned key texts; its users move to `UiErrorKeys::push_all`.
 template <class KeyQueue>
 void push_lines(KeyQueue& queue, const std::vector<UiError>& lines) {
     for (const UiError& line : lines) {
@@ -52,10 +165,9 @@ void push_lines(KeyQueue& queue, const std::vector<UiError>& lines) {
 
 namespace quarnel_app::ui_action::errors {
 
+// Transitional: the keys shown with their sounds, until every user posts through `show_messages`.
 struct MessageSink {
     std::vector<std::string> shown;
-
-    // Shows the message of `key`; a key with a row in the message table has its sound queued.
     void show(std::string_view key, sound::message::MessageSounds* sounds) {
         shown.emplace_back(key);
         if (const auto* row = quarnel_ui::messages::by_key(key); row && sounds) sounds->push(*row);

@@ -361,7 +361,7 @@ TEST_F(DeathApp, AnItemThatResurrectsItsCarrierIsUsedThroughTheCastLadder) {
     app.update();
     EXPECT_TRUE(sent().empty());
     ASSERT_EQ(w.res<quarnel_app::ui_action::CastErrors>()->failures.size(), 1u);
-    EXPECT_EQ(w.res<quarnel_app::ui_action::CastErrors>()->failures[0].code, 0x13);
+    EXPECT_EQ(w.res<quarnel_app::ui_action::CastErrors>()->failures[0].reason, 0x13);
 }
 
 // A stone that its use would bind is used only once the player confirmed the binding; one already

@@ -127,7 +127,7 @@ struct CastWorld {
     }
     std::vector<uint8_t> errors() {
         std::vector<uint8_t> out;
-        for (const auto& f : w().res<quarnel_app::ui_action::CastErrors>()->failures) out.push_back(f.code);
+        for (const auto& f : w().res<quarnel_app::ui_action::CastErrors>()->failures) out.push_back(f.reason);
         return out;
     }
 };

@@ -292,7 +292,7 @@ TEST(SpellNet, CastResultFailuresByCode) {
         const auto& errors = s.w.res<quarnel_app::ui_action::CastErrors>()->failures;
         if (c.error) {
             ASSERT_EQ(errors.size(), 1u) << c.name;
-            EXPECT_EQ(errors[0], (quarnel_app::ui_action::CastFailure{c.spell, c.code, 7, false})) << c.name;
+            EXPECT_EQ(errors[0], (quarnel_app::ui_action::CastFail{7, c.spell, quarnel_app::ui_action::Caster::Player, 0, c.code})) << c.name;
         } else {
             EXPECT_TRUE(errors.empty()) << c.name;
         }

@@ -183,7 +183,7 @@ struct Picks {
     }
     std::vector<uint8_t> errors() const {
         std::vector<uint8_t> out;
-        for (const auto& f : w.res<quarnel_app::ui_action::CastErrors>()->failures) out.push_back(f.code);
+        for (const auto& f : w.res<quarnel_app::ui_action::CastErrors>()->failures) out.push_back(f.reason);
         return out;
     }
 };

@@ -176,7 +176,7 @@ TEST_F(Waiting, OutOfRangeUnitKeepsTheCursorUpAndShowsItUnable) {
     tg::commit_object_cast_on_click(w);
     EXPECT_TRUE(sent().empty());
     ASSERT_EQ(w.res<quarnel_app::ui_action::CastErrors>()->failures.size(), 1u) << "one attempt per frame";
-    EXPECT_EQ(w.res<quarnel_app::ui_action::CastErrors>()->failures[0].code, 0x59);
+    EXPECT_EQ(w.res<quarnel_app::ui_action::CastErrors>()->failures[0].reason, 0x59);
     EXPECT_TRUE(waiting().waiting());
 
     // Walked into range: the cursor turns able and the next click casts at the unit.

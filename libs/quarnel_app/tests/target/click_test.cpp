@@ -190,7 +190,7 @@ TEST(ClickDispatch, MountedSkinningRefusesLocallyUnlessTheSpellAllowsIt) {
     const auto& failures = s.w.res<ui_action::CastErrors>()->failures;
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].spell, kSkinning);
-    EXPECT_EQ(failures[0].code, kNotMounted);
+    EXPECT_EQ(failures[0].reason, kNotMounted);
 }
 
 TEST(ClickDispatch, AGhostAtASpiritHealerAwaitsTheConfirmation) {
