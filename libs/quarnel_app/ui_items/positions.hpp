@@ -98,7 +98,7 @@ std::unordered_map<uint32_t, uint32_t> carried_counts(const ObjectFields& player
 std::vector<CarriedItem> collect_inventory(const ObjectFields& player, const net::Objects& objects, Scope scope);
 // Whether any item anywhere (the bank included) belongs to the key bag family; the template cache
 // asks the server once for an entry it does not hold, and such items do not count yet.
-bool has_key(const ObjectFields& player, const net::Objects& objects, items::Items& templates,
+bool has_key(const ObjectFields& player, const net::Objects& objects, const items::Items& templates,
              net::NetCommands* commands);
 
 // The eight-digit colour of an item quality ("ffffffff" past 6).
