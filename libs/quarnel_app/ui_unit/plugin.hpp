@@ -46,7 +46,7 @@ void feed_auras(engine::World& world);
 // the pointer (PlateHover) and the plate clicks (PlateClicks) handed to targeting.
 void feed_nameplates(engine::World& world);
 // The targeting requests the scripts queued (TargetUnit, AssistUnit, AssistByName, TargetLastEnemy,
-// then ClearTarget), applied to the selection.
+// then TargetByName, then ClearTarget), applied to the selection.
 void drain_unit_requests(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> vm,
                          target::script::ScriptSelect select);
 

@@ -32,6 +32,7 @@ void drain_unit_requests(engine::Option<engine::NonSendMut<quarnel_ui::script::U
     if (!vm) return;
     quarnel_ui::script::UiScript& script = (*vm).bypass_change_detection();
     for (const auto& request : script.take_selection_requests()) select.select(request_detail::unit_request(request));
+    for (const auto& [name, exact] : script.take_target_by_name_requests()) select.target_by_name(name, exact);
     if (script.take_target_clear()) select.clear_target();
 }
 
