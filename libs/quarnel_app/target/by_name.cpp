@@ -7,7 +7,7 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/target/click.hpp"
-#include "quarnel_app/ui_party/tokens.hpp"
+#include "quarnel_app/ui_unit/tokens.hpp"
 
 namespace quarnel_app::target::by_name {
 
@@ -262,7 +262,7 @@ void follow_requests(engine::MessageReader<player::follow::FollowRequest> reques
             }
         } else {
             followee = r->text == "target" ? commit.selection->target
-                                           : ui_party::player_token_guid(r->text, *commit.selection,
+                                           : ui_unit::player_token_guid(r->text, *commit.selection,
                                                                          gate.group ? &**gate.group : nullptr);
             if (followee && scan.names) name = (*scan.names)->peek(*followee).value_or("");
         }

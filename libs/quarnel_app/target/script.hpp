@@ -11,7 +11,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/target/by_name.hpp"
 #include "quarnel_app/target/scan.hpp"
-#include "quarnel_app/ui_party/tokens.hpp"
+#include "quarnel_app/ui_unit/tokens.hpp"
 
 namespace quarnel_app::target::script {
 
@@ -26,7 +26,7 @@ struct ScriptSelect {
     by_name::SelectCommit commit;  // the selection and the attack seam
     by_name::ByNameScan names;
     scan::TargetScan scan;  // with the tab history and the frame time
-    ui_party::UnitTokens tokens;
+    ui_unit::UnitTokens tokens;
     engine::Res<scan::LastEnemy> last_enemy;
     using bundle = engine::Bundle<decltype(commit), decltype(names), decltype(scan), decltype(tokens),
                                   decltype(last_enemy)>;
