@@ -199,14 +199,12 @@ bool select_landmark(const AreaPoi& row, uint32_t map_id) {
 }
 
 std::optional<glm::vec2> party_member_pos(uint64_t member, const net::GuidIndex& index,
-                                          const EntityTranslation& translation, const net::PartyRoster* stats) {
+                                          const EntityTranslation& translation, const ui_party::GroupState& group) {
     if (const auto e = index.find(member))
         if (const auto t = translation(*e)) return glm::vec2{-t->z, -t->x};
-    if (stats) {
-        const auto it = stats->stats.find(member);
-        if (it != stats->stats.end() && it->second.position)
-            return glm::vec2{float(int16_t(it->second.position->first)), float(int16_t(it->second.position->second))};
-    }
+    const auto it = group.member_stats.find(member);
+    if (it != group.member_stats.end() && it->second.position)
+        return glm::vec2{float(int16_t(it->second.position->first)), float(int16_t(it->second.position->second))};
     return std::nullopt;
 }
 
@@ -254,11 +252,11 @@ void emit_landmarks(const BlipView& view, const quarnel_formats::area_poi::AreaP
 
 void emit_party_arrows(const BlipView& view, const ui_party::GroupState& group, const net::GuidIndex& index,
                        const EntityTranslation& translation, std::optional<glm::vec2> corpse,
-                       const RimArrowArt& rim_art, ui_pass::UiQuads& quads, const net::PartyRoster* stats) {
+                       const RimArrowArt& rim_art, ui_pass::UiQuads& quads) {
     const auto outside = [&](glm::vec2 at) { return !inside_map(view, horizontal_distance(view, at)); };
     if (const auto& art = rim_art.get(RimArrow::Party))
         for_own_subgroup(group, [&](uint64_t guid) {
-            const auto at = party_member_pos(guid, index, translation, stats);
+            const auto at = party_member_pos(guid, index, translation, group);
             if (at && outside(*at)) push_rim_arrow(view, *at, *art, quads);
         });
     if (const auto& art = rim_art.get(RimArrow::Corpse); art && corpse && outside(*corpse))
@@ -312,12 +310,11 @@ void emit_quest_dots(const BlipView& view, const QuestStatuses& quest_statuses, 
 }
 
 void emit_party_dots(const BlipView& view, const ui_party::GroupState& group, const net::GuidIndex& index,
-                     const EntityTranslation& translation, const ImageHandle& object_icons, ui_pass::UiQuads& quads,
-                     const net::PartyRoster* stats) {
+                     const EntityTranslation& translation, const ImageHandle& object_icons, ui_pass::UiQuads& quads) {
     const float size = kPartyDotSize * view.diameter;
     if (!usable_size(size)) return;
     for_own_subgroup(group, [&](uint64_t guid) {
-        const auto at = party_member_pos(guid, index, translation, stats);
+        const auto at = party_member_pos(guid, index, translation, group);
         if (!at || !inside_map(view, horizontal_distance(view, *at))) return;
         quads.overlay.push_back(blip_quad(object_icons, square_at(screen_of(view, *at), size),
                                           grid_cell(kPartyCell.column, kPartyCell.row, 0.25f), {1, 1, 1, view.alpha},

@@ -26,7 +26,6 @@ class LockCatalog;
 namespace quarnel_app::net {
 struct GuidIndex;
 struct ObjectStore;
-struct PartyRoster;
 }  // namespace quarnel_app::net
 namespace quarnel_app::ui_party {
 struct GroupState;
@@ -71,10 +70,10 @@ void emit_landmarks(const BlipView& view, const quarnel_formats::area_poi::AreaP
                     const std::optional<ImageHandle>& poi_icons, ui_pass::UiQuads& quads, MinimapBlipHover& hover);
 
 // Rim arrows toward party members outside the map and toward the corpse (served X, Y) when given.
-// `stats` holds the party's last reported positions, for members not streamed in.
+// Members not streamed in stand at the last position their statistics reported.
 void emit_party_arrows(const BlipView& view, const ui_party::GroupState& group, const net::GuidIndex& index,
                        const EntityTranslation& translation, std::optional<glm::vec2> corpse,
-                       const RimArrowArt& rim_art, ui_pass::UiQuads& quads, const net::PartyRoster* stats = nullptr);
+                       const RimArrowArt& rim_art, ui_pass::UiQuads& quads);
 
 // Dots for tracked resources and creatures.
 void emit_tracking_dots(const BlipView& view, const TrackingState& tracking, std::span<const MirroredObject> objects,
@@ -93,13 +92,12 @@ void emit_quest_dots(const BlipView& view, const QuestStatuses& quest_statuses, 
 
 // Dots for party members inside the map.
 void emit_party_dots(const BlipView& view, const ui_party::GroupState& group, const net::GuidIndex& index,
-                     const EntityTranslation& translation, const ImageHandle& object_icons, ui_pass::UiQuads& quads,
-                     const net::PartyRoster* stats = nullptr);
+                     const EntityTranslation& translation, const ImageHandle& object_icons, ui_pass::UiQuads& quads);
 
 // A party member's served position (X, Y): its streamed entity's, else the last position the
 // party statistics reported (whole yards), else none.
 std::optional<glm::vec2> party_member_pos(uint64_t member, const net::GuidIndex& index,
-                                          const EntityTranslation& translation, const net::PartyRoster* stats);
+                                          const EntityTranslation& translation, const ui_party::GroupState& group);
 // An AreaPOI row that is a landmark of the map.
 bool select_landmark(const quarnel_formats::area_poi::AreaPoi& row, uint32_t map_id);
 

@@ -213,8 +213,7 @@ void emit_minimap(engine::World& w) {
         blips::emit_landmarks(view, pois ? &pois->catalog : nullptr, marker ? marker->on_map(map->id) : nullptr, map->id,
                               assets->rim_art, assets->poi_icons, *quads, hover);
         if (group && index)
-            blips::emit_party_arrows(view, *group, *index, translation, corpse, assets->rim_art, *quads,
-                                     w.res<net::PartyRoster>());
+            blips::emit_party_arrows(view, *group, *index, translation, corpse, assets->rim_art, *quads);
     }
 
     // 10. The player arrow.
@@ -240,8 +239,7 @@ void emit_minimap(engine::World& w) {
         blips::emit_quest_dots(view, statuses, objects, tracking.player_guid.has_value(), tracking.player_guid,
                                *assets->object_icons, inside, indoors, *quads, hover);
         if (group && index)
-            blips::emit_party_dots(view, *group, *index, translation, *assets->object_icons, *quads,
-                                   w.res<net::PartyRoster>());
+            blips::emit_party_dots(view, *group, *index, translation, *assets->object_icons, *quads);
     }
 
     // 12. The hover the blips left.

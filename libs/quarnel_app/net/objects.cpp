@@ -1,5 +1,7 @@
 #include "quarnel_app/net/objects.hpp"
 
+#include <algorithm>
+
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/scene/hierarchy.hpp"
@@ -14,6 +16,7 @@
 #include "quarnel_app/net/object_motion.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/transport/components.hpp"
+#include "quarnel_app/ui_party/group_state.hpp"
 #include "quarnel_app/net/types.hpp"
 
 namespace quarnel_app::net::objects {
@@ -353,8 +356,10 @@ void release_despawn_pin(engine::World& world) {
 }
 
 void party_snapshot(engine::World& world, uint64_t guid) {
-    auto* party = world.res_mut<PartyRoster>();
-    if (!party || std::find(party->members.begin(), party->members.end(), guid) == party->members.end()) return;
+    // Read first: most objects that go are no member, and those must not mark the group changed.
+    const auto* group = world.res<ui_party::GroupState>();
+    if (!group || std::ranges::none_of(group->roster, [guid](const ui_party::MemberEntry& m) { return m.guid == guid; }))
+        return;
     const auto entity = indexed(world, guid);
     const auto* store = entity ? world.get<ObjectStore>(*entity) : nullptr;
     if (!store) return;
@@ -367,7 +372,7 @@ void party_snapshot(engine::World& world, uint64_t guid) {
                 if (const auto* names = world.res<names::NameCache>()) pet_name = names->peek_unit(*pet_guid, pet);
             }
     }
-    party->stats[guid].snapshot_descriptor(store->fields, pet, pet_name ? &*pet_name : nullptr);
+    world.res_mut<ui_party::GroupState>()->member_stats[guid].snapshot_descriptor(store->fields, pet, pet_name ? &*pet_name : nullptr);
     if (auto* commands = commands_of(world))
         [[maybe_unused]] bool sent =
             commands->send(ClientCommand::make<ClientCommandKind::RequestPartyMemberStats>(guid));
@@ -391,7 +396,7 @@ void register_handlers(engine::App& app) {
     app.world().init_resource<GuidIndex>();
     app.add_message<FieldChanged>();
     app.world().init_resource<OwnCorpse>();
-    app.world().init_resource<PartyRoster>();
+    app.world().init_resource<ui_party::GroupState>();
     app.world().init_resource<items::Items>();
     app.world().init_resource<ObjectStoreGuard>();
     constexpr std::string_view item = "quarnel_app::net::objects::on_item";

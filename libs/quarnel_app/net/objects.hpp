@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/app/app.hpp"
@@ -15,7 +14,6 @@
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/query_cache/query_cache.hpp"
 #include "quarnel_protocol/events/events.hpp"
-#include "quarnel_protocol/messages/group.hpp"
 #include "quarnel_protocol/messages/items.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 
@@ -24,13 +22,6 @@ namespace quarnel_app::net {
 // The GUID of the player's own corpse while it stands (not yet bones). The death module reads it.
 struct OwnCorpse {
     std::optional<uint64_t> guid;
-};
-
-// What the object handlers need of the party: its members in roster order and the per-member stats
-// the party frames show (filled from the last view of a member when its object goes).
-struct PartyRoster {
-    std::vector<uint64_t> members;
-    std::unordered_map<uint64_t, quarnel_protocol::messages::group::PartyMemberStatsInfo> stats;
 };
 
 // A torn-down entity fades out before it is despawned: the model fade's request, which the fade

@@ -13,6 +13,7 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/ui_party/group_state.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_unit/plugin.hpp"
 #include "quarnel_ui/script.hpp"
@@ -88,9 +89,9 @@ uint64_t target_of(engine::World& world, uint64_t guid) {
 // The party members in roster order, at most four.
 std::vector<uint64_t> party_members(engine::World& world) {
     std::vector<uint64_t> out;
-    if (const auto* roster = world.res<net::PartyRoster>())
-        for (uint64_t g : roster->members)
-            if (g != 0 && g != self_guid(world) && out.size() < kPartySlots) out.push_back(g);
+    if (const auto* group = world.res<ui_party::GroupState>())
+        for (const ui_party::MemberEntry* m : group->party_slots())
+            if (m->guid != 0 && m->guid != self_guid(world) && out.size() < kPartySlots) out.push_back(m->guid);
     return out;
 }
 

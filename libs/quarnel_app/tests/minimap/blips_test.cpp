@@ -175,7 +175,6 @@ TEST(MinimapLandmarks, AnUnusableSizeSkipsTheQuadsAndNothingElse) {
 struct Party {
     quarnel_app::ui_party::GroupState group;
     qnet::GuidIndex index;
-    qnet::PartyRoster stats;
     std::map<engine::Entity, glm::vec3> translations;
     EntityTranslation translation = [this](engine::Entity e) -> std::optional<glm::vec3> {
         const auto it = translations.find(e);
@@ -195,7 +194,7 @@ struct Party {
         member(1, 0x01, glm::vec2{200, 0});   // north, outside
         member(2, 0x02, glm::vec2{0, -200});  // another sub-group
         member(3, 0x81, std::nullopt);        // not streamed in: its last reported position, south
-        stats.stats[3].position = std::pair<uint16_t, uint16_t>{uint16_t(int16_t(-300)), 0};
+        group.member_stats[3].position = std::pair<uint16_t, uint16_t>{uint16_t(int16_t(-300)), 0};
         member(4, 0x01, glm::vec2{10, 0});    // inside the map
         member(5, 0x01, glm::vec2{0, -90});   // east, outside
         member(6, 0x01, glm::vec2{0, 90});    // a fifth of the sub-group: never considered
@@ -205,7 +204,7 @@ struct Party {
 TEST(MinimapPartyBlips, ArrowsAndDotsForTheFirstFourOfTheOwnSubgroup) {
     Party p;
     UiQuads quads;
-    emit_party_arrows(view_at(), p.group, p.index, p.translation, glm::vec2{0, 500}, all_arrows(), quads, &p.stats);
+    emit_party_arrows(view_at(), p.group, p.index, p.translation, glm::vec2{0, 500}, all_arrows(), quads);
     const ImageHandle party = ImageHandle::fixed(11), corpse = ImageHandle::fixed(12);
     expect_quads(quads, {
                             {party, {200, 136}, kArrow, 0, kWhole, 1},
@@ -216,14 +215,15 @@ TEST(MinimapPartyBlips, ArrowsAndDotsForTheFirstFourOfTheOwnSubgroup) {
 
     // A corpse inside the map gets the corpse icon instead; the member inside gets a dot.
     UiQuads inside;
-    emit_party_arrows(view_at(), p.group, p.index, p.translation, glm::vec2{0, 10}, all_arrows(), inside, &p.stats);
+    emit_party_arrows(view_at(), p.group, p.index, p.translation, glm::vec2{0, 10}, all_arrows(), inside);
     EXPECT_EQ(inside.overlay.size(), 3u);
     UiQuads dots;
-    emit_party_dots(view_at(), p.group, p.index, p.translation, kDots, dots, &p.stats);
+    emit_party_dots(view_at(), p.group, p.index, p.translation, kDots, dots);
     expect_quads(dots, {{kDots, {200, 190}, kPartyDot, 0, {0, 0.25f, 0.25f, 0.5f}, 1}});
 
-    EXPECT_EQ(party_member_pos(3, p.index, p.translation, &p.stats), glm::vec2(-300, 0));
-    EXPECT_EQ(party_member_pos(3, p.index, p.translation, nullptr), std::nullopt);
+    EXPECT_EQ(party_member_pos(3, p.index, p.translation, p.group), glm::vec2(-300, 0));
+    EXPECT_EQ(party_member_pos(3, p.index, p.translation, quarnel_app::ui_party::GroupState{}), std::nullopt)
+        << "no statistics, no position";
 }
 
 // Tracked objects around the player: game objects by their lock, units by type, stealth and flag.

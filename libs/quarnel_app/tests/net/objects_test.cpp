@@ -13,6 +13,7 @@
 #include "quarnel_world/model_mat/fade_systems.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/transport/components.hpp"
+#include "quarnel_app/ui_party/group_state.hpp"
 #include "quarnel_protocol/messages/items.hpp"
 
 namespace {
@@ -206,13 +207,13 @@ TEST_F(ObjectLife, PartyMembersLeavingViewAreSnapshotBeforeTeardown) {
     constexpr uint64_t kAnn = 21, kBob = 22, kStranger = 23;
     for (uint64_t g : {kAnn, kBob, kStranger}) create(g, ev::EntityKind::Player, block(1282));
     commands();
-    w.res_mut<PartyRoster>()->members = {kAnn, kBob};
+    w.res_mut<quarnel_app::ui_party::GroupState>()->roster = {{"Ann", kAnn, 1, 0}, {"Bob", kBob, 1, 0}};
     send(SessionEvent(K::ObjectsRemoved, ev::ObjectsRemoved{{kAnn, kStranger, kBob}}));
     EXPECT_EQ(commands(), (std::vector{ClientCommandKind::RequestPartyMemberStats,
                                        ClientCommandKind::RequestPartyMemberStats}));
-    EXPECT_TRUE(w.res<PartyRoster>()->stats.contains(kAnn));
-    EXPECT_TRUE(w.res<PartyRoster>()->stats.contains(kBob));
-    EXPECT_FALSE(w.res<PartyRoster>()->stats.contains(kStranger));
+    EXPECT_TRUE(w.res<quarnel_app::ui_party::GroupState>()->member_stats.contains(kAnn));
+    EXPECT_TRUE(w.res<quarnel_app::ui_party::GroupState>()->member_stats.contains(kBob));
+    EXPECT_FALSE(w.res<quarnel_app::ui_party::GroupState>()->member_stats.contains(kStranger));
 }
 
 TEST_F(ObjectLife, ItemTemplatesAreAskedOnceAndReleasedAtSessionEnd) {

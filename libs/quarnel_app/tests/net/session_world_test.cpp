@@ -11,6 +11,7 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
+#include "quarnel_app/ui_party/group_state.hpp"
 
 namespace {
 
@@ -98,10 +99,10 @@ TEST_F(SessionWorld, WorldportSparesTransportsThatReachTheDestination) {
     const auto friend_ = w.spawn(Guid{30}, ObjectStore{});
     index = {{9, me}, {20, boat}, {21, zeppelin}, {30, friend_}};
     w.res_mut<SelfGuid>()->guid = 9;
-    w.res_mut<PartyRoster>()->members = {30, 31};
+    w.res_mut<quarnel_app::ui_party::GroupState>()->roster = {{"Ann", 30, 1, 0}, {"Bob", 31, 1, 0}};
     send({K::Worldport, ev::Worldport{1, {1, 2, 3}, 0.5f, true}});
-    EXPECT_TRUE(w.res<PartyRoster>()->stats.contains(30)) << "the party frames keep the member's last view";
-    EXPECT_FALSE(w.res<PartyRoster>()->stats.contains(31)) << "a member out of view has nothing to keep";
+    EXPECT_TRUE(w.res<quarnel_app::ui_party::GroupState>()->member_stats.contains(30)) << "the party frames keep the member's last view";
+    EXPECT_FALSE(w.res<quarnel_app::ui_party::GroupState>()->member_stats.contains(31)) << "a member out of view has nothing to keep";
     EXPECT_FALSE(w.alive(friend_));
     EXPECT_TRUE(w.alive(boat));
     EXPECT_EQ(w.res<GuidIndex>()->find(20), std::optional(boat));

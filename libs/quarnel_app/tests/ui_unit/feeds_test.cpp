@@ -22,6 +22,7 @@
 #include "quarnel_app/ui_unit/plates.hpp"
 #include "quarnel_app/ui_unit/plugin.hpp"
 #include "quarnel_app/ui_unit/snapshot.hpp"
+#include "quarnel_app/ui_party/group_state.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_unit::feeds_test {
@@ -44,7 +45,7 @@ struct FeedWorld {
     engine::World w;
     FeedWorld() {
         w.init_resource<qnet::GuidIndex>();
-        w.init_resource<qnet::PartyRoster>();
+        w.init_resource<ui_party::GroupState>();
         w.init_resource<target::Selection>();
         w.init_resource<names::NameCache>();
         w.insert_resource(qnet::SelfGuid{kMe});
@@ -101,7 +102,7 @@ TEST(UnitFeeds, StoreWhatChangedAndFireItsEvents) {
     wolf.insert(wolf.end(), {{47, 133}, {95, 0x9}, {47 + 32, 134}, {95 + 4, 0x9}});
     t.put(kWolf, wolf);
     t.put(kBob, unit_pairs(kBob, true, 70, 58, kWolf));
-    t.w.res_mut<qnet::PartyRoster>()->members = {kBob};
+    t.w.res_mut<ui_party::GroupState>()->roster = {{"Bob", kBob, 1, 0}};
 
     const auto health_of = [&](std::string_view token) {
         const auto u = t.vm().unit(token);
@@ -145,7 +146,7 @@ TEST(UnitFeeds, StoreWhatChangedAndFireItsEvents) {
 
     // The selection ends; Bob leaves the party.
     t.w.res_mut<target::Selection>()->target.reset();
-    t.w.res_mut<qnet::PartyRoster>()->members.clear();
+    t.w.res_mut<ui_party::GroupState>()->roster.clear();
     t.feed();
     EXPECT_EQ(t.events(), "PLAYER_TARGET_CHANGED;PARTY_MEMBERS_CHANGED");
     EXPECT_FALSE(t.vm().unit("target"));

@@ -64,6 +64,7 @@
 #include "quarnel_app/ui_unit/plates.hpp"
 #include "quarnel_app/ui_unit/plugin.hpp"
 #include "quarnel_app/world_backdrop/plugin.hpp"
+#include "quarnel_app/ui_party/group_state.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_formats/factions.hpp"
 #include "quarnel_world/colliders.hpp"
@@ -354,7 +355,7 @@ TEST_F(UnitFramesScene, PartyTargetAndPlatesFollowTheWorld) {
     }
     run.w().insert_resource(faction_tables());
     // The party is the roster the group list leaves behind: Bob.
-    run.w().res_mut<net::PartyRoster>()->members = {kBob};
+    run.w().res_mut<ui_party::GroupState>()->roster = {{"Bob", kBob, 1, 0}};
     run.road.log_in();
     ASSERT_TRUE(run.frames_until([&] { return run.placed(kMe) && run.placed(kBob) && run.placed(kBoss); }))
         << "the three units are not in the world";
