@@ -2,12 +2,18 @@
 
 #include "engine/app/main_schedule.hpp"
 #include "engine/ecs/world.hpp"
+#include "quarnel_app/net/messages.hpp"
+#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/sound/message.hpp"
 #include "quarnel_app/target/plugin.hpp"
 #include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
+#include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/ui_unit/combat_text.hpp"
 #include "quarnel_app/ui_unit/feeds.hpp"
 #include "quarnel_app/ui_unit/languages.hpp"
 #include "quarnel_app/ui_unit/plates.hpp"
+#include "quarnel_app/ui_unit/small_feeds.hpp"
 #include "quarnel_app/vplates.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script.hpp"
@@ -16,22 +22,50 @@ namespace quarnel_app::ui_unit {
 
 void UiUnitPlugin::build(engine::App& app) {
     using engine::system;
+    // Every feed of UnitFeed waits for the in-game interface: none feeds a half-built or absent one.
+    app.configure_sets(engine::Update,
+                       engine::sets({UnitFeed}).in_set(UiFeed).run_if(ui_script::lifecycle::ingame_ui_up()));
+
     app.init_resource<UnitFeedMemos>();
+    app.init_resource<sound::message::MessageSounds>();
+    app.add_message<UnitCombatFeedback>();
+    app.add_message<CombatTextEvent>();
+    app.add_message<net::WorldportMessage>();
+    app.add_message<net::FieldChanged>();
+    app.init_resource<ui_script::LeavingWorldArmed>();
     app.init_resource<vplates::PlateHover>();
     app.init_resource<vplates::PlateClicks>();
+
+    // The chain ends follow the token table that feed_units stores; the party's tokens come before
+    // the auras that name them.
+    app.add_systems(
+        engine::Update,
+        engine::group(
+            system<&fire_leaving_world_on_worldport>("quarnel_app::ui_unit::fire_leaving_world_on_worldport"),
+            system<&feed_units>("quarnel_app::ui_unit::feed_units"),
+            system<&feed_party>("quarnel_app::ui_unit::feed_party"),
+            system<&feed_chain_units>("quarnel_app::ui_unit::feed_chain_units"),
+            system<&feed_auras>("quarnel_app::ui_unit::feed_auras"),
+            system<&feed_player_control>("quarnel_app::ui_unit::feed_player_control"),
+            system<&feed_farsight_focus>("quarnel_app::ui_unit::feed_farsight_focus"),
+            system<&melee_unit_combat>("quarnel_app::ui_unit::melee_unit_combat"),
+            system<&fire_unit_combat>("quarnel_app::ui_unit::fire_unit_combat"),
+            system<&fire_combat_text>("quarnel_app::ui_unit::fire_combat_text"))
+            .chain()
+            .in_set(UnitFeed));
+
+    app.add_systems(engine::Update,
+                    engine::group(system<&drain_pvp_toggles>("quarnel_app::ui_unit::drain_pvp_toggles"),
+                                  system<&drain_worn_display_toggles>("quarnel_app::ui_unit::drain_worn_display_toggles"),
+                                  system<&drain_action_bar_toggles>("quarnel_app::ui_unit::drain_action_bar_toggles"))
+                        .after(UiInput));
+
+    // The rest-state table needs a script host only, not the in-game gate.
+    app.add_systems(engine::Update, system<&load_exhaustion_rows>("quarnel_app::ui_unit::load_exhaustion_rows")
+                                        .in_set(UiFeed));
     app.add_systems(engine::Startup, system<&load_default_languages>("quarnel_app::ui_unit::load_default_languages")
                                          .after(quarnel_assets::AssetSet));
-    // The chain ends follow the token table that feed_units stores; the party's tokens come before
-    // the auras that name them. None of them feeds a half-built or absent in-game interface.
-    app.add_systems(engine::Update,
-                    engine::group(system<&feed_units>("quarnel_app::ui_unit::feed_units"),
-                                  system<&feed_party>("quarnel_app::ui_unit::feed_party"),
-                                  system<&feed_chain_units>("quarnel_app::ui_unit::feed_chain_units"),
-                                  system<&feed_auras>("quarnel_app::ui_unit::feed_auras"))
-                        .chain()
-                        .in_set(UiFeed)
-                        .in_set(UnitFeed)
-                        .run_if(ui_script::lifecycle::ingame_ui_up()));
+
     app.add_systems(engine::Update, system<&feed_nameplates>("quarnel_app::ui_unit::feed_nameplates")
                                         .in_set(vplates::VPlateSet)
                                         .after(UiInput)

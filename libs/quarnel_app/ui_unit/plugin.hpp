@@ -1,18 +1,26 @@
 // The game side's unit feeds: what the interface's unit, group, aura and name-plate functions read,
-// built each frame from the replicated objects and the party roster and stored into the installed
+// built each frame from the replicated objects and the group state and stored into the installed
 // interpreter only where it changed (each feed keeps a memo per interpreter, so a new interface is
-// told everything again), with the interface events fired after storing. Beside them the drain that
-// applies the targeting requests of the scripts (TargetUnit and its kin, ClearTarget).
+// told everything again), with the interface events fired after storing. The plug-in declares the
+// set UnitFeed inside UiFeed, run only while the in-game interface is up; the item, action and
+// tooltip feeds join it there. Beside the feeds the drains of the interface's targeting and toggle
+// requests.
 //
 // Files:
-//   plugin     this plug-in and its systems
-//   snapshot   the interface's snapshot of one replicated unit
-//   feeds      the unit, party, chained-unit and aura feeds, their memos and the events they fire
-//   plates     the plate feed: the plate sizes, the level colours and the plates in view
-//   requests   the targeting drain
-// Systems, in order: UiFeed feed_units → feed_party → feed_chain_units → feed_auras; in the plate
-// set after UiInput feed_nameplates (before the paint); after UiInput drain_unit_requests (before
-// the targeting chain).
+//   plugin       this plug-in and its systems
+//   tokens       the unit tokens resolved to units, and the stricter lookup of another player
+//   snapshot     the interface's snapshot of one replicated unit
+//   feeds        the unit, party, chained-unit and aura feeds, their memos and the events they fire
+//   small_feeds  leaving world on a world port, control, far sight, melee feedback, UNIT_COMBAT,
+//                COMBAT_TEXT_UPDATE, the rest-state table and the three toggle drains
+//   plates       the plate feed: the plate sizes, the level colours and the plates in view
+//   requests     the targeting drain
+// Systems, in order: UnitFeed fire_leaving_world_on_worldport → feed_units → feed_party →
+// feed_chain_units → feed_auras → feed_player_control → feed_farsight_focus → melee_unit_combat →
+// fire_unit_combat → fire_combat_text; UiFeed load_exhaustion_rows; in the plate set after UiInput
+// feed_nameplates (before the paint); after UiInput drain_unit_requests (before the targeting
+// chain) and the toggle drains drain_pvp_toggles, drain_worn_display_toggles,
+// drain_action_bar_toggles.
 #pragma once
 
 #include <string>
