@@ -1,11 +1,13 @@
 // The unit plug-in's small feeds and drains over a real script host: the melee feedback table, the
 // UNIT_COMBAT and COMBAT_TEXT_UPDATE events, the leaving-world event of world ports, the control
-// and far-sight events across an interface reload, and the toggle drains' client commands.
+// and far-sight events across an interface reload, the rest-state table once per interpreter, and
+// the toggle drains' client commands.
 #include "quarnel_app/ui_unit/small_feeds.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,8 +25,13 @@
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
+#include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/types.hpp"
+#include "quarnel_ui/script/unit/state.hpp"
+#include "tests/fixtures/dbc_writer.hpp"
+#include "tests/fixtures/memory_chain.hpp"
 
 namespace quarnel_app::ui_unit::small_feeds_test {
 namespace {
@@ -229,6 +236,40 @@ TEST(ControlAndFarSight, AFreshInterpreterHearsTheCurrentState) {
     EXPECT_EQ(frame(), "PLAYER_CONTROL_GAINED;PLAYER_FARSIGHT_FOCUS_CHANGED");
     t.reload();
     EXPECT_EQ(frame(), "");
+}
+
+TEST(RestStates, ExhaustionRowsOncePerInterpreterAndTheBuiltInTableWithoutThem) {
+    using RestRows = std::map<uint8_t, quarnel_ui::script::unit::RestStateRow>;
+    quarnel_fixtures::DbcWriter rest(15);
+    rest.row({1, 0, 2.0f, 0.0f, 0.0f, "Rested"});
+    rest.row({2, 0, 1.0f, 0.0f, 0.0f, "Normal"});
+    rest.row({300, 0, 0.5f, 0.0f, 0.0f, "Too large"});  // no byte holds it: left out, never aliased to 44
+    quarnel_fixtures::MemoryChain with_table({{"DBFilesClient\\Exhaustion.dbc", rest.bytes()}});
+    quarnel_fixtures::MemoryChain without_table({{"DBFilesClient\\Other.dbc", rest.bytes()}});
+
+    SmallWorld t;
+    const auto load = t.add(&load_exhaustion_rows);
+    const auto rows = [&] { return RestRows(t.vm().model_mut()->exhaustion_rows); };
+    const RestRows built_in = rows();
+    t.run(load);
+    EXPECT_EQ(rows(), built_in) << "no game data yet";
+
+    t.w.insert_resource(quarnel_assets::WorldAssets(with_table.shared()));
+    t.run(load);
+    const RestRows loaded{{1, {"Rested", 2.0}}, {2, {"Normal", 1.0}}};
+    EXPECT_EQ(rows(), loaded);
+    t.vm().set_exhaustion_rows(std::vector<quarnel_ui::script::unit::ExhaustionRow>{{1, "Changed", 3.0}});
+    t.run(load);
+    EXPECT_EQ(rows().at(1).name, "Changed") << "read once per interpreter";
+
+    t.reload();
+    t.run(load);
+    EXPECT_EQ(rows(), loaded) << "a reloaded interface is given the table again";
+
+    t.reload();
+    t.w.insert_resource(quarnel_assets::WorldAssets(without_table.shared()));
+    t.run(load);
+    EXPECT_EQ(rows(), built_in) << "a missing table leaves the built-in one";
 }
 
 TEST(ToggleDrains, EachQueuedToggleIsOneCommandInQueueOrder) {
