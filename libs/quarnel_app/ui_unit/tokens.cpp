@@ -12,21 +12,15 @@ namespace {
 using quarnel_ui::script::unit::UnitBase;
 using quarnel_ui::script::unit::UnitRef;
 
-constexpr uint8_t kSubGroupBits = 0x7F;
 constexpr uint8_t kRaidType = 1;
-constexpr uint32_t kLastPartyIndex = 3;
 constexpr uint8_t kUnitType = 3, kPlayerType = 4;
 
-// The member at `place` (0-based) among the roster members of the player's own sub-group, counting
-// the whole roster (not only the first four).
+// The member at `place` (0-based) among the first four roster members of the player's own
+// sub-group.
 std::optional<uint64_t> own_subgroup_member(const ui_party::GroupState& group, uint64_t place) {
-    const uint8_t own = group.own_flags & kSubGroupBits;
-    uint64_t seen = 0;
-    for (const ui_party::MemberEntry& m : group.roster) {
-        if ((m.flags & kSubGroupBits) != own) continue;
-        if (seen++ == place) return m.guid;
-    }
-    return std::nullopt;
+    const auto slots = group.party_slots();
+    if (place >= slots.size()) return std::nullopt;
+    return slots[size_t(place)]->guid;
 }
 
 // An unsigned decimal number: an optional plus sign, then one or more digits and nothing else.
@@ -82,7 +76,7 @@ std::optional<TokenUnit> UnitTokens::pet_of(uint64_t owner, bool raid) const {
 }
 
 std::optional<uint64_t> UnitTokens::party_member(uint32_t index) const {
-    if (!group || index > kLastPartyIndex) return std::nullopt;
+    if (!group) return std::nullopt;
     return own_subgroup_member(**group, index);
 }
 
