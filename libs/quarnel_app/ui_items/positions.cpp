@@ -30,6 +30,9 @@ uint32_t walked_slots(const net::ObjectStore& bag) {
 
 uint32_t stack_of(const net::ObjectStore& item) { return item.fields.item_stack_count().value_or(1); }
 
+// Counts stop at the largest count rather than wrap on stacks the server overstates.
+void add_stack(uint32_t& total, uint32_t stack) { total = total > UINT32_MAX - stack ? UINT32_MAX : total + stack; }
+
 // Calls `visit(wire bag, wire slot, guid)` for every position of the scope in walk order, empty
 // positions included (guid none), until it returns true; whether one did.
 template <class Visit>
@@ -154,7 +157,7 @@ uint32_t count_of(const ObjectFields& player, const net::Objects& objects, uint3
     uint32_t total = 0;
     walk(player, objects, scope, [&](uint8_t, uint8_t, std::optional<uint64_t> guid) {
         if (const net::ObjectStore* item = store_of(objects, guid); item && item->fields.object_entry() == entry)
-            total += stack_of(*item);
+            add_stack(total, stack_of(*item));
         return false;
     });
     return total;
@@ -164,7 +167,7 @@ std::unordered_map<uint32_t, uint32_t> carried_counts(const ObjectFields& player
     std::unordered_map<uint32_t, uint32_t> out;
     walk(player, objects, Scope::carried(), [&](uint8_t, uint8_t, std::optional<uint64_t> guid) {
         if (const net::ObjectStore* item = store_of(objects, guid))
-            if (const auto e = item->fields.object_entry()) out[*e] += stack_of(*item);
+            if (const auto e = item->fields.object_entry()) add_stack(out[*e], stack_of(*item));
         return false;
     });
     return out;
