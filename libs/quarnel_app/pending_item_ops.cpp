@@ -4,8 +4,7 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/net/types.hpp"
-#include "quarnel_app/ui_items/find_item.hpp"
-#include "quarnel_app/ui_items/inventory.hpp"
+#include "quarnel_app/ui_items/positions.hpp"
 
 namespace quarnel_app::pending_item_ops {
 
@@ -90,27 +89,33 @@ void PendingItemOps::clear_session() {
 
 std::optional<Position> interface_position(uint8_t container, uint8_t slot) {
     using namespace ui_items;
+    const auto within = [&](uint8_t first, uint8_t count) { return slot >= first && slot < first + count; };
     if (container == kPlayerBag) {
-        if (slot < kFirstBagSlot + kBagSlots) return Position{kEquippedBag, uint32_t(slot) + 1};
-        if (slot >= kBackpackFirst && slot < kBackpackFirst + kBackpackSlots)
-            return Position{kBackpackBag, uint32_t(slot - kBackpackFirst) + 1};
+        // Equipment, bag slots and bank bag slots are the inventory's slot ids: the wire slot plus one.
+        if (slot < kFirstBagSlot + kBagSlots || within(kBankBagFirst, kBankBagSlots))
+            return Position{kInventory, uint32_t(slot) + 1};
+        if (within(kBackpackFirst, kBackpackSlots)) return Position{kBackpack, uint32_t(slot - kBackpackFirst) + 1};
+        if (within(kBankFirst, kBankSlots)) return Position{kBank, uint32_t(slot - kBankFirst) + 1};
+        if (within(kKeyringFirst, kKeyringSlots)) return Position{kKeyring, uint32_t(slot - kKeyringFirst) + 1};
         return std::nullopt;
     }
-    if (container >= kFirstBagSlot && container < kFirstBagSlot + kBagSlots && slot < kMaxBagSlots)
+    if (slot >= kMaxBagSlots) return std::nullopt;
+    if (container >= kFirstBagSlot && container < kFirstBagSlot + kBagSlots)
         return Position{int64_t(container - kFirstBagSlot) + 1, uint32_t(slot) + 1};
+    if (container >= kBankBagFirst && container < kBankBagFirst + kBankBagSlots)
+        return Position{int64_t(container - kBankBagFirst) + kFirstBankBagContainer, uint32_t(slot) + 1};
     return std::nullopt;
 }
 
 std::optional<uint64_t> CarriedSlots::slot_guid(int64_t bag, uint32_t slot) const {
-    if (bag < INT32_MIN || bag > INT32_MAX) return std::nullopt;
-    return ui_items::slot_guid(*player_, *objects_, int32_t(bag), slot);
+    return ui_items::slot_guid(*player_, bag, slot, *objects_);
 }
 
 bool lock_item_use(PendingItemOps& ops, const net::ObjectFields& player, const net::Objects& objects,
                    uint8_t container, uint8_t slot) {
     const auto at = interface_position(container, slot);
     if (!at) return false;
-    const auto guid = ui_items::slot_guid(player, objects, int32_t(at->first), at->second - 1);
+    const auto guid = ui_items::slot_guid(player, at->first, at->second - 1, objects);
     if (!guid) return false;
     const uint32_t count = ObjectCounts(objects).count(*guid);
     ops.add({PendingItemEntry{at->first, at->second, *guid, count}});

@@ -75,10 +75,10 @@ private:
     std::vector<Position> remove_if(Ends ends);
 };
 
-// The interface position of an item the served game addresses by (container, slot): the player's
-// own container holds the equipment and worn bags (interface bag 255) and the backpack (bag 0); a
-// worn bag's equipment slot 19–22 is interface bag 1–4. Slots become 1-based. Positions the
-// interface does not number this way (the bank, the keyring) have none.
+// The interface position of an item the served game addresses by a wire position: the player's own
+// slots are the inventory (-100: equipment, bag slots and bank bag slots by slot id), the backpack (0),
+// the bank (-1) and the keyring (-2); a wire bag 19–22 is container 1–4, 63–68 container 5–10.
+// Slots become 1-based. Wire positions the interface does not number have none.
 std::optional<Position> interface_position(uint8_t container, uint8_t slot);
 
 // The player's carried items as the interface's item lookup.

@@ -12,7 +12,7 @@
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/spell/cast_send.hpp"
 #include "quarnel_app/spell/cast_target.hpp"
-#include "quarnel_app/ui_items/inventory.hpp"
+#include "quarnel_app/ui_items/positions.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 
 namespace quarnel_app::death {
@@ -184,7 +184,7 @@ SelfRes resolve_self_res(const qnet::ObjectFields& me, const SelfResSources& fro
     if (!from.objects || !from.items) return {};
     // The first carried item whose on-use spell resurrects its caster.
     constexpr uint32_t kSelfResurrect = 94;
-    for (const ui_items::CarriedItem& carried : ui_items::collect_inventory(me, *from.objects)) {
+    for (const ui_items::CarriedItem& carried : ui_items::collect_inventory(me, *from.objects, ui_items::Scope{true, true, true, false, true})) {
         const qnet::ObjectStore* store = from.objects->object(carried.guid);
         const auto entry = store ? store->fields.object_entry() : std::nullopt;
         const items::ItemInfo* info = entry ? from.items->template_of(*entry, carried.guid, from.commands) : nullptr;

@@ -16,7 +16,7 @@
 #include "quarnel_app/spell/targeting.hpp"
 #include "quarnel_app/spell/usable.hpp"
 #include "quarnel_app/spell/validator.hpp"
-#include "quarnel_app/ui_items/inventory.hpp"
+#include "quarnel_app/ui_items/positions.hpp"
 #include "quarnel_app/ui_action/cast_errors.hpp"
 #include "quarnel_app/ui_action/go_opener_casts.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
@@ -233,7 +233,7 @@ void CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& cont
             if (!index) return 0;
             const quarnel_app::net::Objects objects(*index, w.query<const quarnel_app::net::ObjectStore&>(),
                                                     w.query<engine::Entity, engine::With<quarnel_app::net::SelfPlayer>>());
-            return ui_items::count_of(*caster, objects, entry);
+            return ui_items::count_of(*caster, objects, entry, ui_items::Scope::carried());
         };
         if (validator::reagent_totem_refusal(spell, s, caster, carried, env.errors)) return;
     }

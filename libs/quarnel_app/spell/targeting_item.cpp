@@ -10,7 +10,7 @@
 #include "quarnel_app/spell/targeting.hpp"
 #include "quarnel_app/ui_action/cast_errors.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
-#include "quarnel_app/ui_items/inventory.hpp"
+#include "quarnel_app/ui_items/positions.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_formats/item_visuals.hpp"
@@ -139,7 +139,7 @@ void commit_item_cast_on_pick(engine::World& w) {
             if (me && index) {
                 const quarnel_app::net::Objects objects(*index, w.query<const quarnel_app::net::ObjectStore&>(),
                                                         w.query<engine::Entity, engine::With<quarnel_app::net::SelfPlayer>>());
-                guid = ui_items::slot_guid(*me, objects, p.bag, item_detail::zero_based(p.slot));
+                guid = ui_items::slot_guid(*me, p.bag, item_detail::zero_based(p.slot), objects);
             }
             if (!guid) {
                 engine::log::debug(item_detail::kLog, "ui_action: item pick on an empty slot (bag {} slot {}) — mode kept",

@@ -8,7 +8,7 @@
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/target/cursor_ladder.hpp"
 #include "quarnel_app/target/hover.hpp"
-#include "quarnel_app/ui_items/find_item.hpp"
+#include "quarnel_app/ui_items/positions.hpp"
 #include "quarnel_app/target/scan.hpp"
 
 namespace quarnel_app::target::click {
@@ -489,7 +489,7 @@ void act_on_interact(engine::MessageReader<Interact> requests, Dispatch d) {
         std::optional<net::Objects> carried;
         if (d.index) carried.emplace(**d.index, d.stores, d.self_entity);
         in.lock_inputs.carries = [&](uint32_t entry) {
-            return carried && viewer && ui_items::find_item(*viewer, *carried, entry).has_value();
+            return carried && viewer && ui_items::find_item(*viewer, *carried, entry, false, false).has_value();
         };
         in.loot_latch = d.seam.latch.get().guid;
         if (d.learned) {

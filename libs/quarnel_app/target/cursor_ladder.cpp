@@ -14,7 +14,7 @@
 #include "quarnel_app/target/hover.hpp"
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
-#include "quarnel_app/ui_items/find_item.hpp"
+#include "quarnel_app/ui_items/positions.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_formats/lock_type.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
@@ -264,7 +264,7 @@ void classify_cursor(engine::World& w) {
     if (const auto* index = w.res<net::GuidIndex>())
         objects.emplace(*index, w.query<const net::ObjectStore&>(), w.query<engine::Entity, engine::With<net::SelfPlayer>>());
     in.lock_inputs.carries = [&](uint32_t entry) {
-        return objects && viewer && ui_items::find_item(*viewer, *objects, entry).has_value();
+        return objects && viewer && ui_items::find_item(*viewer, *objects, entry, false, false).has_value();
     };
     if (const auto* input = w.res<engine::platform::InputState>()) {
         using engine::platform::KeyCode;

@@ -8,7 +8,7 @@
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/target/click.hpp"
 #include "quarnel_app/target/lock.hpp"
-#include "quarnel_app/ui_items/find_item.hpp"
+#include "quarnel_app/ui_items/positions.hpp"
 
 namespace quarnel_app::target::click {
 
@@ -121,7 +121,7 @@ void Dispatch::use_gameobject(engine::Entity entity, uint64_t guid, bool in_rang
         std::optional<net::Objects> carried;
         if (index) carried.emplace(**index, stores, self_entity);
         inputs.carries = [&](uint32_t entry) {
-            return carried && mine && ui_items::find_item(*mine, *carried, entry).has_value();
+            return carried && mine && ui_items::find_item(*mine, *carried, entry, false, false).has_value();
         };
         verdict = lock::resolve_lock(*slots, slots->size(), inputs, facts, first_spell);
     }
@@ -140,7 +140,7 @@ void Dispatch::use_gameobject(engine::Entity entity, uint64_t guid, bool in_rang
         return;
     case Kind::Key: {
         std::optional<ui_items::CarriedItem> key;
-        if (mine && index) key = ui_items::find_item(*mine, net::Objects(**index, stores, self_entity), verdict.id);
+        if (mine && index) key = ui_items::find_item(*mine, net::Objects(**index, stores, self_entity), verdict.id, false, false);
         const items::ItemInfo* info = key ? ask_item(verdict.id, key->guid) : nullptr;
         const std::optional<uint8_t> use_index = info ? info->use_spell_index() : std::nullopt;
         if (!key || !info || !use_index) {

@@ -125,10 +125,13 @@ TEST(PendingItemOps, PositionsAsTheInterfaceNumbersThem) {
         std::optional<Position> at;
     };
     const Case cases[] = {
-        {255, 0, Position{255, 1}},   {255, 22, Position{255, 23}}, {255, 23, Position{0, 1}},
-        {255, 38, Position{0, 16}},   {255, 39, std::nullopt},      {19, 0, Position{1, 1}},
-        {22, 35, Position{4, 36}},    {22, 36, std::nullopt},       {18, 0, std::nullopt},
-        {0, 0, std::nullopt},
+        {255, 0, Position{-100, 1}},  {255, 22, Position{-100, 23}}, {255, 23, Position{0, 1}},
+        {255, 38, Position{0, 16}},   {255, 39, Position{-1, 1}},    {255, 62, Position{-1, 24}},
+        {255, 63, Position{-100, 64}}, {255, 68, Position{-100, 69}}, {255, 69, std::nullopt},
+        {255, 81, Position{-2, 1}},   {255, 96, Position{-2, 16}},   {255, 97, std::nullopt},
+        {19, 0, Position{1, 1}},      {22, 35, Position{4, 36}},     {22, 36, std::nullopt},
+        {63, 0, Position{5, 1}},      {68, 35, Position{10, 36}},    {69, 0, std::nullopt},
+        {18, 0, std::nullopt},        {0, 0, std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(interface_position(c.container, c.slot), c.at) << int(c.container) << "/" << int(c.slot);

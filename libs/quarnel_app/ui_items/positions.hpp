@@ -17,16 +17,36 @@
 #include <unordered_map>
 #include <vector>
 
-#include "quarnel_app/ui_items/find_item.hpp"
-
+namespace quarnel_protocol::messages::update_object::fields {
+class ObjectFields;
+}
 namespace quarnel_app::items {
 struct Items;
 }
 namespace quarnel_app::net {
+class Objects;
 struct NetCommands;
-}
+}  // namespace quarnel_app::net
 
 namespace quarnel_app::ui_items {
+
+using quarnel_protocol::messages::update_object::fields::ObjectFields;
+
+// Wire slots of the player's own inventory (wire bag kPlayerBag).
+inline constexpr uint8_t kPlayerBag = 255;
+inline constexpr uint8_t kEquipmentSlots = 19;
+inline constexpr uint8_t kFirstBagSlot = 19;
+inline constexpr uint8_t kBagSlots = 4;
+inline constexpr uint8_t kBackpackFirst = 23;
+inline constexpr uint8_t kBackpackSlots = 16;
+inline constexpr uint8_t kBankFirst = 39;
+inline constexpr uint8_t kBankSlots = 24;
+inline constexpr uint8_t kBankBagFirst = 63;
+inline constexpr uint8_t kBankBagSlots = 6;
+inline constexpr uint8_t kKeyringFirst = 81;
+inline constexpr uint8_t kKeyringSlots = 16;
+// The most slots a walk visits in one bag, whatever the bag's slot count says.
+inline constexpr uint8_t kMaxBagSlots = 36;
 
 // Interface container numbers.
 inline constexpr int64_t kBackpack = 0;
@@ -35,13 +55,6 @@ inline constexpr int64_t kKeyring = -2;
 inline constexpr int64_t kInventory = -100;
 inline constexpr uint8_t kFirstBankBagContainer = 5;
 inline constexpr uint8_t kLastBankBagContainer = 10;
-// Wire slots of the player's own inventory.
-inline constexpr uint8_t kBankFirst = 39;
-inline constexpr uint8_t kBankSlots = 24;
-inline constexpr uint8_t kBankBagFirst = 63;
-inline constexpr uint8_t kBankBagSlots = 6;
-inline constexpr uint8_t kKeyringFirst = 81;
-inline constexpr uint8_t kKeyringSlots = 16;
 
 // A wire position: (bag, slot) as the world protocol carries them.
 struct WirePos {
@@ -56,6 +69,14 @@ std::optional<WirePos> wire_pos(int64_t container, uint32_t slot);
 // The wire bag of a whole interface container, for placements into "any free slot": 255 for the
 // backpack, the bank, the keyring and the inventory, 19–22 for bags 1–4, 63–68 for bank bags 5–10.
 std::optional<uint8_t> wire_bag(int64_t container);
+
+// A carried item: its wire position and GUID.
+struct CarriedItem {
+    uint8_t bag = kPlayerBag;
+    uint8_t slot = 0;
+    uint64_t guid = 0;
+    bool operator==(const CarriedItem&) const = default;
+};
 
 // The places a count or a listing walks, in this order.
 struct Scope {

@@ -10,8 +10,7 @@
 #include "quarnel_app/items/items.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/types.hpp"
-#include "quarnel_app/ui_items/find_item.hpp"
-#include "quarnel_app/ui_items/inventory.hpp"
+#include "quarnel_app/ui_items/positions.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_sheet/feeds.hpp"
 #include "quarnel_app/ui_sheet/plugin.hpp"
@@ -102,7 +101,7 @@ void feed_char(engine::World& world) {
 
     // The backpack (container 0) and the worn bags (1-4), slots numbered from 1.
     std::map<int64_t, ContainerState> bags;
-    ContainerState& pack = bags[ui_items::kBackpackBag];
+    ContainerState& pack = bags[ui_items::kBackpack];
     pack.size = ui_items::kBackpackSlots;
     pack.name = "Backpack";
     for (uint8_t i = 0; i < ui_items::kBackpackSlots; ++i)

@@ -24,8 +24,7 @@
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
-#include "quarnel_app/ui_items/find_item.hpp"
-#include "quarnel_app/ui_items/inventory.hpp"
+#include "quarnel_app/ui_items/positions.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/loot.hpp"
@@ -61,16 +60,6 @@ inline std::string money_text(uint32_t copper) {
     part(copper / 100 % 100, "Silver");
     part(copper % 100, "Copper");
     return out.empty() ? "0 Copper" : out;
-}
-
-// The served game's (container, slot) of an interface position: the backpack's slots 1–16 are the
-// player's own slots 23–38 (container 255), a worn bag 1–4 is container 19–22 with slots from 0.
-inline std::optional<std::pair<uint8_t, uint8_t>> served_position(int64_t bag, uint32_t slot) {
-    if (bag == ui_items::kBackpackBag && slot >= 1 && slot <= ui_items::kBackpackSlots)
-        return std::pair<uint8_t, uint8_t>{255, uint8_t(22 + slot)};
-    if (bag >= 1 && bag <= ui_items::kBagSlots && slot >= 1 && slot <= ui_items::kMaxBagSlots)
-        return std::pair<uint8_t, uint8_t>{uint8_t(ui_items::kFirstBagSlot + bag - 1), uint8_t(slot - 1)};
-    return std::nullopt;
 }
 
 class InventoryFeeder {
@@ -154,17 +143,17 @@ private:
     void send_moves(engine::World& world, quarnel_ui::script::UiScript& vm) {
         auto* commands = world.res_mut<net::NetCommands>();
         for (auto& move : vm.take_container_moves()) {
-            const auto from = served_position(move.src_bag, move.src_slot);
-            const auto to = served_position(move.dst_bag, move.dst_slot);
+            const auto from = ui_items::wire_pos(move.src_bag, move.src_slot);
+            const auto to = ui_items::wire_pos(move.dst_bag, move.dst_slot);
             if (!commands || !from || !to || move.count) {
                 unsent.push_back(move);
                 continue;
             }
             using K = net::ClientCommandKind;
             const bool sent_now =
-                from->first == 255 && to->first == 255
-                    ? commands->send(net::ClientCommand::make<K::SwapInvItem>(from->second, to->second))
-                    : commands->send(net::ClientCommand::make<K::SwapItem>(to->first, to->second, from->first, from->second));
+                from->bag == ui_items::kPlayerBag && to->bag == ui_items::kPlayerBag
+                    ? commands->send(net::ClientCommand::make<K::SwapInvItem>(from->slot, to->slot))
+                    : commands->send(net::ClientCommand::make<K::SwapItem>(to->bag, to->slot, from->bag, from->slot));
             (sent_now ? sent : unsent).push_back(move);
         }
     }
