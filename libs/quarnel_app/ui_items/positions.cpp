@@ -19,16 +19,16 @@ std::optional<uint64_t> live(std::optional<uint64_t> guid) {
     return guid && *guid ? guid : std::nullopt;
 }
 
-const net::ObjectStore* store_of(const net::Objects& objects, std::optional<uint64_t> guid) {
+const ::quarnel_app::net::ObjectStore* store_of(const ::quarnel_app::net::Objects& objects, std::optional<uint64_t> guid) {
     return guid && *guid ? objects.object(*guid) : nullptr;
 }
 
 // How many slots of a bag a walk visits: its slot count, never past kMaxBagSlots.
-uint32_t walked_slots(const net::ObjectStore& bag) {
+uint32_t walked_slots(const ::quarnel_app::net::ObjectStore& bag) {
     return std::min<uint32_t>(bag.fields.container_num_slots().value_or(0), kMaxBagSlots);
 }
 
-uint32_t stack_of(const net::ObjectStore& item) { return item.fields.item_stack_count().value_or(1); }
+uint32_t stack_of(const ::quarnel_app::net::ObjectStore& item) { return item.fields.item_stack_count().value_or(1); }
 
 // Counts stop at the largest count rather than wrap on stacks the server overstates.
 void add_stack(uint32_t& total, uint32_t stack) { total = total > UINT32_MAX - stack ? UINT32_MAX : total + stack; }
@@ -36,9 +36,9 @@ void add_stack(uint32_t& total, uint32_t stack) { total = total > UINT32_MAX - s
 // Calls `visit(wire bag, wire slot, guid)` for every position of the scope in walk order, empty
 // positions included (guid none), until it returns true; whether one did.
 template <class Visit>
-bool walk(const ObjectFields& player, const net::Objects& objects, Scope scope, Visit&& visit) {
+bool walk(const ObjectFields& player, const ::quarnel_app::net::Objects& objects, Scope scope, Visit&& visit) {
     const auto bag_contents = [&](uint8_t wire_bag, std::optional<uint64_t> bag_guid) {
-        const net::ObjectStore* bag = store_of(objects, bag_guid);
+        const ::quarnel_app::net::ObjectStore* bag = store_of(objects, bag_guid);
         if (!bag) return false;
         const uint32_t n = walked_slots(*bag);
         for (uint32_t s = 0; s < n; ++s)
@@ -103,11 +103,11 @@ std::optional<uint8_t> wire_bag(int64_t container) {
 }
 
 std::optional<uint64_t> slot_guid(const ObjectFields& player, int64_t container, uint32_t slot,
-                                  const net::Objects& objects) {
+                                  const ::quarnel_app::net::Objects& objects) {
     if (slot > 255) return std::nullopt;
     const auto s = uint8_t(slot);
     const auto in_bag = [&](std::optional<uint64_t> bag_guid) -> std::optional<uint64_t> {
-        const net::ObjectStore* bag = store_of(objects, bag_guid);
+        const ::quarnel_app::net::ObjectStore* bag = store_of(objects, bag_guid);
         if (!bag) return std::nullopt;
         return live(bag->fields.container_slot(s));
     };
@@ -126,19 +126,19 @@ std::optional<uint64_t> slot_guid(const ObjectFields& player, int64_t container,
 }
 
 std::optional<GuidCount> slot_guid_count(const ObjectFields* player, int64_t container, uint32_t slot,
-                                         const net::Objects& objects) {
+                                         const ::quarnel_app::net::Objects& objects) {
     if (!player) return std::nullopt;
     const auto guid = slot_guid(*player, container, slot == 0 ? 0 : slot - 1, objects);
     if (!guid) return std::nullopt;
-    const net::ObjectStore* item = objects.object(*guid);
+    const ::quarnel_app::net::ObjectStore* item = objects.object(*guid);
     return GuidCount{*guid, item ? stack_of(*item) : 1};
 }
 
-std::optional<CarriedItem> find_item(const ObjectFields& player, const net::Objects& objects, uint32_t entry,
+std::optional<CarriedItem> find_item(const ObjectFields& player, const ::quarnel_app::net::Objects& objects, uint32_t entry,
                                      bool equipped_only, bool needs_charges) {
     std::optional<CarriedItem> found;
     const auto accept = [&](uint8_t bag, uint8_t slot, std::optional<uint64_t> guid) {
-        const net::ObjectStore* item = store_of(objects, guid);
+        const ::quarnel_app::net::ObjectStore* item = store_of(objects, guid);
         if (!item || item->fields.object_entry() != entry) return false;
         if (needs_charges) {
             const bool is_bag = item->fields.container_num_slots().value_or(0) != 0;
@@ -153,27 +153,27 @@ std::optional<CarriedItem> find_item(const ObjectFields& player, const net::Obje
     return found;
 }
 
-uint32_t count_of(const ObjectFields& player, const net::Objects& objects, uint32_t entry, Scope scope) {
+uint32_t count_of(const ObjectFields& player, const ::quarnel_app::net::Objects& objects, uint32_t entry, Scope scope) {
     uint32_t total = 0;
     walk(player, objects, scope, [&](uint8_t, uint8_t, std::optional<uint64_t> guid) {
-        if (const net::ObjectStore* item = store_of(objects, guid); item && item->fields.object_entry() == entry)
+        if (const ::quarnel_app::net::ObjectStore* item = store_of(objects, guid); item && item->fields.object_entry() == entry)
             add_stack(total, stack_of(*item));
         return false;
     });
     return total;
 }
 
-std::unordered_map<uint32_t, uint32_t> carried_counts(const ObjectFields& player, const net::Objects& objects) {
+std::unordered_map<uint32_t, uint32_t> carried_counts(const ObjectFields& player, const ::quarnel_app::net::Objects& objects) {
     std::unordered_map<uint32_t, uint32_t> out;
     walk(player, objects, Scope::carried(), [&](uint8_t, uint8_t, std::optional<uint64_t> guid) {
-        if (const net::ObjectStore* item = store_of(objects, guid))
+        if (const ::quarnel_app::net::ObjectStore* item = store_of(objects, guid))
             if (const auto e = item->fields.object_entry()) add_stack(out[*e], stack_of(*item));
         return false;
     });
     return out;
 }
 
-std::vector<CarriedItem> collect_inventory(const ObjectFields& player, const net::Objects& objects, Scope scope) {
+std::vector<CarriedItem> collect_inventory(const ObjectFields& player, const ::quarnel_app::net::Objects& objects, Scope scope) {
     std::vector<CarriedItem> out;
     walk(player, objects, scope, [&](uint8_t bag, uint8_t slot, std::optional<uint64_t> guid) {
         if (guid) out.push_back({bag, slot, *guid});
@@ -182,10 +182,10 @@ std::vector<CarriedItem> collect_inventory(const ObjectFields& player, const net
     return out;
 }
 
-bool has_key(const ObjectFields& player, const net::Objects& objects, const items::Items& templates,
-             net::NetCommands* commands) {
+bool has_key(const ObjectFields& player, const ::quarnel_app::net::Objects& objects, const items::Items& templates,
+             ::quarnel_app::net::NetCommands* commands) {
     return walk(player, objects, Scope::everywhere(), [&](uint8_t, uint8_t, std::optional<uint64_t> guid) {
-        const net::ObjectStore* item = store_of(objects, guid);
+        const ::quarnel_app::net::ObjectStore* item = store_of(objects, guid);
         const auto entry = item ? item->fields.object_entry() : std::nullopt;
         if (!entry) return false;
         const auto* info = templates.template_of(*entry, *guid, commands);

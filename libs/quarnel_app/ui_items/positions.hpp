@@ -23,6 +23,7 @@ class ObjectFields;
 namespace quarnel_app::items {
 struct Items;
 }
+// Named from the root below: the module's own `net` namespace hides this one inside ui_items.
 namespace quarnel_app::net {
 class Objects;
 struct NetCommands;
@@ -93,7 +94,7 @@ struct Scope {
 // The GUID in an interface position (zero-based slot), or none for an empty position, a bag that is
 // not there or not in the store, or a position the container does not have.
 std::optional<uint64_t> slot_guid(const ObjectFields& player, int64_t container, uint32_t slot,
-                                  const net::Objects& objects);
+                                  const ::quarnel_app::net::Objects& objects);
 // The GUID in a position (1-based slot, 0 read as 1) and the stack there (1 when unset or when the
 // item object is not in the store); none without the player's fields or for an empty position.
 struct GuidCount {
@@ -102,25 +103,28 @@ struct GuidCount {
     bool operator==(const GuidCount&) const = default;
 };
 std::optional<GuidCount> slot_guid_count(const ObjectFields* player, int64_t container, uint32_t slot,
-                                         const net::Objects& objects);
+                                         const ::quarnel_app::net::Objects& objects);
 
 // The first carried item of the entry: equipment, then each bag itself and its contents, then the
 // backpack, then the keyring (the bank is never searched). `equipped_only` stops after the equipment;
 // `needs_charges` passes over an item whose first spell's charges were set to exactly 0 (bags are
 // always accepted).
-std::optional<CarriedItem> find_item(const ObjectFields& player, const net::Objects& objects, uint32_t entry,
-                                     bool equipped_only, bool needs_charges);
+std::optional<CarriedItem> find_item(const ObjectFields& player, const ::quarnel_app::net::Objects& objects,
+                                     uint32_t entry, bool equipped_only, bool needs_charges);
 
 // The number of items of the entry in the scope, stacks counted by their size (1 when unset).
-uint32_t count_of(const ObjectFields& player, const net::Objects& objects, uint32_t entry, Scope scope);
+uint32_t count_of(const ObjectFields& player, const ::quarnel_app::net::Objects& objects, uint32_t entry,
+                  Scope scope);
 // Every entry's count over the bags (the bag items included) and the backpack.
-std::unordered_map<uint32_t, uint32_t> carried_counts(const ObjectFields& player, const net::Objects& objects);
+std::unordered_map<uint32_t, uint32_t> carried_counts(const ObjectFields& player,
+                                                      const ::quarnel_app::net::Objects& objects);
 // Every carried item in the scope with its wire position, in walk order; empty positions left out.
-std::vector<CarriedItem> collect_inventory(const ObjectFields& player, const net::Objects& objects, Scope scope);
+std::vector<CarriedItem> collect_inventory(const ObjectFields& player, const ::quarnel_app::net::Objects& objects,
+                                           Scope scope);
 // Whether any item anywhere (the bank included) belongs to the key bag family; the template cache
 // asks the server once for an entry it does not hold, and such items do not count yet.
-bool has_key(const ObjectFields& player, const net::Objects& objects, const items::Items& templates,
-             net::NetCommands* commands);
+bool has_key(const ObjectFields& player, const ::quarnel_app::net::Objects& objects, const items::Items& templates,
+             ::quarnel_app::net::NetCommands* commands);
 
 // The eight-digit colour of an item quality ("ffffffff" past 6).
 std::string_view quality_colour(uint32_t quality);
