@@ -48,6 +48,7 @@
 #include "quarnel_app/transport/plugin.hpp"
 #include "quarnel_app/ui_chat/plugin.hpp"
 #include "quarnel_app/ui_guild/plugin.hpp"
+#include "quarnel_app/ui_items/plugin.hpp"
 #include "quarnel_app/ui_party/raid_targets.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
 #include "quarnel_app/ui_quest/giver.hpp"
@@ -195,7 +196,7 @@ const std::vector<Member>& members() {
         {"RaidMarksPlugin", make<raid_marks::RaidMarksPlugin>},
         {"VPlatesPlugin", nullptr},
         {"ChatBubblePlugin", nullptr},
-        {"UiItemsPlugin", nullptr},
+        {"UiItemsPlugin", make<ui_items::UiItemsPlugin>},
         {"UiGossipPlugin", nullptr},
         {"UiMerchantPlugin", nullptr},
         {"UiAuctionPlugin", nullptr},

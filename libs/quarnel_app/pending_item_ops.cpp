@@ -124,6 +124,7 @@ bool lock_item_use(PendingItemOps& ops, const net::ObjectFields& player, const n
 }
 
 void resolve_item_locks(engine::Option<engine::ResMut<PendingItemOps>> ops,
+                        engine::Option<engine::ResMut<LockTransitions>> locks,
                         engine::MessageReader<net::DisconnectedMessage> ended,
                         engine::Option<engine::Res<net::GuidIndex>> index, engine::Query<const net::ObjectStore&> stores,
                         engine::Query<const net::ObjectStore&, engine::With<net::SelfPlayer>> me,
@@ -147,6 +148,10 @@ void resolve_item_locks(engine::Option<engine::ResMut<PendingItemOps>> ops,
     if (player) carried.emplace(*player, objects);
     const auto released = (*ops).edit().resolve(carried ? &*carried : nullptr, counts);
     for (const Position& p : released) engine::log::debug(detail::kLog, "pending_item_ops: ({}, {}) unlocked", p.first, p.second);
+    if (locks && !released.empty()) {
+        auto& queue = (*locks).edit().released;
+        queue.insert(queue.end(), released.begin(), released.end());
+    }
 }
 
 }  // namespace quarnel_app::pending_item_ops

@@ -75,6 +75,11 @@ private:
     std::vector<Position> remove_if(Ends ends);
 };
 
+// Item lock changes still to be announced, one "ITEM_LOCK_CHANGED" each: the released positions.
+struct LockTransitions {
+    std::vector<Position> released;
+};
+
 // The interface position of an item the served game addresses by a wire position: the player's own
 // slots are the inventory (-100: equipment, bag slots and bank bag slots by slot id), the backpack (0),
 // the bank (-1) and the keyring (-2); a wire bag 19–22 is container 1–4, 63–68 container 5–10.
@@ -98,9 +103,10 @@ private:
 bool lock_item_use(PendingItemOps& ops, const net::ObjectFields& player, const net::Objects& objects,
                    uint8_t container, uint8_t slot);
 
-// Each frame: the locks whose positions changed end; a session end drops every lock. The released
-// positions are logged; the interface hears of them once the bag feed announces lock changes.
+// Each frame: the locks whose positions changed end, their positions queued as lock changes for the
+// container feed to announce; a session end drops every lock.
 void resolve_item_locks(engine::Option<engine::ResMut<PendingItemOps>> ops,
+                        engine::Option<engine::ResMut<LockTransitions>> locks,
                         engine::MessageReader<net::DisconnectedMessage> ended,
                         engine::Option<engine::Res<net::GuidIndex>> index, engine::Query<const net::ObjectStore&> stores,
                         engine::Query<const net::ObjectStore&, engine::With<net::SelfPlayer>> me,

@@ -23,6 +23,7 @@ public:
     [[nodiscard]] const AuctionHouseInfo* get(uint32_t id) const { return houses_.get(id); }
     [[nodiscard]] std::optional<uint32_t> deposit_percent(uint32_t id) const;
     [[nodiscard]] std::optional<uint32_t> cut_percent(uint32_t id) const;
+    [[nodiscard]] size_t size() const { return houses_.size(); }
 
 private:
     table::IdMap<AuctionHouseInfo> houses_;

@@ -101,10 +101,6 @@ void SpellPlugin::build(engine::App& app) {
     // The openings of locked game objects the clicks chose run later in the same frame.
     app.add_systems(engine::Update, engine::system<&cast_send::drain_go_openers>("quarnel_app::spell::cast_send::drain_go_openers")
                                         .after(target::TargetUpdate));
-    // Item locks end once the replicated objects show the server's answer.
-    app.add_systems(engine::Update, engine::system<&pending_item_ops::resolve_item_locks>(
-                                        "quarnel_app::pending_item_ops::resolve_item_locks")
-                                        .after(WorldStage::Net));
 
     // 4. Entering the world starts the modifiers from zero.
     app.add_systems(engine::OnEnter(char_select::ClientState::InWorld),

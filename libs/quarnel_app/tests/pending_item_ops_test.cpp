@@ -144,6 +144,7 @@ TEST(PendingItemOps, AUseLockEndsWhenThePositionChangesOrTheSessionEnds) {
     engine::App app;
     engine::World& w = app.world();
     w.init_resource<PendingItemOps>();
+    w.init_resource<LockTransitions>();
     w.init_resource<qnet::GuidIndex>();
     app.add_message<qnet::DisconnectedMessage>();
     app.add_systems(engine::Update, engine::system<&resolve_item_locks>("resolve_item_locks"));
@@ -165,6 +166,7 @@ TEST(PendingItemOps, AUseLockEndsWhenThePositionChangesOrTheSessionEnds) {
     w.get_mut<qnet::ObjectStore>(item)->fields.insert(14, 4u);
     app.update();
     EXPECT_TRUE(w.res<PendingItemOps>()->ops.empty()) << "one of the stack was used up";
+    EXPECT_EQ(w.res<LockTransitions>()->released, (std::vector<Position>{{0, 3}})) << "the release is queued for the interface";
 
     ASSERT_TRUE(lock(25));
     w.res_mut<engine::Messages<qnet::DisconnectedMessage>>()->write(qnet::DisconnectedMessage{"bye"});

@@ -1,0 +1,27 @@
+// The items and containers module: the interface's container and slot numbers with the item lookups
+// many modules share, the item-side tables, the server's container events and the item feeds and
+// drains of the interface.
+//
+// Files:
+//   plugin     this plug-in: the module's resources, handlers, table loader and systems
+//   positions  the three numberings of the player's item positions and the lookups over them
+//   net        the inventory failures, lock changes and opened bags the server's events queue, and
+//              the handlers that queue them
+//   tables     the item sets, classes, sub-classes, auction houses and bag families
+// Systems: Startup load_item_dbcs (after AssetSet); Update resolve_item_locks (after the network
+// stage, before the character sheet feed); one-shot handlers on_inventory_failure,
+// on_open_container, on_session_end.
+#pragma once
+
+#include <string>
+
+#include "engine/app/app.hpp"
+
+namespace quarnel_app::ui_items {
+
+struct UiItemsPlugin final : engine::Plugin {
+    std::string name() const override { return "quarnel_app::ui_items::UiItemsPlugin"; }
+    void build(engine::App& app) override;
+};
+
+}  // namespace quarnel_app::ui_items
