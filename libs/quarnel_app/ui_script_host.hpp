@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "engine/platform/key_code.hpp"
+#include "quarnel_ui/script/container/state.hpp"
+#include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/cvars/state.hpp"
 #include "quarnel_ui/script/music_request.hpp"
 
@@ -148,6 +150,21 @@ public:
         (void)slot;
     }
     virtual std::optional<UiCursorPayload> cursor_payload() const { return std::nullopt; }
+    // The bag requests the cursor functions queued since the last take, in the order made: moves
+    // and splits, gift wraps, automatic equips (container, slot) and placements into a bag.
+    virtual std::vector<quarnel_ui::script::cursor::ContainerMove> take_container_moves() { return {}; }
+    virtual std::vector<quarnel_ui::script::container::ContainerWrap> take_container_wraps() { return {}; }
+    virtual std::vector<std::pair<int64_t, uint32_t>> take_container_autoequips() { return {}; }
+    virtual std::vector<quarnel_ui::script::cursor::BagAutoStore> take_bag_autostores() { return {}; }
+    // The item uses UseContainerItem (container, slot) and UseInventoryItem (slot) queued since the
+    // last take, each list in call order.
+    virtual std::vector<std::pair<int64_t, uint32_t>> take_container_uses() { return {}; }
+    virtual std::vector<uint32_t> take_inventory_uses() { return {}; }
+    // Whether the player can use the item (an item without a known template counts as usable).
+    virtual bool item_usable(uint32_t entry) {
+        (void)entry;
+        return true;
+    }
     // The sound requests queued since the last take, in queue order; the queue is emptied.
     virtual std::vector<UiSoundRequest> take_sounds() { return {}; }
     // Queues a named kit as PlaySound does, for game-side modules.

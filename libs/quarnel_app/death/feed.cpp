@@ -12,6 +12,9 @@
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/spell/cast_send.hpp"
 #include "quarnel_app/spell/cast_target.hpp"
+#include "quarnel_app/ui_action/errors.hpp"
+#include "quarnel_app/ui_items/bind_gate.hpp"
+#include "quarnel_app/ui_items/item_use.hpp"
 #include "quarnel_app/ui_items/positions.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 
@@ -259,22 +262,17 @@ void feed_death(engine::Option<engine::NonSend<ui_script::InstalledHost>> host, 
     }
 }
 
-bool use_binds(const qnet::ObjectFields* item, const items::EnchantCatalog* enchants, const items::ItemInfo* info) {
-    constexpr uint32_t kBindOnUse = 3;
-    return item && info && info->bonding == kBindOnUse && !items::already_bound(*item, enchants);
-}
-
 namespace drain_detail {
 
-void use_item(engine::World& w, const spell::cast_send::ItemUse& use) {
+void use_item(engine::World& w, UiScript& ui, const ui_items::ItemUseRequest& use, bool confirmed) {
     const auto context = spell::cast_target::CastTargeting{&w}.context();
     spell::cast_send::CastLadder ladder{&w};
-    spell::cast_send::send_item_use(ladder, use, context);
+    ui_items::BindGate gate{&w};
+    (void)ui_items::send_item_use(use, context, ladder, ui, gate, confirmed, w.res_mut<ui_action::UiErrorKeys>());
 }
 
-// The self-resurrection verb: the spell option asks the server; the item option uses the item
-// through the cast ladder, with this frame's cast-targeting context, once the player has confirmed
-// binding an item that its use binds.
+// The self-resurrection verb: the spell option asks the server; the item option is a use of the
+// item (which may wait for the player to confirm binding it).
 void self_resurrect(engine::World& w, UiScript& ui) {
     const qnet::ObjectFields* me = nullptr;
     for (auto [store] : w.query<const qnet::ObjectStore&, engine::With<qnet::SelfPlayer>>()) {
@@ -294,32 +292,23 @@ void self_resurrect(engine::World& w, UiScript& ui) {
         return;
     }
     if (res.kind != SelfRes::Kind::Item) return;
-    spell::cast_send::ItemUse use{res.item_guid, res.bag, res.slot, res.item_id, std::nullopt, 0, std::nullopt};
+    ui_items::ItemUseRequest use{.item = res.item_guid, .entry = res.item_id, .wire_bag = res.bag, .wire_slot = res.slot};
     if (const items::ItemInfo* info = items ? items->template_cached(res.item_id) : nullptr) {
-        if (info->use_spell) use.spell = info->use_spell->spell_id;
+        use.known = true;
+        if (info->use_spell) use.use_spell = info->use_spell->spell_id;
         use.spell_index = info->use_spell_index().value_or(0);
     }
-    const qnet::ObjectStore* item = objects.object(res.item_guid);
-    const auto* enchants = w.res<entities::Enchants>();
-    if (use_binds(item ? &item->fields : nullptr, enchants ? &enchants->catalog : nullptr,
-                  items ? items->template_cached(res.item_id) : nullptr)) {
-        engine::log::debug("death", "death: self-resurrection by item {:#x} ({},{}) waits for USE_BIND_CONFIRM",
-                           res.item_guid, res.bag, res.slot);
-        w.init_resource<DeathFeedState>().held_use = use;
-        ui.fire_event("USE_BIND_CONFIRM");
-        return;
-    }
     engine::log::debug("death", "death: self-resurrection by item {:#x} ({},{})", res.item_guid, res.bag, res.slot);
-    use_item(w, use);
+    use_item(w, ui, use, false);
 }
 
 // The player confirmed binding the held item: its use goes out now.
-void release_held_use(engine::World& w) {
-    auto* state = w.res_mut<DeathFeedState>();
-    if (!state || !state->held_use) return;
-    const spell::cast_send::ItemUse use = *std::exchange(state->held_use, std::nullopt);
-    engine::log::debug("death", "death: binding of {:#x} confirmed, the self-resurrection goes out", use.guid);
-    use_item(w, use);
+void release_held_use(engine::World& w, UiScript& ui) {
+    auto* held = w.res_mut<ui_items::PendingBindOnUse>();
+    if (!held || !held->request) return;
+    const ui_items::ItemUseRequest use = *std::exchange(held->request, std::nullopt);
+    engine::log::debug("death", "death: binding of {:#x} confirmed, its use goes out", use.item);
+    use_item(w, ui, use, true);
 }
 
 }  // namespace drain_detail
@@ -332,7 +321,7 @@ void drain_death(engine::World& w) {
     // The seam may go away while the host runs a handler; hold one for the frame.
     ui_script::InstalledHost held = slot->share();
     UiScript* host = &held.seam();
-    if (host->take_use_bind_confirms() > 0) drain_detail::release_held_use(w);
+    if (host->take_use_bind_confirms() > 0) drain_detail::release_held_use(w, *host);
     const std::vector<uint8_t> verbs = host->take_death_actions();
     if (verbs.empty() || !w.res<qnet::NetCommands>()) return;
     const auto send = [&w](qnet::ClientCommand c) {

@@ -63,8 +63,6 @@ struct DeathFeedState {
     uint8_t last_dead = kUnknown;
     uint8_t last_ghost = 0;
     DeathAnnounced announced;
-    // The self-resurrection by an item that its use would bind, held until the player confirms.
-    std::optional<spell::cast_send::ItemUse> held_use{};
 };
 
 // The player's own way back to life.
@@ -134,10 +132,6 @@ struct SelfResSources {
 // that resurrects its caster.
 SelfRes resolve_self_res(const qnet::ObjectFields& me, const SelfResSources& from);
 
-// Whether using the item binds it: its object is known and not bound yet, and its template, once
-// cached, binds on use.
-bool use_binds(const qnet::ObjectFields* item, const items::EnchantCatalog* enchants, const items::ItemInfo* info);
-
 // The corpse reclaimed by the retrieve verb: the own corpse when known, else 0.
 uint64_t reclaim_target(const DeathNet& net, const qnet::OwnCorpse* own);
 
@@ -152,8 +146,8 @@ void feed_death(engine::Option<engine::NonSend<ui_script::InstalledHost>> host, 
                 engine::ResMut<DeathFeedState> state, engine::Option<engine::Res<ui_action::Spells>> spells,
                 engine::Option<engine::Res<items::Items>> items, engine::Query<const qnet::ObjectStore&> stores,
                 engine::Query<engine::Entity, engine::With<qnet::SelfPlayer>> self_entity);
-// Exclusive: the self-resurrection of an item goes through the cast ladder; an item that its use
-// would bind waits for the player's confirmation first.
+// Exclusive: the self-resurrection of an item is an item use; one that its use would bind waits
+// for the player's confirmation, and a confirmation sends the held item use.
 void drain_death(engine::World& world);
 void drive_death_look(engine::Query<const qnet::ObjectStore&, engine::With<qnet::SelfPlayer>> me,
                       engine::ResMut<quarnel_world::ffx_glow::FfxDeathFade> fade);

@@ -84,24 +84,8 @@ struct CastLadder {
     void commit_targeted(uint32_t spell, const std::optional<ItemCast>& item, const TargetedBind& bind);
 };
 
-// An item used from its bag and slot: the item, its template, the spell its use casts (none when
-// the template is not known yet) with that spell's index on the item, and the game object it is
-// used on, if any.
-struct ItemUse {
-    uint64_t guid = 0;
-    uint8_t bag = 0;
-    uint8_t slot = 0;
-    uint32_t entry = 0;
-    std::optional<uint32_t> spell;
-    uint8_t spell_index = 0;
-    std::optional<uint64_t> object;
-};
-// Uses the item through the ladder, as every cast goes (spell 0 without a known spell). A use that
-// goes out locks the item's position in the pending item operations until the server answers.
-void send_item_use(CastLadder& ladder, const ItemUse& use, const cast_target::CastContext& context);
-
 // Exclusive: carries out this frame's openings of locked game objects, a spell cast at the object
-// through the ladder and a key used on it through `send_item_use`.
+// through the ladder and a key used on it as any item is used (`ui_items::send_item_use`).
 void drain_go_openers(engine::World& world);
 
 // The water rung: 0x50 (only above water) or 0x58 (only under water), none without a spell.

@@ -79,13 +79,11 @@ void Dispatch::use_gameobject(engine::Entity entity, uint64_t guid, bool in_rang
         if (!in_range) return out_of_reach(entity, guid, type, can_approach);
         if (!item_text) return;
         auto& text = (*item_text).edit();
-        if (text.reader && text.reader->source == guid) {
-            text.reader.reset();
-            text.closed = true;
+        if (text.toggle_closed(guid)) {
             engine::log::debug(kLog, "right-click text gameobject: re-click closes {:#x}", guid);
         } else {
             engine::log::debug(kLog, "right-click text gameobject: read {:#x}", guid);
-            text.reader = ui_loot::ItemTextReader{guid, {}};
+            text.open_pages(guid);
         }
         return;
     }

@@ -305,6 +305,35 @@ void InstalledHost::arm_gift_wrap(int64_t container, uint32_t slot) {
     if (auto* host = current()) host->arm_gift_wrap(container, slot);
 }
 
+std::vector<quarnel_ui::script::cursor::ContainerMove> InstalledHost::take_container_moves() {
+    auto* host = current();
+    return host ? host->take_container_moves() : std::vector<quarnel_ui::script::cursor::ContainerMove>{};
+}
+std::vector<quarnel_ui::script::container::ContainerWrap> InstalledHost::take_container_wraps() {
+    auto* host = current();
+    return host ? host->take_container_wraps() : std::vector<quarnel_ui::script::container::ContainerWrap>{};
+}
+std::vector<std::pair<int64_t, uint32_t>> InstalledHost::take_container_autoequips() {
+    auto* host = current();
+    return host ? host->take_container_autoequips() : std::vector<std::pair<int64_t, uint32_t>>{};
+}
+std::vector<quarnel_ui::script::cursor::BagAutoStore> InstalledHost::take_bag_autostores() {
+    auto* host = current();
+    return host ? host->take_bag_autostores() : std::vector<quarnel_ui::script::cursor::BagAutoStore>{};
+}
+std::vector<std::pair<int64_t, uint32_t>> InstalledHost::take_container_uses() {
+    auto* host = current();
+    return host ? host->take_container_uses() : std::vector<std::pair<int64_t, uint32_t>>{};
+}
+std::vector<uint32_t> InstalledHost::take_inventory_uses() {
+    auto* host = current();
+    return host ? host->take_inventory_uses() : std::vector<uint32_t>{};
+}
+bool InstalledHost::item_usable(uint32_t entry) {
+    auto* host = current();
+    return !host || host->item_usable(entry);
+}
+
 std::optional<std::string> InstalledHost::cvar(std::string_view name) const {
     auto* host = current();
     return host ? host->cvar(name) : std::nullopt;

@@ -90,6 +90,14 @@ public:
     bool gift_wrap_armed() const override;
     uint8_t take_cursor_write() override;
     void arm_gift_wrap(int64_t container, uint32_t slot) override;
+    // The bag requests and item uses the interface queued, and its usability test.
+    std::vector<quarnel_ui::script::cursor::ContainerMove> take_container_moves() override;
+    std::vector<quarnel_ui::script::container::ContainerWrap> take_container_wraps() override;
+    std::vector<std::pair<int64_t, uint32_t>> take_container_autoequips() override;
+    std::vector<quarnel_ui::script::cursor::BagAutoStore> take_bag_autostores() override;
+    std::vector<std::pair<int64_t, uint32_t>> take_container_uses() override;
+    std::vector<uint32_t> take_inventory_uses() override;
+    bool item_usable(uint32_t entry) override;
 
     std::optional<std::string> cvar(std::string_view name) const override;
     void set_cvar_engine(std::string_view name, std::string_view value) override;

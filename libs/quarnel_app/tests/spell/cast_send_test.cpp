@@ -20,9 +20,12 @@
 #include "quarnel_app/spell/cooldowns.hpp"
 #include "quarnel_app/spell/inflight.hpp"
 #include "quarnel_app/spell/targeting.hpp"
+#include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/ui_action/cast_errors.hpp"
 #include "quarnel_app/ui_action/go_opener_casts.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/ui_items/bind_gate.hpp"
+#include "quarnel_app/ui_items/item_use.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 
 namespace {
@@ -416,7 +419,17 @@ TEST(SpellCastLadder, AnItemUseLocksItsPositionOnlyWhenItGoesOut) {
         const cs::ItemCast item{std::nullopt, 858, 255, uint8_t(23 + c.pack_slot), 0};
         cs::CastLadder ladder{&l.w};
         if (c.targeted) ladder.commit_targeted(kHeal, item, cs::BindUnit{kMe});
-        else cs::send_item_use(ladder, cs::ItemUse{kDraught, item.bag, item.slot, item.entry, kHeal, 0, std::nullopt}, l.context);
+        else {
+            quarnel_app_test::QuietScriptHost host;
+            quarnel_app::ui_items::BindGate gate{&l.w};
+            quarnel_app::ui_items::send_item_use({.known = true,
+                                                  .item = kDraught,
+                                                  .use_spell = kHeal,
+                                                  .entry = item.entry,
+                                                  .wire_bag = item.bag,
+                                                  .wire_slot = item.slot},
+                                                 l.context, ladder, host, gate, false, nullptr);
+        }
         const auto& pending = l.w.res<ops::PendingItemOps>()->ops;
         std::vector<ops::PendingItemEntry> locked;
         for (const auto& op : pending) locked.insert(locked.end(), op.begin(), op.end());

@@ -1,0 +1,40 @@
+#include "quarnel_app/ui_items/bind_gate.hpp"
+
+#include <utility>
+
+#include "engine/core/log.hpp"
+#include "engine/ecs/world.hpp"
+#include "quarnel_app/ui_script_host.hpp"
+
+namespace quarnel_app::ui_items {
+
+namespace {
+constexpr engine::log::Target kLog{"quarnel_app::ui_items::bind_gate"};
+
+template <class R>
+R& hold(engine::World& world) {
+    if (auto* held = world.res_mut<R>()) return *held;
+    return world.init_resource<R>();
+}
+}  // namespace
+
+uint32_t BindGate::defer_equip(UiScript& host, const HeldEquip& equip) {
+    auto& places = hold<PendingEquips>(*world).places;
+    size_t place = 0;
+    while (place < places.size() && places[place]) ++place;
+    if (place == places.size()) places.emplace_back();
+    places[place] = equip;
+    const bool automatic = std::holds_alternative<HeldAutoEquip>(equip);
+    const char* event = automatic ? "AUTOEQUIP_BIND_CONFIRM" : "EQUIP_BIND_CONFIRM";
+    engine::log::debug(kLog, "ui_items: equip held for its binding confirmation (place {}, {})", place, event);
+    host.fire_event_with(event, {UiEventArg{int64_t(place)}});
+    return uint32_t(place);
+}
+
+void BindGate::defer_use(UiScript& host, const ItemUseRequest& request) {
+    hold<PendingBindOnUse>(*world).request = request;
+    engine::log::debug(kLog, "ui_items: use of {:#x} held for its binding confirmation", request.item);
+    host.fire_event("USE_BIND_CONFIRM");
+}
+
+}  // namespace quarnel_app::ui_items

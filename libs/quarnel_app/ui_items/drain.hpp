@@ -1,0 +1,75 @@
+// The item requests the interface queued, turned into client commands: gift wraps, moves, splits
+// and swaps between containers; automatic equips (ammunition set as ammunition); placements of the
+// cursor item into a bag; and what a right-click on an item means at this moment (ScriptItemUse).
+// A move or an automatic equip of an item that equipping would bind waits for the player's
+// confirmation; the confirmation calls the same senders with `confirmed` set.
+//
+// The drains run after the interface's input each frame and do nothing without a script host. They
+// take the world whole: the binding gate and the cast ladder they hand items to are world-wide.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "engine/ecs/fwd.hpp"
+#include "quarnel_app/ui_items/bind_gate.hpp"
+#include "quarnel_app/ui_items/positions.hpp"
+#include "quarnel_app/ui_items/self_view.hpp"
+#include "quarnel_ui/script/cursor/payload.hpp"
+
+namespace quarnel_formats::item_visuals {
+class EnchantCatalog;
+}
+namespace quarnel_app::pending_item_ops {
+struct PendingItemOps;
+}
+
+namespace quarnel_app::ui_items::drain {
+
+using quarnel_ui::script::cursor::BagAutoStore;
+using quarnel_ui::script::cursor::ContainerMove;
+
+// What the two senders read and write: the interface, the objects, the template cache (it asks the
+// server once for an entry it lacks), the item locks and the command channel. Absent parts shrink
+// what a sender can check; nothing is sent without the channel.
+struct ItemSends {
+    UiScript& host;
+    const ObjectFields* player = nullptr;
+    const net::Objects* objects = nullptr;
+    const items::Items* items = nullptr;
+    const quarnel_formats::item_visuals::EnchantCatalog* enchants = nullptr;
+    pending_item_ops::PendingItemOps* pending = nullptr;
+    net::NetCommands* commands = nullptr;
+    BindGate gate;
+
+    // The world's parts, with the player and the objects of `self` (which must outlive the sends).
+    static ItemSends of(engine::World& world, UiScript& host, const SelfView& self);
+};
+
+// Sends one move, split or swap, and locks both positions in the interface.
+void send_container_move(ItemSends& sends, const ContainerMove& move, bool confirmed);
+// Equips the item at the wire position (ammunition is set as the ammunition instead); true when a
+// command went out, false when the equip waits for the binding confirmation.
+bool send_auto_equip(ItemSends& sends, uint8_t wire_bag, uint8_t wire_slot, std::optional<uint64_t> item,
+                     bool confirmed);
+
+// Each frame: the queued gift wraps, then the queued moves.
+void drain_container_moves(engine::World& world);
+// Each frame: the queued automatic equips; no lock is recorded.
+void drain_container_autoequips(engine::World& world);
+// Each frame: the cursor item put into a bag's first free slot (split off with a count).
+void drain_bag_autostores(engine::World& world);
+
+// A right-click on an item: UseContainerItem(container, 1-based slot) and UseInventoryItem(slot
+// 1–19). Keeps no state; each call acts on the vendor, bank, reader and objects as they are now.
+struct ScriptItemUse {
+    engine::World* world;
+
+    void use_container_item(UiScript& host, int64_t container, uint32_t slot);
+    void use_inventory_item(UiScript& host, uint32_t slot);
+};
+
+// Each frame: the item uses of the interface's queued script calls, handed to ScriptItemUse.
+void apply_item_use_calls(engine::World& world);
+
+}  // namespace quarnel_app::ui_items::drain

@@ -1,0 +1,121 @@
+#include "quarnel_app/ui_items/item_use.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/ecs/world.hpp"
+#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/items/items.hpp"
+#include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/spell/cast_send.hpp"
+#include "quarnel_app/ui_action/errors.hpp"
+#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/ui_items/bind_gate.hpp"
+#include "quarnel_app/ui_items/self_view.hpp"
+#include "quarnel_app/ui_script_host.hpp"
+
+namespace quarnel_app::ui_items {
+
+namespace item_use_detail {
+
+constexpr engine::log::Target kLog{"quarnel_app::ui_items"};
+constexpr uint32_t kBindOnUse = 3;
+constexpr uint8_t kAuraSlots = 48;
+constexpr uint8_t kAuraCancelable = 0x1;
+using CK = net::ClientCommandKind;
+
+struct Reads {
+    engine::World& world;
+    SelfView self;
+    const items::Items* items;
+    net::NetCommands* commands;
+
+    void send(net::ClientCommand command) const {
+        if (commands) (void)commands->send(std::move(command));
+    }
+};
+
+// The player's aura of the spell that a second use takes off again, when the item's spell is one
+// with an active icon (a toggle) and the aura is on.
+bool cancels_aura(const Reads& r, uint32_t spell) {
+    const auto* spells = r.world.res<ui_action::Spells>();
+    const auto* row = spells ? spells->get(spell) : nullptr;
+    if (!row || row->active_icon_id == 0 || !r.self.player) return false;
+    for (uint8_t slot = 0; slot < kAuraSlots; ++slot) {
+        const auto aura = r.self.player->fields.unit_aura(slot);
+        if (aura && aura->spell_id == spell && (aura->flags & kAuraCancelable)) return true;
+    }
+    return false;
+}
+
+// The use would bind the item: its object is known, not bound yet, and its template binds on use.
+bool use_binds(const Reads& r, const ItemUseRequest& request) {
+    if (!request.known || !r.self.objects || !r.items) return false;
+    const net::ObjectStore* item = r.self.objects->object(request.item);
+    if (!item) return false;
+    const auto* enchants = r.world.res<entities::Enchants>();
+    if (items::already_bound(item->fields, enchants ? &enchants->catalog : nullptr)) return false;
+    const items::ItemInfo* info = r.items->template_of(request.entry, request.item, r.commands);
+    return info && info->bonding == kBindOnUse;
+}
+
+std::optional<uint8_t> disarmed_slot(const Reads& r) {
+    if (!r.self.player || !r.self.objects || !r.items) return std::nullopt;
+    return items::disarmed_equipment_slot(r.self.player->fields, *r.self.objects, *r.items, r.commands);
+}
+
+}  // namespace item_use_detail
+
+bool send_item_use(const ItemUseRequest& request, const spell::cast_target::CastContext& context,
+                   spell::cast_send::CastLadder& ladder, UiScript& host, BindGate& gate, bool skip_binding,
+                   ui_action::UiErrorKeys* errors) {
+    namespace d = item_use_detail;
+    using d::CK;
+    engine::World& w = *ladder.world;
+    const d::Reads r{w, SelfView::of(w), w.res<items::Items>(), w.res_mut<net::NetCommands>()};
+    // 1–2. Quest starters and charters show what the server answers.
+    if (request.known && request.start_quest != 0) {
+        r.send(net::ClientCommand::make<CK::QuestgiverQuery>(request.item, request.start_quest));
+        return true;
+    }
+    if (request.known && request.charter) {
+        r.send(net::ClientCommand::make<CK::PetitionShowSignatures>(request.item));
+        return true;
+    }
+    // 3. The hand a disarm took away.
+    if (const auto blocked = d::disarmed_slot(r);
+        blocked && request.wire_bag == kPlayerBag && request.wire_slot == *blocked) {
+        engine::log::debug(d::kLog, "ui_items: item use refused — that hand is disarmed (slot {})", request.wire_slot);
+        if (errors) errors->push("ERR_CANT_USE_DISARMED");
+        return false;
+    }
+    const bool check_binding = !skip_binding && request.known;
+    if (!request.use_spell) {
+        if (check_binding && d::use_binds(r, request)) {
+            gate.defer_use(host, request);
+            return false;
+        }
+        engine::log::debug(d::kLog,
+                           "ui_items: the item at wire {}/{} has no ON_USE block — nothing sent (TryCast's null-rec bail)",
+                           request.wire_bag, request.wire_slot);
+        return false;
+    }
+    const uint32_t spell = *request.use_spell;
+    // 4.1 A toggled aura that is on comes off instead of casting again.
+    if (d::cancels_aura(r, spell)) {
+        engine::log::debug(d::kLog, "ui_items: item use {} re-pressed — its aura cancels, no cast", spell);
+        r.send(net::ClientCommand::make<CK::CancelAura>(spell));
+        return true;
+    }
+    // 4.2 An item its use binds waits for the player's word.
+    if (check_binding && d::use_binds(r, request)) {
+        gate.defer_use(host, request);
+        return false;
+    }
+    // 4.3 The cast ladder applies its refusals and sends the use from the item's position.
+    ladder.send_bound(spell, context,
+                      spell::cast_send::ItemCast{request.target, request.entry, request.wire_bag, request.wire_slot,
+                                                 request.spell_index});
+    return true;
+}
+
+}  // namespace quarnel_app::ui_items

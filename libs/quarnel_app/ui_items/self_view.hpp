@@ -1,0 +1,20 @@
+// What an exclusive item system reads of the replicated objects: the player's own store and the
+// object reads by GUID. Either is missing while the world lacks the player or the GUID index.
+#pragma once
+
+#include <optional>
+
+#include "engine/ecs/fwd.hpp"
+#include "quarnel_app/net/types.hpp"
+
+namespace quarnel_app::ui_items {
+
+struct SelfView {
+    const net::ObjectStore* player = nullptr;
+    std::optional<net::Objects> objects;
+
+    static SelfView of(engine::World& world);
+    [[nodiscard]] const net::ObjectFields* fields() const { return player ? &player->fields : nullptr; }
+};
+
+}  // namespace quarnel_app::ui_items
