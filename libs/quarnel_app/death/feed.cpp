@@ -292,7 +292,11 @@ void self_resurrect(engine::World& w, UiScript& ui) {
         return;
     }
     if (res.kind != SelfRes::Kind::Item) return;
-    ui_items::ItemUseRequest use{.item = res.item_guid, .entry = res.item_id, .wire_bag = res.bag, .wire_slot = res.slot};
+    ui_items::ItemUseRequest use;
+    use.item = res.item_guid;
+    use.entry = res.item_id;
+    use.wire_bag = res.bag;
+    use.wire_slot = res.slot;
     if (const items::ItemInfo* info = items ? items->template_cached(res.item_id) : nullptr) {
         use.known = true;
         if (info->use_spell) use.use_spell = info->use_spell->spell_id;

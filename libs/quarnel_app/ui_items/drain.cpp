@@ -350,8 +350,7 @@ void ScriptItemUse::use_container_item(UiScript& host, int64_t container, uint32
         ItemTextOpen& reader = w.has_resource<ItemTextOpen>() ? *w.res_mut<ItemTextOpen>() : w.init_resource<ItemTextOpen>();
         const bool book = info.page_text != 0;
         if (reader.toggle_closed(*guid)) {
-            engine::log::debug(kLog, book ? "ui_items: re-click closes the book {:#x}" : "ui_items: re-click closes the letter {:#x}",
-                               *guid);
+            engine::log::debug(kLog, "ui_items: re-click closes the {} {:#x}", book ? "book" : "letter", *guid);
         } else if (book) {
             engine::log::debug(kLog, "ui_items: read book {:#x} (page {}, lua bag {} slot {})", *guid, info.page_text,
                                container, slot);

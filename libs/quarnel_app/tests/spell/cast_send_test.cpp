@@ -422,13 +422,14 @@ TEST(SpellCastLadder, AnItemUseLocksItsPositionOnlyWhenItGoesOut) {
         else {
             quarnel_app_test::QuietScriptHost host;
             quarnel_app::ui_items::BindGate gate{&l.w};
-            quarnel_app::ui_items::send_item_use({.known = true,
-                                                  .item = kDraught,
-                                                  .use_spell = kHeal,
-                                                  .entry = item.entry,
-                                                  .wire_bag = item.bag,
-                                                  .wire_slot = item.slot},
-                                                 l.context, ladder, host, gate, false, nullptr);
+            quarnel_app::ui_items::ItemUseRequest use;
+            use.known = true;
+            use.item = kDraught;
+            use.use_spell = kHeal;
+            use.entry = item.entry;
+            use.wire_bag = item.bag;
+            use.wire_slot = item.slot;
+            quarnel_app::ui_items::send_item_use(use, l.context, ladder, host, gate, false, nullptr);
         }
         const auto& pending = l.w.res<ops::PendingItemOps>()->ops;
         std::vector<ops::PendingItemEntry> locked;

@@ -1,0 +1,574 @@
+// The item drains over a small world of carried items and a stand-in script host: the commands the
+// moves, equips, bag placements and right-clicks send, in one timeline with the interface events
+// they fire; the locks they leave; and the requests held back for a binding confirmation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/channel.hpp"
+#include "engine/core/log.hpp"
+#include "engine/ecs/world.hpp"
+#include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/items/items.hpp"
+#include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/pending_item_ops.hpp"
+#include "quarnel_app/player/plugin.hpp"
+#include "quarnel_app/sound/ui.hpp"
+#include "quarnel_app/spell/cooldowns.hpp"
+#include "quarnel_app/spell/inflight.hpp"
+#include "quarnel_app/spell/targeting.hpp"
+#include "quarnel_app/tests/quiet_script_host.hpp"
+#include "quarnel_app/ui_action/errors.hpp"
+#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/ui_items/bind_gate.hpp"
+#include "quarnel_app/ui_items/drain.hpp"
+#include "quarnel_app/ui_loot/object_windows.hpp"
+#include "quarnel_app/ui_loot/state.hpp"
+#include "quarnel_app/ui_merchant/bank.hpp"
+#include "quarnel_app/ui_merchant/merchant.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_protocol/messages/fields.hpp"
+
+namespace quarnel_app::ui_items::drain_test {
+namespace {
+
+namespace qnet = quarnel_app::net;
+namespace ops = quarnel_app::pending_item_ops;
+using quarnel_protocol::messages::update_object::fields::ObjectFields;
+using quarnel_ui::script::container::ContainerWrap;
+using drain::BagAutoStore;
+using drain::ContainerMove;
+
+constexpr uint64_t kMe = 0x10, kVendor = 0xF130000000000100ull, kBanker = 0xF130000000000200ull;
+constexpr uint64_t kBag = 0x4000000000000001ull;
+constexpr uint64_t kSword = 0x4000000000000011ull, kShirt = 0x4000000000000012ull, kArrows = 0x4000000000000013ull;
+constexpr uint64_t kStack = 0x4000000000000014ull, kPotion = 0x4000000000000015ull;
+constexpr uint32_t kSwordEntry = 2488, kShirtEntry = 45, kArrowEntry = 2512, kStackEntry = 2589, kPotionEntry = 118;
+constexpr uint32_t kHeal = 2050;
+
+// Every command sent and every event fired, in the order they happened.
+struct Timeline {
+    std::pair<engine::Sender<qnet::ClientCommand>, engine::Receiver<qnet::ClientCommand>> channel =
+        engine::unbounded<qnet::ClientCommand>();
+    std::vector<std::string> lines;
+    void flush() {
+        while (auto c = channel.second.try_recv()) lines.push_back(c->debug());
+    }
+    std::vector<std::string> take() {
+        flush();
+        return std::exchange(lines, {});
+    }
+};
+
+struct Host : quarnel_app_test::QuietScriptHost {
+    Timeline* timeline = nullptr;
+    std::vector<ContainerMove> moves;
+    std::vector<ContainerWrap> wraps;
+    std::vector<std::pair<int64_t, uint32_t>> autoequips, container_uses;
+    std::vector<BagAutoStore> autostores;
+    std::vector<uint32_t> inventory_uses;
+    std::set<uint32_t> unusable;
+    std::optional<std::pair<int64_t, uint32_t>> gift_wrap;
+
+    void fire_event(std::string_view name) override {
+        timeline->flush();
+        timeline->lines.emplace_back(name);
+    }
+    void fire_event_with(std::string_view name, std::vector<UiEventArg> args) override {
+        timeline->flush();
+        std::string line(name);
+        for (const auto& a : args)
+            if (const auto* n = std::get_if<int64_t>(&a)) line += " " + std::to_string(*n);
+        timeline->lines.push_back(line);
+    }
+    void arm_gift_wrap(int64_t container, uint32_t slot) override { gift_wrap = {container, slot}; }
+    std::vector<ContainerMove> take_container_moves() override { return std::exchange(moves, {}); }
+    std::vector<ContainerWrap> take_container_wraps() override { return std::exchange(wraps, {}); }
+    std::vector<std::pair<int64_t, uint32_t>> take_container_autoequips() override {
+        return std::exchange(autoequips, {});
+    }
+    std::vector<BagAutoStore> take_bag_autostores() override { return std::exchange(autostores, {}); }
+    std::vector<std::pair<int64_t, uint32_t>> take_container_uses() override {
+        return std::exchange(container_uses, {});
+    }
+    std::vector<uint32_t> take_inventory_uses() override { return std::exchange(inventory_uses, {}); }
+    bool item_usable(uint32_t entry) override { return !unusable.contains(entry); }
+};
+
+quarnel_app::items::ItemInfo templ(uint32_t inventory_type, uint32_t bonding = 0, uint32_t flags = 0) {
+    quarnel_app::items::ItemInfo info;
+    info.name = "item";
+    info.inventory_type = inventory_type;
+    info.bonding = bonding;
+    info.flags = flags;
+    info.display_info_id = 7000 + inventory_type;
+    return info;
+}
+void give_use_spell(quarnel_app::items::ItemInfo& info, uint32_t spell) {
+    info.spells = {{0, spell, 0, -1, 0, 0}};
+    info.use_spell = quarnel_protocol::messages::items::ItemUseSpell{spell, 0, 0, 0};
+}
+
+// The player with a bag in bag slot 1 (bag 1, 16 slots), the cast ladder's resources, and the
+// stand-in host installed as the world's script host.
+struct ItemWorld {
+    engine::World w;
+    Timeline timeline;
+    std::shared_ptr<Host> host = std::make_shared<Host>();
+    engine::Entity player;
+
+    ItemWorld() {
+        host->timeline = &timeline;
+        w.add_message<quarnel_app::creature_anim::SheathRequest>();
+        w.add_message<quarnel_app::player::StandStateRequest>();
+        w.add_message<quarnel_app::sound::ui::AutoEquipSound>();
+        w.insert_resource(qnet::NetCommands{timeline.channel.first});
+        w.insert_resource(qnet::SelfGuid{kMe});
+        w.insert_resource(qnet::GuidIndex{});
+        w.init_resource<quarnel_app::items::Items>();
+        w.init_resource<ops::PendingItemOps>();
+        w.init_resource<quarnel_app::ui_action::UiErrorKeys>();
+        w.init_resource<quarnel_app::ui_action::CastErrors>();
+        w.init_resource<quarnel_app::spell::inflight::PendingCast>();
+        w.init_resource<quarnel_app::spell::inflight::QueuedMeleeSpell>();
+        w.init_resource<quarnel_app::spell::inflight::AutoRepeatActive>();
+        w.init_resource<quarnel_app::spell::targeting::SpellTargeting>();
+        w.init_resource<quarnel_app::spell::cooldowns::Cooldowns>();
+        w.insert_non_send_resource(ui_script::InstalledHost(host, 1));
+        player = w.spawn(qnet::Guid{kMe}, qnet::SelfPlayer{},
+                         qnet::ObjectStore{ObjectFields::from_pairs({{2, 0x19}, {22, 100}, {23, 100}, {28, 100}})});
+        w.res_mut<qnet::GuidIndex>()->map[kMe] = player;
+        spawn(kBag, 0, {{48, 16}});
+        inventory_field(486 + 2 * 19, kBag);
+    }
+
+    ObjectFields& me() { return w.get_mut<qnet::ObjectStore>(player)->fields; }
+    void inventory_field(uint16_t field, uint64_t guid) {
+        me().insert(field, uint32_t(guid));
+        me().insert(uint16_t(field + 1), uint32_t(guid >> 32));
+    }
+    engine::Entity spawn(uint64_t guid, uint32_t entry, std::vector<std::pair<uint16_t, uint32_t>> extra = {}) {
+        extra.insert(extra.begin(), {{2, 0x3}, {3, entry}});
+        const engine::Entity e = w.spawn(qnet::Guid{guid}, qnet::ObjectStore{ObjectFields::from_pairs(extra)});
+        w.res_mut<qnet::GuidIndex>()->map[guid] = e;
+        return e;
+    }
+    // An item at an interface position: the backpack (0), the bank (-1), bag 1 or the player's
+    // inventory slots (-100); 1-based slots.
+    void put(int64_t container, uint32_t slot, uint64_t guid, uint32_t entry, quarnel_app::items::ItemInfo info,
+             std::vector<std::pair<uint16_t, uint32_t>> extra = {}) {
+        spawn(guid, entry, std::move(extra));
+        w.res_mut<quarnel_app::items::Items>()->insert_template(entry, std::move(info));
+        const uint16_t s = uint16_t(slot - 1);
+        if (container == 0) inventory_field(uint16_t(532 + 2 * s), guid);
+        else if (container == -1) inventory_field(uint16_t(564 + 2 * s), guid);
+        else if (container == -100) inventory_field(uint16_t(486 + 2 * s), guid);
+        else {
+            auto& bag = w.get_mut<qnet::ObjectStore>(w.res<qnet::GuidIndex>()->map.at(kBag))->fields;
+            bag.insert(uint16_t(50 + 2 * s), uint32_t(guid));
+            bag.insert(uint16_t(51 + 2 * s), uint32_t(guid >> 32));
+        }
+    }
+    void spells(std::initializer_list<quarnel_formats::spells::SpellDisplay> rows) {
+        quarnel_formats::spells::Displays d;
+        for (const auto& r : rows) d.insert(r.id, r);
+        w.insert_resource(
+            quarnel_app::ui_action::Spells{quarnel_formats::spells::SpellCatalog::from_displays(std::move(d)), {}});
+    }
+    std::vector<ops::PendingItemEntry> locks() const {
+        std::vector<ops::PendingItemEntry> out;
+        for (const auto& op : w.res<ops::PendingItemOps>()->ops) out.insert(out.end(), op.begin(), op.end());
+        return out;
+    }
+    void use(int64_t container, uint32_t slot) {
+        drain::ScriptItemUse{&w}.use_container_item(*host, container, slot);
+    }
+};
+
+// ---- moves ---------------------------------------------------------------------------------------
+
+TEST(ItemDrains, MovesSplitsAndSwapsSendOneCommandAndLockBothPositions) {
+    struct Case {
+        const char* name;
+        ContainerMove move;
+        std::vector<std::string> timeline;
+        std::vector<ops::PendingItemEntry> locks;
+    };
+    const Case cases[] = {
+        {"backpack 3 to backpack 5",
+         {0, 3, 0, 5, std::nullopt},
+         {"SwapInvItem { src_slot: 25, dst_slot: 27 }", "ITEM_LOCK_CHANGED", "ITEM_LOCK_CHANGED"},
+         {{0, 3, kStack, 20}, {0, 5, 0, 0}}},
+        {"bag 1 slot 2 to the bank's fourth slot",
+         {1, 2, -1, 4, std::nullopt},
+         {"SwapItem { dst_bag: 255, dst_slot: 42, src_bag: 19, src_slot: 1 }", "ITEM_LOCK_CHANGED",
+          "ITEM_LOCK_CHANGED"},
+         {{1, 2, kPotion, 1}, {-1, 4, 0, 0}}},
+        {"a split of 300 sends 255",
+         {0, 3, 1, 5, 300},
+         {"SplitItem { src_bag: 255, src_slot: 25, dst_bag: 19, dst_slot: 4, count: 255 }", "ITEM_LOCK_CHANGED",
+          "ITEM_LOCK_CHANGED"},
+         {{0, 3, kStack, 20}, {1, 5, 0, 0}}},
+        {"a backpack slot 17 has no wire position", {0, 17, 0, 1, std::nullopt}, {}, {}},
+        {"nor has the keyring's 17th", {0, 1, -2, 17, std::nullopt}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemWorld t;
+        t.put(0, 3, kStack, kStackEntry, templ(0), {{14, 20}});
+        t.put(1, 2, kPotion, kPotionEntry, templ(0));
+        t.host->moves = {c.move};
+        drain::drain_container_moves(t.w);
+        EXPECT_EQ(t.timeline.take(), c.timeline);
+        EXPECT_EQ(t.locks(), c.locks);
+    }
+}
+
+// Only the item that would land in the equip area binds, and only when it is unbound, binds on
+// equip and the player can use it; a confirmed move goes out as it is.
+TEST(ItemDrains, AMoveThatWouldBindAnItemWaitsForTheConfirmation) {
+    constexpr uint32_t kBoe = 2;
+    struct Case {
+        const char* name;
+        uint32_t shirt_bonding;
+        uint32_t shirt_flags;  // item flags: 0x1 soulbound
+        bool usable;
+        ContainerMove move;
+        bool held;
+    };
+    const Case cases[] = {
+        {"onto the chest slot", kBoe, 0, true, {0, 1, -100, 5, std::nullopt}, true},
+        {"between two backpack slots", kBoe, 0, true, {0, 1, 0, 4, std::nullopt}, false},
+        {"the worn sword swapped with the shirt in the backpack", kBoe, 0, true, {-100, 16, 0, 1, std::nullopt}, true},
+        {"onto a bank bag slot", kBoe, 0, true, {0, 1, -100, 64, std::nullopt}, true},
+        {"already soulbound", kBoe, 0x1, true, {0, 1, -100, 5, std::nullopt}, false},
+        {"binds when picked up", 1, 0, true, {0, 1, -100, 5, std::nullopt}, false},
+        {"not usable by the player", kBoe, 0, false, {0, 1, -100, 5, std::nullopt}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemWorld t;
+        t.put(0, 1, kShirt, kShirtEntry, templ(4, c.shirt_bonding), {{21, c.shirt_flags}});
+        t.put(-100, 16, kSword, kSwordEntry, templ(13));
+        if (!c.usable) t.host->unusable.insert(kShirtEntry);
+        t.host->moves = {c.move};
+        drain::drain_container_moves(t.w);
+        const auto timeline = t.timeline.take();
+        const auto* held = t.w.res<PendingEquips>();
+        if (c.held) {
+            EXPECT_EQ(timeline, std::vector<std::string>{"EQUIP_BIND_CONFIRM 0"});
+            ASSERT_TRUE(held);
+            ASSERT_EQ(held->places.size(), 1u);
+            EXPECT_EQ(held->places[0], HeldEquip(HeldMove{c.move.src_bag, c.move.src_slot, c.move.dst_bag,
+                                                          c.move.dst_slot}));
+            EXPECT_TRUE(t.locks().empty()) << "nothing is locked while the move waits";
+
+            // The confirmation sends the same move.
+            drain::ItemSends sends = drain::ItemSends::of(t.w, *t.host, SelfView::of(t.w));
+            drain::send_container_move(sends, c.move, true);
+            const auto confirmed = t.timeline.take();
+            ASSERT_EQ(confirmed.size(), 3u);
+            EXPECT_TRUE(confirmed[0].starts_with("Swap")) << confirmed[0];
+        } else {
+            ASSERT_EQ(timeline.size(), 3u);
+            EXPECT_TRUE(timeline[0].starts_with("Swap")) << timeline[0];
+            EXPECT_TRUE(!held || held->places.empty());
+        }
+    }
+}
+
+TEST(ItemDrains, GiftWrapsGoOutBeforeTheMovesAndOutOfRangeOnesAreDropped) {
+    ItemWorld t;
+    t.host->moves = {{0, 1, 0, 2, std::nullopt}};
+    // (paper's container, item's container, paper's slot, item's slot)
+    t.host->wraps = {{0, 0, 17, 3}, {0, 1, 3, 1}};
+    drain::drain_container_moves(t.w);
+    EXPECT_EQ(t.timeline.take(),
+              (std::vector<std::string>{"WrapItem { gift_bag: 255, gift_slot: 25, item_bag: 19, item_slot: 0 }",
+                                        "SwapInvItem { src_slot: 23, dst_slot: 24 }", "ITEM_LOCK_CHANGED",
+                                        "ITEM_LOCK_CHANGED"}));
+}
+
+// ---- automatic equips and bag placements ---------------------------------------------------------
+
+TEST(ItemDrains, AutoEquipsSetAmmunitionAndHoldBindOnEquipItems) {
+    struct Case {
+        const char* name;
+        std::pair<int64_t, uint32_t> at;
+        std::vector<std::string> timeline;
+    };
+    const Case cases[] = {
+        {"arrows become the ammunition", {0, 2}, {"SetAmmo { entry: 2512 }"}},
+        {"a sword is equipped", {0, 1}, {"AutoEquipItem { bag_index: 255, slot: 23 }"}},
+        {"an unbound bind-on-equip shirt waits", {1, 1}, {"AUTOEQUIP_BIND_CONFIRM 0"}},
+        {"an empty slot is still asked for", {0, 9}, {"AutoEquipItem { bag_index: 255, slot: 31 }"}},
+        {"a bag slot past 36 is dropped", {1, 37}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemWorld t;
+        t.put(0, 1, kSword, kSwordEntry, templ(13));
+        t.put(0, 2, kArrows, kArrowEntry, templ(24), {{14, 200}});
+        t.put(1, 1, kShirt, kShirtEntry, templ(4, 2));
+        t.host->autoequips = {c.at};
+        drain::drain_container_autoequips(t.w);
+        EXPECT_EQ(t.timeline.take(), c.timeline);
+        EXPECT_TRUE(t.locks().empty()) << "an automatic equip records no lock";
+    }
+    // A second held equip takes the next free place.
+    ItemWorld t;
+    t.put(1, 1, kShirt, kShirtEntry, templ(4, 2));
+    t.host->autoequips = {{1, 1}, {1, 1}};
+    drain::drain_container_autoequips(t.w);
+    EXPECT_EQ(t.timeline.take(), (std::vector<std::string>{"AUTOEQUIP_BIND_CONFIRM 0", "AUTOEQUIP_BIND_CONFIRM 1"}));
+    EXPECT_EQ(t.w.res<PendingEquips>()->places[1], HeldEquip(HeldAutoEquip{19, 0, kShirt}));
+}
+
+TEST(ItemDrains, BagPlacementsNameTheWholeBag) {
+    const engine::log::Filter was = engine::log::filter();
+    engine::log::set_level(engine::log::Level::Debug);
+    engine::log::clear_recent();
+    ItemWorld t;
+    t.host->autostores = {
+        {0, 3, 0, std::nullopt},   // PutItemInBackpack
+        {0, 3, 4, std::nullopt},   // PutItemInBag(4)
+        {-1, 2, 8, std::nullopt},  // into the third bank bag
+        {0, 3, 1, 300},            // split off into bag 1
+        {0, 3, 11, std::nullopt},  // no container 11
+        {0, 0, 1, std::nullopt},   // slot 0 has no wire position
+    };
+    drain::drain_bag_autostores(t.w);
+    EXPECT_EQ(t.timeline.take(),
+              (std::vector<std::string>{"AutoStoreBagItem { src_bag: 255, src_slot: 25, dst_bag: 255 }",
+                                        "AutoStoreBagItem { src_bag: 255, src_slot: 25, dst_bag: 22 }",
+                                        "AutoStoreBagItem { src_bag: 255, src_slot: 40, dst_bag: 66 }",
+                                        "SplitItem { src_bag: 255, src_slot: 25, dst_bag: 19, dst_slot: 255, count: 255 }"}));
+    const auto lines = engine::log::recent();
+    EXPECT_TRUE(std::ranges::any_of(lines, [](const std::string& l) {
+        return l.ends_with("ui_items: bag autostore 0/3 → bag 11 out of range — ignored");
+    }));
+    EXPECT_TRUE(t.locks().empty());
+    engine::log::set_filter(was);
+}
+
+TEST(ItemDrains, NothingIsTakenWithoutAScriptHost) {
+    ItemWorld t;
+    t.w.remove_resource<ui_script::InstalledHost>();
+    t.host->moves = {{0, 1, 0, 2, std::nullopt}};
+    drain::drain_container_moves(t.w);
+    drain::drain_container_autoequips(t.w);
+    drain::drain_bag_autostores(t.w);
+    drain::apply_item_use_calls(t.w);
+    EXPECT_TRUE(t.timeline.take().empty());
+    EXPECT_EQ(t.host->moves.size(), 1u);
+}
+
+// ---- the right-click on an item ----------------------------------------------------------------
+
+TEST(ItemUse, AnOpenVendorOrBankDecidesBeforeTheItem) {
+    struct Case {
+        const char* name;
+        bool vendor, bank;
+        std::pair<int64_t, uint32_t> at;
+        std::vector<std::string> timeline;
+    };
+    const Case cases[] = {
+        {"a sale of a filled slot, even with the bank open", true, true, {0, 1},
+         {"SellItem { vendor: " + std::to_string(kVendor) + ", item_guid: " + std::to_string(kSword) + ", count: 0 }"}},
+        {"no sale of an empty slot", true, false, {0, 3}, {}},
+        {"a bank slot is withdrawn", false, true, {-1, 5}, {"AutoStoreBankItem { bag: 255, slot: 43 }"}},
+        {"a bank bag's slot is withdrawn", false, true, {6, 2}, {"AutoStoreBankItem { bag: 64, slot: 1 }"}},
+        {"a bag's slot is deposited", false, true, {2, 1}, {"AutoBankItem { bag: 20, slot: 0 }"}},
+        {"a backpack slot 17 is out of range", false, false, {0, 17}, {}},
+        {"out of range with the bank open", false, true, {0, 17}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemWorld t;
+        t.put(0, 1, kSword, kSwordEntry, templ(13));
+        if (c.vendor) t.w.insert_resource(ui_merchant::MerchantOpen{kVendor});
+        if (c.bank) t.w.insert_resource(ui_merchant::BankOpen{kBanker});
+        t.use(c.at.first, c.at.second);
+        EXPECT_EQ(t.timeline.take(), c.timeline);
+    }
+}
+
+TEST(ItemUse, TheItemDecidesWhatARightClickMeans) {
+    constexpr uint32_t kQuest = 123, kPage = 55;
+    constexpr uint32_t kGiftWrapper = 0x200, kOpenable = 0x4;
+    struct Case {
+        const char* name;
+        quarnel_app::items::ItemInfo info;
+        std::vector<std::pair<uint16_t, uint32_t>> fields;  // the item object's own
+        std::vector<std::string> timeline;
+    };
+    auto quest_sword = templ(13);
+    quest_sword.start_quest = kQuest;
+    auto book = templ(0);
+    book.page_text = kPage;
+    auto potion = templ(0);
+    give_use_spell(potion, kHeal);
+    const Case cases[] = {
+        {"an equippable item is equipped", templ(13), {}, {"AutoEquipItem { bag_index: 255, slot: 24 }"}},
+        {"an equippable quest starter asks for its quest", quest_sword, {},
+         {"QuestgiverQuery { npc: 4611686018427387921, quest: 123 }"}},
+        {"a wrapped gift opens", templ(0, 0, kGiftWrapper), {{21, 0x8}}, {"OpenItem { bag_index: 255, slot: 24 }"}},
+        {"wrapping paper arms the cursor", templ(0, 0, kGiftWrapper), {}, {}},
+        {"a book opens the reader", book, {}, {}},
+        {"a letter opens the reader", templ(0), {{45, 900}}, {}},
+        {"a lockbox locks before it opens", templ(0, 0, kOpenable), {},
+         {"ITEM_LOCK_CHANGED", "OpenItem { bag_index: 255, slot: 24 }"}},
+        {"a potion casts its use spell", potion, {}, {"UseItem { bag_index: 255, slot: 24, spell_index: 0, target: variant#0 }"}},
+        {"an item without a use spell sends nothing", templ(0), {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemWorld t;
+        t.spells({[] {
+            quarnel_formats::spells::SpellDisplay heal;
+            heal.id = kHeal;
+            return heal;
+        }()});
+        t.put(0, 2, kSword, kSwordEntry, c.info, c.fields);
+        t.use(0, 2);
+        EXPECT_EQ(t.timeline.take(), c.timeline);
+    }
+
+    ItemWorld t;
+    t.put(0, 2, kSword, kSwordEntry, templ(13));
+    t.use(0, 2);
+    engine::MessageCursor cursor;
+    const auto sounds = t.w.res<engine::Messages<quarnel_app::sound::ui::AutoEquipSound>>()->read(cursor);
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0]->display_id, 7013u) << "the equip sound of the item's display";
+
+    ItemWorld paper;
+    paper.put(0, 2, kSword, kSwordEntry, templ(0, 0, kGiftWrapper));
+    paper.use(0, 2);
+    EXPECT_EQ(paper.host->gift_wrap, (std::pair<int64_t, uint32_t>{0, 2}));
+
+    ItemWorld box;
+    box.put(0, 2, kSword, kSwordEntry, templ(0, 0, kOpenable));
+    box.use(0, 2);
+    EXPECT_EQ(box.locks(), (std::vector<ops::PendingItemEntry>{{0, 2, kSword, 1}}));
+    EXPECT_EQ(box.w.res<ui_loot::LootLatch>()->guid, std::optional(kSword));
+}
+
+TEST(ItemUse, ASecondClickOnTheShownBookOrLetterClosesTheReader) {
+    auto book = templ(0);
+    book.page_text = 55;
+    for (const bool letter : {false, true}) {
+        SCOPED_TRACE(letter ? "letter" : "book");
+        ItemWorld t;
+        if (letter) t.put(0, 2, kSword, kSwordEntry, templ(0), {{45, 900}});
+        else t.put(0, 2, kSword, kSwordEntry, book);
+        t.put(0, 3, kShirt, kShirtEntry, book);
+        t.use(0, 2);
+        const auto* reader = t.w.res<ui_loot::ItemTextOpen>();
+        ASSERT_TRUE(reader && reader->reader);
+        EXPECT_EQ(reader->reader->source, kSword);
+        EXPECT_EQ(reader->reader->letter_text, letter ? 900u : 0u);
+        t.use(0, 3);
+        EXPECT_EQ(t.w.res<ui_loot::ItemTextOpen>()->reader->source, kShirt) << "another book replaces it";
+        t.use(0, 3);
+        EXPECT_FALSE(t.w.res<ui_loot::ItemTextOpen>()->reader);
+        EXPECT_TRUE(t.w.res<ui_loot::ItemTextOpen>()->closed);
+        EXPECT_TRUE(t.timeline.take().empty());
+    }
+}
+
+TEST(ItemUse, EquippedItemsAreUsedByTheirInventorySlot) {
+    auto trinket = templ(13);
+    give_use_spell(trinket, kHeal);
+    struct Case {
+        const char* name;
+        uint32_t slot;
+        uint32_t unit_flags;
+        std::vector<std::string> timeline;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"slot 0 is out of range", 0, 0, {}, false},
+        {"slot 20 is out of range", 20, 0, {}, false},
+        {"slot 16 is wire slot 15", 16, 0, {"UseItem { bag_index: 255, slot: 15, spell_index: 0, target: variant#0 }"}, false},
+        {"a disarmed main hand refuses", 16, 0x200000, {}, true},
+        {"a disarm leaves the other slots", 14, 0x200000, {"UseItem { bag_index: 255, slot: 13, spell_index: 0, target: variant#0 }"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemWorld t;
+        t.spells({[] {
+            quarnel_formats::spells::SpellDisplay heal;
+            heal.id = kHeal;
+            return heal;
+        }()});
+        auto weapon = trinket;
+        weapon.class_ = 2;
+        t.put(-100, 16, kSword, kSwordEntry, weapon);
+        t.put(-100, 14, kShirt, kShirtEntry, trinket);
+        t.me().insert(46, c.unit_flags);
+        t.host->inventory_uses = {c.slot};
+        drain::apply_item_use_calls(t.w);
+        EXPECT_EQ(t.timeline.take(), c.timeline);
+        const auto& errors = t.w.res<quarnel_app::ui_action::UiErrorKeys>()->errors;
+        std::vector<quarnel_app::ui_action::UiError> refusal;
+        if (c.refused) refusal.push_back(quarnel_app::ui_action::UiError{{}, "ERR_CANT_USE_DISARMED"});
+        EXPECT_EQ(errors, refusal);
+    }
+}
+
+TEST(ItemUse, ATogglesAuraIsCancelledAndABindOnUseItemWaits) {
+    quarnel_formats::spells::SpellDisplay toggle;
+    toggle.id = kHeal;
+    toggle.active_icon_id = 1;
+    auto potion = templ(0);
+    give_use_spell(potion, kHeal);
+    {
+        SCOPED_TRACE("the aura is on");
+        ItemWorld t;
+        t.spells({toggle});
+        t.put(0, 2, kPotion, kPotionEntry, potion);
+        t.me().insert(47 + 3, kHeal);  // aura slot 3
+        t.me().insert(95, 0x9u << 12);  // its flags: cancelable
+        t.use(0, 2);
+        EXPECT_EQ(t.timeline.take(), std::vector<std::string>{"CancelAura { spell_id: 2050 }"});
+    }
+    {
+        SCOPED_TRACE("binds on use");
+        ItemWorld t;
+        t.spells({toggle});
+        auto binding = potion;
+        binding.bonding = 3;
+        t.put(0, 2, kPotion, kPotionEntry, binding);
+        t.use(0, 2);
+        EXPECT_EQ(t.timeline.take(), std::vector<std::string>{"USE_BIND_CONFIRM"});
+        const auto* held = t.w.res<PendingBindOnUse>();
+        ASSERT_TRUE(held && held->request);
+        EXPECT_EQ(held->request->item, kPotion);
+        EXPECT_EQ(held->request->use_spell, std::optional(kHeal));
+        EXPECT_EQ(held->request->wire_slot, 24);
+    }
+    {
+        SCOPED_TRACE("the template is not known yet");
+        ItemWorld t;
+        t.spawn(kPotion, kPotionEntry);
+        t.inventory_field(532 + 2, kPotion);
+        t.use(0, 2);
+        const auto sent = t.timeline.take();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_TRUE(sent[0].starts_with("ItemQuery")) << "the template is asked for, nothing else: " << sent[0];
+        t.use(0, 2);
+        EXPECT_TRUE(t.timeline.take().empty()) << "asked once";
+    }
+}
+
+}  // namespace
+}  // namespace quarnel_app::ui_items::drain_test
