@@ -1,9 +1,9 @@
-// The inventory scene's feeder: it stands in for the game side's action-bar and loot feeds and for
-// its item-move sender, which no part of the client has yet. After each frame it stores the
-// server's action buttons (with the spells' icons from the spell table) as the interface's action
-// slots, and the server's last loot answer (with the item names of the query cache, asked for once
-// when missing) as the open loot window; and it sends each whole-stack move the interface queued
-// between the backpack and the worn bags as the served game's swap.
+// The inventory scene's feeder: it stands in for the game side's action-bar and loot feeds, which no
+// part of the client has yet, and runs the item-move sender the items plug-in schedules. After each
+// frame it stores the server's action buttons (with the spells' icons from the spell table) as the
+// interface's action slots, and the server's last loot answer (with the item names of the query
+// cache, asked for once when missing) as the open loot window; and it hands each move the interface
+// queued to the container-move sender.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +24,9 @@
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/ui_items/drain.hpp"
 #include "quarnel_app/ui_items/positions.hpp"
+#include "quarnel_app/ui_items/self_view.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/loot.hpp"
@@ -81,11 +83,10 @@ public:
         }
         feed_actions(world, *vm);
         feed_loot(world, *vm);
-        send_moves(world, *vm);
+        send_moves(world);
     }
 
-    // The moves sent, and those the served game's swap cannot carry (a split, a position outside
-    // the backpack and worn bags), in queue order.
+    // The moves handed to the sender, and those without a wire position, in queue order.
     std::vector<quarnel_ui::script::cursor::ContainerMove> sent, unsent;
 
 private:
@@ -140,21 +141,20 @@ private:
         loot_ = std::move(state);
     }
 
-    void send_moves(engine::World& world, quarnel_ui::script::UiScript& vm) {
-        auto* commands = world.res_mut<net::NetCommands>();
-        for (auto& move : vm.take_container_moves()) {
-            const auto from = ui_items::wire_pos(move.src_bag, move.src_slot);
-            const auto to = ui_items::wire_pos(move.dst_bag, move.dst_slot);
-            if (!commands || !from || !to || move.count) {
-                unsent.push_back(move);
-                continue;
-            }
-            using K = net::ClientCommandKind;
-            const bool sent_now =
-                from->bag == ui_items::kPlayerBag && to->bag == ui_items::kPlayerBag
-                    ? commands->send(net::ClientCommand::make<K::SwapInvItem>(from->slot, to->slot))
-                    : commands->send(net::ClientCommand::make<K::SwapItem>(to->bag, to->slot, from->bag, from->slot));
-            (sent_now ? sent : unsent).push_back(move);
+    void send_moves(engine::World& world) {
+        auto* slot = world.non_send_mut<ui_script::InstalledHost>();
+        if (!slot) return;
+        const ui_script::InstalledHost held = slot->share();
+        quarnel_app::UiScript& host = held.seam();
+        const auto moves = host.take_container_moves();
+        if (moves.empty()) return;
+        const ui_items::SelfView self = ui_items::SelfView::of(world);
+        ui_items::drain::ItemSends sends = ui_items::drain::ItemSends::of(world, host, self);
+        for (const auto& move : moves) {
+            const bool placed =
+                ui_items::wire_pos(move.src_bag, move.src_slot) && ui_items::wire_pos(move.dst_bag, move.dst_slot);
+            if (placed) ui_items::drain::send_container_move(sends, move, false);
+            (placed ? sent : unsent).push_back(move);
         }
     }
 
