@@ -27,10 +27,12 @@
 
 namespace quarnel_app::ui_items::drain {
 
+namespace qnet = ::quarnel_app::net;
+
 namespace detail {
 
 constexpr engine::log::Target kLog{"quarnel_app::ui_items::drain"};
-using CK = net::ClientCommandKind;
+using CK = qnet::ClientCommandKind;
 using pending_item_ops::PendingItemEntry;
 
 constexpr uint32_t kBindOnEquip = 2;
@@ -40,7 +42,7 @@ constexpr uint32_t kWrapped = 0x8;
 constexpr uint8_t kAnyFreeSlot = 255;
 constexpr uint32_t kInventorySlots = 19;
 
-void send(const ItemSends& s, net::ClientCommand command) {
+void send(const ItemSends& s, qnet::ClientCommand command) {
     if (s.commands) (void)s.commands->send(std::move(command));
 }
 
@@ -81,7 +83,7 @@ PendingItemEntry lock_entry(const ItemSends& s, int64_t container, uint32_t slot
 
 // The item's entry and template, asked for once when the cache lacks it.
 struct Known {
-    const net::ObjectStore* object = nullptr;
+    const qnet::ObjectStore* object = nullptr;
     uint32_t entry = 0;
     const items::ItemInfo* info = nullptr;
 };
@@ -112,7 +114,7 @@ void send_wrap(ItemSends& s, const quarnel_ui::script::container::ContainerWrap&
     }
     engine::log::debug(kLog, "ui_items: wrap {}/{} with the paper at {}/{} (wire {}/{} → {}/{})", wrap.target_bag,
                        wrap.target_slot, wrap.wrap_bag, wrap.wrap_slot, paper->bag, paper->slot, item->bag, item->slot);
-    send(s, net::ClientCommand::make<CK::WrapItem>(paper->bag, paper->slot, item->bag, item->slot));
+    send(s, qnet::ClientCommand::make<CK::WrapItem>(paper->bag, paper->slot, item->bag, item->slot));
 }
 
 void send_autostore(ItemSends& s, const BagAutoStore& a) {
@@ -125,12 +127,12 @@ void send_autostore(ItemSends& s, const BagAutoStore& a) {
     if (a.count) {
         engine::log::debug(kLog, "ui_items: autostore split lua {}/{} → bag {} × {} (wire {}/{} → {})", a.src_bag,
                            a.src_slot, a.dst_bag, *a.count, src->bag, src->slot, *dst);
-        send(s, net::ClientCommand::make<CK::SplitItem>(src->bag, src->slot, *dst, kAnyFreeSlot, capped(*a.count)));
+        send(s, qnet::ClientCommand::make<CK::SplitItem>(src->bag, src->slot, *dst, kAnyFreeSlot, capped(*a.count)));
         return;
     }
     engine::log::debug(kLog, "ui_items: autostore lua {}/{} → bag {} (wire {}/{} → {})", a.src_bag, a.src_slot,
                        a.dst_bag, src->bag, src->slot, *dst);
-    send(s, net::ClientCommand::make<CK::AutoStoreBagItem>(src->bag, src->slot, *dst));
+    send(s, qnet::ClientCommand::make<CK::AutoStoreBagItem>(src->bag, src->slot, *dst));
 }
 
 // The seam over the world's script host, held for the frame; none without one.
@@ -173,7 +175,7 @@ ItemSends ItemSends::of(engine::World& world, UiScript& host, const SelfView& se
                      world.res<items::Items>(),
                      enchants ? &enchants->catalog : nullptr,
                      world.res_mut<pending_item_ops::PendingItemOps>(),
-                     world.res_mut<net::NetCommands>(),
+                     world.res_mut<qnet::NetCommands>(),
                      BindGate{&world}};
 }
 
@@ -188,7 +190,7 @@ void send_container_move(ItemSends& s, const ContainerMove& move, bool confirmed
     if (move.count) {
         engine::log::debug(kLog, "ui_items: split lua {}/{}→{}/{} × {} (wire {}/{}→{}/{})", move.src_bag, move.src_slot,
                            move.dst_bag, move.dst_slot, *move.count, src->bag, src->slot, dst->bag, dst->slot);
-        send(s, net::ClientCommand::make<CK::SplitItem>(src->bag, src->slot, dst->bag, dst->slot, capped(*move.count)));
+        send(s, qnet::ClientCommand::make<CK::SplitItem>(src->bag, src->slot, dst->bag, dst->slot, capped(*move.count)));
     } else {
         // The item that would land in the equip area is the one whose binding counts.
         if (!confirmed && s.player && in_equip_area(*src) != in_equip_area(*dst)) {
@@ -202,11 +204,11 @@ void send_container_move(ItemSends& s, const ContainerMove& move, bool confirmed
         if (src->bag == kPlayerBag && dst->bag == kPlayerBag) {
             engine::log::debug(kLog, "ui_items: swap backpack lua {}→{} (wire 255 slot {}↔{})", move.src_slot,
                                move.dst_slot, src->slot, dst->slot);
-            send(s, net::ClientCommand::make<CK::SwapInvItem>(src->slot, dst->slot));
+            send(s, qnet::ClientCommand::make<CK::SwapInvItem>(src->slot, dst->slot));
         } else {
             engine::log::debug(kLog, "ui_items: swap whole-space lua {}/{}→{}/{} (wire {}/{}→{}/{})", move.src_bag,
                                move.src_slot, move.dst_bag, move.dst_slot, src->bag, src->slot, dst->bag, dst->slot);
-            send(s, net::ClientCommand::make<CK::SwapItem>(dst->bag, dst->slot, src->bag, src->slot));
+            send(s, qnet::ClientCommand::make<CK::SwapItem>(dst->bag, dst->slot, src->bag, src->slot));
         }
     }
     const PendingItemEntry from = lock_entry(s, move.src_bag, move.src_slot);
@@ -226,12 +228,12 @@ bool send_auto_equip(ItemSends& s, uint8_t wire_bag, uint8_t wire_slot, std::opt
         const Known k = known_item(s, *item);
         if (k.info && k.info->inventory_type == kInvTypeAmmo) {
             engine::log::debug(kLog, "ui_items: set ammo entry {} (wire {}/{})", k.entry, wire_bag, wire_slot);
-            send(s, net::ClientCommand::make<CK::SetAmmo>(k.entry));
+            send(s, qnet::ClientCommand::make<CK::SetAmmo>(k.entry));
             return true;
         }
     }
     engine::log::debug(kLog, "ui_items: autoequip wire {}/{}", wire_bag, wire_slot);
-    send(s, net::ClientCommand::make<CK::AutoEquipItem>(wire_bag, wire_slot));
+    send(s, qnet::ClientCommand::make<CK::AutoEquipItem>(wire_bag, wire_slot));
     return true;
 }
 
@@ -285,7 +287,7 @@ void ScriptItemUse::use_container_item(UiScript& host, int64_t container, uint32
     if (const auto* merchant = w.res<ui_merchant::MerchantOpen>(); merchant && merchant->vendor) {
         if (const auto item = guid_at(sends, container, slot)) {
             engine::log::debug(kLog, "ui_items: sell lua bag {} slot {} (item {:#x})", container, slot, *item);
-            send(sends, net::ClientCommand::make<CK::SellItem>(*merchant->vendor, *item, uint8_t(0)));
+            send(sends, qnet::ClientCommand::make<CK::SellItem>(*merchant->vendor, *item, uint8_t(0)));
         } else {
             engine::log::debug(kLog, "ui_items: sell on empty slot (bag {} slot {}) — ignored", container, slot);
         }
@@ -302,10 +304,10 @@ void ScriptItemUse::use_container_item(UiScript& host, int64_t container, uint32
         const bool banked = container == kBank || (container >= kFirstBankBagContainer && container <= kLastBankBagContainer);
         if (banked) {
             engine::log::debug(kLog, "ui_items: withdraw (lua bag {} → wire {}/{})", container, wire->bag, wire->slot);
-            send(sends, net::ClientCommand::make<CK::AutoStoreBankItem>(wire->bag, wire->slot));
+            send(sends, qnet::ClientCommand::make<CK::AutoStoreBankItem>(wire->bag, wire->slot));
         } else {
             engine::log::debug(kLog, "ui_items: deposit (lua bag {} → wire {}/{})", container, wire->bag, wire->slot);
-            send(sends, net::ClientCommand::make<CK::AutoBankItem>(wire->bag, wire->slot));
+            send(sends, qnet::ClientCommand::make<CK::AutoBankItem>(wire->bag, wire->slot));
         }
         return;
     }
@@ -330,7 +332,7 @@ void ScriptItemUse::use_container_item(UiScript& host, int64_t container, uint32
     if ((info.flags & kGiftWrapper) && wrapped) {
         engine::log::debug(kLog, "ui_items: unwrap gift {:#x} (lua bag {} → wire {}/{})", *guid, container, wire->bag,
                            wire->slot);
-        send(sends, net::ClientCommand::make<CK::OpenItem>(wire->bag, wire->slot));
+        send(sends, qnet::ClientCommand::make<CK::OpenItem>(wire->bag, wire->slot));
         return;
     }
     if (info.flags & kGiftWrapper) {
@@ -371,7 +373,7 @@ void ScriptItemUse::use_container_item(UiScript& host, int64_t container, uint32
         const PendingItemEntry lock = lock_entry(sends, container, slot);
         if (sends.pending) sends.pending->add({lock});
         host.fire_event("ITEM_LOCK_CHANGED");
-        send(sends, net::ClientCommand::make<CK::OpenItem>(wire->bag, wire->slot));
+        send(sends, qnet::ClientCommand::make<CK::OpenItem>(wire->bag, wire->slot));
         return;
     }
     // 12. Use.

@@ -35,11 +35,11 @@ using quarnel_ui::script::cursor::ContainerMove;
 struct ItemSends {
     UiScript& host;
     const ObjectFields* player = nullptr;
-    const net::Objects* objects = nullptr;
+    const ::quarnel_app::net::Objects* objects = nullptr;
     const items::Items* items = nullptr;
     const quarnel_formats::item_visuals::EnchantCatalog* enchants = nullptr;
     pending_item_ops::PendingItemOps* pending = nullptr;
-    net::NetCommands* commands = nullptr;
+    ::quarnel_app::net::NetCommands* commands = nullptr;
     BindGate gate;
 
     // The world's parts, with the player and the objects of `self` (which must outlive the sends).

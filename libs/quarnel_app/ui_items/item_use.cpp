@@ -10,10 +10,13 @@
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_items/bind_gate.hpp"
+#include "quarnel_app/ui_items/find_item.hpp"
 #include "quarnel_app/ui_items/self_view.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 
 namespace quarnel_app::ui_items {
+
+namespace qnet = ::quarnel_app::net;
 
 namespace item_use_detail {
 
@@ -21,15 +24,15 @@ constexpr engine::log::Target kLog{"quarnel_app::ui_items"};
 constexpr uint32_t kBindOnUse = 3;
 constexpr uint8_t kAuraSlots = 48;
 constexpr uint8_t kAuraCancelable = 0x1;
-using CK = net::ClientCommandKind;
+using CK = qnet::ClientCommandKind;
 
 struct Reads {
     engine::World& world;
     SelfView self;
     const items::Items* items;
-    net::NetCommands* commands;
+    qnet::NetCommands* commands;
 
-    void send(net::ClientCommand command) const {
+    void send(qnet::ClientCommand command) const {
         if (commands) (void)commands->send(std::move(command));
     }
 };
@@ -50,7 +53,7 @@ bool cancels_aura(const Reads& r, uint32_t spell) {
 // The use would bind the item: its object is known, not bound yet, and its template binds on use.
 bool use_binds(const Reads& r, const ItemUseRequest& request) {
     if (!request.known || !r.self.objects || !r.items) return false;
-    const net::ObjectStore* item = r.self.objects->object(request.item);
+    const qnet::ObjectStore* item = r.self.objects->object(request.item);
     if (!item) return false;
     const auto* enchants = r.world.res<entities::Enchants>();
     if (items::already_bound(item->fields, enchants ? &enchants->catalog : nullptr)) return false;
@@ -71,14 +74,14 @@ bool send_item_use(const ItemUseRequest& request, const spell::cast_target::Cast
     namespace d = item_use_detail;
     using d::CK;
     engine::World& w = *ladder.world;
-    const d::Reads r{w, SelfView::of(w), w.res<items::Items>(), w.res_mut<net::NetCommands>()};
+    const d::Reads r{w, SelfView::of(w), w.res<items::Items>(), w.res_mut<qnet::NetCommands>()};
     // 1–2. Quest starters and charters show what the server answers.
     if (request.known && request.start_quest != 0) {
-        r.send(net::ClientCommand::make<CK::QuestgiverQuery>(request.item, request.start_quest));
+        r.send(qnet::ClientCommand::make<CK::QuestgiverQuery>(request.item, request.start_quest));
         return true;
     }
     if (request.known && request.charter) {
-        r.send(net::ClientCommand::make<CK::PetitionShowSignatures>(request.item));
+        r.send(qnet::ClientCommand::make<CK::PetitionShowSignatures>(request.item));
         return true;
     }
     // 3. The hand a disarm took away.
@@ -103,7 +106,7 @@ bool send_item_use(const ItemUseRequest& request, const spell::cast_target::Cast
     // 4.1 A toggled aura that is on comes off instead of casting again.
     if (d::cancels_aura(r, spell)) {
         engine::log::debug(d::kLog, "ui_items: item use {} re-pressed — its aura cancels, no cast", spell);
-        r.send(net::ClientCommand::make<CK::CancelAura>(spell));
+        r.send(qnet::ClientCommand::make<CK::CancelAura>(spell));
         return true;
     }
     // 4.2 An item its use binds waits for the player's word.

@@ -4,15 +4,17 @@
 
 namespace quarnel_app::ui_items {
 
+namespace qnet = ::quarnel_app::net;
+
 SelfView SelfView::of(engine::World& world) {
     SelfView view;
-    for (auto [store] : world.query<const net::ObjectStore&, engine::With<net::SelfPlayer>>()) {
+    for (auto [store] : world.query<const qnet::ObjectStore&, engine::With<qnet::SelfPlayer>>()) {
         view.player = &store;
         break;
     }
-    if (const auto* index = world.res<net::GuidIndex>())
-        view.objects.emplace(*index, world.query<const net::ObjectStore&>(),
-                             world.query<engine::Entity, engine::With<net::SelfPlayer>>());
+    if (const auto* index = world.res<qnet::GuidIndex>())
+        view.objects.emplace(*index, world.query<const qnet::ObjectStore&>(),
+                             world.query<engine::Entity, engine::With<qnet::SelfPlayer>>());
     return view;
 }
 

@@ -10,11 +10,11 @@
 namespace quarnel_app::ui_items {
 
 struct SelfView {
-    const net::ObjectStore* player = nullptr;
-    std::optional<net::Objects> objects;
+    const ::quarnel_app::net::ObjectStore* player = nullptr;
+    std::optional<::quarnel_app::net::Objects> objects;
 
     static SelfView of(engine::World& world);
-    [[nodiscard]] const net::ObjectFields* fields() const { return player ? &player->fields : nullptr; }
+    [[nodiscard]] const ::quarnel_app::net::ObjectFields* fields() const { return player ? &player->fields : nullptr; }
 };
 
 }  // namespace quarnel_app::ui_items
