@@ -3,23 +3,17 @@
 #include <utility>
 
 #include "engine/core/log.hpp"
-#include "engine/ecs/world.hpp"
+#include "quarnel_app/ui_items/world_edit.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 
 namespace quarnel_app::ui_items {
 
 namespace {
 constexpr engine::log::Target kLog{"quarnel_app::ui_items::bind_gate"};
-
-template <class R>
-R& hold(engine::World& world) {
-    if (auto* held = world.res_mut<R>()) return *held;
-    return world.init_resource<R>();
-}
 }  // namespace
 
 uint32_t BindGate::defer_equip(UiScript& host, const HeldEquip& equip) {
-    auto& places = hold<PendingEquips>(*world).places;
+    auto& places = edit_or_init<PendingEquips>(*world).places;
     size_t place = 0;
     while (place < places.size() && places[place]) ++place;
     if (place == places.size()) places.emplace_back();
@@ -32,7 +26,7 @@ uint32_t BindGate::defer_equip(UiScript& host, const HeldEquip& equip) {
 }
 
 void BindGate::defer_use(UiScript& host, const ItemUseRequest& request) {
-    hold<PendingBindOnUse>(*world).request = request;
+    edit_or_init<PendingBindOnUse>(*world).request = request;
     engine::log::debug(kLog, "ui_items: use of {:#x} held for its binding confirmation", request.item);
     host.fire_event("USE_BIND_CONFIRM");
 }

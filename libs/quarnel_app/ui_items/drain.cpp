@@ -19,6 +19,7 @@
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_items/item_use.hpp"
 #include "quarnel_app/ui_items/self_view.hpp"
+#include "quarnel_app/ui_items/world_edit.hpp"
 #include "quarnel_app/ui_loot/object_windows.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_app/ui_merchant/bank.hpp"
@@ -29,7 +30,7 @@ namespace quarnel_app::ui_items::drain {
 
 namespace qnet = ::quarnel_app::net;
 
-namespace detail {
+namespace drain_detail {
 
 constexpr engine::log::Target kLog{"quarnel_app::ui_items::drain"};
 using CK = qnet::ClientCommandKind;
@@ -53,7 +54,9 @@ uint32_t zero_based(uint32_t slot) { return slot == 0 ? 0 : slot - 1; }
 
 // Equipment and bag slots, and the bank bag slots: where an item lands equipped.
 bool in_equip_area(WirePos p) {
-    return p.bag == kPlayerBag && (p.slot <= 22 || (p.slot >= kBankBagFirst && p.slot < kBankBagFirst + kBankBagSlots));
+    constexpr uint8_t kLastBagSlot = kFirstBagSlot + kBagSlots - 1;
+    return p.bag == kPlayerBag &&
+           (p.slot <= kLastBagSlot || (p.slot >= kBankBagFirst && p.slot < kBankBagFirst + kBankBagSlots));
 }
 
 std::string move_text(const ContainerMove& m) {
@@ -165,7 +168,62 @@ bool use_item(engine::World& w, UiScript& host, const ItemUseRequest& request) {
     return send_item_use(request, context, ladder, host, gate, false, w.res_mut<ui_action::UiErrorKeys>());
 }
 
-}  // namespace detail
+// A right-clicked position: the interface's container and 1-based slot and the wire position.
+struct Click {
+    int64_t container = 0;
+    uint32_t slot = 0;
+    WirePos wire;
+};
+
+void sell(const ItemSends& s, uint64_t vendor, int64_t container, uint32_t slot) {
+    if (const auto item = guid_at(s, container, slot)) {
+        engine::log::debug(kLog, "ui_items: sell lua bag {} slot {} (item {:#x})", container, slot, *item);
+        send(s, qnet::ClientCommand::make<CK::SellItem>(vendor, *item, uint8_t(0)));
+    } else {
+        engine::log::debug(kLog, "ui_items: sell on empty slot (bag {} slot {}) — ignored", container, slot);
+    }
+}
+
+// What sits in the bank or a bank bag is withdrawn; anything else is deposited.
+void bank_transfer(const ItemSends& s, const Click& c) {
+    const bool banked =
+        c.container == kBank || (c.container >= kFirstBankBagContainer && c.container <= kLastBankBagContainer);
+    if (banked) {
+        engine::log::debug(kLog, "ui_items: withdraw (lua bag {} → wire {}/{})", c.container, c.wire.bag, c.wire.slot);
+        send(s, qnet::ClientCommand::make<CK::AutoStoreBankItem>(c.wire.bag, c.wire.slot));
+    } else {
+        engine::log::debug(kLog, "ui_items: deposit (lua bag {} → wire {}/{})", c.container, c.wire.bag, c.wire.slot);
+        send(s, qnet::ClientCommand::make<CK::AutoBankItem>(c.wire.bag, c.wire.slot));
+    }
+}
+
+// A book's pages (page text) or else a letter's text open in the reader, unless it shows this item.
+void read_text(ui_loot::ItemTextOpen& reader, const Click& c, uint64_t item, uint32_t page, uint32_t letter) {
+    const bool book = page != 0;
+    if (reader.toggle_closed(item)) {
+        engine::log::debug(kLog, "ui_items: re-click closes the {} {:#x}", book ? "book" : "letter", item);
+    } else if (book) {
+        engine::log::debug(kLog, "ui_items: read book {:#x} (page {}, lua bag {} slot {})", item, page, c.container,
+                           c.slot);
+        reader.open_pages(item);
+    } else {
+        engine::log::debug(kLog, "ui_items: read letter {:#x} (text {}, lua bag {} slot {})", item, letter, c.container,
+                           c.slot);
+        reader.open_letter(item, letter);
+    }
+}
+
+void open_container_item(engine::World& w, ItemSends& s, const Click& c, uint64_t item) {
+    engine::log::debug(kLog, "ui_items: open item {:#x} (lua bag {} → wire {}/{})", item, c.container, c.wire.bag,
+                       c.wire.slot);
+    edit_or_init<ui_loot::LootLatch>(w).guid = item;
+    const PendingItemEntry lock = lock_entry(s, c.container, c.slot);
+    if (s.pending) s.pending->add({lock});
+    s.host.fire_event("ITEM_LOCK_CHANGED");
+    send(s, qnet::ClientCommand::make<CK::OpenItem>(c.wire.bag, c.wire.slot));
+}
+
+}  // namespace drain_detail
 
 ItemSends ItemSends::of(engine::World& world, UiScript& host, const SelfView& self) {
     const auto* enchants = world.res<entities::Enchants>();
@@ -180,7 +238,7 @@ ItemSends ItemSends::of(engine::World& world, UiScript& host, const SelfView& se
 }
 
 void send_container_move(ItemSends& s, const ContainerMove& move, bool confirmed) {
-    using namespace detail;
+    using namespace drain_detail;
     const auto src = wire_pos(move.src_bag, move.src_slot);
     const auto dst = wire_pos(move.dst_bag, move.dst_slot);
     if (!src || !dst) {
@@ -219,7 +277,7 @@ void send_container_move(ItemSends& s, const ContainerMove& move, bool confirmed
 }
 
 bool send_auto_equip(ItemSends& s, uint8_t wire_bag, uint8_t wire_slot, std::optional<uint64_t> item, bool confirmed) {
-    using namespace detail;
+    using namespace drain_detail;
     if (item && !confirmed && equip_binds(s, *item)) {
         s.gate.defer_equip(s.host, HeldAutoEquip{wire_bag, wire_slot, *item});
         return false;
@@ -238,7 +296,7 @@ bool send_auto_equip(ItemSends& s, uint8_t wire_bag, uint8_t wire_slot, std::opt
 }
 
 void drain_container_moves(engine::World& world) {
-    auto installed = detail::script_host(world);
+    auto installed = drain_detail::script_host(world);
     if (!installed) return;
     UiScript& host = installed->seam();
     const auto wraps = host.take_container_wraps();
@@ -246,12 +304,12 @@ void drain_container_moves(engine::World& world) {
     if (wraps.empty() && moves.empty()) return;
     const SelfView self = SelfView::of(world);
     ItemSends sends = ItemSends::of(world, host, self);
-    for (const auto& wrap : wraps) detail::send_wrap(sends, wrap);
+    for (const auto& wrap : wraps) drain_detail::send_wrap(sends, wrap);
     for (const auto& move : moves) send_container_move(sends, move, false);
 }
 
 void drain_container_autoequips(engine::World& world) {
-    auto installed = detail::script_host(world);
+    auto installed = drain_detail::script_host(world);
     if (!installed) return;
     UiScript& host = installed->seam();
     const auto equips = host.take_container_autoequips();
@@ -261,56 +319,40 @@ void drain_container_autoequips(engine::World& world) {
     for (const auto& [container, slot] : equips) {
         const auto wire = wire_pos(container, slot);
         if (!wire) {
-            engine::log::debug(detail::kLog, "ui_items: autoequip ({}, {}) out of range — ignored", container, slot);
+            engine::log::debug(drain_detail::kLog, "ui_items: autoequip ({}, {}) out of range — ignored", container, slot);
             continue;
         }
-        (void)send_auto_equip(sends, wire->bag, wire->slot, detail::guid_at(sends, container, slot), false);
+        (void)send_auto_equip(sends, wire->bag, wire->slot, drain_detail::guid_at(sends, container, slot), false);
     }
 }
 
 void drain_bag_autostores(engine::World& world) {
-    auto installed = detail::script_host(world);
+    auto installed = drain_detail::script_host(world);
     if (!installed) return;
     UiScript& host = installed->seam();
     const auto stores = host.take_bag_autostores();
     if (stores.empty()) return;
     ItemSends sends = ItemSends::of(world, host, SelfView{});
-    for (const auto& store : stores) detail::send_autostore(sends, store);
+    for (const auto& store : stores) drain_detail::send_autostore(sends, store);
 }
 
 void ScriptItemUse::use_container_item(UiScript& host, int64_t container, uint32_t slot) {
-    using namespace detail;
+    using namespace drain_detail;
     engine::World& w = *world;
     const SelfView self = SelfView::of(w);
     ItemSends sends = ItemSends::of(w, host, self);
     // 1. An open vendor buys whatever is clicked, and nothing else happens.
-    if (const auto* merchant = w.res<ui_merchant::MerchantOpen>(); merchant && merchant->vendor) {
-        if (const auto item = guid_at(sends, container, slot)) {
-            engine::log::debug(kLog, "ui_items: sell lua bag {} slot {} (item {:#x})", container, slot, *item);
-            send(sends, qnet::ClientCommand::make<CK::SellItem>(*merchant->vendor, *item, uint8_t(0)));
-        } else {
-            engine::log::debug(kLog, "ui_items: sell on empty slot (bag {} slot {}) — ignored", container, slot);
-        }
-        return;
-    }
+    if (const auto* merchant = w.res<ui_merchant::MerchantOpen>(); merchant && merchant->vendor)
+        return sell(sends, *merchant->vendor, container, slot);
     // 2. The position must have a wire equivalent.
     const auto wire = wire_pos(container, slot);
     if (!wire) {
         engine::log::debug(kLog, "ui_items: UseContainerItem({}, {}) out of range — ignored", container, slot);
         return;
     }
+    const Click click{container, slot, *wire};
     // 3. An open bank takes the item in or gives it back; the server finds the place.
-    if (const auto* bank = w.res<ui_merchant::BankOpen>(); bank && bank->open()) {
-        const bool banked = container == kBank || (container >= kFirstBankBagContainer && container <= kLastBankBagContainer);
-        if (banked) {
-            engine::log::debug(kLog, "ui_items: withdraw (lua bag {} → wire {}/{})", container, wire->bag, wire->slot);
-            send(sends, qnet::ClientCommand::make<CK::AutoStoreBankItem>(wire->bag, wire->slot));
-        } else {
-            engine::log::debug(kLog, "ui_items: deposit (lua bag {} → wire {}/{})", container, wire->bag, wire->slot);
-            send(sends, qnet::ClientCommand::make<CK::AutoBankItem>(wire->bag, wire->slot));
-        }
-        return;
-    }
+    if (const auto* bank = w.res<ui_merchant::BankOpen>(); bank && bank->open()) return bank_transfer(sends, click);
     // 4. The item and what is known of it.
     const std::optional<uint64_t> guid = guid_at(sends, container, slot);
     const Known k = guid ? known_item(sends, *guid) : Known{};
@@ -320,7 +362,7 @@ void ScriptItemUse::use_container_item(UiScript& host, int64_t container, uint32
         return;
     }
     const items::ItemInfo& info = *k.info;
-    const uint32_t wrapped = k.object->fields.item_flags().value_or(0) & kWrapped;
+    const bool wrapped = (k.object->fields.item_flags().value_or(0) & kWrapped) != 0;
     const uint32_t letter = k.object->fields.item_text_id().value_or(0);
     // 5. Equip.
     if (info.inventory_type != 0 && info.start_quest == 0) {
@@ -347,42 +389,17 @@ void ScriptItemUse::use_container_item(UiScript& host, int64_t container, uint32
         return;
     }
     // 9–10. Books and letters open in the reader; a second click on the shown one closes it.
-    if (info.page_text != 0 || letter != 0) {
-        using ui_loot::ItemTextOpen;
-        ItemTextOpen& reader = w.has_resource<ItemTextOpen>() ? *w.res_mut<ItemTextOpen>() : w.init_resource<ItemTextOpen>();
-        const bool book = info.page_text != 0;
-        if (reader.toggle_closed(*guid)) {
-            engine::log::debug(kLog, "ui_items: re-click closes the {} {:#x}", book ? "book" : "letter", *guid);
-        } else if (book) {
-            engine::log::debug(kLog, "ui_items: read book {:#x} (page {}, lua bag {} slot {})", *guid, info.page_text,
-                               container, slot);
-            reader.open_pages(*guid);
-        } else {
-            engine::log::debug(kLog, "ui_items: read letter {:#x} (text {}, lua bag {} slot {})", *guid, letter,
-                               container, slot);
-            reader.open_letter(*guid, letter);
-        }
-        return;
-    }
+    if (info.page_text != 0 || letter != 0)
+        return read_text(edit_or_init<ui_loot::ItemTextOpen>(w), click, *guid, info.page_text, letter);
     // 11. A container item (a lockbox, a clam) locks before it opens and latches the loot window.
-    if (info.flags & kOpenable) {
-        engine::log::debug(kLog, "ui_items: open item {:#x} (lua bag {} → wire {}/{})", *guid, container, wire->bag,
-                           wire->slot);
-        using ui_loot::LootLatch;
-        (w.has_resource<LootLatch>() ? *w.res_mut<LootLatch>() : w.init_resource<LootLatch>()).guid = *guid;
-        const PendingItemEntry lock = lock_entry(sends, container, slot);
-        if (sends.pending) sends.pending->add({lock});
-        host.fire_event("ITEM_LOCK_CHANGED");
-        send(sends, qnet::ClientCommand::make<CK::OpenItem>(wire->bag, wire->slot));
-        return;
-    }
+    if (info.flags & kOpenable) return open_container_item(w, sends, click, *guid);
     // 12. Use.
     engine::log::debug(kLog, "ui_items: use item (lua bag {} → wire {}/{})", container, wire->bag, wire->slot);
     (void)use_item(w, host, use_request(*guid, k, *wire, false));
 }
 
 void ScriptItemUse::use_inventory_item(UiScript& host, uint32_t slot) {
-    using namespace detail;
+    using namespace drain_detail;
     if (slot < 1 || slot > kInventorySlots) {
         engine::log::debug(kLog, "ui_items: UseInventoryItem({}) out of range — ignored", slot);
         return;
@@ -398,7 +415,7 @@ void ScriptItemUse::use_inventory_item(UiScript& host, uint32_t slot) {
 }
 
 void apply_item_use_calls(engine::World& world) {
-    auto installed = detail::script_host(world);
+    auto installed = drain_detail::script_host(world);
     if (!installed) return;
     UiScript& host = installed->seam();
     ScriptItemUse uses{&world};
