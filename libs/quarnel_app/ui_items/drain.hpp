@@ -69,7 +69,9 @@ struct ScriptItemUse {
     void use_inventory_item(UiScript& host, uint32_t slot);
 };
 
-// Each frame: the item uses of the interface's queued script calls, handed to ScriptItemUse.
+// Each frame: the item uses of the interface's queued script calls (UseContainerItem, then
+// UseInventoryItem, each in call order), handed to ScriptItemUse; the other script calls stay queued
+// for their own takers.
 void apply_item_use_calls(engine::World& world);
 
 }  // namespace quarnel_app::ui_items::drain
