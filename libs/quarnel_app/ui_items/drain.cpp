@@ -43,8 +43,9 @@ constexpr uint32_t kWrapped = 0x8;
 constexpr uint8_t kAnyFreeSlot = 255;
 constexpr uint32_t kInventorySlots = 19;
 
-void send(const ItemSends& s, qnet::ClientCommand command) {
-    if (s.commands) (void)s.commands->send(std::move(command));
+// True when the command went out; without the channel, or with it closed, nothing did.
+bool send(const ItemSends& s, qnet::ClientCommand command) {
+    return s.commands && s.commands->send(std::move(command));
 }
 
 uint8_t capped(uint32_t count) { return uint8_t(std::min<uint32_t>(count, 255)); }
@@ -220,7 +221,11 @@ void open_container_item(engine::World& w, ItemSends& s, const Click& c, uint64_
     const PendingItemEntry lock = lock_entry(s, c.container, c.slot);
     if (s.pending) s.pending->add({lock});
     s.host.fire_event("ITEM_LOCK_CHANGED");
-    send(s, qnet::ClientCommand::make<CK::OpenItem>(c.wire.bag, c.wire.slot));
+    if (send(s, qnet::ClientCommand::make<CK::OpenItem>(c.wire.bag, c.wire.slot))) return;
+    // Nothing went out, so nothing will answer: the item is not left locked.
+    engine::log::debug(kLog, "ui_items: open item {:#x} not sent — its lock is released", item);
+    if (s.pending) (void)s.pending->clear_by_guid(item);
+    s.host.fire_event("ITEM_LOCK_CHANGED");
 }
 
 }  // namespace drain_detail
@@ -245,10 +250,12 @@ void send_container_move(ItemSends& s, const ContainerMove& move, bool confirmed
         engine::log::debug(kLog, "ui_items: container move {} out of range — ignored", move_text(move));
         return;
     }
+    bool sent = false;
     if (move.count) {
         engine::log::debug(kLog, "ui_items: split lua {}/{}→{}/{} × {} (wire {}/{}→{}/{})", move.src_bag, move.src_slot,
                            move.dst_bag, move.dst_slot, *move.count, src->bag, src->slot, dst->bag, dst->slot);
-        send(s, qnet::ClientCommand::make<CK::SplitItem>(src->bag, src->slot, dst->bag, dst->slot, capped(*move.count)));
+        sent = send(s, qnet::ClientCommand::make<CK::SplitItem>(src->bag, src->slot, dst->bag, dst->slot,
+                                                                capped(*move.count)));
     } else {
         // The item that would land in the equip area is the one whose binding counts.
         if (!confirmed && s.player && in_equip_area(*src) != in_equip_area(*dst)) {
@@ -262,12 +269,17 @@ void send_container_move(ItemSends& s, const ContainerMove& move, bool confirmed
         if (src->bag == kPlayerBag && dst->bag == kPlayerBag) {
             engine::log::debug(kLog, "ui_items: swap backpack lua {}→{} (wire 255 slot {}↔{})", move.src_slot,
                                move.dst_slot, src->slot, dst->slot);
-            send(s, qnet::ClientCommand::make<CK::SwapInvItem>(src->slot, dst->slot));
+            sent = send(s, qnet::ClientCommand::make<CK::SwapInvItem>(src->slot, dst->slot));
         } else {
             engine::log::debug(kLog, "ui_items: swap whole-space lua {}/{}→{}/{} (wire {}/{}→{}/{})", move.src_bag,
                                move.src_slot, move.dst_bag, move.dst_slot, src->bag, src->slot, dst->bag, dst->slot);
-            send(s, qnet::ClientCommand::make<CK::SwapItem>(dst->bag, dst->slot, src->bag, src->slot));
+            sent = send(s, qnet::ClientCommand::make<CK::SwapItem>(dst->bag, dst->slot, src->bag, src->slot));
         }
+    }
+    // A move that did not go out gets no answer that would end its locks.
+    if (!sent) {
+        engine::log::debug(kLog, "ui_items: container move {} not sent — nothing locked", move_text(move));
+        return;
     }
     const PendingItemEntry from = lock_entry(s, move.src_bag, move.src_slot);
     const PendingItemEntry to = lock_entry(s, move.dst_bag, move.dst_slot);

@@ -359,6 +359,20 @@ TEST(ItemDrains, BagPlacementsNameTheWholeBag) {
     engine::log::set_filter(was);
 }
 
+// A request that could not go out gets no answer, so it must not leave its positions locked.
+TEST(ItemDrains, WithoutTheCommandChannelNothingStaysLocked) {
+    ItemWorld t;
+    t.put(0, 3, kStack, kStackEntry, templ(0, 0, 0x4));  // a lockbox
+    t.w.remove_resource<qnet::NetCommands>();
+    t.host->moves = {{0, 3, 0, 5, std::nullopt}, {0, 3, 0, 5, 2}};
+    drain::drain_container_moves(t.w);
+    EXPECT_TRUE(t.timeline.take().empty()) << "no lock announced for a move that did not go out";
+    t.use(0, 3);
+    EXPECT_EQ(t.timeline.take(), (std::vector<std::string>{"ITEM_LOCK_CHANGED", "ITEM_LOCK_CHANGED"}))
+        << "the lockbox is locked and released again";
+    EXPECT_TRUE(t.locks().empty());
+}
+
 TEST(ItemDrains, NothingIsTakenWithoutAScriptHost) {
     ItemWorld t;
     t.w.remove_resource<ui_script::InstalledHost>();
