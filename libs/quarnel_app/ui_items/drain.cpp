@@ -344,7 +344,8 @@ void drain_bag_autostores(engine::World& world) {
     UiScript& host = installed->seam();
     const auto stores = host.take_bag_autostores();
     if (stores.empty()) return;
-    ItemSends sends = ItemSends::of(world, host, SelfView{});
+    const SelfView no_objects{};  // a placement names whole bags: no item is looked at
+    ItemSends sends = ItemSends::of(world, host, no_objects);
     for (const auto& store : stores) drain_detail::send_autostore(sends, store);
 }
 
