@@ -10,7 +10,7 @@
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_items/bind_gate.hpp"
-#include "quarnel_app/ui_items/find_item.hpp"
+#include "quarnel_app/ui_items/positions.hpp"
 #include "quarnel_app/ui_items/self_view.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 
