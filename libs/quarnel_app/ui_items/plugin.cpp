@@ -2,8 +2,11 @@
 
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/pending_item_ops.hpp"
+#include "quarnel_app/ui_items/bind_gate.hpp"
+#include "quarnel_app/ui_items/drain.hpp"
 #include "quarnel_app/ui_items/net.hpp"
 #include "quarnel_app/ui_items/tables.hpp"
+#include "quarnel_app/ui_sets.hpp"
 #include "quarnel_app/ui_sheet/plugin.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/schedule.hpp"
@@ -20,18 +23,30 @@ void UiItemsPlugin::build(engine::App& app) {
     app.init_resource<pending_item_ops::PendingItemOps>();
     app.init_resource<LockTransitions>();
     app.init_resource<net::BagOpens>();
+    app.init_resource<PendingEquips>();
+    app.init_resource<PendingBindOnUse>();
     // 3. The item tables, once the game data is open.
     app.add_systems(engine::Startup,
                     system<&load_item_dbcs>("quarnel_app::ui_items::load_item_dbcs").after(quarnel_assets::AssetSet));
     // 4. Locks end once the replicated objects show the server's answer, before the character sheet
     // shows them. The container feed (in UnitFeed, after the lock resolution and before
-    // CooldownEvents), the other item feeds (in UnitFeed) and the container drains (after UiInput)
-    // belong in this group.
+    // CooldownEvents) and the other item feeds (in UnitFeed) belong in this group.
     app.add_systems(engine::Update,
                     engine::group(system<&pending_item_ops::resolve_item_locks>(
                                       "quarnel_app::pending_item_ops::resolve_item_locks")
                                       .after(WorldStage::Net)
                                       .before<&ui_sheet::feed_char>()));
+    // 5. The interface's item requests, once its input has run: gift wraps and moves, automatic
+    // equips, placements into bags, and the item uses of its script calls.
+    using namespace drain;
+    app.add_systems(engine::Update,
+                    engine::group(system<&drain_container_moves>("quarnel_app::ui_items::drain::drain_container_moves"),
+                                  system<&drain_container_autoequips>(
+                                      "quarnel_app::ui_items::drain::drain_container_autoequips"),
+                                  system<&drain_bag_autostores>("quarnel_app::ui_items::drain::drain_bag_autostores"),
+                                  system<&apply_item_use_calls>("quarnel_app::ui_items::drain::apply_item_use_calls"))
+                        .chain()
+                        .after(UiInput));
 }
 
 }  // namespace quarnel_app::ui_items

@@ -8,9 +8,15 @@
 //   net        the inventory failures, lock changes and opened bags the server's events queue, and
 //              the handlers that queue them
 //   tables     the item sets, classes, sub-classes, auction houses and bag families
+//   item_use   the one path of every item use (send_item_use)
+//   bind_gate  the equips and uses held back until the player confirms binding the item
+//   drain      the interface's moves, automatic equips, bag placements and right-clicks on items
+//   self_view  the player's store and object reads of an exclusive item system
+//   world_edit the write to a shared resource that makes it when absent
 // Systems: Startup load_item_dbcs (after AssetSet); Update resolve_item_locks (after the network
-// stage, before the character sheet feed); one-shot handlers on_inventory_failure,
-// on_open_container, on_session_end.
+// stage, before the character sheet feed); after UiInput drain_container_moves →
+// drain_container_autoequips → drain_bag_autostores → apply_item_use_calls; one-shot handlers
+// on_inventory_failure, on_open_container, on_session_end.
 #pragma once
 
 #include <string>
