@@ -7,9 +7,9 @@
 // answers the client's item queries. Pressing K walks her (the server receives the movement start)
 // and letting go stops her. The server then answers a loot window. The backpack comes from the game
 // side's sheet feed; the action bar and the loot window from the test's feeder, which stands in for
-// the game side's feeds of them (and for its item-move sender). The addon's frames match the golden
-// bags_actions_loot_640x360.png; picking up the first backpack slot and dropping it on the third
-// queues the move the feeder sends, and the server receives the swap of slots 23 and 25.
+// the game side's feeds of them. The addon's frames match the golden bags_actions_loot_640x360.png;
+// picking up the first backpack slot and dropping it on the third queues the move the items plug-in
+// sends, and the server receives the swap of slots 23 and 25.
 //
 // The picture is of the interface: an opaque backdrop hides the world.
 // To take a new golden, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look at
@@ -257,7 +257,7 @@ TEST(InventoryDone, TheKeyWalksTheWindowsShowTheServersItemsAndLootAndADropSwaps
     EXPECT_EQ(c.vm()->take_errors(), std::vector<std::string>{});
     const auto picture = c.shoot();
 
-    // The first slot picked up and dropped on the empty third: the feeder sends the queued move.
+    // The first slot picked up and dropped on the empty third: the items plug-in sends the queued move.
     EXPECT_EQ(c.run("PickupContainerItem(0, 1); PickupContainerItem(0, 3)"), "");
     ASSERT_TRUE(c.frames_until([&] {
         std::lock_guard lock(world_side.mutex);
@@ -268,9 +268,8 @@ TEST(InventoryDone, TheKeyWalksTheWindowsShowTheServersItemsAndLootAndADropSwaps
         EXPECT_EQ(world_side.swaps, (std::vector<std::vector<uint8_t>>{{23, 25}}));
         EXPECT_EQ(world_side.other_item_messages, std::vector<uint16_t>{});
     }
-    ASSERT_EQ(feeder.sent.size(), 1u);
-    EXPECT_EQ(feeder.sent[0], (quarnel_ui::script::cursor::ContainerMove{0, 1, 0, 3, std::nullopt}));
-    EXPECT_EQ(feeder.unsent, std::vector<quarnel_ui::script::cursor::ContainerMove>{});
+    EXPECT_EQ(c.vm()->take_container_moves(), std::vector<quarnel_ui::script::cursor::ContainerMove>{})
+        << "the move was taken from the interface's queue";
     EXPECT_EQ(c.vm()->take_errors(), std::vector<std::string>{});
 
     ASSERT_TRUE(picture) << "no picture";

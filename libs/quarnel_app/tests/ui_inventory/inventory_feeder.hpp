@@ -1,9 +1,8 @@
 // The inventory scene's feeder: it stands in for the game side's action-bar and loot feeds, which no
-// part of the client has yet, and runs the item-move sender the items plug-in schedules. After each
-// frame it stores the server's action buttons (with the spells' icons from the spell table) as the
-// interface's action slots, and the server's last loot answer (with the item names of the query
-// cache, asked for once when missing) as the open loot window; and it hands each move the interface
-// queued to the container-move sender.
+// part of the client has yet. After each frame it stores the server's action buttons (with the
+// spells' icons from the spell table) as the interface's action slots, and the server's last loot
+// answer (with the item names of the query cache, asked for once when missing) as the open loot
+// window.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +23,6 @@
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
-#include "quarnel_app/ui_items/drain.hpp"
-#include "quarnel_app/ui_items/positions.hpp"
-#include "quarnel_app/ui_items/self_view.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/loot.hpp"
@@ -83,11 +79,7 @@ public:
         }
         feed_actions(world, *vm);
         feed_loot(world, *vm);
-        send_moves(world);
     }
-
-    // The moves handed to the sender, and those without a wire position, in queue order.
-    std::vector<quarnel_ui::script::cursor::ContainerMove> sent, unsent;
 
 private:
     void feed_actions(engine::World& world, quarnel_ui::script::UiScript& vm) {
@@ -139,23 +131,6 @@ private:
         if (loot_ == state) return;
         vm.set_loot(state);
         loot_ = std::move(state);
-    }
-
-    void send_moves(engine::World& world) {
-        auto* slot = world.non_send_mut<ui_script::InstalledHost>();
-        if (!slot) return;
-        const ui_script::InstalledHost held = slot->share();
-        quarnel_app::UiScript& host = held.seam();
-        const auto moves = host.take_container_moves();
-        if (moves.empty()) return;
-        const ui_items::SelfView self = ui_items::SelfView::of(world);
-        ui_items::drain::ItemSends sends = ui_items::drain::ItemSends::of(world, host, self);
-        for (const auto& move : moves) {
-            const bool placed =
-                ui_items::wire_pos(move.src_bag, move.src_slot) && ui_items::wire_pos(move.dst_bag, move.dst_slot);
-            if (placed) ui_items::drain::send_container_move(sends, move, false);
-            (placed ? sent : unsent).push_back(move);
-        }
     }
 
     quarnel_ui::script::UiScript* fed_to_ = nullptr;
