@@ -539,7 +539,7 @@ TEST(ItemUse, EquippedItemsAreUsedByTheirInventorySlot) {
     }
 }
 
-TEST(ItemUse, ATogglesAuraIsCancelledAndABindOnUseItemWaits) {
+TEST(ItemUse, AToggledAuraIsCancelledAndABindOnUseItemWaits) {
     quarnel_formats::spells::SpellDisplay toggle;
     toggle.id = kHeal;
     toggle.active_icon_id = 1;
