@@ -41,8 +41,8 @@ void on_spell_book(engine::In<SessionEvent> e, engine::ResMut<ui_action::PlayerA
     cooldowns::Cooldowns& c = cooldowns.edit();
     engine::log::debug(book_detail::kLog, "net: spell book — {} spells, {} active cooldown(s)", m->spells.size(),
                        m->cooldowns.size());
-    a.known = std::set<uint32_t>(m->spells.begin(), m->spells.end());
-    a.dirty = true;
+    a.known_spells = std::set<uint32_t>(m->spells.begin(), m->spells.end());
+    a.changed = true;
     const engine::Instant now = engine::SteadyClock::now();
     for (const auto& entry : m->cooldowns) c.seed_initial(entry, now);
 }
@@ -52,10 +52,10 @@ void on_action_buttons(engine::In<SessionEvent> e, engine::ResMut<ui_action::Pla
     if (!m) return;
     ui_action::PlayerActions& a = actions.edit();
     engine::log::debug(book_detail::kLog, "net: action bar — {} occupied slots", m->buttons.size());
-    std::map<uint8_t, ui_action::ActionButton> slots;
-    for (const auto& b : m->buttons) slots.insert_or_assign(b.slot, b);
-    a.slots = std::move(slots);
-    a.dirty = true;
+    std::unordered_map<uint8_t, ui_action::ActionButton> buttons;
+    for (const auto& b : m->buttons) buttons.insert_or_assign(b.slot, b);
+    a.buttons = std::move(buttons);
+    a.changed = true;
 }
 
 void on_spell_learned(engine::In<SessionEvent> e, engine::ResMut<ui_action::PlayerActions> actions, Errors errors,
@@ -67,7 +67,7 @@ void on_spell_learned(engine::In<SessionEvent> e, engine::ResMut<ui_action::Play
     auto& keys = errors.edit();
     auto& tab = learned.edit();
     engine::log::debug(book_detail::kLog, "net: learned spell {}", spell);
-    if (a.known.insert(spell).second) a.dirty = true;
+    if (a.known_spells.insert(spell).second) a.changed = true;
     announce_learn(spell, book_detail::catalog_of(spells), keys);
     tab.spells.push_back(spell);
 }
@@ -80,7 +80,7 @@ void on_spell_removed(engine::In<SessionEvent> e, engine::ResMut<ui_action::Play
     ui_action::PlayerActions& a = actions.edit();
     auto& keys = errors.edit();
     engine::log::debug(book_detail::kLog, "net: removed spell {}", spell);
-    if (a.known.erase(spell) != 0) a.dirty = true;
+    if (a.known_spells.erase(spell) != 0) a.changed = true;
     // Only spells the spell book lists are announced, known or not.
     const auto* catalog = book_detail::catalog_of(spells);
     const quarnel_formats::spells::SpellDisplay* row = catalog ? catalog->get(spell) : nullptr;
@@ -96,9 +96,9 @@ void on_spell_superceded(engine::In<SessionEvent> e, engine::ResMut<ui_action::P
     auto& keys = errors.edit();
     auto& tab = learned.edit();
     engine::log::debug(book_detail::kLog, "net: superceded spell {} -> {}", m->old_spell, m->new_spell);
-    a.known.erase(m->old_spell);
-    a.known.insert(m->new_spell);
-    a.dirty = true;
+    a.known_spells.erase(m->old_spell);
+    a.known_spells.insert(m->new_spell);
+    a.changed = true;
     announce_learn(m->new_spell, book_detail::catalog_of(spells), keys);
     tab.spells.push_back(m->new_spell);
 }

@@ -483,7 +483,7 @@ void act_on_interact(engine::MessageReader<Interact> requests, Dispatch d) {
         in.queued_stone = [](uint64_t) { return false; };
         in.locks = d.locks ? &(**d.locks).catalog : nullptr;
         in.lock_types = d.lock_types ? &(**d.lock_types).catalog : nullptr;
-        in.lock_inputs.known_spells = d.actions ? &(**d.actions).known : nullptr;
+        in.lock_inputs.known_spells = d.actions ? &(**d.actions).known_spells : nullptr;
         in.lock_inputs.spells = d.spells ? &(**d.spells).catalog : nullptr;
         in.lock_inputs.player = viewer;
         std::optional<net::Objects> carried;

@@ -113,7 +113,7 @@ void Dispatch::use_gameobject(engine::Entity entity, uint64_t guid, bool in_rang
     if (slots) {
         facts = lock::go_facts(fields, fields ? fields->gameobject_state().value_or(0) : 0);
         lock::LockInputs inputs;
-        inputs.known_spells = actions ? &(**actions).known : nullptr;
+        inputs.known_spells = actions ? &(**actions).known_spells : nullptr;
         inputs.spells = spells ? &(**spells).catalog : nullptr;
         inputs.player = mine;
         std::optional<net::Objects> carried;

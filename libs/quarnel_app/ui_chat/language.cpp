@@ -43,7 +43,7 @@ std::map<uint32_t, uint32_t> fluency_of(const ObjectFields& player, const ui_act
                                         const ui_action::Spells* spells, const ui_sheet::SkillTables* skills) {
     std::map<uint32_t, uint32_t> out;
     if (!actions || !spells || !skills || !skills->catalog) return out;
-    for (const uint32_t spell : actions->known) {  // a std::set: ascending
+    for (const uint32_t spell : actions->known_spells) {  // a std::set: ascending
         const auto language = spells->catalog.declared_language(spell);
         if (!language) continue;
         if (!skills->catalog->spell_to_line(spell)) continue;

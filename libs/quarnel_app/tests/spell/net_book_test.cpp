@@ -81,13 +81,13 @@ constexpr uint16_t kActionButtons = 0x129, kInitialSpells = 0x12A, kLearned = 0x
 
 TEST(SpellBookMessages, SpellBookReplacesKnownSetAndSeedsEveryCooldown) {
     Book b;
-    b.actions().known = {1, 2, 3};
-    b.actions().slots[4] = {kFireball, 4, 0};
+    b.actions().known_spells = {1, 2, 3};
+    b.actions().buttons[4] = {kFireball, 4, 0};
     b.feed(kInitialSpells, wp::initial_spells({kFireball, kStealth, kFireball},
                                               {{kFireball, 0, 0x8005, 30000, 1500}, {kStealth, 7, 0, 0, 10000}}));
-    EXPECT_EQ(b.actions().known, (std::set<uint32_t>{kFireball, kStealth}));
-    EXPECT_TRUE(b.actions().dirty);
-    EXPECT_EQ(b.actions().slots.size(), 1u);  // the slots are not the spell book's
+    EXPECT_EQ(b.actions().known_spells, (std::set<uint32_t>{kFireball, kStealth}));
+    EXPECT_TRUE(b.actions().changed);
+    EXPECT_EQ(b.actions().buttons.size(), 1u);  // the slots are not the spell book's
     ASSERT_EQ(b.cds().records.size(), 2u);
     const auto& first = b.cds().records[0];
     EXPECT_EQ(first.spell, kFireball);
@@ -98,21 +98,21 @@ TEST(SpellBookMessages, SpellBookReplacesKnownSetAndSeedsEveryCooldown) {
 
     // An empty book still replaces the set.
     b.feed(kInitialSpells, wp::initial_spells({}));
-    EXPECT_TRUE(b.actions().known.empty());
+    EXPECT_TRUE(b.actions().known_spells.empty());
 }
 
 TEST(SpellBookMessages, ActionButtonsReplaceEverySlot) {
     Book b;
-    b.actions().slots[9] = {kFireball, 9, 0};
+    b.actions().buttons[9] = {kFireball, 9, 0};
     // Slot 0 empty, slot 1 a spell, slot 2 a macro (type 0x40).
     b.feed(kActionButtons, wp::action_buttons({0, kStealth, 0x40000003u}));
-    const auto& slots = b.actions().slots;
+    const auto& slots = b.actions().buttons;
     ASSERT_EQ(slots.size(), 2u);
     EXPECT_EQ(slots.at(1).action, kStealth);
     EXPECT_EQ(slots.at(2).action, 3u);
     EXPECT_EQ(slots.at(2).type, 0x40);
     EXPECT_FALSE(slots.contains(9));
-    EXPECT_TRUE(b.actions().dirty);
+    EXPECT_TRUE(b.actions().changed);
 }
 
 TEST(SpellBookMessages, LearningAnnouncesByKindAndAppendsEvenWhenKnown) {
@@ -129,8 +129,8 @@ TEST(SpellBookMessages, LearningAnnouncesByKindAndAppendsEvenWhenKnown) {
     for (const Case& c : cases) {
         Book b;
         b.feed(kLearned, wp::learned_spell(c.spell));
-        EXPECT_TRUE(b.actions().known.contains(c.spell)) << c.spell;
-        EXPECT_TRUE(b.actions().dirty) << c.spell;
+        EXPECT_TRUE(b.actions().known_spells.contains(c.spell)) << c.spell;
+        EXPECT_TRUE(b.actions().changed) << c.spell;
         EXPECT_EQ(b.learned(), std::vector<uint32_t>{c.spell});
         if (c.said) {
             ASSERT_EQ(b.errors().keys, std::vector<std::string>{c.said->first}) << c.spell;
@@ -141,9 +141,9 @@ TEST(SpellBookMessages, LearningAnnouncesByKindAndAppendsEvenWhenKnown) {
     }
 
     Book again;
-    again.actions().known = {kFireball};
+    again.actions().known_spells = {kFireball};
     again.feed(kLearned, wp::learned_spell(kFireball));
-    EXPECT_FALSE(again.actions().dirty);
+    EXPECT_FALSE(again.actions().changed);
     EXPECT_EQ(again.errors().keys.size(), 1u);
     EXPECT_EQ(again.learned(), std::vector<uint32_t>{kFireball});
 }
@@ -163,10 +163,10 @@ TEST(SpellBookMessages, RemovalAnnouncesOnlySpellsTheBookLists) {
     };
     for (const Case& c : cases) {
         Book b;
-        if (c.known) b.actions().known = {c.spell};
+        if (c.known) b.actions().known_spells = {c.spell};
         b.feed(kRemoved, wp::removed_spell(uint16_t(c.spell)));
-        EXPECT_FALSE(b.actions().known.contains(c.spell));
-        EXPECT_EQ(b.actions().dirty, c.known) << c.spell;
+        EXPECT_FALSE(b.actions().known_spells.contains(c.spell));
+        EXPECT_EQ(b.actions().changed, c.known) << c.spell;
         EXPECT_EQ(b.errors().keys.size(), c.announced ? 1u : 0u) << c.spell;
         if (c.announced) {
             EXPECT_EQ(b.errors().keys[0], "ERR_SPELL_UNLEARNED_S");
@@ -177,10 +177,10 @@ TEST(SpellBookMessages, RemovalAnnouncesOnlySpellsTheBookLists) {
 
 TEST(SpellBookMessages, SupersedingSwapsRanksAndAnnouncesTheNewOne) {
     Book b;
-    b.actions().known = {kFireball};
+    b.actions().known_spells = {kFireball};
     b.feed(kSuperceded, wp::superceded_spell(kFireball, kFireball2));
-    EXPECT_EQ(b.actions().known, std::set<uint32_t>{kFireball2});
-    EXPECT_TRUE(b.actions().dirty);
+    EXPECT_EQ(b.actions().known_spells, std::set<uint32_t>{kFireball2});
+    EXPECT_TRUE(b.actions().changed);
     EXPECT_EQ(b.errors().args.at(0), std::vector<std::string>{"Fireball (Rank 2)"});
     EXPECT_EQ(b.learned(), std::vector<uint32_t>{kFireball2});
 }
@@ -190,7 +190,7 @@ TEST(SpellBookMessages, WithoutCatalogStateIsKeptButNothingIsAnnounced) {
     b.feed(kLearned, wp::learned_spell(kFireball));
     b.feed(kSuperceded, wp::superceded_spell(kFireball, kFireball2));
     b.feed(kRemoved, wp::removed_spell(kFireball2));
-    EXPECT_TRUE(b.actions().known.empty());
+    EXPECT_TRUE(b.actions().known_spells.empty());
     EXPECT_EQ(b.learned(), (std::vector<uint32_t>{kFireball, kFireball2}));
     EXPECT_TRUE(b.errors().keys.empty());
 }

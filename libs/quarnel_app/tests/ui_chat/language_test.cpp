@@ -160,7 +160,7 @@ protected:
         ASSERT_TRUE(lines) << lines.error().to_string();
         w.insert_resource(quarnel_app::ui_sheet::SkillTables{std::move(*lines)});
         quarnel_app::ui_action::PlayerActions actions;
-        actions.known = {100, 668, 669, 670, 671};
+        actions.known_spells = {100, 668, 669, 670, 671};
         w.insert_resource(std::move(actions));
         w.init_resource<lang::ChatLanguages>();
         app.add_systems(engine::Update, engine::system<&lang::load_language_words>());
@@ -189,7 +189,7 @@ TEST_F(ChatLanguagesApp, FluencyFollowsTheKnownLanguageSpellsAndTheirSkillSlots)
     EXPECT_EQ(log_lines_with("ui_chat: language fluency"), 1u);  // nothing changed, nothing logged
 
     // Forgetting Common's spell and a skill change are both seen.
-    app.world().res_mut<quarnel_app::ui_action::PlayerActions>()->known.erase(668);
+    app.world().res_mut<quarnel_app::ui_action::PlayerActions>()->known_spells.erase(668);
     app.update();
     EXPECT_EQ(languages().fluency.count(kCommon), 0u);
     app.world().get_mut<ObjectStore>(player)->fields = player_fields({{0, 109, 200, -250, 0}}, lang::kGameMasterFlag);
@@ -205,7 +205,7 @@ TEST_F(ChatLanguagesApp, FluencyFollowsTheKnownLanguageSpellsAndTheirSkillSlots)
     EXPECT_FALSE(languages().gm);
     EXPECT_TRUE(languages().fluency.empty());
     engine::log::clear_recent();
-    app.world().res_mut<quarnel_app::ui_action::PlayerActions>()->known = {669};
+    app.world().res_mut<quarnel_app::ui_action::PlayerActions>()->known_spells = {669};
     enter(orc());
     app.update();
     EXPECT_EQ(languages().fluency, (std::map<uint32_t, uint32_t>{{kOrcish, 120}}));

@@ -88,7 +88,7 @@ private:
         if (!buttons) return;
         const auto* spells = world.res<ui_action::Spells>();
         std::map<uint32_t, action::ActionSlot> slots;
-        for (const auto& [wire_slot, button] : buttons->slots) {
+        for (const auto& [wire_slot, button] : buttons->buttons) {
             action::ActionSlot slot;
             slot.id = button.action;
             slot.kind = button.type;
