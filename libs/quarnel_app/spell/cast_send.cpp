@@ -364,7 +364,7 @@ void CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& cont
     }
     // 17. Moving.
     const uint32_t cast_ms =
-        s ? spells->cast_time_ms(*s, caster ? caster->unit_level().value_or(0) : 0, &detail::modifiers(w)) : 0;
+        s ? uint32_t(spells->cast_time_ms(*s, caster ? caster->unit_level().value_or(0) : 0, &detail::modifiers(w))) : 0;
     if (s && cast_moving_refusal(context.move_flags, cast_ms, s)) {
         engine::log::debug(log, "ui_action: cast {} refused locally — moving (0x2e)", spell);
         env.refuse(spell, 0x2e);

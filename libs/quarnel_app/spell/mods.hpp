@@ -24,6 +24,7 @@ inline constexpr uint8_t kMaskBits = 64;
 inline constexpr uint8_t kOperations = 29;
 // The operations this program applies itself; tooltips use any of them.
 inline constexpr uint8_t kOpRange = 5;
+inline constexpr uint8_t kOpCastTime = 10;
 inline constexpr uint8_t kOpCooldown = 11;
 inline constexpr uint8_t kOpGlobalCooldown = 21;
 

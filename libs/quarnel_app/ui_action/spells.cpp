@@ -1,66 +1,94 @@
 #include "quarnel_app/ui_action/spells.hpp"
 
 #include "engine/core/log.hpp"
-#include "engine/ecs/world.hpp"
+#include "engine/ecs/system_param.hpp"
 #include "quarnel_app/spell/mods.hpp"
 #include "quarnel_assets/world_assets.hpp"
 
 namespace quarnel_app::ui_action {
 
-engine::Result<Spells> read_spells(const quarnel_formats::chain::Chain& chain) {
-    auto catalog = quarnel_formats::spells::load_spell_catalog(chain);
-    if (!catalog) return std::unexpected(std::move(catalog.error()));
-    Spells spells{std::move(*catalog), {}};
-    if (auto ranges = quarnel_formats::spells::ranges::load_spell_ranges(chain))
-        spells.ranges = std::move(*ranges);
-    else
-        engine::log::warn("ui_action: SpellRange.dbc failed to load — no spell has a range limit: {}",
-                          ranges.error().to_string());
-    if (auto times = quarnel_formats::spells::cast_times::load_spell_cast_times(chain))
-        spells.cast_times = std::move(*times);
-    else
-        engine::log::warn("ui_action: SpellCastTimes.dbc failed to load — every cast reads as instant: {}",
-                          times.error().to_string());
-    // Casting reads only the forms' flags: without the icon table the forms load without icons.
-    namespace forms = quarnel_formats::spells::forms;
-    if (auto full = forms::load_shapeshift_forms(chain)) {
-        spells.forms = std::move(*full);
-    } else if (auto bare = quarnel_formats::table::load(chain, "DBFilesClient\\SpellShapeshiftForm.dbc",
-                                                        "reading SpellShapeshiftForm.dbc",
-                                                        forms::spell_shapeshift_form_schema(), "SpellShapeshiftForm.dbc")) {
-        spells.forms = forms::forms_from(*bare, {});
-    } else {
-        engine::log::warn("ui_action: SpellShapeshiftForm.dbc failed to load — no form counts as a stance: {}",
-                          bare.error().to_string());
+namespace {
+
+namespace spells_ns = quarnel_formats::spells;
+
+// A side table that cannot be read leaves its slot empty with one warning naming what is lost.
+template <class T>
+void take_or_warn(engine::Result<T> loaded, T& slot, std::string_view lost) {
+    if (loaded) {
+        slot = std::move(*loaded);
+        return;
     }
-    if (auto radii = quarnel_formats::spells::radius::load_spell_radii(chain))
-        spells.radii = std::move(*radii);
-    else
-        engine::log::warn("ui_action: SpellRadius.dbc failed to load — every ground spell shows the smallest reticle: {}",
-                          radii.error().to_string());
+    engine::log::warn("ui_action: {}: {}", lost, loaded.error().to_string());
+}
+
+// Casting reads only the forms' flags and the stance bar their names and offsets: without the icon
+// table the forms still load, without icons.
+engine::Result<spells_ns::forms::ShapeshiftForms> read_forms(const quarnel_formats::chain::Chain& chain) {
+    namespace forms = spells_ns::forms;
+    if (auto full = forms::load_shapeshift_forms(chain)) return std::move(*full);
+    auto bare = quarnel_formats::table::load(chain, "DBFilesClient\\SpellShapeshiftForm.dbc",
+                                             "reading SpellShapeshiftForm.dbc", forms::spell_shapeshift_form_schema(),
+                                             "SpellShapeshiftForm.dbc");
+    if (!bare) return std::unexpected(std::move(bare.error()));
+    return forms::forms_from(*bare, {});
+}
+
+}  // namespace
+
+engine::Result<Spells> read_spells(const quarnel_formats::chain::Chain& chain) {
+    auto catalog = spells_ns::load_spell_catalog(chain);
+    if (!catalog) return std::unexpected(std::move(catalog.error()));
+    Spells spells{.catalog = std::move(*catalog)};
+    take_or_warn(read_forms(chain), spells.forms, "SpellShapeshiftForm.dbc failed — stance paging off");
+    take_or_warn(spells_ns::ranges::load_spell_ranges(chain), spells.ranges,
+                 "SpellRange.dbc failed — range indicator off");
+    take_or_warn(spells_ns::cast_times::load_spell_cast_times(chain), spells.cast_times,
+                 "SpellCastTimes.dbc failed — cast-time cell off");
+    take_or_warn(spells_ns::duration::load_spell_durations(chain), spells.durations,
+                 "SpellDuration.dbc failed — $d/$o tokens off");
+    take_or_warn(spells_ns::radius::load_spell_radii(chain), spells.radii, "SpellRadius.dbc failed — $a token off");
     return spells;
 }
 
-uint32_t Spells::cast_time_ms(const quarnel_formats::spells::SpellDisplay& spell, uint32_t level,
-                              const quarnel_app::spell::mods::SpellModifiers* modifiers) const {
+int32_t Spells::cast_time_unclamped_ms(const spells_ns::SpellDisplay& spell, uint32_t level,
+                                       const quarnel_app::spell::mods::SpellModifiers* modifiers) const {
     const auto* row = cast_times.get(spell.cast_time_id);
     if (!row) return 0;
-    int32_t ms = row->resolved_ms(static_cast<int32_t>(level), static_cast<int32_t>(spell.spell_level));
-    // Spell modifier operation 10: casting time.
-    if (modifiers) ms = modifiers->apply(spell, 10, ms);
-    return ms < 1 ? 0 : static_cast<uint32_t>(ms);
+    const int32_t base = row->resolved_ms(static_cast<int32_t>(level), static_cast<int32_t>(spell.spell_level));
+    return modifiers ? modifiers->apply(spell, quarnel_app::spell::mods::kOpCastTime, base) : base;
 }
 
-void load_spells(engine::World& world) {
-    const auto* assets = world.res<quarnel_assets::WorldAssets>();
-    if (!assets || !assets->chain) return;
-    auto spells = read_spells(*assets->chain);
+int32_t Spells::cast_time_ms(const spells_ns::SpellDisplay& spell, uint32_t level,
+                             const quarnel_app::spell::mods::SpellModifiers* modifiers) const {
+    return std::max(cast_time_unclamped_ms(spell, level, modifiers), 0);
+}
+
+void load_spells(engine::Commands commands, engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets) {
+    if (!assets || !(*assets)->chain) return;
+    auto spells = read_spells(*(*assets)->chain);
     if (!spells) {
-        engine::log::warn("ui_action: Spell.dbc failed to load — no spell can be cast or targeted: {}",
-                          spells.error().to_string());
+        engine::log::warn("ui_action: Spell.dbc failed to load — bar icons disabled: {}", spells.error().to_string());
         return;
     }
-    world.insert_resource(std::move(*spells));
+    engine::log::info(
+        "ui_action: {} spells in the display catalog, {} shapeshift forms, {} range rows, {} cast times, {} durations, "
+        "{} radii",
+        spells->catalog.size(), spells->forms.size(), spells->ranges.size(), spells->cast_times.size(),
+        spells->durations.size(), spells->radii.size());
+    commands.insert_resource(std::move(*spells));
+}
+
+void load_spell_mechanics(engine::Commands commands, engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets) {
+    if (!assets || !(*assets)->chain) return;
+    auto mechanics = quarnel_formats::spell_mechanic::load_spell_mechanic_catalog(*(*assets)->chain);
+    if (!mechanics) {
+        engine::log::warn(
+            "ui_action: SpellMechanic.dbc failed to load — the crowd-control refusal drops the mechanic name: {}",
+            mechanics.error().to_string());
+        return;
+    }
+    engine::log::debug("ui_action: {} spell-mechanic name(s)", mechanics->size());
+    commands.insert_resource(SpellMechanics{std::move(*mechanics)});
 }
 
 }  // namespace quarnel_app::ui_action

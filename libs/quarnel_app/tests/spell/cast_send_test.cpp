@@ -151,7 +151,9 @@ struct Ladder {
         quarnel_formats::spells::cast_times::SpellCastTimeCatalog times;
         times.insert(kCastTime, {1500, 0, 0});
         w.insert_resource(quarnel_app::ui_action::Spells{
-            quarnel_formats::spells::SpellCatalog::from_displays(std::move(d)), std::move(ranges), std::move(times)});
+            .catalog = quarnel_formats::spells::SpellCatalog::from_displays(std::move(d)),
+            .ranges = std::move(ranges),
+            .cast_times = std::move(times)});
         auto& forms = w.res_mut<quarnel_app::ui_action::Spells>()->forms;
         forms.insert(kBear, {"Bear Form", std::nullopt, 0, 0, 0});
         forms.insert(kBattleStance, {"Battle Stance", std::nullopt, 0, 0x1, 0});

@@ -293,7 +293,7 @@ TEST(SpellItemPicks, TheFeedTellsTheWaitTheItemPickAndTheTargetableUnits) {
     quarnel_formats::spells::ranges::SpellRangeCatalog ranges;
     ranges.insert(4, {0.0f, 30.0f, 0});
     p.w.insert_resource(quarnel_app::ui_action::Spells{
-        quarnel_formats::spells::SpellCatalog::from_displays(std::move(d)), std::move(ranges)});
+        .catalog = quarnel_formats::spells::SpellCatalog::from_displays(std::move(d)), .ranges = std::move(ranges)});
     p.host->held = {kNear, kFar, kGone};
     p.w.init_resource<tg::SpellTargeting>();
     const auto changes = [&] {

@@ -100,8 +100,8 @@ struct Waiting : ::testing::Test {
         d.insert(kSpell, s);
         quarnel_formats::spells::ranges::SpellRangeCatalog ranges;
         ranges.insert(4, {0.0f, 30.0f, 0});
-        w.insert_resource(quarnel_app::ui_action::Spells{quarnel_formats::spells::SpellCatalog::from_displays(std::move(d)),
-                                                          std::move(ranges)});
+        w.insert_resource(quarnel_app::ui_action::Spells{
+            .catalog = quarnel_formats::spells::SpellCatalog::from_displays(std::move(d)), .ranges = std::move(ranges)});
     }
     void press_on_unit() {
         w.res_mut<target::PressPick>()->hovered = target::Hovered{kUnitGuid, std::nullopt, unit, std::nullopt, 5.0f, false};
