@@ -46,6 +46,7 @@
 #include "quarnel_app/text_reshape.hpp"
 #include "quarnel_app/textinput/textinput.hpp"
 #include "quarnel_app/transport/plugin.hpp"
+#include "quarnel_app/ui_action/plugin.hpp"
 #include "quarnel_app/ui_chat/plugin.hpp"
 #include "quarnel_app/ui_guild/plugin.hpp"
 #include "quarnel_app/ui_items/plugin.hpp"
@@ -175,7 +176,7 @@ const std::vector<Member>& members() {
         {"InspectUiPlugin", nullptr},
         {"UiHonorPlugin", nullptr},
         {"DressUpUiPlugin", nullptr},
-        {"UiActionPlugin", nullptr},
+        {"UiActionPlugin", make<ui_action::UiActionPlugin>},
         {"SpellPlugin", make<spell::SpellPlugin>},
         {"UiAuraPlugin", nullptr},
         {"UiSpellbookPlugin", nullptr},

@@ -49,23 +49,21 @@ void SpellPlugin::build(engine::App& app) {
     app.init_resource<targeting::EnchantConfirmItem>();
     app.init_resource<group_relation::GroupRoster>();
     app.init_resource<pending_item_ops::PendingItemOps>();
+    // Shared with the action plug-in: the spell book's handlers write the bar and the known spells,
+    // the cast path drains the openings.
+    app.init_resource<ui_action::PlayerActions>();
+    app.init_resource<ui_action::GoOpenerCasts>();
     // What the handlers write whose own plug-ins are not built yet.
     app.init_resource<ui_spell::CastBarFeed>();
     app.init_resource<ui_pet::PetBar>();
     app.init_resource<ui_aura::AuraDurations>();
-    app.init_resource<ui_action::PlayerActions>();
     app.init_resource<ui_spellbook::LearnedInTab>();
     app.init_resource<ui_action::CastErrors>();
     app.init_resource<ui_unit::DamageTextGates>();
     app.init_resource<ui_loot::LootLatch>();
     app.init_resource<creature_anim::PlaySeq>();
     app.init_resource<creature_anim::net::UiErrorKeys>();
-    app.init_resource<ui_action::GoOpenerCasts>();
     app.add_message<quarnel_app::net::DisconnectedMessage>();
-
-    // The spell table the casts and the cursor read, once the game data is open.
-    app.add_systems(engine::Startup,
-                    engine::system<&ui_action::load_spells>("quarnel_app::ui_action::load_spells").after(quarnel_assets::AssetSet));
 
     // 2. The setting the self-cast follows.
     app.add_observer("quarnel_app::spell::cast_target::on_cvar", &cast_target::on_cvar);
@@ -97,10 +95,6 @@ void SpellPlugin::build(engine::App& app) {
                                   engine::system<&targeting::commit_item_cast_on_pick>(
                                       "quarnel_app::spell::targeting::commit_item_cast_on_pick")
                                       .after(UiInput)));
-
-    // The openings of locked game objects the clicks chose run later in the same frame.
-    app.add_systems(engine::Update, engine::system<&cast_send::drain_go_openers>("quarnel_app::spell::cast_send::drain_go_openers")
-                                        .after(target::TargetUpdate));
 
     // 4. Entering the world starts the modifiers from zero.
     app.add_systems(engine::OnEnter(char_select::ClientState::InWorld),

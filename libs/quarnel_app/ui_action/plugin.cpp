@@ -1,0 +1,47 @@
+#include "quarnel_app/ui_action/plugin.hpp"
+
+#include "engine/app/app.hpp"
+#include "quarnel_app/spell/cast_send.hpp"
+#include "quarnel_app/target/state.hpp"
+#include "quarnel_app/ui_action/go_opener_casts.hpp"
+#include "quarnel_app/ui_action/learned_abilities.hpp"
+#include "quarnel_app/ui_action/player_actions.hpp"
+#include "quarnel_app/ui_action/ranks.hpp"
+#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
+#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_assets/world_assets.hpp"
+
+namespace quarnel_app::ui_action {
+
+void UiActionPlugin::build(engine::App& app) {
+    using engine::system;
+    // The module's resources, each only when absent (the spell handlers share them).
+    app.init_resource<PlayerActions>();
+    app.init_resource<LearnedAbilities>();
+    app.init_resource<GoOpenerCasts>();
+
+    // The spell table and the mechanic names, once the game data is open.
+    app.add_systems(engine::Startup,
+                    engine::group(system<&load_spells>("quarnel_app::ui_action::load_spells"),
+                                  system<&load_spell_mechanics>("quarnel_app::ui_action::load_spell_mechanics"))
+                        .after(quarnel_assets::AssetSet));
+
+    // The in-world feeds share the unit feeds' condition. The action bar feed joins between the
+    // two: the ranks are normalised before it rebuilds the slots, the abilities follow it.
+    app.add_systems(engine::Update,
+                    engine::group(system<&normalize_action_ranks>("quarnel_app::ui_action::normalize_action_ranks"),
+                                  system<&track_learned_abilities>("quarnel_app::ui_action::track_learned_abilities")
+                                      .after<&normalize_action_ranks>())
+                        .in_set(UiFeed)
+                        .in_set(UnitFeed)
+                        .run_if(ui_script::lifecycle::ingame_ui_up()));
+    // The openings the world clicks queued run after the input set, and after the targeting chain
+    // whose clicks queue them, in the same frame.
+    app.add_systems(engine::Update,
+                    system<&spell::cast_send::drain_go_openers>("quarnel_app::spell::cast_send::drain_go_openers")
+                        .after(UiInput)
+                        .after(target::TargetUpdate));
+}
+
+}  // namespace quarnel_app::ui_action
