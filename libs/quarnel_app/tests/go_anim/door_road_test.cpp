@@ -19,6 +19,7 @@
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/player/setup.hpp"
 #include "quarnel_app/spell/plugin.hpp"
+#include "quarnel_app/ui_action/plugin.hpp"
 #include "quarnel_app/target/plugin.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
@@ -90,6 +91,7 @@ struct DoorWorld {
         app.add_plugin(quarnel_app::creature_anim::CreatureAnimPlugin{});
         app.add_plugin(quarnel_app::player::PlayerPlugin{});
         app.add_plugin(quarnel_app::target::TargetPlugin{});
+        app.add_plugin(quarnel_app::ui_action::UiActionPlugin{});
         app.add_plugin(quarnel_app::spell::SpellPlugin{});
         app.add_plugin(engine::FnPlugin("quarnel_app::go_anim::plugin", &quarnel_app::go_anim::plugin));
         // The frame clock steps with the player's clock, 50 ms a frame.

@@ -48,6 +48,7 @@
 #include "quarnel_app/sound/zone/zone_audio.hpp"
 #include "quarnel_app/spell/group_relation.hpp"
 #include "quarnel_app/spell/plugin.hpp"
+#include "quarnel_app/ui_action/plugin.hpp"
 #include "quarnel_app/target/hover.hpp"
 #include "quarnel_app/target/plugin.hpp"
 #include "quarnel_app/target/state.hpp"
@@ -174,6 +175,7 @@ struct SoundsWorld {
         app.add_plugin(quarnel_app::player::PlayerPlugin{});
         app.add_plugin(quarnel_app::creature_anim::CreatureAnimPlugin{});
         app.add_plugin(quarnel_app::target::TargetPlugin{});
+        app.add_plugin(quarnel_app::ui_action::UiActionPlugin{});
         app.add_plugin(quarnel_app::spell::SpellPlugin{});
         app.add_plugin(engine::FnPlugin("quarnel_app::go_anim::plugin", &quarnel_app::go_anim::plugin));
         app.add_plugin(snd::SoundPlugin{&quarnel_app_test::disk_mixer});

@@ -22,6 +22,7 @@
 #include "quarnel_app/spell/cooldowns.hpp"
 #include "quarnel_app/spell/inflight.hpp"
 #include "quarnel_app/spell/plugin.hpp"
+#include "quarnel_app/ui_action/plugin.hpp"
 #include "quarnel_app/target/plugin.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/tests/road_world.hpp"
@@ -95,6 +96,7 @@ struct CastWorld {
         road_test::add_entity_client(app, road.folder);
         app.add_plugin(quarnel_app::creature_anim::CreatureAnimPlugin{});
         app.add_plugin(quarnel_app::target::TargetPlugin{});
+        app.add_plugin(quarnel_app::ui_action::UiActionPlugin{});
         app.add_plugin(spell::SpellPlugin{});
         quarnel_app::player::follow::plugin(app);
         quarnel_app::player::approach::plugin(app);

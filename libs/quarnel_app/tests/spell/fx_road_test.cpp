@@ -29,6 +29,7 @@
 #include "quarnel_app/player/follow.hpp"
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/spell/plugin.hpp"
+#include "quarnel_app/ui_action/plugin.hpp"
 #include "quarnel_app/target/plugin.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_assets/model/anims/anims.hpp"
@@ -90,6 +91,7 @@ struct FxWorld {
         camera = road_test::add_entity_client(app, road.folder);
         app.add_plugin(ca::CreatureAnimPlugin{});
         app.add_plugin(quarnel_app::target::TargetPlugin{});
+        app.add_plugin(quarnel_app::ui_action::UiActionPlugin{});
         app.add_plugin(quarnel_app::spell::SpellPlugin{});
         app.add_plugin(quarnel_app::camera_shake::CameraShakePlugin{});
         quarnel_app::player::follow::plugin(app);

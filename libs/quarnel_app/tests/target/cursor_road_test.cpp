@@ -24,6 +24,7 @@
 #include "quarnel_app/player/approach.hpp"
 #include "quarnel_app/player/follow.hpp"
 #include "quarnel_app/spell/plugin.hpp"
+#include "quarnel_app/ui_action/plugin.hpp"
 #include "quarnel_app/target/cursor_mode.hpp"
 #include "quarnel_app/target/plugin.hpp"
 #include "quarnel_app/target/state.hpp"
@@ -73,6 +74,7 @@ struct CursorWorld {
         app.add_plugin(quarnel_app::creature_anim::CreatureAnimPlugin{});
         app.add_plugin(target::TargetPlugin{});
         // The attack seam's casts in flight, and the follow requests the by-name step answers.
+        app.add_plugin(quarnel_app::ui_action::UiActionPlugin{});
         app.add_plugin(quarnel_app::spell::SpellPlugin{});
         quarnel_app::player::follow::plugin(app);
         quarnel_app::player::approach::plugin(app);

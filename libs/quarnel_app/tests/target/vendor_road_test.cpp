@@ -25,6 +25,7 @@
 #include "quarnel_app/player/setup.hpp"
 #include "quarnel_app/player/state.hpp"
 #include "quarnel_app/spell/plugin.hpp"
+#include "quarnel_app/ui_action/plugin.hpp"
 #include "quarnel_app/target/click.hpp"
 #include "quarnel_app/target/hover.hpp"
 #include "quarnel_app/target/plugin.hpp"
@@ -101,6 +102,7 @@ struct VendorWorld {
         app.add_plugin(quarnel_app::creature_anim::CreatureAnimPlugin{});
         app.add_plugin(quarnel_app::player::PlayerPlugin{});
         app.add_plugin(target::TargetPlugin{});
+        app.add_plugin(quarnel_app::ui_action::UiActionPlugin{});
         app.add_plugin(quarnel_app::spell::SpellPlugin{});
         // The frame clock steps with the player's clock, 50 ms a frame.
         app.insert_resource(engine::TimeUpdateStrategy::manual_duration(50ms));

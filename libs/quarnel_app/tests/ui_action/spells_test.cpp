@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
+#include "quarnel_app/spell/mods.hpp"
+#include "quarnel_app/ui_action/learned_abilities.hpp"
+#include "quarnel_app/ui_action/player_actions.hpp"
+#include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/spells/display.hpp"
 #include "tests/fixtures/installation/spell_tables.hpp"
 #include "tests/fixtures/log_lines.hpp"
@@ -85,13 +90,117 @@ TEST(UiActionSpells, TheInstallationsTablesLoadWithoutAWarningAndCarryTheRadii) 
     ASSERT_NE(ground, nullptr);
     ASSERT_NE(spells->radii.get(ground->effect_radius_ids[0]), nullptr);
     EXPECT_EQ(spells->radii.get(ground->effect_radius_ids[0])->radius, inst::kGroundRadiusYards);
-    EXPECT_EQ(spells->cast_time_ms(*spells->get(inst::kBoltSpell), 1, nullptr), 1500u);
+    EXPECT_EQ(spells->cast_time_ms(*spells->get(inst::kBoltSpell), 1, nullptr), 1500);
 
     quarnel_fixtures::MemoryChain no_radii(spell_files(true));
     auto bare = read_spells(no_radii.chain());
     ASSERT_TRUE(bare) << "a missing radius table only loses the radii";
     EXPECT_EQ(bare->radii.size(), 0u);
-    EXPECT_EQ(quarnel_fixtures::log_lines_with("SpellRadius.dbc failed to load"), 1u);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_action: SpellRadius.dbc failed — $a token off"), 1u);
+}
+
+// A spell of the player's family whose mask sets bit 3, cast with a 2 s base time.
+struct CastTimes {
+    static constexpr uint32_t kSpell = 400, kRow = 7, kFamily = 3;
+    Spells spells;
+    quarnel_formats::spells::SpellDisplay spell;
+    spell::mods::SpellModifiers mods;
+    CastTimes() {
+        spell.id = kSpell;
+        spell.cast_time_id = kRow;
+        spell.family = kFamily;
+        spell.family_flags = uint64_t{1} << 3;
+        spells.cast_times.insert(kRow, {2000, 0, 0});
+        mods.class_family = kFamily;
+    }
+    void modify(int32_t flat, int32_t pct) {
+        mods.set(true, 3, spell::mods::kOpCastTime, flat);
+        mods.set(false, 3, spell::mods::kOpCastTime, pct);
+    }
+};
+
+TEST(UiActionSpells, CastTimesFollowTheCastingTimeModifiersAndFloorAtZero) {
+    struct Case {
+        const char* name;
+        int32_t flat, pct;
+        int32_t clamped, unclamped;
+    };
+    const Case cases[] = {
+        {"no modifiers", 0, 0, 2000, 2000},
+        {"flat and percentage", -500, -20, 1200, 1200},  // (2000 - 500) x 80 / 100
+        {"percentage of -100", 0, -100, 0, 0},
+        {"percentage below -100", 0, -150, 0, 0},
+        {"flat beyond the base", -2500, 0, 0, -500},
+    };
+    for (const Case& c : cases) {
+        CastTimes t;
+        t.modify(c.flat, c.pct);
+        EXPECT_EQ(t.spells.cast_time_ms(t.spell, 60, &t.mods), c.clamped) << c.name;
+        EXPECT_EQ(t.spells.cast_time_unclamped_ms(t.spell, 60, &t.mods), c.unclamped) << c.name;
+    }
+
+    // A spell that ignores the caster's modifiers, or of another family, keeps its base time.
+    CastTimes exempt;
+    exempt.modify(-2500, 0);
+    exempt.spell.attributes_ex3 = spell::mods::kIgnoresCasterMods;
+    EXPECT_EQ(exempt.spells.cast_time_unclamped_ms(exempt.spell, 60, &exempt.mods), 2000);
+    exempt.spell.attributes_ex3 = 0;
+    exempt.mods.class_family = CastTimes::kFamily + 1;
+    EXPECT_EQ(exempt.spells.cast_time_unclamped_ms(exempt.spell, 60, &exempt.mods), 2000);
+
+    // Without its cast-time row both read 0, modifiers or not.
+    CastTimes missing;
+    missing.modify(500, 50);
+    missing.spell.cast_time_id = CastTimes::kRow + 1;
+    EXPECT_EQ(missing.spells.cast_time_ms(missing.spell, 60, &missing.mods), 0);
+    EXPECT_EQ(missing.spells.cast_time_unclamped_ms(missing.spell, 60, &missing.mods), 0);
+}
+
+// The start-up loaders over a chain: the world, the assets over the files and the loaders as systems.
+struct Startup {
+    engine::World w;
+    quarnel_fixtures::MemoryChain chain;
+    explicit Startup(std::vector<quarnel_fixtures::NamedBytes> files) : chain(std::move(files)) {
+        w.insert_resource(quarnel_assets::WorldAssets(chain.shared()));
+    }
+    void load() {
+        ASSERT_TRUE(w.run_system(w.register_system("load_spells", &load_spells)));
+        ASSERT_TRUE(w.run_system(w.register_system("load_spell_mechanics", &load_spell_mechanics)));
+    }
+};
+
+TEST(UiActionSpells, WithoutSpellDbcNoTableIsInsertedAndOneWarningSaysSo) {
+    engine::log::clear_recent();
+    Startup s(std::vector<quarnel_fixtures::NamedBytes>{});
+    s.load();
+    EXPECT_EQ(s.w.res<Spells>(), nullptr);
+    EXPECT_EQ(s.w.res<SpellMechanics>(), nullptr);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_action: Spell.dbc failed to load — bar icons disabled: "), 1u);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_action: SpellMechanic.dbc failed to load"), 1u);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_action: "), 2u) << "no side table is tried without the spells";
+
+    // The abilities then stay unknown whatever the player knows.
+    s.w.insert_resource(PlayerActions{{}, {8613}, true});
+    s.w.init_resource<LearnedAbilities>();
+    ASSERT_TRUE(s.w.run_system(s.w.register_system("track_learned_abilities", &track_learned_abilities)));
+    EXPECT_EQ(*s.w.res<LearnedAbilities>(), LearnedAbilities{});
+}
+
+TEST(UiActionSpells, TheLoadedTableCountsItsRowsAndWarnsOncePerMissingSideTable) {
+    engine::log::clear_recent();
+    Startup s(spell_files(true));
+    s.load();
+    const auto* spells = s.w.res<Spells>();
+    ASSERT_NE(spells, nullptr);
+    EXPECT_NE(spells->get(133), nullptr);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_action: 1 spells in the display catalog, 0 shapeshift forms, "
+                                               "1 range rows, 0 cast times, 0 durations, 0 radii"),
+              1u);
+    for (const char* lost : {"SpellShapeshiftForm.dbc failed — stance paging off: ",
+                             "SpellCastTimes.dbc failed — cast-time cell off: ",
+                             "SpellDuration.dbc failed — $d/$o tokens off: ", "SpellRadius.dbc failed — $a token off: "})
+        EXPECT_EQ(quarnel_fixtures::log_lines_with(lost), 1u) << lost;
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("SpellRange.dbc failed"), 0u);
 }
 
 }  // namespace

@@ -48,6 +48,7 @@
 #include "quarnel_app/player/approach.hpp"
 #include "quarnel_app/player/follow.hpp"
 #include "quarnel_app/spell/plugin.hpp"
+#include "quarnel_app/ui_action/plugin.hpp"
 #include "quarnel_app/target/hover.hpp"
 #include "quarnel_app/target/plugin.hpp"
 #include "quarnel_app/target/relations.hpp"
@@ -229,6 +230,7 @@ struct UnitRun {
         app.add_plugin(quarnel_app::entities::EntitiesPlugin{});
         app.add_plugin(quarnel_app::creature_anim::CreatureAnimPlugin{});
         app.add_plugin(quarnel_app::target::TargetPlugin{});
+        app.add_plugin(quarnel_app::ui_action::UiActionPlugin{});
         app.add_plugin(quarnel_app::spell::SpellPlugin{});
         quarnel_app::player::follow::plugin(app);
         quarnel_app::player::approach::plugin(app);
