@@ -1,6 +1,7 @@
 #include "quarnel_app/ui_action/plugin.hpp"
 
 #include "engine/app/app.hpp"
+#include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/spell/cast_send.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_action/go_opener_casts.hpp"
@@ -10,6 +11,7 @@
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
 #include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/ui_sheet/plugin.hpp"
 #include "quarnel_assets/world_assets.hpp"
 
 namespace quarnel_app::ui_action {
