@@ -18,6 +18,8 @@ namespace quarnel_app::ui_action {
 
 void UiActionPlugin::build(engine::App& app) {
     using engine::system;
+    // The mount-result handler comes first, and the error channel's five queues join the resources.
+
     // The module's resources, each only when absent (the spell handlers share them).
     app.init_resource<PlayerActions>();
     app.init_resource<LearnedAbilities>();
