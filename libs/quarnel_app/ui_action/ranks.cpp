@@ -10,6 +10,9 @@
 
 namespace quarnel_app::ui_action {
 
+// The session's namespace, named in full: the module's own `net` would hide it.
+namespace qnet = ::quarnel_app::net;
+
 std::vector<RankUpgrade> rank_upgrades(const PlayerActions& actions,
                                        const quarnel_formats::skill_lines::SkillLineCatalog& skills) {
     std::vector<RankUpgrade> out;
@@ -23,7 +26,7 @@ std::vector<RankUpgrade> rank_upgrades(const PlayerActions& actions,
 
 void normalize_action_ranks(engine::ResMut<PlayerActions> actions,
                             engine::Option<engine::Res<ui_sheet::SkillTables>> skills,
-                            engine::ResMut<net::NetCommands> commands) {
+                            engine::ResMut<qnet::NetCommands> commands) {
     if (!skills || !(*skills)->catalog || !actions.get().changed) return;
     const auto upgrades = rank_upgrades(actions.get(), *(*skills)->catalog);
     if (upgrades.empty()) return;
@@ -34,7 +37,7 @@ void normalize_action_ranks(engine::ResMut<PlayerActions> actions,
         engine::log::info("ui_action: bar slot {} rank-normalized {} -> {}", u.button, u.old_spell, u.new_spell);
         // A send the closed writer channel gives back is not retried.
         (void)commands.bypass_change_detection().send(
-            net::ClientCommand::make<net::ClientCommandKind::SetActionButton>(u.button, packed_action(button)));
+            qnet::ClientCommand::make<qnet::ClientCommandKind::SetActionButton>(u.button, packed_action(button)));
     }
 }
 

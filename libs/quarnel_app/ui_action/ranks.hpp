@@ -39,6 +39,6 @@ struct RankUpgrade {
 // that runs next rebuilds from the edited buttons.
 void normalize_action_ranks(engine::ResMut<PlayerActions> actions,
                             engine::Option<engine::Res<ui_sheet::SkillTables>> skills,
-                            engine::ResMut<net::NetCommands> commands);
+                            engine::ResMut<::quarnel_app::net::NetCommands> commands);
 
 }  // namespace quarnel_app::ui_action

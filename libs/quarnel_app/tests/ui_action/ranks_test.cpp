@@ -22,7 +22,8 @@ namespace quarnel_app::ui_action {
 namespace {
 
 using quarnel_fixtures::RecordBuilder;
-using K = net::ClientCommandKind;
+namespace qnet = ::quarnel_app::net;
+using K = qnet::ClientCommandKind;
 
 constexpr uint32_t kRank1 = 100, kRank2 = 101, kRank3 = 102, kLoner = 500;
 
@@ -38,11 +39,11 @@ quarnel_formats::skill_lines::SkillLineCatalog chain_catalog() {
 
 struct Bar {
     engine::World w;
-    std::pair<engine::Sender<net::ClientCommand>, engine::Receiver<net::ClientCommand>> channel =
-        engine::unbounded<net::ClientCommand>();
+    std::pair<engine::Sender<qnet::ClientCommand>, engine::Receiver<qnet::ClientCommand>> channel =
+        engine::unbounded<qnet::ClientCommand>();
 
     explicit Bar(bool with_skills = true) {
-        w.insert_resource(net::NetCommands{channel.first});
+        w.insert_resource(qnet::NetCommands{channel.first});
         if (with_skills) w.insert_resource(ui_sheet::SkillTables{chain_catalog()});
         PlayerActions actions;
         actions.known_spells = {kRank1, kRank3, kLoner};
