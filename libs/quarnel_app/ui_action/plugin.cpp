@@ -9,7 +9,6 @@
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_action/ranks.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
-#include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
 #include "quarnel_app/ui_sets.hpp"
 #include "quarnel_app/ui_sheet/plugin.hpp"
 #include "quarnel_assets/world_assets.hpp"
@@ -31,15 +30,13 @@ void UiActionPlugin::build(engine::App& app) {
                                   system<&load_spell_mechanics>("quarnel_app::ui_action::load_spell_mechanics"))
                         .after(quarnel_assets::AssetSet));
 
-    // The in-world feeds share the unit feeds' condition. The action bar feed joins between the
-    // two: the ranks are normalised before it rebuilds the slots, the abilities follow it.
+    // The in-world feeds run with the unit feeds, under their condition. The action bar feed joins
+    // between the two: the ranks are normalised before it rebuilds the slots, the abilities follow it.
     app.add_systems(engine::Update,
                     engine::group(system<&normalize_action_ranks>("quarnel_app::ui_action::normalize_action_ranks"),
                                   system<&track_learned_abilities>("quarnel_app::ui_action::track_learned_abilities")
                                       .after<&normalize_action_ranks>())
-                        .in_set(UiFeed)
-                        .in_set(UnitFeed)
-                        .run_if(ui_script::lifecycle::ingame_ui_up()));
+                        .in_set(UnitFeed));
     // The openings the world clicks queued run after the input set, and after the targeting chain
     // whose clicks queue them, in the same frame.
     app.add_systems(engine::Update,
