@@ -26,6 +26,7 @@ namespace msg = quarnel_protocol::messages;
 using quarnel_protocol::events::SessionEvent;
 using K = quarnel_protocol::events::SessionEventKind;
 using Guids = engine::Res<qn::GuidIndex>;
+using ui_action::UiErrorKeys;
 using SelfGuidRes = engine::Option<engine::Res<qn::SelfGuid>>;
 const engine::log::Target kLog{"quarnel_app::creature_anim::net"};
 

@@ -25,7 +25,7 @@ const quarnel_formats::spells::SpellCatalog* catalog_of(const Catalog& spells) {
 }  // namespace book_detail
 
 void announce_learn(uint32_t spell, const quarnel_formats::spells::SpellCatalog* catalog,
-                    creature_anim::net::UiErrorKeys& errors) {
+                    ui_action::UiErrorKeys& errors) {
     const quarnel_formats::spells::SpellDisplay* row = catalog ? catalog->get(spell) : nullptr;
     if (!row || (row->attributes & book_detail::kHidden) != 0) return;
     if ((row->attributes & book_detail::kRecipe) != 0) errors.push("ERR_LEARN_RECIPE_S", {row->name});

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/creature_anim/server_events.hpp"
 #include "quarnel_app/spell/cooldowns.hpp"
+#include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_spellbook/learned_in_tab.hpp"
@@ -21,12 +21,12 @@ namespace quarnel_app::spell::net {
 
 using quarnel_protocol::events::SessionEvent;
 using Catalog = engine::Option<engine::Res<ui_action::Spells>>;
-using Errors = engine::ResMut<creature_anim::net::UiErrorKeys>;
+using Errors = engine::ResMut<ui_action::UiErrorKeys>;
 
 // The learned-spell announcement: a recipe by its plain name, an ability or any other spell by its
 // ranked name, a hidden spell (or one the catalog does not know) not at all.
 void announce_learn(uint32_t spell, const quarnel_formats::spells::SpellCatalog* catalog,
-                    creature_anim::net::UiErrorKeys& errors);
+                    ui_action::UiErrorKeys& errors);
 
 void on_spell_book(engine::In<SessionEvent> e, engine::ResMut<ui_action::PlayerActions> actions,
                    engine::ResMut<cooldowns::Cooldowns> cooldowns);

@@ -1,7 +1,6 @@
 #include "quarnel_app/spell/plugin.hpp"
 
 #include "engine/app/app.hpp"
-#include "quarnel_app/creature_anim/server_events.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/game_plugins.hpp"
 #include "quarnel_app/net/messages.hpp"
@@ -16,6 +15,7 @@
 #include "quarnel_app/spell/targeting.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_action/cast_errors.hpp"
+#include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_action/go_opener_casts.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
@@ -62,7 +62,7 @@ void SpellPlugin::build(engine::App& app) {
     app.init_resource<ui_unit::DamageTextGates>();
     app.init_resource<ui_loot::LootLatch>();
     app.init_resource<creature_anim::PlaySeq>();
-    app.init_resource<creature_anim::net::UiErrorKeys>();
+    app.init_resource<ui_action::UiErrorKeys>();
     app.add_message<quarnel_app::net::DisconnectedMessage>();
 
     // 2. The setting the self-cast follows.

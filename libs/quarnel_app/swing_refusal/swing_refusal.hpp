@@ -15,12 +15,13 @@
 #include "quarnel_app/creature_anim/server_events.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 
 namespace quarnel_app::swing_refusal {
 
 using creature_anim::net::SwingRefusalEdge;
-using creature_anim::net::UiErrorKeys;
+using ui_action::UiErrorKeys;
 
 using quarnel_protocol::messages::AttackSwingError;
 

@@ -276,7 +276,7 @@ void follow_requests(engine::MessageReader<player::follow::FollowRequest> reques
             if (const auto store = commit.stores.get(*entity)) fields = &std::get<0>(*store).fields;
         if (const auto refusal = detail::follow_refusal(*followee, fields, commit.player_fields(), commit, gate)) {
             engine::log::info(detail::kLog, "follow: refused — {}", *refusal);
-            gate.errors.edit().push(std::string(*refusal));
+            gate.errors.edit().push(*refusal);
             continue;
         }
         engine::log::info(detail::kLog, "follow: now following \"{}\" guid {:#x}", name, *followee);

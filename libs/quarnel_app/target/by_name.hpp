@@ -17,7 +17,6 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/creature_anim/auto_attack.hpp"
-#include "quarnel_app/creature_anim/server_events.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/types.hpp"
@@ -27,6 +26,7 @@
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/target/scan.hpp"
 #include "quarnel_app/target/state.hpp"
+#include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_party/group_state.hpp"
 
 namespace quarnel_app::target::by_name {
@@ -108,7 +108,7 @@ struct FollowGate {
     engine::ResMut<player::approach::Approach> approach;
     engine::Option<engine::Res<spell::inflight::PendingCast>> pending;
     engine::Option<engine::Res<ui_party::GroupState>> group;
-    engine::ResMut<creature_anim::net::UiErrorKeys> errors;
+    engine::ResMut<ui_action::UiErrorKeys> errors;
     using bundle = engine::Bundle<decltype(follow), decltype(approach), decltype(pending), decltype(group),
                                   decltype(errors)>;
 };

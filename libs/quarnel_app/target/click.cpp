@@ -95,8 +95,8 @@ bool Dispatch::standing() const {
     return !f || f->unit_stand_state() == 0;
 }
 
-void Dispatch::push_error(std::string key, std::vector<std::string> args) {
-    if (errors) errors->push(std::move(key), std::move(args));
+void Dispatch::push_error(ui_action::UiError error) {
+    if (errors) errors->push(std::move(error));
 }
 
 bool Dispatch::approach(ApproachVerb verb, engine::Entity entity, uint64_t guid, uint8_t target_class, float reach) {

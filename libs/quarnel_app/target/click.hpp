@@ -16,7 +16,6 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/creature_anim/auto_attack.hpp"
 #include "quarnel_app/creature_anim/gesture.hpp"
-#include "quarnel_app/creature_anim/server_events.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/death/net.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
@@ -29,6 +28,7 @@
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_action/cast_errors.hpp"
+#include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_action/go_opener_casts.hpp"
 #include "quarnel_app/ui_action/learned_abilities.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
@@ -91,7 +91,7 @@ struct Dispatch {
     engine::Option<engine::Res<net::GuidIndex>> index;
     player::approach::AutoMove auto_move;
     engine::Option<engine::ResMut<creature_anim::gesture::GestureQueue>> gestures;
-    engine::Option<engine::ResMut<creature_anim::net::UiErrorKeys>> errors;
+    engine::Option<engine::ResMut<ui_action::UiErrorKeys>> errors;
     engine::Option<engine::ResMut<ui_action::CastErrors>> cast_errors;
     engine::Option<engine::ResMut<ui_action::GoOpenerCasts>> openers;
     engine::Option<engine::Res<ui_action::LearnedAbilities>> learned;
@@ -142,7 +142,8 @@ struct Dispatch {
     // The item cache's template of an entry; a first miss asks the server.
     const items::ItemInfo* ask_item(uint32_t entry, uint64_t item);
     void out_of_reach(engine::Entity entity, uint64_t guid, int64_t type, bool can_approach);
-    void push_error(std::string key, std::vector<std::string> args = {});
+    void push_error(ui_action::UiError error);
+    void push_error(std::string_view key) { push_error(ui_action::UiError{{}, key}); }
 };
 
 // The right-click ladder over a press snapshot. With `commit_on_attack_only` the selection changes

@@ -17,34 +17,34 @@ namespace use_detail {
 const engine::log::Target kLog{"quarnel_app::target::click"};
 
 // The interface error naming what a refused lock lacks; none when it must stay silent.
-std::optional<std::pair<std::string, std::vector<std::string>>> refusal(const lock::LockSlots& slots,
+std::optional<ui_action::UiError> refusal(const lock::LockSlots& slots,
                                                                        const lock::GoLockFacts& facts, int64_t type,
                                                                        const entities::LockTypes* lock_types,
                                                                        std::optional<uint32_t> first_spell,
                                                                        const std::function<const items::ItemInfo*(uint32_t)>& key_template) {
-    using Error = std::pair<std::string, std::vector<std::string>>;
+    using ui_action::UiError;
     if (facts.locked) {
-        if (type == kGoDoor) return Error{"ERR_DOOR_LOCKED", {}};
-        if (type == kGoButton) return Error{"ERR_BUTTON_LOCKED", {}};
-        return Error{"ERR_USE_LOCKED", {}};
+        if (type == kGoDoor) return UiError{{}, "ERR_DOOR_LOCKED"};
+        if (type == kGoButton) return UiError{{}, "ERR_BUTTON_LOCKED"};
+        return UiError{{}, "ERR_USE_LOCKED"};
     }
     const lock::LockSlot& first = slots[0];
     if (first.kind == lock::kKeySlot) {
         // The key's name comes from the item cache; a template not cached yet is asked for, silently.
         const auto* key = key_template(first.index);
         if (!key) return std::nullopt;
-        return Error{"ERR_USE_LOCKED_WITH_ITEM_S", {key->name}};
+        return UiError::s("ERR_USE_LOCKED_WITH_ITEM_S", key->name);
     }
     if (first.kind == lock::kLockTypeSlot) {
         const std::string* name = lock_types ? lock_types->catalog.name(first.index) : nullptr;
         std::string text = name ? *name : std::string("UNKNOWN");
         if (first_spell) {
             const uint32_t skill = first.skill != 0 ? first.skill : 5 * facts.level;
-            return Error{"ERR_USE_LOCKED_WITH_SPELL_KNOWN_SI", {std::move(text), std::to_string(skill)}};
+            return UiError{{ui_action::FillArg{std::move(text)}, ui_action::FillArg{int64_t{skill}}}, "ERR_USE_LOCKED_WITH_SPELL_KNOWN_SI"};
         }
-        return Error{"ERR_USE_LOCKED_WITH_SPELL_S", {std::move(text)}};
+        return UiError::s("ERR_USE_LOCKED_WITH_SPELL_S", std::move(text));
     }
-    return Error{"ERR_USE_CANT_OPEN", {}};
+    return UiError{{}, "ERR_USE_CANT_OPEN"};
 }
 
 }  // namespace use_detail
@@ -159,8 +159,8 @@ void Dispatch::use_gameobject(engine::Entity entity, uint64_t guid, bool in_rang
         const auto error = use_detail::refusal(*slots, facts, type, lock_types ? &**lock_types : nullptr, first_spell,
                                                [&](uint32_t entry) { return ask_item(entry, 0); });
         engine::log::debug(kLog, "right-click gameobject {:#x}: locked, refused ({})", guid,
-                           error ? error->first : std::string("None"));
-        if (error) push_error(error->first, error->second);
+                           error ? error->key : std::string_view("None"));
+        if (error) push_error(std::move(*error));
         return;
     }
     }

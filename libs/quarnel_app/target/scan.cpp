@@ -380,7 +380,7 @@ bool AttackPick::engaged() const { return !engaged_players.is_empty(); }
 
 std::optional<uint64_t> AttackPick::target(std::optional<uint64_t> explicit_guid, Selection& selection,
                                            scan::TargetScan& scan, creature_anim::AttackSeam& seam,
-                                           creature_anim::net::UiErrorKeys& errors) {
+                                           ui_action::UiErrorKeys& errors) {
     namespace log = engine::log;
     constexpr engine::log::Target kLog{"quarnel_app::target::scan"};
     std::optional<uint64_t> self;

@@ -25,12 +25,12 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/creature_anim/auto_attack.hpp"
 #include "quarnel_app/creature_anim/messages.hpp"
-#include "quarnel_app/creature_anim/server_events.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/target/state.hpp"
+#include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_party/group_state.hpp"
 #include "quarnel_formats/creature_tables.hpp"
 #include "quarnel_world/view.hpp"
@@ -135,7 +135,7 @@ struct AttackPick {
     [[nodiscard]] bool engaged() const;
     std::optional<uint64_t> target(std::optional<uint64_t> explicit_guid, Selection& selection,
                                    scan::TargetScan& scan, creature_anim::AttackSeam& seam,
-                                   creature_anim::net::UiErrorKeys& errors);
+                                   ui_action::UiErrorKeys& errors);
 };
 
 }  // namespace quarnel_app::target

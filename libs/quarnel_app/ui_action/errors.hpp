@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ranges>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,7 +23,7 @@
 namespace quarnel_ui::script {
 class UiScript;
 }
-namespace quarnel_app::ui_chat {
+namespace quarnel_app::ui_chat::feed {
 struct ChatLog;
 }
 
@@ -114,7 +116,7 @@ struct UiErrorTexts {
 
 // What every module that shows messages takes: the chat log for system lines and the message sounds.
 struct MessageSink {
-    engine::ResMut<ui_chat::ChatLog> chat;
+    engine::ResMut<ui_chat::feed::ChatLog> chat;
     engine::ResMut<sound::message::MessageSounds> sounds;
     using bundle = engine::Bundle<decltype(chat), decltype(sounds)>;
 };
@@ -135,43 +137,50 @@ std::optional<std::string> ui_error_text(const UiError& error, const TemplateLoo
 
 // Hands the messages, in order, to the interface: a Chat message becomes a system chat line, an Info
 // one fires "UI_INFO_MESSAGE" and an Error one "UI_ERROR_MESSAGE" with the text; a message with a
-// catalogue row has its sound queued. `tag` names the calling module in the log line.
-void show_messages(quarnel_ui::script::UiScript& vm, ui_chat::ChatLog& chat, sound::message::MessageSounds& sounds,
-                   std::string_view tag, const std::vector<Shown>& messages);
-inline void show_messages(quarnel_ui::script::UiScript& vm, MessageSink& sink, std::string_view tag,
-                          const std::vector<Shown>& messages) {
-    show_messages(vm, *sink.chat, *sink.sounds, tag, messages);
-}
-inline void show_messages(quarnel_ui::script::UiScript& vm, MessageSink& sink, std::string_view tag,
-                          std::optional<Shown> message) {
-    if (message) show_messages(vm, *sink.chat, *sink.sounds, tag, std::vector<Shown>{std::move(*message)});
-}
+// catalogue row has its sound queued. Each message is handed over (its event fired) before the next
+// is looked at. `tag` names the calling module in the log line. The chat log and the sound queue are
+// marked changed only when something is appended to them.
+void show_message(quarnel_ui::script::UiScript& vm, MessageSink& sink, std::string_view tag, const Shown& message);
+void show_message(quarnel_ui::script::UiScript& vm, ui_chat::feed::ChatLog& chat,
+                  sound::message::MessageSounds& sounds, std::string_view tag, const Shown& message);
 
-// Transitional: the former key queue took owned key texts; its users move to `UiErrorKeys::push_all`.
-template <class KeyQueue>
-void push_lines(KeyQueue& queue, const std::vector<UiError>& lines) {
-    for (const UiError& line : lines) {
-        std::vector<std::string> texts;
-        texts.reserve(line.args.size());
-        for (const FillArg& arg : line.args) {
-            if (const auto* text = std::get_if<std::string>(&arg)) texts.push_back(*text);
-            else texts.push_back(std::to_string(std::get<int64_t>(arg)));
-        }
-        queue.push(std::string(line.key), std::move(texts));
-    }
+// The batch forms: a list, one message, an optional one, two optional ones; all alike.
+template <class Sink>
+void show_messages(quarnel_ui::script::UiScript& vm, Sink& sink, std::string_view tag,
+                   std::span<const Shown> messages) {
+    for (const Shown& message : messages) show_message(vm, sink, tag, message);
+}
+inline void show_messages(quarnel_ui::script::UiScript& vm, ui_chat::feed::ChatLog& chat,
+                          sound::message::MessageSounds& sounds, std::string_view tag,
+                          std::span<const Shown> messages) {
+    for (const Shown& message : messages) show_message(vm, chat, sounds, tag, message);
+}
+template <class Sink>
+void show_messages(quarnel_ui::script::UiScript& vm, Sink& sink, std::string_view tag, const std::vector<Shown>& messages) {
+    show_messages(vm, sink, tag, std::span<const Shown>(messages));
+}
+template <class Sink>
+void show_messages(quarnel_ui::script::UiScript& vm, Sink& sink, std::string_view tag, const Shown& message) {
+    show_message(vm, sink, tag, message);
+}
+template <class Sink>
+void show_messages(quarnel_ui::script::UiScript& vm, Sink& sink, std::string_view tag,
+                   const std::optional<Shown>& message) {
+    if (message) show_message(vm, sink, tag, *message);
+}
+template <class Sink>
+void show_messages(quarnel_ui::script::UiScript& vm, Sink& sink, std::string_view tag,
+                   const std::optional<Shown>& first, const std::optional<Shown>& second) {
+    if (first) show_message(vm, sink, tag, *first);
+    if (second) show_message(vm, sink, tag, *second);
+}
+// Records of another kind, each turned into a message as it is taken (so a record is converted only
+// after the previous one was shown); a record that yields no message is passed over.
+template <class Sink, std::ranges::input_range Records, class ToShown>
+void show_messages_of(quarnel_ui::script::UiScript& vm, Sink& sink, std::string_view tag, Records&& records,
+                      ToShown&& to_shown) {
+    for (auto&& record : records)
+        if (std::optional<Shown> message = to_shown(record)) show_message(vm, sink, tag, *message);
 }
 
 }  // namespace quarnel_app::ui_action
-
-namespace quarnel_app::ui_action::errors {
-
-// Transitional: the keys shown with their sounds, until every user posts through `show_messages`.
-struct MessageSink {
-    std::vector<std::string> shown;
-    void show(std::string_view key, sound::message::MessageSounds* sounds) {
-        shown.emplace_back(key);
-        if (const auto* row = quarnel_ui::messages::by_key(key); row && sounds) sounds->push(*row);
-    }
-};
-
-}  // namespace quarnel_app::ui_action::errors

@@ -13,13 +13,13 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/creature_anim/messages.hpp"
-#include "quarnel_app/creature_anim/server_events.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/player/follow.hpp"
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/target/by_name.hpp"
 #include "quarnel_app/target/state.hpp"
+#include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_chat/host_commands.hpp"
 #include "quarnel_app/ui_chat/parse.hpp"
 
@@ -67,7 +67,7 @@ struct ChatOut {
     engine::MessageWriter<target::TargetByNameRequest> targets;
     engine::MessageWriter<target::AssistRequest> assists;
     engine::MessageWriter<player::follow::FollowRequest> follows;
-    engine::Option<engine::ResMut<creature_anim::net::UiErrorKeys>> errors;
+    engine::Option<engine::ResMut<ui_action::UiErrorKeys>> errors;
     target::by_name::PlayerLookup lookup;
     using bundle = engine::Bundle<engine::Commands&, decltype(stand), decltype(sheath), decltype(anims),
                                   decltype(targets), decltype(assists), decltype(follows), decltype(errors),

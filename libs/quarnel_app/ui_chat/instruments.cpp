@@ -1,3 +1,4 @@
+#include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_chat/instruments.hpp"
 
 #include <cmath>
@@ -13,7 +14,6 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/creature_anim/messages.hpp"
-#include "quarnel_app/creature_anim/server_events.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/local_state.hpp"
 #include "quarnel_app/minimap/ping.hpp"
@@ -240,7 +240,7 @@ void partytest(engine::World& w, feed::ChatLog& log, const ChatProbes& p, const 
         if (p.self_position) at = glm::vec2(game_point(*p.self_position));
         outcome = ui_party::synthetic_party(*group, p.self_guid, at, test.text == "lead");
     }
-    if (auto* errors = w.res_mut<creature_anim::net::UiErrorKeys>()) ui_action::push_lines(*errors, outcome.lines);
+    if (auto* errors = w.res_mut<ui_action::UiErrorKeys>()) errors->push_all(outcome.lines);
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/creature_anim/server_events.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/io/trace.hpp"
@@ -18,6 +17,7 @@
 #include "quarnel_app/net/messages.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/social/social_state.hpp"
+#include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_protocol/messages/progression.hpp"
 #include "quarnel_protocol/messages/records.hpp"
@@ -35,8 +35,8 @@ namespace msg = quarnel_protocol::messages;
 namespace social_msg = quarnel_protocol::messages::social;
 namespace trace = ::quarnel_app::net::io::trace;
 using K = ev::SessionEventKind;
-using creature_anim::net::UiErrorKeys;
-using creature_anim::net::UiErrorTexts;
+using ui_action::UiErrorKeys;
+using ui_action::UiErrorTexts;
 using feed::ChatLog;
 
 // Addon messages travel as chat lines in a language no one speaks.

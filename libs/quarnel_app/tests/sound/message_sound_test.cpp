@@ -18,15 +18,19 @@ namespace {
 
 namespace message = quarnel_app::sound::message;
 namespace sp = quarnel_fixtures::installation::speech;
-using quarnel_app::ui_action::errors::MessageSink;
+using quarnel_app::ui_action::Shown;
 using quarnel_app_test::sound_world::SoundWorld;
 using Kits = std::vector<std::uint32_t>;
 
 struct MessageWorld : SoundWorld {
-    MessageSink sink;
+    size_t shown = 0;
     MessageWorld() { frame(); }
     message::MessageSounds& sounds() { return *world().res_mut<message::MessageSounds>(); }
-    void show(std::string_view key) { sink.show(key, &sounds()); }
+    // A keyed message as the interface channel queues its sound: the catalogue row, when the key has one.
+    void show(std::string_view key) {
+        ++shown;
+        if (const Shown m = Shown::keyed(key, std::string(key)); m.row) sounds().push(*m.row);
+    }
     void enter_world(std::optional<std::uint32_t> sex) {
         std::vector<std::pair<std::uint16_t, std::uint32_t>> fields;
         if (sex) fields.push_back({36, sp::kSpeechRace | *sex << 16});
@@ -67,7 +71,7 @@ TEST(MessageSound, CuesPlayBeforeRowsAndUnknownKeysOrKitsAreSilent) {
     w.show("ERR_OUT_OF_RANGE");
     w.frame();
     EXPECT_EQ(w.heard_kits(), (Kits{sp::kTutorialKit, sp::kQuestFailedKit, sp::kOutOfRangeMaleKit}));
-    EXPECT_EQ(w.sink.shown.size(), 3u);
+    EXPECT_EQ(w.shown, 3u);
     EXPECT_TRUE(w.sounds().empty());
 }
 

@@ -7,6 +7,7 @@
 #include "engine/app/app.hpp"
 #include "quarnel_app/net/apply.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/tests/ui_action/error_keys.hpp"
 #include "quarnel_protocol/events/decode.hpp"
 #include "quarnel_protocol/messages/parse.hpp"
 #include "tests/fixtures/world_packets.hpp"
@@ -43,7 +44,7 @@ struct Book {
         w.insert_resource(quarnel_app::net::NetEvents{rx});
         w.init_resource<ui_action::PlayerActions>();
         w.init_resource<cooldowns::Cooldowns>();
-        w.init_resource<creature_anim::net::UiErrorKeys>();
+        w.init_resource<ui_action::UiErrorKeys>();
         w.init_resource<ui_spellbook::LearnedInTab>();
         if (with_catalog) {
             quarnel_formats::spells::Displays d;
@@ -71,7 +72,8 @@ struct Book {
         quarnel_app::net::apply::apply_net_updates(app.world());
     }
     ui_action::PlayerActions& actions() { return *app.world().res_mut<ui_action::PlayerActions>(); }
-    const creature_anim::net::UiErrorKeys& errors() { return *app.world().res<creature_anim::net::UiErrorKeys>(); }
+    std::vector<std::string> keys() { return ui_action::testing::keys_of(*app.world().res<ui_action::UiErrorKeys>()); }
+    std::vector<std::vector<std::string>> args() { return ui_action::testing::args_of(*app.world().res<ui_action::UiErrorKeys>()); }
     const std::vector<uint32_t>& learned() { return app.world().res<ui_spellbook::LearnedInTab>()->spells; }
     const cooldowns::Cooldowns& cds() { return *app.world().res<cooldowns::Cooldowns>(); }
 };
@@ -133,10 +135,10 @@ TEST(SpellBookMessages, LearningAnnouncesByKindAndAppendsEvenWhenKnown) {
         EXPECT_TRUE(b.actions().changed) << c.spell;
         EXPECT_EQ(b.learned(), std::vector<uint32_t>{c.spell});
         if (c.said) {
-            ASSERT_EQ(b.errors().keys, std::vector<std::string>{c.said->first}) << c.spell;
-            EXPECT_EQ(b.errors().args[0], std::vector<std::string>{c.said->second}) << c.spell;
+            ASSERT_EQ(b.keys(), std::vector<std::string>{c.said->first}) << c.spell;
+            EXPECT_EQ(b.args()[0], std::vector<std::string>{c.said->second}) << c.spell;
         } else {
-            EXPECT_TRUE(b.errors().keys.empty()) << c.spell;
+            EXPECT_TRUE(b.keys().empty()) << c.spell;
         }
     }
 
@@ -144,7 +146,7 @@ TEST(SpellBookMessages, LearningAnnouncesByKindAndAppendsEvenWhenKnown) {
     again.actions().known_spells = {kFireball};
     again.feed(kLearned, wp::learned_spell(kFireball));
     EXPECT_FALSE(again.actions().changed);
-    EXPECT_EQ(again.errors().keys.size(), 1u);
+    EXPECT_EQ(again.keys().size(), 1u);
     EXPECT_EQ(again.learned(), std::vector<uint32_t>{kFireball});
 }
 
@@ -167,10 +169,10 @@ TEST(SpellBookMessages, RemovalAnnouncesOnlySpellsTheBookLists) {
         b.feed(kRemoved, wp::removed_spell(uint16_t(c.spell)));
         EXPECT_FALSE(b.actions().known_spells.contains(c.spell));
         EXPECT_EQ(b.actions().changed, c.known) << c.spell;
-        EXPECT_EQ(b.errors().keys.size(), c.announced ? 1u : 0u) << c.spell;
+        EXPECT_EQ(b.keys().size(), c.announced ? 1u : 0u) << c.spell;
         if (c.announced) {
-            EXPECT_EQ(b.errors().keys[0], "ERR_SPELL_UNLEARNED_S");
-            EXPECT_EQ(b.errors().args[0][0], b.app.world().res<ui_action::Spells>()->get(c.spell)->name);
+            EXPECT_EQ(b.keys()[0], "ERR_SPELL_UNLEARNED_S");
+            EXPECT_EQ(b.args()[0][0], b.app.world().res<ui_action::Spells>()->get(c.spell)->name);
         }
     }
 }
@@ -181,7 +183,7 @@ TEST(SpellBookMessages, SupersedingSwapsRanksAndAnnouncesTheNewOne) {
     b.feed(kSuperceded, wp::superceded_spell(kFireball, kFireball2));
     EXPECT_EQ(b.actions().known_spells, std::set<uint32_t>{kFireball2});
     EXPECT_TRUE(b.actions().changed);
-    EXPECT_EQ(b.errors().args.at(0), std::vector<std::string>{"Fireball (Rank 2)"});
+    EXPECT_EQ(b.args().at(0), std::vector<std::string>{"Fireball (Rank 2)"});
     EXPECT_EQ(b.learned(), std::vector<uint32_t>{kFireball2});
 }
 
@@ -192,7 +194,7 @@ TEST(SpellBookMessages, WithoutCatalogStateIsKeptButNothingIsAnnounced) {
     b.feed(kRemoved, wp::removed_spell(kFireball2));
     EXPECT_TRUE(b.actions().known_spells.empty());
     EXPECT_EQ(b.learned(), (std::vector<uint32_t>{kFireball, kFireball2}));
-    EXPECT_TRUE(b.errors().keys.empty());
+    EXPECT_TRUE(b.keys().empty());
 }
 
 }  // namespace

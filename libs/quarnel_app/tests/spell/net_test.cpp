@@ -117,7 +117,7 @@ struct SpellWorld {
         w.init_resource<quarnel_app::ui_loot::LootLatch>();
         w.init_resource<quarnel_app::ui_action::CastErrors>();
         w.init_resource<quarnel_app::items::Items>();
-        w.init_resource<ca::net::UiErrorKeys>();
+        w.init_resource<quarnel_app::ui_action::UiErrorKeys>();
         sn::register_handlers(app);
         player = unit(kMe, fields({{2, 0x19}, {128, kRangedTime}}));
         w.insert(player, qnet::SelfPlayer{});

@@ -8,6 +8,7 @@
 #include "engine/core/channel.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/tests/ui_action/error_keys.hpp"
 
 namespace quarnel_app::swing_refusal {
 namespace {
@@ -50,7 +51,7 @@ struct Frames {
         EXPECT_TRUE(w.run_system(apply));
         EXPECT_TRUE(w.run_system(show));
         w.update_messages();
-        return std::exchange(w.res_mut<UiErrorKeys>()->keys, {});
+        return quarnel_app::ui_action::testing::take_keys(*w.res_mut<UiErrorKeys>());
     }
     std::vector<K> sent() {
         std::vector<K> out;

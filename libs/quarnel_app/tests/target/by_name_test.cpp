@@ -16,6 +16,7 @@
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/target/script.hpp"
 #include "quarnel_app/tests/target/seam_world.hpp"
+#include "quarnel_app/tests/ui_action/error_keys.hpp"
 
 namespace quarnel_app::target::by_name {
 namespace {
@@ -91,7 +92,7 @@ struct NameWorld : seam_test::SeamWorld {
         while (auto c = channel.second.try_recv()) out.push_back(c->kind());
         return out;
     }
-    const std::vector<std::string>& errors() { return w.res<ca::net::UiErrorKeys>()->keys; }
+    std::vector<std::string> errors() { return quarnel_app::ui_action::testing::keys_of(*w.res<quarnel_app::ui_action::UiErrorKeys>()); }
     const player::follow::FollowState& follow() { return *w.res<player::follow::FollowState>(); }
 };
 

@@ -15,6 +15,7 @@
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/tests/target/seam_world.hpp"
+#include "quarnel_app/tests/ui_action/error_keys.hpp"
 #include "quarnel_formats/lock_type.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 #include "tests/fixtures/memory_chain.hpp"
@@ -99,7 +100,7 @@ struct ClickWorld : seam_test::SeamWorld {
             if (c->kind() != K::SetSelection) out.push_back(c->kind());
         return out;
     }
-    std::vector<std::string> errors() { return w.res<ca::net::UiErrorKeys>()->keys; }
+    std::vector<std::string> errors() { return quarnel_app::ui_action::testing::keys_of(*w.res<quarnel_app::ui_action::UiErrorKeys>()); }
     // The entities the clicks asked greetings of since the last look.
     std::vector<engine::Entity> greeted() {
         std::vector<engine::Entity> out;
@@ -376,7 +377,7 @@ TEST(ObjectUse, LockedObjectsGoThroughTheLockLadder) {
         s.right_click();
         EXPECT_EQ(s.sent(), c.sent);
         EXPECT_EQ(s.errors(), c.errors);
-        EXPECT_EQ(s.w.res<ca::net::UiErrorKeys>()->args, c.args);
+        EXPECT_EQ(quarnel_app::ui_action::testing::args_of(*s.w.res<quarnel_app::ui_action::UiErrorKeys>()), c.args);
         const auto& openers = s.w.res<ui_action::GoOpenerCasts>()->spells;
         ASSERT_EQ(openers.size(), c.spell_openers);
         if (!openers.empty()) {
@@ -422,7 +423,7 @@ TEST(ObjectUse, AKeyIsUsedOnceItsTemplateIsCached) {
     t.press() = object_pick(shut, kLocked);
     t.right_click();
     EXPECT_EQ(t.errors(), std::vector<std::string>{"ERR_USE_LOCKED_WITH_ITEM_S"});
-    EXPECT_EQ(t.w.res<ca::net::UiErrorKeys>()->args, (std::vector<std::vector<std::string>>{{"Door Key"}}));
+    EXPECT_EQ(quarnel_app::ui_action::testing::args_of(*t.w.res<quarnel_app::ui_action::UiErrorKeys>()), (std::vector<std::vector<std::string>>{{"Door Key"}}));
 }
 
 TEST(ObjectUse, MailboxAndTextObjectsOpenOnTheClient) {

@@ -16,6 +16,7 @@
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/target/scan.hpp"
+#include "quarnel_app/tests/ui_action/error_keys.hpp"
 
 namespace {
 
@@ -286,14 +287,14 @@ TEST(TargetAttackPick, TabsToTheNearestEnemyOrRefuses) {
         const auto pal = s.unit(0x40, -3.0f, living({{35, 4}}));
         if (c.enemy) s.unit(0x20, -20.0f, living({{35, 2}}));
         if (c.friend_selected) *s.w.res_mut<Selection>() = Selection{0x40, std::nullopt, pal};
-        s.w.insert_resource(ca::net::UiErrorKeys{});
+        s.w.insert_resource(quarnel_app::ui_action::UiErrorKeys{});
         std::optional<uint64_t> hit;
         s.run([&](quarnel_app::target::AttackPick pick, scan::TargetScan scan, engine::ResMut<Selection> selection,
-                  ca::AttackSeam seam, engine::ResMut<ca::net::UiErrorKeys> errors) {
+                  ca::AttackSeam seam, engine::ResMut<quarnel_app::ui_action::UiErrorKeys> errors) {
             hit = pick.target(std::nullopt, *selection, scan, seam, *errors);
         });
         EXPECT_EQ(hit, c.hit) << c.what;
-        EXPECT_EQ(s.w.res<ca::net::UiErrorKeys>()->keys, c.errors) << c.what;
+        EXPECT_EQ(quarnel_app::ui_action::testing::keys_of(*s.w.res<quarnel_app::ui_action::UiErrorKeys>()), c.errors) << c.what;
     }
 }
 

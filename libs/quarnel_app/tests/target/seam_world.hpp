@@ -40,7 +40,7 @@ struct SeamWorld {
         w.insert_resource(net::GuidIndex{});
         w.insert_resource(player::follow::FollowState{});
         w.insert_resource(player::approach::Approach{});
-        w.insert_resource(creature_anim::net::UiErrorKeys{});
+        w.insert_resource(ui_action::UiErrorKeys{});
     }
 
     // The self player at the origin with these update fields, in the GUID index.

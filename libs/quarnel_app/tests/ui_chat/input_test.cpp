@@ -12,6 +12,7 @@
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/sound/emote.hpp"
+#include "quarnel_app/tests/ui_action/error_keys.hpp"
 #include "quarnel_app/ui_chat/channels.hpp"
 #include "quarnel_app/ui_chat/emotes.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
@@ -47,7 +48,7 @@ struct Drain {
         w.insert_resource(quarnel_app::target::Selection{});
         w.insert_resource(quarnel_app::names::NameCache{});
         w.insert_resource(quarnel_app::ui_party::GroupState{});
-        w.insert_resource(quarnel_app::creature_anim::net::UiErrorKeys{});
+        w.insert_resource(quarnel_app::ui_action::UiErrorKeys{});
         w.add_message<quarnel_app::player::StandStateRequest>();
         w.add_message<quarnel_app::creature_anim::SheathRequest>();
         w.add_message<quarnel_app::creature_anim::EmoteAnim>();
@@ -369,7 +370,7 @@ TEST(ChatInputEmotes, AnEmoteRefusedWhileMovingRaisesTheErrorAndSendsNothing) {
     d.type("/dance");
     d.frame();
     EXPECT_TRUE(d.sent().empty());
-    EXPECT_EQ(d.w.res<quarnel_app::creature_anim::net::UiErrorKeys>()->keys,
+    EXPECT_EQ(quarnel_app::ui_action::testing::keys_of(*d.w.res<quarnel_app::ui_action::UiErrorKeys>()),
               (std::vector<std::string>{"ERR_NOEMOTEWHILERUNNING"}));
 
     d.move(0x0);  // standing: no movement bit, so no animation either

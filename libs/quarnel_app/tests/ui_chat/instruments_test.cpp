@@ -22,6 +22,7 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/tests/ui_action/error_keys.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_chat/instruments.hpp"
 #include "quarnel_app/ui_party/group_state.hpp"
@@ -281,7 +282,7 @@ TEST(PartyTest, PingAndMarkAreCarriedOut) {
 }
 
 TEST(PartyTest, TheGroupFormsInstallClearOrInviteAndQueueTheLinesTheRosterAnnounces) {
-    using quarnel_app::creature_anim::net::UiErrorKeys;
+    using quarnel_app::ui_action::UiErrorKeys;
     using quarnel_app::ui_party::GroupState;
     struct Case {
         const char* form;
@@ -305,7 +306,7 @@ TEST(PartyTest, TheGroupFormsInstallClearOrInviteAndQueueTheLinesTheRosterAnnoun
         p.w.insert_resource(UiErrorKeys{});
         // A test party first, so that "off" has a group to clear and "raid" one to replace.
         if (std::string_view(c.form) != "invite") p.run(chat::PartyTest{"seed"});
-        p.w.res_mut<UiErrorKeys>()->keys.clear();
+        p.w.res_mut<UiErrorKeys>()->errors.clear();
 
         p.run(chat::PartyTest{c.form});
         const GroupState& g = *p.w.res<GroupState>();
@@ -313,7 +314,7 @@ TEST(PartyTest, TheGroupFormsInstallClearOrInviteAndQueueTheLinesTheRosterAnnoun
         EXPECT_EQ(g.leader, c.leader) << c.form;
         EXPECT_EQ(g.synthetic, c.synthetic) << c.form;
         EXPECT_EQ(g.invite_from, c.invite) << c.form;
-        EXPECT_EQ(p.w.res<UiErrorKeys>()->keys, c.keys) << c.form;
+        EXPECT_EQ(quarnel_app::ui_action::testing::keys_of(*p.w.res<UiErrorKeys>()), c.keys) << c.form;
         EXPECT_TRUE(p.shown().empty()) << c.form;
     }
 

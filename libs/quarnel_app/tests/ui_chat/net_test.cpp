@@ -17,6 +17,7 @@
 #include "quarnel_app/net/messages.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/social/social_state.hpp"
+#include "quarnel_app/tests/ui_action/error_keys.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_protocol/messages/progression.hpp"
 #include "quarnel_protocol/messages/records.hpp"
@@ -36,8 +37,8 @@ namespace pending = chat::feed::pending;
 using K = ev::SessionEventKind;
 using chat::event::ChatEventKind;
 using chat::feed::ChatLog;
-using quarnel_app::creature_anim::net::UiErrorKeys;
-using quarnel_app::creature_anim::net::UiErrorTexts;
+using quarnel_app::ui_action::UiErrorKeys;
+using quarnel_app::ui_action::UiErrorTexts;
 
 constexpr uint64_t kIgnored = 0x66;
 constexpr uint64_t kFriend = 0x77;
@@ -230,8 +231,8 @@ TEST_F(ChatHandlers, ListsRollsRefusalsToastsAndBroadcastsReachTheirQueues) {
     send({K::ChatPlayerNotFound, msg::ChatPlayerNotFound{"Nobody"}});
     send(ev::SessionEvent(K::ChatWrongFaction));
     const auto& keys = *w.res<UiErrorKeys>();
-    EXPECT_EQ(keys.keys, (std::vector<std::string>{"ERR_CHAT_PLAYER_NOT_FOUND_S", "ERR_CHAT_WRONG_FACTION"}));
-    EXPECT_EQ(keys.args, (std::vector<std::vector<std::string>>{{"Nobody"}, {}}));
+    EXPECT_EQ(quarnel_app::ui_action::testing::keys_of(keys), (std::vector<std::string>{"ERR_CHAT_PLAYER_NOT_FOUND_S", "ERR_CHAT_WRONG_FACTION"}));
+    EXPECT_EQ(quarnel_app::ui_action::testing::args_of(keys), (std::vector<std::vector<std::string>>{{"Nobody"}, {}}));
 
     send({K::Notification, social::Notification{"Your ticket was answered."}});
     send({K::AreaTriggerMessage, msg::progression::AreaTriggerMessage{"You must be level 50."}});
