@@ -16,10 +16,10 @@
 #include "quarnel_app/spell/targeting.hpp"
 #include "quarnel_app/spell/usable.hpp"
 #include "quarnel_app/spell/validator.hpp"
-#include "quarnel_app/ui_items/positions.hpp"
 #include "quarnel_app/ui_action/cast_errors.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_action/go_opener_casts.hpp"
+#include "quarnel_app/ui_action/refusals.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_items/bind_gate.hpp"
 #include "quarnel_app/ui_items/item_use.hpp"
@@ -231,15 +231,11 @@ void CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& cont
     }
     // 7. Reagents and totems, counted over what the player carries.
     const auto* items = w.res<items::Items>();
-    if (caster && s && env.player) {
-        const auto* index = w.res<quarnel_app::net::GuidIndex>();
-        const auto carried = [&](uint32_t entry) -> uint32_t {
-            if (!index) return 0;
-            const quarnel_app::net::Objects objects(*index, w.query<const quarnel_app::net::ObjectStore&>(),
-                                                    w.query<engine::Entity, engine::With<quarnel_app::net::SelfPlayer>>());
-            return ui_items::count_of(*caster, objects, entry, ui_items::Scope::carried());
-        };
-        if (validator::reagent_totem_refusal(spell, s, caster, carried, env.errors)) return;
+    // Without the object index nothing carried can be seen, and the server decides.
+    if (const auto* index = w.res<quarnel_app::net::GuidIndex>(); caster && s && env.player && index) {
+        const quarnel_app::net::Objects objects(*index, w.query<const quarnel_app::net::ObjectStore&>(),
+                                                w.query<engine::Entity, engine::With<quarnel_app::net::SelfPlayer>>());
+        if (ui_action::reagent_totem_refusal(spell, s, caster, objects, env.errors)) return;
     }
     // 8. Equipped item.
     if (caster && s && items) {

@@ -2,9 +2,7 @@
 
 #include <initializer_list>
 
-#include "engine/core/log.hpp"
 #include "quarnel_app/spell/mods.hpp"
-#include "quarnel_app/ui_action/cast_errors.hpp"
 #include "quarnel_formats/spells/immunity.hpp"
 
 namespace quarnel_app::spell::validator {
@@ -70,28 +68,6 @@ std::optional<CcRefusal> cast_cc_refusal(uint32_t unit_flags, std::optional<uint
     if (unit_flags & 0x00400000)
         if (auto r = detail::rung(0x16, test({5}))) return r;
     return std::nullopt;
-}
-
-bool reagent_totem_refusal(uint32_t spell_id, const quarnel_formats::spells::SpellDisplay* spell, const quarnel_protocol::messages::update_object::fields::ObjectFields* caster,
-                           const CarriedCount& carried, ui_action::CastErrors* errors) {
-    if (!spell || !caster || !carried) return false;
-    std::optional<uint8_t> code;
-    for (const uint32_t totem : spell->totems)
-        if (totem != 0 && carried(totem) == 0) {
-            code = kTotems;
-            break;
-        }
-    if (!code)
-        for (const auto& reagent : spell->reagents)
-            if (reagent.item != 0 && reagent.count != 0 && carried(reagent.item) < reagent.count) {
-                code = kReagents;
-                break;
-            }
-    if (!code) return false;
-    engine::log::debug(engine::log::Target{"quarnel_app::spell::validator"},
-                       "ui_action: cast {} refused locally — reagents or totems ({:#x})", spell_id, *code);
-    if (errors) errors->push_local(spell_id, *code);
-    return true;
 }
 
 }  // namespace quarnel_app::spell::validator

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 
@@ -13,12 +12,6 @@ class SpellCatalog;
 }
 namespace quarnel_app::spell::mods {
 class SpellModifiers;
-}
-namespace quarnel_app::ui_action {
-struct CastErrors;
-}
-namespace quarnel_protocol::messages::update_object::fields {
-class ObjectFields;
 }
 
 namespace quarnel_app::spell::validator {
@@ -51,17 +44,5 @@ std::optional<CcRefusal> cast_cc_refusal(uint32_t unit_flags, std::optional<uint
                                          const quarnel_formats::spells::SpellDisplay* spell,
                                          std::span<const std::optional<uint32_t>> auras,
                                          const quarnel_formats::spells::SpellCatalog* catalog);
-
-inline constexpr uint8_t kReagents = 0x5c;
-inline constexpr uint8_t kTotems = 0x78;
-
-// How many items of a template the caster carries.
-using CarriedCount = std::function<uint32_t(uint32_t entry)>;
-
-// The reagent and totem rung: a required totem carried zero times (the first, then the second)
-// refuses with 0x78, else a reagent carried fewer times than the spell uses refuses with 0x5c; the
-// refusal is pushed onto `errors`. Without the spell row or the caster nothing refuses.
-bool reagent_totem_refusal(uint32_t spell_id, const quarnel_formats::spells::SpellDisplay* spell, const quarnel_protocol::messages::update_object::fields::ObjectFields* caster,
-                           const CarriedCount& carried, ui_action::CastErrors* errors);
 
 }  // namespace quarnel_app::spell::validator
