@@ -102,6 +102,7 @@ inline constexpr Slot kANmAm[] = {Slot::Attacker, Slot::Named, Slot::Amount};
 inline constexpr Slot kAAmSp[] = {Slot::Attacker, Slot::Amount, Slot::Spell};
 inline constexpr Slot kANm[] = {Slot::Attacker, Slot::Named};
 inline constexpr Slot kNmAm[] = {Slot::Named, Slot::Amount};
+inline constexpr Slot kASpNm[] = {Slot::Attacker, Slot::Spell, Slot::Named};
 
 constexpr LineTemplate sided(std::string_view stem, std::span<const Slot> slots) {
     return {.mode = SuffixMode::BySides, .stem = stem, .tail = "", .slots = slots};
@@ -185,6 +186,9 @@ inline constexpr LineTemplate kSelfKillOther = plain("SELFKILLOTHER", kA);
 inline constexpr LineTemplate kPartyKillOther = plain("PARTYKILLOTHER", kAV);
 inline constexpr LineTemplate kFactionStandingIncreased = plain("FACTION_STANDING_INCREASED", kNmAm);
 inline constexpr LineTemplate kFactionStandingDecreased = plain("FACTION_STANDING_DECREASED", kNmAm);
+// A spell or ability of the player's that failed, naming the failure.
+inline constexpr LineTemplate kSpellFailCast = self_or_other("SPELLFAILCAST", kASpNm);
+inline constexpr LineTemplate kSpellFailPerform = self_or_other("SPELLFAILPERFORM", kASpNm);
 
 }  // namespace templates
 

@@ -1,28 +1,45 @@
 #include "quarnel_app/ui_action/plugin.hpp"
 
 #include "engine/app/app.hpp"
+#include "engine/ecs/world.hpp"
 #include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/sound/message.hpp"
 #include "quarnel_app/spell/cast_send.hpp"
 #include "quarnel_app/target/state.hpp"
+#include "quarnel_app/ui_action/errors.hpp"
+#include "quarnel_app/ui_action/feed.hpp"
 #include "quarnel_app/ui_action/go_opener_casts.hpp"
 #include "quarnel_app/ui_action/learned_abilities.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_action/ranks.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_sets.hpp"
 #include "quarnel_app/ui_sheet/plugin.hpp"
 #include "quarnel_assets/world_assets.hpp"
+#include "quarnel_ui/script.hpp"
+// Last: `ui_action::net` would hide the session's `net` from the headers above.
+#include "quarnel_app/ui_action/net.hpp"
 
 namespace quarnel_app::ui_action {
 
 void UiActionPlugin::build(engine::App& app) {
     using engine::system;
-    // The mount-result handler comes first, and the error channel's five queues join the resources.
+    // The mount-result handler comes first.
+    net::register_handlers(app);
 
-    // The module's resources, each only when absent (the spell handlers share them).
+    // The module's resources, each only when absent (the spell handlers and every module that posts
+    // interface errors share them), and the chat log and message sounds the error lines go to.
     app.init_resource<PlayerActions>();
     app.init_resource<LearnedAbilities>();
+    app.init_resource<CastErrors>();
+    app.init_resource<MountErrors>();
+    app.init_resource<PetTameFailures>();
+    app.init_resource<UiErrorKeys>();
+    app.init_resource<UiErrorTexts>();
     app.init_resource<GoOpenerCasts>();
+    app.init_resource<ui_chat::feed::ChatLog>();
+    app.init_resource<sound::message::MessageSounds>();
 
     // The spell table and the mechanic names, once the game data is open.
     app.add_systems(engine::Startup,
@@ -30,12 +47,14 @@ void UiActionPlugin::build(engine::App& app) {
                                   system<&load_spell_mechanics>("quarnel_app::ui_action::load_spell_mechanics"))
                         .after(quarnel_assets::AssetSet));
 
-    // The in-world feeds run with the unit feeds, under their condition. The action bar feed joins
-    // between the two: the ranks are normalised before it rebuilds the slots, the abilities follow it.
+    // The in-world feeds run with the unit feeds, under their condition: the ranks are normalised
+    // before the action bar feed rebuilds the slots, the abilities follow it.
     app.add_systems(engine::Update,
                     engine::group(system<&normalize_action_ranks>("quarnel_app::ui_action::normalize_action_ranks"),
+                                  system<&feed_actions>("quarnel_app::ui_action::feed_actions")
+                                      .after<&normalize_action_ranks>(),
                                   system<&track_learned_abilities>("quarnel_app::ui_action::track_learned_abilities")
-                                      .after<&normalize_action_ranks>())
+                                      .after<&feed_actions>())
                         .in_set(UnitFeed));
     // The openings the world clicks queued run after the input set, and after the targeting chain
     // whose clicks queue them, in the same frame.

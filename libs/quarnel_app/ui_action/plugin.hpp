@@ -1,18 +1,24 @@
 // The action-bar module's plug-in: the player's action buttons and known spells, the spell table and
 // the spell-mechanic names loaded at start-up, the spells the player knows for the corpse and pet
-// clicks, the rank normalisation of spell buttons, and the module's message queues and handlers.
+// clicks, the rank normalisation of spell buttons, and the message queues every interface module
+// posts through, with the mount-result handler that fills one and the action bar feed that shows
+// them.
 //
 // Files:
 //   errors             the interface's error and information channel and its five queues
+//   fail_lines         what each queued error becomes, and the drain of the six queues
+//   feed               the action bar feed (for now the drain of the queued errors)
 //   go_opener_casts    the queued ways to open a clicked locked game object
 //   learned_abilities  the skinning, insignia and feed-pet spells and their tracking system
+//   net                the mount-result handler
 //   player_actions     the action buttons and the known spells
 //   ranks              the rank normalisation of spell buttons
+//   refusals           the attack and reagent checks decided on the client, and the failure texts
 //   spells             the spell table and the spell-mechanic names with their loaders
 //   plugin             this plug-in
 // Systems, in order: Startup load_spells, load_spell_mechanics (after the asset set); Update in
-// UnitFeed normalize_action_ranks → track_learned_abilities; after UiInput (and the targeting
-// chain that queues them) drain_go_openers.
+// UnitFeed normalize_action_ranks → feed_actions → track_learned_abilities; after UiInput (and the
+// targeting chain that queues them) drain_go_openers.
 #pragma once
 
 #include <string>
