@@ -78,7 +78,7 @@ TEST(AttackRefusal, TheActorsOwnStateDecidesFirstMatchWins) {
 
 // A player with a worn totem, a bag holding 3 runes, 2 incense in the backpack, 5 more runes in the
 // bank and a talisman on the keyring.
-struct Carried : ::testing::Test {
+struct CarriedReagents : ::testing::Test {
     static constexpr uint64_t kBag = 0x4000000000000001ull, kBagRunes = 0x4000000000000002ull,
                               kPackIncense = 0x4000000000000003ull, kBankRunes = 0x4000000000000004ull,
                               kWornTotem = 0x4000000000000005ull, kKeyTalisman = 0x4000000000000006ull;
@@ -88,7 +88,7 @@ struct Carried : ::testing::Test {
     net::GuidIndex index;
     ObjectFields player;
 
-    Carried() {
+    CarriedReagents() {
         Pairs bag{{3, 4500}, {48, 6}};
         put(bag, 50 + 2 * 2, kBagRunes);
         item(kBag, bag);
@@ -111,7 +111,7 @@ struct Carried : ::testing::Test {
     }
 };
 
-TEST_F(Carried, TotemsBeforeReagentsCountedInTheBagsAndTheBackpackOnly) {
+TEST_F(CarriedReagents, TotemsBeforeReagentsCountedInTheBagsAndTheBackpackOnly) {
     const auto o = objects();
     using Reagents = std::vector<std::pair<uint32_t, uint32_t>>;
     struct Case {
