@@ -4,6 +4,7 @@
 #include "quarnel_app/pending_item_ops.hpp"
 #include "quarnel_app/ui_items/bind_gate.hpp"
 #include "quarnel_app/ui_items/drain.hpp"
+#include "quarnel_app/ui_items/feed.hpp"
 #include "quarnel_app/ui_items/net.hpp"
 #include "quarnel_app/ui_items/tables.hpp"
 #include "quarnel_app/ui_sets.hpp"
@@ -29,13 +30,16 @@ void UiItemsPlugin::build(engine::App& app) {
     app.add_systems(engine::Startup,
                     system<&load_item_dbcs>("quarnel_app::ui_items::load_item_dbcs").after(quarnel_assets::AssetSet));
     // 4. Locks end once the replicated objects show the server's answer, before the character sheet
-    // shows them. The container feed (in UnitFeed, after the lock resolution and before
-    // CooldownEvents) and the other item feeds (in UnitFeed) belong in this group.
+    // and the container feed show them. The container feed also comes before CooldownEvents; the
+    // other item feeds (in UnitFeed) belong in this group.
     app.add_systems(engine::Update,
                     engine::group(system<&pending_item_ops::resolve_item_locks>(
                                       "quarnel_app::pending_item_ops::resolve_item_locks")
                                       .after(WorldStage::Net)
-                                      .before<&ui_sheet::feed_char>()));
+                                      .before<&ui_sheet::feed_char>(),
+                                  system<&feed::feed_containers>("quarnel_app::ui_items::feed::feed_containers")
+                                      .in_set(UnitFeed)
+                                      .after<&pending_item_ops::resolve_item_locks>()));
     // 5. The interface's item requests, once its input has run: gift wraps and moves, automatic
     // equips, placements into bags, and the item uses of its script calls.
     using namespace drain;

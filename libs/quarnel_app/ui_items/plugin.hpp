@@ -13,10 +13,11 @@
 //   drain      the interface's moves, automatic equips, bag placements and right-clicks on items
 //   self_view  the player's store and object reads of an exclusive item system
 //   world_edit the write to a shared resource that makes it when absent
+//   feed       the container feed and the view of one container slot
 // Systems: Startup load_item_dbcs (after AssetSet); Update resolve_item_locks (after the network
-// stage, before the character sheet feed); after UiInput drain_container_moves →
-// drain_container_autoequips → drain_bag_autostores → apply_item_use_calls; one-shot handlers
-// on_inventory_failure, on_open_container, on_session_end.
+// stage, before the character sheet feed), feed_containers (UnitFeed, after resolve_item_locks);
+// after UiInput drain_container_moves → drain_container_autoequips → drain_bag_autostores →
+// apply_item_use_calls; one-shot handlers on_inventory_failure, on_open_container, on_session_end.
 #pragma once
 
 #include <string>

@@ -106,7 +106,6 @@ struct SheetMemo {
     std::optional<PlayerReqState> player_req;
     std::optional<UnitCombatStats> combat;
     std::optional<EquipmentSlots> slots;
-    std::map<int64_t, ContainerState> bags;
     std::optional<ReputationState> reputation;
     std::optional<SkillsState> skills;
 };

@@ -1,5 +1,5 @@
 // The item and character feeds: templates from the item query cache, the requirement data, the worn
-// slots, the bags and the combat statistics.
+// slots and the combat statistics. The bags are the container feed's (ui_items/feed).
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -98,32 +98,6 @@ void feed_char(engine::World& world) {
         s.vm->set_inventory_slots(slots);
         s.memo->slots = std::move(slots);
     }
-
-    // The backpack (container 0) and the worn bags (1-4), slots numbered from 1.
-    std::map<int64_t, ContainerState> bags;
-    ContainerState& pack = bags[ui_items::kBackpack];
-    pack.size = ui_items::kBackpackSlots;
-    pack.name = "Backpack";
-    for (uint8_t i = 0; i < ui_items::kBackpackSlots; ++i)
-        if (const auto* item = item_store(world, player.player_pack_slot(i)))
-            pack.slots[uint32_t(i) + 1] = bag_slot_view(item->fields, template_for(world, *item));
-    for (uint8_t b = 0; b < ui_items::kBagSlots; ++b) {
-        const auto* bag = item_store(world, player.player_inv_slot(uint8_t(ui_items::kFirstBagSlot + b)));
-        if (!bag) continue;
-        ContainerState& state = bags[int64_t(b) + 1];
-        const uint32_t count = std::min<uint32_t>(bag->fields.container_num_slots().value_or(0), ui_items::kMaxBagSlots);
-        state.size = count;
-        if (const auto* info = template_for(world, *bag)) state.name = info->name;
-        for (uint8_t i = 0; i < count; ++i)
-            if (const auto* item = item_store(world, bag->fields.container_slot(i)))
-                state.slots[uint32_t(i) + 1] = bag_slot_view(item->fields, template_for(world, *item));
-    }
-    for (const auto& [id, state] : bags)
-        if (const auto held = s.memo->bags.find(id); held == s.memo->bags.end() || held->second != state)
-            s.vm->set_container(id, state);
-    for (const auto& [id, state] : s.memo->bags)
-        if (!bags.contains(id)) s.vm->set_container(id, std::nullopt);
-    s.memo->bags = std::move(bags);
 
     UnitCombatStats combat = combat_stats(player);
     if (s.memo->combat != combat) {

@@ -1,6 +1,6 @@
 // The game side's feeds of the tooltips and the character sheet: the item templates the interface
-// asks for (from the item query cache), the player's requirement data, worn slots, bag contents and
-// combat statistics, the reputation rows, and the world tooltip of the hovered unit. None feeds a
+// asks for (from the item query cache), the player's requirement data, worn slots and combat
+// statistics, the reputation rows, and the world tooltip of the hovered unit. None feeds a
 // half-built or absent in-game interface.
 //
 // Files:
@@ -31,7 +31,7 @@ namespace quarnel_app::ui_sheet {
 void feed_item_stats(engine::World& world);
 // The player's level, class, race and skills as the item requirements read them.
 void feed_player_req(engine::World& world);
-// The worn slots, the bags' contents and the combat statistics of the player.
+// The worn slots and the combat statistics of the player.
 void feed_char(engine::World& world);
 // The reputation rows; the interface's at-war, inactive and watch changes go to the server.
 void feed_reputation(engine::World& world);
