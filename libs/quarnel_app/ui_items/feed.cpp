@@ -172,30 +172,25 @@ bool resource_changed(const engine::World& w) {
     return ticks && ticks->changed > w.last_run();
 }
 
-template <class R>
-const R* optional_res(const engine::World& w) {
-    return w.res<R>();
-}
-
 // The fifteen labelled inputs, in the order the gate trace lists them; the counters are stored into
 // the memo as they are read.
 std::array<ui_script::gate::TraceInput, 15> gate_inputs(engine::World& w, ContainerFeedState& state, FeedMemory& memo,
                                                         bool reset, Instant now) {
-    const auto* templates = optional_res<items::Items>(w);
-    const auto* cooldowns = optional_res<spell::cooldowns::Cooldowns>(w);
-    const auto* names = optional_res<names::NameCache>(w);
-    const auto* petitions = optional_res<query_cache::PetitionRecords>(w);
-    const auto* errors = optional_res<EquipErrors>(w);
-    const auto* locks = optional_res<LockTransitions>(w);
-    const auto* pending = optional_res<pending_item_ops::PendingItemOps>(w);
-    const auto* opens = optional_res<net::BagOpens>(w);
+    const auto* templates = w.res<items::Items>();
+    const auto* cooldowns = w.res<spell::cooldowns::Cooldowns>();
+    const auto* name_cache = w.res<names::NameCache>();
+    const auto* petitions = w.res<query_cache::PetitionRecords>();
+    const auto* errors = w.res<EquipErrors>();
+    const auto* locks = w.res<LockTransitions>();
+    const auto* pending = w.res<pending_item_ops::PendingItemOps>();
+    const auto* opens = w.res<net::BagOpens>();
     // A missing counter's resource reads as 0: it opens the gate once, for the memo's first read.
     const bool objects = state.changes.moved(w);
     const bool templates_moved = counter_moved(memo.templates, templates ? templates->cache.revision() : 0);
     const bool cooldowns_moved =
         counter_moved(memo.cooldowns, cooldowns ? cooldowns->revision + cooldowns->expiries : 0);
     const bool sweep = cooldowns && cooldowns->sweep_pending(now);
-    const bool names_moved = counter_moved(memo.names, names ? names->generation : 0);
+    const bool names_moved = counter_moved(memo.names, name_cache ? name_cache->generation : 0);
     const bool petitions_moved = counter_moved(memo.petitions, petitions ? petitions->cache.revision() : 0);
     const bool deadlines = counter_moved(memo.countdowns, items::ItemChanges::countdown_steps(w, now));
     bool self = false;
@@ -265,25 +260,6 @@ void replace_all(std::string& text, std::string_view marker, std::string_view by
         text.replace(at, marker.size(), by);
 }
 
-// The name of the bag family of the destination bag of a wrong-bag-type failure, when everything
-// that names it is known (the bag's template is asked for once otherwise).
-std::optional<std::string> wrong_bag_family(const EquipError& e, const qnet::ObjectFields* player,
-                                            const qnet::Objects* objects, const items::Items* templates,
-                                            const ItemBagFamilies* families, qnet::NetCommands* commands) {
-    if (e.result != kWrongBagType || !player || !objects || !templates || !families) return std::nullopt;
-    std::optional<uint64_t> bag;
-    if (e.bag_slot >= kFirstBagSlot && e.bag_slot < kFirstBagSlot + kBagSlots) bag = player->player_inv_slot(e.bag_slot);
-    else if (e.bag_slot >= kBankBagFirst && e.bag_slot < kBankBagFirst + kBankBagSlots)
-        bag = player->player_bank_bag_slot(uint8_t(e.bag_slot - kBankBagFirst));
-    if (!bag || *bag == 0) return std::nullopt;
-    const qnet::ObjectStore* store = objects->object(*bag);
-    const uint32_t entry = store ? store->fields.object_entry().value_or(0) : 0;
-    if (entry == 0) return std::nullopt;
-    const items::ItemInfo* info = templates->template_of(entry, *bag, commands);
-    const std::string* name = info ? families->catalog.name(info->bag_family) : nullptr;
-    return name ? std::optional<std::string>(*name) : std::nullopt;
-}
-
 struct FailureSources {
     const qnet::ObjectFields* player = nullptr;
     const qnet::Objects* objects = nullptr;
@@ -292,18 +268,37 @@ struct FailureSources {
     qnet::NetCommands* commands = nullptr;
 };
 
+// The name of the bag family of the destination bag of a wrong-bag-type failure, when everything
+// that names it is known (the bag's template is asked for once otherwise).
+std::optional<std::string> wrong_bag_family(const EquipError& e, const FailureSources& from) {
+    if (e.result != kWrongBagType || !from.player || !from.objects || !from.templates || !from.families)
+        return std::nullopt;
+    std::optional<uint64_t> bag;
+    if (e.bag_slot >= kFirstBagSlot && e.bag_slot < kFirstBagSlot + kBagSlots)
+        bag = from.player->player_inv_slot(e.bag_slot);
+    else if (e.bag_slot >= kBankBagFirst && e.bag_slot < kBankBagFirst + kBankBagSlots)
+        bag = from.player->player_bank_bag_slot(uint8_t(e.bag_slot - kBankBagFirst));
+    if (!bag || *bag == 0) return std::nullopt;
+    const qnet::ObjectStore* store = from.objects->object(*bag);
+    const uint32_t entry = store ? store->fields.object_entry().value_or(0) : 0;
+    if (entry == 0) return std::nullopt;
+    const items::ItemInfo* info = from.templates->template_of(entry, *bag, from.commands);
+    const std::string* name = info ? from.families->catalog.name(info->bag_family) : nullptr;
+    return name ? std::optional<std::string>(*name) : std::nullopt;
+}
+
 // Each queued failure as a line of the interface's text of its key; a key without text drops it.
 std::vector<FailureLine> failure_lines(const std::vector<EquipError>& errors, const FailureSources& from,
                                        const ContainerPort& port) {
     std::vector<FailureLine> lines;
     for (const EquipError& e : errors) {
-        const auto family = wrong_bag_family(e, from.player, from.objects, from.templates, from.families, from.commands);
+        const auto family = wrong_bag_family(e, from);
         const std::string_view key = family ? std::string_view("ERR_WRONG_BAG_TYPE_SUBCLASS") : equip_error_key(e.result);
         std::optional<std::string> text = port.global_text(key);
         if (!text) continue;
         if (e.required_level) replace_all(*text, "%d", std::to_string(*e.required_level));
         if (family) replace_all(*text, "%s", *family);
-        if (text->empty()) continue;  // a family without a name filled into a bare "%s"
+        if (text->empty()) continue;  // an empty text shows no line
         lines.push_back({key, std::move(*text)});
     }
     return lines;
