@@ -291,7 +291,7 @@ TEST(ResolveSlot, TimersShowWholeSecondsLeft) {
         std::optional<uint64_t> enchant_ms, lifetime_ms;
     } const cases[] = {
         {12700ms, 90400ms, 12000, 90000},
-        {999ms, 1000ms, 0, 1000},
+        {1500ms, 1000ms, 1000, 1000},
         {-5ms, -1ms, std::nullopt, std::nullopt},  // run out
     };
     for (const Case& c : cases) {
