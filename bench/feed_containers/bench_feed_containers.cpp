@@ -24,6 +24,7 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/pending_item_ops.hpp"
 #include "quarnel_app/spell/cooldowns.hpp"
+#include "quarnel_app/tests/ui_items/feed_world.hpp"
 #include "quarnel_app/ui_items/positions.hpp"
 #include "quarnel_app/ui_items/feed.hpp"
 #include "quarnel_app/ui_items/net.hpp"
@@ -36,25 +37,11 @@ namespace feed_containers_bench {
 namespace net = ::quarnel_app::net;
 namespace items = quarnel_app::items;
 namespace ui_items = quarnel_app::ui_items;
+namespace feed_world = quarnel_app::ui_items::feed_world;
+using feed_world::Fields;
 
 constexpr uint32_t kBagSize = 16;
 constexpr uint32_t kCloth = 2589, kBag = 4245, kKey = 5396;
-
-struct Fields {
-    std::map<uint16_t, uint32_t> values;
-    Fields& set(uint16_t field, uint32_t value) {
-        values[field] = value;
-        return *this;
-    }
-    Fields& guid(uint16_t field, uint64_t guid) {
-        values[field] = uint32_t(guid);
-        values[uint16_t(field + 1)] = uint32_t(guid >> 32);
-        return *this;
-    }
-    net::ObjectFields build() const {
-        return net::ObjectFields::from_pairs(std::vector<std::pair<uint16_t, uint32_t>>(values.begin(), values.end()));
-    }
-};
 
 items::ItemInfo info(std::string name, uint32_t bag_family = 0) {
     items::ItemInfo i;
@@ -73,16 +60,16 @@ struct Bench {
 
     uint64_t item(Fields fields, bool container = false) {
         const uint64_t guid = next++;
-        items::spawn_item(w, *w.res_mut<net::GuidIndex>(), guid, net::ObjectStore{fields.build()}, container);
+        feed_world::add_item(w, guid, fields, container);
         return guid;
     }
     uint64_t cloth() {
         ++slots;
-        return item(Fields{}.set(2, 0x3).set(3, kCloth).set(14, 20));
+        return item(feed_world::item_fields(kCloth, 20));
     }
     uint64_t full_bag() {
-        Fields bag = Fields{}.set(2, 0x7).set(3, kBag).set(48, kBagSize);
-        for (uint32_t s = 0; s < kBagSize; ++s) bag.guid(uint16_t(50 + 2 * s), cloth());
+        Fields bag = feed_world::item_fields(kBag).set(48, kBagSize);
+        for (uint32_t s = 0; s < kBagSize; ++s) bag.guid(feed_world::bag_slot_field(s), cloth());
         return item(bag, true);
     }
 
@@ -93,28 +80,20 @@ struct Bench {
             std::abort();
         }
         quarnel_app::ui_script::install_vm(w, std::move(*host));
-        w.init_resource<net::GuidIndex>();
-        w.init_resource<items::Items>();
-        w.init_resource<quarnel_app::names::NameCache>();
-        w.init_resource<quarnel_app::spell::cooldowns::Cooldowns>();
-        w.init_resource<quarnel_app::pending_item_ops::PendingItemOps>();
-        w.init_resource<ui_items::EquipErrors>();
-        w.init_resource<ui_items::LockTransitions>();
-        w.init_resource<ui_items::net::BagOpens>();
-        w.insert_resource(quarnel_app::ui_script::UiClock{100.0, std::chrono::steady_clock::now()});
+        feed_world::init_feed_resources(w, quarnel_app::ui_script::UiClock{100.0, std::chrono::steady_clock::now()});
         auto& templates = *w.res_mut<items::Items>();
         templates.insert_template(kCloth, info("Linen Cloth"));
         templates.insert_template(kBag, info("Small Silk Pack"));
         templates.insert_template(kKey, info("Cell Key", 9));
 
         Fields me = Fields{}.guid(0, 0x10).set(2, 0x19).set(34, 60);
-        for (uint32_t s = 0; s < ui_items::kBackpackSlots; ++s) me.guid(uint16_t(532 + 2 * s), cloth());
-        for (uint32_t b = 0; b < ui_items::kBagSlots; ++b) me.guid(uint16_t(486 + 2 * (19 + b)), full_bag());
-        for (uint32_t s = 0; s < ui_items::kBankSlots; ++s) me.guid(uint16_t(564 + 2 * s), cloth());
-        for (uint32_t b = 0; b < ui_items::kBankBagSlots; ++b) me.guid(uint16_t(612 + 2 * b), full_bag());
+        for (uint32_t s = 0; s < ui_items::kBackpackSlots; ++s) me.guid(feed_world::pack_field(s), cloth());
+        for (uint32_t b = 0; b < ui_items::kBagSlots; ++b) me.guid(feed_world::inv_field(19 + b), full_bag());
+        for (uint32_t s = 0; s < ui_items::kBankSlots; ++s) me.guid(feed_world::bank_field(s), cloth());
+        for (uint32_t b = 0; b < ui_items::kBankBagSlots; ++b) me.guid(feed_world::bank_bag_field(b), full_bag());
         for (uint32_t s = 0; s < 12; ++s) {
             ++slots;
-            me.guid(uint16_t(648 + 2 * s), item(Fields{}.set(2, 0x3).set(3, kKey)));
+            me.guid(feed_world::keyring_field(s), item(feed_world::item_fields(kKey)));
         }
         const engine::Entity self = w.spawn(net::Guid{0x10}, net::ObjectStore{me.build()}, net::SelfPlayer{});
         w.res_mut<net::GuidIndex>()->map[0x10] = self;
@@ -129,7 +108,7 @@ struct Bench {
     }
     void restack(uint32_t count) {
         w.get_mut<net::ObjectStore>(*w.res<net::GuidIndex>()->find(changing))->fields =
-            Fields{}.set(2, 0x3).set(3, kCloth).set(14, count).build();
+            feed_world::item_fields(kCloth, count).build();
     }
 };
 

@@ -31,6 +31,7 @@
 #include "quarnel_app/ui_items/feed.hpp"
 #include "quarnel_app/ui_items/net.hpp"
 #include "quarnel_app/ui_items/tables.hpp"
+#include "quarnel_app/tests/ui_items/feed_world.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_formats/item_random_properties.hpp"
 #include "quarnel_formats/item_visuals.hpp"
@@ -50,31 +51,13 @@ using quarnel_fixtures::sparse_row;
 using quarnel_ui::script::container::EnchantView;
 using quarnel_ui::script::container::PetitionSlotView;
 using quarnel_ui::script::container::SlotCooldown;
+using namespace feed_world;
 
 const Instant kT0 = std::chrono::steady_clock::time_point{} + 1000h;
 constexpr double kUiNow = 100.0;
 constexpr uint64_t kMe = 0x10;
 constexpr uint64_t kItem = 0x4000000000000100ull;  // item GUIDs count up from here
 constexpr uint32_t kLinen = 2589, kSilkPack = 4245, kSoulPouch = 21340, kQuiver = 2101, kKey = 5396, kPotion = 118, kCharter = 5863;
-
-// Field-by-field update values with a GUID as its two halves.
-struct Fields {
-    std::map<uint16_t, uint32_t> values;
-    Fields& set(uint16_t field, uint32_t value) {
-        values[field] = value;
-        return *this;
-    }
-    Fields& guid(uint16_t field, uint64_t guid) {
-        values[field] = uint32_t(guid);
-        values[uint16_t(field + 1)] = uint32_t(guid >> 32);
-        return *this;
-    }
-    qnet::ObjectFields build() const {
-        return qnet::ObjectFields::from_pairs(std::vector<std::pair<uint16_t, uint32_t>>(values.begin(), values.end()));
-    }
-};
-
-Fields item_fields(uint32_t entry, uint32_t count = 1) { return Fields{}.set(2, 0x3).set(3, entry).set(14, count); }
 
 items::ItemInfo item_info(std::string name, uint32_t quality = 1) {
     items::ItemInfo info;
@@ -164,15 +147,7 @@ struct FeedWorld {
     uint64_t next_guid = kItem;
 
     FeedWorld() {
-        w.init_resource<qnet::GuidIndex>();
-        w.init_resource<items::Items>();
-        w.init_resource<names::NameCache>();
-        w.init_resource<spell::cooldowns::Cooldowns>();
-        w.init_resource<pending_item_ops::PendingItemOps>();
-        w.init_resource<EquipErrors>();
-        w.init_resource<LockTransitions>();
-        w.init_resource<net::BagOpens>();
-        w.insert_resource(ui_script::UiClock{kUiNow, kT0});
+        feed_world::init_feed_resources(w, ui_script::UiClock{kUiNow, kT0});
         feed_id = w.register_system("feed_containers", [this](engine::World& world, engine::Local<ContainerFeedState> s) {
             run_containers(world, *s, port);
         });
@@ -198,7 +173,7 @@ struct FeedWorld {
     }
     uint64_t add_item(const Fields& fields, bool container = false) {
         const uint64_t guid = next_guid++;
-        items::spawn_item(w, *w.res_mut<qnet::GuidIndex>(), guid, qnet::ObjectStore{fields.build()}, container);
+        feed_world::add_item(w, guid, fields, container);
         return guid;
     }
     void change_item(uint64_t guid, const Fields& fields) {
@@ -207,13 +182,6 @@ struct FeedWorld {
     void teach(uint32_t entry, items::ItemInfo info) { w.res_mut<items::Items>()->insert_template(entry, std::move(info)); }
     const ContainerState& held(int64_t container) { return port.held.at(container); }
 };
-
-constexpr uint16_t pack_field(uint32_t slot) { return uint16_t(532 + 2 * slot); }
-constexpr uint16_t inv_field(uint32_t slot) { return uint16_t(486 + 2 * slot); }
-constexpr uint16_t bank_field(uint32_t slot) { return uint16_t(564 + 2 * slot); }
-constexpr uint16_t bank_bag_field(uint32_t slot) { return uint16_t(612 + 2 * slot); }
-constexpr uint16_t keyring_field(uint32_t slot) { return uint16_t(648 + 2 * slot); }
-constexpr uint16_t bag_slot_field(uint32_t slot) { return uint16_t(50 + 2 * slot); }
 
 // The slot views over a FeedWorld's objects with its resources.
 struct SlotWorld : FeedWorld {
