@@ -32,11 +32,13 @@
 #include "quarnel_app/ui_items/net.hpp"
 #include "quarnel_app/ui_items/tables.hpp"
 #include "quarnel_app/tests/ui_items/feed_world.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_formats/item_random_properties.hpp"
 #include "quarnel_formats/item_visuals.hpp"
 #include "quarnel_formats/itembagfamily.hpp"
 #include "quarnel_formats/items.hpp"
+#include "quarnel_ui/script.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 #include "tests/fixtures/table_rows.hpp"
 
@@ -536,6 +538,37 @@ TEST(ContainerFeed, QueuedLockChangesAndOpenedBagsWithOrWithoutThePlayer) {
     t.show_player();
     t.w.res_mut<net::BagOpens>()->containers = {0};
     EXPECT_EQ(t.feed_and_take(), "set -2; set -1; set 0; BAG_UPDATE -2; BAG_UPDATE 0; BAG_OPEN 0");
+}
+
+// The system over the installed script host: the interface's bag functions read what the feed stored
+// and its frames hear the events; without a host nothing runs and the queues wait.
+TEST(ContainerFeed, TheSystemFeedsTheInstalledScriptHost) {
+    Packed t;
+    t.w.res_mut<net::BagOpens>()->containers = {2};
+    const auto system = t.w.register_system("feed_containers", &feed_containers);
+    ASSERT_TRUE(t.w.run_system(system));
+    EXPECT_EQ(t.w.res<net::BagOpens>()->containers, (std::vector<int64_t>{2})) << "no host: the queue waits";
+
+    auto vm = quarnel_ui::script::UiScript::create();
+    ASSERT_TRUE(vm.has_value());
+    ui_script::install_vm(t.w, std::move(*vm));
+    auto& host = *ui_script::installed_vm(t.w);
+    ASSERT_TRUE(host.eval(R"(
+        Heard = {}
+        local f = CreateFrame("Frame")
+        f:RegisterEvent("BAG_UPDATE")
+        f:RegisterEvent("BAG_OPEN")
+        f:SetScript("OnEvent", function() table.insert(Heard, event .. " " .. arg1) end)
+    )"));
+    ASSERT_TRUE(t.w.run_system(system));
+    const auto read = [&host](std::string_view code) {
+        auto text = host.eval_string(code);
+        return text ? *text : "error: " + text.error().message;
+    };
+    EXPECT_EQ(read("return table.concat(Heard, ';')"), "BAG_UPDATE -2;BAG_UPDATE 0;BAG_UPDATE 1;BAG_UPDATE 2;BAG_OPEN 2");
+    EXPECT_EQ(read("return GetContainerNumSlots(1) .. ' ' .. GetContainerItemLink(0, 1)"),
+              "6 |cffffffff|Hitem:2589:0:0:0|h[Linen Cloth]|h|r");
+    EXPECT_EQ(read("return tostring(HasKey())"), "nil");
 }
 
 // An item whose creator's name reaches the name cache behind its change counter: a push that no
