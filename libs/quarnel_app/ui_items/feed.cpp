@@ -306,8 +306,6 @@ std::vector<FailureLine> failure_lines(const std::vector<EquipError>& errors, co
 
 // ---- step 7: the containers --------------------------------------------------------------------
 
-std::optional<uint64_t> live(std::optional<uint64_t> guid) { return guid && *guid ? guid : std::nullopt; }
-
 struct Builder {
     const SlotSources& from;
     const pending_item_ops::PendingItemOps* pending;
@@ -330,7 +328,7 @@ struct Builder {
 
     // A bag container: absent while its bag slot is empty, empty while the bag's object is unknown.
     void add_bag(int64_t number, std::optional<uint64_t> bag_guid) {
-        if (!live(bag_guid)) return;
+        if (bag_guid.value_or(0) == 0) return;
         const qnet::ObjectStore* bag = from.objects->object(*bag_guid);
         if (!bag) {
             out.insert_or_assign(number, ContainerState{});
