@@ -156,7 +156,7 @@ uint32_t keyring_size(std::optional<uint32_t> level) {
 
 namespace feed_detail {
 
-// ---- step 3: the gate --------------------------------------------------------------------------
+// ---- the gate -----------------------------------------------------------------------------------
 
 // Whether a change counter moved since the memo last read it (or the memo never did); records it.
 bool counter_moved(std::optional<uint64_t>& remembered, uint64_t now) {
@@ -219,7 +219,7 @@ std::array<ui_script::gate::TraceInput, 15> gate_inputs(engine::World& w, Contai
              {"locks", queued_locks}}};
 }
 
-// ---- step 4 and 9: the cost probe --------------------------------------------------------------
+// ---- the cost probe -----------------------------------------------------------------------------
 
 // QUARNEL_FEED_COST, read once at start-up like every other switch of the feeds.
 bool cost_probe_on() {
@@ -253,7 +253,7 @@ void count_cost(std::chrono::steady_clock::time_point started, const std::map<in
                stderr);
 }
 
-// ---- step 5: failure lines ---------------------------------------------------------------------
+// ---- failure lines ------------------------------------------------------------------------------
 
 void replace_all(std::string& text, std::string_view marker, std::string_view by) {
     for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + by.size()))
@@ -304,7 +304,7 @@ std::vector<FailureLine> failure_lines(const std::vector<EquipError>& errors, co
     return lines;
 }
 
-// ---- step 7: the containers --------------------------------------------------------------------
+// ---- the containers -----------------------------------------------------------------------------
 
 struct Builder {
     const SlotSources& from;
@@ -357,7 +357,7 @@ std::map<int64_t, ContainerState> build_containers(const qnet::ObjectFields& pla
     return out;
 }
 
-// ---- step 10: differences and events -----------------------------------------------------------
+// ---- differences and events ---------------------------------------------------------------------
 
 struct CurrentGuids {
     std::array<uint64_t, 10> bags{};
@@ -481,19 +481,18 @@ std::vector<T> take_all(engine::World& w, std::vector<T> Q::*list) {
 
 void run_containers(engine::World& w, ContainerFeedState& state, ContainerPort& port) {
     using namespace feed_detail;
-    // Step 2: a new interpreter starts from an empty memo.
+    // A new interpreter starts from an empty memo.
     auto [memo, reset] = state.memo.get_reset(port);
     const auto* clock = w.res<ui_script::UiClock>();
     const Instant now = clock ? clock->at : std::chrono::steady_clock::now();
     const double ui_seconds = clock ? clock->now : 0.0;
 
-    // Step 3: the gate.
     const auto inputs = gate_inputs(w, state, memo, reset, now);
     ui_script::gate::trace(kFeed, inputs);
     const ui_script::gate::Gate gate(std::ranges::any_of(inputs, &ui_script::gate::TraceInput::changed));
     if (gate.closed()) return;
 
-    // Step 4.
+    // The cost probe times the run from here to the built containers.
     const std::optional<std::chrono::steady_clock::time_point> started =
         cost_probe_on() ? std::optional(std::chrono::steady_clock::now()) : std::nullopt;
 
@@ -506,17 +505,17 @@ void run_containers(engine::World& w, ContainerFeedState& state, ContainerPort& 
     auto* commands = w.res_mut<qnet::NetCommands>();
     const auto* templates = w.res<items::Items>();
 
-    // Step 5: the failure lines, shown as one batch.
+    // The failure lines, shown as one batch.
     if (const std::vector<EquipError> queued = take_all(w, &EquipErrors::errors); !queued.empty()) {
         const FailureSources from{player, objects ? &*objects : nullptr, templates, w.res<ItemBagFamilies>(), commands};
         if (std::vector<FailureLine> lines = failure_lines(queued, from, port); !lines.empty()) port.show_lines(lines);
     }
 
-    // Step 6.
+    // The lock changes and opened bags are announced after the containers.
     const std::vector<pending_item_ops::Position> released = take_all(w, &LockTransitions::released);
     const std::vector<int64_t> opened = take_all(w, &net::BagOpens::containers);
 
-    // Steps 7 and 8: only while the player's own object (and what the views read) is there.
+    // The containers and HasKey(), only while the player's own object (and what the views read) is there.
     std::optional<std::map<int64_t, ContainerState>> built;
     bool has_key_flipped = false;
     if (player && objects && templates) {
@@ -547,18 +546,15 @@ void run_containers(engine::World& w, ContainerFeedState& state, ContainerPort& 
         port.set_has_key(answer);
     }
 
-    // Step 9.
     if (started) count_cost(*started, built ? &*built : nullptr);
 
-    // Step 10.
     bool pushed = false;
     if (built) pushed = publish_differences(memo, std::move(*built), current_guids(*player), port);
 
-    // Steps 11 and 12.
     for (size_t i = 0; i < released.size(); ++i) port.fire_event("ITEM_LOCK_CHANGED", {});
     for (const int64_t container : opened) port.fire_event("BAG_OPEN", {container});
 
-    // Step 13: on a closed gate (audit mode) nothing may have been pushed.
+    // On a closed gate (audit mode) nothing may have been pushed.
     if (pushed || !released.empty() || !opened.empty())
         ui_script::gate::audit(gate, kFeed, "a bag diff, a lock event or a server-opened bag");
     if (has_key_flipped) ui_script::gate::audit(gate, kFeed, "the HasKey() flip");
