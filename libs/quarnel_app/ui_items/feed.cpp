@@ -25,6 +25,7 @@
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_items/positions.hpp"
+#include "quarnel_app/ui_items/self_view.hpp"
 #include "quarnel_app/ui_items/net.hpp"
 #include "quarnel_app/ui_items/tables.hpp"
 #include "quarnel_app/ui_script/gate/gate.hpp"
@@ -458,11 +459,6 @@ bool publish_differences(FeedMemory& memo, std::map<int64_t, ContainerState> bui
     return closed_any || !bank_changes.empty() || !changed.empty();
 }
 
-const qnet::ObjectFields* self_fields(engine::World& w) {
-    for (auto [store] : w.query<const qnet::ObjectStore&, engine::With<qnet::SelfPlayer>>()) return &store.fields;
-    return nullptr;
-}
-
 bool relic_slot(engine::World& w, const qnet::ObjectFields& player) {
     const auto* classes = w.res<entities::chr_classes::ChrClassTable>();
     const auto class_id = player.unit_class();
@@ -496,12 +492,9 @@ void run_containers(engine::World& w, ContainerFeedState& state, ContainerPort& 
     const std::optional<std::chrono::steady_clock::time_point> started =
         cost_probe_on() ? std::optional(std::chrono::steady_clock::now()) : std::nullopt;
 
-    const qnet::ObjectFields* player = self_fields(w);
-    const auto* index = w.res<qnet::GuidIndex>();
-    std::optional<qnet::Objects> objects;
-    if (index)
-        objects.emplace(*index, w.query<const qnet::ObjectStore&>(), w.query<engine::Entity, engine::With<qnet::SelfPlayer>>(),
-                        w.query<const items::Countdowns&>());
+    const SelfView view = SelfView::of(w);
+    const qnet::ObjectFields* player = view.fields();
+    const std::optional<qnet::Objects>& objects = view.objects;
     auto* commands = w.res_mut<qnet::NetCommands>();
     const auto* templates = w.res<items::Items>();
 

@@ -1,6 +1,7 @@
 #include "quarnel_app/ui_items/self_view.hpp"
 
 #include "engine/ecs/world.hpp"
+#include "quarnel_app/items/countdowns.hpp"
 
 namespace quarnel_app::ui_items {
 
@@ -14,7 +15,8 @@ SelfView SelfView::of(engine::World& world) {
     }
     if (const auto* index = world.res<qnet::GuidIndex>())
         view.objects.emplace(*index, world.query<const qnet::ObjectStore&>(),
-                             world.query<engine::Entity, engine::With<qnet::SelfPlayer>>());
+                             world.query<engine::Entity, engine::With<qnet::SelfPlayer>>(),
+                             world.query<const items::Countdowns&>());
     return view;
 }
 

@@ -1,5 +1,6 @@
 // What an exclusive item system reads of the replicated objects: the player's own store and the
-// object reads by GUID. Either is missing while the world lacks the player or the GUID index.
+// object reads by GUID, item timers included. Either is missing while the world lacks the player or
+// the GUID index.
 #pragma once
 
 #include <optional>
