@@ -2,6 +2,7 @@
 
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/pending_item_ops.hpp"
+#include "quarnel_app/ui_action/plugin.hpp"
 #include "quarnel_app/ui_items/bind_gate.hpp"
 #include "quarnel_app/ui_items/drain.hpp"
 #include "quarnel_app/ui_items/feed.hpp"
@@ -30,8 +31,8 @@ void UiItemsPlugin::build(engine::App& app) {
     app.add_systems(engine::Startup,
                     system<&load_item_dbcs>("quarnel_app::ui_items::load_item_dbcs").after(quarnel_assets::AssetSet));
     // 4. Locks end once the replicated objects show the server's answer, before the character sheet
-    // and the container feed show them. The container feed also comes before CooldownEvents; the
-    // other item feeds (in UnitFeed) belong in this group.
+    // and the container feed show them; the container feed's events come before the cooldown events.
+    // The other item feeds (in UnitFeed) belong in this group.
     app.add_systems(engine::Update,
                     engine::group(system<&pending_item_ops::resolve_item_locks>(
                                       "quarnel_app::pending_item_ops::resolve_item_locks")
@@ -39,7 +40,8 @@ void UiItemsPlugin::build(engine::App& app) {
                                       .before<&ui_sheet::feed_char>(),
                                   system<&feed::feed_containers>("quarnel_app::ui_items::feed::feed_containers")
                                       .in_set(UnitFeed)
-                                      .after<&pending_item_ops::resolve_item_locks>()));
+                                      .after<&pending_item_ops::resolve_item_locks>()
+                                      .before(ui_action::CooldownEvents)));
     // 5. The interface's item requests, once its input has run: gift wraps and moves, automatic
     // equips, placements into bags, and the item uses of its script calls.
     using namespace drain;
