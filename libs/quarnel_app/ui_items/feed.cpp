@@ -177,6 +177,13 @@ bool resource_changed(const engine::World& w) {
 // the memo as they are read.
 std::array<ui_script::gate::TraceInput, 15> gate_inputs(engine::World& w, ContainerFeedState& state, FeedMemory& memo,
                                                         bool reset, Instant now) {
+    // Finished cooldowns are dropped here, so that one that ended opens the gate once rather than
+    // every frame until the next cooldown starts; its expiry is counted in this same run.
+    bool sweep = false;
+    if (const auto* held = w.res<spell::cooldowns::Cooldowns>(); held && held->sweep_pending(now)) {
+        w.res_mut<spell::cooldowns::Cooldowns>()->prune(now);
+        sweep = true;
+    }
     const auto* templates = w.res<items::Items>();
     const auto* cooldowns = w.res<spell::cooldowns::Cooldowns>();
     const auto* name_cache = w.res<names::NameCache>();
@@ -190,7 +197,6 @@ std::array<ui_script::gate::TraceInput, 15> gate_inputs(engine::World& w, Contai
     const bool templates_moved = counter_moved(memo.templates, templates ? templates->cache.revision() : 0);
     const bool cooldowns_moved =
         counter_moved(memo.cooldowns, cooldowns ? cooldowns->revision + cooldowns->expiries : 0);
-    const bool sweep = cooldowns && cooldowns->sweep_pending(now);
     const bool names_moved = counter_moved(memo.names, name_cache ? name_cache->generation : 0);
     const bool petitions_moved = counter_moved(memo.petitions, petitions ? petitions->cache.revision() : 0);
     const bool deadlines = counter_moved(memo.countdowns, items::ItemChanges::countdown_steps(w, now));

@@ -466,6 +466,22 @@ TEST(ContainerFeed, TheKeyringFollowsTheLevel) {
     EXPECT_EQ(t.held(-2).size, 12u);
 }
 
+TEST(ContainerFeed, AFinishedCooldownOpensTheGateOnce) {
+    Packed t;
+    t.feed();
+    t.port.take();
+    // A potion cooldown of a minute that ended ten seconds ago.
+    t.w.res_mut<spell::cooldowns::Cooldowns>()->start_item(
+        kPotion, quarnel_protocol::messages::items::ItemUseSpell{439, 60000, 4, -1}, nullptr, kT0 - 70s);
+    t.feed();
+    EXPECT_TRUE(t.w.res<spell::cooldowns::Cooldowns>()->records.empty()) << "the finished record is dropped";
+    const size_t open_runs = t.port.has_key.size();
+    t.feed();
+    t.feed();
+    EXPECT_EQ(t.port.has_key.size(), open_runs) << "and the gate stays closed after it";
+    EXPECT_EQ(t.port.take(), "");
+}
+
 TEST(ContainerFeed, PendingOperationsLockTheirSlots) {
     Packed t;
     t.feed();
