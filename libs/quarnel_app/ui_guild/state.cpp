@@ -42,6 +42,18 @@ std::optional<GuildEmblem> unit_guild_emblem(const ObjectFields& player, const G
     return designed_emblem(player.player_guild_id(), guilds, commands);
 }
 
+std::optional<quarnel_ui::script::guild::UnitGuild> unit_guild(const ObjectFields& player, const GuildState& guilds,
+                                                               quarnel_app::net::NetCommands* commands) {
+    const uint32_t guild = player.player_guild_id();
+    guilds.request_identity(guild, commands);
+    const GuildQueryResponse* identity = guild != 0 ? guilds.identity(guild) : nullptr;
+    if (!identity) return std::nullopt;
+    const uint32_t rank = player.player_guild_rank();
+    // A rank past the guild's ten has no name of its own.
+    std::string rank_name = rank < identity->ranks.size() ? identity->ranks[rank] : std::string();
+    return quarnel_ui::script::guild::UnitGuild{identity->name, std::move(rank_name), rank};
+}
+
 std::optional<GuildEmblem> corpse_guild_emblem(const ObjectFields& corpse, const GuildState& guilds,
                                                quarnel_app::net::NetCommands* commands) {
     return designed_emblem(corpse.corpse_guild(), guilds, commands);

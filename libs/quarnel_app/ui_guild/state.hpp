@@ -11,6 +11,7 @@
 #include "quarnel_formats/characters/sections.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 #include "quarnel_protocol/messages/guild.hpp"
+#include "quarnel_ui/script/guild/unit_guild.hpp"
 
 namespace quarnel_app::ui_guild {
 
@@ -39,6 +40,10 @@ GuildEmblem emblem_of(const GuildQueryResponse& identity);
 // guild once when it is not.
 std::optional<GuildEmblem> unit_guild_emblem(const ObjectFields& player, const GuildState& guilds,
                                              quarnel_app::net::NetCommands* commands);
+// The guild facts of a player unit (guild name, rank name, rank index); none outside a guild and
+// while the guild is not known yet, which is asked for once.
+std::optional<quarnel_ui::script::guild::UnitGuild> unit_guild(const ObjectFields& player, const GuildState& guilds,
+                                                               quarnel_app::net::NetCommands* commands);
 // The same for the owner of a corpse.
 std::optional<GuildEmblem> corpse_guild_emblem(const ObjectFields& corpse, const GuildState& guilds,
                                                quarnel_app::net::NetCommands* commands);

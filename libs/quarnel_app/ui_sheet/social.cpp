@@ -21,7 +21,7 @@
 #include "quarnel_app/ui_sheet/feeds.hpp"
 #include "quarnel_app/ui_sheet/plugin.hpp"
 #include "quarnel_app/ui_sheet/seat.hpp"
-#include "quarnel_app/ui_unit/snapshot.hpp"
+#include "quarnel_app/ui_unit/held/held_units.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 #include "quarnel_ui/script.hpp"
 
@@ -108,7 +108,7 @@ void drive_mouseover_tooltip(engine::World& world) {
         if (const auto unit = h->mouseover(object ? *object : kNoObject)) hovered = unit->second;
     }
     std::optional<UnitState> snapshot;
-    if (hovered) snapshot = ui_unit::stored_unit_snapshot(world, *hovered, ui_unit::snapshot_sources(world));
+    if (hovered) snapshot = ui_unit::held::held_view(world, *hovered);
     if (!snapshot) hovered.reset();
     const std::optional<glm::vec2> at = cursor_in_interface(world);
 

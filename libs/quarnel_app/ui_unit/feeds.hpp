@@ -1,49 +1,33 @@
-// The memos of the unit feeds and the pure decisions they make: which interface events a changed
-// snapshot calls for, and the group snapshot built from the party roster.
+// The party and aura feeds, until the party feed is rebuilt: the party members' views ("party1" …
+// "party4") with their unit events and the group snapshot, and the auras of the player, the target,
+// the target's target and the party members. Both keep a memo per interpreter, so a new interface is
+// told everything again.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
-#include <tuple>
-#include <utility>
 #include <vector>
 
+#include "engine/ecs/messages.hpp"
 #include "quarnel_app/ui_script/vm_memo.hpp"
 #include "quarnel_app/ui_unit/snapshot.hpp"
 #include "quarnel_ui/script/aura/state.hpp"
 #include "quarnel_ui/script/party/state.hpp"
+
+namespace engine {
+class World;
+}
 
 namespace quarnel_app::ui_unit {
 
 using AuraState = quarnel_ui::script::aura::AuraState;
 using PartyState = quarnel_ui::script::party::PartyState;
 
-// One interface event with its first argument (a unit token, or none).
-struct UnitEvent {
-    std::string name;
-    std::optional<std::string> unit;
-    bool operator==(const UnitEvent&) const = default;
-};
-
-// The events that storing `now` under `token` in place of `before` fires: "PLAYER_TARGET_CHANGED"
-// when "target" names another unit (or none); otherwise "UNIT_NAME_UPDATE", "UNIT_HEALTH",
-// "UNIT_MAXHEALTH", the power event of the unit's power type, "UNIT_LEVEL" and "UNIT_FLAGS" for the
-// values that differ (all of them for a unit that appeared under the token).
-std::vector<UnitEvent> unit_events(const std::string& token, const std::optional<UnitState>& before,
-                                   const std::optional<UnitState>& now);
-
-// What the feeds last stored into the installed interpreter.
+// What the party and aura feeds last stored into the installed interpreter.
 struct UnitsMemo {
-    std::map<std::string, std::optional<UnitState>> by_token;
-    std::map<uint64_t, UnitState> by_guid;
-    std::optional<std::pair<uint32_t, uint32_t>> xp;
-    // (rest-state id, rested experience, resting), (partial play time, no play time left) and
-    // (combo points, their holder).
-    std::optional<std::tuple<uint8_t, uint32_t, bool>> rest;
-    std::optional<std::pair<bool, bool>> play_time;
-    std::optional<std::pair<uint8_t, uint64_t>> combo;
+    std::map<std::string, UnitState> by_token;  // "party1" … "party4"
     std::optional<PartyState> party;
     std::optional<std::vector<AuraState>> player_auras;
     std::map<uint64_t, std::vector<AuraState>> unit_auras;
@@ -51,6 +35,15 @@ struct UnitsMemo {
 
 struct UnitFeedMemos {
     ui_script::VmMemo<UnitsMemo> memo;
+    // The party feed's place in the frame's changed update fields.
+    engine::MessageCursor party_fields;
 };
+
+// The party members of the group's own sub-group ("party1" … "party4") and the group snapshot;
+// "PARTY_MEMBERS_CHANGED" when the roster changes, then the unit events of each member.
+void feed_party(engine::World& world);
+// The auras of the player, the target and the party members; "UNIT_AURA" for each unit whose auras
+// changed.
+void feed_auras(engine::World& world);
 
 }  // namespace quarnel_app::ui_unit

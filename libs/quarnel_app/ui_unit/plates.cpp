@@ -18,7 +18,7 @@
 #include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_app/ui_script/vm_memo.hpp"
 #include "quarnel_app/ui_unit/plugin.hpp"
-#include "quarnel_app/ui_unit/snapshot.hpp"
+#include "quarnel_app/ui_unit/held/held_units.hpp"
 #include "quarnel_app/vplates.hpp"
 #include "quarnel_ui/script.hpp"
 
@@ -118,8 +118,8 @@ void feed_nameplates(engine::World& world) {
         (void)vm->take_nameplate_clicks();
     }
 
-    const SnapshotSources sources = snapshot_sources(world);
-    const uint32_t own_level = sources.viewer ? sources.viewer->unit_level().value_or(0) : 0;
+    const held::WorldHeldUnits units(world);
+    const uint32_t own_level = units.player() ? units.player()->unit_level().value_or(0) : 0;
     const auto* selection = world.res<target::Selection>();
     const float scale = world.res<ui_script::UiScaleCvar>() ? world.res<ui_script::UiScaleCvar>()->scale : 1.0f;
     const PlateMetrics metrics = plate_metrics(view->logical_size, scale);
@@ -137,7 +137,9 @@ void feed_nameplates(engine::World& world) {
         if (glm::length(feet - eye) > kPlateReach) continue;
         const auto point = view->project(feet + glm::vec3(0.0f, kPlateHeight, 0.0f));
         if (!point) continue;
-        const UnitState u = unit_snapshot(guid, f, sources);
+        const auto seen = units.view(guid);
+        if (!seen) continue;
+        const UnitState& u = *seen;
         PlateState p;
         p.guid = guid;
         p.name = u.name.value_or("");

@@ -2,15 +2,27 @@
 
 #include "engine/app/main_schedule.hpp"
 #include "engine/ecs/world.hpp"
+#include "quarnel_app/entities/chr_classes.hpp"
+#include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/messages.hpp"
+#include "quarnel_app/net/motion/facing.hpp"
+#include "quarnel_app/net/session_world.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/sound/message.hpp"
 #include "quarnel_app/target/plugin.hpp"
+#include "quarnel_app/target/relations.hpp"
+#include "quarnel_app/target/state.hpp"
+#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/ui_chat/feed.hpp"
+#include "quarnel_app/ui_guild/state.hpp"
+#include "quarnel_app/ui_party/group_state.hpp"
 #include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_app/ui_sets.hpp"
 #include "quarnel_app/ui_unit/combat_text.hpp"
+#include "quarnel_app/ui_unit/feed.hpp"
 #include "quarnel_app/ui_unit/feeds.hpp"
+#include "quarnel_app/ui_unit/held/chain_feed.hpp"
 #include "quarnel_app/ui_unit/languages.hpp"
 #include "quarnel_app/ui_unit/plates.hpp"
 #include "quarnel_app/ui_unit/small_feeds.hpp"
@@ -26,6 +38,7 @@ void UiUnitPlugin::build(engine::App& app) {
     app.configure_sets(engine::Update,
                        engine::sets({UnitFeed}).in_set(UiFeed).run_if(ui_script::lifecycle::ingame_ui_up()));
 
+    app.init_resource<UnitFeedState>();
     app.init_resource<UnitFeedMemos>();
     app.init_resource<sound::message::MessageSounds>();
     app.add_message<UnitCombatFeedback>();
@@ -44,7 +57,7 @@ void UiUnitPlugin::build(engine::App& app) {
             system<&fire_leaving_world_on_worldport>("quarnel_app::ui_unit::fire_leaving_world_on_worldport"),
             system<&feed_units>("quarnel_app::ui_unit::feed_units"),
             system<&feed_party>("quarnel_app::ui_unit::feed_party"),
-            system<&feed_chain_units>("quarnel_app::ui_unit::feed_chain_units"),
+            system<&held::feed_chain_units>("quarnel_app::ui_unit::feed_chain_units"),
             system<&feed_auras>("quarnel_app::ui_unit::feed_auras"),
             system<&feed_player_control>("quarnel_app::ui_unit::feed_player_control"),
             system<&feed_farsight_focus>("quarnel_app::ui_unit::feed_farsight_focus"),

@@ -9,8 +9,10 @@
 // Files:
 //   plugin       this plug-in and its systems
 //   tokens       the unit tokens resolved to units, and the stricter lookup of another player
-//   snapshot     the interface's snapshot of one replicated unit
-//   feeds        the unit, party, chained-unit and aura feeds, their memos and the events they fire
+//   snapshot     the interface's view of one replicated unit and the faction facts
+//   feed         the unit feed with the player's values (player_values) and the unit events
+//   held/        the held units' views and the chained-unit feed
+//   feeds        the party and aura feeds
 //   small_feeds  leaving world on a world port, control, far sight, melee feedback, UNIT_COMBAT,
 //                COMBAT_TEXT_UPDATE, the rest-state table and the three toggle drains
 //   plates       the plate feed: the plate sizes, the level colours and the plates in view
@@ -38,18 +40,6 @@ class UiScript;
 
 namespace quarnel_app::ui_unit {
 
-// The player, the target and the target's target, stored under "player", "target" and
-// "targettarget"; with them the token table, the experience and rest values; fires "UNIT_HEALTH",
-// "UNIT_LEVEL", "UNIT_NAME_UPDATE", "PLAYER_TARGET_CHANGED" and the others as their values change.
-void feed_units(engine::World& world);
-// The units the token table's chains end at, stored by GUID; the ones no longer listed are cleared.
-void feed_chain_units(engine::World& world);
-// The party members ("party1" … "party4") and the group snapshot; "PARTY_MEMBERS_CHANGED" and
-// "PARTY_LEADER_CHANGED" when they change.
-void feed_party(engine::World& world);
-// The auras of the player, the target and the party members; "UNIT_AURA" for each unit whose auras
-// changed.
-void feed_auras(engine::World& world);
 // The name plates over the units in view, synchronised into the plate pool, with the plate under
 // the pointer (PlateHover) and the plate clicks (PlateClicks) handed to targeting.
 void feed_nameplates(engine::World& world);

@@ -1,116 +1,241 @@
 #include "quarnel_app/ui_unit/snapshot.hpp"
 
 #include <array>
-#include <string>
-#include <string_view>
 
-#include "engine/ecs/world.hpp"
+#include "quarnel_app/entities/chr_classes.hpp"
 #include "quarnel_app/names/names.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/net/types.hpp"
 #include "quarnel_app/target/relations.hpp"
-#include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_formats/class_tables.hpp"
+#include "quarnel_formats/factions.hpp"
 
 namespace quarnel_app::ui_unit {
 
-namespace snapshot_detail {
+namespace {
 
-constexpr uint32_t kTypeMaskPlayer = 0x10;
-constexpr uint32_t kUnitFlagSkinnable = 0x4000000;
+// The PvP team of the race byte: 0 Horde, 1 Alliance, 255 for no playable race. Race 9 has a team
+// but no names.
+constexpr uint8_t kNoTeam = 255;
 
-bool fields_are_player(const net::ObjectFields& fields) {
-    return (fields.get_u32(2).value_or(0) & kTypeMaskPlayer) != 0;
+struct RaceRow {
+    std::string_view display, file;
+    uint8_t team = kNoTeam;
+    std::string_view side;
+};
+// Indexed by race id; row 0 stands for every race outside the table.
+constexpr std::array<RaceRow, 10> kRaces = {{
+    {{}, {}, kNoTeam, {}},
+    {"Human", "Human", 1, "Alliance"},
+    {"Orc", "Orc", 0, "Horde"},
+    {"Dwarf", "Dwarf", 1, "Alliance"},
+    {"Night Elf", "NightElf", 1, "Alliance"},
+    {"Undead", "Scourge", 0, "Horde"},
+    {"Tauren", "Tauren", 0, "Horde"},
+    {"Gnome", "Gnome", 1, "Alliance"},
+    {"Troll", "Troll", 0, "Horde"},
+    {{}, {}, 1, {}},
+}};
+
+// Indexed by class id; an empty row has no names.
+constexpr std::array<NamePair, 12> kClasses = {{
+    {},
+    {"Warrior", "WARRIOR"},
+    {"Paladin", "PALADIN"},
+    {"Hunter", "HUNTER"},
+    {"Rogue", "ROGUE"},
+    {"Priest", "PRIEST"},
+    {},
+    {"Shaman", "SHAMAN"},
+    {"Mage", "MAGE"},
+    {"Warlock", "WARLOCK"},
+    {},
+    {"Druid", "DRUID"},
+}};
+
+// Indexed by CreatureType id; 0, 10 and the empty rows have no name.
+constexpr std::array<std::string_view, 12> kCreatureTypes = {{
+    {}, "Beast", "Dragonkin", "Demon", "Elemental", "Giant", "Undead", "Humanoid", "Critter", "Mechanical", {}, "Totem"}};
+
+namespace unit_bit {
+constexpr uint32_t kPlayerControlled = 0x8;
+constexpr uint32_t kPvp = 0x1000;
+constexpr uint32_t kInCombat = 0x80000;
+constexpr uint32_t kSkinnable = 0x4000000;
+}  // namespace unit_bit
+constexpr uint32_t kPlayerFreeForAll = 0x80;
+// A creature record with this type flag keeps its reputation line to itself.
+constexpr uint32_t kTypeFlagHidesFaction = 0x10;
+// Only the Alliance and Horde bits of a template's own group name a side.
+constexpr uint32_t kSideGroups = 0x6;
+
+const RaceRow& race_row(uint8_t race) { return race < kRaces.size() ? kRaces[race] : kRaces[0]; }
+
+std::optional<std::string> owned(std::optional<std::string_view> text) {
+    return text ? std::optional<std::string>(std::string(*text)) : std::nullopt;
 }
 
-}  // namespace snapshot_detail
-
-std::optional<std::string_view> class_token(uint8_t class_id) {
-    static constexpr std::array<std::string_view, 12> kTokens = {
-        "", "WARRIOR", "PALADIN", "HUNTER", "ROGUE", "PRIEST", "", "SHAMAN", "MAGE", "WARLOCK", "", "DRUID"};
-    if (class_id >= kTokens.size() || kTokens[class_id].empty()) return std::nullopt;
-    return kTokens[class_id];
-}
-
-SnapshotSources snapshot_sources(engine::World& world) {
-    SnapshotSources s;
-    s.names = world.res<names::NameCache>();
-    s.factions = world.res<target::relations::Factions>();
-    s.reputations = world.res<net::Reputations>();
-    s.group = world.res<ui_party::GroupState>();
-    s.commands = world.res_mut<net::NetCommands>();
-    if (const auto* self = world.res<net::SelfGuid>(); self && self->guid) {
-        s.self = *self->guid;
-        if (const auto* index = world.res<net::GuidIndex>())
-            if (const auto e = index->find(s.self))
-                if (const auto* store = world.get<net::ObjectStore>(*e)) s.viewer = &store->fields;
+// The creature entry a GUID carries: creatures, game objects and transports in bits 24-47,
+// map-object transports in their low 32 bits.
+std::optional<uint32_t> guid_entry(uint64_t guid) {
+    switch (net::guid_high(guid)) {
+        case 0xF110:
+        case 0xF120:
+        case 0xF130: return uint32_t((guid >> 24) & 0xFFFFFF);
+        case 0x1FC0: return uint32_t(guid);
+        default: return std::nullopt;
     }
-    return s;
 }
 
-UnitState unit_snapshot(uint64_t guid, const net::ObjectFields& f, const SnapshotSources& sources) {
-    namespace flag = target::relations::unit_flag;
+const quarnel_formats::factions::FactionTemplate* template_of(const ObjectFields& fields,
+                                                               const FactionCatalog* factions) {
+    if (!factions) return nullptr;
+    const auto id = fields.unit_faction_template();
+    return id ? factions->get_template(*id) : nullptr;
+}
+
+// The localised name of the faction whose standing the viewing player's tooltip of this unit shows.
+std::optional<std::string> reputation_line(const ObjectFields& fields, const FactionCatalog* factions,
+                                           const ObjectFields* player) {
+    const auto* tmpl = template_of(fields, factions);
+    if (!tmpl || !player) return std::nullopt;
+    const auto* info = factions->reputation_faction(tmpl->faction);
+    if (!info || !info->tooltip_shows_for(player->unit_race().value_or(0), player->unit_class().value_or(0)))
+        return std::nullopt;
+    return owned(factions->faction_name(tmpl->faction));
+}
+
+std::optional<uint32_t> side_mask(const ObjectFields& fields, const FactionCatalog* factions) {
+    const auto* tmpl = template_of(fields, factions);
+    if (!tmpl || (tmpl->faction_group & kSideGroups) == 0) return std::nullopt;
+    return tmpl->faction_group & kSideGroups;
+}
+
+}  // namespace
+
+std::optional<NamePair> race_names(uint8_t race) {
+    const RaceRow& row = race_row(race);
+    if (row.display.empty()) return std::nullopt;
+    return NamePair{row.display, row.file};
+}
+
+std::optional<NamePair> class_names(uint8_t class_id) {
+    if (class_id >= kClasses.size() || kClasses[class_id].first.empty()) return std::nullopt;
+    return kClasses[class_id];
+}
+
+std::optional<std::string_view> race_faction_group(uint8_t race) {
+    const RaceRow& row = race_row(race);
+    if (row.side.empty()) return std::nullopt;
+    return row.side;
+}
+
+const ChrClasses* SnapshotTables::classes() const { return class_table ? &(*class_table)->table : nullptr; }
+
+CreatureTypeSources SnapshotTables::creature_types(const names::NameCache& names) const {
+    return creature_type_sources(names, spells ? &(*spells).get() : nullptr);
+}
+
+CreatureTypeSources creature_type_sources(const names::NameCache& names, const ui_action::Spells* spells) {
+    CreatureTypeSources sources{&names.creatures, {}};
+    if (spells)
+        sources.form_type = [forms = &spells->forms](uint8_t form) -> std::optional<uint32_t> {
+            if (const auto* row = forms->get(form)) return row->creature_type;
+            return std::nullopt;
+        };
+    return sources;
+}
+
+const FactionCatalog* catalog_of(const target::relations::Factions* factions) {
+    return factions ? &factions->catalog : nullptr;
+}
+
+UnitState snapshot(const ObjectFields& f, uint64_t guid, std::optional<std::string> name, uint8_t reaction,
+                   const ChrClasses* classes, const CreatureTypeSources& creature_types) {
     UnitState u;
-    const bool player = snapshot_detail::fields_are_player(f);
-    u.guid = guid;
-    u.exists = true;
-    u.visible = true;
-    u.is_player = player;
-    if (sources.names) u.name = sources.names->resolve_unit(guid, &f, sources.commands);
-    u.health = f.unit_health().value_or(0);
+    const uint8_t power_type = f.unit_power_type();
+    const auto race = f.unit_race();
+    const auto class_id = f.unit_class();
+    if (race && *race >= 1 && *race <= 8) {
+        u.race = std::string(kRaces[*race].display);
+        u.race_file = std::string(kRaces[*race].file);
+    }
+    if (const auto names = class_id ? class_names(*class_id) : std::nullopt) {
+        u.klass = std::string(names->first);
+        u.class_file = std::string(names->second);
+    }
+    u.health = f.unit_shown_health().value_or(0);
     u.max_health = f.unit_max_health().value_or(0);
     u.level = f.unit_level().value_or(0);
-    u.power_type = f.unit_power_type();
-    u.power = f.unit_power(u.power_type).value_or(0);
-    u.max_power = f.unit_max_power(u.power_type).value_or(0);
+    u.power_type = power_type;
+    u.power = f.unit_shown_power(power_type).value_or(0);
+    u.max_power = f.unit_shown_max_power(power_type).value_or(0);
+    if (const uint32_t type = creature_types.of(f); type < kCreatureTypes.size() && !kCreatureTypes[type].empty())
+        u.creature_type = std::string(kCreatureTypes[type]);
+    if (f.object_type() == kPlayerType && class_id && classes) {
+        u.has_relic_slot = classes->has_relic_slot(*class_id);
+        u.damage_bonus_stat = classes->damage_bonus_stat(*class_id);
+    }
+    u.owner = f.unit_summoned_by().or_else([&] { return f.unit_charmed_by(); }).or_else([&] {
+        return f.unit_created_by();
+    }).value_or(0);
+
     u.unit_flags = f.unit_flags();
+    u.player_flags = f.player_flags();
     u.dynamic_flags = f.unit_dynamic_flags();
-    u.player_flags = player ? f.player_flags() : 0;
-    u.owner = f.unit_owner(true).value_or(0);
-    u.charmed = f.unit_charmed_by().value_or(0) != 0;
-    u.dead = f.unit_is_dead();
-    u.ghost = player && f.player_is_ghost();
+    u.player_controlled = (u.unit_flags & unit_bit::kPlayerControlled) != 0;
+    u.pvp = (u.unit_flags & unit_bit::kPvp) != 0;
+    u.skinnable = (u.unit_flags & unit_bit::kSkinnable) != 0;
+    u.in_combat = (u.unit_flags & unit_bit::kInCombat) != 0;
+    u.pvp_free_for_all = (u.player_flags & kPlayerFreeForAll) != 0;
+
     u.tapped = f.unit_tapped();
     u.tapped_by_player = f.unit_tapped_by_player();
-    u.player_controlled = (u.unit_flags & flag::kPlayerControlled) != 0;
-    u.pvp = (u.unit_flags & flag::kPvp) != 0;
-    u.in_combat = (u.unit_flags & flag::kInCombat) != 0;
-    u.skinnable = (u.unit_flags & snapshot_detail::kUnitFlagSkinnable) != 0;
-    u.pvp_free_for_all = player && (u.player_flags & target::relations::player_flag::kFreeForAll) != 0;
-    u.connected = player;
-    if (const auto gender = f.unit_gender()) u.sex = uint8_t(*gender <= 1 ? *gender + 2 : 0);
-    if (player) {
-        u.group_leader = f.player_is_group_leader();
-        if (const auto c = f.unit_class())
-            if (const auto token = class_token(*c)) u.class_file = std::string(*token);
-    } else if (sources.names) {
-        if (const auto entry = f.object_entry())
-            if (const auto* record = sources.names->creature_record(*entry)) {
-                u.classification = names::gated_rank(record, &f);
-                u.civilian = record->civilian;
-                u.racial_leader = record->racial_leader;
-                u.subname = record->subname;
-            }
-    }
-    if (sources.viewer) {
-        static const net::Reputations kNoStanding;
-        const net::Reputations& standing = sources.reputations ? *sources.reputations : kNoStanding;
-        // The ladder's seven rungs (0 hated … 6 revered) are the interface's standings 1 … 7.
-        u.reaction = uint8_t(target::relations::reaction_from_player(sources.factions, standing, &f, sources.viewer) + 1);
-        u.attackable =
-            target::relations::can_attack_from_player(sources.factions, standing, &f, sources.viewer, player);
-    }
-    if (sources.group)
-        for (size_t i = 0; i < sources.group->raid_targets.size(); ++i)
-            if (sources.group->raid_targets[i] == guid && guid != 0) u.raid_target = uint8_t(i + 1);
+    u.group_leader = f.player_is_group_leader();
+    u.dead = f.unit_reads_dead();
+    u.charmed = f.unit_charmed_by().has_value();
+    u.ghost = f.player_is_ghost();
+    if (const auto gender = f.unit_gender(); gender && *gender <= 1) u.sex = uint8_t(*gender + 2);
+    u.pvp_rank = f.player_pvp_rank().value_or(0);
+    u.pvp_medal = f.player_pvp_medal().value_or(0);
+    u.faction_side = race ? race_row(*race).team : kNoTeam;
+
+    u.exists = true;
+    u.visible = true;
+    u.connected = true;
+    u.reaction = reaction;
+    u.guid = guid;
+    u.name = std::move(name);
     return u;
 }
 
-std::optional<UnitState> stored_unit_snapshot(engine::World& world, uint64_t guid, const SnapshotSources& sources) {
-    if (guid == 0) return std::nullopt;
-    const auto* index = world.res<net::GuidIndex>();
-    const auto entity = index ? index->find(guid) : std::nullopt;
-    const auto* store = entity ? world.get<net::ObjectStore>(*entity) : nullptr;
-    if (!store || !store->is_unit()) return std::nullopt;
-    return unit_snapshot(guid, store->fields, sources);
+void enrich_unit(UnitState& state, uint64_t guid, const names::NameCache& names, const ObjectFields& fields,
+                 const FactionCatalog* factions, const ObjectFields* player) {
+    if (net::is_player_guid(guid)) {
+        state.is_player = true;
+        return;
+    }
+    const auto entry = guid_entry(guid);
+    if (!entry) return;
+    // A record still asked for, or answered with "no such creature", reads as no record.
+    if (const names::CreatureRecord* record = names.creature_record(*entry)) {
+        state.subname = record->subname;
+        state.classification = fields.unit_is_pet_or_charm() ? 0 : record->rank;
+        state.civilian = record->civilian;
+        state.racial_leader = record->racial_leader;
+        if ((record->type_flags & kTypeFlagHidesFaction) != 0) return;
+    }
+    state.faction_name = reputation_line(fields, factions, player);
+}
+
+std::optional<std::string> faction_group(const ObjectFields& fields, const FactionCatalog* factions) {
+    const auto mask = side_mask(fields, factions);
+    return mask ? owned(factions->faction_group_internal_name(*mask)) : std::nullopt;
+}
+
+std::optional<std::string> faction_group_localized(const ObjectFields& fields, const FactionCatalog* factions) {
+    const auto mask = side_mask(fields, factions);
+    return mask ? owned(factions->faction_group_name(*mask)) : std::nullopt;
 }
 
 }  // namespace quarnel_app::ui_unit
