@@ -58,6 +58,7 @@
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"
 #include "quarnel_app/ui_loader/interface_load.hpp"
+#include "quarnel_app/ui_guild/state.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/lifecycle/boot_vm.hpp"
 #include "quarnel_app/ui_script/plugin.hpp"
@@ -235,6 +236,9 @@ struct UnitRun {
         quarnel_app::player::follow::plugin(app);
         quarnel_app::player::approach::plugin(app);
         app.add_plugin(UiUnitPlugin{});
+        // What the party and guild plug-ins would hold: the group and the guilds the feeds read.
+        app.world().init_resource<ui_party::GroupState>();
+        app.world().init_resource<ui_guild::GuildState>();
     }
     ~UnitRun() {
         for (auto* p : {&named_promise, &hit_promise}) try {
