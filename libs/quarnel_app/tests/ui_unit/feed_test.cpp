@@ -291,6 +291,36 @@ TEST(PlayerValues, CombatOnTheFirstPassAndAFreshStartAfterLogout) {
         << "out of combat after the new login: no regeneration event";
 }
 
+TEST(PlayerValues, WornDisplayAndBarTogglesReachTheInterfaceWithoutEvents) {
+    PlayerApp t;
+    EXPECT_EQ(t.vm().worn_display(), std::pair(true, true));
+    EXPECT_EQ(t.change(kPlayerFlags, 0x400), Events{}) << "the helm hidden: no event";
+    EXPECT_EQ(t.vm().worn_display(), std::pair(false, true));
+    (void)t.change(kPlayerFlags, 0x800);
+    EXPECT_EQ(t.vm().worn_display(), std::pair(true, false));
+    EXPECT_EQ(t.change(kComboBytes, 0x5u << 16), Events{});
+    EXPECT_EQ(t.vm().action_bar_toggles(), std::pair(true, uint8_t(0x5)));
+}
+
+TEST(UnitFeed, TheInteractionNpcIsPushedWithoutUnitEvents) {
+    FeedApp t;
+    t.spawn(kMe, me_pairs(), true);
+    t.spawn(kWolf, wolf_pairs());
+    t.w.init_resource<qnet::motion::facing::InteractNpc>();
+    (void)t.frame();
+    t.w.res_mut<qnet::motion::facing::InteractNpc>()->guid = kWolf;
+    EXPECT_EQ(t.frame(), Events{});
+    ASSERT_TRUE(t.vm().unit("npc"));
+    EXPECT_EQ(t.vm().unit("npc")->guid, kWolf);
+    t.set(kWolf, wolf_pairs(20));
+    (void)t.frame();
+    EXPECT_EQ(t.vm().unit("npc")->health, 20u) << "a changed NPC is pushed again";
+    t.w.res_mut<qnet::motion::facing::InteractNpc>()->guid.reset();
+    EXPECT_EQ(t.frame(), Events{});
+    EXPECT_FALSE(t.vm().unit("npc"));
+    EXPECT_FALSE(t.w.res<UnitFeedState>()->units.contains("npc"));
+}
+
 TEST(PlayerValues, TheLastWorldEntryGivesTheBillingRestedTime) {
     FeedApp t;
     auto& entered = *t.w.res_mut<engine::Messages<qnet::EnteredWorldMessage>>();
