@@ -111,6 +111,33 @@ bool push_differing(player_values::PlayerPass& pass, std::string_view token, std
     return true;
 }
 
+// The interaction NPC's view, pushed and remembered at once; it hears no unit events.
+void interaction_npc(player_values::PlayerPass& pass, std::optional<UnitState> view) {
+    if (!push_differing(pass, "npc", "the interaction-NPC snapshot", view)) return;
+    if (view) pass.store().units.insert_or_assign("npc", std::move(*view));
+    else pass.store().units.erase("npc");
+}
+
+// The unit events of every token whose view changed; a token without a view only leaves the memo
+// (its none was pushed with the views).
+void token_transitions(player_values::PlayerPass& pass, const Views& views, const net::FieldEdges& edges) {
+    for (size_t t = 0; t < kTokens.size(); ++t) {
+        const std::string token(kTokens[t]);
+        const auto it = pass.memo.units.find(token);
+        const std::optional<UnitState>& view = views.of(t);
+        if (!view) {
+            if (it == pass.memo.units.end()) continue;
+            ui_script::gate::audit(pass.gate, kFeed, "a unit-token clear");
+            pass.store().units.erase(it);
+            continue;
+        }
+        if (it != pass.memo.units.end() && it->second == *view) continue;
+        fire_transitions(pass.push("a unit-token transition"), token,
+                         it == pass.memo.units.end() ? nullptr : &it->second, *view, edges);
+        pass.store().units.insert_or_assign(token, *view);
+    }
+}
+
 }  // namespace
 
 void UnitFeedState::reset_for(uint64_t session) {
@@ -241,10 +268,7 @@ void feed_units(engine::Option<engine::NonSendMut<UiScript>> host, SnapshotTable
     if (npc && (*npc)->guid)
         if (const auto* store = held_store(index, stores.all, *(*npc)->guid))
             npc_view = context.state(store->fields, *(*npc)->guid);
-    if (push_differing(pass, "npc", "the interaction-NPC snapshot", npc_view)) {
-        if (npc_view) pass.store().units.insert_or_assign("npc", std::move(*npc_view));
-        else pass.store().units.erase("npc");
-    }
+    interaction_npc(pass, std::move(npc_view));
 
     pv::experience(pass);
     pv::rest_snapshot(pass, sink);
@@ -252,22 +276,7 @@ void feed_units(engine::Option<engine::NonSendMut<UiScript>> host, SnapshotTable
     pv::bar_toggles(pass);
     pv::entering_world(pass);
 
-    // The token transitions: the unit events of every token whose view changed.
-    for (size_t t = 0; t < kTokens.size(); ++t) {
-        const std::string token(kTokens[t]);
-        const auto it = memo.units.find(token);
-        const std::optional<UnitState>& view = views.of(t);
-        if (!view) {
-            if (it == memo.units.end()) continue;
-            ui_script::gate::audit(gate, kFeed, "a unit-token clear");
-            pass.store().units.erase(it);
-            continue;
-        }
-        if (it != memo.units.end() && it->second == *view) continue;
-        fire_transitions(pass.push("a unit-token transition"), token,
-                         it == memo.units.end() ? nullptr : &it->second, *view, edges);
-        pass.store().units.insert_or_assign(token, *view);
-    }
+    token_transitions(pass, views, edges);
 
     pv::target_changed(pass, selection->target);
     if (player_fields) {

@@ -511,7 +511,7 @@ TEST(SheetDone, TooltipsCompareTheSwordsTheSheetFillsAndTheWolfsTooltipFollowsIt
     ASSERT_TRUE(c.frames_until([&] { return c.eval("return GameTooltipTextLeft1:GetText() or ''") == "Dusk Wolf"; }, 20s))
         << "no world tooltip over the wolf's plate";
     EXPECT_TRUE(c.vm()->world_tooltip_up());
-    EXPECT_EQ(c.eval("return GameTooltipTextLeft2:GetText()"), "Level 18");
+    EXPECT_EQ(c.eval("return GameTooltipTextLeft2:GetText()"), "Level 18 Beast") << "the wolf's creature type";
     EXPECT_EQ(c.eval("return GameTooltipStatusBar:IsShown() and GameTooltipStatusBar:GetValue()"), "90");
     if (auto picture = c.shoot()) pictures.emplace_back("world_tooltip", std::move(*picture));
 
