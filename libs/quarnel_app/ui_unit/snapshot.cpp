@@ -172,7 +172,7 @@ UnitState snapshot(const ObjectFields& f, uint64_t guid, std::optional<std::stri
     u.max_power = f.unit_shown_max_power(power_type).value_or(0);
     if (const uint32_t type = creature_types.of(f); type < kCreatureTypes.size() && !kCreatureTypes[type].empty())
         u.creature_type = std::string(kCreatureTypes[type]);
-    if (f.object_type() == kPlayerType && class_id && classes) {
+    if (f.object_type() == object_type::kPlayer && class_id && classes) {
         u.has_relic_slot = classes->has_relic_slot(*class_id);
         u.damage_bonus_stat = classes->damage_bonus_stat(*class_id);
     }

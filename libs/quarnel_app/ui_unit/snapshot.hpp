@@ -45,8 +45,10 @@ using quarnel_formats::chr_classes::ChrClasses;
 using quarnel_formats::factions::FactionCatalog;
 
 // The object types a unit view is made of (ObjectFields::object_type).
-inline constexpr uint8_t kUnitType = uint8_t(quarnel_protocol::messages::update_object::ObjectType::Unit);
-inline constexpr uint8_t kPlayerType = uint8_t(quarnel_protocol::messages::update_object::ObjectType::Player);
+namespace object_type {
+inline constexpr uint8_t kUnit = uint8_t(quarnel_protocol::messages::update_object::ObjectType::Unit);
+inline constexpr uint8_t kPlayer = uint8_t(quarnel_protocol::messages::update_object::ObjectType::Player);
+}  // namespace object_type
 
 // (display name, file name) of a race or a class.
 using NamePair = std::pair<std::string_view, std::string_view>;

@@ -63,7 +63,7 @@ void feed_chain_units(engine::Option<engine::NonSendMut<quarnel_ui::script::UiSc
         if (!item) continue;
         const net::ObjectStore& store = std::get<0>(*item);
         const uint8_t type = store.fields.object_type();
-        if (type != kUnitType && type != kPlayerType) continue;
+        if (type != object_type::kUnit && type != object_type::kPlayer) continue;
         views.emplace(guid, context.state(store.fields, guid));
     }
 

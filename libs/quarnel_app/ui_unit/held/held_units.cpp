@@ -21,7 +21,7 @@ UnitState HeldUnits::state(const ObjectFields& fields, uint64_t guid) const {
     view.faction_group = faction_group(fields, catalog);
     view.faction_group_localized = faction_group_localized(fields, catalog);
     view.attackable = target::relations::can_attack_from_player(factions, reputations, &fields, player,
-                                                                fields.object_type() == kPlayerType);
+                                                                fields.object_type() == object_type::kPlayer);
     enrich_unit(view, guid, names, fields, catalog, player);
     return view;
 }
