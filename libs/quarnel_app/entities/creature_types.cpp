@@ -2,6 +2,18 @@
 
 namespace quarnel_app::entities::creature_types {
 
+CreatureTypeSources CreatureTypeSources::over(
+    const query_cache::QueryCache<uint32_t, names::CreatureRecord>* creatures,
+    const quarnel_formats::spells::forms::ShapeshiftForms* forms) {
+    CreatureTypeSources sources{creatures, {}};
+    if (forms)
+        sources.form_type = [forms](uint8_t form) -> std::optional<uint32_t> {
+            if (const auto* row = forms->get(form)) return row->creature_type;
+            return std::nullopt;
+        };
+    return sources;
+}
+
 uint32_t CreatureTypeSources::of(const quarnel_protocol::messages::update_object::fields::ObjectFields& fields) const {
     if (form_type)
         if (auto t = form_type(fields.unit_shapeshift_form()); t && *t > 0) return *t;

@@ -9,6 +9,7 @@
 
 #include "quarnel_app/names/names.hpp"
 #include "quarnel_app/query_cache/query_cache.hpp"
+#include "quarnel_formats/spells/forms.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 
 namespace quarnel_app::entities::creature_types {
@@ -20,6 +21,10 @@ struct CreatureTypeSources {
     const query_cache::QueryCache<uint32_t, names::CreatureRecord>* creatures = nullptr;
     // Shapeshift form id → creature type; empty when the caller has no form table.
     std::function<std::optional<uint32_t>(uint8_t form)> form_type;
+
+    // The sources over the creature records and a shapeshift form table, each optional.
+    static CreatureTypeSources over(const query_cache::QueryCache<uint32_t, names::CreatureRecord>* creatures,
+                                    const quarnel_formats::spells::forms::ShapeshiftForms* forms);
 
     [[nodiscard]] uint32_t of(const quarnel_protocol::messages::update_object::fields::ObjectFields& fields) const;
 };

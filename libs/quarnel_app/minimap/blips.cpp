@@ -281,12 +281,7 @@ void emit_tracking_dots(const BlipView& view, const TrackingState& tracking, std
             if (slots && tracked_lock(*slots, tracking.resources)) place_dot(c, o, kResourceCell, &tmpl->name);
         }
 
-    entities::creature_types::CreatureTypeSources types{&names.creatures, {}};
-    if (forms)
-        types.form_type = [forms](uint8_t form) -> std::optional<uint32_t> {
-            if (const auto* row = forms->get(form)) return row->creature_type;
-            return std::nullopt;
-        };
+    const auto types = entities::creature_types::CreatureTypeSources::over(&names.creatures, forms);
     for (const MirroredObject& o : objects) {
         if (!is_unit(o.kind) || !trackable_unit(o, has_player, player_guid)) continue;
         if (quest_status(quest_statuses, o.guid) == kQuestGiverDotStatus) continue;  // it has a quest dot

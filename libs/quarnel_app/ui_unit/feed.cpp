@@ -52,15 +52,13 @@ struct Views {
     }
 };
 
+const net::GuidIndex* index_of(const engine::Option<engine::Res<net::GuidIndex>>& index) {
+    return index ? &(*index).get() : nullptr;
+}
+
 const net::ObjectStore* store_of(const engine::Query<const net::ObjectStore&>& stores, engine::Entity entity) {
     const auto item = stores.get(entity);
     return item ? &std::get<0>(*item) : nullptr;
-}
-
-const net::ObjectStore* held_store(const engine::Option<engine::Res<net::GuidIndex>>& index,
-                                   const engine::Query<const net::ObjectStore&>& stores, uint64_t guid) {
-    const auto entity = index ? (*index)->find(guid) : std::nullopt;
-    return entity ? store_of(stores, *entity) : nullptr;
 }
 
 // The player's own view: reaction 0, a player, its raid icon, faction group and guild.
@@ -95,7 +93,7 @@ UnitGuids token_table(const std::optional<uint64_t>& player, const std::optional
     followed.insert(followed.end(), guids.party.begin(), guids.party.end());
     for (const uint64_t g : followed)
         if (g != 0)
-            if (const auto* store = held_store(index, stores, g))
+            if (const auto* store = held::held_store(index_of(index), stores, g))
                 guids.targets[g] = store->fields.unit_target().value_or(0);
     return guids;
 }
@@ -246,7 +244,7 @@ void feed_units(engine::Option<engine::NonSendMut<UiScript>> host, SnapshotTable
             views.target = context.state(store->fields, *selection->target);
             views.target->guild = ui_guild::unit_guild(store->fields, *guilds, context.net);
             if (const uint64_t tt = store->fields.unit_target().value_or(0); tt != 0)
-                if (const auto* tt_store = held_store(index, stores.all, tt))
+                if (const auto* tt_store = held::held_store(index_of(index), stores.all, tt))
                     views.target_target = context.state(tt_store->fields, tt);
         }
 
@@ -266,7 +264,7 @@ void feed_units(engine::Option<engine::NonSendMut<UiScript>> host, SnapshotTable
     // The interaction NPC: pushed and remembered at once, without unit events.
     std::optional<UnitState> npc_view;
     if (npc && (*npc)->guid)
-        if (const auto* store = held_store(index, stores.all, *(*npc)->guid))
+        if (const auto* store = held::held_store(index_of(index), stores.all, *(*npc)->guid))
             npc_view = context.state(store->fields, *(*npc)->guid);
     interaction_npc(pass, std::move(npc_view));
 

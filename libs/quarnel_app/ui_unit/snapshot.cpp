@@ -137,13 +137,7 @@ CreatureTypeSources SnapshotTables::creature_types(const names::NameCache& names
 }
 
 CreatureTypeSources creature_type_sources(const names::NameCache& names, const ui_action::Spells* spells) {
-    CreatureTypeSources sources{&names.creatures, {}};
-    if (spells)
-        sources.form_type = [forms = &spells->forms](uint8_t form) -> std::optional<uint32_t> {
-            if (const auto* row = forms->get(form)) return row->creature_type;
-            return std::nullopt;
-        };
-    return sources;
+    return CreatureTypeSources::over(&names.creatures, spells ? &spells->forms : nullptr);
 }
 
 const FactionCatalog* catalog_of(const target::relations::Factions* factions) {

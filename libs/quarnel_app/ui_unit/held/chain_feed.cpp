@@ -58,13 +58,11 @@ void feed_chain_units(engine::Option<engine::NonSendMut<quarnel_ui::script::UiSc
     // The ends in view as units or players, each with its view; the others get none.
     std::map<uint64_t, UnitState> views;
     for (const uint64_t guid : ends) {
-        const auto entity = index ? (*index)->find(guid) : std::nullopt;
-        const auto item = entity ? stores.get(*entity) : std::nullopt;
-        if (!item) continue;
-        const net::ObjectStore& store = std::get<0>(*item);
-        const uint8_t type = store.fields.object_type();
+        const net::ObjectStore* store = held_store(index ? &(*index).get() : nullptr, stores, guid);
+        if (!store) continue;
+        const uint8_t type = store->fields.object_type();
         if (type != object_type::kUnit && type != object_type::kPlayer) continue;
-        views.emplace(guid, context.state(store.fields, guid));
+        views.emplace(guid, context.state(store->fields, guid));
     }
 
     for (auto it = m.fed.begin(); it != m.fed.end();) {

@@ -11,6 +11,13 @@
 
 namespace quarnel_app::ui_unit::held {
 
+const net::ObjectStore* held_store(const net::GuidIndex* index, const engine::Query<const net::ObjectStore&>& stores,
+                                   uint64_t guid) {
+    const auto entity = index ? index->find(guid) : std::nullopt;
+    const auto item = entity ? stores.get(*entity) : std::nullopt;
+    return item ? &std::get<0>(*item) : nullptr;
+}
+
 UnitState HeldUnits::state(const ObjectFields& fields, uint64_t guid) const {
     std::optional<std::string> name = names.resolve_unit(guid, &fields, net);
     const FactionCatalog* catalog = catalog_of(factions);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "engine/ecs/query.hpp"
+#include "quarnel_app/net/types.hpp"
 #include "quarnel_app/ui_unit/snapshot.hpp"
 
 namespace engine {
@@ -43,6 +45,11 @@ struct HeldUnits {
     // the player may attack it and the creature facts. The guild stays none.
     [[nodiscard]] UnitState state(const ObjectFields& fields, uint64_t guid) const;
 };
+
+// The store of the entity that the GUID index holds for that GUID; none without an index, for a GUID
+// it does not hold, or for an entity gone or without a store.
+const net::ObjectStore* held_store(const net::GuidIndex* index, const engine::Query<const net::ObjectStore&>& stores,
+                                   uint64_t guid);
 
 // For exclusive systems: the context made once from the world's own resources (the name cache
 // required, every other source optional), and the held views of units in the object store.
