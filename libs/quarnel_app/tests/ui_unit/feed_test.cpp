@@ -17,6 +17,7 @@ namespace {
 
 using namespace unit_app;
 using Events = std::vector<std::string>;
+using quarnel_ui::script::guild::UnitGuild;
 
 constexpr uint64_t kMe = 0x10;
 constexpr uint64_t kWolf = 0xF130000123000001ull;
@@ -132,6 +133,24 @@ TEST(UnitFeed, FlagEventsFollowTheFieldsThatArrived) {
     // A changed flag word whose field did not arrive this frame fires no flag event.
     t.set(kMe, with(me_pairs(), 46, 0));
     EXPECT_EQ(only(t.frame(), {"UNIT_FLAGS"}), Events{});
+}
+
+TEST(UnitFeed, AGuildAnsweredLaterReachesThePlayersView) {
+    FeedApp t;
+    auto fields = me_pairs();
+    fields.insert(fields.end(), {{191, 5}, {192, 1}});  // guild 5, rank 1
+    t.spawn(kMe, fields, true);
+    (void)t.frame();
+    EXPECT_EQ(t.vm().unit("player")->guild, std::nullopt) << "the guild is not known yet";
+
+    quarnel_protocol::messages::guild::GuildQueryResponse wardens;
+    wardens.id = 5;
+    wardens.name = "Wardens";
+    wardens.ranks[1] = "Warden";
+    t.w.res_mut<ui_guild::GuildState>()->apply_query_response(wardens);
+    (void)t.frame();
+    EXPECT_EQ(t.vm().unit("player")->guild, (std::optional<UnitGuild>{{"Wardens", "Warden", 1}}))
+        << "the guild state's counter opens the gate";
 }
 
 TEST(FireTransitions, EachEventFollowsItsOwnComparison) {
