@@ -82,6 +82,56 @@ inline std::optional<uint32_t> body_u32(const std::vector<uint8_t>& body, size_t
 }
 inline constexpr uint16_t kItemQueryOpcode = 0x056;  // CMSG_ITEM_QUERY_SINGLE: entry, item guid
 
+// Lands the entered player at `at` (the new-world message) and gives the living movement part of a
+// player standing there, for the player's own create.
+inline quarnel_fixtures::world::MovementPart land_at(WorldPeer& s, glm::vec3 at) {
+    s.send(0x236, quarnel_fixtures::world::Out{}.u32(0).vec3(at.x, at.y, at.z).f32(0.0f).bytes);
+    quarnel_fixtures::world::MovementPart part = ::road_test::living_at(at.x, at.y);
+    part.living.z = at.z;
+    return part;
+}
+
+// Reads the client's messages until the connection ends, handing each, under the link's lock, to
+// `on_message(opcode, body)`.
+template <class OnMessage>
+void read_until_closed(WorldPeer& s, WorldLink& link, OnMessage&& on_message) {
+    while (true) {
+        auto [op, body] = s.read();
+        if (op >= 0xFFFE) return;
+        std::lock_guard lock(link.mutex);
+        on_message(op, body);
+    }
+}
+
+// The answers a scene's server gives to the client's name, creature and item queries: the player's
+// own name, one creature's record and the item templates the scene knows (none: the unknown-item
+// answer).
+struct QueryAnswers {
+    std::optional<quarnel_fixtures::world::NameAnswer> self;
+    std::optional<quarnel_fixtures::world::CreatureAnswer> creature;
+    std::function<std::optional<quarnel_fixtures::world::ItemAnswer>(uint32_t entry)> item;
+
+    // Answers the message when it is one of those queries; whether it was.
+    bool answer(WorldPeer& s, uint16_t op, const std::vector<uint8_t>& body) const {
+        namespace fx = quarnel_fixtures::world;
+        if (op == fx::kNameQueryOpcode && self && body_u32(body) == uint32_t(self->guid)) {
+            s.send(fx::kNameQueryResponseOpcode, fx::name_answer(*self));
+            return true;
+        }
+        if (op == fx::kCreatureQueryOpcode && creature) {
+            s.send(fx::kCreatureQueryResponseOpcode, fx::creature_answer(*creature));
+            return true;
+        }
+        if (op == kItemQueryOpcode && item) {
+            const uint32_t entry = body_u32(body).value_or(0);
+            const auto known = item(entry);
+            s.send(fx::kItemQueryResponseOpcode, known ? fx::item_answer(*known) : fx::unknown_item_answer(entry));
+            return true;
+        }
+        return false;
+    }
+};
+
 // The world side of a scene: after the client entered, `serve` holds the connection (it returns
 // when the client left: false when something failed). The link is set for as long as it serves.
 using WorldSide = std::function<bool(WorldPeer&, WorldLink&)>;

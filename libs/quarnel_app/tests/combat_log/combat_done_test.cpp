@@ -83,24 +83,17 @@ struct CombatWorld {
         if (!::road_test::enter_world(s, ::road_test::own_character())) return false;
         {
             std::lock_guard lock(link.mutex);
-            s.send(0x236, fx::Out{}.u32(0).vec3(kAnnX, kAnnY, kAnnZ).f32(0.0f).bytes);
-            fx::MovementPart ann = ::road_test::living_at(kAnnX, kAnnY);
-            ann.living.z = kAnnZ;
+            const fx::MovementPart ann = scene::land_at(s, {kAnnX, kAnnY, kAnnZ});
             s.send(0x0A9, fx::UpdateObject{}
                               .create(kMe, 4, ann, ::road_test::own_unit_fields(kMe, {{34, 20}, {35, kPlayerTemplate}}))
                               .body());
             link.peer = &s;
         }
-        while (true) {
-            auto [op, body] = s.read();
-            if (op >= 0xFFFE) break;
-            std::lock_guard lock(link.mutex);
-            if (op == fx::kNameQueryOpcode && scene::body_u32(body) == uint32_t(kMe))
-                s.send(fx::kNameQueryResponseOpcode, fx::name_answer({.guid = kMe, .name = "Ann"}));
-            if (op == fx::kCreatureQueryOpcode)
-                s.send(fx::kCreatureQueryResponseOpcode,
-                       fx::creature_answer({.entry = kBoarEntry, .name = "Bristle Boar", .display = inst::kWolfDisplay}));
-        }
+        const scene::QueryAnswers answers{
+            .self = fx::NameAnswer{.guid = kMe, .name = "Ann"},
+            .creature = fx::CreatureAnswer{.entry = kBoarEntry, .name = "Bristle Boar", .display = inst::kWolfDisplay},
+            .item = {}};
+        scene::read_until_closed(s, link, [&](uint16_t op, const std::vector<uint8_t>& body) { answers.answer(s, op, body); });
         return true;
     }
 };

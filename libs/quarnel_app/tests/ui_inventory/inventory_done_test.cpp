@@ -137,9 +137,7 @@ struct InventoryWorld {
         if (!::road_test::enter_world(s, ::road_test::own_character())) return false;
         {
             std::lock_guard lock(link.mutex);
-            s.send(0x236, fx::Out{}.u32(0).vec3(kAnnX, kAnnY, kAnnZ).f32(0.0f).bytes);
-            fx::MovementPart ann = ::road_test::living_at(kAnnX, kAnnY);
-            ann.living.z = kAnnZ;
+            const fx::MovementPart ann = scene::land_at(s, {kAnnX, kAnnY, kAnnZ});
             const fx::MovementPart none;
             fx::UpdateObject update;
             update.create(kMe, 4, ann, ann_fields());
@@ -148,22 +146,20 @@ struct InventoryWorld {
             s.send(kActionButtonsOpcode, fx::action_buttons(action_words()));
             link.peer = &s;
         }
-        while (true) {
-            auto [op, body] = s.read();
-            if (op >= 0xFFFE) break;
-            std::lock_guard lock(link.mutex);
-            if (op == scene::kItemQueryOpcode) {
-                const uint32_t entry = scene::body_u32(body).value_or(0);
+        const scene::QueryAnswers answers{
+            .self = std::nullopt,
+            .creature = std::nullopt,
+            .item = [](uint32_t entry) { return known_item(entry) ? std::optional(answer_of(entry)) : std::nullopt; }};
+        scene::read_until_closed(s, link, [&](uint16_t op, const std::vector<uint8_t>& body) {
+            if (answers.answer(s, op, body)) {
                 std::lock_guard notes(mutex);
-                item_queries.push_back(entry);
-                s.send(fx::kItemQueryResponseOpcode,
-                       known_item(entry) ? fx::item_answer(answer_of(entry)) : fx::unknown_item_answer(entry));
+                item_queries.push_back(scene::body_u32(body).value_or(0));
             }
             std::lock_guard notes(mutex);
             if (op >= 0x0B5 && op <= 0x0EE) moves.push_back(op);
             if (op == kSwapInvItem) swaps.push_back(body);
             if (op == 0x10C || op == 0x10E || op == 0x10F) other_item_messages.push_back(op);  // swap, split, auto-store
-        }
+        });
         return true;
     }
     bool moved(uint16_t opcode) {
