@@ -233,6 +233,15 @@ public:
     [[nodiscard]] const fs::path& home() const { return options_.home ? *options_.home : own_home_->path(); }
     engine::World& w() { return app.world(); }
     bool has_gpu() { return w().res<engine::render::RenderCaps>() != nullptr; }
+    // The first frame, once the installation, the per-user folder and both servers are there; what
+    // is missing otherwise (a scene cannot go on without it, and a missing GPU is a failure).
+    std::optional<std::string> start() {
+        if (!written()) return "the fixture installation or the per-user folder could not be written";
+        if (!servers.world.ok() || !servers.logon.ok()) return "the loopback servers did not start";
+        app.update();
+        if (!has_gpu()) return "no GPU: the render plug-in made none";
+        return std::nullopt;
+    }
     char_select::ClientState state() {
         const auto* s = w().res<engine::State<char_select::ClientState>>();
         return s ? s->current : char_select::ClientState::Login;

@@ -113,13 +113,7 @@ TEST(CombatDone, CombatLinesShowInTheFrameAndTheLogFileTheBoltsNumberRisesOverTh
                           .height = kH,
                           .write_home = [](const fs::path& home) { return inst::write_combat_addon(home / "AddOns"); },
                           .world_side = [&world_side](WorldPeer& s, scene::WorldLink& link) { return world_side.serve(s, link); }});
-    ASSERT_TRUE(c.written()) << "the fixture installation or the per-user folder could not be written";
-    ASSERT_TRUE(c.servers.world.ok() && c.servers.logon.ok());
-    c.app.update();
-    if (!c.has_gpu()) {
-        ADD_FAILURE() << "no GPU: the render plug-in made none";
-        return;
-    }
+    if (const auto failed = c.start()) FAIL() << *failed;
     if (const auto failed = c.enter_and_land({kAnnX, kAnnY, kAnnZ})) FAIL() << *failed;
     EXPECT_EQ(c.eval("return IsAddOnLoaded('FixtureCombat') and 'loaded' or 'not loaded'"), "loaded");
     EXPECT_EQ(c.run(scene::kSteadyBackdrop), "");

@@ -14,13 +14,15 @@
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 #include "quarnel_ui/messages.hpp"
+#include "tests/fixtures/log_lines.hpp"
 // Last: `ui_action::net` hides the session's `net`.
 #include "quarnel_app/ui_action/net.hpp"
 
 namespace quarnel_app::ui_action {
 namespace {
 
-using testing::DebugLines;
+using quarnel_fixtures::DebugLines;
+using quarnel_fixtures::log_lines_with;
 using testing::Fired;
 using testing::MessageWorld;
 
@@ -83,7 +85,7 @@ TEST(ShowMessages, ChatGoesToTheChatLogInfoAndErrorFireTheirEventsAndRowsQueueTh
         Shown::keyed("ERR_NOT_A_CATALOG_ROW", "Something odd"),
         Shown{"Entering the Deadmines", nullptr, MsgKind::Info},
     };
-    EXPECT_EQ(DebugLines::count("message \"ERR_NOT_A_CATALOG_ROW\" is not a catalog row — surface and sound are a guess"),
+    EXPECT_EQ(log_lines_with("message \"ERR_NOT_A_CATALOG_ROW\" is not a catalog row — surface and sound are a guess"),
               1u);
     show_messages(m.host(), m.chat(), m.sounds(), "ui_quest", batch);
 
@@ -94,9 +96,9 @@ TEST(ShowMessages, ChatGoesToTheChatLogInfoAndErrorFireTheirEventsAndRowsQueueTh
     EXPECT_EQ(m.chat_lines(), std::vector<std::string>{"Quest accepted: The Lost Ring"});
     EXPECT_EQ(m.sound_keys(), (std::vector<std::string>{"ERR_QUEST_ACCEPTED_S", "ERR_NEWTAXIPATH"}))
         << "only catalogue rows sound";
-    EXPECT_EQ(DebugLines::count("ui_quest: message (Chat) \"Quest accepted: The Lost Ring\""), 1u);
-    EXPECT_EQ(DebugLines::count("ui_quest: message (Error) \"Something odd\""), 1u);
-    EXPECT_EQ(DebugLines::count("is not a catalog row"), 1u) << "one warning per message, when it is made";
+    EXPECT_EQ(log_lines_with("ui_quest: message (Chat) \"Quest accepted: The Lost Ring\""), 1u);
+    EXPECT_EQ(log_lines_with("ui_quest: message (Error) \"Something odd\""), 1u);
+    EXPECT_EQ(log_lines_with("is not a catalog row"), 1u) << "one warning per message, when it is made";
 }
 
 TEST(ShowMessages, ASystemChatLineWhateverChatTypeTheRowNames) {
@@ -154,8 +156,8 @@ TEST(MountResult, SuccessesQueueNothingEveryOtherResultIsQueuedAndLogged) {
         ASSERT_TRUE(w.run_system_with(handler, std::move(e)).has_value());
     }
     EXPECT_EQ(w.res<MountErrors>()->results, (std::vector<std::pair<bool, uint32_t>>{{false, 10}, {true, 4}}));
-    EXPECT_EQ(DebugLines::count("net: dismount refused (code 10)"), 1u);
-    EXPECT_EQ(DebugLines::count("net: mount refused (code 4)"), 1u);
+    EXPECT_EQ(log_lines_with("net: dismount refused (code 10)"), 1u);
+    EXPECT_EQ(log_lines_with("net: mount refused (code 4)"), 1u);
 }
 
 }  // namespace

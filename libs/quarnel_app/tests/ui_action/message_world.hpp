@@ -66,19 +66,4 @@ struct MessageWorld {
     }
 };
 
-// Debug lines reach the recent-log ring while one of these lives.
-struct DebugLines {
-    engine::log::Filter saved = engine::log::filter();
-    DebugLines() {
-        engine::log::set_level(engine::log::Level::Debug);
-        engine::log::clear_recent();
-    }
-    ~DebugLines() { engine::log::set_filter(saved); }
-    static size_t count(std::string_view text) {
-        size_t n = 0;
-        for (const std::string& l : engine::log::recent()) n += l.find(text) != std::string::npos;
-        return n;
-    }
-};
-
 }  // namespace quarnel_app::ui_action::testing

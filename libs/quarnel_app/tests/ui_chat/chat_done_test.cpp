@@ -196,13 +196,7 @@ TEST(ChatDone, LinesShowWithChannelNumbersTypedLinesReachTheServerAndTheChatSett
     {
         ChatWorld world_side;
         scene::AddonClient c(options("chat-done", home.path(), world_side));
-        ASSERT_TRUE(c.written()) << "the fixture installation or the per-user folder could not be written";
-        ASSERT_TRUE(c.servers.world.ok() && c.servers.logon.ok());
-        c.app.update();
-        if (!c.has_gpu()) {
-            ADD_FAILURE() << "no GPU: the render plug-in made none";
-            return;
-        }
+        if (const auto failed = c.start()) FAIL() << *failed;
         if (const auto failed = c.enter_and_land({kAnnX, kAnnY, kAnnZ})) FAIL() << *failed;
         EXPECT_EQ(c.eval("return IsAddOnLoaded('FixtureChat') and 'loaded' or 'not loaded'"), "loaded");
         EXPECT_EQ(c.run(scene::kSteadyBackdrop), "");

@@ -112,6 +112,13 @@ quarnel_app::items::ItemInfo templ(uint32_t inventory_type, uint32_t bonding = 0
     info.display_info_id = 7000 + inventory_type;
     return info;
 }
+// The use spell the potion and the trinket cast, known to the spell table.
+quarnel_formats::spells::SpellDisplay heal_spell() {
+    quarnel_formats::spells::SpellDisplay heal;
+    heal.id = kHeal;
+    return heal;
+}
+
 void give_use_spell(quarnel_app::items::ItemInfo& info, uint32_t spell) {
     info.spells = {{0, spell, 0, -1, 0, 0}};
     info.use_spell = quarnel_protocol::messages::items::ItemUseSpell{spell, 0, 0, 0};
@@ -446,11 +453,7 @@ TEST(ItemUse, TheItemDecidesWhatARightClickMeans) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ItemWorld t;
-        t.spells({[] {
-            quarnel_formats::spells::SpellDisplay heal;
-            heal.id = kHeal;
-            return heal;
-        }()});
+        t.spells({heal_spell()});
         t.put(0, 2, kSword, kSwordEntry, c.info, c.fields);
         t.use(0, 2);
         EXPECT_EQ(t.timeline.take(), c.timeline);
@@ -519,11 +522,7 @@ TEST(ItemUse, EquippedItemsAreUsedByTheirInventorySlot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ItemWorld t;
-        t.spells({[] {
-            quarnel_formats::spells::SpellDisplay heal;
-            heal.id = kHeal;
-            return heal;
-        }()});
+        t.spells({heal_spell()});
         auto weapon = trinket;
         weapon.class_ = 2;
         t.put(-100, 16, kSword, kSwordEntry, weapon);

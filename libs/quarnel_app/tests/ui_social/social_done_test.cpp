@@ -170,13 +170,7 @@ TEST(SocialDone, ChatReachesTheServerAndTheQuestTrainerTradeSkillAndGuildFramesS
                           .height = kH,
                           .write_home = write_home,
                           .world_side = [&](WorldPeer& s, scene::WorldLink& link) { return world_side.serve(s, link); }});
-    ASSERT_TRUE(c.written()) << "the fixture installation or the per-user folder could not be written";
-    ASSERT_TRUE(c.servers.world.ok() && c.servers.logon.ok());
-    c.app.update();
-    if (!c.has_gpu()) {
-        ADD_FAILURE() << "no GPU: the render plug-in made none";
-        return;
-    }
+    if (const auto failed = c.start()) FAIL() << *failed;
     scene_feeder::SocialFeeder feeder(c.app, scene_tables());
     c.after_frame = [&feeder](engine::World& w) { feeder(w); };
 
