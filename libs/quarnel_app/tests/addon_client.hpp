@@ -43,6 +43,7 @@
 #include "quarnel_app/tests/golden_picture.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/tests/ui_scene_support.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
 #include "quarnel_app/ui_script/reference_ui/reference_ui.hpp"
@@ -365,6 +366,8 @@ public:
             else ADD_FAILURE() << "no key types '" << c << "'";
         }
     }
+    // The middle of the unit's name plate in window pixels.
+    std::optional<glm::dvec2> plate_middle(uint64_t guid) { return ui_scene::plate_middle(w(), feet(guid)); }
     std::optional<golden::Picture> shoot() {
         frames(4);
         return golden::shoot_primary(app, options_.width, options_.height);

@@ -25,6 +25,7 @@
 #include "engine/render/image.hpp"
 #include "engine/render/plugin.hpp"
 #include "quarnel_app/shaders/plugin.hpp"
+#include "quarnel_app/target/hover.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
 #include "quarnel_app/ui_loader/interface_load.hpp"
 #include "quarnel_app/ui_objects/headless.hpp"
@@ -32,6 +33,7 @@
 #include "quarnel_app/ui_pass/plugin.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
+#include "quarnel_app/ui_unit/plates.hpp"
 #include "quarnel_app/world_backdrop/plugin.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script.hpp"
@@ -215,6 +217,18 @@ inline TocReport load_with_addon(quarnel_ui::script::UiScript& host, const ui_lo
     host.fire_event("VARIABLES_LOADED", {});
     host.fire_event("PLAYER_ENTERING_WORLD", {});
     return out;
+}
+
+// The middle of the name plate of a unit whose feet stand at `feet`, in window pixels: the plate's
+// top centre stands over the unit's head. None while the camera does not see the place.
+inline std::optional<glm::dvec2> plate_middle(engine::World& world, std::optional<glm::vec3> feet) {
+    const auto view = target::hover::cursor_view(world);
+    if (!view || !feet) return std::nullopt;
+    const auto top = view->project(*feet + glm::vec3(0.0f, 2.6f, 0.0f));
+    if (!top) return std::nullopt;
+    const ui_unit::PlateMetrics m = ui_unit::plate_metrics(view->logical_size, 1.0f);
+    const double pixels_per_unit = double(view->logical_size.y) / 768.0;
+    return glm::dvec2(top->x, top->y + m.plate_height / 2.0 * pixels_per_unit) * double(view->scale);
 }
 
 }  // namespace quarnel_app::testing::ui_scene

@@ -403,17 +403,8 @@ struct SheetClient {
         if (auto* win = window()) win->cursor_physical = at;
         w().write(pl::CursorMoved{at});
     }
-    // The middle of the unit's plate in window pixels: its top centre stands over the unit's head.
-    std::optional<glm::dvec2> plate_middle(uint64_t guid) {
-        const auto view = target::hover::cursor_view(w());
-        const auto at = feet(guid);
-        if (!view || !at) return std::nullopt;
-        const auto top = view->project(*at + glm::vec3(0.0f, 2.6f, 0.0f));
-        if (!top) return std::nullopt;
-        const ui_unit::PlateMetrics m = ui_unit::plate_metrics(view->logical_size, 1.0f);
-        const double pixels_per_unit = double(view->logical_size.y) / 768.0;
-        return glm::dvec2(top->x, top->y + m.plate_height / 2.0 * pixels_per_unit) * double(view->scale);
-    }
+    // The middle of the unit's plate in window pixels.
+    std::optional<glm::dvec2> plate_middle(uint64_t guid) { return ui_scene::plate_middle(w(), feet(guid)); }
     std::optional<golden::Picture> shoot() {
         frames(4);
         return golden::shoot_primary(app, kW, kH);
