@@ -29,16 +29,21 @@ constexpr uint32_t kTemplateUnusable = 0x10;   // item template flags
 }  // namespace detail
 
 uint32_t power_cost(const SpellDisplay& spell, const ObjectFields& player, const mods::SpellModifiers& modifiers) {
-    const int64_t level = player.unit_level().value_or(0);
+    return power_cost_at(spell, player.unit_level().value_or(0), player.unit_base_mana().value_or(0),
+                         player.unit_base_health().value_or(0), modifiers);
+}
+
+uint32_t power_cost_at(const SpellDisplay& spell, int64_t level, uint32_t base_mana, uint32_t base_health,
+                       const mods::SpellModifiers& modifiers) {
     const auto power_type = static_cast<int32_t>(spell.power_type);
     int64_t base = 0;
     if (spell.mana_cost_percent != 0) {
         switch (power_type) {
-            case 0: base = player.unit_base_mana().value_or(0); break;
+            case 0: base = base_mana; break;
             case 1: base = 1000; break;
             case 2:
             case 3: base = 100; break;
-            case -2: base = player.unit_base_health().value_or(0); break;
+            case -2: base = base_health; break;
             default: break;
         }
     }
