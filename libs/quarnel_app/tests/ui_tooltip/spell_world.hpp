@@ -4,6 +4,7 @@
 #pragma once
 
 #include <bit>
+#include <cstdlib>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -109,7 +110,10 @@ struct SpellWorld {
                                         spell_feed::run_spell_tooltips(world, *s, port);
                                     });
     }
-    void feed() { EXPECT_TRUE(w.run_system(feed_id)); }
+    // One run of the feed as a system; a run the schedule refuses is a broken fixture.
+    void feed() {
+        if (!w.run_system(feed_id)) std::abort();
+    }
 
     ui_action::Spells& spells() { return *w.res_mut<ui_action::Spells>(); }
     void add_spell(SpellDisplay spell) {
