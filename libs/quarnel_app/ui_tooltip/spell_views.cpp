@@ -39,7 +39,6 @@ constexpr uint32_t kTargetsItem = 0x10;           // target flags
 constexpr uint32_t kEffectDodge = 20, kEffectParry = 22, kEffectBlock = 23;
 constexpr uint32_t kEffectTradeSkill = 47, kEffectAttack = 78;
 
-constexpr uint8_t kOpCost = 14;
 constexpr int32_t kPowerHealth = -2, kPowerMana = 0, kPowerRage = 1, kPowerHappiness = 4;
 
 // The global string of the key filled with the arguments; none when the key has no text or the filled
