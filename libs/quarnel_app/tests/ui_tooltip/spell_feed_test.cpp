@@ -9,8 +9,11 @@
 
 #include "quarnel_app/tests/ui_tooltip/spell_world.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_spellbook/talents.hpp"
 #include "quarnel_app/ui_trainer/trainer.hpp"
+#include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/tooltip_spell/spell.hpp"
 #include "tests/fixtures/record_builder.hpp"
 
 namespace quarnel_app::ui_tooltip {
@@ -101,6 +104,30 @@ TEST(SpellTooltipFeed, PetBookWithoutAPetIsStillBuilt) {
     f.feed();
     EXPECT_EQ(f.port.take_sent(true), Ids{1});
     EXPECT_EQ(f.port.held[1].at(1).name, "Spell 1");
+}
+
+TEST(SpellTooltipFeed, TheSystemAnswersTheInstalledScriptHost) {
+    FeedWorld f;
+    auto host = quarnel_ui::script::UiScript::create();
+    ASSERT_TRUE(host.has_value());
+    ASSERT_TRUE(host->run("SPELL_RANGE = \"%s yd range\"").has_value());
+    ui_script::install_vm(f.w, std::move(*host));
+    auto s = f.displays.get(1) ? *f.displays.get(1) : SpellDisplay{};
+    f.spells().ranges.insert(2, {0, 30, 0});
+    s.range_id = 2;
+    f.add_spell(s);
+    ui_action::PlayerActions actions;
+    actions.known_spells = {1};
+    f.w.insert_resource(std::move(actions));
+    const engine::SystemId system = f.w.register_system("feed_spell_tooltips", &spell_feed::feed_spell_tooltips);
+    ASSERT_TRUE(f.w.run_system(system));
+    auto* vm = ui_script::installed_vm(f.w);
+    ASSERT_NE(vm, nullptr);
+    const auto view = quarnel_ui::script::tooltip_spell::spell_view_of(vm->lua(), 1, false);
+    ASSERT_TRUE(view.has_value());
+    EXPECT_EQ(view->name, "Spell 1");
+    EXPECT_EQ(view->range, "30 yd range");
+    EXPECT_TRUE(vm->take_spell_tooltip_asks().empty());
 }
 
 }  // namespace
