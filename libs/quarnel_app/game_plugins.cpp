@@ -50,7 +50,7 @@
 #include "quarnel_app/ui_chat/plugin.hpp"
 #include "quarnel_app/ui_guild/plugin.hpp"
 #include "quarnel_app/ui_items/plugin.hpp"
-#include "quarnel_app/ui_party/raid_targets.hpp"
+#include "quarnel_app/ui_party/plugin.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
 #include "quarnel_app/ui_quest/giver.hpp"
 #include "quarnel_app/ui_saved/plugin.hpp"

@@ -7,7 +7,7 @@
 #include "quarnel_app/net/messages.hpp"
 #include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/transport/components.hpp"
-#include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/ui_party/net.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/target/relations.hpp"
@@ -93,11 +93,7 @@ void on_worldport(engine::In<SessionEvent> e, engine::World& world) {
     const auto* w = e->get<ev::Worldport>();
     if (!w) return;
     // The party frames keep the members' last view while their objects go.
-    if (const auto* group = world.res<ui_party::GroupState>()) {
-        std::vector<uint64_t> members;
-        for (const ui_party::MemberEntry& m : group->roster) members.push_back(m.guid);
-        for (uint64_t member : members) objects::party_snapshot(world, member);
-    }
+    ui_party::net::roster_deactivated(world);
     // Every replicated object belongs to the map being left; the player's own object comes again
     // and is tagged anew, so its GUID is kept.
     if (auto* index = world.res_mut<GuidIndex>()) {

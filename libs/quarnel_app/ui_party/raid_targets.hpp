@@ -1,10 +1,7 @@
-// The group state kept from the server's raid-target messages: which unit each of the eight raid
-// target icons marks. The session's end forgets them with the rest of the group.
+// The raid target icons as the server's raid-target messages set them: which unit each of the
+// eight icons marks. The party plug-in's handlers apply them to the group state.
 #pragma once
 
-#include <string>
-
-#include "engine/app/app.hpp"
 #include "quarnel_protocol/messages/group.hpp"
 
 namespace quarnel_app::ui_party {
@@ -15,14 +12,5 @@ struct GroupState;
 // dropped.
 void apply_raid_targets(GroupState& group, const quarnel_protocol::messages::group::RaidTargetList& list);
 void apply_raid_target(GroupState& group, const quarnel_protocol::messages::group::RaidTargetSet& one);
-
-// Registers the raid-target handlers and the session's end (which forgets the group).
-void register_raid_target_handlers(engine::App& app);
-
-// For now only the group state and its raid targets.
-struct UiPartyPlugin final : engine::Plugin {
-    std::string name() const override { return "quarnel_app::ui_party::UiPartyPlugin"; }
-    void build(engine::App& app) override;
-};
 
 }  // namespace quarnel_app::ui_party

@@ -1,0 +1,32 @@
+#include "quarnel_app/ui_party/plugin.hpp"
+
+#include "engine/app/main_schedule.hpp"
+#include "engine/ecs/world.hpp"
+#include "quarnel_app/names/names.hpp"
+#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/sound/message.hpp"
+#include "quarnel_app/target/state.hpp"
+#include "quarnel_app/tutorial/event.hpp"
+#include "quarnel_app/ui_action/errors.hpp"
+#include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/ui_party/requests.hpp"
+#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_ui/script.hpp"
+#include "quarnel_app/ui_party/net.hpp"  // last: its namespace hides the session's `net`
+
+namespace quarnel_app::ui_party {
+
+void UiPartyPlugin::build(engine::App& app) {
+    // 1. The fourteen group events of the session.
+    net::register_handlers(app);
+    // 2. The group state and the queues its handlers fill.
+    app.init_resource<GroupState>();
+    app.init_resource<sound::message::MessageSounds>();
+    app.init_resource<ui_action::UiErrorKeys>();
+    // 3. The interface's party requests, once its input has run.
+    app.add_systems(engine::Update,
+                    engine::system<&drain_party>("quarnel_app::ui_party::drain_party").after(UiInput));
+}
+
+}  // namespace quarnel_app::ui_party
