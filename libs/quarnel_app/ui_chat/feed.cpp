@@ -21,6 +21,7 @@
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_chat/frames.hpp"
 #include "quarnel_app/ui_chat/language.hpp"
+#include "quarnel_app/ui_tooltip/keyed.hpp"
 #include "quarnel_app/world_state/world_states.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script.hpp"
@@ -490,11 +491,7 @@ std::string_view flags_text(uint8_t chat_tag) {
 }
 
 std::optional<std::string> keyed(const UiScript& host, std::string_view key, std::span<const Arg> args) {
-    const std::optional<std::string> pattern = frames::global_text(host, key);
-    if (!pattern) return std::nullopt;
-    std::string filled = quarnel_ui::strings::fill(*pattern, args);
-    if (filled.empty()) return std::nullopt;
-    return filled;
+    return ui_tooltip::keyed(ui_tooltip::global_strings(host), key, args);
 }
 
 void deliver(UiScript& host, frames::ChatWindows& windows, channels::ChannelState& channels, ChatEvent line) {
