@@ -1,0 +1,43 @@
+#include "quarnel_app/target/rule_inputs.hpp"
+
+#include "quarnel_app/ui_items/positions.hpp"
+#include "quarnel_protocol/messages/fields.hpp"
+
+namespace quarnel_app::target {
+
+const relations::Factions* ReactionInputs::faction_catalog() const { return factions ? &(*factions).get() : nullptr; }
+
+const net::Reputations& ReactionInputs::standings() const {
+    static const net::Reputations kNoStanding;
+    return reputations ? (*reputations).get() : kNoStanding;
+}
+
+uint8_t ReactionInputs::reaction(const lock::ObjectFields& unit, const lock::ObjectFields* player) const {
+    return relations::ring_reaction(faction_catalog(), standings(), &unit, player);
+}
+
+const quarnel_formats::lock::LockCatalog* GoLockInputs::lock_catalog() const {
+    return locks ? &(*locks).get().catalog : nullptr;
+}
+
+const quarnel_formats::lock_type::LockTypeCatalog* GoLockInputs::lock_type_catalog() const {
+    return lock_types ? &(*lock_types).get().catalog : nullptr;
+}
+
+lock::LockVerdict GoLockInputs::resolve(const lock::LockSlots& slots, const std::set<uint32_t>* known_spells,
+                                        const lock::ObjectFields* player, const lock::GoLockFacts& facts) const {
+    lock::LockInputs in;
+    in.known_spells = known_spells;
+    in.spells = spells ? &(*spells).get().catalog : nullptr;
+    in.skill_lines = skills && (*skills).get().catalog ? &*(*skills).get().catalog : nullptr;
+    in.player = player;
+    std::optional<net::Objects> carried;
+    if (index) carried.emplace((*index).get(), stores, self);
+    in.carries = [&](uint32_t entry) {
+        return carried && player && ui_items::find_item(*player, *carried, entry, false, false).has_value();
+    };
+    std::optional<uint32_t> first_spell;
+    return lock::resolve_lock(slots, slots.size(), in, facts, first_spell);
+}
+
+}  // namespace quarnel_app::target
