@@ -58,6 +58,7 @@
 #include "quarnel_app/ui_taxi/flight_master.hpp"
 #include "quarnel_app/ui_unit/plugin.hpp"
 #include "quarnel_app/ui_sheet/plugin.hpp"
+#include "quarnel_app/ui_tooltip/plugin.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/weapon_trail/plugin.hpp"
 #include "quarnel_app/world_backdrop/plugin.hpp"
@@ -170,7 +171,7 @@ const std::vector<Member>& members() {
         {"UiSocialPlugin", nullptr},
         {"UiGuildPlugin", make<ui_guild::UiGuildPlugin>},
         {"UiPetitionPlugin", nullptr},
-        {"UiTooltipPlugin", nullptr},
+        {"UiTooltipPlugin", make<ui_tooltip::UiTooltipPlugin>},
         {"UiCharPlugin", nullptr},
         {"UiReputationPlugin", nullptr},
         {"InspectUiPlugin", nullptr},

@@ -198,21 +198,4 @@ ReputationState reputation_rows(const net::Reputations& reputations, const quarn
     return state;
 }
 
-std::vector<HoverCall> hover_step(HoverMemo& memo, std::optional<uint64_t> now, std::optional<glm::vec2> at) {
-    std::vector<HoverCall> calls;
-    if (!now) {
-        if (memo.unit) calls.push_back(HoverCall::Fade);
-        memo = HoverMemo{};
-        return calls;
-    }
-    if (memo.unit != now) {
-        calls.push_back(HoverCall::Unit);
-    } else if (at && memo.at != at) {
-        calls.push_back(HoverCall::Move);
-    }
-    memo.unit = now;
-    if (at) memo.at = at;
-    return calls;
-}
-
 }  // namespace quarnel_app::ui_sheet

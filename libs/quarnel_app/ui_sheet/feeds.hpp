@@ -1,8 +1,7 @@
 // The character sheet's and the tooltips' feeds and the pure conversions they make: an item query
 // answer into the interface's item template, the player's fields into the requirement data and the
-// combat statistics, an item object into a worn or bag slot, the standings into the reputation
-// rows, and the steps of the mouse-over tooltip. Each feed keeps a memo per interpreter and stores
-// only what changed.
+// combat statistics, an item object into a worn or bag slot, and the standings into the reputation
+// rows. Each feed keeps a memo per interpreter and stores only what changed.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +9,6 @@
 #include <optional>
 #include <set>
 #include <vector>
-
-#include <glm/vec2.hpp>
 
 #include "quarnel_app/net/session_world.hpp"
 #include "quarnel_app/ui_script/vm_memo.hpp"
@@ -80,24 +77,6 @@ ReputationState reputation_rows(const net::Reputations& reputations, const quarn
 // name is left out; without the tables there are no rows.
 SkillsState skill_rows(const ObjectFields& player, const quarnel_formats::skill_lines::SkillLineCatalog* tables);
 
-// ---- the mouse-over tooltip --------------------------------------------------------------------
-
-// What the mouse-over tooltip shows now: the hovered unit and the cursor in interface units.
-struct HoverMemo {
-    std::optional<uint64_t> unit;
-    std::optional<UnitState> snapshot;  // as last stored under "mouseover"
-    std::optional<glm::vec2> at;
-    bool operator==(const HoverMemo&) const = default;
-};
-
-// One step of the driver: fill the tooltip for a new unit, move it along with the cursor, or fade it.
-enum class HoverCall { Unit, Move, Fade };
-
-// The calls that take the tooltip from `memo` to the hover `now` at `at`; the memo is updated. A new
-// unit fills (and needs no move); the same unit with the cursor elsewhere moves; no unit after one
-// fades.
-std::vector<HoverCall> hover_step(HoverMemo& memo, std::optional<uint64_t> now, std::optional<glm::vec2> at);
-
 // ---- memos -------------------------------------------------------------------------------------
 
 struct SheetMemo {
@@ -112,7 +91,6 @@ struct SheetMemo {
 
 struct SheetFeedMemos {
     ui_script::VmMemo<SheetMemo> memo;
-    ui_script::VmMemo<HoverMemo> hover;
 };
 
 }  // namespace quarnel_app::ui_sheet

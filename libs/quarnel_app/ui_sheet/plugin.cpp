@@ -15,15 +15,13 @@ void UiSheetPlugin::build(engine::App& app) {
     // The skill tables, once the game data is open.
     app.add_systems(engine::Startup,
                     system<&load_skill_tables>("quarnel_app::ui_sheet::load_skill_tables").after(quarnel_assets::AssetSet));
-    // The templates come before the slots that link to them; the mouse-over follows the unit feeds'
-    // snapshots of this frame.
+    // The templates come before the slots that link to them.
     app.add_systems(engine::Update,
                     engine::group(system<&feed_item_stats>("quarnel_app::ui_sheet::feed_item_stats"),
                                   system<&feed_player_req>("quarnel_app::ui_sheet::feed_player_req"),
                                   system<&feed_char>("quarnel_app::ui_sheet::feed_char"),
                                   system<&feed_reputation>("quarnel_app::ui_sheet::feed_reputation"),
-                                  system<&feed_skills>("quarnel_app::ui_sheet::feed_skills"),
-                                  system<&drive_mouseover_tooltip>("quarnel_app::ui_sheet::drive_mouseover_tooltip"))
+                                  system<&feed_skills>("quarnel_app::ui_sheet::feed_skills"))
                         .chain()
                         .in_set(UiFeed)
                         .run_if(ui_script::lifecycle::ingame_ui_up()));

@@ -1,17 +1,16 @@
 // The game side's feeds of the tooltips and the character sheet: the item templates the interface
 // asks for (from the item query cache), the player's requirement data, worn slots and combat
-// statistics, the reputation rows, and the world tooltip of the hovered unit. None feeds a
-// half-built or absent in-game interface.
+// statistics and the reputation rows. None feeds a half-built or absent in-game interface.
 //
 // Files:
 //   plugin     this plug-in and its systems
-//   feeds      the conversions, the memos and the mouse-over steps
+//   feeds      the conversions and the memos
 //   items      feed_item_stats, feed_player_req and feed_char
-//   social     feed_reputation and drive_mouseover_tooltip
+//   social     feed_reputation
 //   skills     the skill tables, skill_rows and feed_skills
 //   seat       the interpreter with its memo, and the player's object, every feed starts from
 // Systems: Startup load_skill_tables; UiFeed feed_item_stats → feed_player_req → feed_char →
-// feed_reputation → feed_skills → drive_mouseover_tooltip.
+// feed_reputation → feed_skills.
 #pragma once
 
 #include <optional>
@@ -42,9 +41,6 @@ struct SkillTables {
 void load_skill_tables(engine::World& world);
 // The skill panel's rows; the interface's abandon requests go to the server as unlearn commands.
 void feed_skills(engine::World& world);
-// The world tooltip of the unit under the cursor: filled on a new hover, moved with the cursor,
-// faded when the hover ends; the unit's snapshot is kept up to date under "mouseover".
-void drive_mouseover_tooltip(engine::World& world);
 
 struct UiSheetPlugin final : engine::Plugin {
     std::string name() const override { return "quarnel_app::ui_sheet::UiSheetPlugin"; }

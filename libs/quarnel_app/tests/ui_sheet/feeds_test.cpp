@@ -129,30 +129,6 @@ TEST(UiSheetFeeds, AnItemObjectBecomesAWornAndABagSlot) {
     EXPECT_TRUE(worn_slot_view(qnet::ObjectFields::from_pairs({{3, 25}, {21, 1}}), &info).soulbound);
 }
 
-TEST(UiSheetFeeds, TheMouseOverStepsFillMoveAndFade) {
-    HoverMemo memo;
-    using enum HoverCall;
-    struct Step {
-        std::optional<uint64_t> unit;
-        std::optional<glm::vec2> at;
-        std::vector<HoverCall> calls;
-    };
-    const std::vector<Step> steps = {
-        {std::nullopt, glm::vec2{1, 1}, {}},  // nothing hovered, nothing shown
-        {7, glm::vec2{10, 20}, {Unit}},       // a new unit fills the tooltip
-        {7, glm::vec2{10, 20}, {}},           // still: nothing
-        {7, glm::vec2{11, 20}, {Move}},       // the cursor moved
-        {7, std::nullopt, {}},                // the cursor left the window: the tooltip stays
-        {8, glm::vec2{11, 20}, {Unit}},       // another unit fills again
-        {std::nullopt, glm::vec2{11, 20}, {Fade}},
-        {std::nullopt, glm::vec2{12, 20}, {}},  // faded once
-    };
-    for (size_t i = 0; i < steps.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(hover_step(memo, steps[i].unit, steps[i].at), steps[i].calls);
-    }
-}
-
 struct SheetWorld {
     engine::World w;
     SheetWorld() {
@@ -380,47 +356,6 @@ TEST(UiSheetFeeds, TheSkillSlotsBecomeTheSkillPanelWithTheirBonusesAndRules) {
     EXPECT_EQ(info(2), "Axes,nil,nil,10,0,0,300,nil,nil,nil,1,1,Fighting with axes.");
     // Without the tables there is nothing to name the rows by.
     EXPECT_TRUE(skill_rows(qnet::ObjectFields::from_pairs(me), nullptr).skills.empty());
-}
-
-TEST(UiSheetFeeds, TheHoveredUnitFillsTheWorldTooltipAndFollowsItsHealth) {
-    SheetWorld t;
-    t.w.init_resource<target::HoveredObject>();
-    t.w.init_resource<target::Hovered>();
-    t.w.init_resource<names::NameCache>();
-    names::CreatureRecord record;
-    record.name = "Mangy Wolf";
-    t.w.res_mut<names::NameCache>()->insert_creature(0x123, record);
-    t.run(R"(
-        CreateFrame("Frame", "UIParent")
-        CreateFrame("GameTooltip", "GameTooltip", UIParent)
-        TOOLTIP_UNIT_LEVEL = "Level %s"
-    )");
-    constexpr uint64_t kWolf = 0xF130000123000001ull;
-    // A creature (type mask 0x09) at level 12 with 80 of 100 health.
-    const Pairs wolf = {{0, uint32_t(kWolf)}, {1, uint32_t(kWolf >> 32)}, {2, 0x09}, {3, 0x123}, {22, 80}, {28, 100}, {34, 12}};
-    t.put(kMe, player_pairs(40));
-    t.put(kWolf, wolf);
-    const auto hover = [&](std::optional<uint64_t> guid) {
-        auto& h = *t.w.res_mut<target::Hovered>();
-        h.unit = guid;
-        h.unit_entity = guid ? t.w.res<qnet::GuidIndex>()->find(*guid) : std::nullopt;
-        drive_mouseover_tooltip(t.w);
-    };
-
-    hover(kWolf);
-    ASSERT_TRUE(t.vm().unit("mouseover"));
-    EXPECT_EQ(t.vm().unit("mouseover")->health, 80u);
-    EXPECT_TRUE(t.vm().world_tooltip_up());
-    EXPECT_EQ(t.eval("return GameTooltipTextLeft1:GetText() .. '|' .. GameTooltipTextLeft2:GetText()"), "Mangy Wolf|Level 12");
-
-    // Server damage: the snapshot under "mouseover" follows.
-    t.put(kWolf, {{0, uint32_t(kWolf)}, {1, uint32_t(kWolf >> 32)}, {2, 0x09}, {3, 0x123}, {22, 40}, {28, 100}, {34, 12}});
-    hover(kWolf);
-    EXPECT_EQ(t.vm().unit("mouseover")->health, 40u);
-
-    // The hover ends: no unit under "mouseover", and the tooltip fades.
-    hover(std::nullopt);
-    EXPECT_FALSE(t.vm().unit("mouseover"));
 }
 
 }  // namespace
