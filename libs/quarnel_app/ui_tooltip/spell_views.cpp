@@ -14,6 +14,7 @@
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_items/positions.hpp"
 #include "quarnel_app/ui_script/token_printf.hpp"
+#include "quarnel_app/ui_tooltip/keyed.hpp"
 #include "quarnel_formats/skill_lines.hpp"
 #include "quarnel_formats/spells/tokens.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
@@ -41,15 +42,10 @@ constexpr uint32_t kEffectTradeSkill = 47, kEffectAttack = 78;
 
 constexpr int32_t kPowerHealth = -2, kPowerMana = 0, kPowerRage = 1, kPowerHappiness = 4;
 
-// The global string of the key filled with the arguments; none when the key has no text or the filled
-// text is empty.
+// The global string of the key filled with the arguments, as a braced list.
 std::optional<std::string> keyed(const quarnel_ui::strings::Lookup& global, std::string_view key,
                                  std::initializer_list<Arg> args = {}) {
-    const std::optional<std::string> pattern = global ? global(key) : std::nullopt;
-    if (!pattern) return std::nullopt;
-    std::string filled = quarnel_ui::strings::fill(*pattern, std::span<const Arg>(args.begin(), args.size()));
-    if (filled.empty()) return std::nullopt;
-    return filled;
+    return ui_tooltip::keyed(global, key, std::span<const Arg>(args.begin(), args.size()));
 }
 
 std::string_view power_name(int32_t power_type) {
