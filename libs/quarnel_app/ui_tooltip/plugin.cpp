@@ -1,7 +1,9 @@
 #include "quarnel_app/ui_tooltip/plugin.hpp"
 
+#include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
 #include "quarnel_app/ui_sets.hpp"
 #include "quarnel_app/ui_tooltip/mouseover.hpp"
+#include "quarnel_app/ui_tooltip/spell_feed.hpp"
 
 namespace quarnel_app::ui_tooltip {
 
@@ -11,7 +13,11 @@ void UiTooltipPlugin::build(engine::App& app) {
     // in-game interface is up.
     app.add_systems(engine::Update, system<&drive_mouseover_tooltip>("quarnel_app::ui_tooltip::drive_mouseover_tooltip")
                                         .in_set(UnitFeed));
-    // The spell tooltip feed joins here: feed_spell_tooltips in UiFeed with ingame_ui_up.
+    // The spell tooltip views the interface asks for or may show; the trainer and quest feeds it is
+    // to follow are not in the program yet.
+    app.add_systems(engine::Update, system<&spell_feed::feed_spell_tooltips>("quarnel_app::ui_tooltip::feed_spell_tooltips")
+                                        .in_set(UiFeed)
+                                        .run_if(ui_script::lifecycle::ingame_ui_up()));
 }
 
 }  // namespace quarnel_app::ui_tooltip

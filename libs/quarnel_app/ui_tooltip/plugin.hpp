@@ -5,7 +5,9 @@
 //   plugin     this plug-in and its systems
 //   mouseover  drive_mouseover_tooltip, its memo and its pure steps (interface point, lock lines)
 //   keyed      a GlobalStrings key filled with its arguments, for every builder of keyed lines
-// Systems: UnitFeed drive_mouseover_tooltip.
+//   spell_feed, spell_views, spell_deps   the spell tooltip feed, its views and their recorded inputs
+// Systems: UnitFeed drive_mouseover_tooltip; UiFeed feed_spell_tooltips (while the in-game interface
+// is up).
 #pragma once
 
 #include <string>
