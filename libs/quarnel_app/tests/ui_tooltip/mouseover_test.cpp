@@ -5,6 +5,7 @@
 #include "quarnel_app/ui_tooltip/mouseover.hpp"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -150,6 +151,14 @@ struct HoverWorld {
         const auto handle = model->arena.lookup("GameTooltip");
         return std::get<quarnel_ui::widget::kinds::TooltipState>(model->arena.frame(*handle)->state).fade_started.has_value();
     }
+    // Where the tooltip is pinned in interface units; none without an anchor.
+    std::optional<glm::vec2> pinned() {
+        auto model = vm().model_mut();
+        const auto handle = model->arena.lookup("GameTooltip");
+        const auto& anchors = model->layout_inputs[*handle].anchors;
+        if (anchors.empty()) return std::nullopt;
+        return glm::vec2{anchors.front().x, anchors.front().y};
+    }
     std::vector<K> sent() {
         std::vector<K> out;
         while (auto c = channel.second.try_recv()) out.push_back(c->kind());
@@ -256,14 +265,22 @@ TEST(MouseoverTooltip, AnObjectAtThePointerIsPlacedThereAndOnlyMovedAfter) {
     t.hover_object(kBanner);
     EXPECT_EQ(t.lines(), "");
 
+    // 720 logical pixels high at an interface scale of 0.75: 768 / 0.75 units high, k pixels a unit.
+    constexpr float k = 720.0f / 768.0f * 0.75f;
+    const auto near = [](std::optional<glm::vec2> at, glm::vec2 want) {
+        return at && std::abs(at->x - want.x) < 1e-3f && std::abs(at->y - want.y) < 1e-3f;
+    };
+    *t.w.res_mut<ui_script::UiScaleCvar>() = ui_script::UiScaleCvar{0.75f};
     t.w.get_mut<engine::platform::Window>(win)->cursor_physical = glm::dvec2{400, 200};
     t.hover_object(kBanner);
     EXPECT_EQ(t.lines(), "Guild Banner");
     EXPECT_EQ(t.builds(), 0) << "placed at the pointer, not at the default anchor";
+    EXPECT_TRUE(near(t.pinned(), glm::vec2{200 / k, (720 - 100) / k}));
     t.lua("GameTooltipTextLeft1:SetText('kept')");
     t.w.get_mut<engine::platform::Window>(win)->cursor_physical = glm::dvec2{800, 400};
     t.hover_object(kBanner);
     EXPECT_EQ(t.lines(), "kept") << "moved, not rebuilt";
+    EXPECT_TRUE(near(t.pinned(), glm::vec2{400 / k, (720 - 200) / k}));
 }
 
 TEST(MouseoverTooltip, ACorpseNamesItsOwnerUntilItIsBareBones) {
