@@ -13,6 +13,7 @@
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_action/ranks.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/ui_action/state_feed.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_sets.hpp"
 #include "quarnel_app/ui_sheet/plugin.hpp"
@@ -53,6 +54,9 @@ void UiActionPlugin::build(engine::App& app) {
                     engine::group(system<&normalize_action_ranks>("quarnel_app::ui_action::normalize_action_ranks"),
                                   system<&feed_actions>("quarnel_app::ui_action::feed_actions")
                                       .after<&normalize_action_ranks>(),
+                                  system<&feed_action_state>("quarnel_app::ui_action::feed_action_state")
+                                      .in_set(CooldownEvents)
+                                      .after<&feed_actions>(),
                                   system<&track_learned_abilities>("quarnel_app::ui_action::track_learned_abilities")
                                       .after<&feed_actions>())
                         .in_set(UnitFeed));
