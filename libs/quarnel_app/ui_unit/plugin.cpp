@@ -25,6 +25,7 @@
 #include "quarnel_app/ui_unit/held/chain_feed.hpp"
 #include "quarnel_app/ui_unit/languages.hpp"
 #include "quarnel_app/ui_unit/plates.hpp"
+#include "quarnel_app/ui_unit/reach.hpp"
 #include "quarnel_app/ui_unit/small_feeds.hpp"
 #include "quarnel_app/vplates.hpp"
 #include "quarnel_assets/world_assets.hpp"
@@ -67,6 +68,15 @@ void UiUnitPlugin::build(engine::App& app) {
             .chain()
             .in_set(UnitFeed));
 
+    // The reach table follows the aura feed; the language feeds share the unit feeds' condition.
+    app.add_systems(engine::Update, system<&feed_unit_reach>("quarnel_app::ui_unit::feed_unit_reach")
+                                        .after<&feed_auras>()
+                                        .in_set(UnitFeed));
+    app.add_systems(engine::Update,
+                    engine::group(system<&feed_default_language>("quarnel_app::ui_unit::feed_default_language"),
+                                  system<&feed_known_languages>("quarnel_app::ui_unit::feed_known_languages"))
+                        .in_set(UnitFeed));
+
     app.add_systems(engine::Update,
                     engine::group(system<&drain_pvp_toggles>("quarnel_app::ui_unit::drain_pvp_toggles"),
                                   system<&drain_worn_display_toggles>("quarnel_app::ui_unit::drain_worn_display_toggles"),
@@ -76,8 +86,10 @@ void UiUnitPlugin::build(engine::App& app) {
     // The rest-state table needs a script host only, not the in-game gate.
     app.add_systems(engine::Update, system<&load_exhaustion_rows>("quarnel_app::ui_unit::load_exhaustion_rows")
                                         .in_set(UiFeed));
-    app.add_systems(engine::Startup, system<&load_default_languages>("quarnel_app::ui_unit::load_default_languages")
-                                         .after(quarnel_assets::AssetSet));
+    app.add_systems(engine::Startup,
+                    engine::group(system<&load_default_languages>("quarnel_app::ui_unit::load_default_languages"),
+                                  system<&load_languages>("quarnel_app::ui_unit::load_languages"))
+                        .after(quarnel_assets::AssetSet));
 
     app.add_systems(engine::Update, system<&feed_nameplates>("quarnel_app::ui_unit::feed_nameplates")
                                         .in_set(vplates::VPlateSet)

@@ -15,11 +15,14 @@
 //   feeds        the party and aura feeds
 //   small_feeds  leaving world on a world port, control, far sight, melee feedback, UNIT_COMBAT,
 //                COMBAT_TEXT_UPDATE, the rest-state table and the three toggle drains
+//   languages    the language tables, their seeding at interface entry and the two language feeds
+//   reach        the squared distance and friendly-player flag of every held unit
 //   plates       the plate feed: the plate sizes, the level colours and the plates in view
 //   requests     the targeting drain
 // Systems, in order: UnitFeed fire_leaving_world_on_worldport → feed_units → feed_party →
 // feed_chain_units → feed_auras → feed_player_control → feed_farsight_focus → melee_unit_combat →
-// fire_unit_combat → fire_combat_text; UiFeed load_exhaustion_rows; in the plate set after UiInput
+// fire_unit_combat → fire_combat_text; UnitFeed feed_unit_reach (after feed_auras),
+// feed_default_language, feed_known_languages; UiFeed load_exhaustion_rows; in the plate set after UiInput
 // feed_nameplates (before the paint); after UiInput drain_unit_requests (before the targeting
 // chain) and the toggle drains drain_pvp_toggles, drain_worn_display_toggles,
 // drain_action_bar_toggles.

@@ -22,6 +22,7 @@
 #include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_app/ui_script/tick/tick.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
+#include "quarnel_app/ui_unit/languages.hpp"
 #include "quarnel_bytes/utf8_lossy.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/keybind/keybind.hpp"
@@ -227,8 +228,10 @@ EntryInputs entry_prepare(engine::World& world, quarnel_ui::script::UiScript& vm
         if (auto* recorded = world.res_mut<bindings::store::BindingFiles>()) *recorded = std::move(files);
     }
 
-    // The default language, the language table and the world-map catalogue would be seeded here;
-    // their modules keep none yet.
+    // The chat languages: the table of every language and the default language of the race.
+    ui_unit::seed_language_table(world, vm);
+    ui_unit::seed_default_language(world, vm);
+    // The world-map catalogue would be seeded here; its module keeps none yet.
 
     // The virtual screen: 768 / u units high, as wide as the window's aspect gives.
     const auto* scale = world.res<UiScaleCvar>();
