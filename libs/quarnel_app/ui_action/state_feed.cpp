@@ -29,6 +29,7 @@
 #include "quarnel_app/ui_unit/reach.hpp"
 #include "quarnel_assets/trace.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/types.hpp"
 
 namespace quarnel_app::ui_action {
 
