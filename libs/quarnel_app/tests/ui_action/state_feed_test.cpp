@@ -6,14 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/core/env.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
@@ -28,6 +34,7 @@
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_app/ui_spellbook/macro_bound.hpp"
+#include "quarnel_assets/trace.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/model.hpp"
 
@@ -370,6 +377,34 @@ TEST(ActionStateFeed, StartedCooldownsAreAnnouncedAndExpiringOnesAreNot) {
     EXPECT_EQ(t.frame(), Events{});
     EXPECT_EQ(t.state(1)->cooldown, std::nullopt);
     EXPECT_TRUE(t.w.res<spell::cooldowns::Cooldowns>()->records.empty());
+}
+
+TEST(ActionStateFeed, RunningCooldownsAreTracedOnceASecond) {
+    const auto path = std::filesystem::temp_directory_path() / ("quarnel-cd-trace-" + std::to_string(::getpid()));
+    std::string text;
+    {
+        StateWorld t;
+        t.button(0, kBolt);
+        SpellDisplay row = *t.w.res<Spells>()->get(kBolt);
+        row.recovery_ms = 8000;
+        t.w.res_mut<spell::cooldowns::Cooldowns>()->start_spell(kBolt, row, 0, Clock::now(), nullptr);
+        engine::env::ScopedEnv env({{"QUARNEL_MOVE_TRACE", path.string()}, {"QUARNEL_MOVE_TRACE_TAGS", "cd"}});
+        quarnel_assets::trace::reset_for_tests();
+        for (int i = 0; i < 3; ++i) t.frame();
+        quarnel_assets::trace::reset_for_tests();  // closes the file
+        std::ifstream f(path);
+        text.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        std::filesystem::remove(path);
+    }
+    quarnel_assets::trace::reset_for_tests();
+    const auto count = [&](std::string_view what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("tick action=133 rem="), 1u) << text;
+    EXPECT_EQ(count("push action=1 cooldown=("), 1u) << "only the frame the cooldown reached the slot\n" << text;
+    EXPECT_NE(text.find("ms dur=8000ms engine_now=100.000"), std::string::npos) << text;
 }
 
 }  // namespace
