@@ -1,6 +1,8 @@
 #include "quarnel_app/ui_quest/giver.hpp"
 
 #include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/ui_quest/header_names.hpp"
+#include "quarnel_assets/world_assets.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 
@@ -46,6 +48,11 @@ void register_giver_handlers(engine::App& app) {
         .net_handler(K::Disconnected, "quarnel_app::ui_quest::net::on_session_end", &on_session_end);
 }
 
-void UiQuestPlugin::build(engine::App& app) { register_giver_handlers(app); }
+void UiQuestPlugin::build(engine::App& app) {
+    register_giver_handlers(app);
+    // The header names, once the game data is open.
+    app.add_systems(engine::Startup, engine::system<&load_quest_header_names>("quarnel_app::ui_quest::load_quest_header_names")
+                                         .after(quarnel_assets::AssetSet));
+}
 
 }  // namespace quarnel_app::ui_quest

@@ -37,7 +37,7 @@ struct QuestGiver {
 // empties everything).
 void register_giver_handlers(engine::App& app);
 
-// For now only the quest-giver state and its handlers.
+// The quest-giver state with its handlers, and the quest log's header names.
 struct UiQuestPlugin final : engine::Plugin {
     std::string name() const override { return "quarnel_app::ui_quest::UiQuestPlugin"; }
     void build(engine::App& app) override;
