@@ -6,6 +6,7 @@
 #include "quarnel_app/ui_items/bind_gate.hpp"
 #include "quarnel_app/ui_items/drain.hpp"
 #include "quarnel_app/ui_items/feed.hpp"
+#include "quarnel_app/ui_items/item_views.hpp"
 #include "quarnel_app/ui_items/net.hpp"
 #include "quarnel_app/ui_items/tables.hpp"
 #include "quarnel_app/ui_sets.hpp"
@@ -32,7 +33,7 @@ void UiItemsPlugin::build(engine::App& app) {
                     system<&load_item_dbcs>("quarnel_app::ui_items::load_item_dbcs").after(quarnel_assets::AssetSet));
     // 4. Locks end once the replicated objects show the server's answer, before the character sheet
     // and the container feed show them; the container feed's events come before the cooldown events.
-    // The other item feeds (in UnitFeed) belong in this group.
+    // The template and set views the tooltips ask for join them in UnitFeed.
     app.add_systems(engine::Update,
                     engine::group(system<&pending_item_ops::resolve_item_locks>(
                                       "quarnel_app::pending_item_ops::resolve_item_locks")
@@ -41,7 +42,9 @@ void UiItemsPlugin::build(engine::App& app) {
                                   system<&feed::feed_containers>("quarnel_app::ui_items::feed::feed_containers")
                                       .in_set(UnitFeed)
                                       .after<&pending_item_ops::resolve_item_locks>()
-                                      .before(ui_action::CooldownEvents)));
+                                      .before(ui_action::CooldownEvents),
+                                  system<&feed::feed_item_stats>("quarnel_app::ui_items::feed::feed_item_stats").in_set(UnitFeed),
+                                  system<&feed::feed_item_sets>("quarnel_app::ui_items::feed::feed_item_sets").in_set(UnitFeed)));
     // 5. The interface's item requests, once its input has run: gift wraps and moves, automatic
     // equips, placements into bags, and the item uses of its script calls.
     using namespace drain;

@@ -40,48 +40,6 @@ std::optional<std::pair<uint32_t, uint32_t>> durability_of(const ObjectFields& i
 
 }  // namespace sheet_feed_detail
 
-ItemTemplateView template_view(const ItemInfo& info) {
-    ItemTemplateView v;
-    v.name = info.name;
-    for (const auto& [type, value] : info.stats) v.stats.push_back({type, value});
-    for (const auto& d : info.damages) v.damages.push_back({d.min, d.max, d.school});
-    for (const auto& s : info.spells) v.spells.push_back({s.trigger, s.spell_id, {}});
-    v.description = info.description;
-    v.resistances = info.resistances;
-    v.quality = info.quality;
-    v.klass = info.class_;
-    v.subclass = info.subclass;
-    v.inventory_type = info.inventory_type;
-    v.flags = info.flags;
-    v.bonding = info.bonding;
-    v.max_count = info.max_count;
-    v.stackable = info.stackable;
-    v.start_quest = info.start_quest;
-    v.container_slots = info.container_slots;
-    v.delay_ms = info.delay_ms;
-    v.armor = info.armor;
-    v.block = info.block;
-    v.max_durability = info.max_durability;
-    v.required_level = info.required_level;
-    // The wire's -1 ("everyone") keeps all bits.
-    v.allowable_class = uint32_t(info.allowable_class);
-    v.allowable_race = uint32_t(info.allowable_race);
-    v.required_skill = info.required_skill;
-    v.required_skill_rank = info.required_skill_rank;
-    v.required_spell = info.required_spell;
-    v.required_honor_rank = info.required_honor_rank;
-    v.required_city_rank = info.required_city_rank;
-    v.required_rep_faction = info.required_rep_faction;
-    v.required_rep_rank = info.required_rep_rank;
-    v.lock_id = info.lock_id;
-    v.charges = info.spell_charges_0 < 0 ? uint32_t(-int64_t(info.spell_charges_0)) : uint32_t(info.spell_charges_0);
-    v.page_text = info.page_text;
-    v.sell_price = info.sell_price;
-    v.item_set = info.item_set;
-    v.random_property = info.random_property;
-    return v;
-}
-
 PlayerReqState player_req(const ObjectFields& player) {
     PlayerReqState r;
     r.level = player.unit_level().value_or(0);

@@ -1,7 +1,7 @@
-// The character sheet's and the tooltips' feeds and the pure conversions they make: an item query
-// answer into the interface's item template, the player's fields into the requirement data and the
-// combat statistics, an item object into a worn or bag slot, and the standings into the reputation
-// rows. Each feed keeps a memo per interpreter and stores only what changed.
+// The character sheet's and the tooltips' feeds and the pure conversions they make: the player's
+// fields into the requirement data and the combat statistics, an item object into a worn or bag slot,
+// and the standings into the reputation rows. Each feed keeps a memo per interpreter and stores only
+// what changed.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +34,6 @@ namespace quarnel_app::ui_sheet {
 
 using quarnel_protocol::messages::items::ItemInfo;
 using quarnel_protocol::messages::update_object::fields::ObjectFields;
-using ItemTemplateView = quarnel_ui::script::item_stats::ItemTemplateView;
 using PlayerReqState = quarnel_ui::script::item_stats::PlayerReqState;
 using InvSlotView = quarnel_ui::script::char_stats::InvSlotView;
 using EquipmentSlots = quarnel_ui::script::char_stats::EquipmentSlots;
@@ -46,9 +45,6 @@ using SkillsState = quarnel_ui::script::skills::SkillsState;
 using UnitState = quarnel_ui::script::unit::UnitState;
 
 // ---- conversions -------------------------------------------------------------------------------
-
-// The interface's template of an item query answer.
-ItemTemplateView template_view(const ItemInfo& info);
 
 // The player's least requirement data: level, class and race, and the skill values of the skill
 // slots.
@@ -80,8 +76,6 @@ SkillsState skill_rows(const ObjectFields& player, const quarnel_formats::skill_
 // ---- memos -------------------------------------------------------------------------------------
 
 struct SheetMemo {
-    std::set<uint32_t> templates_sent;    // item ids stored with set_item_template
-    std::set<uint32_t> templates_waited;  // asked for, the server's answer still out
     std::optional<PlayerReqState> player_req;
     std::optional<UnitCombatStats> combat;
     std::optional<EquipmentSlots> slots;

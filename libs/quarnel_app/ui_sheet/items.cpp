@@ -1,5 +1,5 @@
-// The item and character feeds: templates from the item query cache, the requirement data, the worn
-// slots and the combat statistics. The bags are the container feed's (ui_items/feed).
+// The character feeds: the requirement data, the worn slots and the combat statistics. The bags are
+// the container feed's (ui_items/feed), the item templates the item template feed's.
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -39,37 +39,7 @@ const ItemInfo* template_for(engine::World& world, const net::ObjectStore& item)
     return items->template_of(entry, 0, world.res_mut<net::NetCommands>());
 }
 
-void store_template(UiScript& vm, SheetMemo& memo, uint32_t id, const ItemInfo& info) {
-    vm.set_item_template(id, template_view(info));
-    memo.templates_sent.insert(id);
-    memo.templates_waited.erase(id);
-}
-
 }  // namespace sheet_items_detail
-
-void feed_item_stats(engine::World& world) {
-    using namespace sheet_items_detail;
-    const SheetSeat s = sheet_seat(world);
-    const auto* items = world.res<items::Items>();
-    if (!items) return;
-    // The answers that arrived since; with no interface to tell they go (a new one asks again).
-    std::vector<uint32_t> arrived;
-    if (!items->arrived.empty()) arrived = std::exchange(world.res_mut<items::Items>()->arrived, {});
-    if (!s.vm) return;
-    auto* commands = world.res_mut<net::NetCommands>();
-    // An answer the interface waits for, or a newer one for an item it holds, is stored.
-    for (const uint32_t id : arrived)
-        if (s.memo->templates_waited.contains(id) || s.memo->templates_sent.contains(id))
-            if (const ItemInfo* info = items->template_cached(id)) store_template(*s.vm, *s.memo, id, *info);
-    // The asks: a cached answer is stored at once; a missing one is asked of the server (once) and
-    // stored when it arrives. An item the server does not know stays unanswered.
-    for (const uint32_t id : s.vm->take_item_stat_asks()) {
-        if (const ItemInfo* info = items->template_of(id, 0, commands))
-            store_template(*s.vm, *s.memo, id, *info);
-        else if (!items->template_answered_unknown(id))
-            s.memo->templates_waited.insert(id);
-    }
-}
 
 void feed_player_req(engine::World& world) {
     using namespace sheet_items_detail;

@@ -1,16 +1,16 @@
-// The game side's feeds of the tooltips and the character sheet: the item templates the interface
-// asks for (from the item query cache), the player's requirement data, worn slots and combat
-// statistics and the reputation rows. None feeds a half-built or absent in-game interface.
+// The game side's feeds of the tooltips and the character sheet: the player's requirement data, worn
+// slots and combat statistics and the reputation rows. None feeds a half-built or absent in-game
+// interface.
 //
 // Files:
 //   plugin     this plug-in and its systems
 //   feeds      the conversions and the memos
-//   items      feed_item_stats, feed_player_req and feed_char
+//   items      feed_player_req and feed_char
 //   social     feed_reputation
 //   skills     the skill tables, skill_rows and feed_skills
 //   seat       the interpreter with its memo, and the player's object, every feed starts from
-// Systems: Startup load_skill_tables; UiFeed feed_item_stats → feed_player_req → feed_char →
-// feed_reputation → feed_skills.
+// Systems: Startup load_skill_tables; UiFeed feed_player_req → feed_char → feed_reputation →
+// feed_skills.
 #pragma once
 
 #include <optional>
@@ -25,9 +25,6 @@ class World;
 
 namespace quarnel_app::ui_sheet {
 
-// The template asks of the interface answered from the item query cache (asking the server for the
-// missing ones), and the answers that arrived since for items the interface holds.
-void feed_item_stats(engine::World& world);
 // The player's level, class, race and skills as the item requirements read them.
 void feed_player_req(engine::World& world);
 // The worn slots and the combat statistics of the player.

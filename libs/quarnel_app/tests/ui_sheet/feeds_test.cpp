@@ -24,6 +24,8 @@
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/target/state.hpp"
+#include "quarnel_app/ui_items/item_views.hpp"
+#include "quarnel_app/ui_items/template_view.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_sheet/feeds.hpp"
 #include "quarnel_app/ui_sheet/plugin.hpp"
@@ -64,7 +66,8 @@ ItemInfo sword_answer() {
 }
 
 TEST(UiSheetFeeds, AnItemAnswerBecomesTheInterfaceTemplate) {
-    const ItemTemplateView v = template_view(sword_answer());
+    // The items module's view, without the tables that name its parts.
+    const ui_items::feed::ItemTemplateView v = ui_items::feed::template_view(sword_answer(), {}, {});
     EXPECT_EQ(v.name, "Worn Shortsword");
     EXPECT_EQ(v.klass, 2u);
     EXPECT_EQ(v.subclass, 7u);
@@ -75,9 +78,8 @@ TEST(UiSheetFeeds, AnItemAnswerBecomesTheInterfaceTemplate) {
     EXPECT_EQ(v.damages[0], (quarnel_ui::script::item_stats::ItemDamage{10.0f, 20.0f, 0}));
     ASSERT_EQ(v.stats.size(), 1u);
     EXPECT_EQ(v.stats[0], (quarnel_ui::script::item_stats::ItemStat{4, 3}));
-    ASSERT_EQ(v.spells.size(), 1u);
-    EXPECT_EQ(v.spells[0].spell_id, 18u);
-    EXPECT_EQ(v.spells[0].trigger, 1u);
+    // Without the spell table the spell has no text to show and is left out.
+    EXPECT_TRUE(v.spells.empty());
     // Charges used up when spent count by their size; "every class" keeps every bit.
     EXPECT_EQ(v.charges, 2u);
     EXPECT_EQ(v.allowable_class, 0xFFFFFFFFu);
@@ -184,8 +186,10 @@ TEST(UiSheetFeeds, StoreWhatChangedAndEverythingForANewInterpreter) {
     t.w.res_mut<items::Items>()->insert_template(25, sword_answer());
     t.put(kMe, player_pairs(40));
     t.put(kSword, {{3, 25}, {46, 12}, {47, 30}});
+    // The item templates the interface asks for come from the items module's feed.
+    const auto templates = t.w.register_system("feed_item_stats", &ui_items::feed::feed_item_stats);
     const auto feed = [&] {
-        feed_item_stats(t.w);
+        EXPECT_TRUE(t.w.run_system(templates));
         feed_player_req(t.w);
         feed_char(t.w);
     };
