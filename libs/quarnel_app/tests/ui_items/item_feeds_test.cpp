@@ -30,6 +30,9 @@
 #include "quarnel_app/ui_quest/header_names.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_ui/script.hpp"
+#include "tests/fixtures/installation/item_tables.hpp"
+#include "tests/fixtures/installation/spell_tables.hpp"
+#include "tests/fixtures/memory_chain.hpp"
 
 namespace quarnel_app::ui_items::feed::item_feeds_test {
 namespace {
@@ -262,6 +265,31 @@ TEST(ItemSetFeed, SetsWithPlayerDependentBonusesComeBackWhenTheSkillsChange) {
     t.modifiers_changed = true;
     EXPECT_EQ(t.item_sets(), fmt::format("set {}", kTideSet));
     EXPECT_EQ(bonuses(), "2: Increases your stamina. | 2: Restores 150 health.");
+}
+
+// The installation's item set: its two members are the scenes' blade and ring, its bonus spell has a
+// description, so the game's tooltips have set lines to show.
+TEST(ItemSetFeed, TheInstallationsSetNamesItsMembersAndItsBonus) {
+    namespace inst = quarnel_fixtures::installation;
+    std::vector<quarnel_fixtures::NamedBytes> files;
+    for (auto& f : inst::spell_tables()) files.emplace_back(std::move(f));
+    for (auto& f : inst::item_tables()) files.emplace_back(std::move(f));
+    quarnel_fixtures::MemoryChain chain(std::move(files));
+    auto table = quarnel_formats::itemsets::load_item_sets(chain.chain());
+    ASSERT_TRUE(table.has_value()) << table.error().to_string();
+    auto spells = ui_action::read_spells(chain.chain());
+    ASSERT_TRUE(spells.has_value()) << spells.error().to_string();
+    items::Items cache;
+    cache.insert_template(inst::kSetBladeEntry, named("Emberforged Blade"));
+    cache.insert_template(inst::kSetRingEntry, named("Band of the Tide"));
+    SpellTextSources text;
+    text.spells = &*spells;
+    const ItemSetView view = item_set_view(*table, inst::kFixtureItemSet, cache, nullptr, nullptr, text);
+    EXPECT_EQ(view.name, inst::kFixtureItemSetName);
+    EXPECT_EQ(view.items, (std::vector<quarnel_ui::script::item_stats::ItemSetMember>{
+                              {inst::kSetBladeEntry, "Emberforged Blade"}, {inst::kSetRingEntry, "Band of the Tide"}}));
+    EXPECT_EQ(view.bonuses, (std::vector<quarnel_ui::script::item_stats::ItemSetBonus>{
+                                {inst::kSetBonusPieces, std::string(inst::kSetBonusText)}}));
 }
 
 // The systems over the installed script host: the interface reads the asked template through
