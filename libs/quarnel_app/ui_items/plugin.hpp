@@ -15,12 +15,12 @@
 //   world_edit the write to a shared resource that makes it when absent
 //   feed       the container feed and the view of one container slot
 //   template_view  an item template's view and the described texts of item spells
-//   item_views the item template feed (template_feed) and the item set feed (set_feed)
+//   item_views     the item template feed (template_feed) and the item set feed (set_feed)
 // Systems: Startup load_item_dbcs (after AssetSet); Update resolve_item_locks (after the network
 // stage, before the character sheet feed), feed_containers (UnitFeed, after resolve_item_locks),
-// feed_item_stats and feed_item_sets (UnitFeed);
-// after UiInput drain_container_moves → drain_container_autoequips → drain_bag_autostores →
-// apply_item_use_calls; one-shot handlers on_inventory_failure, on_open_container, on_session_end.
+// feed_item_stats and feed_item_sets (UnitFeed); after UiInput drain_container_moves →
+// drain_container_autoequips → drain_bag_autostores → apply_item_use_calls; one-shot handlers
+// on_inventory_failure, on_open_container, on_session_end.
 #pragma once
 
 #include <string>
