@@ -27,13 +27,6 @@ namespace template_feed_detail {
 
 constexpr std::string_view kFeed = "feed_item_stats";
 
-// The name of the bind point's area, when there is a bind point and the area names are loaded.
-std::optional<std::string> bind_location_name(const TemplateTableParams& tables) {
-    if (!tables.home || !tables.area_names || !(*tables.home)->area) return std::nullopt;
-    const auto name = (*tables.area_names)->names.resolve(int32_t(*(*tables.home)->area));
-    return name ? std::optional<std::string>(*name) : std::nullopt;
-}
-
 // Whether the interface's bind location must be told again; the memo keeps the new name.
 bool bind_location_moved(TemplateFeedMemory& memo, const std::optional<std::string>& now) {
     if (memo.bind_location == now) return false;
@@ -132,7 +125,8 @@ void feed_item_stats(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScr
     in.commands = net ? &(*net).bypass_change_detection() : nullptr;
     // Taking the arrivals marks the cache only when there are some.
     if (!items.get().arrived.empty()) in.arrived = std::exchange(items.edit().arrived, {});
-    in.bind_location = bind_location_name(tables);
+    in.bind_location = ui_quest::home_area_name(tables.home ? &(*tables.home).get() : nullptr,
+                                                tables.area_names ? &(*tables.area_names).get() : nullptr);
     in.catalogs.classes = tables.classes ? &(*tables.classes)->catalog : nullptr;
     in.catalogs.subclasses = tables.subclasses ? &(*tables.subclasses)->catalog : nullptr;
     in.catalogs.factions = tables.factions ? &(*tables.factions)->catalog : nullptr;

@@ -5,9 +5,16 @@
 
 #include "engine/core/log.hpp"
 #include "engine/ecs/commands.hpp"
+#include "quarnel_app/net/state.hpp"
 #include "quarnel_assets/world_assets.hpp"
 
 namespace quarnel_app::ui_quest {
+
+std::optional<std::string> home_area_name(const net::HomeBind* home, const QuestHeaderNamesRes* names) {
+    if (!home || !names || !home->area) return std::nullopt;
+    const auto name = names->names.resolve(static_cast<int32_t>(*home->area));
+    return name ? std::optional<std::string>(*name) : std::nullopt;
+}
 
 void load_quest_header_names(engine::Commands commands, engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets) {
     constexpr engine::log::Target kLog{"quarnel_app::ui_quest"};
