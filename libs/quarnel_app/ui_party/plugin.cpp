@@ -2,17 +2,25 @@
 
 #include "engine/app/main_schedule.hpp"
 #include "engine/ecs/world.hpp"
+#include "quarnel_app/area/area_table.hpp"
+#include "quarnel_app/entities/chr_classes.hpp"
 #include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/net/messages.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/sound/message.hpp"
+#include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/tutorial/event.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
+#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/ui_chat/feed.hpp"
+#include "quarnel_app/ui_party/feed.hpp"
 #include "quarnel_app/ui_party/group_state.hpp"
 #include "quarnel_app/ui_party/requests.hpp"
 #include "quarnel_app/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_world/terrain/state.hpp"
 #include "quarnel_app/ui_party/net.hpp"  // last: its namespace hides the session's `net`
 
 namespace quarnel_app::ui_party {
@@ -24,7 +32,11 @@ void UiPartyPlugin::build(engine::App& app) {
     app.init_resource<GroupState>();
     app.init_resource<sound::message::MessageSounds>();
     app.init_resource<ui_action::UiErrorKeys>();
-    // 3. The interface's party requests, once its input has run.
+    app.add_message<::quarnel_app::net::FieldChanged>();
+    // 3. The party feed, with the unit feeds so that its ready-check lines reach the chat feed in the
+    // same frame; the interface's party requests, once its input has run.
+    app.add_systems(engine::Update,
+                    engine::system<&feed::feed_party>("quarnel_app::ui_party::feed::feed_party").in_set(UnitFeed));
     app.add_systems(engine::Update,
                     engine::system<&drain_party>("quarnel_app::ui_party::drain_party").after(UiInput));
 }

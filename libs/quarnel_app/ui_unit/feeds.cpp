@@ -3,14 +3,11 @@
 #include <utility>
 
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_party/group_state.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
-#include "quarnel_app/ui_unit/feed.hpp"
-#include "quarnel_app/ui_unit/held/held_units.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/types.hpp"
 
@@ -63,24 +60,6 @@ std::vector<uint64_t> party_members(engine::World& world) {
     return out;
 }
 
-// The frame's changed update fields not yet seen by the party feed.
-net::FieldEdges party_edges(engine::World& world, engine::MessageCursor& cursor) {
-    net::FieldEdges edges;
-    if (const auto* messages = world.res<engine::Messages<net::FieldChanged>>())
-        for (const net::FieldChanged* m : messages->read(cursor)) edges.pairs.insert({m->guid, m->field});
-    return edges;
-}
-
-// A party member out of view still answers: its GUID, its name and that it is in the group.
-UnitState absent_member(uint64_t guid, const names::NameCache* names) {
-    UnitState u;
-    u.guid = guid;
-    u.exists = true;
-    u.is_player = true;
-    if (names) u.name = names->peek(guid);
-    return u;
-}
-
 std::vector<AuraState> auras_of(engine::World& world, const net::ObjectFields& fields) {
     std::vector<AuraState> out;
     const auto* spells = world.res<ui_action::Spells>();
@@ -101,51 +80,6 @@ std::vector<AuraState> auras_of(engine::World& world, const net::ObjectFields& f
 }
 
 }  // namespace
-
-void feed_party(engine::World& world) {
-    const FeedSeat s = seat(world);
-    if (!s.vm) return;
-    const auto* names = world.res<names::NameCache>();
-    const auto members = party_members(world);
-    const net::FieldEdges edges = party_edges(world, s.memos->party_fields);
-
-    PartyState party;
-    party.own_guid = self_guid(world);
-    for (uint64_t g : members) {
-        quarnel_ui::script::party::PartyMemberInfo m;
-        m.guid = g;
-        if (names) m.name = names->peek(g).value_or("");
-        party.members.push_back(std::move(m));
-    }
-    if (s.memo->party != party) {
-        const bool roster_changed = !s.memo->party || s.memo->party->members != party.members;
-        s.vm->set_party(party);
-        s.memo->party = std::move(party);
-        if (roster_changed) s.vm->fire_event("PARTY_MEMBERS_CHANGED", {});
-    }
-
-    for (size_t i = 0; i < kPartySlots; ++i) {
-        const std::string token = "party" + std::to_string(i + 1);
-        std::optional<UnitState> now;
-        if (i < members.size()) {
-            now = held::held_view(world, members[i]);
-            if (!now) now = absent_member(members[i], names);
-        }
-        const auto it = s.memo->by_token.find(token);
-        if (!now) {
-            if (it == s.memo->by_token.end()) continue;
-            s.vm->set_unit(token, std::nullopt);
-            s.memo->by_token.erase(it);
-            continue;
-        }
-        if (it != s.memo->by_token.end() && it->second == *now) continue;
-        s.vm->set_unit(token, now);
-        // A member who took another's slot is announced as a new unit.
-        const bool same_unit = it != s.memo->by_token.end() && it->second.guid == now->guid;
-        fire_transitions(*s.vm, token, same_unit ? &it->second : nullptr, *now, edges);
-        s.memo->by_token.insert_or_assign(token, std::move(*now));
-    }
-}
 
 void feed_auras(engine::World& world) {
     const FeedSeat s = seat(world);

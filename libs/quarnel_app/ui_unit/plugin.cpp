@@ -52,14 +52,12 @@ void UiUnitPlugin::build(engine::App& app) {
     app.init_resource<vplates::PlateHover>();
     app.init_resource<vplates::PlateClicks>();
 
-    // The chain ends follow the token table that feed_units stores; the party's tokens come before
-    // the auras that name them.
+    // The chain ends follow the token table that feed_units stores.
     app.add_systems(
         engine::Update,
         engine::group(
             system<&fire_leaving_world_on_worldport>("quarnel_app::ui_unit::fire_leaving_world_on_worldport"),
             system<&feed_units>("quarnel_app::ui_unit::feed_units"),
-            system<&feed_party>("quarnel_app::ui_unit::feed_party"),
             system<&held::feed_chain_units>("quarnel_app::ui_unit::feed_chain_units"),
             system<&feed_auras>("quarnel_app::ui_unit::feed_auras"),
             system<&feed_player_control>("quarnel_app::ui_unit::feed_player_control"),

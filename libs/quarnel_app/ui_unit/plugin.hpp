@@ -12,14 +12,14 @@
 //   snapshot     the interface's view of one replicated unit and the faction facts
 //   feed         the unit feed with the player's values (player_values) and the unit events
 //   held/        the held units' views and the chained-unit feed
-//   feeds        the party and aura feeds
+//   feeds        the aura feed
 //   small_feeds  leaving world on a world port, control, far sight, melee feedback, UNIT_COMBAT,
 //                COMBAT_TEXT_UPDATE, the rest-state table and the three toggle drains
 //   languages    the language tables, their seeding at interface entry and the two language feeds
 //   reach        the squared distance and friendly-player flag of every held unit
 //   plates       the plate feed: the plate sizes, the level colours and the plates in view
 //   requests     the targeting drain
-// Systems, in order: UnitFeed fire_leaving_world_on_worldport → feed_units → feed_party →
+// Systems, in order: UnitFeed fire_leaving_world_on_worldport → feed_units →
 // feed_chain_units → feed_auras → feed_player_control → feed_farsight_focus → melee_unit_combat →
 // fire_unit_combat → fire_combat_text; UnitFeed feed_unit_reach (after feed_auras),
 // feed_default_language, feed_known_languages; UiFeed load_exhaustion_rows; in the plate set after UiInput

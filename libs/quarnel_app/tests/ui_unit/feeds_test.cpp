@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include "quarnel_app/area/area_table.hpp"
 #include "quarnel_app/tests/ui_unit/unit_app.hpp"
+#include "quarnel_app/ui_party/feed.hpp"
 #include "quarnel_app/ui_unit/feeds.hpp"
 #include "quarnel_app/ui_unit/held/chain_feed.hpp"
 #include "quarnel_app/ui_unit/plates.hpp"
+#include "quarnel_world/terrain/state.hpp"
 
 namespace quarnel_app::ui_unit::feeds_test {
 namespace {
@@ -30,7 +33,7 @@ struct FeedsApp : UnitApp {
     FeedsApp() {
         w.insert_resource(qnet::SelfGuid{kMe});
         app.add_systems(engine::Update, engine::group(engine::system<&feed_units>("feed_units"),
-                                                      engine::system<&feed_party>("feed_party"),
+                                                      engine::system<&ui_party::feed::feed_party>("feed_party"),
                                                       engine::system<&held::feed_chain_units>("feed_chain_units"),
                                                       engine::system<&feed_auras>("feed_auras"))
                                             .chain());
@@ -39,6 +42,7 @@ struct FeedsApp : UnitApp {
         auto& group = *w.res_mut<ui_party::GroupState>();
         group.roster.clear();
         for (uint64_t g : members) group.roster.push_back({"member", g, 1, 0});
+        ++group.list_seq;  // as a group list does
     }
 };
 
@@ -63,8 +67,8 @@ TEST(UnitFeeds, StoreWhatChangedAndFireItsEvents) {
 
     // The first pass tells the new interpreter everything.
     EXPECT_EQ(only(t.frame(), kWatched),
-              (Events{"UNIT_HEALTH player", "UNIT_LEVEL player", "UNIT_NAME_UPDATE player", "PARTY_MEMBERS_CHANGED",
-                      "UNIT_HEALTH party1", "UNIT_LEVEL party1", "UNIT_NAME_UPDATE party1", "UNIT_AURA player",
+              (Events{"UNIT_HEALTH player", "UNIT_LEVEL player", "UNIT_NAME_UPDATE player", "UNIT_HEALTH party1",
+                      "UNIT_LEVEL party1", "UNIT_NAME_UPDATE party1", "PARTY_MEMBERS_CHANGED", "UNIT_AURA player",
                       "PLAYER_AURAS_CHANGED", "UNIT_AURA party1"}));
     ASSERT_TRUE(t.vm().unit("party1"));
     EXPECT_EQ(t.vm().unit("party1")->health, 70u);
