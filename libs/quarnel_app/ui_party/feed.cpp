@@ -74,6 +74,7 @@ struct Roster {
 
 std::optional<uint32_t> party_index(const FeedPass& pass, const std::vector<const MemberEntry*>& slots,
                                     uint64_t guid) {
+    if (guid == 0) return std::nullopt;
     if (pass.player && guid == pass.player_guid) return 0;
     const auto it = std::ranges::find(slots, guid, &MemberEntry::guid);
     if (it == slots.end()) return std::nullopt;
