@@ -67,6 +67,7 @@
 #include "quarnel_app/ui_unit/plugin.hpp"
 #include "quarnel_app/world_backdrop/plugin.hpp"
 #include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/ui_party/plugin.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_formats/factions.hpp"
 #include "quarnel_world/colliders.hpp"
@@ -236,8 +237,8 @@ struct UnitRun {
         quarnel_app::player::follow::plugin(app);
         quarnel_app::player::approach::plugin(app);
         app.add_plugin(UiUnitPlugin{});
-        // What the party and guild plug-ins would hold: the group and the guilds the feeds read.
-        app.world().init_resource<ui_party::GroupState>();
+        // The party plug-in feeds the party frame; the guild plug-in would hold the guilds the feeds read.
+        app.add_plugin(ui_party::UiPartyPlugin{});
         app.world().init_resource<ui_guild::GuildState>();
     }
     ~UnitRun() {
