@@ -123,35 +123,4 @@ bool lock_item_use(PendingItemOps& ops, const net::ObjectFields& player, const n
     return true;
 }
 
-void resolve_item_locks(engine::Option<engine::ResMut<PendingItemOps>> ops,
-                        engine::Option<engine::ResMut<LockTransitions>> locks,
-                        engine::MessageReader<net::DisconnectedMessage> ended,
-                        engine::Option<engine::Res<net::GuidIndex>> index, engine::Query<const net::ObjectStore&> stores,
-                        engine::Query<const net::ObjectStore&, engine::With<net::SelfPlayer>> me,
-                        engine::Query<engine::Entity, engine::With<net::SelfPlayer>> self) {
-    const bool session_over = !ended.is_empty();
-    ended.mark_all_read();
-    if (!ops) return;
-    if (session_over) {
-        (*ops).edit().clear_session();
-        return;
-    }
-    if ((*ops).get().ops.empty() || !index) return;
-    const net::Objects objects(**index, stores, self);
-    const ObjectCounts counts(objects);
-    const net::ObjectFields* player = nullptr;
-    for (auto [store] : me) {
-        player = &store.fields;
-        break;
-    }
-    std::optional<CarriedSlots> carried;
-    if (player) carried.emplace(*player, objects);
-    const auto released = (*ops).edit().resolve(carried ? &*carried : nullptr, counts);
-    for (const Position& p : released) engine::log::debug(detail::kLog, "pending_item_ops: ({}, {}) unlocked", p.first, p.second);
-    if (locks && !released.empty()) {
-        auto& queue = (*locks).edit().released;
-        queue.insert(queue.end(), released.begin(), released.end());
-    }
-}
-
 }  // namespace quarnel_app::pending_item_ops

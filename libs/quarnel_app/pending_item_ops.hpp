@@ -10,8 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ecs/system_param.hpp"
-#include "quarnel_app/net/messages.hpp"
 #include "quarnel_app/net/types.hpp"
 
 namespace quarnel_app::pending_item_ops {
@@ -102,14 +100,5 @@ private:
 // item. True when a lock was added.
 bool lock_item_use(PendingItemOps& ops, const net::ObjectFields& player, const net::Objects& objects,
                    uint8_t container, uint8_t slot);
-
-// Each frame: the locks whose positions changed end, their positions queued as lock changes for the
-// container feed to announce; a session end drops every lock.
-void resolve_item_locks(engine::Option<engine::ResMut<PendingItemOps>> ops,
-                        engine::Option<engine::ResMut<LockTransitions>> locks,
-                        engine::MessageReader<net::DisconnectedMessage> ended,
-                        engine::Option<engine::Res<net::GuidIndex>> index, engine::Query<const net::ObjectStore&> stores,
-                        engine::Query<const net::ObjectStore&, engine::With<net::SelfPlayer>> me,
-                        engine::Query<engine::Entity, engine::With<net::SelfPlayer>> self);
 
 }  // namespace quarnel_app::pending_item_ops

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/platform/key_code.hpp"
+#include "quarnel_ui/script/bind_confirm/state.hpp"
 #include "quarnel_ui/script/container/state.hpp"
 #include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/cvars/state.hpp"
@@ -160,6 +161,15 @@ public:
     // last take, each list in call order.
     virtual std::vector<std::pair<int64_t, uint32_t>> take_container_uses() { return {}; }
     virtual std::vector<uint32_t> take_inventory_uses() { return {}; }
+    // The repair cursor's clicks on bag items (container, slot) and on worn slots (slot ids 1–19),
+    // the cursor item the player chose to destroy, and the answers to the equip confirmations, each
+    // since the last take and in the order made.
+    virtual std::vector<std::pair<int64_t, uint32_t>> take_container_repairs() { return {}; }
+    virtual std::vector<uint32_t> take_inventory_repairs() { return {}; }
+    virtual std::vector<quarnel_ui::script::cursor::ItemDestroy> take_container_destroys() { return {}; }
+    virtual std::vector<quarnel_ui::script::bind_confirm::PendingEquipAnswer> take_pending_equip_answers() {
+        return {};
+    }
     // Whether the player can use the item (an item without a known template counts as usable).
     virtual bool item_usable(uint32_t entry) {
         (void)entry;

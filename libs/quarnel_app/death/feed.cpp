@@ -306,15 +306,6 @@ void self_resurrect(engine::World& w, UiScript& ui) {
     use_item(w, ui, use, false);
 }
 
-// The player confirmed binding the held item: its use goes out now.
-void release_held_use(engine::World& w, UiScript& ui) {
-    auto* held = w.res_mut<ui_items::PendingBindOnUse>();
-    if (!held || !held->request) return;
-    const ui_items::ItemUseRequest use = *std::exchange(held->request, std::nullopt);
-    engine::log::debug("death", "death: binding of {:#x} confirmed, its use goes out", use.item);
-    use_item(w, ui, use, true);
-}
-
 }  // namespace drain_detail
 
 void drain_death(engine::World& w) {
@@ -325,7 +316,6 @@ void drain_death(engine::World& w) {
     // The seam may go away while the host runs a handler; hold one for the frame.
     ui_script::InstalledHost held = slot->share();
     UiScript* host = &held.seam();
-    if (host->take_use_bind_confirms() > 0) drain_detail::release_held_use(w, *host);
     const std::vector<uint8_t> verbs = host->take_death_actions();
     if (verbs.empty() || !w.res<qnet::NetCommands>()) return;
     const auto send = [&w](qnet::ClientCommand c) {

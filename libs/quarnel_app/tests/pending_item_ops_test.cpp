@@ -8,6 +8,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/net/messages.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/ui_items/locks.hpp"
 
 namespace quarnel_app::pending_item_ops {
 namespace {
@@ -147,7 +148,7 @@ TEST(PendingItemOps, AUseLockEndsWhenThePositionChangesOrTheSessionEnds) {
     w.init_resource<LockTransitions>();
     w.init_resource<qnet::GuidIndex>();
     app.add_message<qnet::DisconnectedMessage>();
-    app.add_systems(engine::Update, engine::system<&resolve_item_locks>("resolve_item_locks"));
+    app.add_systems(engine::Update, engine::system<&ui_items::feed::resolve_item_locks>("resolve_item_locks"));
     // Five of an item in the third backpack slot.
     const engine::Entity item = w.spawn(qnet::Guid{kStack}, qnet::ObjectStore{qnet::ObjectFields::from_pairs({{14, 5}})});
     w.res_mut<qnet::GuidIndex>()->map[kStack] = item;

@@ -1,8 +1,11 @@
 #include "quarnel_app/ui_items/drain.hpp"
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -24,6 +27,7 @@
 #include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_app/ui_merchant/bank.hpp"
 #include "quarnel_app/ui_merchant/merchant.hpp"
+#include "quarnel_app/ui_merchant/repair_purse.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 
 namespace quarnel_app::ui_items::drain {
@@ -162,11 +166,12 @@ ItemUseRequest use_request(uint64_t guid, const Known& k, WirePos wire, bool wit
     return r;
 }
 
-bool use_item(engine::World& w, UiScript& host, const ItemUseRequest& request) {
+// `bind_confirmed`: the player already agreed to the binding, so the use is not held back again.
+bool use_item(engine::World& w, UiScript& host, const ItemUseRequest& request, bool bind_confirmed = false) {
     const auto context = spell::cast_target::CastTargeting{&w}.context();
     spell::cast_send::CastLadder ladder{&w};
     BindGate gate{&w};
-    return send_item_use(request, context, ladder, host, gate, false, w.res_mut<ui_action::UiErrorKeys>());
+    return send_item_use(request, context, ladder, host, gate, bind_confirmed, w.res_mut<ui_action::UiErrorKeys>());
 }
 
 // A right-clicked position: the interface's container and 1-based slot and the wire position.
@@ -226,6 +231,51 @@ void open_container_item(engine::World& w, ItemSends& s, const Click& c, uint64_
     engine::log::debug(kLog, "ui_items: open item {:#x} not sent — its lock is released", item);
     if (s.pending) (void)s.pending->clear_by_guid(item);
     s.host.fire_event("ITEM_LOCK_CHANGED");
+}
+
+// One repair at the open vendor: refused by the purse (which shows why) or sent with its sound.
+void repair(engine::World& w, ItemSends& s, uint64_t vendor, uint64_t item, std::string_view what) {
+    const std::array<uint64_t, 1> items{item};
+    if (ui_merchant::RepairPurse{&w}.refuses(s.host, vendor, *s.player, items)) return;
+    engine::log::debug(kLog, "ui_items: repair {} (item {:#x})", what, item);
+    s.host.queue_sound_kit("ITEM_REPAIR");
+    send(s, qnet::ClientCommand::make<CK::RepairItem>(vendor, item));
+}
+
+void destroy(ItemSends& s, const quarnel_ui::script::cursor::ItemDestroy& d) {
+    const auto wire = wire_pos(d.bag, d.slot);
+    if (!wire) {
+        engine::log::debug(kLog, "ui_items: destroy ({}, {}) out of range — ignored", d.bag, d.slot);
+        return;
+    }
+    engine::log::debug(kLog, "ui_items: destroy lua {}/{} × {} (wire {}/{})", d.bag, d.slot, d.count, wire->bag,
+                       wire->slot);
+    const bool sent = send(s, qnet::ClientCommand::make<CK::DestroyItem>(wire->bag, wire->slot, capped(d.count)));
+    // A destroy that did not go out gets no answer, and an empty position has nothing the answer
+    // could show gone: neither is locked, so neither stays locked for good.
+    const PendingItemEntry lock = lock_entry(s, d.bag, d.slot);
+    if (!sent || lock.guid == 0) return;
+    if (s.pending) s.pending->add({lock});
+    s.host.fire_event("ITEM_LOCK_CHANGED");
+}
+
+void answer_equip(engine::World& w, ItemSends& s, const quarnel_ui::script::bind_confirm::PendingEquipAnswer& a) {
+    auto* held = w.res_mut<PendingEquips>();
+    if (!held || a.index >= held->places.size() || !held->places[a.index]) {
+        engine::log::debug(kLog, "ui_items: bind answer for index {} — no such pending equip", a.index);
+        return;
+    }
+    const HeldEquip equip = *std::exchange(held->places[a.index], std::nullopt);
+    if (!a.accept) {
+        engine::log::debug(kLog, "ui_items: pending equip {} cancelled", a.index);
+        return;
+    }
+    if (const auto* automatic = std::get_if<HeldAutoEquip>(&equip)) {
+        (void)send_auto_equip(s, automatic->wire_bag, automatic->wire_slot, automatic->item, true);
+        return;
+    }
+    const auto& move = std::get<HeldMove>(equip);
+    send_container_move(s, ContainerMove{move.src_bag, move.src_slot, move.dst_bag, move.dst_slot, std::nullopt}, true);
 }
 
 }  // namespace drain_detail
@@ -347,6 +397,73 @@ void drain_bag_autostores(engine::World& world) {
     const SelfView no_objects{};  // a placement names whole bags: no item is looked at
     ItemSends sends = ItemSends::of(world, host, no_objects);
     for (const auto& store : stores) drain_detail::send_autostore(sends, store);
+}
+
+void drain_container_repairs(engine::World& world) {
+    using namespace drain_detail;
+    auto installed = script_host(world);
+    if (!installed) return;
+    UiScript& host = installed->seam();
+    const auto bag_items = host.take_container_repairs();
+    const auto worn = host.take_inventory_repairs();
+    if (bag_items.empty() && worn.empty()) return;
+    const auto* merchant = world.res<ui_merchant::MerchantOpen>();
+    const SelfView self = SelfView::of(world);
+    if (!merchant || !merchant->vendor || !self.player || !self.objects) return;
+    const uint64_t vendor = *merchant->vendor;
+    ItemSends sends = ItemSends::of(world, host, self);
+    for (const auto& [container, slot] : bag_items) {
+        const auto item = guid_at(sends, container, slot);
+        if (!item) {
+            engine::log::debug(kLog, "ui_items: repair on empty slot (bag {} slot {}) — ignored", container, slot);
+            continue;
+        }
+        repair(world, sends, vendor, *item, fmt::format("lua bag {} slot {}", container, slot));
+    }
+    for (const uint32_t slot : worn) {
+        const auto item = slot >= 1 && slot <= kInventorySlots ? sends.player->player_inv_slot(uint8_t(slot - 1))
+                                                               : std::nullopt;
+        if (!item || *item == 0) {
+            engine::log::debug(kLog, "ui_items: repair on worn lua slot {}, empty or out of range — ignored", slot);
+            continue;
+        }
+        repair(world, sends, vendor, *item, fmt::format("worn lua slot {}", slot));
+    }
+}
+
+void drain_container_destroys(engine::World& world) {
+    auto installed = drain_detail::script_host(world);
+    if (!installed) return;
+    UiScript& host = installed->seam();
+    const auto destroys = host.take_container_destroys();
+    if (destroys.empty()) return;
+    const SelfView self = SelfView::of(world);
+    ItemSends sends = ItemSends::of(world, host, self);
+    for (const auto& d : destroys) drain_detail::destroy(sends, d);
+}
+
+void drain_bind_confirm_answers(engine::World& world) {
+    auto installed = drain_detail::script_host(world);
+    if (!installed) return;
+    UiScript& host = installed->seam();
+    const auto answers = host.take_pending_equip_answers();
+    if (answers.empty()) return;
+    const SelfView self = SelfView::of(world);
+    ItemSends sends = ItemSends::of(world, host, self);
+    for (const auto& answer : answers) drain_detail::answer_equip(world, sends, answer);
+}
+
+void drain_bind_on_use_confirms(engine::World& world) {
+    using namespace drain_detail;
+    auto installed = script_host(world);
+    if (!installed) return;
+    UiScript& host = installed->seam();
+    if (host.take_use_bind_confirms() == 0) return;
+    auto* held = world.res_mut<PendingBindOnUse>();
+    if (!held || !held->request) return;
+    const ItemUseRequest request = *std::exchange(held->request, std::nullopt);
+    engine::log::debug(kLog, "ui_items: bind-on-use confirmed for wire {}/{}", request.wire_bag, request.wire_slot);
+    (void)use_item(world, host, request, true);
 }
 
 void ScriptItemUse::use_container_item(UiScript& host, int64_t container, uint32_t slot) {

@@ -69,6 +69,20 @@ struct ScriptItemUse {
     void use_inventory_item(UiScript& host, uint32_t slot);
 };
 
+// Each frame, while a vendor window is open: the repair cursor's clicks on bag items, then on worn
+// slots, each repaired alone unless the repair purse refuses it. Clicks without a vendor window or
+// without the player are dropped.
+void drain_container_repairs(engine::World& world);
+// Each frame: the cursor items the player chose to destroy, each position locked until the server's
+// answer shows.
+void drain_container_destroys(engine::World& world);
+// Each frame: the answers to the equip confirmations; an accepted held equip goes out as confirmed,
+// a declined one is dropped, and an answer for no held equip is ignored.
+void drain_bind_confirm_answers(engine::World& world);
+// Each frame: the player confirmed binding the held item use; it goes out once however many
+// confirmations came.
+void drain_bind_on_use_confirms(engine::World& world);
+
 // Each frame: the item uses of the interface's queued script calls (UseContainerItem, then
 // UseInventoryItem, each in call order), handed to ScriptItemUse; the other script calls stay queued
 // for their own takers.

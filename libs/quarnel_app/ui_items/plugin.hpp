@@ -10,17 +10,22 @@
 //   tables     the item sets, classes, sub-classes, auction houses and bag families
 //   item_use   the one path of every item use (send_item_use)
 //   bind_gate  the equips and uses held back until the player confirms binding the item
-//   drain      the interface's moves, automatic equips, bag placements and right-clicks on items
+//   drain      the interface's moves, automatic equips, bag placements, right-clicks on items,
+//              repairs, destroys and the answers to the binding confirmations
 //   self_view  the player's store and object reads of an exclusive item system
 //   world_edit the write to a shared resource that makes it when absent
 //   feed       the container feed and the view of one container slot
 //   template_view  an item template's view and the described texts of item spells
 //   item_views     the item template feed (template_feed) and the item set feed (set_feed)
+//   player_req the player's requirement state and the random-property table
+//   locks      the end of the item locks once the objects show the server's answer
 // Systems: Startup load_item_dbcs (after AssetSet); Update resolve_item_locks (after the network
 // stage, before the character sheet feed), feed_containers (UnitFeed, after resolve_item_locks),
-// feed_item_stats and feed_item_sets (UnitFeed); after UiInput drain_container_moves →
-// drain_container_autoequips → drain_bag_autostores → apply_item_use_calls; one-shot handlers
-// on_inventory_failure, on_open_container, on_session_end.
+// feed_item_stats, feed_item_sets, feed_player_req and feed_random_properties
+// (UnitFeed); after UiInput drain_container_moves →
+// drain_container_autoequips → drain_bag_autostores → apply_item_use_calls → drain_container_repairs
+// → drain_container_destroys → drain_bind_confirm_answers → drain_bind_on_use_confirms; one-shot
+// handlers on_inventory_failure, on_open_container, on_session_end.
 #pragma once
 
 #include <string>

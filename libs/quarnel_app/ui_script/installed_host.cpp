@@ -329,6 +329,22 @@ std::vector<uint32_t> InstalledHost::take_inventory_uses() {
     auto* host = current();
     return host ? host->take_inventory_uses() : std::vector<uint32_t>{};
 }
+std::vector<std::pair<int64_t, uint32_t>> InstalledHost::take_container_repairs() {
+    auto* host = current();
+    return host ? host->take_container_repairs() : std::vector<std::pair<int64_t, uint32_t>>{};
+}
+std::vector<uint32_t> InstalledHost::take_inventory_repairs() {
+    auto* host = current();
+    return host ? host->take_inventory_repairs() : std::vector<uint32_t>{};
+}
+std::vector<quarnel_ui::script::cursor::ItemDestroy> InstalledHost::take_container_destroys() {
+    auto* host = current();
+    return host ? host->take_container_destroys() : std::vector<quarnel_ui::script::cursor::ItemDestroy>{};
+}
+std::vector<quarnel_ui::script::bind_confirm::PendingEquipAnswer> InstalledHost::take_pending_equip_answers() {
+    auto* host = current();
+    return host ? host->take_pending_equip_answers() : std::vector<quarnel_ui::script::bind_confirm::PendingEquipAnswer>{};
+}
 bool InstalledHost::item_usable(uint32_t entry) {
     auto* host = current();
     return !host || host->item_usable(entry);

@@ -97,6 +97,10 @@ public:
     std::vector<quarnel_ui::script::cursor::BagAutoStore> take_bag_autostores() override;
     std::vector<std::pair<int64_t, uint32_t>> take_container_uses() override;
     std::vector<uint32_t> take_inventory_uses() override;
+    std::vector<std::pair<int64_t, uint32_t>> take_container_repairs() override;
+    std::vector<uint32_t> take_inventory_repairs() override;
+    std::vector<quarnel_ui::script::cursor::ItemDestroy> take_container_destroys() override;
+    std::vector<quarnel_ui::script::bind_confirm::PendingEquipAnswer> take_pending_equip_answers() override;
     bool item_usable(uint32_t entry) override;
 
     std::optional<std::string> cvar(std::string_view name) const override;

@@ -21,7 +21,6 @@ constexpr uint8_t kFactionHidden = 0x04;
 constexpr uint8_t kFactionInvisibleForced = 0x08;
 constexpr uint8_t kFactionPeaceForced = 0x10;
 constexpr uint8_t kFactionInactive = 0x20;
-constexpr size_t kPlayerSkillSlots = 128;
 constexpr uint32_t kSoulboundFlag = 0x1;
 
 // The band a total lies in, 0 Hated … 7 Exalted (clamped at both ends).
@@ -40,15 +39,6 @@ std::optional<std::pair<uint32_t, uint32_t>> durability_of(const ObjectFields& i
 
 }  // namespace sheet_feed_detail
 
-PlayerReqState player_req(const ObjectFields& player) {
-    PlayerReqState r;
-    r.level = player.unit_level().value_or(0);
-    r.klass = player.unit_class().value_or(0);
-    r.race = player.unit_race().value_or(0);
-    for (size_t i = 0; i < sheet_feed_detail::kPlayerSkillSlots; ++i)
-        if (const auto skill = player.player_skill(uint8_t(i)); skill && skill->skill_id != 0)
-            r.skills[skill->skill_id] = skill->value;
-    return r;
 }
 
 UnitCombatStats combat_stats(const ObjectFields& player) {

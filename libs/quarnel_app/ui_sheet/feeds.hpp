@@ -1,7 +1,6 @@
 // The character sheet's and the tooltips' feeds and the pure conversions they make: the player's
-// fields into the requirement data and the combat statistics, an item object into a worn or bag slot,
-// and the standings into the reputation rows. Each feed keeps a memo per interpreter and stores only
-// what changed.
+// fields into the combat statistics, an item object into a worn or bag slot, and the standings into
+// the reputation rows. Each feed keeps a memo per interpreter and stores only what changed.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +33,6 @@ namespace quarnel_app::ui_sheet {
 
 using quarnel_protocol::messages::items::ItemInfo;
 using quarnel_protocol::messages::update_object::fields::ObjectFields;
-using PlayerReqState = quarnel_ui::script::item_stats::PlayerReqState;
 using InvSlotView = quarnel_ui::script::char_stats::InvSlotView;
 using EquipmentSlots = quarnel_ui::script::char_stats::EquipmentSlots;
 using UnitCombatStats = quarnel_ui::script::char_stats::UnitCombatStats;
@@ -46,9 +44,6 @@ using UnitState = quarnel_ui::script::unit::UnitState;
 
 // ---- conversions -------------------------------------------------------------------------------
 
-// The player's least requirement data: level, class and race, and the skill values of the skill
-// slots.
-PlayerReqState player_req(const ObjectFields& player);
 
 // The player's least combat statistics: the primary statistics with their buffs, the armour and
 // resistances, weapon damage and speed, attack power and the avoidance chances.
@@ -76,7 +71,6 @@ SkillsState skill_rows(const ObjectFields& player, const quarnel_formats::skill_
 // ---- memos -------------------------------------------------------------------------------------
 
 struct SheetMemo {
-    std::optional<PlayerReqState> player_req;
     std::optional<UnitCombatStats> combat;
     std::optional<EquipmentSlots> slots;
     std::optional<ReputationState> reputation;

@@ -41,15 +41,6 @@ const ItemInfo* template_for(engine::World& world, const net::ObjectStore& item)
 
 }  // namespace sheet_items_detail
 
-void feed_player_req(engine::World& world) {
-    using namespace sheet_items_detail;
-    const SheetSeat s = sheet_seat(world);
-    const auto* me = own_store(world);
-    if (!s.vm || !me) return;
-    PlayerReqState req = player_req(me->fields);
-    if (s.memo->player_req == req) return;
-    s.vm->set_player_req_state(req);
-    s.memo->player_req = std::move(req);
 }
 
 void feed_char(engine::World& world) {

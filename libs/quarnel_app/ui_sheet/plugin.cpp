@@ -15,10 +15,9 @@ void UiSheetPlugin::build(engine::App& app) {
     // The skill tables, once the game data is open.
     app.add_systems(engine::Startup,
                     system<&load_skill_tables>("quarnel_app::ui_sheet::load_skill_tables").after(quarnel_assets::AssetSet));
-    // The requirement data comes before the slots that are read against it.
+    // The worn slots, the reputation rows and the skills, in this order.
     app.add_systems(engine::Update,
-                    engine::group(system<&feed_player_req>("quarnel_app::ui_sheet::feed_player_req"),
-                                  system<&feed_char>("quarnel_app::ui_sheet::feed_char"),
+                    engine::group(system<&feed_char>("quarnel_app::ui_sheet::feed_char"),
                                   system<&feed_reputation>("quarnel_app::ui_sheet::feed_reputation"),
                                   system<&feed_skills>("quarnel_app::ui_sheet::feed_skills"))
                         .chain()

@@ -1,15 +1,14 @@
-// The game side's feeds of the tooltips and the character sheet: the player's requirement data, worn
-// slots and combat statistics and the reputation rows. None feeds a half-built or absent in-game
-// interface.
+// The game side's feeds of the tooltips and the character sheet: the player's worn slots and combat
+// statistics and the reputation rows. None feeds a half-built or absent in-game interface.
 //
 // Files:
 //   plugin     this plug-in and its systems
 //   feeds      the conversions and the memos
-//   items      feed_player_req and feed_char
+//   items      feed_char
 //   social     feed_reputation
 //   skills     the skill tables, skill_rows and feed_skills
 //   seat       the interpreter with its memo, and the player's object, every feed starts from
-// Systems: Startup load_skill_tables; UiFeed feed_player_req → feed_char → feed_reputation →
+// Systems: Startup load_skill_tables; UiFeed feed_char → feed_reputation →
 // feed_skills.
 #pragma once
 
@@ -25,8 +24,6 @@ class World;
 
 namespace quarnel_app::ui_sheet {
 
-// The player's level, class, race and skills as the item requirements read them.
-void feed_player_req(engine::World& world);
 // The worn slots and the combat statistics of the player.
 void feed_char(engine::World& world);
 // The reputation rows; the interface's at-war, inactive and watch changes go to the server.

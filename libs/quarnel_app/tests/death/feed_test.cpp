@@ -17,6 +17,7 @@
 #include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/ui_action/cast_errors.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/ui_items/drain.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 
 namespace {
@@ -242,6 +243,9 @@ struct DeathApp : ::testing::Test {
         w.insert_resource(engine::RealTime{});
         app.add_plugin(qnet::NetPlugin(false));
         app.add_plugin(death::DeathPlugin{});
+        // The items module carries out a use the player confirmed binding.
+        app.add_systems(engine::Update, engine::system<&ui_items::drain::drain_bind_on_use_confirms>(
+                                            "quarnel_app::ui_items::drain::drain_bind_on_use_confirms"));
         w.insert_resource(qnet::NetCommands{channel.first});
         w.res_mut<qnet::SelfGuid>()->guid = kMe;
         w.res_mut<qnet::NetStatus>()->state = 1;

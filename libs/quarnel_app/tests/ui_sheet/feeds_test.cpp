@@ -1,6 +1,5 @@
 // The sheet feeds: an item query answer as the interface's template, an item object as a worn and a
-// bag slot, the player's fields as requirement data, the steps of the mouse-over tooltip, and that
-// an unchanged world stores nothing again.
+// bag slot, the steps of the mouse-over tooltip, and that an unchanged world stores nothing again.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -190,7 +189,6 @@ TEST(UiSheetFeeds, StoreWhatChangedAndEverythingForANewInterpreter) {
     const auto templates = t.w.register_system("feed_item_stats", &ui_items::feed::feed_item_stats);
     const auto feed = [&] {
         EXPECT_TRUE(t.w.run_system(templates));
-        feed_player_req(t.w);
         feed_char(t.w);
     };
 
@@ -229,14 +227,6 @@ TEST(UiSheetFeeds, StoreWhatChangedAndEverythingForANewInterpreter) {
     feed();
     EXPECT_EQ(t.eval("return GetInventoryItemLink('player', 16)"), "|cffffffff|Hitem:25:0:0:0|h[Worn Shortsword]|h|r");
     EXPECT_EQ(t.eval("return (UnitStat('player', 1))"), "23");
-}
-
-TEST(UiSheetFeeds, TheRequirementDataReadsLevelClassRaceAndSkills) {
-    const PlayerReqState req = player_req(qnet::ObjectFields::from_pairs(player_pairs(40)));
-    EXPECT_EQ(req.level, 12u);
-    EXPECT_EQ(req.race, 2u);
-    EXPECT_EQ(req.klass, 1u);
-    EXPECT_EQ(req.skills, (std::map<uint32_t, uint32_t>{{43, 40}}));
 }
 
 TEST(UiSheetFeeds, TheStandingsBecomeReputationRowsInListOrder) {
