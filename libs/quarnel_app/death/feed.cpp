@@ -264,11 +264,11 @@ void feed_death(engine::Option<engine::NonSend<ui_script::InstalledHost>> host, 
 
 namespace drain_detail {
 
-void use_item(engine::World& w, UiScript& ui, const ui_items::ItemUseRequest& use, bool confirmed) {
+void use_item(engine::World& w, UiScript& ui, const ui_items::ItemUseRequest& use) {
     const auto context = spell::cast_target::CastTargeting{&w}.context();
     spell::cast_send::CastLadder ladder{&w};
     ui_items::BindGate gate{&w};
-    (void)ui_items::send_item_use(use, context, ladder, ui, gate, confirmed, w.res_mut<ui_action::UiErrorKeys>());
+    (void)ui_items::send_item_use(use, context, ladder, ui, gate, false, w.res_mut<ui_action::UiErrorKeys>());
 }
 
 // The self-resurrection verb: the spell option asks the server; the item option is a use of the
@@ -303,7 +303,7 @@ void self_resurrect(engine::World& w, UiScript& ui) {
         use.spell_index = info->use_spell_index().value_or(0);
     }
     engine::log::debug("death", "death: self-resurrection by item {:#x} ({},{})", res.item_guid, res.bag, res.slot);
-    use_item(w, ui, use, false);
+    use_item(w, ui, use);
 }
 
 }  // namespace drain_detail

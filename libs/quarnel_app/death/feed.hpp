@@ -147,7 +147,7 @@ void feed_death(engine::Option<engine::NonSend<ui_script::InstalledHost>> host, 
                 engine::Option<engine::Res<items::Items>> items, engine::Query<const qnet::ObjectStore&> stores,
                 engine::Query<engine::Entity, engine::With<qnet::SelfPlayer>> self_entity);
 // Exclusive: the self-resurrection of an item is an item use; one that its use would bind waits
-// for the player's confirmation, and a confirmation sends the held item use.
+// for the player's confirmation, which the items module's drain carries out.
 void drain_death(engine::World& world);
 void drive_death_look(engine::Query<const qnet::ObjectStore&, engine::With<qnet::SelfPlayer>> me,
                       engine::ResMut<quarnel_world::ffx_glow::FfxDeathFade> fade);
