@@ -18,12 +18,8 @@
 #include "quarnel_app/spell/validator.hpp"
 #include "quarnel_app/ui_action/cast_errors.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
-#include "quarnel_app/ui_action/go_opener_casts.hpp"
 #include "quarnel_app/ui_action/refusals.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
-#include "quarnel_app/ui_items/bind_gate.hpp"
-#include "quarnel_app/ui_items/item_use.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_formats/spells/display.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 
@@ -433,38 +429,6 @@ void CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& cont
     }
     // 27. The global cooldown.
     detail::gcd(w, spell, s, now);
-}
-
-void drain_go_openers(engine::World& w) {
-    const auto* queued = w.res<ui_action::GoOpenerCasts>();
-    if (!queued || (queued->spells.empty() && queued->keys.empty())) return;
-    auto& openers = *w.res_mut<ui_action::GoOpenerCasts>();
-    const auto spells = std::exchange(openers.spells, {});
-    const auto keys = std::exchange(openers.keys, {});
-    const auto context = cast_target::CastTargeting{&w}.context();
-    CastLadder ladder{&w};
-    for (const ui_action::SpellAtObject& open : spells) {
-        engine::log::debug(detail::kLog, "ui_action: cast {} opens gameobject {:#x}", open.spell, open.object);
-        ladder.send_at_object(open.spell, context, open.object);
-    }
-    if (keys.empty()) return;
-    auto* slot = w.non_send_mut<ui_script::InstalledHost>();
-    ui_script::InstalledHost host = slot ? slot->share() : ui_script::InstalledHost{w};
-    ui_items::BindGate gate{&w};
-    for (const ui_action::KeyUse& key : keys) {
-        const ui_items::ItemUseRequest use{.known = true,
-                                           .item = key.key,
-                                           .target = key.object,
-                                           .use_spell = key.use_spell,
-                                           .start_quest = key.start_quest,
-                                           .entry = key.entry,
-                                           .charter = key.flag_2000,
-                                           .wire_bag = key.bag,
-                                           .wire_slot = key.slot,
-                                           .spell_index = key.use_spell_index};
-        (void)ui_items::send_item_use(use, context, ladder, host.seam(), gate, false,
-                                      w.res_mut<ui_action::UiErrorKeys>());
-    }
 }
 
 void CastLadder::commit_targeted(uint32_t spell, const std::optional<ItemCast>& item, const TargetedBind& bind) {

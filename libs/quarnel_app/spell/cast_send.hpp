@@ -84,10 +84,6 @@ struct CastLadder {
     void commit_targeted(uint32_t spell, const std::optional<ItemCast>& item, const TargetedBind& bind);
 };
 
-// Exclusive: carries out this frame's openings of locked game objects, a spell cast at the object
-// through the ladder and a key used on it as any item is used (`ui_items::send_item_use`).
-void drain_go_openers(engine::World& world);
-
 // The water rung: 0x50 (only above water) or 0x58 (only under water), none without a spell.
 std::optional<uint8_t> cast_water_refusal(uint32_t move_flags, const quarnel_formats::spells::SpellDisplay* spell);
 // The moving rung: true when the cast may not start while the player moves.

@@ -16,6 +16,8 @@
 #include "quarnel_app/target/ring.hpp"
 #include "quarnel_app/spell/targeting.hpp"
 #include "quarnel_app/target/scan.hpp"
+#include "quarnel_app/ui_action/drain.hpp"
+#include "quarnel_app/ui_action/drop_item.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/billboard.hpp"
@@ -54,6 +56,8 @@ constexpr std::string_view kSpellCursor = "quarnel_app::spell::targeting::drive_
 constexpr std::string_view kReticle = "quarnel_app::target::reticle::update_reticle";
 constexpr std::string_view kGroundCast = "quarnel_app::spell::targeting::commit_ground_cast_on_click";
 constexpr std::string_view kObjectCast = "quarnel_app::spell::targeting::commit_object_cast_on_click";
+constexpr std::string_view kDropItem = "quarnel_app::ui_action::drop_item_on_unit";
+constexpr std::string_view kAttackNearest = "quarnel_app::ui_action::attack_nearest_probe";
 
 // The chain in its running order; a group that runs as one element keeps its members' order.
 const ChainMember kChain[] = {
@@ -76,12 +80,12 @@ const ChainMember kChain[] = {
     {kInteract, [] { return make_member<&click::act_on_interact>(kInteract); }},
     {kClearRequests, [] { return make_member<&click::clear_target_requests>(kClearRequests); }},
     {"apply_script_calls"},
-    {"drop_item_on_unit"},
+    {kDropItem, [] { return make_member<&ui_action::drop_item_on_unit>(kDropItem); }},
     {kByName, [] { return make_member<&by_name::target_by_name_requests>(kByName); }},
     {kAssist, [] { return make_member<&by_name::assist_requests>(kAssist); }},
     {kFollow, [] { return make_member<&by_name::follow_requests>(kFollow); }},
     {kAutoAcquire, [] { return make_member<&scan::auto_acquire_attacker>(kAutoAcquire); }},
-    {"attack_nearest_probe"},
+    {kAttackNearest, [] { return make_member<&ui_action::attack_nearest_probe>(kAttackNearest); }},
     {kFlash, [] { return make_member<&flash::drive_flash>(kFlash); }},
     {kRemember, [] { return make_member<&scan::remember_last_enemy>(kRemember); }},
     {kRing, [] { return make_member<&ring::update_ring>(kRing); }},

@@ -1,5 +1,5 @@
 // Openings of locked game objects chosen by a click: a spell cast at the object or the use of a key
-// from the bags, carried out later in the frame by the cast path (spell::cast_send::drain_go_openers).
+// from the bags, carried out later in the frame by the action module (ui_action::drain_go_openers).
 #pragma once
 
 #include <cstdint>

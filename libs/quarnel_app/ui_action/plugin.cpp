@@ -4,8 +4,8 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/sound/message.hpp"
-#include "quarnel_app/spell/cast_send.hpp"
 #include "quarnel_app/target/state.hpp"
+#include "quarnel_app/ui_action/drain.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_action/feed.hpp"
 #include "quarnel_app/ui_action/go_opener_casts.hpp"
@@ -60,10 +60,14 @@ void UiActionPlugin::build(engine::App& app) {
                                   system<&track_learned_abilities>("quarnel_app::ui_action::track_learned_abilities")
                                       .after<&feed_actions>())
                         .in_set(UnitFeed));
-    // The openings the world clicks queued run after the input set, and after the targeting chain
-    // whose clicks queue them, in the same frame.
+    // The bar edits the interface queued run after the input set. The openings the world clicks
+    // queued and the interface's attack calls run after the targeting chain too: its clicks queue the
+    // openings, and an attack call follows the selection requests of the same frame.
     app.add_systems(engine::Update,
-                    system<&spell::cast_send::drain_go_openers>("quarnel_app::spell::cast_send::drain_go_openers")
+                    system<&drain_action_sets>("quarnel_app::ui_action::drain_action_sets").after(UiInput));
+    app.add_systems(engine::Update,
+                    engine::group(system<&drain_go_openers>("quarnel_app::ui_action::drain_go_openers"),
+                                  system<&drain_attack_calls>("quarnel_app::ui_action::drain_attack_calls"))
                         .after(UiInput)
                         .after(target::TargetUpdate));
 }

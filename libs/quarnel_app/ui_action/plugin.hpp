@@ -7,7 +7,10 @@
 // Files:
 //   errors             the interface's error and information channel and its five queues
 //   fail_lines         what each queued error becomes, and the drain of the six queues
-//   feed               the action bar feed (for now the drain of the queued errors)
+//   attack_icons       the weapon icons of the Attack and Shoot actions, and active toggles
+//   drain              the bar edits, the game-object openings and the attack press
+//   drop_item          an item dropped from the cursor on a unit (the pet's food)
+//   feed               the action bar feed: the queued errors, the slot views and the bonus bar
 //   go_opener_casts    the queued ways to open a clicked locked game object
 //   learned_abilities  the skinning, insignia and feed-pet spells and their tracking system
 //   net                the mount-result handler
@@ -17,8 +20,9 @@
 //   spells             the spell table and the spell-mechanic names with their loaders
 //   plugin             this plug-in
 // Systems, in order: Startup load_spells, load_spell_mechanics (after the asset set); Update in
-// UnitFeed normalize_action_ranks → feed_actions → track_learned_abilities; after UiInput (and the
-// targeting chain that queues them) drain_go_openers.
+// UnitFeed normalize_action_ranks → feed_actions → track_learned_abilities; after UiInput
+// drain_action_sets, and (after the targeting chain too) drain_go_openers, drain_attack_calls. The
+// targeting chain runs attack_nearest_probe and drop_item_on_unit in its own slots.
 #pragma once
 
 #include <string>

@@ -22,11 +22,13 @@
 #include "quarnel_app/spell/targeting.hpp"
 #include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/ui_action/cast_errors.hpp"
+#include "quarnel_app/ui_action/drain.hpp"
 #include "quarnel_app/ui_action/go_opener_casts.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_items/bind_gate.hpp"
 #include "quarnel_app/ui_items/item_use.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
+#include "quarnel_ui/script.hpp"
 
 namespace {
 
@@ -441,7 +443,8 @@ TEST(SpellCastLadder, AnItemUseLocksItsPositionOnlyWhenItGoesOut) {
 }
 
 // The openings a click chose for locked game objects: a spell goes through the ladder at the object,
-// a key is used on it from its bag slot; both queues are emptied.
+// a key is used on it from its bag slot, and only with the interface up (without it the key is
+// dropped); both queues are emptied.
 TEST(SpellCastLadder, GameObjectOpenersDrainThroughTheLadderAndTheItemUse) {
     constexpr uint64_t kChest = 0xF110000000000077ull, kKey = 0x4000000000000031ull;
     Ladder l;
@@ -449,19 +452,25 @@ TEST(SpellCastLadder, GameObjectOpenersDrainThroughTheLadderAndTheItemUse) {
     l.carry(0, kKey, 5396, 1);
     auto& openers = l.w.init_resource<quarnel_app::ui_action::GoOpenerCasts>();
     openers.spells.push_back({kChest, kBolt});
-    cs::drain_go_openers(l.w);
+    openers.keys.push_back({kKey, 255, 23, 5396, 1, kChest, kHeal, 0, false});
+    quarnel_app::ui_action::drain_go_openers(l.w);
     {
         const auto c = l.channel.second.try_recv();
         ASSERT_TRUE(c);
         const auto* at = c->get<CK::CastSpellGameObject>();
         ASSERT_NE(at, nullptr) << c->debug();
         EXPECT_EQ(*at, (qnet::CommandArgs<CK::CastSpellGameObject>{kBolt, kChest}));
+        EXPECT_FALSE(l.channel.second.try_recv()) << "no interface: the key is dropped";
+        EXPECT_TRUE(l.w.res<quarnel_app::ui_action::GoOpenerCasts>()->keys.empty());
     }
 
+    auto host = quarnel_ui::script::UiScript::create();
+    ASSERT_TRUE(host.has_value());
+    l.w.insert_non_send_resource(std::move(*host));
     *l.w.res_mut<inflight::PendingCast>() = {};
     l.w.res_mut<quarnel_app::ui_action::GoOpenerCasts>()->keys.push_back(
         {kKey, 255, 23, 5396, 1, kChest, kHeal, 0, false});
-    cs::drain_go_openers(l.w);
+    quarnel_app::ui_action::drain_go_openers(l.w);
     const auto c = l.channel.second.try_recv();
     ASSERT_TRUE(c);
     const auto* use = c->get<CK::UseItem>();

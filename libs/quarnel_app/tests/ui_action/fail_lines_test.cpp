@@ -409,6 +409,7 @@ struct DrainWorld : MessageWorld {
         w.insert_resource(PetTameFailures{});
         w.insert_resource(UiErrorKeys{});
         w.insert_resource(UiErrorTexts{});
+        w.insert_resource(PlayerActions{});
         w.insert_resource(spells());
         w.insert_resource(items::Items{});
         net::GuidIndex index;
