@@ -69,7 +69,7 @@ struct FeedMemory {
 // The icon a spell shows on an action button: without the player's fields its own icon; the melee
 // attack shows the form or main-hand icon, a ranged auto-repeat shot the ranged weapon's (when there
 // is one); a toggle whose aura is on shows its active icon; else its own icon. Without `tables` the
-// held items are not looked at (as without the player).
+// held items are not looked at.
 [[nodiscard]] std::optional<std::string> spell_action_icon(uint32_t spell_id,
                                                            const quarnel_formats::spells::SpellDisplay& spell,
                                                            const Spells& spells, const ObjectFields* player,

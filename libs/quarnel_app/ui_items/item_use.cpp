@@ -7,6 +7,7 @@
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/spell/cast_send.hpp"
+#include "quarnel_app/ui_action/attack_icons.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_items/bind_gate.hpp"
@@ -22,8 +23,6 @@ namespace item_use_detail {
 
 constexpr engine::log::Target kLog{"quarnel_app::ui_items"};
 constexpr uint32_t kBindOnUse = 3;
-constexpr uint8_t kAuraSlots = 48;
-constexpr uint8_t kAuraCancelable = 0x1;
 using CK = qnet::ClientCommandKind;
 
 struct Reads {
@@ -42,12 +41,7 @@ struct Reads {
 bool cancels_aura(const Reads& r, uint32_t spell) {
     const auto* spells = r.world.res<ui_action::Spells>();
     const auto* row = spells ? spells->get(spell) : nullptr;
-    if (!row || row->active_icon_id == 0 || !r.self.player) return false;
-    for (uint8_t slot = 0; slot < kAuraSlots; ++slot) {
-        const auto aura = r.self.player->fields.unit_aura(slot);
-        if (aura && aura->spell_id == spell && (aura->flags & kAuraCancelable)) return true;
-    }
-    return false;
+    return row && r.self.player && ui_action::active_action_toggle(spell, *row, r.self.player->fields);
 }
 
 // The use would bind the item: its object is known, not bound yet, and its template binds on use.
