@@ -39,8 +39,6 @@ std::optional<std::pair<uint32_t, uint32_t>> durability_of(const ObjectFields& i
 
 }  // namespace sheet_feed_detail
 
-}
-
 UnitCombatStats combat_stats(const ObjectFields& player) {
     UnitCombatStats c;
     for (uint8_t i = 0; i < c.stats.size(); ++i) {

@@ -41,8 +41,6 @@ const ItemInfo* template_for(engine::World& world, const net::ObjectStore& item)
 
 }  // namespace sheet_items_detail
 
-}
-
 void feed_char(engine::World& world) {
     using namespace sheet_items_detail;
     const SheetSeat s = sheet_seat(world);

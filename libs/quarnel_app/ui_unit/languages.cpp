@@ -22,8 +22,6 @@ namespace {
 
 using quarnel_ui::script::UiScript;
 
-UiScript& host(engine::Option<engine::NonSendMut<UiScript>>& vm) { return (*vm).bypass_change_detection(); }
-
 const ObjectFields* player_fields(const LanguagePlayer& player) {
     for (auto [store] : player) return &store.fields;
     return nullptr;
@@ -109,7 +107,7 @@ void feed_known_languages(engine::Option<engine::NonSendMut<UiScript>> vm,
                           engine::Option<engine::Res<LanguagesRes>> languages, LanguagePlayer player,
                           ChangedLanguagePlayer changed, engine::Local<ui_script::VmMemo<KnownLanguagesMemo>> memo) {
     if (!vm || !actions || !spells || !languages) return;
-    UiScript& ui = host(vm);
+    UiScript& ui = (*vm).bypass_change_detection();
     KnownLanguagesMemo& last = memo->get(ui);
     const ObjectFields* fields = player_fields(player);
     // The player's object leaving counts as a change too: without it no language qualifies.
@@ -130,7 +128,7 @@ void feed_default_language(engine::Option<engine::NonSendMut<UiScript>> vm, Lang
                            engine::Option<engine::Res<DefaultLanguagesRes>> defaults,
                            engine::Local<ui_script::VmMemo<DefaultLanguageMemo>> memo) {
     if (!vm) return;
-    UiScript& ui = host(vm);
+    UiScript& ui = (*vm).bypass_change_detection();
     std::optional<std::string> name;
     const ObjectFields* fields = player_fields(player);
     if (const auto race = fields ? fields->unit_race() : std::nullopt; race && defaults)
