@@ -12,6 +12,7 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/tutorial/event.hpp"
+#include "quarnel_app/ui_party/members.hpp"
 #include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/script.hpp"
 
@@ -73,14 +74,10 @@ struct RaidRow {
 };
 
 std::optional<RaidRow> raid_row(const GroupState& g, const RequestContext& at, uint32_t n) {
-    if (g.group_type != 1 || n == 0) return std::nullopt;
-    size_t index = n - 1;
-    if (at.self) {
-        if (n == 1) return RaidRow{*at.self, std::nullopt};
-        --index;
-    }
-    if (index >= g.roster.size()) return std::nullopt;
-    return RaidRow{g.roster[index].guid, index};
+    const auto guid = members::raid_row_guid(g, at.self.has_value(), at.self.value_or(0), n);
+    if (!guid) return std::nullopt;
+    if (at.self && n == 1) return RaidRow{*guid, std::nullopt};
+    return RaidRow{*guid, size_t(n - 1) - (at.self ? 1 : 0)};
 }
 
 // The name the server knows a row by; the player's own only once the name cache holds it.
