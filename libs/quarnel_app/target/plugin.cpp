@@ -5,6 +5,7 @@
 #include "quarnel_app/creature_anim/auto_attack.hpp"
 #include "quarnel_app/creature_anim/messages.hpp"
 #include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/script_calls/apply.hpp"
 #include "quarnel_app/target/by_name.hpp"
 #include "quarnel_app/target/click.hpp"
 #include "quarnel_app/target/cursor_ladder.hpp"
@@ -38,6 +39,7 @@ constexpr std::string_view kOcclusion = "quarnel_app::target::hover::update_pick
 constexpr std::string_view kHover = "quarnel_app::target::hover::update_hover";
 constexpr std::string_view kHoverObject = "quarnel_app::target::hover::update_hovered_object";
 constexpr std::string_view kCursor = "quarnel_app::target::cursor_mode::classify_cursor";
+constexpr std::string_view kScriptCalls = "quarnel_app::script_calls::apply_script_calls";
 constexpr std::string_view kByName = "quarnel_app::target::by_name::target_by_name_requests";
 constexpr std::string_view kAssist = "quarnel_app::target::by_name::assist_requests";
 constexpr std::string_view kFollow = "quarnel_app::target::by_name::follow_requests";
@@ -79,7 +81,7 @@ const ChainMember kChain[] = {
     {kRightClick, [] { return make_member<&click::act_on_right_click>(kRightClick); }},
     {kInteract, [] { return make_member<&click::act_on_interact>(kInteract); }},
     {kClearRequests, [] { return make_member<&click::clear_target_requests>(kClearRequests); }},
-    {"apply_script_calls"},
+    {kScriptCalls, [] { return make_member<&script_calls::apply_script_calls>(kScriptCalls); }},
     {kDropItem, [] { return make_member<&ui_action::drop_item_on_unit>(kDropItem); }},
     {kByName, [] { return make_member<&by_name::target_by_name_requests>(kByName); }},
     {kAssist, [] { return make_member<&by_name::assist_requests>(kAssist); }},

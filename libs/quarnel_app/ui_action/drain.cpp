@@ -113,6 +113,8 @@ void AttackPress::attack_target() {
                                        seam.auto_repeat.edit(), seam.sheaths, seam.commands, seam.net.edit());
 }
 
+void press_attack(AttackPress press) { press.attack_target(); }
+
 void drain_attack_calls(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> vm, AttackPress press) {
     if (!vm) return;
     using Call = quarnel_ui::script::calls::ScriptCall;

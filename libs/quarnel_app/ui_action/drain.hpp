@@ -60,6 +60,10 @@ struct AttackPress {
     void attack_target();
 };
 
+// One attack press as a system of its own, for the exclusive callers that run it once (the action
+// button press of the melee attack spell).
+void press_attack(AttackPress press);
+
 // The interface's attack calls, one press each, after the selection requests of the frame.
 void drain_attack_calls(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> vm, AttackPress press);
 

@@ -466,6 +466,12 @@ void drain_bind_on_use_confirms(engine::World& world) {
     (void)use_item(world, host, request, true);
 }
 
+bool use_carried_item(engine::World& world, UiScript& host, const CarriedItem& at, uint32_t entry,
+                      const quarnel_protocol::messages::items::ItemInfo& info) {
+    using namespace drain_detail;
+    return use_item(world, host, use_request(at.guid, Known{nullptr, entry, &info}, WirePos{at.bag, at.slot}, false));
+}
+
 void ScriptItemUse::use_container_item(UiScript& host, int64_t container, uint32_t slot) {
     using namespace drain_detail;
     engine::World& w = *world;

@@ -17,6 +17,10 @@
 #include "quarnel_app/ui_items/self_view.hpp"
 #include "quarnel_ui/script/cursor/payload.hpp"
 
+namespace quarnel_protocol::messages::items {
+struct ItemInfo;
+}
+
 namespace quarnel_formats::item_visuals {
 class EnchantCatalog;
 }
@@ -68,6 +72,11 @@ struct ScriptItemUse {
     void use_container_item(UiScript& host, int64_t container, uint32_t slot);
     void use_inventory_item(UiScript& host, uint32_t slot);
 };
+
+// Uses the carried item at `at` whose template is `info`, as an action button naming the item does;
+// true when something went to the server.
+bool use_carried_item(engine::World& world, UiScript& host, const CarriedItem& at, uint32_t entry,
+                      const quarnel_protocol::messages::items::ItemInfo& info);
 
 // Each frame, while a vendor window is open: the repair cursor's clicks on bag items, then on worn
 // slots, each repaired alone unless the repair purse refuses it. Clicks without a vendor window or
