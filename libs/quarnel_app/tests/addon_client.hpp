@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,6 +39,7 @@
 #include "quarnel_app/char_select/state.hpp"
 #include "quarnel_app/game_plugins.hpp"
 #include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
@@ -132,6 +134,29 @@ struct QueryAnswers {
         return false;
     }
 };
+
+// The text's lines, without their line ends.
+inline std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// A GUID as the two update fields from `field` on.
+inline void put_guid(::road_test::UnitFields& fields, uint16_t field, uint64_t guid) {
+    fields.emplace_back(field, uint32_t(guid));
+    fields.emplace_back(uint16_t(field + 1), uint32_t(guid >> 32));
+}
+
+// The scenes' boar: a creature of the monsters' faction template, named "Bristle Boar", drawn as the
+// installation's wolf.
+inline constexpr uint32_t kBoarEntry = 1130;
+inline constexpr uint64_t kBoar = 0xF130000000000000ull | (uint64_t(kBoarEntry) << 24) | 1;
+inline constexpr uint32_t kMonsterTemplate = 16;
+inline quarnel_fixtures::world::CreatureAnswer boar_answer() {
+    return {.entry = kBoarEntry, .name = "Bristle Boar", .display = quarnel_fixtures::installation::kWolfDisplay};
+}
 
 // The world side of a scene: after the client entered, `serve` holds the connection (it returns
 // when the client left: false when something failed). The link is set for as long as it serves.
@@ -365,6 +390,26 @@ public:
             else if (c >= '0' && c <= '9') key(pl::KeyCode(int(pl::KeyCode::Digit0) + (c - '0')), typed);
             else ADD_FAILURE() << "no key types '" << c << "'";
         }
+    }
+    // The boar comes `ahead` yards ahead of the player (standing at `at`, facing +x) on her ground,
+    // with `fields` (its entry and faction template included), and is named; a text of what failed.
+    std::optional<std::string> boar_arrives(uint64_t me, glm::vec2 at, float ahead, ::road_test::UnitFields fields) {
+        namespace fx = quarnel_fixtures::world;
+        const auto feet_of_me = feet(me);
+        if (!feet_of_me) return "the player has no place";
+        fx::MovementPart boar_at = ::road_test::still_at(at.x + ahead, at.y);
+        boar_at.living.z = feet_of_me->y;
+        servers.link.send(0x0A9, fx::UpdateObject{}
+                                     .create(kBoar, 3, boar_at,
+                                             ::road_test::creature_fields(kBoar, quarnel_fixtures::installation::kWolfDisplay,
+                                                                          std::move(fields)))
+                                     .body());
+        if (!frames_until([&] {
+                const auto* names = w().res<names::NameCache>();
+                return feet(kBoar) && names && names->creature_record(kBoarEntry);
+            }, 60s))
+            return "the boar or its name never arrived";
+        return std::nullopt;
     }
     // The middle of the unit's name plate in window pixels.
     std::optional<glm::dvec2> plate_middle(uint64_t guid) { return ui_scene::plate_middle(w(), feet(guid)); }

@@ -26,7 +26,6 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,7 +35,6 @@
 #include "engine/core/error.hpp"
 #include "engine/core/time.hpp"
 #include "quarnel_app/combat_text/float.hpp"
-#include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/tests/addon_client.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
@@ -66,9 +64,11 @@ constexpr uint32_t kW = 640, kH = 360;
 constexpr uint64_t kMe = ::road_test::kMe;
 constexpr float kAnnX = -266, kAnnY = -300, kAnnZ = 40;  // above the ground: she falls onto it
 
-constexpr uint32_t kBoarEntry = 1130;
-constexpr uint64_t kBoar = 0xF130000000000000ull | (uint64_t(kBoarEntry) << 24) | 1;
-constexpr uint32_t kPlayerTemplate = 2, kMonsterTemplate = 16;
+using quarnel_app::testing::addon_scene::kBoar;
+using quarnel_app::testing::addon_scene::kBoarEntry;
+using quarnel_app::testing::addon_scene::kMonsterTemplate;
+using quarnel_app::testing::addon_scene::lines_of;
+constexpr uint32_t kPlayerTemplate = 2;
 
 // The values the server tells of the banners shown on every map and of the wardens of Green Hollow.
 const std::vector<std::pair<uint32_t, uint32_t>> kStates = {{inst::kBannerState, 3}, {inst::kWardenState, 4}};
@@ -91,19 +91,12 @@ struct CombatWorld {
         }
         const scene::QueryAnswers answers{
             .self = fx::NameAnswer{.guid = kMe, .name = "Ann"},
-            .creature = fx::CreatureAnswer{.entry = kBoarEntry, .name = "Bristle Boar", .display = inst::kWolfDisplay},
+            .creature = scene::boar_answer(),
             .item = {}};
         scene::read_until_closed(s, link, [&](uint16_t op, const std::vector<uint8_t>& body) { answers.answer(s, op, body); });
         return true;
     }
 };
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
 
 TEST(CombatDone, CombatLinesShowInTheFrameAndTheLogFileTheBoltsNumberRisesOverTheTargetAndWorldStatesAreListed) {
     const bool update = golden::update_requested();  // before the client's environment replaces the process's
@@ -128,18 +121,8 @@ TEST(CombatDone, CombatLinesShowInTheFrameAndTheLogFileTheBoltsNumberRisesOverTh
     EXPECT_EQ(states(), "Banners: 3 / 2000 (3)\nWardens on watch: 4 (4)\nRaiders near the hollow: 0 (1)");
 
     // The boar comes, six yards ahead of her on her ground, and is named.
-    const float ground = c.feet(kMe)->y;
-    fx::MovementPart boar_at = ::road_test::still_at(kAnnX + 6, kAnnY);
-    boar_at.living.z = ground;
-    c.servers.link.send(0x0A9, fx::UpdateObject{}
-                                   .create(kBoar, 3, boar_at,
-                                           ::road_test::creature_fields(kBoar, inst::kWolfDisplay,
-                                                                        {{3, kBoarEntry}, {34, 12}, {35, kMonsterTemplate}}))
-                                   .body());
-    ASSERT_TRUE(c.frames_until([&] {
-        const auto* names = c.w().res<names::NameCache>();
-        return c.feet(kBoar) && names && names->creature_record(kBoarEntry);
-    }, 60s)) << "the boar or its name never arrived";
+    if (const auto failed = c.boar_arrives(kMe, {kAnnX, kAnnY}, 6, {{3, kBoarEntry}, {34, 12}, {35, kMonsterTemplate}}))
+        FAIL() << *failed;
 
     // Ann gains an aura.
     c.servers.link.send(0x0A9, fx::UpdateObject{}.values(kMe, {{kFirstAuraSlot, inst::kGroundSpell}}).body());

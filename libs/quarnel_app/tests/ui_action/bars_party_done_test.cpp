@@ -20,14 +20,12 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "quarnel_app/names/names.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/tests/addon_client.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
@@ -50,15 +48,18 @@ namespace scene = quarnel_app::testing::addon_scene;
 namespace ui_scene = quarnel_app::testing::ui_scene;
 using namespace std::chrono_literals;
 using Fields = ::road_test::UnitFields;
+using scene::kBoar;
+using scene::kBoarEntry;
+using scene::kMonsterTemplate;
+using scene::lines_of;
+using scene::put_guid;
 using scene::WorldPeer;
 
 constexpr uint32_t kW = 640, kH = 360;
 constexpr uint64_t kMe = ::road_test::kMe;
 constexpr float kAnnX = -266, kAnnY = -300, kAnnZ = 40;  // above the ground: she falls onto it
 
-constexpr uint32_t kBoarEntry = 1130;
-constexpr uint64_t kBoar = 0xF130000000000000ull | (uint64_t(kBoarEntry) << 24) | 1;
-constexpr uint32_t kPlayerTemplate = 2, kMonsterTemplate = 16;
+constexpr uint32_t kPlayerTemplate = 2;
 
 // The party: Ann leads, Bob and Cat are far away.
 constexpr uint64_t kBob = 0x21, kCat = 0x22;
@@ -72,11 +73,6 @@ constexpr uint16_t kActionButtons = 0x129, kInitialSpells = 0x12A, kSpellCooldow
 constexpr uint16_t kGroupList = 0x07D, kPartyMemberStats = 0x07E;
 constexpr uint16_t kCastSpell = 0x12E, kGroupInvite = 0x06E;
 constexpr uint32_t kRainCooldownMs = 60000;
-
-void put_guid(Fields& f, uint16_t field, uint64_t guid) {
-    f.emplace_back(field, uint32_t(guid));
-    f.emplace_back(uint16_t(field + 1), uint32_t(guid >> 32));
-}
 
 // Ann: level 20, full health, the tonics in the first backpack slot.
 Fields ann_fields() {
@@ -136,7 +132,7 @@ struct BarsWorld {
         }
         const scene::QueryAnswers answers{
             .self = fx::NameAnswer{.guid = kMe, .name = "Ann"},
-            .creature = fx::CreatureAnswer{.entry = kBoarEntry, .name = "Bristle Boar", .display = inst::kWolfDisplay},
+            .creature = scene::boar_answer(),
             .item = [](uint32_t entry) {
                 if (entry != kTonic) return std::optional<fx::ItemAnswer>();
                 fx::ItemAnswer a;
@@ -152,13 +148,6 @@ struct BarsWorld {
         return true;
     }
 };
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
 
 TEST(BarsPartyDone, TheBarAndPartyShowTheServersStateAPressCastsAnInviteIsSentAndAHoverShowsTheTooltip) {
     const bool update = golden::update_requested();  // before the client's environment replaces the process's
@@ -195,19 +184,9 @@ TEST(BarsPartyDone, TheBarAndPartyShowTheServersStateAPressCastsAnInviteIsSentAn
         EXPECT_NE(heard.find(event), std::string::npos) << event << " was not heard; heard:\n" << heard;
 
     // The boar comes, six yards ahead of her on her ground, and is named and selected.
-    const float ground = c.feet(kMe)->y;
-    fx::MovementPart boar_at = ::road_test::still_at(kAnnX + 6, kAnnY);
-    boar_at.living.z = ground;
-    c.servers.link.send(0x0A9, fx::UpdateObject{}
-                                   .create(kBoar, 3, boar_at,
-                                           ::road_test::creature_fields(kBoar, inst::kWolfDisplay,
-                                                                        {{3, kBoarEntry}, {22, 30}, {28, 40}, {34, 12},
-                                                                         {35, kMonsterTemplate}}))
-                                   .body());
-    ASSERT_TRUE(c.frames_until([&] {
-        const auto* names = c.w().res<names::NameCache>();
-        return c.feet(kBoar) && names && names->creature_record(kBoarEntry);
-    }, 60s)) << "the boar or its name never arrived";
+    if (const auto failed = c.boar_arrives(kMe, {kAnnX, kAnnY}, 6,
+                                           {{3, kBoarEntry}, {22, 30}, {28, 40}, {34, 12}, {35, kMonsterTemplate}}))
+        FAIL() << *failed;
     EXPECT_EQ(c.run("TargetByName('Bristle Boar')"), "");
     ASSERT_TRUE(c.frames_until([&] { return c.w().res<target::Selection>()->target == kBoar; }, 20s))
         << "the boar was never selected";

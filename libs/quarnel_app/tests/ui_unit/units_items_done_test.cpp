@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,7 +26,6 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "quarnel_app/names/names.hpp"
 #include "quarnel_app/tests/addon_client.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
 #include "quarnel_app/tests/road_world.hpp"
@@ -47,15 +45,18 @@ namespace scene = quarnel_app::testing::addon_scene;
 namespace ui_scene = quarnel_app::testing::ui_scene;
 using namespace std::chrono_literals;
 using Fields = ::road_test::UnitFields;
+using scene::kBoar;
+using scene::kBoarEntry;
+using scene::kMonsterTemplate;
+using scene::lines_of;
+using scene::put_guid;
 using scene::WorldPeer;
 
 constexpr uint32_t kW = 640, kH = 360;
 constexpr uint64_t kMe = ::road_test::kMe;
 constexpr float kAnnX = -266, kAnnY = -300, kAnnZ = 40;  // above the ground: she falls onto it
 
-constexpr uint32_t kBoarEntry = 1130;
-constexpr uint64_t kBoar = 0xF130000000000000ull | (uint64_t(kBoarEntry) << 24) | 1;
-constexpr uint32_t kPlayerTemplate = 2, kMonsterTemplate = 16;
+constexpr uint32_t kPlayerTemplate = 2;
 
 // The items: three in the backpack (slots from 0), one inside the worn bag; each shows one of the
 // installation's item icons.
@@ -92,11 +93,6 @@ fx::ItemAnswer answer_of(uint32_t entry) {
     return a;
 }
 bool known_item(uint32_t entry) { return entry >= kBlade && entry <= kPebble; }
-
-void put_guid(Fields& f, uint16_t field, uint64_t guid) {
-    f.emplace_back(field, uint32_t(guid));
-    f.emplace_back(uint16_t(field + 1), uint32_t(guid >> 32));
-}
 
 // Ann: level 20, 70 of 100 health, the satchel in the first bag slot and the backpack items.
 Fields ann_fields() {
@@ -142,7 +138,7 @@ struct UnitsWorld {
         }
         const scene::QueryAnswers answers{
             .self = fx::NameAnswer{.guid = kMe, .name = "Ann"},
-            .creature = fx::CreatureAnswer{.entry = kBoarEntry, .name = "Bristle Boar", .display = inst::kWolfDisplay},
+            .creature = scene::boar_answer(),
             .item = [](uint32_t entry) { return known_item(entry) ? std::optional(answer_of(entry)) : std::nullopt; }};
         scene::read_until_closed(s, link, [&](uint16_t op, const std::vector<uint8_t>& body) {
             answers.answer(s, op, body);
@@ -153,13 +149,6 @@ struct UnitsWorld {
         return true;
     }
 };
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
 
 std::string icon(size_t index) { return "Interface\\Icons\\" + inst::item_icon_name(index); }
 
@@ -178,19 +167,9 @@ TEST(UnitsItemsDone, TheUnitAndBagFramesShowTheServersObjectsAMoveSendsTheSwapAn
     const auto lines = [&] { return lines_of(c.eval("return FixtureUnits_Lines()")); };
 
     // The boar comes, six yards ahead of her on her ground, hurt, and is named.
-    const float ground = c.feet(kMe)->y;
-    fx::MovementPart boar_at = ::road_test::still_at(kAnnX + 6, kAnnY);
-    boar_at.living.z = ground;
-    c.servers.link.send(0x0A9, fx::UpdateObject{}
-                                   .create(kBoar, 3, boar_at,
-                                           ::road_test::creature_fields(kBoar, inst::kWolfDisplay,
-                                                                        {{3, kBoarEntry}, {22, 30}, {28, 40}, {34, 12},
-                                                                         {35, kMonsterTemplate}}))
-                                   .body());
-    ASSERT_TRUE(c.frames_until([&] {
-        const auto* names = c.w().res<names::NameCache>();
-        return c.feet(kBoar) && names && names->creature_record(kBoarEntry);
-    }, 60s)) << "the boar or its name never arrived";
+    if (const auto failed = c.boar_arrives(kMe, {kAnnX, kAnnY}, 6,
+                                           {{3, kBoarEntry}, {22, 30}, {28, 40}, {34, 12}, {35, kMonsterTemplate}}))
+        FAIL() << *failed;
     EXPECT_EQ(c.run("TargetByName('Bristle Boar')"), "");
 
     const std::vector<std::string> shown = {
