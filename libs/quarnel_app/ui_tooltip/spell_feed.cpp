@@ -61,14 +61,9 @@ std::vector<uint32_t> pet_ids(SpellTooltipPort& port, const SpellTooltipSources&
     return ids;
 }
 
-// The area name of the hearth's bind point; an area without a name reads as an empty one.
+// The area name of the hearth's bind point.
 std::optional<std::string> home_name(const engine::World& w) {
-    const auto* bind = w.res<qnet::HomeBind>();
-    const auto* names = w.res<ui_quest::QuestHeaderNamesRes>();
-    if (!bind || !names || !bind->area) return std::nullopt;
-    const auto name = names->names.resolve(static_cast<int32_t>(*bind->area));
-    if (!name) return std::nullopt;
-    return std::string(*name);
+    return ui_quest::home_area_name(w.res<qnet::HomeBind>(), w.res<ui_quest::QuestHeaderNamesRes>());
 }
 
 std::optional<RangeFacts> known(RangeFacts facts) {
