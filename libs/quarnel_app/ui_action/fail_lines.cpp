@@ -408,16 +408,22 @@ quarnel_ui::strings::Lookup globals_of(const quarnel_ui::script::UiScript& vm) {
 void drain_errors(quarnel_ui::script::UiScript& vm, ErrorQueues& queues, const FailSources& from, MessageSink& sink) {
     constexpr std::string_view tag = "ui_action";
     std::vector<CastFail> put_back;
-    std::vector<fail_detail::PendingCombat> combat;
     if (!queues.casts.get().failures.empty()) {
+        // The batch's combat-log entries reach the chat log before its lines are shown.
         const std::vector<CastFail> failures = std::exchange(queues.casts.edit().failures, {});
-        show_messages_of(vm, sink, tag, failures, [&](const CastFail& f) -> std::optional<Shown> {
+        std::vector<Shown> lines;
+        std::vector<fail_detail::PendingCombat> combat;
+        for (const CastFail& f : failures) {
             CastFailOutcome out = convert_cast_fail(f, from);
             if (out.put_back) put_back.push_back(*out.put_back);
             if (out.combat) combat.push_back(std::move(*out.combat));
-            if (!out.line) return std::nullopt;
-            return Shown::keyed(out.line->key, std::move(out.line->text));
-        });
+            if (out.line) lines.push_back(Shown::keyed(out.line->key, std::move(out.line->text)));
+        }
+        if (!combat.empty()) {
+            ui_chat::feed::ChatLog& log = sink.chat.edit();
+            for (fail_detail::PendingCombat& entry : combat) log.push_combat(std::move(entry));
+        }
+        show_messages(vm, sink, tag, lines);
     }
     if (!queues.mounts.get().results.empty()) {
         const auto results = std::exchange(queues.mounts.edit().results, {});
@@ -445,10 +451,6 @@ void drain_errors(quarnel_ui::script::UiScript& vm, ErrorQueues& queues, const F
     if (!put_back.empty()) {
         auto& failures = queues.casts.edit().failures;
         failures.insert(failures.end(), put_back.begin(), put_back.end());
-    }
-    if (!combat.empty()) {
-        ui_chat::feed::ChatLog& log = sink.chat.edit();
-        for (fail_detail::PendingCombat& entry : combat) log.push_combat(std::move(entry));
     }
 }
 

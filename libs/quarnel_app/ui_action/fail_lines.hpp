@@ -97,7 +97,7 @@ struct ErrorQueues {
 
 // Every queued entry shown under the tag "ui_action", queue by queue; the cast failures waiting for
 // an item's name go back to the end of the cast queue afterwards, and the combat-log entries of the
-// cast lines are appended to the chat log after the last batch.
+// cast lines are appended to the chat log before the cast batch is shown.
 void drain_errors(quarnel_ui::script::UiScript& vm, ErrorQueues& queues, const FailSources& from, MessageSink& sink);
 
 // The interface's global strings as a lookup, read when asked.

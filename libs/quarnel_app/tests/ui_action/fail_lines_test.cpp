@@ -433,7 +433,7 @@ struct DrainWorld : MessageWorld {
     }
 };
 
-TEST(ErrorDrain, SixQueuesInTheirOrderPutBacksAtTheEndAndCombatEntriesAfterTheLastBatch) {
+TEST(ErrorDrain, SixQueuesInTheirOrderPutBacksAtTheEndAndCombatEntriesBeforeTheirBatch) {
     DrainWorld d;
     // Queued before the interface could show them; the interface queues a key of its own too.
     d.w.res_mut<CastErrors>()->push_local(kFireball, 89);
@@ -457,8 +457,8 @@ TEST(ErrorDrain, SixQueuesInTheirOrderPutBacksAtTheEndAndCombatEntriesAfterTheLa
                              {"UI_ERROR_MESSAGE", "The server says no"},
                              {"UI_ERROR_MESSAGE", "You are dead."},
                          }));
-    EXPECT_EQ(d.log(), (std::vector<std::string>{"Ana declines your group invitation.", "combat:Out of range"}))
-        << "the group line is a chat line; the player's failure is logged after the drain";
+    EXPECT_EQ(d.log(), (std::vector<std::string>{"combat:Out of range", "Ana declines your group invitation."}))
+        << "the player's failure is logged before its batch is shown; the group line is a chat line of a later batch";
     EXPECT_EQ(d.sound_keys(), (std::vector<std::string>{"ERR_SPELL_OUT_OF_RANGE", "ERR_SPELL_FAILED_S", "ERR_MOUNT_TOOFARAWAY",
                                                          "ERR_TAME_FAILED", "ERR_DECLINE_GROUP_S", "ERR_PLAYER_DEAD"}));
     EXPECT_EQ(d.w.res<CastErrors>()->failures, (std::vector<CastFail>{{std::nullopt, kRebirth, Caster::Player, 1, 92}}))
