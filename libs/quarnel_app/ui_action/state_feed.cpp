@@ -21,6 +21,7 @@
 #include "quarnel_app/spell/targeting.hpp"
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/target/state.hpp"
+#include "quarnel_app/ui_action/attack_icons.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_items/positions.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
@@ -43,7 +44,6 @@ using spell::cooldowns::CooldownInfo;
 constexpr std::string_view kTraceTag = "cd";
 constexpr auto kTraceEvery = std::chrono::seconds(1);
 // The melee attack spell's first effect.
-constexpr uint32_t kAttackEffect = 78;
 // A range below this (the single-precision epsilon) is no range.
 constexpr float kNoRange = 1.1920929e-7f;
 // The equipment slots an item counts as worn in.
@@ -89,7 +89,7 @@ ActionState spell_state(uint32_t id, const StateFacts& facts) {
     ActionState state;
     const SpellDisplay* row = facts.spells ? facts.spells->get(id) : nullptr;
     if (!row) return state;
-    state.attack = row->effect_kinds[0] == kAttackEffect;
+    state.attack = is_melee_attack(*row);
     state.current = state.attack ? facts.engaged : spell_is_current(id, *row, facts);
     state.auto_repeat = facts.auto_repeat && facts.auto_repeat->spell == id;
     if (facts.player) {
