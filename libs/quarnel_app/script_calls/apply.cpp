@@ -44,7 +44,7 @@ void press_attack(engine::World& world) {
         engine::log::warn(kLog, "ui_action: the attack press could not run (the attack seam is missing)");
 }
 
-void use_spell(engine::World& world, uint32_t slot, uint32_t spell, bool on_self) {
+void use_spell(engine::World& world, uint32_t spell, bool on_self) {
     const ui_items::SelfView self = ui_items::SelfView::of(world);
     const auto* spells = world.res<ui_action::Spells>();
     const auto* row = spells ? spells->catalog.get(spell) : nullptr;
@@ -65,9 +65,9 @@ void use_spell(engine::World& world, uint32_t slot, uint32_t spell, bool on_self
         return;
     }
     auto context = spell::cast_target::CastTargeting{&world}.context();
-    engine::log::debug(kLog, "ui_action: cast {} (target {}{}) from slot {}", spell,
+    engine::log::debug(kLog, "ui_action: cast {} (target {}{})", spell,
                        context.selection ? fmt::format("{:#x}", *context.selection) : std::string("none"),
-                       on_self ? ", on self" : "", slot);
+                       on_self ? ", on self" : "");
     if (on_self) context.selection = context.player;
     ladder.send_spell(spell, context, on_self);
 }
@@ -118,7 +118,7 @@ void use_action(engine::World& world, UiScript& host, uint32_t slot, bool on_sel
     }
     const ui_action::ActionButton button = found->second;
     switch (button.type) {
-        case ui_action::kActionSpell: use_spell(world, slot, button.action, on_self); break;
+        case ui_action::kActionSpell: use_spell(world, button.action, on_self); break;
         case ui_action::kActionItem: use_item(world, host, slot, button.action); break;
         case ui_action::kActionMacro:
             engine::log::debug(kLog, "ui_action: macro action {} (macro {}) is not run from the bar yet", slot, button.action);
