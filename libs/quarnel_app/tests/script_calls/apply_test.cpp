@@ -22,6 +22,7 @@
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/tests/sent_commands.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/calls.hpp"
 #include "tests/fixtures/log_lines.hpp"
@@ -71,11 +72,7 @@ struct PressWorld {
         ASSERT_TRUE(ui_script::installed_vm(w)->run(lua).has_value()) << lua;
         apply_script_calls(w);
     }
-    std::vector<qnet::ClientCommand> sent() {
-        std::vector<qnet::ClientCommand> out;
-        while (auto c = channel.second.try_recv()) out.push_back(std::move(*c));
-        return out;
-    }
+    std::vector<qnet::ClientCommand> sent() { return app_test::take_sent(channel.second); }
 };
 
 TEST(ActionPresses, APressThatCannotActSendsNothing) {

@@ -24,6 +24,7 @@
 #include "quarnel_app/ui_action/learned_abilities.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_pet/bar.hpp"
+#include "quarnel_app/tests/sent_commands.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
@@ -73,16 +74,8 @@ struct DrainWorld {
         ASSERT_TRUE(w.run_system(id));
         w.unregister_system(id);
     }
-    std::vector<qnet::ClientCommand> sent() {
-        std::vector<qnet::ClientCommand> out;
-        while (auto c = channel.second.try_recv()) out.push_back(std::move(*c));
-        return out;
-    }
-    std::vector<CK> sent_kinds() {
-        std::vector<CK> out;
-        for (const auto& c : sent()) out.push_back(c.kind());
-        return out;
-    }
+    std::vector<qnet::ClientCommand> sent() { return app_test::take_sent(channel.second); }
+    std::vector<CK> sent_kinds() { return app_test::take_sent_kinds(channel.second); }
 };
 
 TEST(ActionSets, EachEditStoresOrClearsItsButtonFlagsTheBarAndGoesToTheServerUnchanged) {

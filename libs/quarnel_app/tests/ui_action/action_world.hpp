@@ -19,6 +19,7 @@
 #include "quarnel_app/tests/ui_action/message_world.hpp"
 #include "quarnel_app/ui_action/attack_icons.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/tests/sent_commands.hpp"
 #include "quarnel_formats/items.hpp"
 #include "quarnel_formats/spells/display.hpp"
 #include "tests/fixtures/dbc_writer.hpp"
@@ -139,11 +140,7 @@ struct ActionWorld : MessageWorld {
         me().insert(47, spell);
         me().insert(95, flags);
     }
-    std::vector<qnet::ClientCommandKind> sent_kinds() {
-        std::vector<qnet::ClientCommandKind> out;
-        while (auto c = channel.second.try_recv()) out.push_back(c->kind());
-        return out;
-    }
+    std::vector<qnet::ClientCommandKind> sent_kinds() { return app_test::take_sent_kinds(channel.second); }
 };
 
 }  // namespace quarnel_app::ui_action::testing

@@ -20,6 +20,7 @@
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_party/group_state.hpp"
 #include "quarnel_app/ui_party/plugin.hpp"
+#include "quarnel_app/tests/sent_commands.hpp"
 
 namespace party_test {
 
@@ -74,7 +75,7 @@ struct PartyApp {
     // The commands sent since the last call, as their debug texts.
     std::vector<std::string> sent() {
         std::vector<std::string> out;
-        while (auto c = channel.second.try_recv()) out.push_back(c->debug());
+        for (const auto& c : app_test::take_sent(channel.second)) out.push_back(c.debug());
         return out;
     }
     // The keyed lines queued since the last call.

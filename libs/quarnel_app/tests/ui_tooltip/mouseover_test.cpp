@@ -28,6 +28,7 @@
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
+#include "quarnel_app/tests/sent_commands.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 #include "quarnel_protocol/messages/items.hpp"
 #include "quarnel_ui/script.hpp"
@@ -159,11 +160,7 @@ struct HoverWorld {
         if (anchors.empty()) return std::nullopt;
         return glm::vec2{anchors.front().x, anchors.front().y};
     }
-    std::vector<K> sent() {
-        std::vector<K> out;
-        while (auto c = channel.second.try_recv()) out.push_back(c->kind());
-        return out;
-    }
+    std::vector<K> sent() { return app_test::take_sent_kinds(channel.second); }
     void add_template(uint32_t entry, uint32_t type, std::string name, std::array<int32_t, 24> data = {}) {
         w.res_mut<go_templates::GameObjectTemplates>()->insert(entry, type, std::move(name), data);
     }
