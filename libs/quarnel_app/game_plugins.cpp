@@ -55,6 +55,7 @@
 #include "quarnel_app/ui_quest/giver.hpp"
 #include "quarnel_app/ui_saved/plugin.hpp"
 #include "quarnel_app/ui_script/plugin.hpp"
+#include "quarnel_app/ui_session/session.hpp"
 #include "quarnel_app/ui_taxi/flight_master.hpp"
 #include "quarnel_app/ui_unit/plugin.hpp"
 #include "quarnel_app/ui_sheet/plugin.hpp"
@@ -140,7 +141,7 @@ const std::vector<Member>& members() {
         {"WorldMapUiPlugin", nullptr},
         {"PoiMarkerPlugin", make<poi_marker::PoiMarkerPlugin>},
         {"UiTextPlugin", make<ui_text::engine::gpu::UiTextPlugin>},
-        {"UiSessionPlugin", nullptr},
+        {"UiSessionPlugin", make<ui_session::UiSessionPlugin>},
         {"PortraitPlugin", nullptr},
         {"TextInputPlugin", make<textinput::TextInputPlugin>},
         {"UiScriptPlugin", make<ui_script::UiScriptPlugin>},

@@ -41,9 +41,11 @@ struct FacingStep {
 };
 // A script drives the unit's facing.
 struct ScriptedFacing {};
-// The unit the player is talking to.
+// The unit the player is talking to through an open window, and its entity while the object store
+// has one for it.
 struct InteractNpc {
     std::optional<uint64_t> guid;
+    std::optional<engine::Entity> entity = std::nullopt;
 };
 
 // Wraps an angle difference to (−π, π].
