@@ -53,6 +53,7 @@
 #include "quarnel_app/ui_party/plugin.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
 #include "quarnel_app/ui_quest/giver.hpp"
+#include "quarnel_app/ui_quest_log/plugin.hpp"
 #include "quarnel_app/ui_saved/plugin.hpp"
 #include "quarnel_app/ui_script/plugin.hpp"
 #include "quarnel_app/ui_session/session.hpp"
@@ -218,7 +219,7 @@ const std::vector<Member>& members() {
         {"UiLootPlugin", nullptr},
         {"UiLootRollPlugin", nullptr},
         {"UiQuestPlugin", make<ui_quest::UiQuestPlugin>},
-        {"UiQuestLogPlugin", nullptr},
+        {"UiQuestLogPlugin", make<ui_quest_log::UiQuestLogPlugin>},
         {"QuestSharePlugin", nullptr},
         {"UiChatPlugin", make<ui_chat::UiChatPlugin>},
         {"UiLayoutPlugin", make<ui_layout::UiLayoutPlugin>},

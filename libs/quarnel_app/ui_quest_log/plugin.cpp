@@ -1,0 +1,32 @@
+#include "quarnel_app/ui_quest_log/plugin.hpp"
+
+#include "engine/app/main_schedule.hpp"
+#include "quarnel_app/query_cache/query_cache.hpp"
+#include "quarnel_app/ui_quest_log/requests.hpp"
+#include "quarnel_app/ui_quest_log/state.hpp"
+#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_assets/world_assets.hpp"
+#include "quarnel_ui/script.hpp"
+#include "quarnel_app/ui_quest_log/net.hpp"  // last: its namespace hides the session's `net`
+
+namespace quarnel_app::ui_quest_log {
+
+void UiQuestLogPlugin::build(engine::App& app) {
+    net::register_handlers(app);
+    query_cache::register_owner<QuestLog>(app, "quarnel_app::query_cache::release_on_enter<QuestLog>");
+    app.init_resource<QuestLog>();
+    app.add_systems(engine::Startup,
+                    engine::system<&load_quest_tag_names>("quarnel_app::ui_quest_log::load_quest_tag_names")
+                        .after(quarnel_assets::AssetSet));
+    app.add_systems(engine::Update,
+                    engine::system<&drain_quest_log_abandons>("quarnel_app::ui_quest_log::drain_quest_log_abandons")
+                        .after(UiInput));
+    app.add_systems(engine::Update,
+                    engine::system<&drain_quest_log_pushes>("quarnel_app::ui_quest_log::drain_quest_log_pushes")
+                        .after(UiInput));
+    app.add_systems(engine::Update,
+                    engine::system<&drain_quest_log_collapses>("quarnel_app::ui_quest_log::drain_quest_log_collapses")
+                        .after(UiInput));
+}
+
+}  // namespace quarnel_app::ui_quest_log
