@@ -12,7 +12,7 @@ namespace quarnel_app::ui_quest_log {
 
 namespace {
 
-constexpr engine::log::Target kLog{"quarnel_app::ui_quest_log"};
+constexpr engine::log::Target kRequestsLog{"quarnel_app::ui_quest_log"};
 using ::quarnel_app::net::ClientCommand;
 using ::quarnel_app::net::ClientCommandKind;
 
@@ -31,17 +31,17 @@ void abandon_quests(const QuestLog& log, std::span<const uint32_t> quests, ::qua
     for (const uint32_t quest : quests) {
         const auto it = std::ranges::find(log.shown_slots, quest, &std::pair<uint32_t, uint8_t>::first);
         if (it == log.shown_slots.end()) {
-            engine::log::debug(kLog, "ui_quest_log: abandon quest {} is not in the log — ignored", quest);
+            engine::log::debug(kRequestsLog, "ui_quest_log: abandon quest {} is not in the log — ignored", quest);
             continue;
         }
-        engine::log::debug(kLog, "ui_quest_log: abandon quest {} → slot {}", quest, it->second);
+        engine::log::debug(kRequestsLog, "ui_quest_log: abandon quest {} → slot {}", quest, it->second);
         send(commands, ClientCommand::make<ClientCommandKind::QuestlogRemove>(it->second));
     }
 }
 
 void share_quests(std::span<const uint32_t> quests, ::quarnel_app::net::NetCommands* commands) {
     for (const uint32_t quest : quests) {
-        engine::log::debug(kLog, "ui_quest_log: sharing quest {} with the party", quest);
+        engine::log::debug(kRequestsLog, "ui_quest_log: sharing quest {} with the party", quest);
         send(commands, ClientCommand::make<ClientCommandKind::PushQuestToParty>(quest));
     }
 }
