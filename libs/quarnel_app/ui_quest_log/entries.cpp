@@ -8,6 +8,7 @@
 #include "quarnel_app/npc_text/npc_text.hpp"
 #include "quarnel_app/ui_items/positions.hpp"
 #include "quarnel_app/world_state/world_states.hpp"
+#include "quarnel_formats/interface_tables.hpp"
 
 namespace quarnel_app::ui_quest_log {
 
