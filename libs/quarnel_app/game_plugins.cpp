@@ -50,6 +50,7 @@
 #include "quarnel_app/ui_chat/plugin.hpp"
 #include "quarnel_app/ui_guild/plugin.hpp"
 #include "quarnel_app/ui_items/plugin.hpp"
+#include "quarnel_app/ui_dialog_verbs/plugin.hpp"
 #include "quarnel_app/ui_party/plugin.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
 #include "quarnel_app/ui_quest/giver.hpp"
@@ -156,7 +157,7 @@ const std::vector<Member>& members() {
         {"UiPartyPlugin", make<ui_party::UiPartyPlugin>},
         {"UiDuelPlugin", nullptr},
         {"UiBinderPlugin", nullptr},
-        {"UiDialogVerbsPlugin", nullptr},
+        {"UiDialogVerbsPlugin", make<ui_dialog_verbs::UiDialogVerbsPlugin>},
         {"BattlefieldScorePlugin", nullptr},
         {"BattlefieldPlugin", nullptr},
         {"BattlefieldPositionsPlugin", nullptr},
