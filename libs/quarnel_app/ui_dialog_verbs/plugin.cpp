@@ -4,6 +4,7 @@
 #include "engine/ecs/state.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/char_select/state.hpp"
+#include "quarnel_app/creature_anim/messages.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
@@ -29,6 +30,7 @@ void UiDialogVerbsPlugin::build(engine::App& app) {
     app.init_resource<MeetingStone>();
     app.init_resource<ui_action::UiErrorKeys>();
     app.add_message<MeetingStoneUse>();
+    app.add_message<creature_anim::spell_visual::SpellKitFx>();
     // 3. The feeds, the spirit-healer poll and the interface's answers.
     // The NPC session's range check for `PetUnlearnState` (ui_session::close_npc_session_out_of_range)
     // belongs before feed_dialog_verbs; it is added here once the NPC-session module exists.

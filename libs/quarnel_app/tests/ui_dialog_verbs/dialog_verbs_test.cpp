@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +17,9 @@
 #include "engine/core/channel.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_app/area/area_table.hpp"
 #include "quarnel_app/go_templates/go_templates.hpp"
+#include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/io/writer.hpp"
@@ -35,7 +38,10 @@
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/progression.hpp"
+#include "quarnel_protocol/messages/records.hpp"
+#include "quarnel_protocol/messages/social.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_app/tests/recording.hpp"
 
 namespace {
 
@@ -91,10 +97,13 @@ struct DialogApp {
                      engine::Transform{});
     }
     quarnel_ui::script::UiScript& ui() { return *quarnel_app::ui_script::installed_vm(w); }
+    std::map<std::string, engine::SystemId> systems;
+    // Each system is registered once, so that what it keeps between runs is kept.
     template <auto F>
     void run(const char* name) {
-        const auto id = w.register_system(name, F);
-        EXPECT_TRUE(w.run_system(id));
+        auto it = systems.find(name);
+        if (it == systems.end()) it = systems.emplace(name, w.register_system(name, F)).first;
+        EXPECT_TRUE(w.run_system(it->second)) << name;
     }
     void eval(std::string_view code) {
         const auto r = ui().eval(code);
@@ -125,6 +134,8 @@ struct DialogApp {
         }
         return out;
     }
+    // The number of system chat lines handed over since the last call.
+    size_t chat_lines() { return std::exchange(res<quarnel_app::ui_chat::feed::ChatLog>().pending, {}).size(); }
     template <class R>
     R& res() { return *w.res_mut<R>(); }
     void in_group(uint64_t leader, size_t others, uint8_t type = 0) {
@@ -359,6 +370,59 @@ TEST(MeetingStoneJoins, GroupAndLevelDecideTheJoin) {
         EXPECT_EQ(t.sent(), c.sent) << c.what;
         EXPECT_EQ(t.events(), c.events) << c.what;
     }
+}
+
+TEST(MeetingStoneFeed, TransitionsNoticesAndTheStatusText) {
+    DialogApp t;
+    namespace msg = quarnel_protocol::messages;
+    t.w.insert_resource(quarnel_app::area::AreaTableRes{
+        quarnel_formats::area_table::AreaTableCatalog::from_rows({{12, {.name = "Elwynn Forest"}}})});
+    t.w.init_resource<quarnel_app::names::NameCache>();
+    t.eval("MEETINGSTONE_TOOLTIP = 'Queued: %s (%s)' UNKNOWN = 'Unknown' "
+           "ERR_MEETING_STONE_IN_QUEUE_S = 'In queue for %s' ERR_MEETING_STONE_LEFT_QUEUE_S = 'Left %s' "
+           "ERR_MEETING_STONE_MEMBER_ADDED_S = '%s joined' ERR_MEETING_STONE_SUCCESS = 'Done'");
+    app_test::Recording<quarnel_app::tutorial::TutorialEvent> tutorials;
+    const auto feed = [&t] {
+        t.run<&dv::meeting_stone_enter_world>("enter");
+        t.run<&dv::feed_meeting_stone>("feed");
+    };
+
+    feed();
+    EXPECT_EQ(t.sent(), (std::vector<std::string>{"MeetingStoneStatusQuery"})) << "asked once per interpreter";
+    EXPECT_EQ(t.value("GetMeetingStoneStatusText()"), "Unknown");
+    EXPECT_TRUE(t.events().empty());
+
+    // Two statuses in one frame: one joined line, two refreshed texts, both for the current area.
+    t.send({K::MeetingStoneSetQueue, msg::social::MeetingStoneSetQueue{12, 1}});
+    t.send({K::MeetingStoneSetQueue, msg::social::MeetingStoneSetQueue{12, 1}});
+    feed();
+    EXPECT_EQ(t.sent(), std::vector<std::string>{});
+    EXPECT_EQ(t.events(), (std::vector<std::string>{"MEETINGSTONE_CHANGED", "MEETINGSTONE_CHANGED"}));
+    EXPECT_EQ(t.chat_lines(), 1u) << "the joined line";
+    EXPECT_EQ(t.value("GetMeetingStoneStatusText()"), "Queued: Elwynn Forest (%s)");
+    EXPECT_EQ(tutorials.take(t.w).size(), 1u) << "the join's tutorial, once";
+
+    // A member whose name is not known waits (and is asked for); the completion line does not.
+    constexpr uint64_t kAnn = 0xA1;
+    t.send({K::MeetingStoneNotice, msg::MeetingStoneNotice{2, kAnn, 0}});
+    t.send({K::MeetingStoneNotice, msg::MeetingStoneNotice{0, 0, 0}});
+    t.send({K::MeetingStoneNotice, msg::MeetingStoneNotice{3, 0, 4}});
+    feed();
+    EXPECT_EQ(t.chat_lines(), 1u) << "the completion line only";
+    EXPECT_EQ(t.sent(), (std::vector<std::string>{"NameQuery { guid: 161 }"}));
+    t.res<quarnel_app::names::NameCache>().insert_player(kAnn, "Ann", std::nullopt);
+    feed();
+    EXPECT_EQ(t.chat_lines(), 1u) << "the member's line, once the name is known";
+    EXPECT_TRUE(t.res<dv::MeetingStone>().awaiting_names.empty());
+
+    // Leaving the queue names the area that was left.
+    t.send({K::MeetingStoneSetQueue, msg::social::MeetingStoneSetQueue{0, 0}});
+    feed();
+    EXPECT_EQ(t.events(), (std::vector<std::string>{"MEETINGSTONE_CHANGED"}));
+    EXPECT_EQ(t.chat_lines(), 1u) << "the left line";
+    t.send({K::MeetingStoneSetQueue, msg::social::MeetingStoneSetQueue{0, 0}});
+    feed();
+    EXPECT_EQ(t.chat_lines(), 0u) << "no name for the area left (none)";
 }
 
 }  // namespace
