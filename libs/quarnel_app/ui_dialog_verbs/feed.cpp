@@ -1,5 +1,6 @@
 #include "quarnel_app/ui_dialog_verbs/feed.hpp"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -23,12 +24,25 @@ std::vector<ui_action::Shown> keyed_lines(const UiScript& vm, const std::vector<
     return out;
 }
 
+void reopen_for_new_interface(engine::ResMut<PetUnlearnState>& pet, engine::ResMut<InstanceBoot>& boot,
+                              engine::ResMut<AreaSpiritHealer>& healer, engine::ResMut<BattlefieldQueue>& queue) {
+    if (pet.get().trainer && !pet.get().fresh) pet.edit().fresh = true;
+    if (boot.get().boot_at && boot.get().events.empty()) boot.edit().events.push_back("INSTANCE_BOOT_START");
+    if (healer.get().resurrect_at && !healer.get().in_range_pending) healer.edit().in_range_pending = true;
+    const auto& slots = queue.get().slots;
+    const bool queued = std::ranges::any_of(slots, [](const auto& slot) { return slot.has_value(); });
+    if (queued && !queue.get().changed) queue.edit().changed = true;
+}
+
 void feed_dialog_verbs(ScriptHost vm, engine::ResMut<PetUnlearnState> pet, engine::ResMut<InstanceBoot> boot,
                        engine::ResMut<AreaSpiritHealer> healer, engine::ResMut<BattlefieldQueue> queue,
-                       ui_action::MessageSink sink, Tutorials tutorials) {
+                       ui_action::MessageSink sink, Tutorials tutorials,
+                       engine::Local<ui_script::VmMemo<bool>> seen) {
     if (!vm) return;
     UiScript& ui = host(vm);
     const Instant now = Clock::now();
+    // A new interpreter (the first, or one after an interface reload) hears of every open dialog.
+    if (seen->claim(ui)) reopen_for_new_interface(pet, boot, healer, queue);
 
     ui.set_pet_untrainer_pending(pet.get().trainer.has_value());
     if (pet.get().fresh) {

@@ -31,6 +31,10 @@ using SelfFields = engine::Query<const ::quarnel_app::net::ObjectStore&, engine:
 
 inline constexpr std::string_view kTag = "ui_dialog_verbs";
 
+// Raises the one-shot flags of every dialog still open, for an interpreter that has not seen them.
+void reopen_for_new_interface(engine::ResMut<PetUnlearnState>& pet, engine::ResMut<InstanceBoot>& boot,
+                              engine::ResMut<AreaSpiritHealer>& healer, engine::ResMut<BattlefieldQueue>& queue);
+
 namespace detail {
 inline quarnel_ui::script::UiScript& host(ScriptHost& vm) { return (*vm).bypass_change_detection(); }
 inline ::quarnel_app::net::NetCommands* sender(Commands& commands) {
@@ -47,10 +51,12 @@ inline void send(::quarnel_app::net::NetCommands* out, ::quarnel_app::net::Clien
 std::vector<ui_action::Shown> keyed_lines(const quarnel_ui::script::UiScript& vm, const std::vector<std::string_view>& keys);
 
 // The pet-unlearn offer, the instance countdown, the spirit healer's timer and the battleground
-// queue status, with their one-shot events.
+// queue status, with their one-shot events; a new interpreter gets the events of every open dialog
+// again.
 void feed_dialog_verbs(ScriptHost vm, engine::ResMut<PetUnlearnState> pet, engine::ResMut<InstanceBoot> boot,
                        engine::ResMut<AreaSpiritHealer> healer, engine::ResMut<BattlefieldQueue> queue,
-                       ui_action::MessageSink sink, Tutorials tutorials);
+                       ui_action::MessageSink sink, Tutorials tutorials,
+                       engine::Local<ui_script::VmMemo<bool>> seen);
 // ConfirmPetUnlearn (refused without the money) and AcceptAreaSpiritHeal.
 void drain_latch_verbs(ScriptHost vm, engine::Res<PetUnlearnState> pet, engine::Res<AreaSpiritHealer> healer,
                        SelfFields self, Commands commands, ui_action::MessageSink sink);

@@ -75,8 +75,14 @@ void on_meeting_stone(Event e, engine::ResMut<MeetingStone> stone) {
     }
 }
 
-void on_session_end(Event e, engine::ResMut<BattlefieldQueue> queue) {
-    if (e->kind() == K::Disconnected) queue.edit() = BattlefieldQueue{};
+// The end of the session closes the battleground queue, the pet-unlearn offer and the instance
+// countdown: none of them outlives the connection that opened it.
+void on_session_end(Event e, engine::ResMut<BattlefieldQueue> queue, engine::ResMut<PetUnlearnState> pet,
+                    engine::ResMut<InstanceBoot> boot) {
+    if (e->kind() != K::Disconnected) return;
+    queue.edit() = BattlefieldQueue{};
+    if (pet.get().trainer || pet.get().fresh) pet.edit().close();
+    if (boot.get().boot_at || !boot.get().events.empty() || !boot.get().errors.empty()) boot.edit() = InstanceBoot{};
 }
 
 }  // namespace

@@ -237,6 +237,36 @@ TEST(DialogVerbsFeed, BootCountdownAndItsStopLines) {
     }
 }
 
+TEST(DialogVerbsFeed, ANewInterfaceHearsOfOpenDialogsAndTheSessionsEndClosesThem) {
+    DialogApp t;
+    namespace msg = quarnel_protocol::messages;
+    t.send({K::PetUnlearnConfirm, msg::PetUnlearnConfirm{0xF1, 250}});
+    t.send({K::RaidGroupOnly, msg::progression::RaidGroupOnly{60000, 0}});
+    t.res<dv::AreaSpiritHealer>().guide = 0xAB;
+    t.send({K::AreaSpiritHealerTime, msg::AreaSpiritHealerTime{0xAB, 30000}});
+    t.send({K::BattlefieldStatus, status(0, 489, 1)});
+    const std::vector<std::string> open{"CONFIRM_PET_UNLEARN", "INSTANCE_BOOT_START", "AREA_SPIRIT_HEALER_IN_RANGE",
+                                        "UPDATE_BATTLEFIELD_STATUS"};
+    t.run<&dv::feed_dialog_verbs>("feed");
+    EXPECT_EQ(t.events(), open);
+    t.run<&dv::feed_dialog_verbs>("feed");
+    EXPECT_TRUE(t.events().empty()) << "each event once per raise";
+
+    auto vm = quarnel_ui::script::UiScript::create();
+    ASSERT_TRUE(vm.has_value());
+    quarnel_app::ui_script::install_vm(t.w, std::move(*vm));
+    t.ui().set_event_tap(true);
+    t.run<&dv::feed_dialog_verbs>("feed");
+    EXPECT_EQ(t.events(), open) << "the reloaded interface";
+    EXPECT_EQ(t.value("CheckPetUntrainerDist() and 1 or 0"), "1");
+
+    t.send(ev::SessionEvent(K::Disconnected));
+    t.run<&dv::feed_dialog_verbs>("feed");
+    EXPECT_EQ(t.value("CheckPetUntrainerDist() and 1 or 0"), "0");
+    EXPECT_EQ(t.value("GetInstanceBootTimeRemaining()"), "0");
+    EXPECT_FALSE(t.res<BattlefieldQueue>().slots[0]);
+}
+
 TEST(DialogVerbsRequests, EachAnswerBecomesItsClientCommand) {
     struct Case {
         const char* what;
