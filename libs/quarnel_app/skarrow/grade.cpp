@@ -129,7 +129,7 @@ void prepare(engine::World& rw) {
             auto tex = d.texture(td);
             auto view = tex ? d.view(*tex) : engine::Result<gpu::TextureView>(engine::fail("no texture"));
             if (!tex || !view) {
-                engine::log::warn("skarrow", "skarrow: the grade's texture was not made: {}",
+                engine::log::warn(engine::log::Target{"quarnel_app::skarrow"}, "skarrow: the grade's texture was not made: {}",
                                   (tex ? view.error() : tex.error()).to_string());
                 continue;
             }
@@ -202,7 +202,7 @@ bool draw(gpu::Device& device, gpu::Encoder& enc, gpu::PipelineCache& cache, con
     std::array<std::uint8_t, sizeof(Grade)> bytes{};
     std::memcpy(bytes.data(), &grade, sizeof(Grade));
     if (auto r = device.queue().write_buffer(params, 0, bytes); !r) {
-        engine::log::warn("skarrow", "skarrow: {}", r.error().to_string());
+        engine::log::warn(engine::log::Target{"quarnel_app::skarrow"}, "skarrow: {}", r.error().to_string());
         return false;
     }
     const gpu::BindGroup group{{
@@ -213,7 +213,7 @@ bool draw(gpu::Device& device, gpu::Encoder& enc, gpu::PipelineCache& cache, con
     gpu::ColorAttachment ca{&dst, nullptr, std::nullopt};
     auto pass = enc.begin_pass("skarrow_grade", {&ca, 1});
     if (!pass) {
-        engine::log::warn("skarrow", "skarrow: {}", pass.error().to_string());
+        engine::log::warn(engine::log::Target{"quarnel_app::skarrow"}, "skarrow: {}", pass.error().to_string());
         return false;
     }
     pass->set_pipeline(*p);
