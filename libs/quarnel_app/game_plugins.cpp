@@ -53,7 +53,7 @@
 #include "quarnel_app/ui_dialog_verbs/plugin.hpp"
 #include "quarnel_app/ui_party/plugin.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
-#include "quarnel_app/ui_quest/giver.hpp"
+#include "quarnel_app/ui_quest/plugin.hpp"
 #include "quarnel_app/ui_quest_log/plugin.hpp"
 #include "quarnel_app/ui_saved/plugin.hpp"
 #include "quarnel_app/ui_script/plugin.hpp"

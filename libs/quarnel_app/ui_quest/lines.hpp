@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
+#include "engine/ecs/system_param.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 
 namespace quarnel_app::net {
@@ -20,6 +21,9 @@ struct Items;
 }
 namespace quarnel_app::ui_quest_log {
 struct QuestLog;
+}
+namespace quarnel_ui::script {
+class UiScript;
 }
 
 namespace quarnel_app::ui_quest::lines {
@@ -70,6 +74,10 @@ void register_lines(engine::App& app);
 
 // Shows every ready line as an interface message (source "ui_quest") and keeps the waiting ones in
 // order; nothing happens without a script host.
-void feed_quest_lines(engine::World& world);
+void feed_quest_lines(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> host,
+                      engine::ResMut<QuestLines> lines, engine::Option<engine::Res<ui_quest_log::QuestLog>> log,
+                      engine::Option<engine::Res<items::Items>> items,
+                      engine::Option<engine::ResMut<::quarnel_app::net::NetCommands>> commands,
+                      ui_action::MessageSink sink);
 
 }  // namespace quarnel_app::ui_quest::lines

@@ -25,7 +25,7 @@ template <>
 struct NpcSession<ui_quest::QuestGiver> {
     static constexpr uint8_t kPushDeclined = 3;
     static std::optional<uint64_t> npc(const ui_quest::QuestGiver& s) {
-        if (s.npc && (*s.npc >> 48) == 0x4000) return std::nullopt;
+        if (s.npc && ui_quest::is_item_giver(*s.npc)) return std::nullopt;
         return s.npc;
     }
     static std::optional<::quarnel_app::net::ClientCommand> walk_away_send(const ui_quest::QuestGiver&, uint64_t npc) {
@@ -33,8 +33,8 @@ struct NpcSession<ui_quest::QuestGiver> {
         return ::quarnel_app::net::ClientCommand::make<::quarnel_app::net::ClientCommandKind::QuestPushResult>(
             npc, kPushDeclined);
     }
-    // The statuses and the progress counter are not the dialog's: they stay.
-    static void close(ui_quest::QuestGiver& s) { s.npc.reset(); }
+    // The statuses and the status counter are not the dialog's: they stay.
+    static void close(ui_quest::QuestGiver& s) { s.clear(); }
 };
 
 template <>

@@ -1,0 +1,30 @@
+#include "quarnel_app/ui_quest/plugin.hpp"
+
+#include "engine/app/main_schedule.hpp"
+#include "quarnel_app/ui_quest/giver.hpp"
+#include "quarnel_app/ui_quest/header_names.hpp"
+#include "quarnel_app/ui_quest/lines.hpp"
+#include "quarnel_app/ui_session/sessions.hpp"
+#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_assets/world_assets.hpp"
+#include "quarnel_app/ui_quest/net.hpp"  // last: its namespace hides the session's `net`
+
+namespace quarnel_app::ui_quest {
+
+void UiQuestPlugin::build(engine::App& app) {
+    // 1. The server's events, and the information lines with their feed.
+    net::register_handlers(app);
+    lines::register_lines(app);
+    // 2. The dialog's state; the quest markers may have made it already.
+    app.init_resource<QuestGiver>();
+    // 3. Walking away from the giver closes the dialog before the interface is fed.
+    app.add_systems(engine::Update,
+                    ui_session::walk_away_system<QuestGiver>(
+                        "quarnel_app::ui_session::close_npc_session_out_of_range<QuestGiver>")
+                        .before(UiFeed));
+    // The quest log's header names, once the game data is open.
+    app.add_systems(engine::Startup, engine::system<&load_quest_header_names>("quarnel_app::ui_quest::load_quest_header_names")
+                                         .after(quarnel_assets::AssetSet));
+}
+
+}  // namespace quarnel_app::ui_quest
