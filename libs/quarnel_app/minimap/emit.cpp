@@ -226,7 +226,7 @@ void emit_minimap(engine::World& w) {
         const auto objects = mirrored_objects(w);
         const auto* givers = w.res<ui_quest::QuestGiver>();
         static const blips::QuestStatuses kNoStatuses;
-        const blips::QuestStatuses& statuses = givers ? givers->unit_statuses : kNoStatuses;
+        const blips::QuestStatuses& statuses = givers ? givers->statuses : kNoStatuses;
         const blips::TrackingState tracking = tracking_state(w);
         const blips::IndoorsAt indoors = [&point](glm::vec3 p) { return point.indoors_at(p); };
         const auto* locks = w.res<entities::Locks>();

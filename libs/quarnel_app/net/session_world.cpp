@@ -8,6 +8,7 @@
 #include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/transport/components.hpp"
 #include "quarnel_app/ui_party/net.hpp"
+#include "quarnel_app/ui_quest/giver.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/target/relations.hpp"
@@ -51,7 +52,7 @@ void on_reputations(engine::In<SessionEvent> e, engine::ResMut<Reputations> reps
 }
 
 void on_reputation_delta(engine::In<SessionEvent> e, engine::ResMut<Reputations> reps,
-                         engine::ResMut<QuestGiverRefresh> quest_giver,
+                         engine::Option<engine::ResMut<ui_quest::QuestGiver>> quest_giver,
                          engine::Option<engine::Res<target::relations::Factions>> factions,
                          engine::ResMut<ui_chat::feed::ChatLog> chat) {
     const auto* d = e->get<msg::SetFactionStanding>();
@@ -65,7 +66,8 @@ void on_reputation_delta(engine::In<SessionEvent> e, engine::ResMut<Reputations>
         entry.standing = int32_t(s.standing);
         if (!(entry.flags & 0x04)) entry.flags |= 0x01;
     }
-    ++quest_giver->changes;
+    // What a quest giver offers depends on standings: every giver's status is worth asking again.
+    if (quest_giver) (*quest_giver).edit().bump_status_epoch();
 }
 
 void on_mover_edge(engine::In<SessionEvent> e, engine::World& world) {
@@ -125,7 +127,6 @@ void on_worldport(engine::In<SessionEvent> e, engine::World& world) {
 
 void register_world_handlers(engine::App& app) {
     app.world().init_resource<Reputations>();
-    app.world().init_resource<QuestGiverRefresh>();
     // The standing deltas' chat lines go to the chat log.
     app.world().init_resource<ui_chat::feed::ChatLog>();
     app.add_message<TeleportMessage>();

@@ -23,11 +23,6 @@ struct Reputations {
 
 inline constexpr uint32_t kReputationSlots = 64;
 
-// Raised whenever something a quest giver's offer depends on changed (reputation standings).
-struct QuestGiverRefresh {
-    uint64_t changes = 0;
-};
-
 }  // namespace quarnel_app::net
 
 namespace quarnel_app::net::session {

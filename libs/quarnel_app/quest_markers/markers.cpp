@@ -135,7 +135,7 @@ void sync_markers(engine::World& w, engine::Local<MarkerTable> table_local) {
     std::unordered_map<uint64_t, std::string_view> wanted;
     const auto* index = w.res<net::GuidIndex>();
     if (const auto* givers = w.res<ui_quest::QuestGiver>(); givers && index)
-        for (const auto& [guid, status] : givers->unit_statuses)
+        for (const auto& [guid, status] : givers->statuses)
             if (const auto art = art_for_status(status); art && index->map.contains(guid)) wanted.emplace(guid, *art);
     if (index)
         for (auto [guid, flight] : w.query<const net::Guid&, const ui_taxi::FlightMasterStatus&>())

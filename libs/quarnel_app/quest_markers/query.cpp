@@ -87,7 +87,7 @@ void query_statuses(SelfQuery self, OtherQuery others, ChangedStores changed, en
 
     if (changed.contains(player_entity)) s.player_hash = player_hash(player);
     const bool context = context_changed(s, player);
-    const uint64_t key = s.player_hash ^ (uint64_t(givers.get().quest_progress) << 32);
+    const uint64_t key = s.player_hash ^ (uint64_t(givers.get().status_epoch) << 32);
     const bool key_changed = key != s.last_key;
     s.last_key = key;
 
@@ -108,7 +108,7 @@ void query_statuses(SelfQuery self, OtherQuery others, ChangedStores changed, en
             const uint8_t rung = target::relations::ring_reaction(catalog, *reputations, &f, &player);
             if (rung < 2) {
                 s.seen.erase(guid);
-                givers->unit_statuses.erase(guid);
+                givers->clear_status(guid);
                 if (flight) commands.entity(entity).remove<ui_taxi::FlightMasterStatus>();
                 continue;
             }
@@ -118,7 +118,7 @@ void query_statuses(SelfQuery self, OtherQuery others, ChangedStores changed, en
             const bool unit_changed = it == s.seen.end() || it->second != word || context;
             s.seen[guid] = word;
             if (unit_changed) {
-                givers->unit_statuses.erase(guid);
+                givers->clear_status(guid);
                 if (flight) commands.entity(entity).remove<ui_taxi::FlightMasterStatus>();
             }
             if ((unit_changed || requery) && (npc & kNpcQuestGiver))

@@ -19,6 +19,7 @@
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_party/group_state.hpp"
 #include "quarnel_app/ui_party/raid_targets.hpp"
+#include "quarnel_app/ui_quest/giver.hpp"
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/group.hpp"
 #include "quarnel_protocol/messages/records.hpp"
@@ -160,7 +161,7 @@ void ask_for_unseen_members(GroupState& group, const std::vector<MemberEntry>& m
 
 void on_list(Event e, Group group, Lines lines, engine::ResMut<sound::message::MessageSounds> sounds, Self self,
              Names names, engine::Option<engine::Res<qnet::GuidIndex>> index, Commands commands,
-             engine::Option<engine::ResMut<qnet::QuestGiverRefresh>> quest_giver) {
+             engine::Option<engine::ResMut<ui_quest::QuestGiver>> quest_giver) {
     const auto* list = payload<msg::group::GroupList>(*e, K::GroupList);
     if (!list) return;
     qnet::NetCommands* out = sender(commands);
@@ -176,7 +177,7 @@ void on_list(Event e, Group group, Lines lines, engine::ResMut<sound::message::M
     // A list that ended the group leaves no member to keep statistics for.
     if (g.in_group) ask_for_unseen_members(g, list->members, index, out);
     // The quest givers' marks depend on the group: they are asked again.
-    if (quest_giver) ++(*quest_giver)->changes;
+    if (quest_giver) (*quest_giver).edit().bump_status_epoch();
 }
 
 }  // namespace

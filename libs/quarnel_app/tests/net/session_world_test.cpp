@@ -12,6 +12,7 @@
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/ui_quest/giver.hpp"
 
 namespace {
 
@@ -118,10 +119,11 @@ TEST_F(SessionWorld, StandingDeltaQueuesItsChatLinesAndTellsTheQuestGivers) {
     factions.catalog.factions[72].reputation_index = 0;
     factions.catalog.faction_names[72] = "Stormhold";
     w.insert_resource(std::move(factions));
+    w.init_resource<quarnel_app::ui_quest::QuestGiver>();
     send({K::Reputations, msg::InitializeFactions{{{0x01, 10}}}});
     send({K::ReputationDelta, msg::SetFactionStanding{{{0, 25}, {70, 5}}}});
     EXPECT_EQ(reps()[0].standing, 25);
-    EXPECT_EQ(w.res<QuestGiverRefresh>()->changes, 1u);
+    EXPECT_EQ(w.res<quarnel_app::ui_quest::QuestGiver>()->status_epoch, 1u);
     send({K::ReputationDelta, msg::SetFactionStanding{{{0, 25}, {0, 5}}}});
 
     // 10 to 25, then 25 unchanged and 25 to 5 within one delta; slot 70 names no faction.

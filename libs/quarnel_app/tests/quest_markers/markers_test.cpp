@@ -105,7 +105,7 @@ TEST(QuestMarkSync, WantedNpcsGetOneRootEachAndQuestArtBeatsTheFlightMark) {
     EXPECT_FALSE(s.w.alive(first.at(kFlight)) || s.w.alive(first.at(kGiver))) << "the old roots are gone";
 
     // A status that goes, or a GUID that leaves the index, takes the marker with it.
-    s.givers().remove_status(kGiver);
+    s.givers().clear_status(kGiver);
     s.index().map.erase(kFlight);
     EXPECT_TRUE(s.roots().empty());
 }

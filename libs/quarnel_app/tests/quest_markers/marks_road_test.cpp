@@ -20,6 +20,8 @@
 #include "quarnel_app/quest_markers/plugin.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/ui_quest/giver.hpp"
+#include "quarnel_app/ui_quest/plugin.hpp"
+#include "quarnel_app/ui_quest_log/plugin.hpp"
 #include "quarnel_app/ui_taxi/flight_master.hpp"
 #include "quarnel_world/billboard.hpp"
 #include "tests/fixtures/installation/marker_art.hpp"
@@ -71,6 +73,7 @@ struct MarkWorld {
         road_test::add_road_client(app, road.folder);
         road_test::add_entity_display(app);
         app.add_plugin(quarnel_app::ui_quest::UiQuestPlugin{});
+        app.add_plugin(quarnel_app::ui_quest_log::UiQuestLogPlugin{});
         app.add_plugin(quarnel_app::ui_taxi::UiTaxiPlugin{});
         app.add_plugin(qm::QuestMarkersPlugin{});
         app.world().spawn(quarnel_world::view::WorldCamera{}, engine::Projection{}, engine::Transform{}, engine::GlobalTransform{});
@@ -96,7 +99,7 @@ TEST(QuestMarksRoad, AQuestGiverShowsItsMarkOverItsHead) {
     for (int i = 0; i < 10; ++i) t.road.app.update();
     engine::World& w = t.w();
     EXPECT_EQ(t.queries(), std::vector<uint64_t>{kKeeper}) << "asked once, and only for the quest giver";
-    EXPECT_EQ(w.res<quarnel_app::ui_quest::QuestGiver>()->unit_statuses.at(kKeeper), kQuestAvailable);
+    EXPECT_EQ(w.res<quarnel_app::ui_quest::QuestGiver>()->statuses.at(kKeeper), kQuestAvailable);
     EXPECT_EQ(quarnel_fixtures::log_lines_with("quest_markers: Interface\\Buttons\\TalkToMe.m2 over f130000300000001"), 1u);
 
     const auto [root_entity, root] = *t.seated();

@@ -146,7 +146,7 @@ TEST(QuestStatusQuery, PlayerStateChangesAskEveryGiverAgain) {
         q.answer_all();
         q.set(q.player, c.field, c.value);
         EXPECT_EQ(q.run(), c.expected) << c.name;
-        EXPECT_EQ(q.givers().unit_statuses.contains(kGiver), c.statuses_kept) << c.name;
+        EXPECT_EQ(q.givers().statuses.contains(kGiver), c.statuses_kept) << c.name;
     }
 }
 
@@ -154,9 +154,9 @@ TEST(QuestStatusQuery, QuestProgressAsksGiversAndKeepsTheirStatuses) {
     NpcWorld q;
     q.run();
     q.answer_all();
-    q.givers().quest_progress += 1;
+    q.givers().bump_status_epoch();
     EXPECT_EQ(q.run(), asked({kGiver, kBoth}, {}));
-    EXPECT_EQ(q.givers().unit_statuses.at(kGiver), 5u);
+    EXPECT_EQ(q.givers().statuses.at(kGiver), 5u);
     EXPECT_EQ(q.run(), Sent{});
 }
 
@@ -166,10 +166,10 @@ TEST(QuestStatusQuery, RevivalClearsAndAsksAgain) {
     q.answer_all();
     q.set(q.player, kHealth, 0);
     EXPECT_EQ(q.run(), asked({kGiver, kBoth}, {})) << "death changes the player's hash";
-    EXPECT_EQ(q.givers().unit_statuses.at(kGiver), 5u);
+    EXPECT_EQ(q.givers().statuses.at(kGiver), 5u);
     q.set(q.player, kHealth, 50);
     EXPECT_EQ(q.run(), asked({kGiver, kBoth}, {kFlight, kBoth}));
-    EXPECT_FALSE(q.givers().unit_statuses.contains(kGiver)) << "revival asks anew from nothing";
+    EXPECT_FALSE(q.givers().statuses.contains(kGiver)) << "revival asks anew from nothing";
     EXPECT_EQ(q.run(), Sent{});
 }
 
@@ -181,7 +181,7 @@ TEST(QuestStatusQuery, TurningHostileDropsStatusAndFlightPointTurningFriendlyAsk
     q.w.insert(both, FlightMasterStatus{false});
     q.set(both, kFaction, kFoeTemplate);
     EXPECT_EQ(q.run(), Sent{});
-    EXPECT_FALSE(q.givers().unit_statuses.contains(kBoth));
+    EXPECT_FALSE(q.givers().statuses.contains(kBoth));
     EXPECT_FALSE(q.w.has<FlightMasterStatus>(both));
     q.set(both, kFaction, kFriendTemplate);
     EXPECT_EQ(q.run(), asked({kBoth}, {kBoth}));
@@ -205,13 +205,13 @@ TEST(QuestStatusQuery, GuidsLeavingTheIndexLoseTheirStatuses) {
     NpcWorld q;
     q.run();
     q.answer_all();
-    q.givers().set_status(kChest, 2);
+    q.givers().refuse_status(kChest, 2);
     q.w.res_mut<qnet::GuidIndex>()->map.erase(kGiver);
     q.w.res_mut<qnet::GuidIndex>()->map.erase(kChest);
     q.run();
-    EXPECT_FALSE(q.givers().unit_statuses.contains(kGiver));
-    EXPECT_FALSE(q.givers().other_statuses.contains(kChest));
-    EXPECT_TRUE(q.givers().unit_statuses.contains(kBoth));
+    EXPECT_FALSE(q.givers().statuses.contains(kGiver));
+    EXPECT_FALSE(q.givers().refused_statuses.contains(kChest));
+    EXPECT_TRUE(q.givers().statuses.contains(kBoth));
 }
 
 TEST(QuestStatusQuery, PlayerHashIsFnv1aOverTheFilledSlotsInOrder) {

@@ -156,7 +156,7 @@ TEST(GroupList, AsksOnceForTheStatisticsOfMembersOutOfView) {
     }
     EXPECT_EQ(t.w.res<quarnel_app::sound::message::MessageSounds>()->cues,
               std::vector<std::string>{"igPlayerInviteAccept"});
-    EXPECT_EQ(t.w.res<qnet::QuestGiverRefresh>()->changes, 1u);
+    EXPECT_EQ(t.w.res<quarnel_app::ui_quest::QuestGiver>()->status_epoch, 1u);
     EXPECT_EQ(t.group().loot, (LootRule{0, 3, 2}));
 
     // The same members again: what the server said of Bob stays, and nobody is asked again.
@@ -164,14 +164,14 @@ TEST(GroupList, AsksOnceForTheStatisticsOfMembersOutOfView) {
     t.send(list(kAnn));
     EXPECT_TRUE(t.sent().empty());
     EXPECT_EQ(t.group().member_stats.at(kBob).health, 300);
-    EXPECT_EQ(t.w.res<qnet::QuestGiverRefresh>()->changes, 2u);
+    EXPECT_EQ(t.w.res<quarnel_app::ui_quest::QuestGiver>()->status_epoch, 2u);
 
     // A list that ends the group keeps no statistics and asks for nobody.
     t.group().departed = true;
     t.send(list(0));
     EXPECT_TRUE(t.group().member_stats.empty());
     EXPECT_TRUE(t.sent().empty());
-    EXPECT_EQ(t.w.res<qnet::QuestGiverRefresh>()->changes, 3u);
+    EXPECT_EQ(t.w.res<quarnel_app::ui_quest::QuestGiver>()->status_epoch, 3u);
 }
 
 TEST(GroupList, ARaidWaitsForEveryNameBeforeCountingANewRoster) {

@@ -20,6 +20,7 @@
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_party/group_state.hpp"
 #include "quarnel_app/ui_party/plugin.hpp"
+#include "quarnel_app/ui_quest/giver.hpp"
 #include "quarnel_app/tests/sent_commands.hpp"
 
 namespace party_test {
@@ -55,7 +56,7 @@ struct PartyApp {
         w.insert_resource(qnet::SelfGuid{kSelf});
         w.insert_resource(qnet::NetCommands{channel.first});
         w.init_resource<qnet::GuidIndex>();
-        w.init_resource<qnet::QuestGiverRefresh>();
+        w.init_resource<quarnel_app::ui_quest::QuestGiver>();
         w.init_resource<quarnel_app::target::Selection>();
         w.init_resource<quarnel_app::names::NameCache>();
         names().insert_player(kSelf, "Me", std::nullopt);

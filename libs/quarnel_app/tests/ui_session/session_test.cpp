@@ -108,7 +108,7 @@ TEST(UiSessionWalkAway, WalkingAwayFromAQuestSharerDeclinesItAndCreatureGiversHe
     s.self_at({0, 0, 0});
     s.npc_at(kPlayer, {20, 0, 0});
     s.w.res_mut<ui_quest::QuestGiver>()->npc = kPlayer;
-    s.w.res_mut<ui_quest::QuestGiver>()->unit_statuses[kVendor] = 2;
+    s.w.res_mut<ui_quest::QuestGiver>()->statuses[kVendor] = 2;
     s.run<ui_quest::QuestGiver>();
     auto sent = s.sent();
     ASSERT_EQ(sent.size(), 1u);
@@ -116,7 +116,7 @@ TEST(UiSessionWalkAway, WalkingAwayFromAQuestSharerDeclinesItAndCreatureGiversHe
     ASSERT_NE(push, nullptr) << sent[0].debug();
     EXPECT_EQ(*push, (qnet::CommandArgs<K::QuestPushResult>{kPlayer, uint8_t{3}}));
     EXPECT_FALSE(s.w.res<ui_quest::QuestGiver>()->npc);
-    EXPECT_EQ(s.w.res<ui_quest::QuestGiver>()->unit_statuses.size(), 1u) << "the giver statuses outlive the dialog";
+    EXPECT_EQ(s.w.res<ui_quest::QuestGiver>()->statuses.size(), 1u) << "the giver statuses outlive the dialog";
 
     s.npc_at(kTrainer, {20, 0, 0});
     s.w.res_mut<ui_quest::QuestGiver>()->npc = kTrainer;
