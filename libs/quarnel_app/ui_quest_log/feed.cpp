@@ -13,6 +13,7 @@
 #include "quarnel_app/npc_text/npc_text.hpp"
 #include "quarnel_app/ui_items/positions.hpp"
 #include "quarnel_app/ui_quest/header_names.hpp"
+#include "quarnel_app/ui_quest/lines.hpp"
 #include "quarnel_app/ui_quest_log/order.hpp"
 #include "quarnel_app/world_state/world_states.hpp"
 #include "quarnel_ui/script.hpp"
@@ -133,6 +134,7 @@ void feed_quest_log(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScri
                         self,
                     engine::ResMut<QuestLog> log, QuestLogSources sources,
                     engine::Option<engine::ResMut<NetCommands>> commands, ui_action::MessageSink sink,
+                    engine::ResMut<ui_quest::lines::QuestLines> lines,
                     engine::Local<ui_script::VmMemo<qs::QuestLogState>> memo,
                     engine::Local<ui_script::VmMemo<std::optional<SlotList>>> slot_memo) {
     if (!host) return;
@@ -150,8 +152,10 @@ void feed_quest_log(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScri
     // Newly accepted quests; nothing is announced on the first frame of an interpreter.
     SlotList slots = slot_list(player);
     if (last_slots)
-        for (const uint32_t quest : accepted_quests(slots, *last_slots))
+        for (const uint32_t quest : accepted_quests(slots, *last_slots)) {
             engine::log::debug(kFeedLog, "ui_quest_log: quest {} accepted", quest);
+            lines.edit().push(ui_quest::lines::Accepted, quest);
+        }
     last_slots = std::move(slots);
 
     const names::NameCache* names = sources.names ? &**sources.names : nullptr;

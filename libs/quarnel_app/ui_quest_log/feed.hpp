@@ -1,6 +1,7 @@
 // The quest log feed: once per frame it turns the player's quest-log slots and the cached quest
 // templates into the interface's quest log, keeps the selection on the same quest when the log
-// changes, and announces objective progress and completed quests. A quest whose template has not
+// changes, hands each newly accepted quest to the quest information lines, and announces objective
+// progress and completed quests. A quest whose template has not
 // arrived is left out until it does. The second feed hands the server's clock to the interface for
 // the quest timers.
 #pragma once
@@ -39,6 +40,9 @@ struct WorldStates;
 }
 namespace quarnel_app::ui_quest {
 struct QuestHeaderNamesRes;
+}
+namespace quarnel_app::ui_quest::lines {
+struct QuestLines;
 }
 namespace quarnel_ui::script {
 class UiScript;
@@ -107,7 +111,7 @@ void feed_quest_log(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScri
                         self,
                     engine::ResMut<QuestLog> log, QuestLogSources sources,
                     engine::Option<engine::ResMut<::quarnel_app::net::NetCommands>> commands,
-                    ui_action::MessageSink sink,
+                    ui_action::MessageSink sink, engine::ResMut<ui_quest::lines::QuestLines> lines,
                     engine::Local<ui_script::VmMemo<quarnel_ui::script::quest::QuestLogState>> memo,
                     engine::Local<ui_script::VmMemo<std::optional<SlotList>>> slot_memo);
 

@@ -12,6 +12,7 @@
 #include "quarnel_app/sound/message.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_quest/header_names.hpp"
+#include "quarnel_app/ui_quest/lines.hpp"
 #include "quarnel_app/ui_quest_log/feed.hpp"
 #include "quarnel_app/ui_quest_log/requests.hpp"
 #include "quarnel_app/ui_quest_log/state.hpp"
@@ -27,6 +28,8 @@ void UiQuestLogPlugin::build(engine::App& app) {
     net::register_handlers(app);
     query_cache::register_owner<QuestLog>(app, "quarnel_app::query_cache::release_on_enter<QuestLog>");
     app.init_resource<QuestLog>();
+    // The accepted quests' lines; the quest-giver module shows them.
+    app.init_resource<ui_quest::lines::QuestLines>();
     app.init_resource<sound::message::MessageSounds>();
     app.init_resource<ui_chat::feed::ChatLog>();
     app.add_systems(engine::Startup,
