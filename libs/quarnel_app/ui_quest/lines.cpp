@@ -24,11 +24,11 @@ namespace ev = quarnel_protocol::events;
 using K = ev::SessionEventKind;
 using ui_action::UiError;
 
-// Accepted, completed and failed lines name a quest; `next` is whether the quest leads on to another.
+// Accepted, completed and failed lines name a quest; with `drop_when_chained` a quest that leads on
+// to another shows no line.
 Outcome quest_line(std::string_view key, uint32_t quest, bool drop_when_chained, const ui_quest_log::QuestLog& log,
                    ::quarnel_app::net::NetCommands* commands) {
     if (const auto* t = log.template_of(quest, commands)) {
-        // The completion of a quest that leads on is announced by the next one's dialog.
         if (drop_when_chained && t->next_in_chain != 0) return Dropped{};
         return UiError::s(key, t->title);
     }
