@@ -87,7 +87,7 @@ TEST(QuestMarkSync, WantedNpcsGetOneRootEachAndQuestArtBeatsTheFlightMark) {
     s.givers().set_status(kGiver, 5);
     s.givers().set_status(kChatty, 2);
     s.givers().set_status(kGone, 5);   // not in the index
-    s.givers().set_status(kChest, 5);  // a game object's status is kept but shows nothing
+    s.givers().refuse_status(kChest, 5);  // a game object's status is kept but shows nothing
     engine::log::clear_recent();
     auto first = s.roots();
     EXPECT_EQ(first.size(), 2u);
