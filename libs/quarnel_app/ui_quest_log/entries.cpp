@@ -7,6 +7,7 @@
 #include "quarnel_app/items/items.hpp"
 #include "quarnel_app/npc_text/npc_text.hpp"
 #include "quarnel_app/ui_items/positions.hpp"
+#include "quarnel_app/ui_quest/reward_spell.hpp"
 #include "quarnel_app/world_state/world_states.hpp"
 #include "quarnel_formats/interface_tables.hpp"
 
@@ -111,7 +112,8 @@ qs::QuestItemView resolve_template_item(uint32_t item, uint32_t count, const ite
 
 qs::QuestLogDetail build_detail(const QuestTemplate& t, const world_state::WorldStates& states,
                                 const npc_text::TextSubject* player, const items::Items& items,
-                                const entities::ItemDisplays* displays, net::NetCommands* commands) {
+                                const entities::ItemDisplays* displays, const ui_action::Spells* spells,
+                                net::NetCommands* commands) {
     qs::QuestLogDetail d;
     d.description = npc_text::substitute_checked(t.details_text, states, player).text;
     d.objectives_text = npc_text::substitute_checked(t.objectives_text, states, player).text;
@@ -121,6 +123,7 @@ qs::QuestLogDetail build_detail(const QuestTemplate& t, const world_state::World
     for (size_t i = 0; i + 1 < t.choice_items.size(); i += 2)
         if (t.choice_items[i] != 0)
             d.choices.push_back(resolve_template_item(t.choice_items[i], t.choice_items[i + 1], items, displays, commands));
+    d.reward_spell = ui_quest::reward_spell_view(t.reward_spell, spells);
     // The money word is signed: below 0 it is what the quest asks for.
     const auto money = static_cast<int32_t>(t.money);
     if (money < 0) d.required_money = static_cast<uint32_t>(-static_cast<int64_t>(money));

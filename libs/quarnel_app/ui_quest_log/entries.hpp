@@ -27,6 +27,9 @@ struct NetCommands;
 namespace quarnel_app::npc_text {
 struct TextSubject;
 }
+namespace quarnel_app::ui_action {
+struct Spells;
+}
 namespace quarnel_app::world_state {
 struct WorldStates;
 }
@@ -74,11 +77,12 @@ quarnel_ui::script::quest::QuestItemView resolve_template_item(uint32_t item, ui
                                                                const entities::ItemDisplays* displays,
                                                                ::quarnel_app::net::NetCommands* commands);
 
-// The texts, items and money of a quest.
+// The texts, items, reward spell and money of a quest.
 quarnel_ui::script::quest::QuestLogDetail build_detail(const quarnel_protocol::messages::quest::QuestTemplate& t,
                                                        const world_state::WorldStates& states,
                                                        const npc_text::TextSubject* player, const items::Items& items,
                                                        const entities::ItemDisplays* displays,
+                                                       const ui_action::Spells* spells,
                                                        ::quarnel_app::net::NetCommands* commands);
 
 }  // namespace quarnel_app::ui_quest_log

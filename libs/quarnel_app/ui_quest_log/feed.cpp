@@ -11,6 +11,7 @@
 #include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/npc_text/npc_text.hpp"
+#include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_items/positions.hpp"
 #include "quarnel_app/ui_quest/header_names.hpp"
 #include "quarnel_app/ui_quest/lines.hpp"
@@ -162,6 +163,7 @@ void feed_quest_log(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScri
     const items::Items* items = sources.items ? &**sources.items : nullptr;
     const ::quarnel_app::net::Objects* objects = sources.objects ? &**sources.objects : nullptr;
     const entities::ItemDisplays* displays = sources.displays ? &**sources.displays : nullptr;
+    const ui_action::Spells* spells = sources.spells ? &**sources.spells : nullptr;
     ObjectiveSources objective;
     objective.global = [&vm](std::string_view key) { return quarnel_ui::strings::global(vm.lua(), key); };
     objective.creature_name = [&](uint32_t entry) -> std::optional<std::string> {
@@ -183,7 +185,7 @@ void feed_quest_log(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScri
     DetailOf detail;
     if (items)
         detail = [&](const QuestTemplate& t) {
-            return build_detail(t, states, identity ? &*identity : nullptr, *items, displays, sender);
+            return build_detail(t, states, identity ? &*identity : nullptr, *items, displays, spells, sender);
         };
 
     Snapshot snap = build_snapshot(rows_of(player), *log, sender, sources.headers ? &**sources.headers : nullptr,

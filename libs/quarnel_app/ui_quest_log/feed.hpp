@@ -35,6 +35,9 @@ struct ObjectStore;
 struct SelfPlayer;
 struct ServerWallClock;
 }  // namespace quarnel_app::net
+namespace quarnel_app::ui_action {
+struct Spells;
+}
 namespace quarnel_app::world_state {
 struct WorldStates;
 }
@@ -101,8 +104,9 @@ struct QuestLogSources {
     engine::Option<engine::Res<ui_quest::QuestHeaderNamesRes>> headers;
     engine::Option<engine::Res<QuestTagNamesRes>> tags;
     engine::Option<engine::Res<world_state::WorldStates>> states;
+    engine::Option<engine::Res<ui_action::Spells>> spells;
     using bundle = engine::Bundle<decltype(names), decltype(objects), decltype(items), decltype(displays),
-                                  decltype(headers), decltype(tags), decltype(states)>;
+                                  decltype(headers), decltype(tags), decltype(states), decltype(spells)>;
 };
 
 void feed_quest_log(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> host,

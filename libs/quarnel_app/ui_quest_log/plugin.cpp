@@ -10,6 +10,7 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/query_cache/query_cache.hpp"
 #include "quarnel_app/sound/message.hpp"
+#include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_quest/header_names.hpp"
 #include "quarnel_app/ui_quest/lines.hpp"

@@ -126,7 +126,7 @@ TEST(QuestLogEntries, DetailItemsAndMoney) {
     QuestTemplate t;
     t.money = static_cast<uint32_t>(-500);
     t.reward_items = {50, 2, 0, 9, 51, 1, 0, 0};
-    const auto d = quarnel_app::ui_quest_log::build_detail(t, states, nullptr, items, nullptr, nullptr);
+    const auto d = quarnel_app::ui_quest_log::build_detail(t, states, nullptr, items, nullptr, nullptr, nullptr);
     EXPECT_EQ(d.required_money, 500u);
     EXPECT_EQ(d.reward_money, 0u);
     ASSERT_EQ(d.rewards.size(), 2u);
@@ -136,7 +136,7 @@ TEST(QuestLogEntries, DetailItemsAndMoney) {
     EXPECT_EQ(d.rewards[1].quality, 1u);
     EXPECT_TRUE(d.rewards[1].usable);
     t.money = 300;
-    EXPECT_EQ(quarnel_app::ui_quest_log::build_detail(t, states, nullptr, items, nullptr, nullptr).reward_money, 300u);
+    EXPECT_EQ(quarnel_app::ui_quest_log::build_detail(t, states, nullptr, items, nullptr, nullptr, nullptr).reward_money, 300u);
 }
 
 }  // namespace
