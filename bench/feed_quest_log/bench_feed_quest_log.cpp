@@ -1,0 +1,194 @@
+// The quest log feed's cost when one quest progressed, over the cost of a frame in which nothing did.
+//
+// The player's log is full: twenty quests in five zones, each with two kill objectives, one item
+// objective, two reward items, three choice items and a reward spell, every template cached (quests,
+// items, creatures, spells). Each iteration raises one kill counter of one quest and runs
+// `feed_quest_log` into a script host: the snapshot is rebuilt, differs from the memo, and is pushed
+// with "QUEST_LOG_UPDATE", the progress line and "QUEST_WATCH_UPDATE". In the same iteration the feed
+// runs once more with nothing changed: the snapshot is rebuilt, compared equal and not pushed.
+// "ratio" is changed-run time / unchanged-run time: what one push costs over a quiet frame.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/ecs/world.hpp"
+#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/items/items.hpp"
+#include "quarnel_app/names/names.hpp"
+#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/net/objects.hpp"
+#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/sound/message.hpp"
+#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/ui_chat/feed.hpp"
+#include "quarnel_app/ui_quest/header_names.hpp"
+#include "quarnel_app/ui_quest/lines.hpp"
+#include "quarnel_app/ui_quest_log/feed.hpp"
+#include "quarnel_app/ui_quest_log/state.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/world_state/world_states.hpp"
+#include "quarnel_protocol/messages/quest.hpp"
+#include "quarnel_ui/script.hpp"
+
+namespace feed_quest_log_bench {
+
+namespace net = ::quarnel_app::net;
+namespace items = quarnel_app::items;
+using quarnel_protocol::messages::quest::QuestTemplate;
+
+constexpr uint32_t kQuests = 20;
+constexpr uint32_t kFirstQuest = 1000, kFirstCreature = 3000, kFirstItem = 5000, kFirstSpell = 7000;
+constexpr uint16_t kQuestLogField = 198;
+
+QuestTemplate quest(uint32_t n) {
+    QuestTemplate t;
+    t.id = kFirstQuest + n;
+    t.level = 10 + n % 7;
+    t.zone_or_sort = 1 + n % 5;
+    t.title = "Quest number " + std::to_string(n);
+    t.details_text = "Go out, $N, and bring back what the $C needs.$B$BHurry.";
+    t.objectives_text = "Slay the beasts and gather their hides.";
+    t.reward_spell = kFirstSpell + n;
+    t.money = 100 * n;
+    t.objectives[0] = {kFirstCreature + n, 10, kFirstItem + n, 6, {}};
+    t.objectives[1] = {kFirstCreature + kQuests + n, 8, 0, 0, {}};
+    t.reward_items = {kFirstItem + 100 + n, 1, kFirstItem + 200 + n, 5, 0, 0, 0, 0};
+    t.choice_items = {kFirstItem + 300 + n, 1, kFirstItem + 400 + n, 1, kFirstItem + 500 + n, 1, 0, 0, 0, 0, 0, 0};
+    return t;
+}
+
+items::ItemInfo item(uint32_t entry) {
+    items::ItemInfo i;
+    i.name = "Item " + std::to_string(entry);
+    i.quality = entry % 5;
+    return i;
+}
+
+struct Bench {
+    engine::World w;
+    engine::SystemId feed;
+    engine::Entity self{};
+    std::vector<uint8_t> kills = std::vector<uint8_t>(kQuests, 0);
+
+    Bench() {
+        auto host = quarnel_ui::script::UiScript::create();
+        if (!host) {
+            std::fprintf(stderr, "feed_quest_log bench: host: %s\n", host.error().message.c_str());
+            std::abort();
+        }
+        auto words = host->eval(
+            "QUEST_MONSTERS_KILLED = '%s slain: %d/%d' QUEST_OBJECTS_FOUND = '%s: %d/%d' "
+            "QUEST_ITEMS_NEEDED = '%s: %d/%d' ERR_QUEST_OBJECTIVE_COMPLETE_S = '%s completed.'");
+        if (!words) std::abort();
+        quarnel_app::ui_script::install_vm(w, std::move(*host));
+        w.init_resource<quarnel_app::ui_quest_log::QuestLog>();
+        w.init_resource<quarnel_app::ui_quest::lines::QuestLines>();
+        w.init_resource<quarnel_app::ui_chat::feed::ChatLog>();
+        w.init_resource<quarnel_app::sound::message::MessageSounds>();
+        w.init_resource<quarnel_app::world_state::WorldStates>();
+        w.init_resource<net::GuidIndex>();
+        w.init_resource<quarnel_app::names::NameCache>();
+        w.init_resource<items::Items>();
+        auto& names = *w.res_mut<quarnel_app::names::NameCache>();
+        auto& templates = *w.res_mut<items::Items>();
+        auto& log = *w.res_mut<quarnel_app::ui_quest_log::QuestLog>();
+        quarnel_formats::spells::Displays spells;
+        for (uint32_t n = 0; n < kQuests; ++n) {
+            const QuestTemplate t = quest(n);
+            log.insert_template(t);
+            for (const uint32_t creature : {kFirstCreature + n, kFirstCreature + kQuests + n})
+                {
+                quarnel_app::names::CreatureRecord record;
+                record.name = "Beast " + std::to_string(creature);
+                names.creatures.insert(creature, record);
+            }
+            for (const uint32_t entry : {t.objectives[0].item_id, t.reward_items[0], t.reward_items[2], t.choice_items[0],
+                                         t.choice_items[2], t.choice_items[4]})
+                templates.insert_template(entry, item(entry));
+            quarnel_formats::spells::SpellDisplay spell;
+            spell.id = t.reward_spell;
+            spell.name = "Spell " + std::to_string(spell.id);
+            spell.icon = "Interface\\Icons\\Spell_Holy_Heal";
+            spells.insert(spell.id, spell);
+        }
+        w.insert_resource(quarnel_app::ui_action::Spells{
+            quarnel_formats::spells::SpellCatalog::from_displays(std::move(spells)), {}});
+
+        self = w.spawn(net::Guid{0x10}, net::ObjectStore{fields()}, net::SelfPlayer{});
+        w.res_mut<net::GuidIndex>()->map[0x10] = self;
+        feed = w.register_system("feed_quest_log", &quarnel_app::ui_quest_log::feed_quest_log);
+        run();  // the first run tells the new interface everything
+        check_one_push_per_change();
+    }
+    // The timed pair measures what it claims: a progressed quest is pushed, an unchanged log is not.
+    void check_one_push_per_change() {
+        auto& vm = *quarnel_app::ui_script::installed_vm(w);
+        vm.set_event_tap(true);
+        const auto updates = [&vm] {
+            size_t n = 0;
+            for (const auto& [name, args] : vm.take_tapped_events()) n += name == "QUEST_LOG_UPDATE";
+            return n;
+        };
+        progress(0);
+        run();
+        const size_t pushed = updates();
+        run();
+        const size_t quiet = updates();
+        vm.set_event_tap(false);
+        if (pushed != 1 || quiet != 0) {
+            std::fprintf(stderr, "feed_quest_log bench: %zu pushes on a change, %zu unchanged\n", pushed, quiet);
+            std::abort();
+        }
+    }
+    net::ObjectFields fields() const {
+        std::vector<std::pair<uint16_t, uint32_t>> pairs = {{0, 0x10}, {1, 0}, {2, 0x19}, {34, 60}};
+        for (uint32_t n = 0; n < kQuests; ++n) {
+            const auto base = static_cast<uint16_t>(kQuestLogField + 3 * n);
+            pairs.emplace_back(base, kFirstQuest + n);
+            pairs.emplace_back(base + 1, uint32_t(kills[n]));
+        }
+        return net::ObjectFields::from_pairs(pairs);
+    }
+    void run() {
+        if (!w.run_system(feed)) std::abort();
+    }
+    // One more kill for one quest; the counters go round below the required ten.
+    void progress(uint32_t n) {
+        kills[n] = uint8_t((kills[n] + 1) % 10);
+        w.get_mut<net::ObjectStore>(self)->fields = fields();
+    }
+};
+
+void BM_OneProgressedQuestAgainstAnUnchangedLog(benchmark::State& state) {
+    Bench b;
+    double changed_total = 0, quiet_total = 0;
+    uint32_t n = 0;
+    for (auto _ : state) {
+        b.progress(n = (n + 7) % kQuests);
+        const auto start = std::chrono::steady_clock::now();
+        b.run();
+        const auto middle = std::chrono::steady_clock::now();
+        b.run();
+        const auto end = std::chrono::steady_clock::now();
+        const double changed = std::chrono::duration<double>(middle - start).count();
+        changed_total += changed;
+        quiet_total += std::chrono::duration<double>(end - middle).count();
+        state.SetIterationTime(changed);
+    }
+    state.counters["ratio"] = quiet_total > 0 ? changed_total / quiet_total : 0.0;
+    state.counters["changed_us"] = 1e6 * changed_total / double(state.iterations());
+    state.counters["quiet_us"] = 1e6 * quiet_total / double(state.iterations());
+    state.counters["quests"] = double(kQuests);
+}
+
+BENCHMARK(BM_OneProgressedQuestAgainstAnUnchangedLog)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace feed_quest_log_bench
+
+BENCHMARK_MAIN();
