@@ -1,12 +1,25 @@
 #include "quarnel_app/ui_quest/plugin.hpp"
 
 #include "engine/app/main_schedule.hpp"
+#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/go_templates/go_templates.hpp"
+#include "quarnel_app/items/items.hpp"
+#include "quarnel_app/names/names.hpp"
+#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/sound/message.hpp"
+#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/ui_chat/feed.hpp"
+#include "quarnel_app/ui_quest/feed.hpp"
 #include "quarnel_app/ui_quest/giver.hpp"
 #include "quarnel_app/ui_quest/header_names.hpp"
 #include "quarnel_app/ui_quest/lines.hpp"
+#include "quarnel_app/ui_quest/requests.hpp"
 #include "quarnel_app/ui_session/sessions.hpp"
 #include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/world_state/world_states.hpp"
 #include "quarnel_assets/world_assets.hpp"
+#include "quarnel_ui/script.hpp"
 #include "quarnel_app/ui_quest/net.hpp"  // last: its namespace hides the session's `net`
 
 namespace quarnel_app::ui_quest {
@@ -22,6 +35,11 @@ void UiQuestPlugin::build(engine::App& app) {
                     ui_session::walk_away_system<QuestGiver>(
                         "quarnel_app::ui_session::close_npc_session_out_of_range<QuestGiver>")
                         .before(UiFeed));
+    // 4. The dialog shown to the interface, and the interface's answers after its input.
+    app.init_resource<sound::message::MessageSounds>();
+    app.init_resource<ui_chat::feed::ChatLog>();
+    app.add_systems(engine::Update, engine::system<&feed_quest>("quarnel_app::ui_quest::feed_quest").in_set(UiFeed));
+    app.add_systems(engine::Update, engine::system<&drain_quest>("quarnel_app::ui_quest::drain_quest").after(UiInput));
     // The quest log's header names, once the game data is open.
     app.add_systems(engine::Startup, engine::system<&load_quest_header_names>("quarnel_app::ui_quest::load_quest_header_names")
                                          .after(quarnel_assets::AssetSet));
