@@ -14,13 +14,17 @@
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/go_templates/go_templates.hpp"
 #include "quarnel_app/items/items.hpp"
+#include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/tests/ui_unit/unit_app.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_quest/feed.hpp"
 #include "quarnel_app/ui_quest/giver.hpp"
+#include "quarnel_app/ui_quest/plugin.hpp"
 #include "quarnel_app/ui_quest/reward_spell.hpp"
 #include "quarnel_app/ui_quest_log/entries.hpp"
+#include "quarnel_app/ui_sets.hpp"
 #include "quarnel_app/world_state/world_states.hpp"
+#include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/quest.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/sound/sound.hpp"
@@ -205,6 +209,25 @@ TEST(QuestFeed, AnotherGiverFinishesTheOldDialogAndDropsItsQueuedActions) {
     t.run("DeclineQuest()");
     EXPECT_EQ(t.quest_events(), (Events{"QUEST_FINISHED", "QUEST_DETAIL"}));
     EXPECT_TRUE(t.vm().take_quest_actions().empty()) << "the decline was meant for the boar";
+}
+
+TEST(QuestPlugin, AServerGreetingReachesTheInterfaceAndItsSelectionTheServer) {
+    UnitApp t;
+    auto [to_server, from_client] = engine::unbounded<qnet::ClientCommand>();
+    t.w.insert_resource(qnet::NetCommands{to_server});
+    t.app.add_plugin(uq::UiQuestPlugin{});
+    t.app.configure_sets(engine::Update, engine::sets({quarnel_app::UiFeed, quarnel_app::UiInput}).chain());
+    std::vector<quarnel_protocol::events::SessionEvent> events;
+    events.emplace_back(quarnel_protocol::events::SessionEventKind::QuestGreeting, greeting(kBoar, {{2, "Tusks"}}));
+    quarnel_app::net::handlers::dispatch(t.w, std::move(events));
+    EXPECT_EQ(only(t.frame(), kQuestEvents), Events{"QUEST_GREETING"});
+
+    t.run("SelectAvailableQuest(1)");
+    t.frame();
+    std::vector<std::string> sent;
+    while (auto c = from_client.try_recv())
+        if (c->kind() == qnet::ClientCommandKind::QuestgiverQuery) sent.push_back(c->debug());
+    EXPECT_EQ(sent, std::vector{qnet::ClientCommand::make<qnet::ClientCommandKind::QuestgiverQuery>(kBoar, 100u).debug()});
 }
 
 TEST(QuestFeed, BooksAndObjectsShowTheirPageMaterial) {
