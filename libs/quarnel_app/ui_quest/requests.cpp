@@ -27,8 +27,7 @@ constexpr uint8_t kShareDeclined = 3;
 
 // The writer thread gone, or no channel: the command is dropped, as a closed connection drops everything.
 void send(NetCommands* out, ClientCommand command) {
-    if (!out) return;
-    [[maybe_unused]] const bool sent = out->send(std::move(command));
+    if (out) (void)out->send(std::move(command));
 }
 
 // What the actions of one frame read of the dialog as it was when the frame's requests began.
