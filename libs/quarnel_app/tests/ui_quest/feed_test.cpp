@@ -22,6 +22,8 @@
 #include "quarnel_app/ui_quest/plugin.hpp"
 #include "quarnel_app/ui_quest/reward_spell.hpp"
 #include "quarnel_app/ui_quest_log/entries.hpp"
+#include "quarnel_app/ui_quest_log/plugin.hpp"
+#include "quarnel_app/ui_quest_log/state.hpp"
 #include "quarnel_app/ui_sets.hpp"
 #include "quarnel_app/world_state/world_states.hpp"
 #include "quarnel_protocol/events/events.hpp"
@@ -298,7 +300,23 @@ TEST(QuestRewardSpell, TheSpellTablesNameAndIconAndTheTradeSkillBit) {
     };
     for (const Case& c : cases) EXPECT_EQ(uq::reward_spell_view(c.id, c.table), c.view) << c.id;
 
-    // The quest log's detail shows the same view of its template's reward spell.
+    // The quest log's detail shows the same view of its template's reward spell, through its feed too.
+    UnitApp log_app;
+    log_app.app.add_plugin(quarnel_app::ui_quest_log::UiQuestLogPlugin{});
+    log_app.w.init_resource<quarnel_app::items::Items>();
+    log_app.w.insert_resource(quarnel_app::ui_action::Spells{quarnel_formats::spells::SpellCatalog::from_displays(displays), {}});
+    log_app.spawn(0x10, with(with(unit_pairs(0x10, true, 100, 60), 198, 42u), 199, 0u), true);
+    qm::QuestTemplate logged;
+    logged.id = 42;
+    logged.title = "Smelt";
+    logged.reward_spell = 2656;
+    log_app.w.res_mut<quarnel_app::ui_quest_log::QuestLog>()->insert_template(logged);
+    log_app.frame();
+    const auto& entries = log_app.vm().model_mut()->quest_log.entries;
+    ASSERT_EQ(entries.size(), 2u);
+    ASSERT_TRUE(entries[1].detail);
+    EXPECT_EQ(entries[1].detail->reward_spell, uq::reward_spell_view(2656, &spells));
+
     qm::QuestTemplate t;
     t.reward_spell = 2656;
     const quarnel_app::items::Items items;
