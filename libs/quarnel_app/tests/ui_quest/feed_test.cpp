@@ -169,6 +169,17 @@ TEST(QuestFeed, AnItemWaitsForItsTemplateAndIsPushedAgainWhenItArrives) {
     EXPECT_TRUE(t.quest_events().empty());
 }
 
+TEST(QuestFeed, TheGiversNameArrivingRefreshesTheDialog) {
+    QuestApp t;
+    t.open(kBoar, detail(kBoar, 10));
+    EXPECT_EQ(t.quest_events(), Events{"QUEST_DETAIL"});
+    quarnel_app::names::CreatureRecord boar;
+    boar.name = "Old Tusker";
+    t.w.res_mut<quarnel_app::names::NameCache>()->creatures.insert(*qnet::guid_creature_entry(kBoar), boar);
+    EXPECT_EQ(t.quest_events(), Events{"QUEST_ITEM_UPDATE"});
+    EXPECT_TRUE(t.quest_events().empty());
+}
+
 TEST(QuestFeed, TheCompletionSoundAndTheQueuedMessagesAreShownOnce) {
     QuestApp t;
     t.giver().completed = true;
