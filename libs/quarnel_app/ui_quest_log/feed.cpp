@@ -161,7 +161,9 @@ void feed_quest_log(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScri
 
     const names::NameCache* names = sources.names ? &**sources.names : nullptr;
     const items::Items* items = sources.items ? &**sources.items : nullptr;
-    const ::quarnel_app::net::Objects* objects = sources.objects ? &**sources.objects : nullptr;
+    std::optional<::quarnel_app::net::Objects> carried;
+    if (sources.index) carried.emplace(**sources.index, sources.stores, sources.me);
+    const ::quarnel_app::net::Objects* objects = carried ? &*carried : nullptr;
     const entities::ItemDisplays* displays = sources.displays ? &**sources.displays : nullptr;
     const ui_action::Spells* spells = sources.spells ? &**sources.spells : nullptr;
     ObjectiveSources objective;

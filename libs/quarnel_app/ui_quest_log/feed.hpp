@@ -30,7 +30,7 @@ struct NameCache;
 }
 namespace quarnel_app::net {
 struct Guid;
-class Objects;
+struct GuidIndex;
 struct ObjectStore;
 struct SelfPlayer;
 struct ServerWallClock;
@@ -98,14 +98,17 @@ std::vector<QuestProgress> quests_with_progressed_objectives(
 // What the entries read besides the log.
 struct QuestLogSources {
     engine::Option<engine::Res<names::NameCache>> names;
-    engine::Option<engine::Res<::quarnel_app::net::Objects>> objects;
+    // The player's carried items, counted for item objectives.
+    engine::Option<engine::Res<::quarnel_app::net::GuidIndex>> index;
+    engine::Query<const ::quarnel_app::net::ObjectStore&> stores;
+    engine::Query<engine::Entity, engine::With<::quarnel_app::net::SelfPlayer>> me;
     engine::Option<engine::Res<items::Items>> items;
     engine::Option<engine::Res<entities::ItemDisplays>> displays;
     engine::Option<engine::Res<ui_quest::QuestHeaderNamesRes>> headers;
     engine::Option<engine::Res<QuestTagNamesRes>> tags;
     engine::Option<engine::Res<world_state::WorldStates>> states;
     engine::Option<engine::Res<ui_action::Spells>> spells;
-    using bundle = engine::Bundle<decltype(names), decltype(objects), decltype(items), decltype(displays),
+    using bundle = engine::Bundle<decltype(names), decltype(index), decltype(stores), decltype(me), decltype(items), decltype(displays),
                                   decltype(headers), decltype(tags), decltype(states), decltype(spells)>;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/tests/ui_items/feed_world.hpp"
 #include "quarnel_app/tests/ui_unit/unit_app.hpp"
 #include "quarnel_app/ui_quest_log/plugin.hpp"
 #include "quarnel_app/ui_quest_log/state.hpp"
@@ -58,6 +59,32 @@ TEST(QuestLogFeedHost, PushesOncePerChangeWithProgressAndWatchIndex) {
     EXPECT_EQ(t.quest_events(),
               (Events{"QUEST_LOG_UPDATE", "UI_INFO_MESSAGE ... slain: 10/10", "UI_INFO_MESSAGE Boars completed.",
                       "QUEST_WATCH_UPDATE 2"}));
+}
+
+// Item objectives count what the player carries in the world's own objects.
+TEST(QuestLogFeedHost, ItemObjectivesCountTheCarriedStacks) {
+    LogHostApp t;
+    namespace fw = quarnel_app::ui_items::feed_world;
+    t.run("QUEST_ITEMS_NEEDED = '%s: %d/%d'");
+    quarnel_protocol::messages::quest::QuestTemplate quest;
+    quest.id = 42;
+    quest.title = "Boars";
+    quest.objectives[0] = {100, 10, 0, 0, {}};
+    quest.objectives[1] = {0, 0, 777, 5, {}};
+    t.w.res_mut<QuestLog>()->insert_template(quest);
+    quarnel_protocol::messages::items::ItemInfo pelt;
+    pelt.name = "Pelt";
+    t.w.init_resource<quarnel_app::items::Items>();
+    t.w.res_mut<quarnel_app::items::Items>()->insert_template(777, pelt);
+    constexpr uint64_t kPelts = 0x4000000000000077ull;
+    fw::add_item(t.w, kPelts, fw::item_fields(777, 3));
+    t.set(kMe, with(with(with_quest(3), fw::pack_field(0), uint32_t(kPelts)), uint16_t(fw::pack_field(0) + 1),
+                    uint32_t(kPelts >> 32)));
+    t.frame();
+    const auto& entries = t.vm().model_mut()->quest_log.entries;
+    ASSERT_EQ(entries.size(), 2u);
+    ASSERT_EQ(entries[1].objectives.size(), 2u);
+    EXPECT_EQ(entries[1].objectives[1].text, "Pelt: 3/5");
 }
 
 }  // namespace
