@@ -26,7 +26,7 @@ namespace qm = quarnel_protocol::messages::quest;
 using ::quarnel_app::net::NetCommands;
 
 constexpr std::string_view kTag = "ui_quest";
-constexpr engine::log::Target kLog{"quarnel_app::ui_quest"};
+constexpr engine::log::Target kFeedLog{"quarnel_app::ui_quest"};
 
 // A reward money word below 1 as a signed number (the server's "none") shows as no money.
 uint32_t reward_money(uint32_t word) { return static_cast<int32_t>(word) < 1 ? 0 : word; }
@@ -265,7 +265,7 @@ void feed_quest(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>>
         // The old dialog's closed handler may have queued a close or decline for the giver just left.
         const auto dropped = vm.take_quest_actions();
         if (!dropped.empty())
-            engine::log::debug(kLog, "ui_quest: giver changed — {} queued quest action(s) dropped", dropped.size());
+            engine::log::debug(kFeedLog, "ui_quest: giver changed — {} queued quest action(s) dropped", dropped.size());
     }
     last = std::move(now);
 }

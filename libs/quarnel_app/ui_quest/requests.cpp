@@ -19,7 +19,7 @@ using ::quarnel_app::net::GuidKind;
 using ::quarnel_app::net::NetCommands;
 using Kind = ::quarnel_app::net::ClientCommandKind;
 
-constexpr engine::log::Target kLog{"quarnel_app::ui_quest"};
+constexpr engine::log::Target kRequestLog{"quarnel_app::ui_quest"};
 constexpr uint32_t kGossipFlag = 0x1;
 constexpr uint32_t kAcceptTutorial = 20;
 // The share answer that tells the sharer the quest was declined.
@@ -55,7 +55,7 @@ void select_quests(const QuestGiver& state, const std::vector<qs::QuestSelect>& 
             send(out, std::move(*command));
             continue;
         }
-        engine::log::debug(kLog, "ui_quest: greeting select QuestSelect {{ active: {}, index: {} }} out of range — ignored",
+        engine::log::debug(kRequestLog, "ui_quest: greeting select QuestSelect {{ active: {}, index: {} }} out of range — ignored",
                            select.active, select.index);
     }
 }
@@ -79,7 +79,7 @@ void choose_reward(engine::ResMut<QuestGiver>& giver, const Dialog& d, uint32_t 
 
 void decline(engine::ResMut<QuestGiver>& giver, const Dialog& d, std::optional<uint32_t> npc_flags, NetCommands* out) {
     const DeclineLeg leg = decline_leg(d.giver, giver.get().pending, npc_flags, giver.get().close_on_decline);
-    engine::log::debug(kLog, "ui_quest: decline on {:#x} — {}", d.giver, to_string(leg));
+    engine::log::debug(kRequestLog, "ui_quest: decline on {:#x} — {}", d.giver, to_string(leg));
     switch (leg) {
         case DeclineLeg::Nothing: break;
         case DeclineLeg::Teardown:
@@ -134,7 +134,7 @@ std::optional<ClientCommand> select_command(const QuestGreeting& greeting, const
 
 void close_quest(uint64_t giver, NetCommands* commands) {
     if (!::quarnel_app::net::is_player_guid(giver)) return;
-    engine::log::debug(kLog, "ui_quest: closing {:#x}'s shared quest — declining it", giver);
+    engine::log::debug(kRequestLog, "ui_quest: closing {:#x}'s shared quest — declining it", giver);
     send(commands, ClientCommand::make<Kind::QuestPushResult>(giver, kShareDeclined));
 }
 
