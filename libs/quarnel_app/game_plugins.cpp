@@ -50,6 +50,7 @@
 #include "quarnel_app/ui_chat/plugin.hpp"
 #include "quarnel_app/ui_guild/plugin.hpp"
 #include "quarnel_app/ui_items/plugin.hpp"
+#include "quarnel_app/ui_loot/plugin.hpp"
 #include "quarnel_app/ui_dialog_verbs/plugin.hpp"
 #include "quarnel_app/ui_party/plugin.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
@@ -217,7 +218,7 @@ const std::vector<Member>& members() {
         {"UiTaxiPlugin", make<ui_taxi::UiTaxiPlugin>},
         {"UiTradeSkillPlugin", nullptr},
         {"UiCraftPlugin", nullptr},
-        {"UiLootPlugin", nullptr},
+        {"UiLootPlugin", make<ui_loot::UiLootPlugin>},
         {"UiLootRollPlugin", nullptr},
         {"UiQuestPlugin", make<ui_quest::UiQuestPlugin>},
         {"UiQuestLogPlugin", make<ui_quest_log::UiQuestLogPlugin>},

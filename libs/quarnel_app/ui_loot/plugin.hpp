@@ -1,0 +1,23 @@
+// The loot window's game side, file by file:
+//   state      the open loot, the settings it follows, the latch, the kneel and the move-start flag
+//   net        the server's loot events, the item pushes and the session's end
+//   settings   the observer that mirrors the loot settings
+//   close      the one way other parts shut the window, and the deselection of a dead unit after it
+//   places     the numbering of master-loot candidates and their names
+//   receipts   the chat lines and events for items pushed into the player's bags
+//   feed       the per-frame loot window for the interface
+//   requests   the interface's clicks, confirmations, hand-outs and close, and the kneel
+#pragma once
+
+#include <string>
+
+#include "engine/app/app.hpp"
+
+namespace quarnel_app::ui_loot {
+
+struct UiLootPlugin final : engine::Plugin {
+    std::string name() const override { return "quarnel_app::ui_loot::UiLootPlugin"; }
+    void build(engine::App& app) override;
+};
+
+}  // namespace quarnel_app::ui_loot
