@@ -4,6 +4,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/player/plugin.hpp"
+#include "quarnel_app/ui_loot/close.hpp"
 
 namespace quarnel_app::creature_anim {
 
@@ -76,9 +77,7 @@ void AttackSeam::stop(bool attacking) {
 void AttackSeam::close_loot_on(uint64_t guid) {
     if (!loot.get().open_on(guid)) return;
     engine::log::debug(kLog, "target: the selection teardown closes the loot on {:#x}", guid);
-    if (latch.get().guid == guid) latch->guid.reset();
-    (void)net->send(ClientCommand::make<ClientCommandKind::LootRelease>(guid));
-    loot->close();
+    (void)ui_loot::close_interaction(loot.edit(), latch.edit(), &net.edit());
 }
 
 }  // namespace quarnel_app::creature_anim

@@ -1,20 +1,33 @@
 #include "quarnel_app/ui_loot/plugin.hpp"
 
 #include "engine/app/main_schedule.hpp"
+#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/pending_item_ops.hpp"
+#include "quarnel_app/target/state.hpp"
+#include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_loot/move_start.hpp"
+#include "quarnel_app/ui_loot/settings.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
+#include "quarnel_app/ui_loot/net.hpp"  // last: its namespace hides the session's `net`
 
 namespace quarnel_app::ui_loot {
 
 void UiLootPlugin::build(engine::App& app) {
     // 1. The server's events.
+    net::register_handlers(app);
     // 2. The loot settings.
-    // 3. The window's state; other plug-ins may have made some of it already.
+    app.add_observer("quarnel_app::ui_loot::on_cvar", &on_cvar);
+    // 3. The window's state; other plug-ins may have made some of it already. The handlers also
+    //    queue interface errors, unlock items and drop a dead unit's selection.
     app.init_resource<LootState>();
     app.init_resource<LootConfig>();
     app.init_resource<LootLatch>();
     app.init_resource<LootKneel>();
     app.init_resource<LootMoveStart>();
+    app.init_resource<ui_action::UiErrorKeys>();
+    app.init_resource<pending_item_ops::PendingItemOps>();
+    app.init_resource<pending_item_ops::LockTransitions>();
+    app.add_message<target::DeselectGuid>();
     // 4. The feed, the interface's requests and the kneel.
 }
 

@@ -45,6 +45,18 @@ void LootState::set_master_candidates(std::vector<uint64_t> list) {
     last_master_list = std::move(list);
 }
 
+void LootState::push_receive(const quarnel_protocol::messages::items::ItemPushResult& push) {
+    receives.push_back(PendingReceive{.container = receive_container(push.bag_slot, push.item_slot),
+                                      .item_id = push.entry,
+                                      .count = push.count,
+                                      .random_property_id = push.random_property,
+                                      .suffix_factor = push.suffix_factor,
+                                      .waited = 0,
+                                      .created = push.created,
+                                      .from_npc = push.from_creature,
+                                      .show_in_chat = push.show_in_chat});
+}
+
 void LootState::close() {
     auto kept = std::move(receives);
     *this = LootState{};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/ecs/label.hpp"
+#include "quarnel_protocol/messages/items.hpp"
 #include "quarnel_protocol/messages/loot.hpp"
 
 namespace quarnel_app::ui_loot {
@@ -61,6 +62,8 @@ struct LootState {
     void clear_money();
     void remove_slot(uint8_t slot);
     void set_master_candidates(std::vector<uint64_t> list);
+    // Queues the chat line and event of an item the server pushed into the player's bags.
+    void push_receive(const quarnel_protocol::messages::items::ItemPushResult& push);
     // Shuts the window; the pending receipts stay.
     void close();
 };
