@@ -5,13 +5,21 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "engine/ecs/label.hpp"
 #include "quarnel_protocol/messages/items.hpp"
 #include "quarnel_protocol/messages/loot.hpp"
 
+namespace quarnel_app::ui_party {
+struct GroupState;
+}
+
 namespace quarnel_app::ui_loot {
+
+// A master-loot place as the interface numbers it: the candidate there, none for an empty place.
+using CandidatePlace = std::optional<uint64_t>;
 
 // One item the server pushed into the player's bags, waiting for its chat line.
 struct PendingReceive {
@@ -66,6 +74,10 @@ struct LootState {
     void push_receive(const quarnel_protocol::messages::items::ItemPushResult& push);
     // Shuts the window; the pending receipts stay.
     void close();
+    // The places of the interface's master-loot menu (place i is candidate i, 1-based): in a raid
+    // five per subgroup, in a party or alone in the server's order (see places.cpp).
+    [[nodiscard]] static std::vector<CandidatePlace> placed_candidates(std::span<const uint64_t> candidates,
+                                                                       const ui_party::GroupState& group);
 };
 
 // The loot settings the client follows.
