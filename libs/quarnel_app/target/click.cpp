@@ -10,6 +10,8 @@
 #include "quarnel_app/target/hover.hpp"
 #include "quarnel_app/ui_items/positions.hpp"
 #include "quarnel_app/target/scan.hpp"
+#include "quarnel_app/ui_dialog_verbs/poll.hpp"
+#include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::target::click {
 
@@ -206,7 +208,10 @@ void Dispatch::talk(engine::Entity entity, uint64_t guid, bool in_range, bool ca
     } else if (npc & 0x40) {
         if (ghost) {
             engine::log::debug(detail::kLog, "right-click interact: {:#x} (spirit guide — adopting, 0x2E2)", guid);
-            if (guid != 0) (void)seam.net->send(detail::ClientCommand::make<K::AreaSpiritHealerQuery>(guid));
+            if (spirit_healer)
+                ui_dialog_verbs::click_spirit_guide(vm, *spirit_healer, &seam.net.bypass_change_detection(), guid);
+            else if (guid != 0)
+                (void)seam.net->send(detail::ClientCommand::make<K::AreaSpiritHealerQuery>(guid));
         } else {
             silent(ServiceArm::SpiritGuide, "spirit guide, and we are alive");
         }

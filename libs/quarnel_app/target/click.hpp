@@ -33,8 +33,10 @@
 #include "quarnel_app/ui_action/learned_abilities.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/ui_dialog_verbs/state.hpp"
 #include "quarnel_app/ui_loot/object_windows.hpp"
 #include "quarnel_app/vplates.hpp"
+#include "quarnel_ui/script.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
 
 namespace quarnel_app::target::click {
@@ -103,13 +105,15 @@ struct Dispatch {
     engine::Option<engine::Res<net::motion::facing::InteractNpc>> interact_npc;
     engine::Option<engine::ResMut<ui_loot::MailOpen>> mail;
     engine::Option<engine::ResMut<ui_loot::ItemTextOpen>> item_text;
-    engine::MessageWriter<ui_loot::MeetingStoneUse> stone_uses;
+    engine::MessageWriter<ui_dialog_verbs::MeetingStoneUse> stone_uses;
     engine::Query<engine::Entity, engine::With<net::SelfPlayer>> self_entity;
     engine::Query<const net::ObjectStore&> stores;
     engine::Option<engine::Res<relations::Factions>> factions;
     engine::Option<engine::Res<net::Reputations>> reputations;
     engine::Option<engine::ResMut<death::DeathNet>> death;
     engine::Option<engine::Res<items::Items>> items;
+    engine::Option<engine::ResMut<ui_dialog_verbs::AreaSpiritHealer>> spirit_healer;
+    engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> vm;
     using bundle = engine::Bundle<decltype(selection), decltype(seam), decltype(self), decltype(objects),
                                   decltype(index), decltype(auto_move), decltype(gestures), decltype(errors),
                                   decltype(cast_errors), decltype(openers), decltype(learned), decltype(actions),
@@ -117,7 +121,7 @@ struct Dispatch {
                                   decltype(interact_npc), decltype(mail), decltype(item_text),
                                   decltype(stone_uses), decltype(self_entity), decltype(stores),
                                   decltype(factions), decltype(reputations), decltype(death),
-                                  decltype(items)>;
+                                  decltype(items), decltype(spirit_healer), decltype(vm)>;
 
     struct Me {
         engine::Entity entity;

@@ -142,7 +142,7 @@ void TargetPlugin::build(engine::App& app) {
     app.add_message<quarnel_world::wmo_portal::pick::WorldRightClick>();
     app.add_message<sound::greeting::NpcGreetingRequest>();
     // What the clicks write, until their panels own it.
-    app.add_message<ui_loot::MeetingStoneUse>();
+    app.add_message<ui_dialog_verbs::MeetingStoneUse>();
     app.init_resource<ui_loot::MailOpen>();
     app.init_resource<ui_loot::ItemTextOpen>();
     app.init_resource<ui_action::GoOpenerCasts>();

@@ -11,6 +11,7 @@
 #include "quarnel_app/ui_dialog_verbs/feed.hpp"
 #include "quarnel_app/ui_dialog_verbs/meeting.hpp"
 #include "quarnel_app/ui_dialog_verbs/poll.hpp"
+#include "quarnel_app/ui_dialog_verbs/session.hpp"
 #include "quarnel_app/ui_dialog_verbs/state.hpp"
 #include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
 #include "quarnel_app/ui_sets.hpp"
@@ -32,8 +33,10 @@ void UiDialogVerbsPlugin::build(engine::App& app) {
     app.add_message<MeetingStoneUse>();
     app.add_message<creature_anim::spell_visual::SpellKitFx>();
     // 3. The feeds, the spirit-healer poll and the interface's answers.
-    // The NPC session's range check for `PetUnlearnState` (ui_session::close_npc_session_out_of_range)
-    // belongs before feed_dialog_verbs; it is added here once the NPC-session module exists.
+    app.add_systems(engine::Update,
+                    ui_session::walk_away_system<PetUnlearnState>(
+                        "quarnel_app::ui_session::close_npc_session_out_of_range<PetUnlearnState>")
+                        .before<&feed_dialog_verbs>());
     app.add_systems(engine::Update, engine::system<&feed_dialog_verbs>("quarnel_app::ui_dialog_verbs::feed_dialog_verbs")
                                         .in_set(UiFeed)
                                         .run_if(ui_script::lifecycle::ingame_ui_up()));

@@ -2,7 +2,8 @@
 //   state     the five resources and their operations
 //   net       the server's events for them
 //   feed      the pushes into the interface and the interface's requests
-//   poll      the area spirit healer the ghost stands at
+//   poll      the area spirit healer the ghost stands at, and the one it talks to
+//   session   the pet-unlearn offer as an NPC window
 //   meeting   the meeting stone's lines, status text and joins
 #pragma once
 

@@ -22,15 +22,26 @@ float squared_distance(glm::vec3 a, glm::vec3 b) {
     return glm::dot(d, d);
 }
 
-// Forgets the guide; with a known time the interface hears of it and the waiting aura is cancelled.
-void drop_guide(ScriptHost& vm, engine::ResMut<AreaSpiritHealer>& healer, qnet::NetCommands* out) {
-    if (!healer.get().guide && !healer.get().resurrect_at) return;
-    if (!healer.edit().drop()) return;
+// A known time was forgotten: the interface hears of it and the waiting aura is cancelled.
+void time_dropped(ScriptHost& vm, qnet::NetCommands* out) {
     if (vm) (*vm).bypass_change_detection().fire_event("AREA_SPIRIT_HEALER_OUT_OF_RANGE", {});
     send(out, qnet::ClientCommand::make<qnet::ClientCommandKind::CancelAura>(quarnel_ui::script::dialog_verbs::kSpiritHealerWaitAura));
 }
 
+// Forgets the guide, and a known time with it.
+void drop_guide(ScriptHost& vm, engine::ResMut<AreaSpiritHealer>& healer, qnet::NetCommands* out) {
+    if (!healer.get().guide && !healer.get().resurrect_at) return;
+    if (healer.edit().drop()) time_dropped(vm, out);
+}
+
 }  // namespace
+
+void click_spirit_guide(ScriptHost& vm, engine::ResMut<AreaSpiritHealer>& healer, qnet::NetCommands* out,
+                        uint64_t guide) {
+    const auto clicked = healer.edit().click_guide(guide != 0 ? std::optional(guide) : std::nullopt);
+    if (clicked.dropped) time_dropped(vm, out);
+    if (clicked.held) send(out, qnet::ClientCommand::make<qnet::ClientCommandKind::AreaSpiritHealerQuery>(*clicked.held));
+}
 
 void poll_area_spirit_healer(ScriptHost vm, engine::ResMut<AreaSpiritHealer> healer, SpiritHealerWorld world,
                              Commands commands) {

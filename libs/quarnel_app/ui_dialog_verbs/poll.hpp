@@ -30,6 +30,11 @@ struct SpiritHealerWorld {
                                   decltype(index)>;
 };
 
+// The ghost talked to a spirit guide: it becomes the held guide (a known time of the one held before
+// is forgotten, with the out-of-range event and the aura cancel) and is asked for its time.
+void click_spirit_guide(ScriptHost& vm, engine::ResMut<AreaSpiritHealer>& healer,
+                        ::quarnel_app::net::NetCommands* out, uint64_t guide);
+
 void poll_area_spirit_healer(ScriptHost vm, engine::ResMut<AreaSpiritHealer> healer, SpiritHealerWorld world,
                              Commands commands);
 

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "quarnel_app/ui_dialog_verbs/stone_use.hpp"
 #include "quarnel_protocol/messages/pvp.hpp"
 
 namespace quarnel_app::ui_dialog_verbs {
@@ -121,11 +122,6 @@ struct MeetingStone {
         area = area_id;
     }
     void apply_notice(MeetingStoneNotice notice) { notices.push_back(notice); }
-};
-
-// A meeting-stone game object the player used.
-struct MeetingStoneUse {
-    uint64_t stone = 0;
 };
 
 }  // namespace quarnel_app::ui_dialog_verbs

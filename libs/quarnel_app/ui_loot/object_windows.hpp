@@ -1,4 +1,4 @@
-// The windows a right click on a text object, a mailbox or a meeting stone opens on the client.
+// The windows a right click on a text object or a mailbox opens on the client.
 // Least forms: what the click writes; the panels that show them are not built yet.
 #pragma once
 
@@ -35,11 +35,6 @@ struct MailOpen {
     std::optional<uint64_t> mailbox;
     std::vector<uint64_t> mails;
     bool open = false;
-};
-
-// The player used a meeting stone.
-struct MeetingStoneUse {
-    uint64_t stone = 0;
 };
 
 }  // namespace quarnel_app::ui_loot

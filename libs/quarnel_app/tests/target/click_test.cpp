@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,7 +57,7 @@ struct ClickWorld : seam_test::SeamWorld {
         w.add_message<WorldClick>();
         w.add_message<WorldRightClick>();
         w.add_message<DeselectGuid>();
-        w.add_message<ui_loot::MeetingStoneUse>();
+        w.add_message<ui_dialog_verbs::MeetingStoneUse>();
         w.add_message<sound::greeting::NpcGreetingRequest>();
         w.insert_resource(PressPick{});
         w.insert_resource(ClickConfig{});
@@ -203,6 +204,21 @@ TEST(ClickDispatch, AGhostAtASpiritHealerAwaitsTheConfirmation) {
     EXPECT_TRUE(s.sent().empty());
     EXPECT_EQ(s.w.res<death::DeathNet>()->spirit_healer, std::optional(kNpc));
     EXPECT_EQ(s.w.res<death::DeathNet>()->healer_count, 1u);
+}
+
+// The guide a ghost talks to becomes the held one: a known time of the guide held before is dropped
+// (its waiting aura cancelled) and the new guide is asked for its time.
+TEST(ClickDispatch, AGhostTalkingToASpiritGuideHoldsItAndAsksItsTime) {
+    ClickWorld s({{190, 0x10}});
+    auto& healer = s.w.init_resource<ui_dialog_verbs::AreaSpiritHealer>();
+    healer.guide = 0xF130000000000043ull;
+    healer.resurrect_at = ui_dialog_verbs::Clock::now() + std::chrono::seconds(20);
+    const auto guide = s.place(kNpc, 3.0f, unit({{147, 0x40}}));
+    s.press() = unit_pick(guide, kNpc);
+    s.right_click();
+    EXPECT_EQ(s.sent(), (std::vector<K>{K::CancelAura, K::AreaSpiritHealerQuery}));
+    EXPECT_EQ(s.w.res<ui_dialog_verbs::AreaSpiritHealer>()->guide, std::optional(kNpc));
+    EXPECT_FALSE(s.w.res<ui_dialog_verbs::AreaSpiritHealer>()->resurrect_at);
 }
 
 TEST(ClickDispatch, TwoRightClicksInAFrameActOnce) {

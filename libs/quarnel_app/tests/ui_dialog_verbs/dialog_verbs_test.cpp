@@ -3,6 +3,7 @@
 // ghost picks and keeps, and the meeting stone's join checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <functional>
@@ -33,6 +34,7 @@
 #include "quarnel_app/ui_dialog_verbs/meeting.hpp"
 #include "quarnel_app/ui_dialog_verbs/plugin.hpp"
 #include "quarnel_app/ui_dialog_verbs/poll.hpp"
+#include "quarnel_app/ui_dialog_verbs/session.hpp"
 #include "quarnel_app/ui_dialog_verbs/state.hpp"
 #include "quarnel_app/ui_party/group_state.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
@@ -205,6 +207,35 @@ TEST(DialogVerbsState, SpiritHealerTakesOnlyItsOwnGuidesTime) {
     EXPECT_TRUE(clicked.dropped);
     EXPECT_EQ(clicked.held, 0xCu);
     EXPECT_FALSE(h.resurrect_at || h.in_range_pending);
+}
+
+// The pet-unlearn offer is an NPC window on its trainer: walking out of reach (or the trainer going
+// away) forgets it and tells the server nothing; the check runs before the dialogs' feed.
+TEST(DialogVerbsPetUnlearn, WalkingAwayFromTheTrainerForgetsTheOffer) {
+    constexpr uint64_t kTrainer = 0xF130000300000003ull;
+    struct Case {
+        const char* what;
+        std::optional<float> yards;  // none: the trainer is not replicated
+        bool kept;
+    } cases[] = {{"beside the trainer", 3.0f, true}, {"out of reach", 10.0f, false}, {"trainer gone", std::nullopt, false}};
+    for (const Case& c : cases) {
+        DialogApp t;
+        if (c.yards) {
+            const auto e = t.w.spawn(qnet::Guid{kTrainer}, engine::Transform::from_translation({0.0f, 0.0f, -*c.yards}));
+            t.res<qnet::GuidIndex>().map[kTrainer] = e;
+        }
+        t.send(ev::SessionEvent(K::PetUnlearnConfirm, quarnel_protocol::messages::PetUnlearnConfirm{kTrainer, 500}));
+        t.run<&quarnel_app::ui_session::close_npc_session_out_of_range<dv::PetUnlearnState>>("walk_away");
+        EXPECT_EQ(t.res<dv::PetUnlearnState>().trainer.has_value(), c.kept) << c.what;
+        EXPECT_EQ(t.res<dv::PetUnlearnState>().fresh, c.kept) << c.what;
+        EXPECT_TRUE(t.sent().empty()) << c.what;
+    }
+    DialogApp t;
+    const auto order = t.w.schedules().get(engine::Update)->order(t.w);
+    const auto at = [&](std::string_view name) { return std::ranges::find(order, name) - order.begin(); };
+    EXPECT_LT(at("quarnel_app::ui_session::close_npc_session_out_of_range<PetUnlearnState>"),
+              at("quarnel_app::ui_dialog_verbs::feed_dialog_verbs"));
+    EXPECT_NE(at("quarnel_app::ui_dialog_verbs::feed_dialog_verbs"), std::ptrdiff_t(order.size()));
 }
 
 TEST(DialogVerbsFeed, BootCountdownAndItsStopLines) {
