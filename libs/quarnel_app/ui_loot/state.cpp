@@ -46,6 +46,7 @@ void LootState::set_master_candidates(std::vector<uint64_t> list) {
 }
 
 void LootState::push_receive(const quarnel_protocol::messages::items::ItemPushResult& push) {
+    if (receives.size() >= kMaxReceives) receives.erase(receives.begin());
     receives.push_back(PendingReceive{.container = receive_container(push.bag_slot, push.item_slot),
                                       .item_id = push.entry,
                                       .count = push.count,

@@ -70,6 +70,9 @@ struct LootState {
     void clear_money();
     void remove_slot(uint8_t slot);
     void set_master_candidates(std::vector<uint64_t> list);
+    // Receipts wait uncounted while no interface runs; a server that pushes items without end must
+    // not grow the queue without end, so past this many the oldest receipt goes.
+    static constexpr size_t kMaxReceives = 256;
     // Queues the chat line and event of an item the server pushed into the player's bags.
     void push_receive(const quarnel_protocol::messages::items::ItemPushResult& push);
     // Shuts the window; the pending receipts stay.

@@ -96,5 +96,18 @@ TEST(LootCandidatesAndClose, AnEarlyCandidateListBelongsToTheNextWindowAndReceip
     EXPECT_EQ(receive_container(255, 30), 0);
 }
 
+TEST(LootReceiptQueue, AnEndlessRunOfPushesKeepsOnlyTheNewestReceipts) {
+    LootState s;
+    quarnel_protocol::messages::items::ItemPushResult push;
+    push.bag_slot = 255;
+    for (uint32_t n = 0; n < LootState::kMaxReceives + 10; ++n) {
+        push.entry = n;
+        s.push_receive(push);
+    }
+    ASSERT_EQ(s.receives.size(), LootState::kMaxReceives);
+    EXPECT_EQ(s.receives.front().item_id, 10u) << "the oldest went first";
+    EXPECT_EQ(s.receives.back().item_id, LootState::kMaxReceives + 9);
+}
+
 }  // namespace
 }  // namespace quarnel_app::ui_loot
