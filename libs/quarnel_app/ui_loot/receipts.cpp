@@ -17,7 +17,7 @@ namespace quarnel_app::ui_loot {
 
 namespace {
 
-const engine::log::Target kLog{"quarnel_app::ui_loot"};
+const engine::log::Target kReceiptLog{"quarnel_app::ui_loot"};
 
 std::string receipt_line(const PendingReceive& r, const items::ItemInfo& info, const items::RollCatalogs& names) {
     const char* prefix = r.created ? "You create" : r.from_npc ? "You receive item" : "You receive loot";
@@ -42,7 +42,7 @@ void drain_receives(LootState& state, const ReceiptSources& from, ui_chat::feed:
         const quarnel_formats::items::ItemDisplay* display =
             from.displays ? from.displays->catalog.get(info->display_info_id) : nullptr;
         if (display && display->icon) {
-            engine::log::debug(kLog, "ui_loot: ITEM_PUSH container {} icon {} (item {})", r.container, *display->icon,
+            engine::log::debug(kReceiptLog, "ui_loot: ITEM_PUSH container {} icon {} (item {})", r.container, *display->icon,
                                r.item_id);
             vm.fire_event("ITEM_PUSH", {r.container, *display->icon});
         }
