@@ -14,8 +14,12 @@
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/sound/ui.hpp"
+#include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_items/positions.hpp"
+#include "quarnel_app/ui_loot/receipts.hpp"
 #include "quarnel_formats/items.hpp"
+#include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/types.hpp"
 
 namespace quarnel_app::ui_loot {
 
@@ -28,7 +32,24 @@ using Kind = ::quarnel_app::net::ClientCommandKind;
 constexpr uint32_t kBindsOnPickup = 1;
 constexpr uint8_t kFreeSlot = 0;
 
+// The first announcement of a window: the loot is taken at once when the player asked for it.
+void auto_loot(quarnel_ui::script::UiScript& ui, engine::ResMut<LootState>& state, const LootFeedSources& sources,
+               ::quarnel_app::net::NetCommands* out, PickupSounds& sounds) {
+    if (!loots_automatically(sources.config->auto_loot_default, sources.input ? &**sources.input : nullptr)) return;
+    const AutoLootPlan plan = plan_auto_loot(state.get(), *sources.items, out);
+    if (plan.money) send_request(out, ClientCommand::make<Kind::LootMoney>());
+    for (const LootItem* item : plan.takes) autostore(out, sounds, *item);
+    if (plan.bind_confirm) {
+        state.edit().pending_bind_confirm = plan.bind_confirm;
+        ui.fire_event("LOOT_BIND_CONFIRM", {*plan.bind_confirm});
+    }
+}
+
 }  // namespace
+
+bool slot_taken(const LootState& state, uint8_t slot) {
+    return std::ranges::find(state.removed, slot) != state.removed.end();
+}
 
 bool is_coin_row(const LootState& state, uint32_t row) { return state.had_money && row == 1; }
 
@@ -38,14 +59,17 @@ const LootItem* row_item(const LootState& state, uint32_t row) {
     const uint64_t index = uint64_t{row} - first;
     if (index >= state.items.size()) return nullptr;
     const LootItem& item = state.items[index];
-    return std::ranges::find(state.removed, item.slot) != state.removed.end() ? nullptr : &item;
+    return slot_taken(state, item.slot) ? nullptr : &item;
 }
 
 bool asks_bind_confirm(const ItemInfo& info) { return info.bonding == kBindsOnPickup && info.quality > 1; }
 
+void send_request(::quarnel_app::net::NetCommands* commands, ClientCommand command) {
+    if (commands) (void)commands->send(std::move(command));
+}
+
 void autostore(::quarnel_app::net::NetCommands* commands, PickupSounds& sounds, const LootItem& item) {
-    // A closed channel drops the request, as it drops everything while no session is up.
-    if (commands) (void)commands->send(ClientCommand::make<Kind::AutostoreLootItem>(item.slot));
+    send_request(commands, ClientCommand::make<Kind::AutostoreLootItem>(item.slot));
     if (sounds) (*sounds).write(sound::ui::LootPickupSound{item.display_id});
 }
 
@@ -89,8 +113,7 @@ std::vector<std::optional<LootRowView>> loot_rows(const LootState& state, const 
     rows.reserve(state.items.size() + 1);
     if (state.had_money) rows.push_back(state.money != 0 ? std::optional(coin_row(state.money)) : std::nullopt);
     for (const LootItem& item : state.items) {
-        const bool taken = std::ranges::find(state.removed, item.slot) != state.removed.end();
-        rows.push_back(taken ? std::nullopt : std::optional(item_row(item, sources)));
+        rows.push_back(slot_taken(state, item.slot) ? std::nullopt : std::optional(item_row(item, sources)));
     }
     return rows;
 }
@@ -144,6 +167,44 @@ bool loots_automatically(bool auto_loot_default, const engine::platform::InputSt
     using engine::platform::KeyCode;
     const bool shift = input && (input->keys.pressed(KeyCode::ShiftLeft) || input->keys.pressed(KeyCode::ShiftRight));
     return shift != auto_loot_default;
+}
+
+void feed_loot(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> host, engine::ResMut<LootState> state,
+               LootFeedSources sources, Candidates candidates, LootSourceObjects objects,
+               engine::Option<engine::ResMut<::quarnel_app::net::NetCommands>> commands,
+               engine::ResMut<ui_chat::feed::ChatLog> chat, PickupSounds sounds,
+               engine::Local<ui_script::VmMemo<std::optional<LootSnapshot>>> memo) {
+    if (!host) return;
+    quarnel_ui::script::UiScript& ui = (*host).bypass_change_detection();
+    std::optional<LootSnapshot>& last = memo->get(ui);
+    ::quarnel_app::net::NetCommands* out = commands ? &(*commands).bypass_change_detection() : nullptr;
+    const auto* displays = sources.displays ? &**sources.displays : nullptr;
+    const items::RollCatalogs names{sources.properties ? &(*sources.properties)->catalog : nullptr};
+
+    if (!state.get().receives.empty())
+        drain_receives(state.edit(), ReceiptSources{*sources.items, out, displays, names}, chat.edit(), ui);
+
+    const RowSources rows{&*sources.items, out, displays ? &displays->catalog : nullptr, names};
+    const LootState& loot = state.get();
+    std::optional<LootSnapshot> now;
+    if (loot.looted)
+        now = build_snapshot(loot, rows, candidates.names_for(candidates.places(loot.candidates)),
+                             objects.is_unit(*loot.looted));
+    if (now == last) return;
+    ui.set_loot(now);
+
+    if (last && !now) {
+        ui.fire_event("LOOT_CLOSED", {});
+    } else if (last) {
+        for (const uint32_t row : cleared_rows(*last, *now)) ui.fire_event("LOOT_SLOT_CLEARED", {row});
+        if (last->candidates != now->candidates) ui.fire_event("UPDATE_MASTER_LOOT_LIST", {});
+    } else {
+        // Pushed again next frame, and announced once no item template is outstanding.
+        if (!templates_settled(*now, *sources.items)) return;
+        ui.fire_event("LOOT_OPENED", {});
+        auto_loot(ui, state, sources, out, sounds);
+    }
+    last = std::move(now);
 }
 
 bool LootSourceObjects::is_unit(uint64_t guid) const {

@@ -13,6 +13,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/items/enchant_lines.hpp"
+#include "quarnel_app/ui_loot/places.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_app/ui_script/vm_memo.hpp"
 #include "quarnel_protocol/messages/items.hpp"
@@ -33,12 +34,16 @@ namespace quarnel_app::items {
 struct Items;
 }
 namespace quarnel_app::net {
+class ClientCommand;
 struct GuidIndex;
 struct NetCommands;
 struct ObjectStore;
 }  // namespace quarnel_app::net
 namespace quarnel_app::sound::ui {
 struct LootPickupSound;
+}
+namespace quarnel_app::ui_chat::feed {
+struct ChatLog;
 }
 namespace quarnel_ui::script {
 class UiScript;
@@ -53,6 +58,8 @@ using PickupSounds = engine::Option<engine::MessageWriter<sound::ui::LootPickupS
 
 // ---- the interface's row numbers -------------------------------------------------------------------
 
+// The server reported the slot taken since the window opened.
+[[nodiscard]] bool slot_taken(const LootState& state, uint8_t slot);
 // Row 1 is the coin row while the loot opened with coins (also once they are taken).
 [[nodiscard]] bool is_coin_row(const LootState& state, uint32_t row);
 // The item behind a 1-based interface row: none for row 0, the coin row, a row past the items, or an
@@ -62,6 +69,8 @@ using PickupSounds = engine::Option<engine::MessageWriter<sound::ui::LootPickupS
 // An item the player must confirm before taking: it binds when picked up and is better than common.
 [[nodiscard]] bool asks_bind_confirm(const quarnel_protocol::messages::items::ItemInfo& info);
 
+// Sends one loot request; without a channel (no session) it is dropped, as everything is then.
+void send_request(::quarnel_app::net::NetCommands* commands, ::quarnel_app::net::ClientCommand command);
 // Asks the server for the item and plays its pick-up sound.
 void autostore(::quarnel_app::net::NetCommands* commands, PickupSounds& sounds, const LootItem& item);
 
@@ -134,5 +143,15 @@ struct LootFeedSources {
     using bundle =
         engine::Bundle<decltype(items), decltype(displays), decltype(properties), decltype(config), decltype(input)>;
 };
+
+// Once per frame while an interface exists: the pushed items' lines first, then the window's
+// snapshot, pushed and announced when it differs from what this interpreter last got. A window
+// whose item templates are still asked for is pushed every frame but announced only once they are
+// settled, and only then looted automatically.
+void feed_loot(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> host, engine::ResMut<LootState> state,
+               LootFeedSources sources, Candidates candidates, LootSourceObjects objects,
+               engine::Option<engine::ResMut<::quarnel_app::net::NetCommands>> commands,
+               engine::ResMut<ui_chat::feed::ChatLog> chat, PickupSounds sounds,
+               engine::Local<ui_script::VmMemo<std::optional<LootSnapshot>>> memo);
 
 }  // namespace quarnel_app::ui_loot

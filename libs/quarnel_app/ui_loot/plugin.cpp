@@ -1,13 +1,25 @@
 #include "quarnel_app/ui_loot/plugin.hpp"
 
 #include "engine/app/main_schedule.hpp"
+#include "engine/platform/input_state.hpp"
 #include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/items/items.hpp"
+#include "quarnel_app/names/names.hpp"
+#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/net/types.hpp"
 #include "quarnel_app/pending_item_ops.hpp"
+#include "quarnel_app/sound/ui.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
+#include "quarnel_app/ui_chat/feed.hpp"
+#include "quarnel_app/ui_loot/feed.hpp"
 #include "quarnel_app/ui_loot/move_start.hpp"
 #include "quarnel_app/ui_loot/settings.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
+#include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_ui/script.hpp"
 #include "quarnel_app/ui_loot/net.hpp"  // last: its namespace hides the session's `net`
 
 namespace quarnel_app::ui_loot {
@@ -28,7 +40,10 @@ void UiLootPlugin::build(engine::App& app) {
     app.init_resource<pending_item_ops::PendingItemOps>();
     app.init_resource<pending_item_ops::LockTransitions>();
     app.add_message<target::DeselectGuid>();
-    // 4. The feed, the interface's requests and the kneel.
+    // 4. The feed, the interface's requests and the kneel, and what they read of the rest of the game.
+    app.init_resource<items::Items>();
+    app.init_resource<ui_chat::feed::ChatLog>();
+    app.add_systems(engine::Update, engine::system<&feed_loot>("quarnel_app::ui_loot::feed_loot").in_set(UiFeed));
 }
 
 }  // namespace quarnel_app::ui_loot

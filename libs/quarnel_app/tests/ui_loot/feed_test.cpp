@@ -17,6 +17,12 @@ namespace quarnel_app::ui_loot {
 namespace {
 
 using namespace loot_app;
+using ui_unit::unit_app::only;
+using Events = std::vector<std::string>;
+
+const std::vector<std::string_view> kLootEvents = {"LOOT_OPENED", "LOOT_CLOSED", "LOOT_SLOT_CLEARED",
+                                                   "UPDATE_MASTER_LOOT_LIST", "LOOT_BIND_CONFIRM"};
+Events loot_events(LootApp& t) { return only(t.frame(), kLootEvents); }
 
 TEST(LootRows, RowNumbersCountTheCoinRowFirstWhileTheLootOpenedWithCoins) {
     LootState coins;
@@ -169,6 +175,118 @@ TEST(AutoLoot, ShiftInvertsTheSetting) {
     EXPECT_TRUE(loots_automatically(false, &shift));
     EXPECT_TRUE(loots_automatically(true, &idle));
     EXPECT_FALSE(loots_automatically(true, &shift));
+}
+
+TEST(LootFeed, TheOpenEventWaitsForTemplatesAndEachChangeIsPushedAndAnnouncedOnce) {
+    LootApp t;
+    t.spawn(kBoar, ui_unit::unit_app::unit_pairs(kBoar, false, 0, 10));
+    t.learn(kSword, info("Sword", 2));
+    t.open(kBoar, 1, 300, {item(0, kSword), item(1, kCloth)});
+
+    EXPECT_TRUE(loot_events(t).empty()) << "the cloth's template is still asked for";
+    ASSERT_TRUE(t.shown());
+    ASSERT_EQ(t.shown()->rows.size(), 3u) << "the rows are pushed while the open event waits";
+    EXPECT_EQ(t.shown()->rows[0]->name, std::optional<std::string>("3 Silver"));
+    EXPECT_EQ(t.shown()->rows[1]->name, std::optional<std::string>("Sword"));
+    EXPECT_EQ(t.shown()->rows[2]->name, std::nullopt);
+    EXPECT_TRUE(t.shown()->source_is_unit);
+    EXPECT_EQ(t.commands.sent(), std::vector<std::string>{"ItemQuery { entry: 2589, guid: 0 }"});
+    t.vm().set_loot(std::nullopt);
+    EXPECT_TRUE(loot_events(t).empty());
+    EXPECT_TRUE(t.shown()) << "still waiting: pushed again";
+    EXPECT_TRUE(t.commands.sent().empty()) << "asked once";
+
+    t.learn(kCloth, info("Linen Cloth", 1));
+    EXPECT_EQ(loot_events(t), Events{"LOOT_OPENED"});
+    EXPECT_EQ(t.shown()->rows[2]->name, std::optional<std::string>("Linen Cloth"));
+    EXPECT_TRUE(t.commands.sent().empty()) << "nothing is taken without auto-loot";
+    t.vm().set_loot(std::nullopt);
+    EXPECT_TRUE(loot_events(t).empty());
+    EXPECT_FALSE(t.shown()) << "an unchanged window is not pushed again";
+
+    t.loot().clear_money();
+    EXPECT_EQ(loot_events(t), Events{"LOOT_SLOT_CLEARED 1"});
+    ASSERT_TRUE(t.shown());
+    EXPECT_EQ(t.shown()->rows[0], std::nullopt);
+    EXPECT_EQ(t.shown()->rows[1]->item_id, kSword) << "the items keep rows 2 and 3";
+
+    t.loot().remove_slot(1);
+    t.loot().remove_slot(0);
+    EXPECT_EQ(loot_events(t), (Events{"LOOT_SLOT_CLEARED 2", "LOOT_SLOT_CLEARED 3"}));
+
+    t.loot().close();
+    EXPECT_EQ(loot_events(t), Events{"LOOT_CLOSED"});
+    EXPECT_FALSE(t.shown());
+    EXPECT_TRUE(loot_events(t).empty());
+}
+
+TEST(LootFeed, AutoLootTakesEverythingFreeOnTheOpeningFrameWhenShiftDiffersFromTheSetting) {
+    struct Case {
+        bool auto_loot;
+        bool shift;
+        bool takes;
+    };
+    for (const Case c : {Case{false, false, false}, Case{false, true, true}, Case{true, false, true},
+                         Case{true, true, false}}) {
+        LootApp t;
+        t.w.res_mut<LootConfig>()->auto_loot_default = c.auto_loot;
+        t.w.init_resource<engine::platform::InputState>();
+        if (c.shift) t.w.res_mut<engine::platform::InputState>()->keys.press(engine::platform::KeyCode::ShiftLeft);
+        t.learn(kSword, info("Sword", 3, 1));
+        t.learn(kRing, info("Ring", 4, 1));
+        t.learn(kCloth, info("Linen Cloth", 1, 1));
+        t.learn(kGem, info("Gem", 2));
+        t.open(kChest, 1, 120, {item(0, kGem, 1, 2), item(1, kSword), item(2, kCloth, 5), item(3, kRing)});
+
+        const Events events = loot_events(t);
+        const std::string label = fmt::format("auto {} shift {}", c.auto_loot, c.shift);
+        if (!c.takes) {
+            EXPECT_EQ(events, Events{"LOOT_OPENED"}) << label;
+            EXPECT_TRUE(t.commands.sent().empty()) << label;
+            EXPECT_EQ(t.loot().pending_bind_confirm, std::nullopt) << label;
+            continue;
+        }
+        EXPECT_EQ(events, (Events{"LOOT_OPENED", "LOOT_BIND_CONFIRM 3"})) << label;
+        EXPECT_EQ(t.commands.sent(), (std::vector<std::string>{"LootMoney", "AutostoreLootItem { slot: 2 }"})) << label;
+        EXPECT_EQ(t.sounds_played(), std::vector<uint32_t>{102}) << label;
+        EXPECT_EQ(t.loot().pending_bind_confirm, std::optional<uint32_t>(3)) << label;
+        EXPECT_FALSE(t.shown()->source_is_unit) << "a chest has no portrait";
+
+        EXPECT_TRUE(loot_events(t).empty()) << label;
+        EXPECT_TRUE(t.commands.sent().empty()) << "the requests are not repeated: " << label;
+    }
+}
+
+TEST(LootFeed, ANewInterpreterHearsTheOpenWindowAgain) {
+    LootApp t;
+    t.learn(kSword, info("Sword", 2));
+    t.open(kBoar, 1, 0, {item(0, kSword)});
+    EXPECT_EQ(loot_events(t), Events{"LOOT_OPENED"});
+
+    t.install();
+    EXPECT_FALSE(t.shown());
+    EXPECT_EQ(loot_events(t), Events{"LOOT_OPENED"});
+    ASSERT_TRUE(t.shown());
+    EXPECT_EQ(t.shown()->rows.size(), 1u) << "the first item is row 1 without coins";
+    EXPECT_EQ(t.shown()->rows[0]->link, std::optional<std::string>("|cff1eff00|Hitem:2000:0:0:0|h[Sword]|h|r"));
+}
+
+TEST(LootFeed, TheCandidateListIsAnnouncedWhenItsOrderOrANameChanges) {
+    constexpr uint64_t kAnna = 0x11, kBert = 0x12;
+    LootApp t;
+    t.w.res_mut<names::NameCache>()->insert_player(kAnna, "Anna", std::nullopt);
+    t.loot().set_master_candidates({kAnna, kBert});
+    t.open(kBoar, 1, 0, {item(0, kGem, 1, 2)});
+    t.learn(kGem, info("Gem", 2));
+    EXPECT_EQ(loot_events(t), Events{"LOOT_OPENED"});
+    EXPECT_EQ(t.shown()->candidates, (std::vector<std::optional<std::string>>{"Anna", std::nullopt}));
+
+    t.loot().set_master_candidates({kBert, kAnna});
+    EXPECT_EQ(loot_events(t), Events{"UPDATE_MASTER_LOOT_LIST"});
+    t.w.res_mut<names::NameCache>()->insert_player(kBert, "Bert", std::nullopt);
+    EXPECT_EQ(loot_events(t), Events{"UPDATE_MASTER_LOOT_LIST"});
+    EXPECT_EQ(t.shown()->candidates, (std::vector<std::optional<std::string>>{"Bert", "Anna"}));
+    EXPECT_TRUE(loot_events(t).empty());
 }
 
 }  // namespace

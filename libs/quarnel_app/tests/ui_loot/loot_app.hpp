@@ -15,7 +15,7 @@
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/sound/ui.hpp"
-#include "quarnel_app/target/click.hpp"
+#include "quarnel_app/target/state.hpp"
 #include "quarnel_app/tests/recording.hpp"
 #include "quarnel_app/tests/ui_unit/unit_app.hpp"
 #include "quarnel_app/ui_loot/move_start.hpp"
@@ -23,6 +23,7 @@
 #include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_protocol/messages/items.hpp"
 #include "quarnel_protocol/messages/loot.hpp"
+#include "quarnel_ui/script/button/button.hpp"
 #include "quarnel_ui/script/model.hpp"
 
 namespace quarnel_app::ui_loot::loot_app {
@@ -61,6 +62,69 @@ struct Commands {
     std::vector<std::string> sent() {
         std::vector<std::string> out;
         while (auto c = channel.second.try_recv()) out.push_back(c->debug());
+        return out;
+    }
+};
+
+// The loot plug-in over a real interpreter, the unit feeds' resources and the replicated objects.
+struct LootApp : ui_unit::unit_app::UnitApp {
+    Commands commands;
+    app_test::Recording<sound::ui::LootPickupSound> sounds;
+    app_test::Recording<target::DeselectGuid> deselects;
+
+    LootApp() {
+        w.init_resource<items::Items>();
+        w.insert_resource(qnet::NetCommands{commands.channel.first});
+        add_message_once<sound::ui::LootPickupSound>();
+        add_message_once<target::DeselectGuid>();
+        app.add_plugin(UiLootPlugin{});
+        run("local _ = CreateFrame('LootButton', 'LootPick')");
+    }
+    template <class M>
+    void add_message_once() {
+        if (!w.has_resource<engine::Messages<M>>()) w.add_message<M>();
+    }
+
+    // A replicated object of that kind in view.
+    engine::Entity spawn_object(uint64_t guid, qnet::EntityKind kind, const ui_unit::unit_app::Pairs& pairs) {
+        const engine::Entity e = spawn(guid, pairs);
+        qnet::NetEntity body;
+        body.kind = kind;
+        w.insert(e, body);
+        return e;
+    }
+    engine::Entity spawn_creature(uint64_t guid, uint32_t health) {
+        return spawn_object(guid, qnet::EntityKind::Unit, ui_unit::unit_app::unit_pairs(guid, false, health, 10));
+    }
+
+    LootState& loot() { return *w.res_mut<LootState>(); }
+    void open(uint64_t guid, uint8_t type, uint32_t money, std::vector<LootItem> items) {
+        loot().open(guid, type, money, std::move(items));
+        w.res_mut<LootLatch>()->guid = guid;
+    }
+    void learn(uint32_t entry, std::optional<ItemInfo> answer) {
+        w.res_mut<items::Items>()->insert_template(entry, std::move(answer));
+    }
+    const std::optional<quarnel_ui::script::loot::LootState>& shown() { return vm().model_mut()->loot; }
+
+    // A plain left click on a loot button showing `row`.
+    void pick(uint32_t row) {
+        run("LootPick:SetSlot(" + std::to_string(row) + ")");
+        const auto id = [&] {
+            auto m = vm().model_mut();
+            return m->frame_id(*m->arena.lookup("LootPick"));
+        }();
+        quarnel_ui::script::button::click_button(vm().lua(), id, "LeftButton", false, false);
+    }
+
+    std::vector<uint32_t> sounds_played() {
+        std::vector<uint32_t> out;
+        for (const auto& s : sounds.take(w)) out.push_back(s.display_id);
+        return out;
+    }
+    std::vector<uint64_t> deselected() {
+        std::vector<uint64_t> out;
+        for (const auto& d : deselects.take(w)) out.push_back(d.guid);
         return out;
     }
 };
