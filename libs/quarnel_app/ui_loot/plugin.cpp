@@ -15,11 +15,13 @@
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_loot/feed.hpp"
 #include "quarnel_app/ui_loot/move_start.hpp"
+#include "quarnel_app/ui_loot/requests.hpp"
 #include "quarnel_app/ui_loot/settings.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_app/ui_party/group_state.hpp"
 #include "quarnel_app/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_world/schedule.hpp"
 #include "quarnel_app/ui_loot/net.hpp"  // last: its namespace hides the session's `net`
 
 namespace quarnel_app::ui_loot {
@@ -44,6 +46,12 @@ void UiLootPlugin::build(engine::App& app) {
     app.init_resource<items::Items>();
     app.init_resource<ui_chat::feed::ChatLog>();
     app.add_systems(engine::Update, engine::system<&feed_loot>("quarnel_app::ui_loot::feed_loot").in_set(UiFeed));
+    app.add_systems(engine::Update, engine::system<&drain_loot>("quarnel_app::ui_loot::drain_loot")
+                                        .after(UiInput)
+                                        .before(target::TargetUpdate));
+    app.add_systems(engine::Update, engine::system<&resolve_loot_kneel>(std::string(kResolveLootKneel.name))
+                                        .after(quarnel_world::schedule::WorldStage::Net)
+                                        .after(target::TargetUpdate));
 }
 
 }  // namespace quarnel_app::ui_loot
