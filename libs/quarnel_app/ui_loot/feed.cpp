@@ -173,10 +173,10 @@ void feed_loot(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> 
                LootFeedSources sources, Candidates candidates, LootSourceObjects objects,
                engine::Option<engine::ResMut<::quarnel_app::net::NetCommands>> commands,
                engine::ResMut<ui_chat::feed::ChatLog> chat, PickupSounds sounds,
-               engine::Local<ui_script::VmMemo<std::optional<LootSnapshot>>> memo) {
+               engine::Local<ui_script::VmMemo<LootFeedMemo>> memo) {
     if (!host) return;
     quarnel_ui::script::UiScript& ui = (*host).bypass_change_detection();
-    std::optional<LootSnapshot>& last = memo->get(ui);
+    auto& [last, held] = memo->get(ui);
     ::quarnel_app::net::NetCommands* out = commands ? &(*commands).bypass_change_detection() : nullptr;
     const auto* displays = sources.displays ? &**sources.displays : nullptr;
     const items::RollCatalogs names{sources.properties ? &(*sources.properties)->catalog : nullptr};
@@ -190,6 +190,12 @@ void feed_loot(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> 
     if (loot.looted)
         now = build_snapshot(loot, rows, candidates.names_for(candidates.places(loot.candidates)),
                              objects.is_unit(*loot.looted));
+    if (!now && !last && held) {
+        // Closed before it was announced: the interface must not keep reading the pushed rows.
+        held = false;
+        ui.set_loot(std::nullopt);
+        return;
+    }
     if (now == last) return;
     ui.set_loot(now);
 
@@ -200,7 +206,8 @@ void feed_loot(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> 
         if (last->candidates != now->candidates) ui.fire_event("UPDATE_MASTER_LOOT_LIST", {});
     } else {
         // Pushed again next frame, and announced once no item template is outstanding.
-        if (!templates_settled(*now, *sources.items)) return;
+        held = !templates_settled(*now, *sources.items);
+        if (held) return;
         ui.fire_event("LOOT_OPENED", {});
         auto_loot(ui, state, sources, out, sounds);
     }

@@ -144,14 +144,22 @@ struct LootFeedSources {
         engine::Bundle<decltype(items), decltype(displays), decltype(properties), decltype(config), decltype(input)>;
 };
 
+// What the feed last told one interpreter: the window it announced, and whether a window is pushed
+// while its announcement waits for item templates.
+struct LootFeedMemo {
+    std::optional<LootSnapshot> announced;
+    bool held = false;
+};
+
 // Once per frame while an interface exists: the pushed items' lines first, then the window's
 // snapshot, pushed and announced when it differs from what this interpreter last got. A window
 // whose item templates are still asked for is pushed every frame but announced only once they are
-// settled, and only then looted automatically.
+// settled, and only then looted automatically; when it closes before that, the interface's copy goes
+// without an event.
 void feed_loot(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> host, engine::ResMut<LootState> state,
                LootFeedSources sources, Candidates candidates, LootSourceObjects objects,
                engine::Option<engine::ResMut<::quarnel_app::net::NetCommands>> commands,
                engine::ResMut<ui_chat::feed::ChatLog> chat, PickupSounds sounds,
-               engine::Local<ui_script::VmMemo<std::optional<LootSnapshot>>> memo);
+               engine::Local<ui_script::VmMemo<LootFeedMemo>> memo);
 
 }  // namespace quarnel_app::ui_loot

@@ -220,6 +220,21 @@ TEST(LootFeed, TheOpenEventWaitsForTemplatesAndEachChangeIsPushedAndAnnouncedOnc
     EXPECT_TRUE(loot_events(t).empty());
 }
 
+TEST(LootFeed, AWindowClosedBeforeItsAnnouncementLeavesNoRowsBehind) {
+    LootApp t;
+    t.open(kBoar, 1, 0, {item(0, kCloth)});
+    EXPECT_TRUE(loot_events(t).empty());
+    ASSERT_TRUE(t.shown()) << "pushed while the cloth's template is asked for";
+
+    t.loot().close();
+    EXPECT_TRUE(loot_events(t).empty()) << "never announced, so no close event either";
+    EXPECT_FALSE(t.shown()) << "the interface does not read a closed window's rows";
+
+    t.learn(kCloth, info("Linen Cloth", 1));
+    t.open(kBoar, 1, 0, {item(0, kCloth)});
+    EXPECT_EQ(loot_events(t), Events{"LOOT_OPENED"});
+}
+
 TEST(LootFeed, AutoLootTakesEverythingFreeOnTheOpeningFrameWhenShiftDiffersFromTheSetting) {
     struct Case {
         bool auto_loot;
