@@ -445,3 +445,48 @@ public:
 };
 
 }  // namespace quarnel_app::testing::addon_scene
+
+// ---- the loot and quest scenes ---------------------------------------------------------------------
+
+#include <cstdio>
+
+#include "quarnel_protocol/messages/quest.hpp"
+
+namespace quarnel_app::testing::addon_scene {
+
+inline constexpr uint16_t kQuestQueryOpcode = 0x05C;          // CMSG_QUEST_QUERY: the quest id
+inline constexpr uint16_t kQuestQueryResponseOpcode = 0x05D;  // SMSG_QUEST_QUERY_RESPONSE
+
+// The quest query's answer: the template in the wire's field order (the two words after the
+// reputation go out as 0).
+inline quarnel_fixtures::world::Bytes quest_template_answer(const quarnel_protocol::messages::quest::QuestTemplate& q) {
+    quarnel_fixtures::world::Out o;
+    for (const uint32_t v : {q.id, q.method, q.level, q.zone_or_sort, q.type, q.rep_faction, q.rep_value}) o.u32(v);
+    o.u32(0).u32(0);
+    for (const uint32_t v : {q.next_in_chain, q.money, q.money_at_max_level, q.reward_spell, q.source_item, q.flags}) o.u32(v);
+    for (const uint32_t v : q.reward_items) o.u32(v);
+    for (const uint32_t v : q.choice_items) o.u32(v);
+    o.u32(q.poi_map).f32(q.poi_x).f32(q.poi_y).u32(q.poi_option);
+    o.cstring(q.title).cstring(q.objectives_text).cstring(q.details_text).cstring(q.end_text);
+    for (const auto& objective : q.objectives)
+        o.u32(objective.creature_or_go).u32(objective.required_count).u32(objective.item_id).u32(objective.item_count);
+    for (const auto& objective : q.objectives) o.cstring(objective.text);
+    return o.bytes;
+}
+
+// The window pixel under the middle of an interface frame, from `middle` (a Lua expression giving
+// "x y" in interface units from the bottom left, the interface UIParent's size); none when the
+// interpreter does not answer with two numbers.
+inline std::optional<glm::dvec2> frame_pixel(AddonClient& c, std::string_view middle) {
+    double x = 0, y = 0, width = 0, height = 0;
+    const std::string at = c.eval(middle);
+    const std::string size = c.eval("return UIParent:GetWidth() .. ' ' .. UIParent:GetHeight()");
+    if (std::sscanf(at.c_str(), "%lf %lf", &x, &y) != 2 || std::sscanf(size.c_str(), "%lf %lf", &width, &height) != 2 ||
+        width <= 0 || height <= 0)
+        return std::nullopt;
+    const auto* win = c.window();
+    if (!win) return std::nullopt;
+    return glm::dvec2(x / width * win->physical.x, (height - y) / height * win->physical.y);
+}
+
+}  // namespace quarnel_app::testing::addon_scene
