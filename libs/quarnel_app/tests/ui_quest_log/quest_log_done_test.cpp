@@ -30,9 +30,8 @@
 #include "quarnel_app/tests/golden_picture.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"
-#include "quarnel_protocol/messages/quest.hpp"
+#include "quarnel_app/tests/ui_quest_log/quest_done_world.hpp"
 #include "tests/fixtures/installation/quest_addon.hpp"
-#include "tests/fixtures/installation/unit_bag_addon.hpp"
 #include "tests/fixtures/world_packets.hpp"
 
 namespace quarnel_app::ui_quest_log::done_test {
@@ -46,7 +45,12 @@ namespace scene = quarnel_app::testing::addon_scene;
 namespace ui_scene = quarnel_app::testing::ui_scene;
 using namespace std::chrono_literals;
 using Fields = ::road_test::UnitFields;
-using quarnel_protocol::messages::quest::QuestTemplate;
+namespace quest = quarnel_app::testing::quest_scene;
+using quest::kBoarHunt;
+using quest::kGreenHollow;
+using quest::kLetter;
+using quest::kQuestLogField;
+using quest::kReeds;
 using scene::lines_of;
 using scene::WorldPeer;
 
@@ -54,51 +58,14 @@ constexpr uint32_t kW = 640, kH = 360;
 constexpr uint64_t kMe = ::road_test::kMe;
 constexpr float kAnnX = -266, kAnnY = -300, kAnnZ = 40;  // above the ground: she falls onto it
 
-// The quests: the fixture's zones 1 (Green Hollow) and 2 (Pond Shore) and its quest sort 1 (Epic).
-constexpr uint32_t kBoarHunt = 3101, kReeds = 3102, kLetter = 3103;
-constexpr uint32_t kGreenHollow = 1, kPondShore = 2, kEpicSort = uint32_t(-1);
-constexpr uint32_t kReed = 2330;
-constexpr uint16_t kQuestLogField = 198;  // three words a slot: quest, counters and state, timer
-
 constexpr uint16_t kRaidGroupOnly = 0x286, kMeetingStoneSetQueue = 0x295;
 constexpr uint16_t kMeetingStoneInfo = 0x296, kMeetingStoneLeave = 0x293;
 
-QuestTemplate quest_template(uint32_t id) {
-    QuestTemplate q;
-    q.id = id;
-    switch (id) {
-        case kBoarHunt:
-            q.level = 5, q.zone_or_sort = kGreenHollow, q.title = "Boar Trouble";
-            q.details_text = "The boars trample the fields.";
-            q.objectives_text = "Drive off three boars.";
-            q.objectives[0].creature_or_go = scene::kBoarEntry, q.objectives[0].required_count = 3;
-            break;
-        case kReeds:
-            q.level = 6, q.zone_or_sort = kPondShore, q.title = "Reeds for the Thatch";
-            q.details_text = "The roof leaks.";
-            q.objectives[0].item_id = kReed, q.objectives[0].item_count = 5;
-            break;
-        default:
-            q.level = 4, q.zone_or_sort = kEpicSort, q.title = "A Letter Home";
-            q.details_text = "Take the letter to the mill.";
-            break;
-    }
-    return q;
-}
-
-// One quest-log slot's three words.
-void put_slot(Fields& fields, uint8_t slot, uint32_t quest, uint32_t counters_and_state = 0) {
-    const uint16_t at = uint16_t(kQuestLogField + 3 * slot);
-    fields.emplace_back(at, quest);
-    fields.emplace_back(uint16_t(at + 1), counters_and_state);
-    fields.emplace_back(uint16_t(at + 2), 0);
-}
-
 Fields ann_fields() {
     Fields extra = {{34, 6}};
-    put_slot(extra, 0, kBoarHunt);
-    put_slot(extra, 1, kReeds);
-    put_slot(extra, 4, kLetter);
+    quest::put_quest_slot(extra, 0, kBoarHunt);
+    quest::put_quest_slot(extra, 1, kReeds);
+    quest::put_quest_slot(extra, 4, kLetter);
     return ::road_test::own_unit_fields(kMe, std::move(extra));
 }
 
@@ -121,20 +88,11 @@ struct QuestWorld {
         const scene::QueryAnswers answers{
             .self = fx::NameAnswer{.guid = kMe, .name = "Ann"},
             .creature = scene::boar_answer(),
-            .item = [](uint32_t entry) {
-                if (entry != kReed) return std::optional<fx::ItemAnswer>();
-                fx::ItemAnswer a;
-                a.entry = kReed, a.name = "Pond Reed", a.stackable = 20, a.display = inst::kItemIconDisplays[2];
-                return std::optional(a);
-            }};
+            .item = quest::item_template};
         scene::read_until_closed(s, link, [&](uint16_t op, const std::vector<uint8_t>& body) {
             answers.answer(s, op, body);
             std::lock_guard notes(mutex);
-            if (op == scene::kQuestQueryOpcode) {
-                const uint32_t quest = scene::body_u32(body).value_or(0);
-                asked.push_back(quest);
-                s.send(scene::kQuestQueryResponseOpcode, scene::quest_template_answer(quest_template(quest)));
-            }
+            quest::answer_quest_query(s, op, body, [&](uint32_t id) { asked.push_back(id); });
             if (op == kMeetingStoneInfo) s.send(kMeetingStoneSetQueue, fx::Out{}.u32(kGreenHollow).u8(1).bytes);
             if (op == kMeetingStoneLeave) ++stone_leaves;
         });
