@@ -13,9 +13,11 @@
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_app/target/hover.hpp"
 #include "quarnel_app/target/relations.hpp"
+#include "quarnel_app/ui_action/learned_abilities.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_items/positions.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
+#include "quarnel_app/ui_quest/giver.hpp"
 #include "quarnel_formats/lock_type.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 
@@ -271,6 +273,17 @@ void classify_cursor(engine::World& w) {
         in.shift = input->keys.pressed(KeyCode::ShiftLeft) || input->keys.pressed(KeyCode::ShiftRight);
     }
     if (const auto* latch = w.res<ui_loot::LootLatch>()) in.loot_latch = latch->guid;
+    if (const auto* config = w.res<ui_loot::LootConfig>()) in.auto_loot = config->auto_loot_default;
+    if (const auto* learned = w.res<ui_action::LearnedAbilities>()) {
+        in.knows_skinning = learned->skinning.has_value();
+        in.knows_insignia = learned->insignia.has_value();
+    }
+    const auto* giver = w.res<ui_quest::QuestGiver>();
+    in.quest_status = [giver](uint64_t guid) -> std::optional<uint8_t> {
+        const std::optional<uint32_t> status = giver ? giver->status(guid) : std::nullopt;
+        if (!status) return std::nullopt;
+        return uint8_t(std::min<uint32_t>(*status, 0xff));
+    };
 
     const Classified c = classify(in, *hovered, *object);
     WorldCursor cursor = *w.res<WorldCursor>();

@@ -10,6 +10,9 @@
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/go_templates/go_templates.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/ui_action/learned_abilities.hpp"
+#include "quarnel_app/ui_loot/state.hpp"
+#include "quarnel_app/ui_quest/giver.hpp"
 #include "quarnel_formats/lock_type.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 #include "tests/fixtures/memory_chain.hpp"
@@ -321,6 +324,42 @@ TEST(WorldCursor, TheSystemOpensALockedChestWithACarriedKey) {
         ObjectFields::from_pairs({{22, 100}, {28, 100}, {532, uint32_t(kKeyItem)}, {533, uint32_t(kKeyItem >> 32)}});
     classify_cursor(w);
     EXPECT_EQ(*w.res<WorldCursor>(), (WorldCursor{false, K::Interact})) << "the key in the backpack opens it";
+}
+
+// The system takes a unit's quest status from the quest giver, the auto-loot setting from the loot
+// settings and skinning from the learned abilities.
+TEST(WorldCursor, TheSystemReadsQuestStatusesAutoLootAndSkinning) {
+    engine::World w;
+    w.insert_resource(WorldCursor{});
+    w.insert_resource(AttackFork{});
+    w.insert_resource(HoveredObject{});
+    w.spawn(engine::Transform{}, net::ObjectStore{ObjectFields::from_pairs({{22, 100}, {28, 100}})}, net::SelfPlayer{});
+    const engine::Entity npc = w.spawn(engine::Transform{}, net::ObjectStore{unit(0x2)});
+    const auto hover = [&](engine::Entity e) {
+        Hovered h;
+        h.unit = kUnitGuid;
+        h.unit_entity = e;
+        h.distance = 1.0f;
+        w.insert_resource(h);
+        classify_cursor(w);
+        return w.res<WorldCursor>()->kind;
+    };
+    EXPECT_EQ(hover(npc), K::Point) << "a quest giver without a status";
+    w.init_resource<ui_quest::QuestGiver>();
+    w.res_mut<ui_quest::QuestGiver>()->set_status(kUnitGuid, 2);
+    EXPECT_EQ(hover(npc), K::Speak);
+
+    const engine::Entity loot = w.spawn(engine::Transform{}, net::ObjectStore{unit(0, 1, true, 0, 0x1)});
+    EXPECT_EQ(hover(loot), K::Pickup);
+    w.insert_resource(ui_loot::LootConfig{true, true});
+    EXPECT_EQ(hover(loot), K::LootAll);
+
+    const engine::Entity skin = w.spawn(engine::Transform{}, net::ObjectStore{unit(0, 1, true, 0x04000000)});
+    EXPECT_EQ(hover(skin), K::Point);
+    ui_action::LearnedAbilities learned;
+    learned.skinning = 8613;
+    w.insert_resource(learned);
+    EXPECT_EQ(hover(skin), K::Skin);
 }
 
 }  // namespace
