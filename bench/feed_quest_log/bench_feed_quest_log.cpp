@@ -1,4 +1,5 @@
-// The quest log feed's cost when one quest progressed, over the cost of a frame in which nothing did.
+// The quest log feed's cost when one quest progressed and when nothing did, each over the cost of
+// the snapshot comparison alone.
 //
 // The player's log is full: twenty quests in five zones, each with two kill objectives, one item
 // objective, two reward items, three choice items and a reward spell, every template cached (quests,
@@ -6,14 +7,25 @@
 // `feed_quest_log` into a script host: the snapshot is rebuilt, differs from the memo, and is pushed
 // with "QUEST_LOG_UPDATE", the progress line and "QUEST_WATCH_UPDATE". In the same iteration the feed
 // runs once more with nothing changed: the snapshot is rebuilt, compared equal and not pushed.
-// "ratio" is changed-run time / unchanged-run time: what one push costs over a quiet frame.
+//
+// The baseline is the comparison alone: a second system builds the log's snapshot with the feed's own
+// `build_snapshot` and `build_detail` from the same world and compares it with the last one it built,
+// with nothing of the script host in it (the interface's four objective texts are read once up
+// front). It runs once untimed after each change, so the timed run compares two equal snapshots in
+// full, as the feed's unchanged frame does.
+//
+// "changed_ratio" and "unchanged_ratio" are the two feed runs over the comparison; "ratio" is the
+// changed run over the unchanged one: what one push costs over a quiet frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,9 +36,11 @@
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/npc_text/npc_text.hpp"
 #include "quarnel_app/sound/message.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
+#include "quarnel_app/ui_items/positions.hpp"
 #include "quarnel_app/ui_quest/header_names.hpp"
 #include "quarnel_app/ui_quest/lines.hpp"
 #include "quarnel_app/ui_quest_log/feed.hpp"
@@ -35,16 +49,19 @@
 #include "quarnel_app/world_state/world_states.hpp"
 #include "quarnel_protocol/messages/quest.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/strings.hpp"
 
 namespace feed_quest_log_bench {
 
 namespace net = ::quarnel_app::net;
 namespace items = quarnel_app::items;
+namespace log_feed = quarnel_app::ui_quest_log;
 using quarnel_protocol::messages::quest::QuestTemplate;
 
 constexpr uint32_t kQuests = 20;
 constexpr uint32_t kFirstQuest = 1000, kFirstCreature = 3000, kFirstItem = 5000, kFirstSpell = 7000;
 constexpr uint16_t kQuestLogField = 198;
+constexpr std::string_view kObjectiveKeys[] = {"QUEST_MONSTERS_KILLED", "QUEST_OBJECTS_FOUND", "QUEST_ITEMS_NEEDED"};
 
 QuestTemplate quest(uint32_t n) {
     QuestTemplate t;
@@ -73,7 +90,13 @@ items::ItemInfo item(uint32_t entry) {
 struct Bench {
     engine::World w;
     engine::SystemId feed;
+    engine::SystemId comparison;
     engine::Entity self{};
+    // The comparison's side: the interface's texts as read once, the last snapshot built and whether
+    // the latest build equalled it.
+    std::map<std::string, std::string, std::less<>> globals;
+    quarnel_ui::script::quest::QuestLogState last;
+    bool unchanged = false;
     std::vector<uint8_t> kills = std::vector<uint8_t>(kQuests, 0);
 
     Bench() {
@@ -123,8 +146,64 @@ struct Bench {
         self = w.spawn(net::Guid{0x10}, net::ObjectStore{fields()}, net::SelfPlayer{});
         w.res_mut<net::GuidIndex>()->map[0x10] = self;
         feed = w.register_system("feed_quest_log", &quarnel_app::ui_quest_log::feed_quest_log);
+        for (const std::string_view key : kObjectiveKeys)
+            if (auto text = quarnel_ui::strings::global(quarnel_app::ui_script::installed_vm(w)->lua(), key))
+                globals.emplace(key, std::move(*text));
+        comparison = w.register_system(
+            "compare_quest_log_snapshot",
+            [this](engine::Query<const net::ObjectStore&, const net::Guid&, engine::With<net::SelfPlayer>> me,
+                   engine::Res<log_feed::QuestLog> log, log_feed::QuestLogSources sources,
+                   engine::Option<engine::ResMut<net::NetCommands>> commands) {
+                compare_snapshot(me, *log, sources, commands ? &(*commands).bypass_change_detection() : nullptr);
+            });
         run();  // the first run tells the new interface everything
         check_one_push_per_change();
+        compare();
+        compare();
+        if (!unchanged || last.quest_count != kQuests) {
+            std::fprintf(stderr, "feed_quest_log bench: the comparison built %u quests, %s\n", last.quest_count,
+                         unchanged ? "unchanged" : "changed");
+            std::abort();
+        }
+    }
+    // The feed's snapshot of the same world, built by its own functions and compared with the last.
+    void compare_snapshot(
+        engine::Query<const net::ObjectStore&, const net::Guid&, engine::With<net::SelfPlayer>>& me,
+        const log_feed::QuestLog& log, log_feed::QuestLogSources& sources, net::NetCommands* sender) {
+        const auto& player = [&]() -> const net::ObjectStore& {
+            for (const auto& [store, guid] : me) return store;
+            std::abort();
+        }().fields;
+        const auto& names = **sources.names;
+        const auto& templates = **sources.items;
+        const net::Objects objects(**sources.index, sources.stores, sources.me);
+        log_feed::ObjectiveSources objective;
+        objective.global = [this](std::string_view key) -> std::optional<std::string> {
+            const auto it = globals.find(key);
+            return it == globals.end() ? std::nullopt : std::optional<std::string>(it->second);
+        };
+        objective.creature_name = [&](uint32_t entry) -> std::optional<std::string> {
+            const auto* record = names.resolve_creature(entry, 0, sender);
+            return record ? std::optional<std::string>(record->name) : std::nullopt;
+        };
+        objective.item_name = [&](uint32_t entry) -> std::optional<std::string> {
+            const auto* info = templates.template_of(entry, 0, sender);
+            return info ? std::optional<std::string>(info->name) : std::nullopt;
+        };
+        objective.carried = [&](uint32_t entry) {
+            return quarnel_app::ui_items::count_of(player, objects, entry,
+                                                   quarnel_app::ui_items::Scope::everywhere());
+        };
+        const auto identity = quarnel_app::npc_text::player_identity(me, names, sender);
+        const auto detail = [&](const QuestTemplate& t) {
+            return log_feed::build_detail(t, **sources.states, identity ? &*identity : nullptr, templates,
+                                          sources.displays ? &**sources.displays : nullptr, &**sources.spells, sender);
+        };
+        log_feed::Snapshot snap = log_feed::build_snapshot(
+            log_feed::rows_of(player), log, sender, sources.headers ? &**sources.headers : nullptr,
+            sources.tags ? &sources.tags->names : nullptr, objective, detail);
+        unchanged = snap.state == last;
+        if (!unchanged) last = std::move(snap.state);
     }
     // The timed pair measures what it claims: a progressed quest is pushed, an unchanged log is not.
     void check_one_push_per_change() {
@@ -158,6 +237,9 @@ struct Bench {
     void run() {
         if (!w.run_system(feed)) std::abort();
     }
+    void compare() {
+        if (!w.run_system(comparison)) std::abort();
+    }
     // One more kill for one quest; the counters go round below the required ten.
     void progress(uint32_t n) {
         kills[n] = uint8_t((kills[n] + 1) % 10);
@@ -167,23 +249,37 @@ struct Bench {
 
 void BM_OneProgressedQuestAgainstAnUnchangedLog(benchmark::State& state) {
     Bench b;
-    double changed_total = 0, quiet_total = 0;
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double>(to - from).count();
+    };
+    double changed_total = 0, unchanged_total = 0, comparison_total = 0;
     uint32_t n = 0;
     for (auto _ : state) {
         b.progress(n = (n + 7) % kQuests);
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         b.run();
-        const auto middle = std::chrono::steady_clock::now();
+        const double changed = seconds(start, Clock::now());
+        b.compare();  // takes in the change, so the timed comparison below finds two equal snapshots
+        const auto quiet = Clock::now();
         b.run();
-        const auto end = std::chrono::steady_clock::now();
-        const double changed = std::chrono::duration<double>(middle - start).count();
+        const auto compared = Clock::now();
+        b.compare();
+        const auto end = Clock::now();
+        if (!b.unchanged) std::abort();
         changed_total += changed;
-        quiet_total += std::chrono::duration<double>(end - middle).count();
+        unchanged_total += seconds(quiet, compared);
+        comparison_total += seconds(compared, end);
         state.SetIterationTime(changed);
     }
-    state.counters["ratio"] = quiet_total > 0 ? changed_total / quiet_total : 0.0;
-    state.counters["changed_us"] = 1e6 * changed_total / double(state.iterations());
-    state.counters["quiet_us"] = 1e6 * quiet_total / double(state.iterations());
+    const auto per_run = [&](double total) { return 1e6 * total / double(state.iterations()); };
+    const auto over = [](double total, double base) { return base > 0 ? total / base : 0.0; };
+    state.counters["changed_us"] = per_run(changed_total);
+    state.counters["unchanged_us"] = per_run(unchanged_total);
+    state.counters["comparison_us"] = per_run(comparison_total);
+    state.counters["changed_ratio"] = over(changed_total, comparison_total);
+    state.counters["unchanged_ratio"] = over(unchanged_total, comparison_total);
+    state.counters["ratio"] = over(changed_total, unchanged_total);
     state.counters["quests"] = double(kQuests);
 }
 
