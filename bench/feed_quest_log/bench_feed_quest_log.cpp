@@ -49,6 +49,7 @@
 #include "quarnel_app/world_state/world_states.hpp"
 #include "quarnel_protocol/messages/quest.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/strings.hpp"
 
 namespace feed_quest_log_bench {
@@ -158,11 +159,18 @@ struct Bench {
             });
         run();  // the first run tells the new interface everything
         check_one_push_per_change();
+        check_comparison_builds_the_pushed_log();
+    }
+    // The baseline does the feed's work up to the comparison: it builds what the feed pushed, and
+    // a second build over the same world compares equal.
+    void check_comparison_builds_the_pushed_log() {
         compare();
         compare();
-        if (!unchanged || last.quest_count != kQuests) {
-            std::fprintf(stderr, "feed_quest_log bench: the comparison built %u quests, %s\n", last.quest_count,
-                         unchanged ? "unchanged" : "changed");
+        const bool as_pushed =
+            last == quarnel_ui::script::model::borrow(quarnel_app::ui_script::installed_vm(w)->lua())->quest_log;
+        if (!unchanged || !as_pushed || last.quest_count != kQuests) {
+            std::fprintf(stderr, "feed_quest_log bench: the comparison built %u quests, %s, %s the pushed log\n",
+                         last.quest_count, unchanged ? "unchanged" : "changed", as_pushed ? "equal to" : "unlike");
             std::abort();
         }
     }
