@@ -51,6 +51,12 @@ std::string lower_text(std::string_view text) {
         }
         if ((b0 & 0xE0) == 0xC0 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
             const char32_t c = (static_cast<char32_t>(b0 & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F);
+            if (c == 0x130) {
+                // The dotted capital I lower-cases to "i" with a combining dot above, not to the dotless i.
+                out += "i\xCC\x87";
+                i += 2;
+                continue;
+            }
             if (c >= 0x80) {
                 append_utf8(out, lower_code_point(c));
                 i += 2;

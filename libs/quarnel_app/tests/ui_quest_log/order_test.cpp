@@ -50,6 +50,15 @@ TEST(QuestLogOrder, GroupsByKeyAndSortsGroupsAndMembers) {
     for (const Case& c : cases) EXPECT_EQ(grouped(c.rows), c.expected) << c.what;
 }
 
+TEST(QuestLogOrder, LowerTextMapsCapitalsToTheirOwnLowerCase) {
+    using quarnel_app::ui_quest_log::lower_text;
+    EXPECT_EQ(lower_text("Ab \xC3\x89\xC3\x9F \xC5\xB9 \xCE\xA3 \xD0\x81\xD0\xAF"),
+              "ab \xC3\xA9\xC3\x9F \xC5\xBA \xCF\x83 \xD1\x91\xD1\x8F");
+    EXPECT_EQ(lower_text("\xC4\xB0zmir"), "i\xCC\x87zmir") << "the dotted capital I keeps its dot";
+    EXPECT_EQ(lower_text("\xC4\xB1"), "\xC4\xB1") << "the dotless small i is already lower case";
+    EXPECT_EQ(lower_text("\xC3"), "\xC3") << "a cut sequence is kept as it is";
+}
+
 TEST(QuestLogOrder, HeaderNames) {
     using quarnel_app::ui_quest_log::header_name;
     EXPECT_EQ(header_name(0, nullptr), quarnel_app::ui_quest_log::kMissingHeader);
