@@ -73,10 +73,12 @@ void BattlefieldQueue::apply(const BattlefieldStatus& status, Instant now) {
             run_clock = since_ms ? std::optional(std::pair{now, Clock::duration(std::chrono::milliseconds(since_ms))})
                                  : std::nullopt;
             score_refresh = true;
-        } else {
+        } else if (names_slot) {
+            // Only the running battle's own slot stops its clocks: queueing for another battleground
+            // while inside one leaves the battle's run and close times as they are.
             run_clock.reset();
             expires_at.reset();
-            if (names_slot) active.reset();
+            active.reset();
         }
         slots[slot] = std::pair{status, now};
     } else {
