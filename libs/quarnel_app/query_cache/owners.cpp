@@ -22,8 +22,7 @@ const msg::gossip::PageText* PageTexts::get_or_ask(uint32_t page, uint64_t objec
     });
 }
 
-const msg::guild::GuildQueryResponse* GuildIdentities::request_identity(uint32_t guild,
-                                                                        net::NetCommands* commands) const {
+const GuildIdentity* GuildIdentities::request_identity(uint32_t guild, net::NetCommands* commands) const {
     return cache.get_or_ask(guild, [&] { send(commands, ClientCommand::make<ClientCommandKind::GuildQuery>(guild)); });
 }
 

@@ -4,11 +4,13 @@
 // as resources and register them with `register_owner`.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/query_cache/query_cache.hpp"
+#include "quarnel_formats/characters/sections.hpp"
 #include "quarnel_protocol/messages/gossip.hpp"
 #include "quarnel_protocol/messages/guild.hpp"
 #include "quarnel_protocol/messages/quest.hpp"
@@ -23,10 +25,17 @@ struct PageTexts {
     void clear_pending() { cache.clear_pending(); }
 };
 
+// One guild as its query answer describes it.
+struct GuildIdentity {
+    std::string name;
+    std::array<std::string, 10> rank_names;  // by rank index, 0 = guild master
+    quarnel_formats::characters::sections::GuildEmblem emblem;
+    bool operator==(const GuildIdentity&) const = default;
+};
+
 struct GuildIdentities {
-    QueryCache<uint32_t, quarnel_protocol::messages::guild::GuildQueryResponse> cache;
-    const quarnel_protocol::messages::guild::GuildQueryResponse* request_identity(uint32_t guild,
-                                                                                  net::NetCommands* commands) const;
+    QueryCache<uint32_t, GuildIdentity> cache;
+    const GuildIdentity* request_identity(uint32_t guild, net::NetCommands* commands) const;
     void clear_pending() { cache.clear_pending(); }
     // A new server session knows nothing of the last one's guilds.
     void on_session_end() { cache = {}; }

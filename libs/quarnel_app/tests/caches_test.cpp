@@ -304,7 +304,7 @@ TEST(QueryOwners, EachAsksOnceThroughItsQuery) {
     EXPECT_TRUE(quests.template_answered_unknown(6));
     quests.on_session_end();
     EXPECT_FALSE(quests.template_answered_unknown(6)) << "quest answers go with the session";
-    guilds.cache.insert(4, quarnel_protocol::messages::guild::GuildQueryResponse{});
+    guilds.cache.insert(4, query_cache::GuildIdentity{});
     guilds.on_session_end();
     EXPECT_FALSE(guilds.cache.get(4));
     mail.cache.insert(7, "Dear adventurer");
