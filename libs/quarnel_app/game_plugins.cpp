@@ -58,6 +58,7 @@
 #include "quarnel_app/ui_quest_log/plugin.hpp"
 #include "quarnel_app/ui_saved/plugin.hpp"
 #include "quarnel_app/ui_script/plugin.hpp"
+#include "quarnel_app/ui_social/plugin.hpp"
 #include "quarnel_app/ui_session/session.hpp"
 #include "quarnel_app/ui_taxi/flight_master.hpp"
 #include "quarnel_app/ui_unit/plugin.hpp"
@@ -172,7 +173,7 @@ const std::vector<Member>& members() {
         {"UiFollowPlugin", nullptr},
         {"UiInstancePlugin", nullptr},
         {"UiLogoutPlugin", nullptr},
-        {"UiSocialPlugin", nullptr},
+        {"UiSocialPlugin", make<ui_social::UiSocialPlugin>},
         {"UiGuildPlugin", make<ui_guild::UiGuildPlugin>},
         {"UiPetitionPlugin", nullptr},
         {"UiTooltipPlugin", make<ui_tooltip::UiTooltipPlugin>},

@@ -1,16 +1,11 @@
-// The social panels' state as other modules read it: the ignore list of GUIDs.
+// The social lists as other modules read them: the state of the friends, ignore and who lists,
+// whose ignore list they consult through `is_ignored`.
 #pragma once
 
-#include <algorithm>
-#include <cstdint>
-#include <vector>
+#include "quarnel_app/ui_social/state.hpp"
 
 namespace quarnel_app::social {
 
-struct SocialState {
-    std::vector<uint64_t> ignored;
-
-    [[nodiscard]] bool is_ignored(uint64_t guid) const { return std::ranges::find(ignored, guid) != ignored.end(); }
-};
+using SocialState = ::quarnel_app::ui_social::SocialState;
 
 }  // namespace quarnel_app::social

@@ -76,7 +76,7 @@ TEST(EmoteSounds, WhoseTextEmotesAreHeard) {
     };
     for (const Case& c : cases) {
         EmoteWorld t;
-        if (c.ignored) t.w.world().insert_resource(quarnel_app::social::SocialState{{c.guid}});
+        if (c.ignored) t.w.world().insert_resource(quarnel_app::social::SocialState{.ignores = {c.guid}});
         t.w.config().emote_sounds = c.setting;
         const engine::Entity e = t.character(c.mask, c.race, c.sex, {2.0f, 0.0f, 1.0f});
         t.emote(c.guid, e, inst::kCheerTextEmote, c.kind);

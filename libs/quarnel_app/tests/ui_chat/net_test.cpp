@@ -62,7 +62,7 @@ struct ChatHandlers : ::testing::Test {
     ChatHandlers() {
         chat::net::register_handlers(app);
         w.insert_resource(qnet::NetCommands{channel.first});
-        w.insert_resource(quarnel_app::social::SocialState{{kIgnored}});
+        w.insert_resource(quarnel_app::social::SocialState{.ignores = {kIgnored}});
     }
     void send(ev::SessionEvent e) {
         std::vector<ev::SessionEvent> v;

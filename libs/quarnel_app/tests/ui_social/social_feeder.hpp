@@ -111,11 +111,11 @@ public:
         auto& world = app.world();
         world.init_resource<ServerSocial>();
         using Kind = quarnel_protocol::events::SessionEventKind;
-        net::handlers::net_handler(world, Kind::QuestDetail, "quarnel_app::ui_social::scene_feeder::keep_quest_details",
+        ::quarnel_app::net::handlers::net_handler(world, Kind::QuestDetail, "quarnel_app::ui_social::scene_feeder::keep_quest_details",
                                    &keep_quest_details);
-        net::handlers::net_handler(world, Kind::TrainerList, "quarnel_app::ui_social::scene_feeder::keep_trainer_list",
+        ::quarnel_app::net::handlers::net_handler(world, Kind::TrainerList, "quarnel_app::ui_social::scene_feeder::keep_trainer_list",
                                    &keep_trainer_list);
-        net::handlers::net_handler(world, Kind::GuildRoster, "quarnel_app::ui_social::scene_feeder::keep_guild_roster",
+        ::quarnel_app::net::handlers::net_handler(world, Kind::GuildRoster, "quarnel_app::ui_social::scene_feeder::keep_guild_roster",
                                    &keep_guild_roster);
     }
 
