@@ -1,43 +1,29 @@
 #include "quarnel_app/ui_guild/plugin.hpp"
 
-#include "engine/core/log.hpp"
-#include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/query_cache/query_cache.hpp"
+#include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_guild/state.hpp"
-
-namespace quarnel_app::ui_guild::net {
-
-namespace {
-
-namespace ev = quarnel_protocol::events;
-using K = ev::SessionEventKind;
-
-void on_query_response(engine::In<ev::SessionEvent> e, engine::ResMut<GuildState> guilds) {
-    auto* answer = e->get<GuildQueryResponse>();
-    if (!answer) return;
-    engine::log::debug("ui_guild: identity of guild {} ({:?})", answer->id, answer->name);
-    guilds->apply_query_response(std::move(*answer));
-}
-
-// A new session knows nothing of the last one's guilds.
-void on_session_end(engine::In<ev::SessionEvent>, engine::ResMut<GuildState> guilds) { guilds.edit() = GuildState{}; }
-
-}  // namespace
-
-void register_handlers(engine::App& app) {
-    app.world().init_resource<GuildState>();
-    quarnel_app::net::handlers::NetHandlerApp(app)
-        .net_handler(K::GuildQueryResponse, "quarnel_app::ui_guild::net::on_query_response", &on_query_response)
-        .net_handler(K::Disconnected, "quarnel_app::ui_guild::net::on_session_end", &on_session_end);
-}
-
-}  // namespace quarnel_app::ui_guild::net
+#include "quarnel_app/ui_guild/net.hpp"  // last: its namespace hides the session's `net`
 
 namespace quarnel_app::ui_guild {
 
+void on_cvar(engine::Trigger<cvars::CvarChanged> change, engine::ResMut<GuildMemberNotify> notify) {
+    const auto& c = change.event();
+    if (c.is("guildMemberNotify")) notify.edit().on = c.flag();
+}
+
 void UiGuildPlugin::build(engine::App& app) {
+    // 1. The server's events.
     net::register_handlers(app);
+    // 2. The member-notice setting.
+    app.add_observer("quarnel_app::ui_guild::on_cvar", &on_cvar);
+    // 3. Unanswered identity asks are asked again after each world login.
     query_cache::register_owner<GuildState>(app, "quarnel_app::query_cache::release_on_enter<GuildState>");
+    // 4. The state; other plug-ins may have made some of it already.
+    app.init_resource<GuildState>();
+    app.init_resource<GuildMemberNotify>();
+    app.init_resource<ui_action::UiErrorKeys>();
 }
 
 }  // namespace quarnel_app::ui_guild
