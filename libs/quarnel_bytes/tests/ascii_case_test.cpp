@@ -1,13 +1,16 @@
 // ASCII case folding: only A-Z fold; bytes outside ASCII and the neighbours of the letter ranges
 // stay as they are, so UTF-8 names never compare equal by accident.
 #include "quarnel_bytes/ascii_case.hpp"
+#include "quarnel_bytes/ascii_order.hpp"
 
 #include <gtest/gtest.h>
 
+#include <compare>
 #include <string_view>
 
 namespace {
 
+using quarnel_bytes::ascii_compare_ci;
 using quarnel_bytes::ascii_iequals;
 using quarnel_bytes::ascii_lower;
 using quarnel_bytes::ascii_starts_with_ci;
@@ -37,6 +40,25 @@ TEST(AsciiCase, ComparesAndMatchesPrefixes) {
         EXPECT_EQ(ascii_starts_with_ci(c.a, c.b), c.prefix) << c.a << " / " << c.b;
     }
     static_assert(ascii_iequals("GxResolution", "gxresolution"));
+}
+
+TEST(AsciiCase, OrdersWithLettersFoldedAndPrefixesFirst) {
+    struct Case {
+        std::string_view a, b;
+        std::weak_ordering order;
+    };
+    const Case cases[] = {
+        {"alice", "Alice", std::weak_ordering::equivalent},
+        {"Al", "alice", std::weak_ordering::less},   // a proper prefix first
+        {"Zed", "zoe", std::weak_ordering::less},    // Z folds to z before e and o meet
+        {"_x", "ax", std::weak_ordering::less},      // '_' (0x5F) stays below 'a', though above 'A'
+        {"\xC3\x84", "z", std::weak_ordering::greater},  // bytes above 0x7F compare unsigned
+        {"", "", std::weak_ordering::equivalent},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ascii_compare_ci(c.a, c.b), c.order) << c.a << " / " << c.b;
+        EXPECT_EQ(ascii_compare_ci(c.b, c.a), 0 <=> c.order) << c.b << " / " << c.a;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "quarnel_bytes/ascii_case.hpp"
+#include "quarnel_bytes/ascii_order.hpp"
 #include "quarnel_ui/script/social/state.hpp"
 
 namespace quarnel_ui::script::who_sort {
@@ -13,20 +14,11 @@ namespace who_sort_detail {
 
 constexpr std::array<std::string_view, 7> kWords{"zone", "level", "class", "group", "name", "race", "guild"};
 
-// Bytes with A-Z folded, compared as unsigned; a prefix comes first.
-std::weak_ordering folded_order(std::string_view a, std::string_view b) noexcept {
-    return std::lexicographical_compare_three_way(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto fx = static_cast<unsigned char>(quarnel_bytes::ascii_lower(x));
-        const auto fy = static_cast<unsigned char>(quarnel_bytes::ascii_lower(y));
-        return std::weak_ordering(fx <=> fy);
-    });
-}
-
 // An empty text sorts after every other one (blank zones, classes and races go last).
 std::weak_ordering empty_last(std::string_view a, std::string_view b) noexcept {
     if (a.empty() != b.empty()) return a.empty() ? std::weak_ordering::greater : std::weak_ordering::less;
     if (a.empty()) return std::weak_ordering::equivalent;
-    return folded_order(a, b);
+    return quarnel_bytes::ascii_compare_ci(a, b);
 }
 
 std::weak_ordering by_key(WhoSortKey key, const social::WhoInfo& a, const social::WhoInfo& b) noexcept {
@@ -35,9 +27,9 @@ std::weak_ordering by_key(WhoSortKey key, const social::WhoInfo& a, const social
     case WhoSortKey::Level: return a.level <=> b.level;
     case WhoSortKey::Class: return empty_last(a.class_name, b.class_name);
     case WhoSortKey::Group: return std::weak_ordering::equivalent;
-    case WhoSortKey::Name: return folded_order(a.name, b.name);
+    case WhoSortKey::Name: return quarnel_bytes::ascii_compare_ci(a.name, b.name);
     case WhoSortKey::Race: return empty_last(a.race, b.race);
-    case WhoSortKey::Guild: return folded_order(a.guild, b.guild);
+    case WhoSortKey::Guild: return quarnel_bytes::ascii_compare_ci(a.guild, b.guild);
     }
     return std::weak_ordering::equivalent;
 }
