@@ -1,9 +1,21 @@
 #include "quarnel_app/ui_guild/plugin.hpp"
 
+#include "engine/app/main_schedule.hpp"
+#include "engine/core/time.hpp"
+#include "quarnel_app/area/area_table.hpp"
 #include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/net/types.hpp"
 #include "quarnel_app/query_cache/query_cache.hpp"
+#include "quarnel_app/sound/message.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
+#include "quarnel_app/ui_chat/feed.hpp"
+#include "quarnel_app/ui_guild/feed.hpp"
+#include "quarnel_app/ui_guild/requests.hpp"
 #include "quarnel_app/ui_guild/state.hpp"
+#include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
+#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_ui/script.hpp"
 #include "quarnel_app/ui_guild/net.hpp"  // last: its namespace hides the session's `net`
 
 namespace quarnel_app::ui_guild {
@@ -24,6 +36,16 @@ void UiGuildPlugin::build(engine::App& app) {
     app.init_resource<GuildState>();
     app.init_resource<GuildMemberNotify>();
     app.init_resource<ui_action::UiErrorKeys>();
+    // 5. The feed and the interface's requests, while the in-game interface is up.
+    app.init_resource<ui_chat::feed::ChatLog>();
+    app.init_resource<sound::message::MessageSounds>();
+    app.add_systems(engine::Update, engine::system<&feed::feed_guild>("quarnel_app::ui_guild::feed::feed_guild")
+                                        .in_set(UiFeed)
+                                        .in_set(GuildFeed)
+                                        .run_if(ui_script::lifecycle::ingame_ui_up()));
+    app.add_systems(engine::Update, engine::system<&feed::drain_guild>("quarnel_app::ui_guild::feed::drain_guild")
+                                        .after(UiInput)
+                                        .run_if(ui_script::lifecycle::ingame_ui_up()));
 }
 
 }  // namespace quarnel_app::ui_guild
