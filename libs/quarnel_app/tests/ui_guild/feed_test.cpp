@@ -112,3 +112,85 @@ TEST(GuildFeedSnapshot, HiddenOfflineMembersComeLastAndOnlyTheOnlineAreCounted) 
 }
 
 }  // namespace
+
+#include "quarnel_app/area/area_table.hpp"
+#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/tests/ui_unit/unit_app.hpp"
+#include "quarnel_ui/script/model.hpp"
+
+namespace {
+
+namespace unit_app = quarnel_app::ui_unit::unit_app;
+
+// The feed over a real interpreter whose events are written down, run as its own system.
+struct FeedApp : unit_app::UnitApp {
+    engine::SystemId feed = w.register_system("feed_guild", &feed::feed_guild);
+    uint64_t self = 0x10;
+
+    FeedApp() { spawn(self, membership(0, 0), true); }
+    static unit_app::Pairs membership(uint32_t guild, uint32_t rank) {
+        return {{0, 0x10}, {2, 0x19}, {191, guild}, {192, rank}};
+    }
+    std::vector<std::string> run_feed() {
+        EXPECT_TRUE(w.run_system(feed));
+        return events();
+    }
+    GuildState& guild() { return *w.res_mut<GuildState>(); }
+};
+
+TEST(GuildFeedEvents, FirstPushMotdMembershipAndInvitationEachFireOnce) {
+    FeedApp a;
+    // The first run into a new interpreter always tells it the roster.
+    EXPECT_EQ(a.run_feed(), (std::vector<std::string>{"GUILD_ROSTER_UPDATE"}));
+    EXPECT_TRUE(a.run_feed().empty());  // nothing changed: nothing pushed
+
+    // Joining as rank 4: the guild change, then the rank change; the player's fields decide both.
+    a.set(a.self, FeedApp::membership(7, 4));
+    EXPECT_EQ(a.run_feed(),
+              (std::vector<std::string>{"GUILD_ROSTER_UPDATE", "PLAYER_GUILD_UPDATE player", "PLAYER_GUILD_UPDATE"}));
+    a.set(a.self, FeedApp::membership(7, 3));  // a promotion
+    EXPECT_EQ(a.run_feed(), (std::vector<std::string>{"PLAYER_GUILD_UPDATE"}));
+
+    // The same message of the day twice: one event.
+    quarnel_protocol::messages::guild::GuildEventNotice motd{2, {"Raid at eight"}, std::nullopt};
+    a.guild().apply_event(motd);
+    EXPECT_EQ(a.run_feed(), (std::vector<std::string>{"GUILD_ROSTER_UPDATE 1", "GUILD_MOTD Raid at eight"}));
+    a.guild().apply_event(motd);
+    EXPECT_EQ(a.run_feed(), (std::vector<std::string>{"GUILD_ROSTER_UPDATE 1"}));
+
+    // The same invitation twice while unanswered: one request; answering clears it quietly.
+    a.guild().apply_invite("Ann", "Knights");
+    EXPECT_EQ(a.run_feed(), (std::vector<std::string>{"GUILD_INVITE_REQUEST Ann Knights"}));
+    a.guild().apply_invite("Ann", "Knights");
+    EXPECT_TRUE(a.run_feed().empty());
+    a.guild().clear_invite();
+    EXPECT_TRUE(a.run_feed().empty());
+
+    // A reloaded interface is told everything again.
+    a.install();
+    EXPECT_EQ(a.run_feed(), (std::vector<std::string>{"GUILD_ROSTER_UPDATE", "GUILD_MOTD Raid at eight"}));
+}
+
+TEST(GuildFeedEvents, RosterDataIsPushedSortedAndRowsMapBackToMembers) {
+    FeedApp a;
+    a.set(a.self, FeedApp::membership(7, 0));
+    (void)a.run_feed();
+    quarnel_protocol::messages::guild::GuildRoster roster;
+    roster.motd = "Hello";
+    roster.rank_rights = {0xFFFF, 0x41};
+    roster.members = {member(1, "Zed", 1, 1), member(2, "Amy", 1, 0), member(3, "Off", 0, 1)};
+    a.guild().apply_roster(roster);
+    EXPECT_EQ(a.run_feed(), (std::vector<std::string>{"GUILD_ROSTER_UPDATE", "GUILD_MOTD Hello"}));
+    // Rank 1 before rank 0 by the default stack, the offline member last while hidden.
+    EXPECT_EQ(a.guild().order, (std::vector<uint64_t>{1, 2, 3}));
+    const auto& pushed = quarnel_ui::script::model::borrow(a.vm().lua())->guild;
+    ASSERT_EQ(pushed.members.size(), 3u);
+    EXPECT_EQ(pushed.members[0].name, "Zed");
+    EXPECT_EQ(pushed.num_members, 2u);
+    EXPECT_TRUE(pushed.is_leader);
+    a.guild().sort_by("name");
+    EXPECT_EQ(a.run_feed(), (std::vector<std::string>{"GUILD_ROSTER_UPDATE"}));
+    EXPECT_EQ(a.guild().order, (std::vector<uint64_t>{2, 1, 3}));
+}
+
+}  // namespace
