@@ -11,6 +11,7 @@
 #include "quarnel_app/ui_unit/snapshot.hpp"
 #include "quarnel_formats/world_tables.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/strings.hpp"
 
 namespace quarnel_app::ui_guild::feed {
