@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "engine/core/channel.hpp"
+#include "engine/core/time.hpp"
+#include "quarnel_app/area/area_table.hpp"
+#include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/tests/sent_commands.hpp"
+#include "quarnel_app/tests/ui_unit/unit_app.hpp"
 
 namespace {
 
@@ -153,6 +157,35 @@ TEST(GuildRequests, CommandsCarryTheInterfacesNamesAndAnAcceptNeedsNoInvitation)
                             R"(GuildDemote { name: "Eve" })", R"(GuildLeader { name: "Fay" })",
                             R"(GuildMotd { motd: "Raid at eight" })", R"(GuildInfoText { text: "About us" })",
                             "GuildInfoRequest", "GuildLeave", "GuildDisband"}));
+}
+
+// The drain as a system: it takes what the interface's functions queued and reads the engine's real
+// clock, stepped here by hand.
+TEST(GuildRequests, TheDrainTakesTheInterfacesQueueAndThrottlesOnTheRealClock) {
+    quarnel_app::ui_unit::unit_app::UnitApp a;
+    Drain d;
+    a.w.insert_resource(quarnel_app::net::NetCommands{d.channel.first});
+    a.w.insert_resource(engine::RealTime{});
+    const engine::SystemId drain = a.w.register_system("drain_guild", &feed::drain_guild);
+    const auto at = [&](double seconds, std::string_view code) {
+        auto& clock = *a.w.res_mut<engine::RealTime>();
+        clock.advance_to(engine::duration_from_secs(seconds));
+        a.run(code);
+        EXPECT_TRUE(a.w.run_system(drain));
+        return d.sent();
+    };
+    EXPECT_EQ(at(0.0, "GuildRoster() GuildInviteByName('Bob')"),
+              (std::vector<std::string>{"GuildRosterRequest", R"(GuildInvite { name: "Bob" })"}));
+    EXPECT_TRUE(at(3.0, "GuildRoster()").empty());
+    EXPECT_EQ(at(10.5, "GuildRoster()"), (std::vector<std::string>{"GuildRosterRequest"}));
+    // A guild event marks the roster stale: the next request goes out at once.
+    a.w.res_mut<guild::GuildState>()->apply_event({0, {"Ann", "Bob", "Officer"}, std::nullopt});
+    EXPECT_EQ(at(12.0, "GuildRoster()"), (std::vector<std::string>{"GuildRosterRequest"}));
+    EXPECT_TRUE(at(13.0, "GuildRoster()").empty());
+    // Local requests are taken too and leave the queue empty.
+    EXPECT_TRUE(at(14.0, "SortGuildRoster('level')").empty());
+    EXPECT_EQ(a.w.res<guild::GuildState>()->sort.keys[0].field, guild::sort::SortField::Level);
+    EXPECT_TRUE(a.vm().take_guild_requests().empty());
 }
 
 }  // namespace
