@@ -67,11 +67,6 @@ std::string_view race_name(uint32_t race_id) {
     return race_id > 0xFF ? std::string_view() : first_name(ui_unit::race_names(uint8_t(race_id)));
 }
 
-bool name_before(std::string_view a, std::string_view b) {
-    if (a.empty() || b.empty()) return !a.empty() && b.empty();
-    return realm_select::name_sort_key(a) < realm_select::name_sort_key(b);
-}
-
 OrderedRows<FriendInfo> friend_rows(const SocialState& state, const RowSources& sources) {
     std::vector<FriendInfo> rows;
     std::vector<std::string> names;

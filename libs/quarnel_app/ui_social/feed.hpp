@@ -65,10 +65,8 @@ struct OrderedRows {
 [[nodiscard]] std::string_view class_name(uint32_t class_id);
 [[nodiscard]] std::string_view race_name(uint32_t race_id);
 
-// Named rows first, by the names' full Unicode lower case compared as bytes (a prefix first); the
-// unnamed ones after them; equal names keep their list order.
-[[nodiscard]] bool name_before(std::string_view a, std::string_view b);
-
+// Both lists are in name order: named rows first, by the names' full Unicode lower case compared as
+// bytes (a prefix first), the unnamed ones after them; equal names keep their list order.
 [[nodiscard]] OrderedRows<FriendInfo> friend_rows(const SocialState& state, const RowSources& sources);
 [[nodiscard]] OrderedRows<std::string> ignore_rows(const SocialState& state, const RowSources& sources);
 [[nodiscard]] WhoInfo who_row(const WhoEntry& entry, const quarnel_formats::area_table::AreaTableCatalog* areas);
