@@ -48,6 +48,7 @@
 #include "quarnel_app/transport/plugin.hpp"
 #include "quarnel_app/ui_action/plugin.hpp"
 #include "quarnel_app/ui_chat/plugin.hpp"
+#include "quarnel_app/ui_gm_ticket/plugin.hpp"
 #include "quarnel_app/ui_guild/plugin.hpp"
 #include "quarnel_app/ui_items/plugin.hpp"
 #include "quarnel_app/ui_loot/plugin.hpp"
@@ -169,7 +170,7 @@ const std::vector<Member>& members() {
         {"TutorialPlugin", nullptr},
         {"SwingRefusalPlugin", make<swing_refusal::SwingRefusalPlugin>},
         {"UiSummonPlugin", nullptr},
-        {"UiGmTicketPlugin", nullptr},
+        {"UiGmTicketPlugin", make<ui_gm_ticket::UiGmTicketPlugin>},
         {"UiFollowPlugin", nullptr},
         {"UiInstancePlugin", nullptr},
         {"UiLogoutPlugin", nullptr},
