@@ -64,6 +64,7 @@
 #include "quarnel_app/ui_taxi/flight_master.hpp"
 #include "quarnel_app/ui_unit/plugin.hpp"
 #include "quarnel_app/ui_sheet/plugin.hpp"
+#include "quarnel_app/ui_tabard/plugin.hpp"
 #include "quarnel_app/ui_tooltip/plugin.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/weapon_trail/plugin.hpp"
@@ -215,7 +216,7 @@ const std::vector<Member>& members() {
         {"UiSavedPlugin", make<ui_saved::UiSavedPlugin>},
         {"NamePersistPlugin", make<name_persist::NamePersistPlugin>},
         {"UiStablePlugin", nullptr},
-        {"TabardUiPlugin", nullptr},
+        {"TabardUiPlugin", make<ui_tabard::TabardUiPlugin>},
         {"UiTrainerPlugin", nullptr},
         {"UiTaxiPlugin", make<ui_taxi::UiTaxiPlugin>},
         {"UiTradeSkillPlugin", nullptr},

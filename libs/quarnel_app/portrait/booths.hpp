@@ -18,4 +18,10 @@ struct StableBooth {
     float facing = 0.61f;
 };
 
+// The paper-doll model: the player's own model, turned to the facing the window's model frame asks
+// for (the tabard designer writes its model frame's facing here).
+struct PaperDollBooth {
+    float facing = 0.0f;  // radians
+};
+
 }  // namespace quarnel_app::portrait

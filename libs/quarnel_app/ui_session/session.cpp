@@ -3,6 +3,7 @@
 #include "quarnel_app/net/apply.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/ui_session/sessions.hpp"
+#include "quarnel_app/ui_tabard/state.hpp"
 
 namespace quarnel_app::ui_session {
 
@@ -29,6 +30,7 @@ void feed_interact_npc(engine::World& world) {
     if (!npc) npc = open_npc<ui_merchant::MerchantOpen>(world);
     if (!npc) npc = open_npc<ui_trainer::TrainerOpen>(world);
     if (!npc) npc = open_npc<ui_merchant::BankOpen>(world);
+    if (!npc) npc = open_npc<ui_tabard::TabardOpen>(world);
     std::optional<engine::Entity> entity;
     if (npc)
         if (const auto* index = world.res<::quarnel_app::net::GuidIndex>()) entity = index->find(*npc);
