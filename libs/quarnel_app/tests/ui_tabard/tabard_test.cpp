@@ -27,6 +27,7 @@
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_guild/state.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/ui_session/session.hpp"
 #include "quarnel_app/ui_tabard/design.hpp"
 #include "quarnel_app/ui_tabard/feed.hpp"
 #include "quarnel_app/ui_tabard/plugin.hpp"
@@ -259,6 +260,25 @@ TEST(TabardOpenClose, OpenAndCloseEventsFollowTheVendor) {
     EXPECT_TRUE(t.state().messages.empty());
     t.feed();
     EXPECT_EQ(t.events(), Lines{});
+}
+
+// Walking away from the vendor (here: a vendor the client does not see) closes the designer
+// without telling the server, and the interface hears of it; while it is open the vendor is the NPC
+// the player deals with.
+TEST(TabardOpenClose, WalkingAwayClosesWithoutTellingTheServer) {
+    TabardApp t;
+    t.w.insert_resource(qnet::GuidIndex{});
+    t.w.init_resource<quarnel_app::ui_session::InteractNpc>();
+    t.feed();
+    t.events();
+    t.open();
+    t.run<&quarnel_app::ui_session::feed_interact_npc>("interact");
+    EXPECT_EQ(t.w.res<quarnel_app::ui_session::InteractNpc>()->guid, kVendor);
+    t.run<&quarnel_app::ui_session::close_npc_session_out_of_range<tb::TabardOpen>>("walk_away");
+    EXPECT_FALSE(t.state().vendor.has_value());
+    EXPECT_TRUE(t.sent().empty());
+    t.feed();
+    EXPECT_EQ(t.events(), (Lines{"OPEN_TABARD_FRAME", "CLOSE_TABARD_FRAME"}));
 }
 
 // While the designer is open and shown, the own tabard wears the design being edited and the
