@@ -19,7 +19,6 @@
 #include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/pending_item_ops.hpp"
-#include "quarnel_app/query_cache/owners.hpp"
 #include "quarnel_app/spell/cooldowns.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
@@ -28,6 +27,7 @@
 #include "quarnel_app/ui_items/self_view.hpp"
 #include "quarnel_app/ui_items/net.hpp"
 #include "quarnel_app/ui_items/tables.hpp"
+#include "quarnel_app/ui_petition/state.hpp"
 #include "quarnel_app/ui_script/gate/gate.hpp"
 #include "quarnel_app/ui_script/gate/trace.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
@@ -50,7 +50,6 @@ using quarnel_ui::script::container::SlotCooldown;
 
 constexpr std::string_view kFeed = "feed_containers";
 constexpr uint32_t kCharterFlag = 0x2000;
-constexpr uint32_t kIsCharterFlag = 0x1;
 constexpr uint8_t kWrongBagType = 16;
 constexpr uint32_t kBackpackSize = 16;
 constexpr uint32_t kBankSize = 24;
@@ -78,17 +77,11 @@ std::vector<EnchantView> enchant_views(const qnet::ObjectFields& item, const ite
     return out;
 }
 
-// The charter part of a charter item: its record, asked for once with the item, and the owner's name
-// once known. The petition id is the one the item carries in its first enchantment slot.
+// The charter part of a charter item, by the petition id the item carries in its first enchantment
+// slot.
 std::optional<PetitionSlotView> charter_view(uint32_t petition, uint64_t guid, const SlotSources& from) {
-    if (petition == 0 || !from.petitions) return std::nullopt;
-    const auto* record = from.petitions->request_record(petition, guid, from.commands);
-    if (!record) return std::nullopt;
-    PetitionSlotView view;
-    view.guild = (record->flags & kIsCharterFlag) != 0;
-    view.title = record->guild_name;
-    if (from.names && record->owner != 0) view.creator = from.names->resolve(record->owner, from.commands);
-    return view;
+    if (!from.petitions) return std::nullopt;
+    return from.petitions->tooltip_view(petition, guid, from.names, from.commands);
 }
 
 // The use spell's cooldown on the interface clock; none while it does not run.
@@ -187,7 +180,7 @@ std::array<ui_script::gate::TraceInput, 15> gate_inputs(engine::World& w, Contai
     const auto* templates = w.res<items::Items>();
     const auto* cooldowns = w.res<spell::cooldowns::Cooldowns>();
     const auto* name_cache = w.res<names::NameCache>();
-    const auto* petitions = w.res<query_cache::PetitionRecords>();
+    const auto* petitions = w.res<ui_petition::PetitionState>();
     const auto* errors = w.res<EquipErrors>();
     const auto* locks = w.res<LockTransitions>();
     const auto* pending = w.res<pending_item_ops::PendingItemOps>();
@@ -198,7 +191,7 @@ std::array<ui_script::gate::TraceInput, 15> gate_inputs(engine::World& w, Contai
     const bool cooldowns_moved =
         counter_moved(memo.cooldowns, cooldowns ? cooldowns->revision + cooldowns->expiries : 0);
     const bool names_moved = counter_moved(memo.names, name_cache ? name_cache->generation : 0);
-    const bool petitions_moved = counter_moved(memo.petitions, petitions ? petitions->cache.revision() : 0);
+    const bool petitions_moved = counter_moved(memo.petitions, petitions ? petitions->records_revision : 0);
     const bool deadlines = counter_moved(memo.countdowns, items::ItemChanges::countdown_steps(w, now));
     bool self = false;
     for ([[maybe_unused]] auto [e] :
@@ -530,7 +523,7 @@ void run_containers(engine::World& w, ContainerFeedState& state, ContainerPort& 
                                w.res<spell::cooldowns::Cooldowns>(),
                                w.res<ui_action::Spells>(),
                                w.res<names::NameCache>(),
-                               w.res<query_cache::PetitionRecords>(),
+                               w.res<ui_petition::PetitionState>(),
                                now,
                                ui_seconds,
                                relic_slot(w, *player)};

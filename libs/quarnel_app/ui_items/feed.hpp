@@ -50,8 +50,8 @@ struct Spells;
 namespace quarnel_app::names {
 struct NameCache;
 }
-namespace quarnel_app::query_cache {
-struct PetitionRecords;
+namespace quarnel_app::ui_petition {
+struct PetitionState;
 }
 
 namespace quarnel_app::ui_items::feed {
@@ -73,7 +73,7 @@ struct SlotSources {
     const spell::cooldowns::Cooldowns* cooldowns = nullptr;
     const ui_action::Spells* spells = nullptr;
     const names::NameCache* names = nullptr;
-    const query_cache::PetitionRecords* petitions = nullptr;
+    const ui_petition::PetitionState* petitions = nullptr;  // the charter records
     Instant now{};            // the interface clock's instant
     double ui_seconds = 0.0;  // the same moment as GetTime() reports it
     bool relic_slot = false;  // the player's class wears a relic instead of a ranged weapon

@@ -32,6 +32,7 @@
 #include "quarnel_app/ui_items/net.hpp"
 #include "quarnel_app/ui_items/tables.hpp"
 #include "quarnel_app/tests/ui_items/feed_world.hpp"
+#include "quarnel_app/ui_petition/state.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_formats/item_random_properties.hpp"
@@ -190,7 +191,7 @@ struct SlotWorld : FeedWorld {
     quarnel_formats::item_visuals::EnchantCatalog enchants = enchantments();
     quarnel_formats::items::ItemDisplayCatalog icons = displays();
     quarnel_formats::item_random_properties::RandomPropertyCatalog properties = suffixes();
-    query_cache::PetitionRecords petitions;
+    ui_petition::PetitionState petitions;
     bool with_enchants = true;
 
     std::optional<ContainerSlot> view(uint64_t guid) {
@@ -334,14 +335,14 @@ TEST(ResolveSlot, CharterItemsCarryTheCharterView) {
     // The petition id rides in the first enchantment slot.
     const uint64_t guid = t.add_item(item_fields(kCharter).set(22, 17));
     EXPECT_EQ(t.view(guid)->petition, std::nullopt) << "the record is not known yet";
-    EXPECT_TRUE(t.petitions.cache.is_pending(17));
+    EXPECT_TRUE(t.petitions.records.cache.is_pending(17));
 
     quarnel_protocol::messages::guild::PetitionQueryResponse record;
     record.petition = 17;
     record.owner = kOwner;
     record.guild_name = "Ironforge Bankers";
     record.flags = 1;
-    t.petitions.cache.insert(17, record);
+    t.petitions.apply_record(record);
     EXPECT_EQ(t.view(guid)->petition, (PetitionSlotView{true, "Ironforge Bankers", std::nullopt}))
         << "the owner's name is asked for";
     t.w.res_mut<names::NameCache>()->insert_player(kOwner, "Thalgrim", std::nullopt);
