@@ -55,6 +55,7 @@
 #include "quarnel_app/ui_dialog_verbs/plugin.hpp"
 #include "quarnel_app/ui_party/plugin.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
+#include "quarnel_app/ui_petition/plugin.hpp"
 #include "quarnel_app/ui_quest/plugin.hpp"
 #include "quarnel_app/ui_quest_log/plugin.hpp"
 #include "quarnel_app/ui_saved/plugin.hpp"
@@ -177,7 +178,7 @@ const std::vector<Member>& members() {
         {"UiLogoutPlugin", nullptr},
         {"UiSocialPlugin", make<ui_social::UiSocialPlugin>},
         {"UiGuildPlugin", make<ui_guild::UiGuildPlugin>},
-        {"UiPetitionPlugin", nullptr},
+        {"UiPetitionPlugin", make<ui_petition::UiPetitionPlugin>},
         {"UiTooltipPlugin", make<ui_tooltip::UiTooltipPlugin>},
         {"UiCharPlugin", nullptr},
         {"UiReputationPlugin", nullptr},
