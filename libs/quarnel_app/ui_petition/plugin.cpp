@@ -14,6 +14,7 @@
 #include "quarnel_app/ui_petition/session.hpp"
 #include "quarnel_app/ui_petition/state.hpp"
 #include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/ui_tabard/state.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_app/ui_petition/net.hpp"  // last: its namespace hides the session's `net`
 

@@ -16,6 +16,7 @@
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_items/positions.hpp"
 #include "quarnel_app/ui_petition/lines.hpp"
+#include "quarnel_app/ui_tabard/state.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_petition::feed {
@@ -167,6 +168,7 @@ void drain_petition(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScri
     drain.player = player;
     drain.self = sources.self ? (*sources.self)->guid.value_or(0) : 0;
     drain.target = sources.selection ? (*sources.selection)->target : std::nullopt;
+    drain.tabard_npc = sources.tabard ? (*sources.tabard)->vendor : std::nullopt;
     drain.commands = commands ? &(*commands).bypass_change_detection() : nullptr;
     drain.errors = errors ? &(*errors).edit() : nullptr;
     for (const PetitionRequest& request : requests) handle_request(request, drain);

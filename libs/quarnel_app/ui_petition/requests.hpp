@@ -32,6 +32,9 @@ struct Selection;
 namespace quarnel_app::ui_action {
 struct UiErrorKeys;
 }
+namespace quarnel_app::ui_tabard {
+struct TabardOpen;
+}
 namespace quarnel_ui::script {
 class UiScript;
 }
@@ -79,8 +82,9 @@ struct PetitionRequestSources {
     engine::Query<const ::quarnel_app::net::ObjectStore&, engine::With<::quarnel_app::net::SelfPlayer>> player;
     engine::Option<engine::Res<::quarnel_app::net::SelfGuid>> self;
     engine::Option<engine::Res<target::Selection>> selection;
+    engine::Option<engine::Res<ui_tabard::TabardOpen>> tabard;
     using bundle = engine::Bundle<decltype(names), decltype(index), decltype(stores), decltype(self_entity),
-                                  decltype(player), decltype(self), decltype(selection)>;
+                                  decltype(player), decltype(self), decltype(selection), decltype(tabard)>;
 };
 
 // Every queued charter request once per frame, in queue order; without an interface nothing runs.

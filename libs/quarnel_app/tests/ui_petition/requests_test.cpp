@@ -12,6 +12,7 @@
 #include "quarnel_app/tests/ui_petition/petition_app.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_petition/requests.hpp"
+#include "quarnel_app/ui_tabard/state.hpp"
 
 namespace {
 
@@ -184,10 +185,21 @@ TEST(PetitionRequests, TheTabardDesignerOpensFromTheRegistrarForAPlayerInHisOwnS
         EXPECT_EQ(t.registrar().window, std::nullopt) << c.what << ": the registrar closes in every case";
     }
 
-    // With no registrar open there is no designer to ask for.
+    // The designer already open at the registrar's NPC: the registrar window only closes.
     PetitionApp t;
+    t.open_registrar(kRegistrar);
     t.spawn_me();
+    t.w.init_resource<quarnel_app::ui_tabard::TabardOpen>().vendor = kRegistrar;
     EXPECT_TRUE(requested(t, "GetTabardInfo()").empty());
+    EXPECT_EQ(t.registrar().window, std::nullopt);
+
+    // With no registrar open there is no designer to ask for, whichever designer is open.
+    for (const std::optional<uint64_t> designer : {std::optional<uint64_t>{}, std::optional<uint64_t>{kOtherRegistrar}}) {
+        PetitionApp u;
+        u.spawn_me();
+        u.w.init_resource<quarnel_app::ui_tabard::TabardOpen>().vendor = designer;
+        EXPECT_TRUE(requested(u, "GetTabardInfo()").empty()) << designer.has_value();
+    }
 }
 
 TEST(PetitionRequests, GuildNameRefusalsShowTheirOwnKeyOrInvalid) {
