@@ -83,7 +83,7 @@ TEST(PetitionNet, ACharterFromAnIgnoredOwnerIsDroppedWhole) {
     PetitionApp t;
     t.show(kCharter, kOwner, kId, {kAnn});
     (void)t.sent();
-    t.w.res_mut<quarnel_app::social::SocialState>()->ignored = {kBob};
+    t.w.res_mut<quarnel_app::social::SocialState>()->ignores = {kBob};
     const auto logged = debug_lines("ignored owner", [&] { t.show(kOtherCharter, kBob, kOtherId, {}); });
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_NE(logged[0].find("ui_petition: charter from ignored owner 0x44 — whole update dropped"), std::string::npos);
