@@ -43,6 +43,7 @@
 #include "quarnel_protocol/messages/records.hpp"
 #include "quarnel_protocol/messages/social.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_app/tests/named_systems.hpp"
 #include "quarnel_app/tests/recording.hpp"
 
 namespace {
@@ -99,13 +100,11 @@ struct DialogApp {
                      engine::Transform{});
     }
     quarnel_ui::script::UiScript& ui() { return *quarnel_app::ui_script::installed_vm(w); }
-    std::map<std::string, engine::SystemId> systems;
+    quarnel_app::testing::NamedSystems systems{w};
     // Each system is registered once, so that what it keeps between runs is kept.
     template <auto F>
     void run(const char* name) {
-        auto it = systems.find(name);
-        if (it == systems.end()) it = systems.emplace(name, w.register_system(name, F)).first;
-        EXPECT_TRUE(w.run_system(it->second)) << name;
+        systems.run<F>(name);
     }
     void eval(std::string_view code) {
         const auto r = ui().eval(code);

@@ -19,6 +19,7 @@
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/player/player.hpp"
+#include "quarnel_app/tests/named_systems.hpp"
 #include "quarnel_app/tests/sent_commands.hpp"
 #include "quarnel_app/ui_gm_ticket/feed.hpp"
 #include "quarnel_app/ui_gm_ticket/plugin.hpp"
@@ -46,7 +47,7 @@ struct TicketApp {
     engine::World& w = app.world();
     std::pair<engine::Sender<qnet::ClientCommand>, engine::Receiver<qnet::ClientCommand>> channel =
         engine::unbounded<qnet::ClientCommand>();
-    std::map<std::string, engine::SystemId> systems;
+    quarnel_app::testing::NamedSystems systems{w};
 
     TicketApp() {
         app.add_plugin(gm::UiGmTicketPlugin{});
@@ -62,9 +63,7 @@ struct TicketApp {
     quarnel_ui::script::UiScript& ui() { return *quarnel_app::ui_script::installed_vm(w); }
     template <auto F>
     void run(const char* name) {
-        auto it = systems.find(name);
-        if (it == systems.end()) it = systems.emplace(name, w.register_system(name, F)).first;
-        EXPECT_TRUE(w.run_system(it->second)) << name;
+        systems.run<F>(name);
     }
     void feed() { run<&gm::feed_gm_ticket>("feed"); }
     void drain() { run<&gm::drain_gm_ticket>("drain"); }

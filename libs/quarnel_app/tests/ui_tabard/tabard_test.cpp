@@ -23,6 +23,7 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/portrait/booths.hpp"
 #include "quarnel_app/sound/message.hpp"
+#include "quarnel_app/tests/named_systems.hpp"
 #include "quarnel_app/tests/sent_commands.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_guild/state.hpp"
@@ -89,7 +90,7 @@ struct TabardApp {
     engine::World& w = app.world();
     std::pair<engine::Sender<qnet::ClientCommand>, engine::Receiver<qnet::ClientCommand>> channel =
         engine::unbounded<qnet::ClientCommand>();
-    std::map<std::string, engine::SystemId> systems;
+    quarnel_app::testing::NamedSystems systems{w};
     engine::Entity me;
 
     explicit TabardApp(uint32_t rank = 0, uint32_t money = 200000) {
@@ -123,9 +124,7 @@ struct TabardApp {
     quarnel_ui::script::UiScript& ui() { return *quarnel_app::ui_script::installed_vm(w); }
     template <auto F>
     void run(const char* name) {
-        auto it = systems.find(name);
-        if (it == systems.end()) it = systems.emplace(name, w.register_system(name, F)).first;
-        EXPECT_TRUE(w.run_system(it->second)) << name;
+        systems.run<F>(name);
     }
     void feed() { run<&tb::feed_tabard>("feed"); }
     void drain() { run<&tb::drain_tabard>("drain"); }
