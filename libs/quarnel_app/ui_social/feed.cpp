@@ -198,7 +198,8 @@ void feed_social(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>
                  engine::Local<FedSocial> fed) {
     if (!host) return;
     quarnel_ui::script::UiScript& vm = (*host).bypass_change_detection();
-    const bool first = fed->claim(vm);
+    FedLists& told = fed->get(vm);
+    const bool first = !std::exchange(told.fed, true);
     RowSources sources;
     sources.names = names ? &**names : nullptr;
     sources.commands = commands ? &(*commands).bypass_change_detection() : nullptr;
@@ -221,6 +222,21 @@ void feed_social(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>
     if (friends.guids != state.get().friend_order) state.edit().friend_order = std::move(friends.guids);
     if (ignores.guids != state.get().ignore_order) state.edit().ignore_order = std::move(ignores.guids);
 
+    // A name that arrived since the last announcement (the same number of rows, other names or
+    // another order) announces its list again; a list that changed in length was changed by the
+    // server's lists, whose own flags tell.
+    const bool announce_friends =
+        first || state.get().friends_changed ||
+        (friends.rows.size() == told.friends.size() &&
+         !std::ranges::equal(friends.rows, told.friends, {}, &FriendInfo::name));
+    const bool announce_ignores = first || state.get().ignores_changed ||
+                                  (ignores.rows.size() == told.ignores.size() && ignores.rows != told.ignores);
+    if (announce_friends) {
+        told.friends.clear();
+        for (const FriendInfo& row : friends.rows) told.friends.push_back(row.name);
+    }
+    if (announce_ignores) told.ignores = ignores.rows;
+
     social_script::SocialState snapshot;
     snapshot.friends = std::move(friends.rows);
     snapshot.ignores = std::move(ignores.rows);
@@ -233,7 +249,7 @@ void feed_social(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>
     snapshot.who_sort = state.get().who_sort;
     vm.set_social(std::move(snapshot));
 
-    if (first || state.get().friends_changed) {
+    if (announce_friends) {
         const bool show = state.get().show_friends;
         if (state.get().friends_changed || show) {
             SocialState& s = state.edit();
@@ -242,7 +258,7 @@ void feed_social(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>
         }
         vm.fire_event(show ? "FRIENDLIST_SHOW" : "FRIENDLIST_UPDATE", {});
     }
-    if (first || state.get().ignores_changed) {
+    if (announce_ignores) {
         if (state.get().ignores_changed) state.edit().ignores_changed = false;
         vm.fire_event("IGNORELIST_UPDATE", {});
     }

@@ -42,8 +42,15 @@ using quarnel_ui::script::social::WhoInfo;
 
 inline constexpr std::string_view kTag = "ui_social";
 
-// Whether the current interpreter has been fed once: a new one hears of both lists on its first frame.
-using FedSocial = ui_script::VmMemo<bool>;
+// What the current interpreter was told: whether it has been fed once (a new one hears of both lists
+// on its first frame), and the friend and ignore names in the row order it last heard announced. A
+// name that arrives later names a row and may move the rows, so the list is announced again: the
+// rows the interface drew and the rows its positions name never part.
+struct FedLists {
+    bool fed = false;
+    std::vector<std::string> friends, ignores;
+};
+using FedSocial = ui_script::VmMemo<FedLists>;
 
 // What the rows read: the cached names (asked for once when missing), the area names and the
 // interface's global strings.

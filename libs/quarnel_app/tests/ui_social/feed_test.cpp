@@ -162,6 +162,33 @@ TEST(SocialFeed, ANewInterfaceHearsOfBothListsOnceAndShowFriendsAnswersWithShow)
     EXPECT_EQ(only(t.frame(), kListEvents), (std::vector<std::string>{"FRIENDLIST_UPDATE", "IGNORELIST_UPDATE"}));
 }
 
+// A name that arrives after its list was announced names a row and moves it: the list is announced
+// again, so the rows the interface draws are the rows its positions name; then nothing more.
+TEST(SocialFeed, ANameArrivingAfterItsListAnnouncesTheListAgainInItsNewOrder) {
+    SocialApp t;
+    t.name(kAnn, "zed");
+    t.send(K::FriendList, msg::FriendList{{{kAnn, 0, 0, 0, 0}, {kBob, 0, 0, 0, 0}}});
+    t.send(K::IgnoreList, msg::IgnoreList{{kCy, kDee}});
+    t.frame();
+    EXPECT_TRUE(only(t.frame(), kListEvents).empty());
+    EXPECT_EQ(t.state().friend_order, (std::vector<uint64_t>{kAnn, kBob}));
+
+    t.name(kBob, "Amy");
+    EXPECT_EQ(only(t.frame(), kListEvents), (std::vector<std::string>{"FRIENDLIST_UPDATE"}));
+    EXPECT_EQ(t.state().friend_order, (std::vector<uint64_t>{kBob, kAnn}));
+    EXPECT_EQ(t.shown().friends.front().name, "Amy");
+    t.name(kDee, "Dee");
+    EXPECT_EQ(only(t.frame(), kListEvents), (std::vector<std::string>{"IGNORELIST_UPDATE"}));
+    EXPECT_EQ(t.shown().ignores, (std::vector<std::string>{"Dee", ""}));
+    EXPECT_TRUE(only(t.frame(), kListEvents).empty());
+
+    // The first row is the one the interface was last told of.
+    t.sent();
+    t.run("RemoveFriend(1)");
+    t.frame();
+    EXPECT_EQ(t.sent(), (std::vector<std::string>{qnet::ClientCommand::make<qnet::ClientCommandKind::DelFriend>(kBob).debug()}));
+}
+
 TEST(SocialFeed, TheSessionEndEmptiesTheListsTheInterfaceIsShown) {
     SocialApp t;
     t.name(kAnn, "Ann");
