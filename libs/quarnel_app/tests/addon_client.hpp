@@ -489,4 +489,16 @@ inline std::optional<glm::dvec2> frame_pixel(AddonClient& c, std::string_view mi
     return glm::dvec2(x / width * win->physical.x, (height - y) / height * win->physical.y);
 }
 
+// A click on the middle of an interface frame (`middle` as for frame_pixel) once the pointer has
+// rested there: the press goes to the frame the interface last found under the pointer, so the
+// pointer moves a few frames ahead of it. False when the middle is not known.
+inline bool click_frame(AddonClient& c, std::string_view middle) {
+    const auto at = frame_pixel(c, middle);
+    if (!at) return false;
+    c.point_at(*at);
+    c.frames(2);
+    c.click(*at);
+    return true;
+}
+
 }  // namespace quarnel_app::testing::addon_scene

@@ -136,13 +136,7 @@ TEST(GuildSocialDone, RosterFriendsAndWhoShowTheServersListsTheRosterSortsByLeve
     EXPECT_EQ(c.run(scene::kSteadyBackdrop), "");
     const auto lines = [&] { return lines_of(c.eval("return FixtureGuild_Lines()")); };
     const auto click = [&](std::string_view frame) {
-        const auto at = scene::frame_pixel(c, fmt::format("return FixtureGuild_Middle('{}')", frame));
-        if (!at) return false;
-        // The press goes to the frame the interface last found under the pointer: it rests first.
-        c.point_at(*at);
-        c.frames(2);
-        c.click(*at);
-        return true;
+        return scene::click_frame(c, fmt::format("return FixtureGuild_Middle('{}')", frame));
     };
 
     // Her guild's record, asked for as soon as her guild is known.
