@@ -52,6 +52,7 @@
 #include "quarnel_app/ui_guild/plugin.hpp"
 #include "quarnel_app/ui_items/plugin.hpp"
 #include "quarnel_app/ui_loot/plugin.hpp"
+#include "quarnel_app/ui_merchant/plugin.hpp"
 #include "quarnel_app/ui_dialog_verbs/plugin.hpp"
 #include "quarnel_app/ui_party/plugin.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
@@ -208,7 +209,7 @@ const std::vector<Member>& members() {
         {"ChatBubblePlugin", nullptr},
         {"UiItemsPlugin", make<ui_items::UiItemsPlugin>},
         {"UiGossipPlugin", nullptr},
-        {"UiMerchantPlugin", nullptr},
+        {"UiMerchantPlugin", make<ui_merchant::UiMerchantPlugin>},
         {"UiAuctionPlugin", nullptr},
         {"UiBankPlugin", nullptr},
         {"UiMailPlugin", nullptr},

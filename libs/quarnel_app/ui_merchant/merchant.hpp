@@ -1,14 +1,4 @@
-// The open vendor window: which vendor it belongs to, if one is open.
+// The open vendor window; its state, events and operations live in state.hpp.
 #pragma once
 
-#include <cstdint>
-#include <optional>
-
-namespace quarnel_app::ui_merchant {
-
-struct MerchantOpen {
-    // The vendor's GUID while the window is open.
-    std::optional<uint64_t> vendor;
-};
-
-}  // namespace quarnel_app::ui_merchant
+#include "quarnel_app/ui_merchant/state.hpp"
