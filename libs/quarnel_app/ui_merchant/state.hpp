@@ -23,7 +23,7 @@ inline constexpr uint32_t kRepairerFlag = 0x4000;
 struct MerchantOpen {
     // The vendor whose list is shown; none while no vendor window is open.
     std::optional<uint64_t> vendor;
-    std::vector<VendorItem> items;
+    std::vector<VendorItem> items{};
 
     // Shows the vendor's list, replacing whatever vendor and rows were open.
     void open(uint64_t guid, std::vector<VendorItem> rows);
@@ -33,8 +33,6 @@ struct MerchantOpen {
     void sold_out(uint32_t entry);
     // No vendor, no rows. Nothing is said to the server.
     void close();
-
-    bool operator==(const MerchantOpen&) const = default;
 };
 
 // A purchase or a sale the server refused, with its reason code.
