@@ -1,6 +1,7 @@
 #include "quarnel_app/ui_merchant/rows.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "quarnel_app/entities/catalogs.hpp"
@@ -18,6 +19,13 @@ std::optional<std::string> icon_of(const entities::ItemDisplays* displays, uint3
     if (!displays) return std::nullopt;
     const auto* display = displays->catalog.get(display_id);
     return display ? display->icon : std::nullopt;
+}
+
+// The interface reads −1 as unlimited stock (0xFFFFFFFF); any other count too large for it shows as
+// the largest it can hold rather than turning negative.
+int32_t shown_stock(uint32_t available) {
+    if (available == kUnlimitedStock) return -1;
+    return static_cast<int32_t>(std::min<uint32_t>(available, std::numeric_limits<int32_t>::max()));
 }
 
 MerchantItemStats summary(const items::ItemInfo& info) {
@@ -42,8 +50,7 @@ MerchantItem resolve_item(const VendorItem& row, const items::Items& templates, 
     out.item_id = row.entry;
     out.price = row.price;
     out.quantity = row.stack;
-    // Unlimited stock (0xFFFFFFFF) reads as −1.
-    out.available = static_cast<int32_t>(row.available);
+    out.available = shown_stock(row.available);
     out.texture = icon_of(displays, row.display_id);
     if (const auto* info = templates.template_of(row.entry, 0, commands)) {
         out.name = info->name;

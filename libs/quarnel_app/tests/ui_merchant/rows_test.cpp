@@ -90,6 +90,8 @@ TEST(ResolveItem, TheRowKeepsItsOwnIconAndGainsItsTemplateOnceItArrives) {
     EXPECT_EQ(after.stats->damage_min, 3.5f);
     EXPECT_EQ(after.stats->damage_school, 2u);
     EXPECT_EQ(after.available, -1) << "unlimited stock";
+    EXPECT_EQ(resolve_item(row(4, kSword, 0x8000'0000u), templates, &shown, &commands).available, 0x7FFF'FFFF)
+        << "a count past the interface's range does not turn negative";
 
     // Without the display catalog or with no such display row there is no icon.
     EXPECT_EQ(resolve_item(row(1, kSword, 1, 1, kRowDisplay), templates, nullptr, &commands).texture, std::nullopt);
