@@ -8,6 +8,7 @@
 #include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/types.hpp"
 
 namespace quarnel_app::ui_merchant {
 
