@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/scene/transform.hpp"
 #include "quarnel_app/tests/ui_merchant/merchant_app.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 
@@ -101,6 +102,28 @@ TEST(MerchantFeed, AnotherVendorClosesAndReopensTheWindowAndDropsTheCloseQueuedF
     t.merchant().close();
     EXPECT_EQ(t.vendor_events(), Events{"MERCHANT_CLOSED"});
     EXPECT_TRUE(t.vm().model_mut()->merchant_close);
+}
+
+TEST(MerchantFeed, WalkingAwayClosesTheWindowInTheSameFrameWithoutTellingTheServer) {
+    MerchantApp t;
+    const auto place = [&](engine::Entity e, float x) {
+        engine::Transform at;
+        at.translation = {x, 0, 0};
+        t.w.insert(e, at);
+    };
+    place(t.spawn(kMe, t.me_pairs({}), true), 0);
+    t.spawn_vendor(kVendor);
+    const engine::Entity vendor = *t.w.res<qnet::GuidIndex>()->find(kVendor);
+    place(vendor, 3);
+    t.list(kVendor, {row(1, kSword)});
+    EXPECT_EQ(t.vendor_events(), Events{"MERCHANT_SHOW "});
+    (void)t.sent();
+
+    place(vendor, 40);
+    EXPECT_EQ(t.vendor_events(), Events{"MERCHANT_CLOSED"});
+    EXPECT_EQ(t.merchant().vendor, std::nullopt);
+    EXPECT_TRUE(t.merchant().items.empty());
+    EXPECT_EQ(t.sent(), Sent{});
 }
 
 TEST(MerchantFeed, AReloadedInterfaceIsToldTheOpenVendorAndTheMoneyOnce) {
