@@ -56,6 +56,7 @@
 #include "quarnel_app/ui_dialog_verbs/plugin.hpp"
 #include "quarnel_app/ui_party/plugin.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
+#include "quarnel_app/ui_mail/plugin.hpp"
 #include "quarnel_app/ui_petition/plugin.hpp"
 #include "quarnel_app/ui_quest/plugin.hpp"
 #include "quarnel_app/ui_quest_log/plugin.hpp"
@@ -212,7 +213,7 @@ const std::vector<Member>& members() {
         {"UiMerchantPlugin", make<ui_merchant::UiMerchantPlugin>},
         {"UiAuctionPlugin", nullptr},
         {"UiBankPlugin", nullptr},
-        {"UiMailPlugin", nullptr},
+        {"UiMailPlugin", make<ui_mail::UiMailPlugin>},
         {"UiTradePlugin", nullptr},
         {"UiItemTextPlugin", nullptr},
         {"UiSavedPlugin", make<ui_saved::UiSavedPlugin>},

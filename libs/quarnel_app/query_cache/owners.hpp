@@ -57,10 +57,11 @@ struct QuestTemplates {
     void on_session_end() { cache.clear(); }
 };
 
-// Mail item texts share the text-answer cache type with pet names.
+// Mail item texts share the text-answer cache type with pet names. The mailbox (ui_mail::MailOpen)
+// owns them; a letter's text is asked with the mail it belongs to.
 struct MailItemTexts {
     QueryCache<uint32_t, std::string> cache;
-    const std::string* feed_item_text(uint32_t text, net::NetCommands* commands) const;
+    const std::string* feed_item_text(uint32_t text, net::NetCommands* commands, uint32_t mail = 0) const;
     void clear_pending() { cache.clear_pending(); }
     // The mailbox closed (or the player walked away from it): its texts are asked afresh next time.
     void clear_session() { cache.clear(); }

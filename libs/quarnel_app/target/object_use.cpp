@@ -91,12 +91,7 @@ void Dispatch::use_gameobject(engine::Entity entity, uint64_t guid, bool in_rang
         if (!in_range) return out_of_reach(entity, guid, type, can_approach);
         engine::log::debug(kLog, "right-click mailbox: open mail window {:#x}", guid);
         if (!mail) return;
-        auto& m = (*mail).edit();
-        if (m.mailbox != guid) {
-            m.mailbox = guid;
-            m.mails.clear();
-        }
-        m.open = true;
+        (*mail).edit().click(guid);
         return;
     }
     if (type == kGoMeetingStone) {

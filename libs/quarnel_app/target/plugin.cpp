@@ -143,7 +143,7 @@ void TargetPlugin::build(engine::App& app) {
     app.add_message<sound::greeting::NpcGreetingRequest>();
     // What the clicks write, until their panels own it.
     app.add_message<ui_dialog_verbs::MeetingStoneUse>();
-    app.init_resource<ui_loot::MailOpen>();
+    app.init_resource<ui_mail::MailOpen>();
     app.init_resource<ui_loot::ItemTextOpen>();
     app.init_resource<ui_action::GoOpenerCasts>();
     // What the clicks' approach walk reads; the player plug-in keeps these when it is in the program.

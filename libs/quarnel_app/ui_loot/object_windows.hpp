@@ -1,5 +1,5 @@
-// The windows a right click on a text object or a mailbox opens on the client.
-// Least forms: what the click writes; the panels that show them are not built yet.
+// The reader a right click on a text object opens on the client.
+// Least form: what the click writes; the panel that shows it is not built yet.
 #pragma once
 
 #include <cstdint>
@@ -28,13 +28,6 @@ struct ItemTextOpen {
         closed = true;
         return true;
     }
-};
-
-// The mail window and the mailbox it was opened at.
-struct MailOpen {
-    std::optional<uint64_t> mailbox;
-    std::vector<uint64_t> mails;
-    bool open = false;
 };
 
 }  // namespace quarnel_app::ui_loot

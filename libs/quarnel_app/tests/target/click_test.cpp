@@ -66,7 +66,7 @@ struct ClickWorld : seam_test::SeamWorld {
         w.insert_resource(ui_action::CastErrors{});
         w.insert_resource(ui_action::GoOpenerCasts{});
         w.insert_resource(ui_action::LearnedAbilities{});
-        w.insert_resource(ui_loot::MailOpen{});
+        w.insert_resource(ui_mail::MailOpen{});
         w.insert_resource(ui_loot::ItemTextOpen{});
         my_fields.insert(my_fields.begin(), {{2, 0x19}, {22, 100}, {28, 100}});
         me = spawn_self(kMe, qnet::ObjectFields::from_pairs(my_fields));
@@ -447,18 +447,18 @@ TEST(ObjectUse, MailboxAndTextObjectsOpenOnTheClient) {
     const auto box = s.place(kChest, 3.0f, object(kGoMailbox));
     constexpr uint64_t kOther = kChest + 1;
     const auto other = s.place(kOther, 3.0f, object(kGoMailbox));
-    s.w.res_mut<ui_loot::MailOpen>()->mails = {5, 6};
+    s.w.res_mut<ui_mail::MailOpen>()->mails = {ui_mail::MailListEntry{.id = 5}, ui_mail::MailListEntry{.id = 6}};
     s.press() = object_pick(box, kChest);
     s.right_click();
     EXPECT_TRUE(s.sent().empty());
-    EXPECT_TRUE(s.w.res<ui_loot::MailOpen>()->open) << "a mounted player still opens a mailbox";
-    EXPECT_TRUE(s.w.res<ui_loot::MailOpen>()->mails.empty()) << "a different mailbox empties the list";
-    s.w.res_mut<ui_loot::MailOpen>()->mails = {7};
+    EXPECT_TRUE(s.w.res<ui_mail::MailOpen>()->shown) << "a mounted player still opens a mailbox";
+    EXPECT_TRUE(s.w.res<ui_mail::MailOpen>()->mails.empty()) << "a different mailbox empties the list";
+    s.w.res_mut<ui_mail::MailOpen>()->mails = {ui_mail::MailListEntry{.id = 7}};
     s.right_click();
-    EXPECT_EQ(s.w.res<ui_loot::MailOpen>()->mails.size(), 1u) << "the same mailbox keeps it";
+    EXPECT_EQ(s.w.res<ui_mail::MailOpen>()->mails.size(), 1u) << "the same mailbox keeps it";
     s.press() = object_pick(other, kOther);
     s.right_click();
-    EXPECT_EQ(s.w.res<ui_loot::MailOpen>()->mailbox, std::optional(kOther));
+    EXPECT_EQ(s.w.res<ui_mail::MailOpen>()->npc, std::optional(kOther));
 
     ClickWorld t;
     const auto sign = t.place(kChest, 3.0f, object(kGoText));
