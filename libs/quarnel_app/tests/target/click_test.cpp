@@ -447,13 +447,18 @@ TEST(ObjectUse, MailboxAndTextObjectsOpenOnTheClient) {
     const auto box = s.place(kChest, 3.0f, object(kGoMailbox));
     constexpr uint64_t kOther = kChest + 1;
     const auto other = s.place(kOther, 3.0f, object(kGoMailbox));
-    s.w.res_mut<ui_mail::MailOpen>()->mails = {ui_mail::MailListEntry{.id = 5}, ui_mail::MailListEntry{.id = 6}};
+    auto mail = [](uint32_t id) {
+        ui_mail::MailListEntry m;
+        m.id = id;
+        return m;
+    };
+    s.w.res_mut<ui_mail::MailOpen>()->mails = {mail(5), mail(6)};
     s.press() = object_pick(box, kChest);
     s.right_click();
     EXPECT_TRUE(s.sent().empty());
     EXPECT_TRUE(s.w.res<ui_mail::MailOpen>()->shown) << "a mounted player still opens a mailbox";
     EXPECT_TRUE(s.w.res<ui_mail::MailOpen>()->mails.empty()) << "a different mailbox empties the list";
-    s.w.res_mut<ui_mail::MailOpen>()->mails = {ui_mail::MailListEntry{.id = 7}};
+    s.w.res_mut<ui_mail::MailOpen>()->mails = {mail(7)};
     s.right_click();
     EXPECT_EQ(s.w.res<ui_mail::MailOpen>()->mails.size(), 1u) << "the same mailbox keeps it";
     s.press() = object_pick(other, kOther);
