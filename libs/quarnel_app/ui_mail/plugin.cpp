@@ -1,17 +1,23 @@
 #include "quarnel_app/ui_mail/plugin.hpp"
 
 #include "engine/app/main_schedule.hpp"
+#include "quarnel_app/items/items.hpp"
+#include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/messages.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/query_cache/query_cache.hpp"
+#include "quarnel_app/sound/message.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
+#include "quarnel_app/ui_chat/feed.hpp"
+#include "quarnel_app/ui_mail/feed.hpp"
 #include "quarnel_app/ui_mail/pending.hpp"
 #include "quarnel_app/ui_mail/requests.hpp"
 #include "quarnel_app/ui_mail/session.hpp"
 #include "quarnel_app/ui_mail/state.hpp"
 #include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/world_state/world_states.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_app/ui_mail/net.hpp"  // last: its namespace hides the session's `net`
 
@@ -25,11 +31,15 @@ void UiMailPlugin::build(engine::App& app) {
     // 3. The mailbox and the new-mail countdown; the handlers may have made them already.
     app.init_resource<MailOpen>();
     app.init_resource<pending::MailPending>();
+    app.init_resource<ui_chat::feed::ChatLog>();
+    app.init_resource<sound::message::MessageSounds>();
     // 4. Walking away from the mailbox closes it before the interface is fed; the feed; the
     //    interface's requests after its input; the next mail time asked at each world entry.
     app.add_systems(engine::Update, ui_session::walk_away_system<MailOpen>(
                                         "quarnel_app::ui_session::close_npc_session_out_of_range<MailOpen>")
                                         .before(UiFeed));
+    app.add_systems(engine::Update,
+                    engine::system<&feed_mail>("quarnel_app::ui_mail::feed_mail").in_set(UiFeed).after(UnitFeed));
     app.add_systems(engine::Update,
                     engine::system<&drain_mail>("quarnel_app::ui_mail::drain_mail").after(UiInput));
     app.add_message<::quarnel_app::net::EnteredWorldMessage>();
