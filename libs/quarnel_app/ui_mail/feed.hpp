@@ -26,7 +26,6 @@ namespace quarnel_protocol::messages::update_object::fields {
 class ObjectFields;
 }
 namespace quarnel_app::entities {
-struct Enchants;
 struct ItemDisplays;
 struct RandomProperties;
 }  // namespace quarnel_app::entities
@@ -106,10 +105,9 @@ struct MailFeedSources {
 struct MailFeedExtras {
     engine::Option<engine::Res<Packages>> packages;
     engine::Option<engine::Res<entities::RandomProperties>> properties;
-    engine::Option<engine::Res<entities::Enchants>> enchants;
     ui_action::MessageSink sink;
     engine::Local<ui_script::VmMemo<MailFeedMemo>> memo;
-    using bundle = engine::Bundle<decltype(packages), decltype(properties), decltype(enchants), decltype(sink),
+    using bundle = engine::Bundle<decltype(packages), decltype(properties), decltype(sink),
                                   decltype(memo)>;
 };
 

@@ -16,6 +16,7 @@
 #include "quarnel_app/npc_text/npc_text.hpp"
 #include "quarnel_app/ui_mail/rows.hpp"
 #include "quarnel_app/world_state/world_states.hpp"
+#include "quarnel_formats/item_random_properties.hpp"
 #include "quarnel_formats/items.hpp"
 #include "quarnel_formats/stationery.hpp"
 #include "tests/fixtures/dbc_writer.hpp"
@@ -38,6 +39,13 @@ quarnel_formats::items::ItemDisplayCatalog displays() {
     t.row(quarnel_fixtures::sparse_row(23, {{0, kLinenDisplay}, {5, "INV_Fabric_Linen_01"}}));
     quarnel_fixtures::MemoryChain chain({{quarnel_fixtures::dbc_path("ItemDisplayInfo.dbc"), t.bytes()}});
     return *quarnel_formats::items::load_item_display_catalog(chain.chain());
+}
+
+quarnel_formats::item_random_properties::RandomPropertyCatalog suffixes() {
+    quarnel_fixtures::DbcWriter w(16);
+    w.row(quarnel_fixtures::sparse_row(16, {{0, 5u}, {7, "of the Bear"}}));
+    quarnel_fixtures::MemoryChain chain({{quarnel_fixtures::dbc_path("ItemRandomProperties.dbc"), w.bytes()}});
+    return *quarnel_formats::item_random_properties::load_random_property_catalog(chain.chain());
 }
 
 quarnel_formats::stationery::StationeryCatalog papers() {
@@ -89,6 +97,7 @@ struct Rows {
     MailTextCache texts;
     quarnel_formats::items::ItemDisplayCatalog icons = displays();
     quarnel_formats::stationery::StationeryCatalog stationery = papers();
+    quarnel_formats::item_random_properties::RandomPropertyCatalog properties = suffixes();
     world_state::WorldStates states;
     std::optional<npc_text::TextSubject> player = npc_text::TextSubject{"Thalgrim", 3, 2, 0};
     std::vector<std::pair<std::string, std::string>> globals = {
@@ -107,6 +116,7 @@ struct Rows {
         from.stationery = &stationery;
         from.names = &names;
         from.commands = &commands;
+        from.rolls = items::RollCatalogs{&properties};
         from.player = player ? &*player : nullptr;
         from.world_states = &states;
         from.globals = [this](std::string_view key) -> std::optional<std::string> {
@@ -163,6 +173,7 @@ TEST(MailRows, AuctionSubjectsReadAsTheInterfaceWordsThem) {
     const std::vector<Case> cases = {
         {"sold", "2589:0:2", kAuctionMail, "Auction successful: Linen Cloth", true},
         {"won, blanks and a negative suffix", " 2589 : -12 : 1 ", kAuctionMail, "Auction won: Linen Cloth", true},
+        {"the plain name, whatever the suffix", "2589:5:2", kAuctionMail, "Auction successful: Linen Cloth", true},
         {"outbid", "2589:0:0", kAuctionMail, "Outbid on Linen Cloth", false},
         {"expired", "2589:0:3", kAuctionMail, "Auction expired: Linen Cloth", false},
         {"removed (4), every %s filled", "2589:0:4", kAuctionMail, "Auction cancelled: Linen Cloth (Linen Cloth)", false},
@@ -281,6 +292,12 @@ TEST(MailRows, TheAttachedItemTheStationeryAndTheLetterText) {
     EXPECT_EQ(row.package_icon, std::nullopt);
     EXPECT_EQ(row.item_name, "Linen Cloth");
     EXPECT_EQ(resolve_row(gm, bare).body, "Greetings, $N the $C.\nBe well.");
+
+    // The attached item is named with its random-property suffix.
+    const MailListEntry bear = letter(kAnn, 0, MailItem{kLinen, 0, 5, 0, 1, 0, 0, 0});
+    row = t.row(bear);
+    EXPECT_EQ(row.item_name, "Linen Cloth of the Bear");
+    EXPECT_EQ(row.item_random_property, 5u);
 }
 
 }  // namespace
