@@ -138,6 +138,7 @@ void feed_mail(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> 
     const std::optional<npc_text::TextSubject> identity =
         names ? npc_text::player_identity(sources.self, *names, out) : std::nullopt;
     const auto* displays = sources.displays ? &(*sources.displays)->catalog : nullptr;
+    const items::Items* templates = sources.items ? &**sources.items : nullptr;
 
     const MailOpen& state = mailbox.get();
     const std::optional<uint64_t> open = state.npc;
@@ -145,7 +146,7 @@ void feed_mail(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> 
     if (open) {
         RowSources from;
         from.texts = &state.texts.cache;
-        from.items = &*sources.items;
+        from.items = templates;
         from.displays = displays;
         from.stationery = sources.stationery ? &(*sources.stationery)->catalog : nullptr;
         from.names = names;
@@ -166,7 +167,7 @@ void feed_mail(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> 
 
     std::vector<StationeryView> stationeries;
     if (sources.stationery) {
-        StationerySources from{&*sources.items, displays, out, nullptr, nullptr};
+        StationerySources from{templates, displays, out, nullptr, nullptr};
         std::optional<::quarnel_app::net::Objects> objects;
         for (auto [store, guid] : sources.self) {
             (void)guid;

@@ -87,7 +87,7 @@ using SelfIdentity = engine::Query<const ::quarnel_app::net::ObjectStore&, const
 
 // The tables and objects the rows and stationeries read.
 struct MailFeedSources {
-    engine::Res<items::Items> items;
+    engine::Option<engine::Res<items::Items>> items;
     engine::Option<engine::Res<entities::ItemDisplays>> displays;
     engine::Option<engine::Res<Stationery>> stationery;
     engine::Option<engine::Res<names::NameCache>> names;

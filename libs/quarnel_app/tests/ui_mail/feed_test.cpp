@@ -18,8 +18,11 @@
 #include "quarnel_app/ui_items/net.hpp"
 #include "quarnel_app/ui_mail/feed.hpp"
 #include "quarnel_app/ui_mail/plugin.hpp"
+#include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_formats/stationery.hpp"
+#include "quarnel_protocol/events/events.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/strings.hpp"
 #include "tests/fixtures/dbc_writer.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 #include "tests/fixtures/table_rows.hpp"
@@ -67,6 +70,12 @@ struct MailApp : ui_unit::unit_app::UnitApp {
         run("ERR_MAIL_SENT = 'Mail sent.' ERR_MAIL_TO_SELF = 'You cannot send mail to yourself.' "
             "ERR_MAIL_DATABASE_ERROR = 'Internal mail database error.'");
     }
+    template <class T>
+    void deliver(quarnel_protocol::events::SessionEventKind kind, T payload) {
+        std::vector<quarnel_protocol::events::SessionEvent> events;
+        events.emplace_back(kind, std::move(payload));
+        qnet::handlers::dispatch(w, std::move(events));
+    }
     MailOpen& mailbox() { return *w.res_mut<MailOpen>(); }
     pending::MailPending& pending() { return *w.res_mut<pending::MailPending>(); }
     const std::optional<quarnel_ui::script::mail::MailState>& shown() { return vm().model_mut()->mail; }
@@ -110,6 +119,48 @@ TEST(MailFeed, OpeningAnnouncesOnceAndOnlyAChangedInboxIsAnnouncedAgain) {
     EXPECT_EQ(t.mail_frame(), (Events{"MAIL_SEND_SUCCESS", "MAIL_SHOW"}));
     ASSERT_TRUE(t.shown());
     EXPECT_EQ(t.shown()->inbox.size(), 2u);
+}
+
+TEST(MailFeed, AnAuctionLetterFillsInAsItsTextAndTheBuyerArrive) {
+    namespace msg = quarnel_protocol::messages;
+    using K = quarnel_protocol::events::SessionEventKind;
+    constexpr uint64_t kBuyer = 0x1F2A;
+    MailApp t;
+    items::ItemInfo linen;
+    linen.name = "Linen Cloth";
+    t.w.res_mut<items::Items>()->insert_template(2589, linen);
+    t.run("AUCTION_SOLD_MAIL_SUBJECT = 'Auction successful: %s'");
+    t.mailbox().click(kMailbox);
+    MailListEntry sold;
+    sold.id = 3;
+    sold.mail_type = kAuctionMail;
+    sold.sender_id = 2;
+    sold.subject = "2589:0:2";
+    sold.item_text_id = 90;
+    sold.money = 1425;
+    sold.expiry_days = 30.0f;
+    t.deliver(K::MailList, msg::mail::MailListResult{{sold}});
+    t.mail_frame();
+    ASSERT_TRUE(t.shown());
+    ASSERT_EQ(t.shown()->inbox.size(), 1u);
+    EXPECT_EQ(t.shown()->inbox[0].subject, "Auction successful: Linen Cloth");
+    EXPECT_TRUE(t.shown()->inbox[0].is_invoice);
+    EXPECT_EQ(t.shown()->inbox[0].invoice, std::nullopt);
+    t.sent();
+
+    t.deliver(K::MailItemText, msg::mail::ItemTextQueryResponse{90, "1f2a:1500:2000:30:75"});
+    EXPECT_EQ(t.mail_frame(), Events{"MAIL_INBOX_UPDATE"}) << "the text arrived";
+    EXPECT_EQ(t.shown()->inbox[0].invoice, std::nullopt) << "the buyer's name is asked for";
+    EXPECT_EQ(t.sent(), Sent{"NameQuery { guid: 7978 }"});
+    EXPECT_EQ(t.mail_frame(), Events{});
+
+    t.w.res_mut<names::NameCache>()->insert_player(kBuyer, "Bob", std::nullopt);
+    EXPECT_EQ(t.mail_frame(), Events{"MAIL_INBOX_UPDATE"});
+    EXPECT_EQ(t.shown()->inbox[0].invoice,
+              (quarnel_ui::script::mail::MailInvoice{"Linen Cloth", "Bob", 1500, 2000, 30, 75, true}));
+    t.run("FEED_KIND, FEED_ITEM, FEED_BUYER, FEED_BID = GetInboxInvoiceInfo(1)");
+    EXPECT_EQ(quarnel_ui::strings::global(t.vm().lua(), "FEED_KIND"), "seller");
+    EXPECT_EQ(quarnel_ui::strings::global(t.vm().lua(), "FEED_BUYER"), "Bob");
 }
 
 TEST(MailFeed, ClosingAnnouncesOnceAndAsksTheNextMailTimeWhenMailCameMeanwhile) {
