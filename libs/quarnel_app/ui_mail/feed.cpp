@@ -55,16 +55,12 @@ void show_send_results(quarnel_ui::script::UiScript& vm, MailOpen& state, ui_act
     }
 }
 
-void send(::quarnel_app::net::NetCommands* commands, ClientCommand command) {
-    if (commands) (void)commands->send(std::move(command));
-}
-
 void closed(quarnel_ui::script::UiScript& vm, pending::MailPending& pending, ::quarnel_app::net::NetCommands* out) {
     vm.reset_compose_tab_silently();
     vm.fire_event("MAIL_CLOSED", {});
     if (!std::exchange(pending.requery_on_close, false)) return;
     pending.next_mail_in = pending::kUnknown;
-    send(out, ClientCommand::make<Kind::QueryNextMailTime>());
+    if (out) (void)out->send(ClientCommand::make<Kind::QueryNextMailTime>());
 }
 
 void opened(quarnel_ui::script::UiScript& vm) {
