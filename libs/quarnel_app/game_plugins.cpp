@@ -47,6 +47,7 @@
 #include "quarnel_app/textinput/textinput.hpp"
 #include "quarnel_app/transport/plugin.hpp"
 #include "quarnel_app/ui_action/plugin.hpp"
+#include "quarnel_app/ui_bank/plugin.hpp"
 #include "quarnel_app/ui_chat/plugin.hpp"
 #include "quarnel_app/ui_gm_ticket/plugin.hpp"
 #include "quarnel_app/ui_guild/plugin.hpp"
@@ -212,7 +213,7 @@ const std::vector<Member>& members() {
         {"UiGossipPlugin", nullptr},
         {"UiMerchantPlugin", make<ui_merchant::UiMerchantPlugin>},
         {"UiAuctionPlugin", nullptr},
-        {"UiBankPlugin", nullptr},
+        {"UiBankPlugin", make<ui_bank::UiBankPlugin>},
         {"UiMailPlugin", make<ui_mail::UiMailPlugin>},
         {"UiTradePlugin", nullptr},
         {"UiItemTextPlugin", nullptr},

@@ -20,12 +20,12 @@
 #include "quarnel_app/spell/cast_send.hpp"
 #include "quarnel_app/spell/cast_target.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
+#include "quarnel_app/ui_bank/state.hpp"
 #include "quarnel_app/ui_items/item_use.hpp"
 #include "quarnel_app/ui_items/self_view.hpp"
 #include "quarnel_app/ui_items/world_edit.hpp"
 #include "quarnel_app/ui_loot/object_windows.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
-#include "quarnel_app/ui_merchant/bank.hpp"
 #include "quarnel_app/ui_merchant/merchant.hpp"
 #include "quarnel_app/ui_merchant/repair_purse.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
@@ -488,7 +488,7 @@ void ScriptItemUse::use_container_item(UiScript& host, int64_t container, uint32
     }
     const Click click{container, slot, *wire};
     // 3. An open bank takes the item in or gives it back; the server finds the place.
-    if (const auto* bank = w.res<ui_merchant::BankOpen>(); bank && bank->open()) return bank_transfer(sends, click);
+    if (const auto* bank = w.res<ui_bank::BankOpen>(); bank && bank->open()) return bank_transfer(sends, click);
     // 4. The item and what is known of it.
     const std::optional<uint64_t> guid = guid_at(sends, container, slot);
     const Known k = guid ? known_item(sends, *guid) : Known{};

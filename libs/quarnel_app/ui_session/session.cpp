@@ -29,7 +29,7 @@ void feed_interact_npc(engine::World& world) {
     if (!npc) npc = open_npc<ui_quest::QuestGiver>(world);
     if (!npc) npc = open_npc<ui_merchant::MerchantOpen>(world);
     if (!npc) npc = open_npc<ui_trainer::TrainerOpen>(world);
-    if (!npc) npc = open_npc<ui_merchant::BankOpen>(world);
+    if (!npc) npc = open_npc<ui_bank::BankOpen>(world);
     if (!npc) npc = open_npc<ui_tabard::TabardOpen>(world);
     std::optional<engine::Entity> entity;
     if (npc)

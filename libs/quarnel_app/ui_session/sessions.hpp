@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "quarnel_app/ui_bank/state.hpp"
 #include "quarnel_app/ui_gossip/gossip.hpp"
-#include "quarnel_app/ui_merchant/bank.hpp"
 #include "quarnel_app/ui_merchant/merchant.hpp"
 #include "quarnel_app/ui_quest/giver.hpp"
 #include "quarnel_app/ui_session/session.hpp"
@@ -47,12 +47,6 @@ template <>
 struct NpcSession<ui_trainer::TrainerOpen> {
     static std::optional<uint64_t> npc(const ui_trainer::TrainerOpen& s) { return s.trainer; }
     static void close(ui_trainer::TrainerOpen& s) { s = ui_trainer::TrainerOpen{}; }
-};
-
-template <>
-struct NpcSession<ui_merchant::BankOpen> {
-    static std::optional<uint64_t> npc(const ui_merchant::BankOpen& s) { return s.banker; }
-    static void close(ui_merchant::BankOpen& s) { s = ui_merchant::BankOpen{}; }
 };
 
 }  // namespace quarnel_app::ui_session

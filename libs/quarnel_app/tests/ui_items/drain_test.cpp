@@ -10,11 +10,11 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/tests/ui_items/item_world.hpp"
+#include "quarnel_app/ui_bank/state.hpp"
 #include "quarnel_app/ui_items/bind_gate.hpp"
 #include "quarnel_app/ui_items/drain.hpp"
 #include "quarnel_app/ui_loot/object_windows.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
-#include "quarnel_app/ui_merchant/bank.hpp"
 #include "quarnel_app/ui_merchant/merchant.hpp"
 
 namespace quarnel_app::ui_items::drain_test {
@@ -238,7 +238,7 @@ TEST(ItemUse, AnOpenVendorOrBankDecidesBeforeTheItem) {
         ItemWorld t;
         t.put(0, 1, kSword, kSwordEntry, templ(13));
         if (c.vendor) t.w.insert_resource(ui_merchant::MerchantOpen{kVendor});
-        if (c.bank) t.w.insert_resource(ui_merchant::BankOpen{kBanker});
+        if (c.bank) t.w.insert_resource(ui_bank::BankOpen{kBanker});
         t.use(c.at.first, c.at.second);
         EXPECT_EQ(t.timeline.take(), c.timeline);
     }
