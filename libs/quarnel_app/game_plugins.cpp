@@ -47,6 +47,7 @@
 #include "quarnel_app/textinput/textinput.hpp"
 #include "quarnel_app/transport/plugin.hpp"
 #include "quarnel_app/ui_action/plugin.hpp"
+#include "quarnel_app/ui_auction/plugin.hpp"
 #include "quarnel_app/ui_bank/plugin.hpp"
 #include "quarnel_app/ui_chat/plugin.hpp"
 #include "quarnel_app/ui_gm_ticket/plugin.hpp"
@@ -212,7 +213,7 @@ const std::vector<Member>& members() {
         {"UiItemsPlugin", make<ui_items::UiItemsPlugin>},
         {"UiGossipPlugin", nullptr},
         {"UiMerchantPlugin", make<ui_merchant::UiMerchantPlugin>},
-        {"UiAuctionPlugin", nullptr},
+        {"UiAuctionPlugin", make<ui_auction::UiAuctionPlugin>},
         {"UiBankPlugin", make<ui_bank::UiBankPlugin>},
         {"UiMailPlugin", make<ui_mail::UiMailPlugin>},
         {"UiTradePlugin", nullptr},

@@ -2,6 +2,7 @@
 
 #include "quarnel_app/net/apply.hpp"
 #include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/ui_auction/state.hpp"
 #include "quarnel_app/ui_session/sessions.hpp"
 #include "quarnel_app/ui_tabard/state.hpp"
 
@@ -30,6 +31,7 @@ void feed_interact_npc(engine::World& world) {
     if (!npc) npc = open_npc<ui_merchant::MerchantOpen>(world);
     if (!npc) npc = open_npc<ui_trainer::TrainerOpen>(world);
     if (!npc) npc = open_npc<ui_bank::BankOpen>(world);
+    if (!npc) npc = open_npc<ui_auction::AuctionOpen>(world);
     if (!npc) npc = open_npc<ui_tabard::TabardOpen>(world);
     std::optional<engine::Entity> entity;
     if (npc)
