@@ -39,6 +39,13 @@ void AuctionOpen::refresh_bidder() noexcept {
     if (lists[kBidderList].received) bidder_refresh = true;
 }
 
+std::vector<AuctionRow> rows_for(size_t list, const AuctionList& held, std::optional<uint64_t> own,
+                                 const RowSources& sources) {
+    auto rows = resolve_rows(list, held.entries, own, sources);
+    held.sort.apply(rows);
+    return rows;
+}
+
 std::vector<AuctionListEntry> unique_auctions(std::span<const AuctionListEntry> entries) {
     std::vector<AuctionListEntry> kept;
     kept.reserve(entries.size());
