@@ -153,7 +153,7 @@ void feed_auction(ScriptHost host, engine::ResMut<AuctionOpen> open, AuctionRowW
     }
 
     const bool allowed = may_query(house, engine_seconds(time));
-    if (allowed != can_query) {
+    if (can_query != allowed) {
         can_query = allowed;
         ui.set_auction_can_query(allowed);
     }

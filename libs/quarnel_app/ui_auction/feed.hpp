@@ -76,7 +76,8 @@ struct AuctionRowWorld {
 struct AuctionMemos {
     ui_script::VmMemo<std::optional<AuctionSnapshot>> state;
     ui_script::VmMemo<std::optional<uint64_t>> auctioneer;
-    ui_script::VmMemo<bool> can_query;
+    // None for a new interpreter, so that it is always told once: its own default may differ.
+    ui_script::VmMemo<std::optional<bool>> can_query;
     ui_script::VmMemo<std::optional<std::pair<int64_t, uint32_t>>> sell_slot;
     ui_script::VmMemo<std::vector<AuctionCategory>> categories;
 };
