@@ -136,3 +136,28 @@ TEST(AuctionFeed, AReloadedInterfaceIsToldTheOpenHouseAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace auction_test;
+
+TEST(AuctionFeed, AnotherAuctioneerClosesTheShownHouseAndOpensTheNewOneUntouchedByTheClose) {
+    AuctionApp a;
+    a.hello();
+    a.list(K::AuctionListResult, {auction(1)}, 1);
+    (void)a.run_feed();
+    // The interface closes its window when told the house closed.
+    a.run(R"(
+        local f = CreateFrame("Frame")
+        f:RegisterEvent("AUCTION_HOUSE_CLOSED")
+        f:SetScript("OnEvent", function() CloseAuctionHouse() end)
+    )");
+    a.hello(kAuctioneer + 1);
+    EXPECT_EQ(a.run_feed(), (std::vector<std::string>{"AUCTION_HOUSE_CLOSED", "AUCTION_HOUSE_SHOW",
+                                                      "AUCTION_ITEM_LIST_UPDATE"}));
+    EXPECT_TRUE(a.run_drain().empty());
+    EXPECT_EQ(a.house().npc, kAuctioneer + 1);
+    EXPECT_TRUE(a.run_feed().empty());
+}
+
+}  // namespace
