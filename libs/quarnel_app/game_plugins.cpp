@@ -71,6 +71,7 @@
 #include "quarnel_app/ui_sheet/plugin.hpp"
 #include "quarnel_app/ui_tabard/plugin.hpp"
 #include "quarnel_app/ui_tooltip/plugin.hpp"
+#include "quarnel_app/ui_trade/plugin.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/weapon_trail/plugin.hpp"
 #include "quarnel_app/world_backdrop/plugin.hpp"
@@ -216,7 +217,7 @@ const std::vector<Member>& members() {
         {"UiAuctionPlugin", make<ui_auction::UiAuctionPlugin>},
         {"UiBankPlugin", make<ui_bank::UiBankPlugin>},
         {"UiMailPlugin", make<ui_mail::UiMailPlugin>},
-        {"UiTradePlugin", nullptr},
+        {"UiTradePlugin", make<ui_trade::UiTradePlugin>},
         {"UiItemTextPlugin", nullptr},
         {"UiSavedPlugin", make<ui_saved::UiSavedPlugin>},
         {"NamePersistPlugin", make<name_persist::NamePersistPlugin>},
