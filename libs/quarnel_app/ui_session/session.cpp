@@ -5,6 +5,7 @@
 #include "quarnel_app/ui_auction/state.hpp"
 #include "quarnel_app/ui_session/sessions.hpp"
 #include "quarnel_app/ui_tabard/state.hpp"
+#include "quarnel_app/ui_trade/state.hpp"
 
 namespace quarnel_app::ui_session {
 
@@ -32,6 +33,7 @@ void feed_interact_npc(engine::World& world) {
     if (!npc) npc = open_npc<ui_trainer::TrainerOpen>(world);
     if (!npc) npc = open_npc<ui_bank::BankOpen>(world);
     if (!npc) npc = open_npc<ui_auction::AuctionOpen>(world);
+    if (!npc) npc = open_npc<ui_trade::TradeSession>(world);
     if (!npc) npc = open_npc<ui_tabard::TabardOpen>(world);
     std::optional<engine::Entity> entity;
     if (npc)
