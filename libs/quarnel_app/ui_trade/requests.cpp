@@ -188,12 +188,12 @@ void answer_trade_request(engine::ResMut<TradeSession> trade, engine::Res<BlockT
     facts.control_lost = sources.player && (*sources.player)->control_lost;
     facts.auction_open = sources.auction && ui_session::NpcSession<ui_auction::AuctionOpen>::npc(**sources.auction);
     facts.block_trades = block->on;
+    Answer answer = answer_for(facts);
     // The name is asked for only when the refusal needs it.
     std::optional<std::string> name;
-    if (facts.block_trades && sources.names) name = (*sources.names)->resolve(g, out);
+    if (answer == Answer::Wait && sources.names) name = (*sources.names)->resolve(g, out);
     facts.name_known = name.has_value();
-
-    const Answer answer = answer_for(facts);
+    answer = answer_for(facts);
     if (answer == Answer::Wait) return;
     TradeSession& t = trade.edit();
     switch (answer) {
