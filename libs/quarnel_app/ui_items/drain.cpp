@@ -236,7 +236,7 @@ void open_container_item(engine::World& w, ItemSends& s, const Click& c, uint64_
 // One repair at the open vendor: refused by the purse (which shows why) or sent with its sound.
 void repair(engine::World& w, ItemSends& s, uint64_t vendor, uint64_t item, std::string_view what) {
     const std::array<uint64_t, 1> items{item};
-    if (ui_merchant::RepairPurse{&w}.refuses(s.host, vendor, *s.player, items)) return;
+    if (ui_merchant::purse_refuses(w, ui_script::installed_vm(w), vendor, *s.player, items)) return;
     engine::log::debug(kLog, "ui_items: repair {} (item {:#x})", what, item);
     s.host.queue_sound_kit("ITEM_REPAIR");
     send(s, qnet::ClientCommand::make<CK::RepairItem>(vendor, item));
