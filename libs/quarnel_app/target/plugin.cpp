@@ -20,6 +20,7 @@
 #include "quarnel_app/ui_action/drain.hpp"
 #include "quarnel_app/ui_action/drop_item.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
+#include "quarnel_app/ui_merchant/repair_mode.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/billboard.hpp"
 #include "quarnel_world/lane/buffer.hpp"
@@ -54,6 +55,7 @@ constexpr std::string_view kPlateClick = "quarnel_app::target::click::select_on_
 constexpr std::string_view kInteract = "quarnel_app::target::click::act_on_interact";
 constexpr std::string_view kClearRequests = "quarnel_app::target::click::clear_target_requests";
 constexpr std::string_view kCancelPick = "quarnel_app::spell::targeting::cancel_targeting_on_right_press";
+constexpr std::string_view kEndRepair = "quarnel_app::ui_merchant::end_repair_mode_on_right_press";
 constexpr std::string_view kSpellCursor = "quarnel_app::spell::targeting::drive_targeting_cursor";
 constexpr std::string_view kReticle = "quarnel_app::target::reticle::update_reticle";
 constexpr std::string_view kGroundCast = "quarnel_app::spell::targeting::commit_ground_cast_on_click";
@@ -69,7 +71,7 @@ const ChainMember kChain[] = {
     {kHoverObject, [] { return make_member<&hover::update_hovered_object>(kHoverObject); }},
     {kCursor, [] { return make_member<&cursor_mode::classify_cursor>(kCursor); }},
     {kCancelPick, [] { return make_member<&spell::targeting::cancel_targeting_on_right_press>(kCancelPick); }},
-    {"end_repair_mode_on_right_press"},
+    {kEndRepair, [] { return make_member<&ui_merchant::end_repair_mode_on_right_press>(kEndRepair); }},
     {kSpellCursor, [] { return make_member<&spell::targeting::drive_targeting_cursor>(kSpellCursor); }},
     {kReticle, [] { return make_member<&reticle::update_reticle>(kReticle); }},
     {"world_right_click_payload"},

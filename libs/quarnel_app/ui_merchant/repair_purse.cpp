@@ -1,8 +1,5 @@
 #include "quarnel_app/ui_merchant/repair_purse.hpp"
 
-#include <algorithm>
-#include <limits>
-
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/items/items.hpp"
