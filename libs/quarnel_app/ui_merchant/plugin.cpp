@@ -8,7 +8,10 @@
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_merchant/feed.hpp"
+#include "quarnel_app/ui_merchant/repair_feed.hpp"
+#include "quarnel_app/ui_merchant/requests.hpp"
 #include "quarnel_app/ui_merchant/state.hpp"
+#include "quarnel_app/ui_sheet/plugin.hpp"
 #include "quarnel_app/sound/message.hpp"
 #include "quarnel_app/ui_session/sessions.hpp"
 #include "quarnel_app/ui_sets.hpp"
@@ -34,6 +37,11 @@ void UiMerchantPlugin::build(engine::App& app) {
     app.add_systems(engine::Update, engine::system<&feed_merchant>("quarnel_app::ui_merchant::feed_merchant")
                                         .in_set(UiFeed)
                                         .after(UnitFeed));
+    app.add_systems(engine::Update, engine::system<&feed_repair_costs>("quarnel_app::ui_merchant::feed_repair_costs")
+                                        .in_set(UiFeed)
+                                        .before<&ui_sheet::feed_char>());
+    app.add_systems(engine::Update,
+                    engine::system<&drain_merchant>("quarnel_app::ui_merchant::drain_merchant").after(UiInput));
 }
 
 }  // namespace quarnel_app::ui_merchant
