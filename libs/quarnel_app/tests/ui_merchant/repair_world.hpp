@@ -40,8 +40,8 @@ constexpr uint32_t kVendorTemplate = 50, kVendorFaction = 70;
 constexpr uint32_t kPvpFlag = 0x1000, kRepairerNpc = 0x4000;
 
 // Player fields.
-constexpr uint16_t kInventory = 486, kPack = 532, kBank = 564, kBankBags = 612, kBuyback = 624;
-constexpr uint16_t kMoney = 1176, kBuybackPrice = 1226, kBuybackTime = 1238, kHonourBytes = 195;
+constexpr uint16_t kInventory = 486, kPack = 532, kBank = 564, kBankBags = 612;
+constexpr uint16_t kMoney = 1176, kHonourBytes = 195;
 // Item and container fields.
 constexpr uint16_t kEntry = 3, kDurability = 46, kMaxDurability = 47, kSlotCount = 48, kBagSlots = 50;
 

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "engine/app/main_schedule.hpp"
+#include "quarnel_app/tests/ui_merchant/merchant_app.hpp"
 #include "quarnel_app/tests/ui_merchant/repair_world.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "tests/fixtures/log_lines.hpp"
@@ -28,15 +29,7 @@ using Sent = std::vector<std::string>;
 constexpr uint64_t kBag = 0x4000000000000010ull, kBankBag = 0x4000000000000011ull;
 constexpr uint32_t kBread = 501, kWater = 502;
 
-VendorItem row(uint32_t slot, uint32_t entry) {
-    VendorItem r;
-    r.slot = slot;
-    r.entry = entry;
-    r.available = kUnlimitedStock;
-    r.price = 25;
-    r.stack = 1;
-    return r;
-}
+using merchant_app::row;
 
 struct Vendor : RepairWorld {
     explicit Vendor(bool with_tables = true) : RepairWorld(with_tables) {
@@ -88,19 +81,13 @@ TEST(VendorRequests, APurchaseBuysTheRowsItemInBundlesOfAtMost255) {
 // Six buyback slots, sold at these times: slot 4 without a time, slots 1 and 5 at the same time;
 // slot 2 has no price and slot 3 no item, so neither is listed.
 Pairs with_buybacks(Pairs p) {
-    const struct {
-        uint8_t slot;
-        uint64_t item;
-        uint32_t price;
-        std::optional<uint32_t> sold_at;
-    } sold[] = {{0, 0x4000000000000100ull, 10, 300}, {1, 0x4000000000000101ull, 20, 100},
-                {2, 0x4000000000000102ull, 0, 50},   {3, 0, 30, 60},
-                {4, 0x4000000000000104ull, 40, {}},  {5, 0x4000000000000105ull, 50, 100}};
-    for (const auto& s : sold) {
-        put_guid(p, uint16_t(kBuyback + 2 * s.slot), s.item);
-        p.emplace_back(uint16_t(kBuybackPrice + s.slot), s.price);
-        if (s.sold_at) p.emplace_back(uint16_t(kBuybackTime + s.slot), *s.sold_at);
-    }
+    const Pairs sold = merchant_app::buyback_pairs({{0, 0x4000000000000100ull, 10, 300},
+                                                    {1, 0x4000000000000101ull, 20, 100},
+                                                    {2, 0x4000000000000102ull, 0, 50},
+                                                    {3, 0, 30, 60},
+                                                    {4, 0x4000000000000104ull, 40, {}},
+                                                    {5, 0x4000000000000105ull, 50, 100}});
+    p.insert(p.end(), sold.begin(), sold.end());
     return p;
 }
 
