@@ -98,10 +98,12 @@ TEST(MerchantFeed, AnotherVendorClosesAndReopensTheWindowAndDropsTheCloseQueuedF
     ASSERT_TRUE(t.shown());
     EXPECT_EQ(t.shown()->items.at(0).item_id, kBread);
 
-    // A plain close leaves what the closed handler queued to the requests.
+    // A plain close leaves what the closed handler queued to the requests, which take it as a local close.
     t.merchant().close();
     EXPECT_EQ(t.vendor_events(), Events{"MERCHANT_CLOSED"});
-    EXPECT_TRUE(t.vm().model_mut()->merchant_close);
+    static_cast<void>(t.frame());
+    EXPECT_FALSE(t.vm().model_mut()->merchant_close) << "the requests took the close";
+    EXPECT_FALSE(t.merchant().vendor);
 }
 
 TEST(MerchantFeed, WalkingAwayClosesTheWindowInTheSameFrameWithoutTellingTheServer) {
