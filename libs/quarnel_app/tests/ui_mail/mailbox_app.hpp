@@ -17,6 +17,7 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/tests/ui_unit/unit_app.hpp"
 #include "quarnel_app/ui_items/net.hpp"
@@ -77,6 +78,8 @@ struct MailboxApp : ui_unit::unit_app::UnitApp {
         w.insert_resource(engine::FrameTime{});
         w.init_resource<ui_items::EquipErrors>();
         app.add_plugin(UiMailPlugin{});
+        // The letters' sender is known, so the inbox rows ask for no name.
+        w.res_mut<names::NameCache>()->insert_player(kSender, "Sal", std::nullopt);
     }
 
     template <class T>
