@@ -78,8 +78,10 @@ struct MailboxApp : ui_unit::unit_app::UnitApp {
         w.insert_resource(engine::FrameTime{});
         w.init_resource<ui_items::EquipErrors>();
         app.add_plugin(UiMailPlugin{});
-        // The letters' sender is known, so the inbox rows ask for no name.
+        // The letters' sender is known, so the inbox rows ask for no name; so is the player, whose
+        // name the feed takes for the letters' $-tokens once the player exists.
         w.res_mut<names::NameCache>()->insert_player(kSender, "Sal", std::nullopt);
+        w.res_mut<names::NameCache>()->insert_player(kMe, "Mia", std::nullopt);
     }
 
     template <class T>
