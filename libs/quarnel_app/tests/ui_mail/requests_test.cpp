@@ -142,6 +142,9 @@ TEST(MailRequests, SendingTakesTheAttachmentFromTheBagsOrRefusesWhenItIsGone) {
     pairs = quarnel_app::ui_unit::unit_app::with(pairs, kPackField + 2, uint32_t(kPacked));
     pairs = quarnel_app::ui_unit::unit_app::with(pairs, kPackField + 3, uint32_t(kPacked >> 32));
     t.spawn(kMe, pairs, true);
+    // The mailbox is shown (which empties the compose panel) before the player writes a letter.
+    t.app.update();
+    EXPECT_TRUE(t.sent().empty());
 
     compose(t, std::nullopt, 3);
     t.app.update();
