@@ -1,6 +1,6 @@
 // The mailbox's test pieces: the mail plug-in over a real interpreter, a command channel read back as
 // the commands' debug texts, the server events the handlers take (delivered through the handler
-// registry), inbox entries and the mailbox in use.
+// registry), the requests' system run on its own, inbox entries and the mailbox in use.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,7 @@
 #include "quarnel_app/ui_items/net.hpp"
 #include "quarnel_app/ui_mail/pending.hpp"
 #include "quarnel_app/ui_mail/plugin.hpp"
+#include "quarnel_app/ui_mail/requests.hpp"
 #include "quarnel_app/ui_mail/state.hpp"
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/mail.hpp"
@@ -72,12 +73,15 @@ struct MailboxApp : ui_unit::unit_app::UnitApp {
     std::pair<engine::Sender<qnet::ClientCommand>, engine::Receiver<qnet::ClientCommand>> channel =
         engine::unbounded<qnet::ClientCommand>();
 
+    engine::SystemId drain;
+
     MailboxApp() {
         w.insert_resource(qnet::NetCommands{channel.first});
         w.insert_resource(qnet::SelfGuid{kMe});
         w.insert_resource(engine::FrameTime{});
         w.init_resource<ui_items::EquipErrors>();
         app.add_plugin(UiMailPlugin{});
+        drain = w.register_system("drain_mail", &drain_mail);
         // The letters' sender is known, so the inbox rows ask for no name; so is the player, whose
         // name the feed takes for the letters' $-tokens once the player exists.
         w.res_mut<names::NameCache>()->insert_player(kSender, "Sal", std::nullopt);
@@ -102,6 +106,9 @@ struct MailboxApp : ui_unit::unit_app::UnitApp {
         mail().mails = std::move(mails);
         (void)sent();
     }
+    // The interface's requests taken on their own, before the feed has shown the interface what the
+    // server's answers changed.
+    void run_drain() { EXPECT_TRUE(w.run_system(drain)); }
     // The engine clock at `seconds` since start.
     void at(double seconds) {
         ASSERT_TRUE(w.res_mut<engine::FrameTime>()->advance_to(engine::duration_from_secs(seconds)));

@@ -121,7 +121,8 @@ TEST(MailRequests, InboxActionsGoOutForTheMailAtEachValidPosition) {
 TEST(MailRequests, PositionsTheInterfaceWasShownAreReadPastMailsRemovedSince) {
     MailboxApp t;
     t.open({letter(5), auction_mail(6, 0, true), letter(7), letter(8)});
-    // The interface was shown four rows; the second leaves before its requests are drained.
+    // The interface was shown four rows; the second leaves before its requests are drained and
+    // before the feed has shown the interface that it left.
     t.result(6, kActionItemTaken, 0);
     (void)t.sent();
     {
@@ -130,7 +131,7 @@ TEST(MailRequests, PositionsTheInterfaceWasShownAreReadPastMailsRemovedSince) {
         m->mail_take_money = {at(2)};
         m->mail_opens = {4};
     }
-    t.app.update();
+    t.run_drain();
     EXPECT_EQ(t.sent(), (Sent{mail_cmd("MailMarkAsRead", 8), mail_cmd("MailDelete", 7)}))
         << "the third row shown is mail 7, the second one shown is gone";
 }
