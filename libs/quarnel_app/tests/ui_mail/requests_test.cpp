@@ -171,13 +171,18 @@ TEST(MailRequests, AClosedMailboxTakesOnlyTheCloseCheckReadAndSendRequests) {
     t.mail().removed = {4};
     t.model()->mail_close = true;
     t.model()->mail_deletes = {at(1)};
-    t.app.update();
+    // The requests on their own: the feed, which takes the removals, has not run since.
+    t.run_drain();
     EXPECT_FALSE(t.mail().npc);
     EXPECT_TRUE(t.mail().mails.empty());
     EXPECT_FALSE(t.mail().last_list_at);
     EXPECT_TRUE(t.mail().send_results.empty());
     EXPECT_EQ(t.mail().removed, (std::vector<uint32_t>{4})) << "removals stay for the feed";
     EXPECT_EQ(t.sent(), Sent{mail_cmd("MailDelete", 5)}) << "requests queued before the close still go out";
+    (void)t.events();
+    EXPECT_EQ(quarnel_app::ui_unit::unit_app::only(t.frame(), {"CLOSE_INBOX_ITEM"}),
+              std::vector<std::string>{"CLOSE_INBOX_ITEM 4"})
+        << "the next frame shows the kept removal";
 
     {
         auto m = t.model();
@@ -187,7 +192,7 @@ TEST(MailRequests, AClosedMailboxTakesOnlyTheCloseCheckReadAndSendRequests) {
         m->mail_close = true;
     }
     compose(t, std::nullopt, 0);
-    t.app.update();
+    t.run_drain();
     EXPECT_TRUE(t.sent().empty());
     auto m = t.model();
     EXPECT_FALSE(m->mail_check_inbox);
