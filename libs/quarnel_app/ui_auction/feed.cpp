@@ -128,6 +128,13 @@ void feed_auction(ScriptHost host, engine::ResMut<AuctionOpen> open, AuctionRowW
     std::array<bool, 3> changed{};
     for (size_t i = 0; i < changed.size(); ++i) changed[i] = std::exchange(house.list_changed[i], false);
 
+    // The interface hears whether a query may go before the events it may answer by asking.
+    const bool allowed = may_query(house, engine_seconds(time));
+    if (can_query != allowed) {
+        can_query = allowed;
+        ui.set_auction_can_query(allowed);
+    }
+
     if (snap != pushed) ui.set_auction(snap);
     for (size_t i = 0; i < changed.size(); ++i) changed[i] = changed[i] || !same_list(list_of(snap, i), list_of(pushed, i));
 
@@ -160,12 +167,6 @@ void feed_auction(ScriptHost host, engine::ResMut<AuctionOpen> open, AuctionRowW
     if (slot != sell_slot) {
         sell_slot = slot;
         ui.fire_event("NEW_AUCTION_UPDATE", {});
-    }
-
-    const bool allowed = may_query(house, engine_seconds(time));
-    if (can_query != allowed) {
-        can_query = allowed;
-        ui.set_auction_can_query(allowed);
     }
 }
 

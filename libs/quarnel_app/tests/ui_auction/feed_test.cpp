@@ -121,6 +121,23 @@ TEST(AuctionFeed, BrowsingIsAllowedAgainOnTheFrameTheThrottleEnds) {
     }
 }
 
+// An interface that answers a list by asking CanSendAuctionQuery must hear the throttle the query
+// started, even when the answer is fed in the frame right after the query went out.
+TEST(AuctionFeed, AListEventFindsTheThrottleOfTheQueryAlreadyInForce) {
+    AuctionApp a;
+    a.run(R"(local f = CreateFrame("Frame"); f:RegisterEvent("AUCTION_ITEM_LIST_UPDATE");
+             f:SetScript("OnEvent", function() HeardCanQuery = CanSendAuctionQuery() and "yes" or "no" end))");
+    a.hello();
+    a.at(1.0);
+    (void)a.run_feed();
+    EXPECT_TRUE(a.model()->auction_can_query);
+    a.house().next_query_at = 6.0;  // a browse query went out at 1 s
+    a.list(K::AuctionListResult, {auction(1)}, 1);
+    a.at(1.05);
+    EXPECT_EQ(a.run_feed(), (std::vector<std::string>{"AUCTION_ITEM_LIST_UPDATE"}));
+    EXPECT_EQ(a.vm().eval_string("return HeardCanQuery").value_or("(error)"), "no");
+}
+
 TEST(AuctionFeed, AReloadedInterfaceIsToldTheOpenHouseAgain) {
     AuctionApp a;
     a.hello();
