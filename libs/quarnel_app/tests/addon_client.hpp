@@ -222,6 +222,8 @@ struct ClientOptions {
     // The per-user folder to run over, kept by the caller (a second run over the first one's
     // folder); a fresh one, removed with the client, when none.
     std::optional<fs::path> home = std::nullopt;
+    // Writes further archives into the installation's Data folder after the installation itself.
+    std::function<engine::Result<void>(const fs::path& data)> write_data = nullptr;
 };
 
 class AddonClient {
@@ -423,7 +425,8 @@ private:
         // This process may have read another installation's interface already.
         ui_script::reference_ui::reset_process_chain_for_tests();
         if (options_.write_home && !options_.write_home(home())) return false;
-        return bool(quarnel_fixtures::installation::write_installation(data_));
+        if (!quarnel_fixtures::installation::write_installation(data_)) return false;
+        return !options_.write_data || bool(options_.write_data(data_));
     }
     void step() {
         app.update();
