@@ -2,10 +2,11 @@
 // screenshot end to end: the headless client with the whole game group over the generated fixture
 // installation and a per-user folder whose AddOns folder holds FixtureMarket.
 //
-// The client logs in through the loopback logon and world servers and enters the world as Ann. The
-// server then opens a trade (both windows), answers an auction list and an inbox, and answers the
-// client's item queries. The test's feeder stands in for the game side's trade, auction and mail
-// feeds (and for its bid sender): the addon's frames show its snapshots and match the golden
+// The client logs in through the loopback logon and world servers and enters the world as Ann.
+// Another player beside her asks to trade and the client agrees; the server then opens the trade
+// (both windows), greets her from an auctioneer beside her and answers an auction list, sends the
+// inbox of the mailbox beside her, and answers the client's item queries. The addon's frames show
+// what the client's trade, auction and mail feeds give them and match the golden
 // trade_auction_mail_640x360.png. A bid on the list's first row reaches the server with that row's
 // auction; SetView moves the landed camera, SetFarclip the renderer's far clip, and Screenshot()
 // writes a picture into the per-user Screenshots folder through the landed capture.
@@ -33,9 +34,10 @@
 #include "quarnel_app/tests/addon_client.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
 #include "quarnel_app/tests/road_world.hpp"
-#include "quarnel_app/tests/ui_market/market_feeder.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"
+#include "quarnel_app/ui_mail/state.hpp"
 #include "quarnel_world/view.hpp"
+#include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/installation/market_addon.hpp"
 #include "tests/fixtures/world_packets.hpp"
 
@@ -58,9 +60,13 @@ constexpr float kAnnX = -266, kAnnY = -300, kAnnZ = 40;  // above the ground: sh
 
 constexpr uint32_t kLinen = 2301, kCharm = 2302, kCandle = 2303, kCompass = 2304, kMap = 2305;
 constexpr uint64_t kTrader = 0x0000000000000042ull;      // another player
-constexpr uint64_t kAuctioneer = 0xF130000770000001ull;  // the house the feeder bids at
+constexpr uint64_t kAuctioneer = 0xF130000770000001ull;  // the house she bids at
+constexpr uint64_t kMailbox = 0xF110000780000002ull;
+constexpr uint32_t kAuctioneerEntry = 0x77, kMailboxEntry = 0x78;
 constexpr uint32_t kFirstAuction = 7001, kSecondAuction = 7002;
 constexpr uint16_t kAuctionPlaceBid = 0x25A;
+constexpr uint16_t kTradeStatus = 0x120, kBeginTrade = 0x117, kAuctionHello = 0x255;
+constexpr uint32_t kBeginTradeStatus = 1, kOpenWindowStatus = 2;
 
 fx::ItemAnswer answer_of(uint32_t entry) {
     fx::ItemAnswer a;
@@ -82,6 +88,7 @@ bool known_item(uint32_t entry) { return entry >= kLinen && entry <= kMap; }
 struct MarketWorld {
     std::mutex mutex;
     std::vector<std::vector<uint8_t>> bids;  // CMSG_AUCTION_PLACE_BID bodies
+    uint32_t trade_agreed = 0;               // CMSG_BEGIN_TRADE messages
     std::vector<uint32_t> item_queries;      // the entries asked for, in arrival order
 
     bool serve(WorldPeer& s, scene::WorldLink& link) {
@@ -109,6 +116,7 @@ struct MarketWorld {
             }
             std::lock_guard notes(mutex);
             if (op == kAuctionPlaceBid) bids.push_back(body);
+            if (op == kBeginTrade) ++trade_agreed;
         }
         return true;
     }
@@ -133,14 +141,45 @@ TEST(MarketDone, TheTradeAuctionAndMailWindowsShowTheServersAnswersABidReachesIt
                           .write_home = write_home,
                           .world_side = [&](WorldPeer& s, scene::WorldLink& link) { return world_side.serve(s, link); }});
     if (const auto failed = c.start()) FAIL() << *failed;
-    scene_feeder::MarketFeeder feeder(c.app, kAuctioneer);
-    c.after_frame = [&feeder](engine::World& w) { feeder(w); };
-
     if (const auto failed = c.enter_and_land({kAnnX, kAnnY, kAnnZ})) FAIL() << *failed;
     EXPECT_EQ(c.eval("return IsAddOnLoaded('FixtureMarket') and 'loaded' or 'not loaded'"), "loaded");
 
+    // The other trader, the auctioneer and the mailbox beside her, on her ground.
+    const auto feet = c.feet(kMe);
+    ASSERT_TRUE(feet);
+    const auto beside = [&](float dx, float dy, bool living) {
+        fx::MovementPart at = living ? ::road_test::living_at(kAnnX + dx, kAnnY + dy) : ::road_test::still_at(kAnnX + dx, kAnnY + dy);
+        at.living.z = feet->y;
+        return at;
+    };
+    c.servers.link.send(0x0A9, fx::UpdateObject{}
+                                   .create(kTrader, 4, beside(0, 3, true),
+                                           {{0, uint32_t(kTrader)}, {2, 0x19}, {4, ::road_test::kScaleOne}, {22, 100}, {28, 100},
+                                            {34, 20}, {35, 2}, {131, 49}})
+                                   .create(kAuctioneer, 3, beside(2, 0, false),
+                                           ::road_test::creature_fields(kAuctioneer, inst::kWolfDisplay,
+                                                                        {{3, kAuctioneerEntry}, {34, 30}, {35, 2}, {147, 0x1000}}))
+                                   .create(kMailbox, 5, beside(0, -2, false),
+                                           {{0, uint32_t(kMailbox)}, {1, uint32_t(kMailbox >> 32)}, {2, 0x21}, {3, kMailboxEntry},
+                                            {4, ::road_test::kScaleOne}, {8, inst::kCrateGameObjectDisplay}, {14, 1}, {21, 19}})
+                                   .body());
+    ASSERT_TRUE(c.frames_until([&] { return c.feet(kTrader) && c.feet(kAuctioneer) && c.feet(kMailbox); }, 30s))
+        << "the trader, the auctioneer or the mailbox never arrived";
+
+    // The trader asks; the client agrees on its own.
+    c.servers.link.send(kTradeStatus, fx::Out{}.u32(kBeginTradeStatus).u64(kTrader).bytes);
+    ASSERT_TRUE(c.frames_until([&] {
+        std::lock_guard lock(world_side.mutex);
+        return world_side.trade_agreed > 0;
+    }, 20s)) << "the client never agreed to the trade";
+    // The auctioneer greets her; she uses the mailbox (the test uses it in place of the right
+    // click on it).
+    c.servers.link.send(kAuctionHello, fx::Out{}.u64(kAuctioneer).u32(1).bytes);
+    c.w().res_mut<ui_mail::MailOpen>()->click(kMailbox);
+
     // The trade opens (the player's window, then the other trader's), the auction list and the
     // inbox arrive.
+    c.servers.link.send(kTradeStatus, fx::Out{}.u32(kOpenWindowStatus).bytes);
     c.servers.link.send(fx::kTradeStatusExtendedOpcode, fx::trade_status_extended(false, 250, {{.slot = 0, .entry = kLinen, .count = 4}}));
     c.servers.link.send(fx::kTradeStatusExtendedOpcode,
                         fx::trade_status_extended(true, 1200, {{.slot = 0, .entry = kCharm}, {.slot = 1, .entry = kCandle, .count = 3}}));
@@ -195,9 +234,6 @@ TEST(MarketDone, TheTradeAuctionAndMailWindowsShowTheServersAnswersABidReachesIt
         ASSERT_EQ(world_side.bids.size(), 1u);
         EXPECT_EQ(world_side.bids[0], fx::Out{}.u64(kAuctioneer).u32(kFirstAuction).u32(450).bytes);
     }
-    ASSERT_EQ(feeder.sent.size(), 1u);
-    EXPECT_EQ(feeder.sent[0], (quarnel_ui::script::auction::AuctionBid{0, 1, 450, kFirstAuction}));
-    EXPECT_EQ(feeder.unsent, std::vector<quarnel_ui::script::auction::AuctionBid>{});
 
     // SetView(4) and SetView(2) move the landed camera to the fourth view's pose and back.
     const auto camera_at = [&](uint8_t slot) {
