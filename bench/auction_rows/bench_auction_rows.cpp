@@ -16,15 +16,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench/shared/key_sort_baseline.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/items/items.hpp"
 #include "quarnel_app/names/names.hpp"
@@ -104,40 +102,17 @@ void BM_ResolveAndSortAThreeClickListAgainstOneIntegerKey(benchmark::State& stat
     keyed.reserve(kAuctions);
     for (size_t i = 0; i < ordered.size(); ++i) keyed.emplace_back(uint32_t(i), ordered[i]);
 
-    std::mt19937 shuffle_seed(12345);
-    using Clock = std::chrono::steady_clock;
-    const auto seconds = [](Clock::time_point from, Clock::time_point to) {
-        return std::chrono::duration<double>(to - from).count();
-    };
-    double rows_total = 0, baseline_total = 0;
     std::vector<AuctionRow> rows;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        rows = quarnel_app::ui_auction::resolve_rows(kBrowseList, m.entries, kPlayer, sources);
-        stack.apply(rows);
-        const double rows_time = seconds(start, Clock::now());
-        benchmark::DoNotOptimize(rows.data());
-
-        std::ranges::shuffle(keyed, shuffle_seed);
-        const auto base_start = Clock::now();
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        baseline_total += seconds(base_start, Clock::now());
-        benchmark::DoNotOptimize(keyed.data());
-
-        rows_total += rows_time;
-        state.SetIterationTime(rows_time);
-    }
-    // Both must have found the same order, or the ratio compares different work.
-    for (size_t i = 0; i < kAuctions; ++i) {
-        if (rows[i].auction_id != keyed[i].second.auction_id) {
-            std::fprintf(stderr, "auction_rows bench: the two orders differ at row %zu\n", i);
-            std::abort();
-        }
-    }
-    const double runs = double(state.iterations());
-    state.counters["ratio"] = baseline_total > 0 ? rows_total / baseline_total : 0.0;
-    state.counters["rows_us"] = 1e6 * rows_total / runs;
-    state.counters["baseline_us"] = 1e6 * baseline_total / runs;
+    quarnel_bench::time_against_key_sort(
+        state, keyed, [](std::mt19937&) {},
+        [&] {
+            rows = quarnel_app::ui_auction::resolve_rows(kBrowseList, m.entries, kPlayer, sources);
+            stack.apply(rows);
+            benchmark::DoNotOptimize(rows.data());
+        },
+        "rows_us");
+    quarnel_bench::require_same_order("auction_rows", rows, keyed,
+                                      [](const AuctionRow& a, const AuctionRow& b) { return a.auction_id == b.auction_id; });
     state.counters["auctions"] = double(kAuctions);
 }
 

@@ -15,15 +15,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench/shared/key_sort_baseline.hpp"
 #include "quarnel_app/ui_guild/sort.hpp"
 
 namespace guild_sort_bench {
@@ -81,39 +79,15 @@ void BM_EightKeyRosterSortAgainstOneIntegerKey(benchmark::State& state) {
     keyed.reserve(kMembers);
     for (size_t i = 0; i < ordered.size(); ++i) keyed.emplace_back(uint32_t(i), ordered[i]);
 
-    std::mt19937 shuffle_seed(12345);
-    using Clock = std::chrono::steady_clock;
-    const auto seconds = [](Clock::time_point from, Clock::time_point to) {
-        return std::chrono::duration<double>(to - from).count();
-    };
-    double stack_total = 0, baseline_total = 0;
-    for (auto _ : state) {
-        std::ranges::shuffle(rows, shuffle_seed);
-        const auto start = Clock::now();
-        stack.order(rows, kShowOffline);
-        const double stack_time = seconds(start, Clock::now());
-        benchmark::DoNotOptimize(rows.data());
-
-        std::ranges::shuffle(keyed, shuffle_seed);
-        const auto base_start = Clock::now();
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        baseline_total += seconds(base_start, Clock::now());
-        benchmark::DoNotOptimize(keyed.data());
-
-        stack_total += stack_time;
-        state.SetIterationTime(stack_time);
-    }
-    // Both sorts must have found the same order, or the ratio compares different work.
-    for (size_t i = 0; i < kMembers; ++i) {
-        if (rows[i].guid != keyed[i].second.guid) {
-            std::fprintf(stderr, "guild_sort bench: the two sorts differ at row %zu\n", i);
-            std::abort();
-        }
-    }
-    const double runs = double(state.iterations());
-    state.counters["ratio"] = baseline_total > 0 ? stack_total / baseline_total : 0.0;
-    state.counters["stack_us"] = 1e6 * stack_total / runs;
-    state.counters["baseline_us"] = 1e6 * baseline_total / runs;
+    quarnel_bench::time_against_key_sort(
+        state, keyed, [&](std::mt19937& seed) { std::ranges::shuffle(rows, seed); },
+        [&] {
+            stack.order(rows, kShowOffline);
+            benchmark::DoNotOptimize(rows.data());
+        },
+        "stack_us");
+    quarnel_bench::require_same_order("guild_sort", rows, keyed,
+                                      [](const RosterRow& a, const RosterRow& b) { return a.guid == b.guid; });
     state.counters["members"] = double(kMembers);
 }
 

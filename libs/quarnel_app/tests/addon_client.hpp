@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -311,6 +312,18 @@ public:
         using namespace quarnel_app::net;
         w().res_mut<LoginSubmit>()->tx.send(io::LoginRequest{"acc", "pw", fmt::format("127.0.0.1:{}", servers.logon.port()),
                                                              w().res<LoginAbandon>()->counter->load()});
+    }
+    // The opening every addon scene shares: starts the client, enters the world landing at `entered`,
+    // checks that each of `addons` is loaded and hides the world behind the steady backdrop. The
+    // first problem met, if any.
+    std::optional<std::string> open_scene(glm::vec3 entered, std::initializer_list<std::string_view> addons) {
+        if (auto failed = start()) return failed;
+        if (auto failed = enter_and_land(entered)) return failed;
+        for (const std::string_view addon : addons)
+            if (eval(fmt::format("return IsAddOnLoaded('{}') and 'loaded' or 'not loaded'", addon)) != "loaded")
+                return fmt::format("the addon {} is not loaded", addon);
+        if (const std::string error = run(kSteadyBackdrop); !error.empty()) return "the steady backdrop: " + error;
+        return std::nullopt;
     }
     // Logs in and waits for the in-game interface, the loading cover's drop and the player's
     // landing (her feet still within a centimetre for ten frames); a failure is the returned text.

@@ -106,10 +106,7 @@ TEST(CombatDone, CombatLinesShowInTheFrameAndTheLogFileTheBoltsNumberRisesOverTh
                           .height = kH,
                           .write_home = [](const fs::path& home) { return inst::write_combat_addon(home / "AddOns"); },
                           .world_side = [&world_side](WorldPeer& s, scene::WorldLink& link) { return world_side.serve(s, link); }});
-    if (const auto failed = c.start()) FAIL() << *failed;
-    if (const auto failed = c.enter_and_land({kAnnX, kAnnY, kAnnZ})) FAIL() << *failed;
-    EXPECT_EQ(c.eval("return IsAddOnLoaded('FixtureCombat') and 'loaded' or 'not loaded'"), "loaded");
-    EXPECT_EQ(c.run(scene::kSteadyBackdrop), "");
+    if (const auto failed = c.open_scene({kAnnX, kAnnY, kAnnZ}, {"FixtureCombat"})) FAIL() << *failed;
     const auto lines = [&] { return lines_of(c.eval("return FixtureCombat_Lines()")); };
     const auto states = [&] { return c.eval("return FixtureCombat_States()"); };
 

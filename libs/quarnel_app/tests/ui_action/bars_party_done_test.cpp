@@ -157,10 +157,7 @@ TEST(BarsPartyDone, TheBarAndPartyShowTheServersStateAPressCastsAnInviteIsSentAn
                           .height = kH,
                           .write_home = [](const fs::path& home) { return inst::write_bars_addon(home / "AddOns"); },
                           .world_side = [&](WorldPeer& s, scene::WorldLink& link) { return world_side.serve(s, link); }});
-    if (const auto failed = c.start()) FAIL() << *failed;
-    if (const auto failed = c.enter_and_land({kAnnX, kAnnY, kAnnZ})) FAIL() << *failed;
-    EXPECT_EQ(c.eval("return IsAddOnLoaded('FixtureBars') and 'loaded' or 'not loaded'"), "loaded");
-    EXPECT_EQ(c.run(scene::kSteadyBackdrop), "");
+    if (const auto failed = c.open_scene({kAnnX, kAnnY, kAnnZ}, {"FixtureBars"})) FAIL() << *failed;
     const auto lines = [&] { return lines_of(c.eval("return FixtureBars_Lines()")); };
 
     const std::string bolt_icon = "Interface\\Icons\\Spell_Test_Bolt";

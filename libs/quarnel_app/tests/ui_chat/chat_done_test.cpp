@@ -196,10 +196,7 @@ TEST(ChatDone, LinesShowWithChannelNumbersTypedLinesReachTheServerAndTheChatSett
     {
         ChatWorld world_side;
         scene::AddonClient c(options("chat-done", home.path(), world_side));
-        if (const auto failed = c.start()) FAIL() << *failed;
-        if (const auto failed = c.enter_and_land({kAnnX, kAnnY, kAnnZ})) FAIL() << *failed;
-        EXPECT_EQ(c.eval("return IsAddOnLoaded('FixtureChat') and 'loaded' or 'not loaded'"), "loaded");
-        EXPECT_EQ(c.run(scene::kSteadyBackdrop), "");
+        if (const auto failed = c.open_scene({kAnnX, kAnnY, kAnnZ}, {"FixtureChat"})) FAIL() << *failed;
         const auto lines = [&] { return c.eval("return FixtureChat_Lines()"); };
 
         // Entering the world joins the zone's channels.

@@ -130,10 +130,7 @@ TEST(GuildSocialDone, RosterFriendsAndWhoShowTheServersListsTheRosterSortsByLeve
                           .height = kH,
                           .write_home = [](const fs::path& home) { return inst::write_guild_addon(home / "AddOns"); },
                           .world_side = [&](WorldPeer& s, scene::WorldLink& link) { return world_side.serve(s, link); }});
-    if (const auto failed = c.start()) FAIL() << *failed;
-    if (const auto failed = c.enter_and_land({kAnnX, kAnnY, kAnnZ})) FAIL() << *failed;
-    EXPECT_EQ(c.eval("return IsAddOnLoaded('FixtureGuild') and 'loaded' or 'not loaded'"), "loaded");
-    EXPECT_EQ(c.run(scene::kSteadyBackdrop), "");
+    if (const auto failed = c.open_scene({kAnnX, kAnnY, kAnnZ}, {"FixtureGuild"})) FAIL() << *failed;
     const auto lines = [&] { return lines_of(c.eval("return FixtureGuild_Lines()")); };
     const auto click = [&](std::string_view frame) {
         return scene::click_frame(c, fmt::format("return FixtureGuild_Middle('{}')", frame));

@@ -190,10 +190,7 @@ TEST(ShopsDone, VendorTradeAuctionAndMailboxShowTheServersAnswersAndTheirRequest
                           .write_home = write_home,
                           .world_side = [&](WorldPeer& s, scene::WorldLink& link) { return world_side.serve(s, link); },
                           .write_data = [](const fs::path& data) { return inst::write_shops_repair_archive(data); }});
-    if (const auto failed = c.start()) FAIL() << *failed;
-    if (const auto failed = c.enter_and_land({kAnnX, kAnnY, kAnnZ})) FAIL() << *failed;
-    EXPECT_EQ(c.eval("return IsAddOnLoaded('FixtureShops') and 'loaded' or 'not loaded'"), "loaded");
-    EXPECT_EQ(c.run(scene::kSteadyBackdrop), "");
+    if (const auto failed = c.open_scene({kAnnX, kAnnY, kAnnZ}, {"FixtureShops"})) FAIL() << *failed;
     const auto lines = [&](std::string_view window) {
         return lines_of(c.eval(fmt::format("return FixtureShops_Lines('{}')", window)));
     };

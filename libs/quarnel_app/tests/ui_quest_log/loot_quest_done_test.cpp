@@ -135,24 +135,10 @@ TEST(LootQuestDone, ClicksTakeTheLootAndConfirmTheBoundItemAndAnAcceptedQuestRea
                                   return inst::write_quest_addon(home / "AddOns");
                               },
                           .world_side = [&](WorldPeer& s, scene::WorldLink& link) { return world_side.serve(s, link); }});
-    if (const auto failed = c.start()) FAIL() << *failed;
-    if (const auto failed = c.enter_and_land({kAnnX, kAnnY, kAnnZ})) FAIL() << *failed;
-    EXPECT_EQ(c.eval("return (IsAddOnLoaded('FixtureLoot') and IsAddOnLoaded('FixtureQuests')) and 'loaded' or 'not loaded'"),
-              "loaded");
-    EXPECT_EQ(c.run(scene::kSteadyBackdrop), "");
+    if (const auto failed = c.open_scene({kAnnX, kAnnY, kAnnZ}, {"FixtureLoot", "FixtureQuests"})) FAIL() << *failed;
     const auto loot = [&] { return lines_of(c.eval("return FixtureLoot_Lines()")); };
     const auto quests = [&] { return lines_of(c.eval("return FixtureQuests_Lines()")); };
-    const auto pixel = [&](std::string_view middle) { return scene::frame_pixel(c, middle); };
-    // A click on a frame's middle once the pointer has rested there: the press goes to the frame
-    // the interface last found under the pointer, so the pointer moves a few frames ahead of it.
-    const auto click = [&](std::string_view middle) {
-        const auto at = pixel(middle);
-        if (!at) return false;
-        c.point_at(*at);
-        c.frames(2);
-        c.click(*at);
-        return true;
-    };
+    const auto click = [&](std::string_view middle) { return scene::click_frame(c, middle); };
 
     // The dead boar ahead of her and the giver beside her.
     if (const auto failed = c.boar_arrives(kMe, {kAnnX, kAnnY}, 3,

@@ -116,10 +116,7 @@ TEST(QuestLogDone, TheLogShowsTheServersQuestsUnderTheirHeadersAnnouncesProgress
                           .height = kH,
                           .write_home = [](const fs::path& home) { return inst::write_quest_addon(home / "AddOns"); },
                           .world_side = [&](WorldPeer& s, scene::WorldLink& link) { return world_side.serve(s, link); }});
-    if (const auto failed = c.start()) FAIL() << *failed;
-    if (const auto failed = c.enter_and_land({kAnnX, kAnnY, kAnnZ})) FAIL() << *failed;
-    EXPECT_EQ(c.eval("return IsAddOnLoaded('FixtureQuests') and 'loaded' or 'not loaded'"), "loaded");
-    EXPECT_EQ(c.run(scene::kSteadyBackdrop), "");
+    if (const auto failed = c.open_scene({kAnnX, kAnnY, kAnnZ}, {"FixtureQuests"})) FAIL() << *failed;
     const auto lines = [&] { return lines_of(c.eval("return FixtureQuests_Lines()")); };
     const auto notices = [&] { return c.eval("return FixtureQuests_Notices()"); };
     std::string heard_so_far;  // every event the addon heard, for the checks that span the steps

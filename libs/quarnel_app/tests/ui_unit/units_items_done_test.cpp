@@ -160,10 +160,7 @@ TEST(UnitsItemsDone, TheUnitAndBagFramesShowTheServersObjectsAMoveSendsTheSwapAn
                           .height = kH,
                           .write_home = [](const fs::path& home) { return inst::write_unit_bag_addon(home / "AddOns"); },
                           .world_side = [&](WorldPeer& s, scene::WorldLink& link) { return world_side.serve(s, link); }});
-    if (const auto failed = c.start()) FAIL() << *failed;
-    if (const auto failed = c.enter_and_land({kAnnX, kAnnY, kAnnZ})) FAIL() << *failed;
-    EXPECT_EQ(c.eval("return IsAddOnLoaded('FixtureUnits') and 'loaded' or 'not loaded'"), "loaded");
-    EXPECT_EQ(c.run(scene::kSteadyBackdrop), "");
+    if (const auto failed = c.open_scene({kAnnX, kAnnY, kAnnZ}, {"FixtureUnits"})) FAIL() << *failed;
     const auto lines = [&] { return lines_of(c.eval("return FixtureUnits_Lines()")); };
 
     // The boar comes, six yards ahead of her on her ground, hurt, and is named.
