@@ -54,6 +54,7 @@
 #include "quarnel_app/ui_guild/plugin.hpp"
 #include "quarnel_app/ui_items/plugin.hpp"
 #include "quarnel_app/ui_loot/plugin.hpp"
+#include "quarnel_app/ui_macro/plugin.hpp"
 #include "quarnel_app/ui_merchant/plugin.hpp"
 #include "quarnel_app/ui_dialog_verbs/plugin.hpp"
 #include "quarnel_app/ui_party/plugin.hpp"
@@ -194,7 +195,7 @@ const std::vector<Member>& members() {
         {"SpellPlugin", make<spell::SpellPlugin>},
         {"UiAuraPlugin", nullptr},
         {"UiSpellbookPlugin", nullptr},
-        {"UiMacroPlugin", nullptr},
+        {"UiMacroPlugin", make<ui_macro::UiMacroPlugin>},
         {"UiTalentPlugin", nullptr},
         {"UiTalentWipePlugin", nullptr},
         {"UiShapeshiftPlugin", nullptr},

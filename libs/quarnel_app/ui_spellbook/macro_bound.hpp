@@ -1,7 +1,7 @@
 // What each macro casts, as far as the macro's text lets it be told: no spell that could be
 // recognised, a spell the spellbook lacks, or a spell the player knows. The action bars draw a
-// macro button from the spell it is bound to. Nothing fills the table yet, so every macro reads as
-// unbound.
+// macro button from the spell it is bound to. The macro module (ui_macro) fills the table whenever
+// the macros, the interface or the action bar change.
 #pragma once
 
 #include <cstdint>
