@@ -46,7 +46,9 @@ std::vector<MacroView> read_list(MacroFile& file) {
     if (!file.path) return {};
     const auto bytes = local_state::read(*file.path);
     if (!bytes) {
-        if (bytes.error() == std::errc::no_such_file_or_directory) return {};
+        // A file whose folder is missing or is no folder does not exist either.
+        if (bytes.error() == std::errc::no_such_file_or_directory || bytes.error() == std::errc::not_a_directory)
+            return {};
         engine::log::warn("ui_macro: reading {}: {}", file.path->string(), bytes.error().message());
         file.unreadable = true;
         return {};
