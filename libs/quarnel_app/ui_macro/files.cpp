@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/error.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/utf8.hpp"
 #include "quarnel_app/char_select/roster.hpp"
@@ -16,6 +17,7 @@
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/interface_tables.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/types.hpp"
 
 namespace quarnel_app::ui_macro {
 
@@ -152,13 +154,11 @@ void load_icon_catalog(engine::Option<engine::NonSendMut<Host>> host,
     Host& vm = (*host).bypass_change_detection();
     if (!listed->claim(vm)) return;
     const std::shared_ptr<const quarnel_formats::chain::Chain> chain = (*assets)->chain;
-    if (!chain) {
-        engine::log::error("ui_macro: no Interface\\Icons\\ listing — the chooser is empty: {}", "no archives are open");
-        return;
-    }
-    auto icons = quarnel_formats::macro_icons::load_macro_icons(*chain);
+    engine::Result<std::vector<std::string>> icons = engine::fail("no archives are open");
+    if (chain) icons = quarnel_formats::macro_icons::load_macro_icons(*chain);
     if (!icons) {
-        engine::log::error("ui_macro: no Interface\\Icons\\ listing — the chooser is empty: {}", icons.error().to_string());
+        engine::log::error("ui_macro: no Interface\\Icons\\ listing — the chooser is empty: {}",
+                           icons.error().to_string());
         return;
     }
     engine::log::info("ui_macro: {} macro icons in the chooser", icons->size());

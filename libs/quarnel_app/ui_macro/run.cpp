@@ -135,7 +135,8 @@ void rebind_macro_spells(engine::Option<engine::NonSendMut<quarnel_ui::script::U
     const quarnel_ui::script::spellbook::SpellBookState book{std::move(tabs), std::move(slots)};
     std::map<uint32_t, run::BoundSpell> fresh;
     for (uint32_t index = 1; index <= 2 * quarnel_ui::script::macros::MacroState::kPerList; ++index)
-        if (const auto* macro = state.find(index)) fresh.emplace(index, run::bound_spell((*slash).get(), macro->body, book));
+        if (const auto* macro = state.find(index))
+            fresh.emplace(index, run::bound_spell((*slash).get(), macro->body, book));
 
     std::map<uint32_t, quarnel_ui::script::macros::MacroBinding> bindings;
     for (const auto& [index, spell] : fresh) bindings.emplace(index, run::binding_of(spell));

@@ -90,7 +90,8 @@ std::string_view icon_text(const std::optional<std::string>& icon) {
 std::vector<MacroView> parse(std::string_view text) {
     using namespace store_detail;
     const std::vector<std::string_view> lines = lines_of(text);
-    std::vector<std::pair<uint32_t, MacroView>> read;
+    // (number, file position): sorting on both keeps macros of equal numbers in file order.
+    std::vector<std::pair<std::pair<uint32_t, std::size_t>, MacroView>> read;
     std::size_t i = 0;
     while (i < lines.size()) {
         std::optional<Header> header = header_of(lines[i++]);
@@ -107,11 +108,12 @@ std::vector<MacroView> parse(std::string_view text) {
             body += lines[i++];
             first = false;
         }
-        read.emplace_back(header->number, MacroView{std::move(header->name), std::move(body), std::move(header->icon), false});
+        read.emplace_back(std::pair(header->number, read.size()),
+                          MacroView{std::move(header->name), std::move(body), std::move(header->icon), false});
     }
-    std::ranges::stable_sort(read, {}, &std::pair<uint32_t, MacroView>::first);
+    std::ranges::sort(read, {}, [](const auto& entry) { return entry.first; });
     std::vector<MacroView> macros;
-    for (auto& [number, macro] : read) {
+    for (auto& [key, macro] : read) {
         if (macros.size() == quarnel_ui::script::macros::MacroState::kPerList) break;
         macros.push_back(std::move(macro));
     }

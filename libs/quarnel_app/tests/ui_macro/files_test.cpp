@@ -16,6 +16,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/char_select/roster.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
@@ -102,9 +103,9 @@ struct Road {
     std::filesystem::path account() const { return home.path() / "macros" / "account.txt"; }
     std::filesystem::path character() const { return home.path() / "macros" / "Stone-Ann.txt"; }
     std::string info(uint32_t index) {
-        return host().eval_string(fmt::format("local n, i, b = GetMacroInfo({}) return tostring(n)..'|'..tostring(i)..'|'..tostring(b)",
-                                              index))
-            .value_or("<error>");
+        const std::string lua = fmt::format(
+            "local n, i, b = GetMacroInfo({}) return tostring(n)..'|'..tostring(i)..'|'..tostring(b)", index);
+        return host().eval_string(lua).value_or("<error>");
     }
     int64_t updates() { return host().eval_integer("return Updates").value_or(-1); }
 };
@@ -243,6 +244,26 @@ TEST(MacroFilesRoad, EditsOfAnInterfaceThatLoadedNothingAreNotSaved) {
     ASSERT_TRUE(road.host().run("CreateMacro('Stray', nil, 'x', nil, nil)"));
     road.frame();
     EXPECT_EQ(slurp(road.account()), "MACRO 1 \"Kept\" \nEND\n");
+}
+
+// The chooser is listed once per interface, and a failed listing is not retried until the next one.
+TEST(MacroIconCatalog, OncePerInterfaceEvenWhenTheListingFails) {
+    engine::log::set_ring_capacity(100);
+    engine::log::clear_recent();
+    engine::World world;
+    const engine::SystemId list = world.register_system("load_icon_catalog", &load_icon_catalog);
+    world.insert_non_send_resource(std::move(*Host::create()));
+    world.run_system(list);
+    EXPECT_EQ(log_lines_with("ui_macro: no Interface\\Icons\\ listing"), 0u) << "no archives loaded yet";
+    world.insert_resource(quarnel_assets::WorldAssets{});
+    for (int i = 0; i < 3; ++i) world.run_system(list);
+    EXPECT_EQ(log_lines_with("ui_macro: no Interface\\Icons\\ listing — the chooser is empty: no archives are open"),
+              1u);
+    world.insert_non_send_resource(std::move(*Host::create()));
+    world.run_system(list);
+    EXPECT_EQ(log_lines_with("ui_macro: no Interface\\Icons\\ listing"), 2u) << "a new interface lists again";
+    EXPECT_EQ(world.non_send_mut<Host>()->eval_integer("return GetNumMacroIcons()"), 0);
+    engine::log::set_ring_capacity(engine::log::DEFAULT_RING_CAPACITY);
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ TEST(MacroFileRead, OrdersByNumberStablyAndKeepsTheLowestEighteen) {
               (std::vector<std::string>{"two a", "two b", "five", "nine"}));
 
     std::string twenty;
-    for (int n = 20; n >= 1; --n) twenty += "MACRO " + std::to_string(n * 10) + " \"m" + std::to_string(n) + "\" \nEND\n";
+    for (int n = 20; n >= 1; --n)
+        twenty += "MACRO " + std::to_string(n * 10) + " \"m" + std::to_string(n) + "\" \nEND\n";
     const std::vector<MacroView> kept = parse(twenty);
     ASSERT_EQ(kept.size(), 18u);
     EXPECT_EQ(kept.front().name, "m1");
