@@ -61,15 +61,13 @@ void UiActionPlugin::build(engine::App& app) {
                                       .after<&feed_actions>())
                         .in_set(UnitFeed));
     // The bar edits the interface queued run after the input set. The openings the world clicks
-    // queued and the interface's attack calls run after the targeting chain too: its clicks queue the
-    // openings, and an attack call follows the selection requests of the same frame.
+    // queued run after the targeting chain too: its clicks queue them. (The interface's attack calls
+    // are served in queue order by the script call dispatch.)
     app.add_systems(engine::Update,
                     system<&drain_action_sets>("quarnel_app::ui_action::drain_action_sets").after(UiInput));
-    app.add_systems(engine::Update,
-                    engine::group(system<&drain_go_openers>("quarnel_app::ui_action::drain_go_openers"),
-                                  system<&drain_attack_calls>("quarnel_app::ui_action::drain_attack_calls"))
-                        .after(UiInput)
-                        .after(target::TargetUpdate));
+    app.add_systems(engine::Update, system<&drain_go_openers>("quarnel_app::ui_action::drain_go_openers")
+                                        .after(UiInput)
+                                        .after(target::TargetUpdate));
 }
 
 }  // namespace quarnel_app::ui_action

@@ -21,7 +21,7 @@
 //   plugin             this plug-in
 // Systems, in order: Startup load_spells, load_spell_mechanics (after the asset set); Update in
 // UnitFeed normalize_action_ranks → feed_actions → track_learned_abilities; after UiInput
-// drain_action_sets, and (after the targeting chain too) drain_go_openers, drain_attack_calls. The
+// drain_action_sets, and (after the targeting chain too) drain_go_openers. The
 // targeting chain runs attack_nearest_probe and drop_item_on_unit in its own slots.
 #pragma once
 

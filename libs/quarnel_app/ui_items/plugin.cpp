@@ -53,15 +53,14 @@ void UiItemsPlugin::build(engine::App& app) {
                                   system<&feed::feed_item_stats>("quarnel_app::ui_items::feed::feed_item_stats").in_set(UnitFeed),
                                   system<&feed::feed_item_sets>("quarnel_app::ui_items::feed::feed_item_sets").in_set(UnitFeed)));
     // 5. The interface's item requests, once its input has run: gift wraps and moves, automatic
-    // equips, placements into bags, the item uses of its script calls, repairs, destroys, and the
-    // answers to the binding confirmations.
+    // equips, placements into bags, repairs, destroys, and the answers to the binding confirmations.
+    // (The item uses of its script calls are served in queue order by the script call dispatch.)
     using namespace drain;
     app.add_systems(engine::Update,
                     engine::group(system<&drain_container_moves>("quarnel_app::ui_items::drain::drain_container_moves"),
                                   system<&drain_container_autoequips>(
                                       "quarnel_app::ui_items::drain::drain_container_autoequips"),
                                   system<&drain_bag_autostores>("quarnel_app::ui_items::drain::drain_bag_autostores"),
-                                  system<&apply_item_use_calls>("quarnel_app::ui_items::drain::apply_item_use_calls"),
                                   system<&drain_container_repairs>("quarnel_app::ui_items::drain::drain_container_repairs"),
                                   system<&drain_container_destroys>("quarnel_app::ui_items::drain::drain_container_destroys"),
                                   system<&drain_bind_confirm_answers>(

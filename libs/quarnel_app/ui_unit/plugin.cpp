@@ -95,9 +95,6 @@ void UiUnitPlugin::build(engine::App& app) {
                                         .in_set(vplates::VPlateSet)
                                         .after(UiInput)
                                         .before(UiPaint));
-    app.add_systems(engine::Update, system<&drain_unit_requests>("quarnel_app::ui_unit::drain_unit_requests")
-                                        .after(UiInput)
-                                        .before(target::TargetUpdate));
 }
 
 }  // namespace quarnel_app::ui_unit

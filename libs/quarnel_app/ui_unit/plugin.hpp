@@ -23,9 +23,9 @@
 // feed_chain_units → feed_auras → feed_player_control → feed_farsight_focus → melee_unit_combat →
 // fire_unit_combat → fire_combat_text; UnitFeed feed_unit_reach (after feed_auras),
 // feed_default_language, feed_known_languages; UiFeed load_exhaustion_rows; in the plate set after UiInput
-// feed_nameplates (before the paint); after UiInput drain_unit_requests (before the targeting
-// chain) and the toggle drains drain_pvp_toggles, drain_worn_display_toggles,
-// drain_action_bar_toggles.
+// feed_nameplates (before the paint); after UiInput the toggle drains drain_pvp_toggles,
+// drain_worn_display_toggles, drain_action_bar_toggles. The targeting calls' drain
+// drain_unit_requests is no system: the script call dispatch serves those calls in queue order.
 #pragma once
 
 #include <string>
