@@ -14,9 +14,12 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/player/plugin.hpp"
+#include "quarnel_app/script_calls/apply.hpp"
 #include "quarnel_app/target/script.hpp"
 #include "quarnel_app/tests/target/seam_world.hpp"
 #include "quarnel_app/tests/ui_action/error_keys.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::target::by_name {
 namespace {
@@ -328,6 +331,36 @@ TEST(ScriptTargeting, LastTargetLastEnemyAndUnitTokens) {
     call([](ScriptSelect& x) { x.target_last_target(); });
     EXPECT_EQ(s.selection().target, std::nullopt);
     EXPECT_EQ(s.selection().previous, kArwen);
+}
+
+// Through the interface's one queue, the targeting calls act in the order the scripts made them: a
+// clear before a by-name pick leaves the picked unit selected, a clear after it leaves none.
+TEST(ScriptTargeting, TheQueuedCallsSelectInTheOrderTheScriptsMadeThem) {
+    using Call = quarnel_ui::script::calls::ScriptCall;
+    struct Case {
+        const char* what;
+        std::vector<Call> calls;
+        std::optional<uint64_t> target;
+    };
+    const Case cases[] = {
+        {"clear, then by name", {Call{Call::ClearTarget{}}, Call{Call::TargetByName{"Arwen", true}}}, kArwen},
+        {"by name, then clear", {Call{Call::TargetByName{"Arwen", true}}, Call{Call::ClearTarget{}}}, std::nullopt},
+        {"by name, then the player",
+         {Call{Call::TargetByName{"Arwen", true}},
+          Call{Call::Select{{quarnel_ui::script::calls::SelectionRequest::TargetUnit{"player"}}}}},
+         kMe},
+    };
+    for (const Case& c : cases) {
+        NameWorld s;
+        s.w.insert_resource(qnet::SelfGuid{kMe});
+        s.unit(kArwen, "Arwen", 5, unit_fields(true, kAlliance));
+        auto vm = quarnel_ui::script::UiScript::create();
+        ASSERT_TRUE(vm.has_value());
+        ui_script::install_vm(s.w, std::move(*vm));
+        ui_script::installed_vm(s.w)->requeue_script_calls(c.calls);
+        script_calls::apply_script_calls(s.w);
+        EXPECT_EQ(s.selection().target, c.target) << c.what;
+    }
 }
 
 }  // namespace
