@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/script_calls/apply.hpp"
+#include "quarnel_app/spell/cast_send.hpp"
 #include "quarnel_app/target/script.hpp"
 #include "quarnel_app/tests/target/seam_world.hpp"
 #include "quarnel_app/tests/ui_action/error_keys.hpp"
@@ -360,6 +362,30 @@ TEST(ScriptTargeting, TheQueuedCallsSelectInTheOrderTheScriptsMadeThem) {
         ui_script::installed_vm(s.w)->requeue_script_calls(c.calls);
         script_calls::apply_script_calls(s.w);
         EXPECT_EQ(s.selection().target, c.target) << c.what;
+    }
+}
+
+// A cast held for the attack pick is served after the call during which it was held: it goes out
+// once a target is picked, and is dropped when the pick finds none; either way it is held no more.
+TEST(ScriptTargeting, ACastHeldForTheAttackPickGoesOutAtThePickedTargetOrIsDropped) {
+    using Call = quarnel_ui::script::calls::ScriptCall;
+    const uint64_t kWolf = creature(9, 2);
+    for (const bool wolf_selected : {true, false}) {
+        NameWorld s;
+        s.w.insert_resource(qnet::SelfGuid{kMe});
+        const auto wolf = s.unit(kWolf, "Wolf", 5, unit_fields(false, kHorde));
+        s.w.insert(wolf, qnet::NetEntity{});
+        if (wolf_selected) s.selection() = Selection{kWolf, std::nullopt, wolf};
+        auto vm = quarnel_ui::script::UiScript::create();
+        ASSERT_TRUE(vm.has_value());
+        ui_script::install_vm(s.w, std::move(*vm));
+        s.w.insert_resource(spell::cast_send::HeldForPick{78, false});
+        ui_script::installed_vm(s.w)->requeue_script_calls({Call{Call::SpellStopTargeting{}}});
+        script_calls::apply_script_calls(s.w);
+        EXPECT_EQ(s.w.res<spell::cast_send::HeldForPick>()->spell, 0u) << "held no more";
+        const std::vector<K> sent = s.sent();
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), K::CastSpell), wolf_selected ? 1 : 0)
+            << (wolf_selected ? "the held cast goes out at the picked wolf" : "no target: the held cast is dropped");
     }
 }
 
