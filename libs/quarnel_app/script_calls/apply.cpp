@@ -1,5 +1,6 @@
 #include "quarnel_app/script_calls/apply.hpp"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -342,7 +343,9 @@ void apply_script_calls(engine::World& world) {
     if (work.empty()) return;
     const ui_script::InstalledHost host = slot->share();
     std::vector<ScriptCall> deferred;
-    while (!work.empty()) {
+    size_t served = 0;
+    while (!work.empty() && served < kCallsPerFrame) {
+        ++served;
         auto [call, depth] = std::move(work.front());
         work.pop_front();
         apply_detail::serve(world, host.seam(), std::move(call));
@@ -350,6 +353,14 @@ void apply_script_calls(engine::World& world) {
         vm = ui_script::installed_vm(world);
         if (!vm) return;  // the interface went away with its queue
         place_queued_calls(work, deferred, vm->take_script_calls(), depth);
+    }
+    // Past the frame's budget the calls still waiting follow the deferred ones, whose callers ran
+    // before them.
+    for (auto& [call, depth] : work) deferred.push_back(std::move(call));
+    if (deferred.size() > kCarriedCalls) {
+        engine::log::warn(apply_detail::kLog, "script calls: {} calls queued past what a frame carries — dropped",
+                          deferred.size() - kCarriedCalls);
+        deferred.erase(deferred.begin() + std::ptrdiff_t(kCarriedCalls), deferred.end());
     }
     if (!deferred.empty()) vm->requeue_script_calls(std::move(deferred));
 }

@@ -12,6 +12,7 @@
 // slot's macro.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -34,6 +35,12 @@ using quarnel_ui::script::calls::ScriptCall;
 // How deep the calls that calls queue are served in the same frame: a call served at this depth or
 // deeper has what it queues handed back for the next frame.
 inline constexpr uint8_t kDeferDepth = 8;
+
+// Bounds against calls that multiply (a macro that presses its own slot twice): at most this many
+// calls are served in a frame, the rest waiting for the next one in their order; and at most this
+// many wait, the newest beyond it being dropped with a warning.
+inline constexpr size_t kCallsPerFrame = 512;
+inline constexpr size_t kCarriedCalls = 512;
 
 // The one-shot systems the calls run inside the exclusive system, registered on first use: each
 // borrows one parameter group while its call is served.

@@ -135,6 +135,22 @@ TEST(ScriptCallDispatch, AChainDeeperThanEightGoesOnNextFrameAheadOfLaterCalls) 
     EXPECT_TRUE(m.frame().empty());
 }
 
+TEST(ScriptCallDispatch, AMacroThatPressesItselfTwiceIsBoundedEachFrameInsteadOfMultiplying) {
+    MacroWorld m;
+    m.lines = {{1, "UseAction(1) UseAction(1)"}};
+    DebugLines lines;
+    m.queue({ScriptCall{ScriptCall::UseAction{{1, false}}}});
+    for (int frame = 0; frame < 3; ++frame) {
+        // The first frame's tree ends at the depth limit (2^9 - 1 presses); later ones at the budget.
+        EXPECT_EQ(m.frame().size(), frame == 0 ? 511u : kCallsPerFrame) << "frame " << frame;
+        auto* vm = ui_script::installed_vm(m.w);
+        auto carried = vm->take_script_calls();
+        EXPECT_EQ(carried.size(), kCarriedCalls) << "frame " << frame;
+        vm->requeue_script_calls(std::move(carried));
+    }
+    EXPECT_GE(log_lines_with("calls queued past what a frame carries — dropped"), 1u);
+}
+
 TEST(ScriptCallDispatch, ActionSlotsCountFromOneAndSlotZeroIsTheFirst) {
     struct Case {
         uint32_t slot;
