@@ -196,9 +196,16 @@ void use_item(engine::World& world, UiScript& host, uint32_t slot, uint32_t entr
     engine::log::debug(kLog, "ui_action: item action {} (entry {}) is nowhere in the inventory — skipped", slot, entry);
 }
 
-void use_macro(engine::World& world, UiScript& host, uint32_t slot, uint32_t macro) {
+// A copy of a panel's entry (empty without the panels): the entry may change the world's resources
+// while it runs.
+template <class F>
+F panel(engine::World& world, F ScriptCallPanels::*entry) {
     const auto* panels = world.res<ScriptCallPanels>();
-    if (panels && panels->run_macro && panels->run_macro(world, host, macro)) return;
+    return panels ? panels->*entry : F{};
+}
+
+void use_macro(engine::World& world, UiScript& host, uint32_t slot, uint32_t macro) {
+    if (const auto run = panel(world, &ScriptCallPanels::run_macro); run && run(world, host, macro)) return;
     engine::log::debug(kLog, "ui_action: macro action {} (macro {}) is empty", slot, macro);
 }
 
@@ -230,7 +237,6 @@ void stop_targeting(engine::World& world) {
 // A call whose panel has not filled its entry.
 void unserved(std::string_view what) { engine::log::debug(kLog, "script calls: {} has no panel to serve it — dropped", what); }
 
-const ScriptCallPanels* panels_of(engine::World& world) { return world.res<ScriptCallPanels>(); }
 
 // The first five kinds are the targeting calls.
 bool is_selection(const ScriptCall& call) {
@@ -258,8 +264,7 @@ void serve(engine::World& world, UiScript& host, ScriptCall call) {
             },
             [&](ScriptCall::CastSpell& c) { cast_spell(world, c.spell, c.on_self); },
             [&](ScriptCall::CastPetSpell& c) {
-                const auto* panels = panels_of(world);
-                if (panels && panels->cast_pet_spell) panels->cast_pet_spell(world, c.spell, c.on_self);
+                if (const auto cast = panel(world, &ScriptCallPanels::cast_pet_spell)) cast(world, c.spell, c.on_self);
                 else unserved("a pet-book cast");
             },
             // The interface names the form by its spell: casting the form is casting that spell.
@@ -271,13 +276,11 @@ void serve(engine::World& world, UiScript& host, ScriptCall call) {
             [&](ScriptCall::UseInventoryItem& c) { ui_items::drain::ScriptItemUse{&world}.use_inventory_item(host, c.slot); },
             [&](ScriptCall::CastPetAction& c) {
                 if (c.slot < 1 || c.slot > kLastPetBarSlot) return;
-                const auto* panels = panels_of(world);
-                if (panels && panels->pet_press) panels->pet_press(world, c.slot, 0);
+                if (const auto press = panel(world, &ScriptCallPanels::pet_press)) press(world, c.slot, 0);
                 else unserved("a pet bar press");
             },
             [&](ScriptCall::PetOrder& c) {
-                const auto* panels = panels_of(world);
-                if (panels && panels->pet_press) panels->pet_press(world, 0, c.code);
+                if (const auto press = panel(world, &ScriptCallPanels::pet_press)) press(world, 0, c.code);
                 else unserved("a pet order");
             },
             [](auto&) {},  // the targeting calls, served above

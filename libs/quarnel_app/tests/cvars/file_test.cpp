@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
@@ -67,6 +70,14 @@ struct Home {
           }()) {}
     std::filesystem::path file() const { return dir.path() / "config.toml"; }
 };
+
+// The log lines of a start-up but the texture filter's, which every start-up writes once.
+std::vector<std::string> settings_lines() {
+    std::vector<std::string> out;
+    for (const auto& line : engine::log::recent())
+        if (line.find("texture filter: ") == std::string::npos) out.emplace_back(line);
+    return out;
+}
 
 // One start-up of the settings: the plug-in's load in a fresh app.
 struct Session {
@@ -159,7 +170,7 @@ TEST(ConfigFile, MalformedFileIsMovedAsideBeforeANewOneIsWritten) {
     engine::log::clear_recent();
     Session run;
     EXPECT_EQ(*run.cvars().get("MusicVolume"), "0.4");  // defaults
-    auto lines = engine::log::recent();
+    auto lines = settings_lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.back().find("is malformed"), std::string::npos);
     EXPECT_NE(lines.back().find(home.file().string()), std::string::npos);
@@ -180,7 +191,7 @@ TEST(ConfigFile, UnreadableFileWarnsOnceAndTheProgramRunsOnDefaults) {
     EXPECT_EQ(boot_cvar("farclip"), std::nullopt);
     engine::log::clear_recent();
     Session run;
-    const auto lines = engine::log::recent();
+    const auto lines = settings_lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("config: cannot read " + home.file().string() + ": "), std::string::npos) << lines[0];
     EXPECT_EQ(*run.cvars().get("farclip"), "350");
