@@ -3,10 +3,12 @@
 #include "engine/app/main_schedule.hpp"
 #include "quarnel_app/char_select/roster.hpp"
 #include "quarnel_app/char_select/state.hpp"
+#include "quarnel_app/script_calls/apply.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_chat/commands.hpp"
 #include "quarnel_app/ui_macro/files.hpp"
 #include "quarnel_app/ui_macro/run.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_sets.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script.hpp"
@@ -16,6 +18,13 @@ namespace quarnel_app::ui_macro {
 void UiMacroPlugin::build(engine::App& app) {
     app.init_resource<MacroFiles>();
     app.init_resource<MacroBoundSpells>();
+    // A macro on the action bar runs its lines through the interface when the script calls press it.
+    app.init_resource<script_calls::ScriptCallPanels>();
+    app.world().res_mut<script_calls::ScriptCallPanels>()->run_macro = [](engine::World& world, UiScript&,
+                                                                          uint32_t macro) {
+        quarnel_ui::script::UiScript* vm = ui_script::installed_vm(world);
+        return vm && run_macro(*vm, macro);
+    };
     app.add_systems(engine::Update,
                     engine::system<&load_icon_catalog>("quarnel_app::ui_macro::load_icon_catalog").in_set(UiFeed));
     app.add_systems(engine::Update, engine::system<&rebind_macro_spells>("quarnel_app::ui_macro::rebind_macro_spells")

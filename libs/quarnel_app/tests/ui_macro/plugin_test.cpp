@@ -12,9 +12,13 @@
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
 #include "engine/ecs/observer.hpp"
+#include "quarnel_app/script_calls/apply.hpp"
+#include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/ui_macro/files.hpp"
 #include "quarnel_app/ui_macro/run.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_sets.hpp"
+#include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_macro {
 namespace {
@@ -43,6 +47,29 @@ TEST(UiMacroPlugin, InsertsItsStateAndBindsBeforeTheUnitFeedAndSavesAfterTheInpu
     EXPECT_LT(at("ui_macro::load_icon_catalog"), at("probe input"));
     EXPECT_LT(at("ui_macro::load_macros"), at("probe input"));
     EXPECT_LT(at("probe input"), at("ui_macro::save_dirty_macros"));
+}
+
+// A macro button pressed through the script calls runs the macro's lines in the installed interface.
+TEST(UiMacroPlugin, ServesTheMacroButtonsOfTheScriptCalls) {
+    engine::App app;
+    app.add_plugin(UiMacroPlugin{});
+    const auto* panels = app.world().res<script_calls::ScriptCallPanels>();
+    ASSERT_NE(panels, nullptr);
+    ASSERT_TRUE(panels->run_macro);
+    quarnel_app_test::QuietScriptHost seam;
+    EXPECT_FALSE(panels->run_macro(app.world(), seam, 1)) << "no interface: nothing runs";
+
+    auto vm = quarnel_ui::script::UiScript::create();
+    ASSERT_TRUE(vm.has_value());
+    ASSERT_TRUE(vm->run("Lines = '' local f = CreateFrame('Frame') f:RegisterEvent('EXECUTE_CHAT_LINE')\n"
+                        "f:SetScript('OnEvent', function() Lines = Lines .. '[' .. arg1 .. ']' end)"));
+    quarnel_ui::script::macros::MacroState state;
+    state.account = {quarnel_ui::script::macros::MacroView{"Wave", "/wave\n/say hi", std::nullopt, false}};
+    vm->set_macros(state);
+    ui_script::install_vm(app.world(), std::move(*vm));
+    EXPECT_TRUE(panels->run_macro(app.world(), seam, 1));
+    EXPECT_EQ(ui_script::installed_vm(app.world())->eval_string("return Lines").value_or("<error>"), "[/wave][/say hi]");
+    EXPECT_FALSE(panels->run_macro(app.world(), seam, 2)) << "no such macro";
 }
 
 }  // namespace
