@@ -1,7 +1,8 @@
 #include "quarnel_app/ui_guild/state.hpp"
 
 #include <algorithm>
-#include <charconv>
+
+#include "quarnel_bytes/decimal.hpp"
 
 namespace quarnel_app::ui_guild {
 
@@ -10,16 +11,6 @@ namespace {
 constexpr uint8_t kEventMotd = 2;
 constexpr uint8_t kEventRankName = 10;
 constexpr uint8_t kLastRosterEvent = 11;
-
-// An unsigned decimal with an optional leading '+'; a lone sign, any other character or overflow fails.
-std::optional<uint32_t> parse_index(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    uint32_t value = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc{} || ptr != end) return std::nullopt;
-    return value;
-}
 
 std::optional<GuildEmblem> designed_emblem(uint32_t guild, const GuildState& guilds,
                                            quarnel_app::net::NetCommands* commands) {
@@ -51,7 +42,7 @@ void GuildState::apply_event(const GuildEventNotice& notice) {
     const auto& texts = notice.texts;
     if (notice.event == kEventMotd) motd = texts.empty() ? std::string() : texts.front();
     if (notice.event == kEventRankName && !texts.empty()) {
-        const std::optional<uint32_t> index = parse_index(texts.front());
+        const std::optional<uint32_t> index = quarnel_bytes::decimal_u32(texts.front());
         Identity* own = index && *index < kGuildRanks ? identities.cache.get_mut(guild_id) : nullptr;
         if (own) {
             own->rank_names[*index] = texts.size() > 1 ? texts[1] : std::string();

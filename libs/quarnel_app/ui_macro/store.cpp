@@ -1,14 +1,13 @@
 #include "quarnel_app/ui_macro/store.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <optional>
-#include <system_error>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "quarnel_bytes/decimal.hpp"
 #include "quarnel_ui/toc.hpp"
 
 namespace quarnel_app::ui_macro::store {
@@ -42,16 +41,6 @@ std::vector<std::string_view> lines_of(std::string_view text) {
     return lines;
 }
 
-// An unsigned 32-bit decimal with at most one leading "+".
-std::optional<uint32_t> macro_number(std::string_view text) {
-    if (text.starts_with('+')) text.remove_prefix(1);
-    if (text.empty() || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
-    uint32_t n = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n, 10);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return n;
-}
-
 // The icon a header's trailing text stands for: none when empty, a bare name inside the icon folder.
 std::optional<std::string> icon_of(std::string_view text) {
     text = quarnel_ui::toc::trim(text);
@@ -73,7 +62,7 @@ std::optional<Header> header_of(std::string_view line) {
     const std::size_t first = line.find('"');
     const std::size_t last = line.rfind('"');
     if (first == std::string_view::npos || last == first) return std::nullopt;
-    const std::optional<uint32_t> number = macro_number(quarnel_ui::toc::trim(line.substr(0, first)));
+    const std::optional<uint32_t> number = quarnel_bytes::decimal_u32(quarnel_ui::toc::trim(line.substr(0, first)));
     if (!number) return std::nullopt;
     return Header{*number, std::string(line.substr(first + 1, last - first - 1)), icon_of(line.substr(last + 1))};
 }
