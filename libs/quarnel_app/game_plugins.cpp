@@ -70,6 +70,7 @@
 #include "quarnel_app/ui_taxi/flight_master.hpp"
 #include "quarnel_app/ui_unit/plugin.hpp"
 #include "quarnel_app/ui_sheet/plugin.hpp"
+#include "quarnel_app/ui_spellbook/plugin.hpp"
 #include "quarnel_app/ui_tabard/plugin.hpp"
 #include "quarnel_app/ui_tooltip/plugin.hpp"
 #include "quarnel_app/ui_trade/plugin.hpp"
@@ -194,7 +195,7 @@ const std::vector<Member>& members() {
         {"UiActionPlugin", make<ui_action::UiActionPlugin>},
         {"SpellPlugin", make<spell::SpellPlugin>},
         {"UiAuraPlugin", nullptr},
-        {"UiSpellbookPlugin", nullptr},
+        {"UiSpellbookPlugin", make<ui_spellbook::UiSpellbookPlugin>},
         {"UiMacroPlugin", make<ui_macro::UiMacroPlugin>},
         {"UiTalentPlugin", nullptr},
         {"UiTalentWipePlugin", nullptr},

@@ -31,6 +31,7 @@
 #include "quarnel_app/ui_items/positions.hpp"
 #include "quarnel_app/ui_items/self_view.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/ui_spellbook/cast.hpp"
 #include "quarnel_app/ui_unit/tokens.hpp"
 #include "quarnel_ui/script.hpp"
 
@@ -262,7 +263,10 @@ void serve(engine::World& world, UiScript& host, ScriptCall call) {
                 run_group<&cancel_own_cast>(world, &ScriptCallSystems::self_cancel,
                                             "quarnel_app::spell::inflight::SelfCancel");
             },
-            [&](ScriptCall::CastSpell& c) { cast_spell(world, c.spell, c.on_self); },
+            [&](ScriptCall::CastSpell& c) {
+                ui_spellbook::cast_spell(spell::cast_target::CastTargeting{&world}, spell::cast_send::CastLadder{&world},
+                                         c.spell, c.on_self);
+            },
             [&](ScriptCall::CastPetSpell& c) {
                 if (const auto cast = panel(world, &ScriptCallPanels::cast_pet_spell)) cast(world, c.spell, c.on_self);
                 else unserved("a pet-book cast");
