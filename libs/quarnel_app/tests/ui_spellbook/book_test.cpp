@@ -5,12 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+
 #include <limits>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "quarnel_app/spell/cooldowns.hpp"
 #include "quarnel_app/tests/ui_spellbook/book_tables.hpp"
 
 namespace quarnel_app::ui_spellbook {
@@ -163,6 +168,49 @@ TEST(SpellbookViews, SlotsCarryTheirTabsIconsPassiveMarksAndTheCurrentForm) {
     for (const auto& slot : book.slots) EXPECT_FALSE(slot.current) << slot.spell_id;
 }
 
+TEST(SpellbookViews, ACooldownStartMovesOntoTheInterfaceClock) {
+    using namespace std::chrono_literals;
+    using Clock = std::chrono::steady_clock;
+    const auto table = spells();
+    const auto lines = skill_lines();
+    const SpellBookState base =
+        make_views(build_book({kBlizzard, kBoltR9}, table.catalog, &lines, {}), table.catalog, {});
+    const Clock::time_point clock_at = Clock::now();
+    SpellDisplay bolt = *table.get(kBoltR9);
+    bolt.recovery_ms = 8000;
+    struct Case {
+        const char* what;
+        double clock_seconds;
+        Clock::duration started;  // from the instant the clock was read
+        int64_t start_ms;
+    };
+    const std::vector<Case> cases = {
+        {"started before the clock was read", 100.0, -1500ms, 98500},
+        {"started after it", 100.0, 250ms, 100250},
+        {"half a millisecond rounds away from zero", 100.0, std::chrono::microseconds(500), 100001},
+        {"a clock that is not a number", std::nan(""), 0ms, 0},
+        {"a clock too large for the milliseconds", 1e300, 0ms, INT64_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        spell::cooldowns::Cooldowns cooldowns;
+        cooldowns.start_spell(kBoltR9, bolt, 0, clock_at + c.started, nullptr);
+        SpellBookState book = base;
+        fill_cooldowns(book, table.catalog, cooldowns, clock_at + 1s, clock_at, c.clock_seconds);
+        ASSERT_EQ(book.slots[1].spell_id, kBoltR9);
+        ASSERT_TRUE(book.slots[1].cooldown);
+        EXPECT_EQ(book.slots[1].cooldown->start_ms, c.start_ms);
+        EXPECT_EQ(book.slots[1].cooldown->duration_ms, 8000u);
+        EXPECT_TRUE(book.slots[1].cooldown->enabled);
+        EXPECT_FALSE(book.slots[0].cooldown) << "a spell without a cooldown";
+    }
+    spell::cooldowns::Cooldowns ran_out;
+    ran_out.start_spell(kBoltR9, bolt, 0, clock_at - 9s, nullptr);
+    SpellBookState book = base;
+    fill_cooldowns(book, table.catalog, ran_out, clock_at, clock_at, 100.0);
+    EXPECT_FALSE(book.slots[1].cooldown) << "a cooldown that has run out shows none";
+}
+
 TEST(SpellbookViews, OnlyBookFieldsChangeTheBookAndOnlyCurrentMarksTheRing) {
     const auto table = spells();
     const auto lines = skill_lines();
@@ -179,7 +227,7 @@ TEST(SpellbookViews, OnlyBookFieldsChangeTheBookAndOnlyCurrentMarksTheRing) {
         {"a rank text", [](SpellBookState& b) { b.slots[8].rank = "Rank 8"; }, true, false},
         {"a texture", [](SpellBookState& b) { b.slots[1].texture.reset(); }, true, false},
         {"a passive mark", [](SpellBookState& b) { b.slots[1].passive = true; }, true, false},
-        {"a spell in place of another", [](SpellBookState& b) { b.slots[1].spell_id = kBear; }, true, false},
+        {"a spell in place of another", [](SpellBookState& b) { b.slots[1].spell_id = kScorch; }, true, false},
         {"a tab name", [](SpellBookState& b) { b.tabs[1].name = "Flame"; }, true, false},
         {"one slot more", [](SpellBookState& b) { b.slots.push_back(b.slots[0]); }, true, true},
     };

@@ -35,6 +35,8 @@ using Clock = std::chrono::steady_clock;
 using Events = std::vector<std::string>;
 
 constexpr uint64_t kMe = 0x10;
+// What a push that changes the number of slots fires.
+const Events kFirstPush{"SPELLS_CHANGED", "CURRENT_SPELL_CAST_CHANGED"};
 
 // A human warrior (class 1: the Arcane line is his) in no form.
 std::vector<std::pair<uint16_t, uint32_t>> player_pairs(uint8_t form) {
@@ -108,26 +110,26 @@ TEST(SpellbookFeed, AnEmptyBookOfANewInterfaceFiresNothing) {
 TEST(SpellbookFeed, TheBookIsPushedOnceAndAgainToAReloadedInterface) {
     BookWorld t;
     t.know({kBoltR10, kBoltR9, kArcaneMind, kTrade});
-    EXPECT_EQ(t.frame(), Events{"SPELLS_CHANGED"});
+    // Slots where there were none: the ring of current casts changed its size too.
+    EXPECT_EQ(t.frame(), kFirstPush);
     EXPECT_EQ(t.slot_spells(), (std::vector<uint32_t>{kArcaneMind, kBoltR9, kBoltR10}));
     ASSERT_EQ(t.vm().spellbook().first.size(), 2u);
     EXPECT_EQ(t.vm().spellbook().first[0].name, "Arcane");
     EXPECT_EQ(t.frame(), Events{}) << "nothing changed";
 
     t.know({kBoltR1});
-    EXPECT_EQ(t.frame(), (Events{"SPELLS_CHANGED", "CURRENT_SPELL_CAST_CHANGED"})) << "one slot more";
+    EXPECT_EQ(t.frame(), kFirstPush) << "one slot more";
     EXPECT_EQ(t.slot_spells(), (std::vector<uint32_t>{kArcaneMind, kBoltR1, kBoltR9, kBoltR10}));
 
     t.reload();
-    EXPECT_EQ(t.frame(), (Events{"SPELLS_CHANGED", "CURRENT_SPELL_CAST_CHANGED"}));
+    EXPECT_EQ(t.frame(), kFirstPush);
     EXPECT_EQ(t.slot_spells().size(), 4u);
 }
 
 TEST(SpellbookFeed, ACooldownAlonePushesSlotsWithoutEventsAndAFormFiresTheRingOnly) {
     BookWorld t;
     t.know({kBoltR9, kBear});
-    t.w.res_mut<spell::cooldowns::Cooldowns>()->records.clear();
-    EXPECT_EQ(t.frame(), Events{"SPELLS_CHANGED"});
+    EXPECT_EQ(t.frame(), kFirstPush);
 
     // A cooldown of the bolt started on the clock's own instant: its start is the clock's seconds.
     SpellDisplay bolt = *t.w.res<ui_action::Spells>()->get(kBoltR9);
@@ -153,7 +155,7 @@ TEST(SpellbookFeed, ACooldownAlonePushesSlotsWithoutEventsAndAFormFiresTheRingOn
 TEST(SpellbookFeed, LearnedSpellsFlashTheirTabsOnceAndHiddenOnesNothing) {
     BookWorld t;
     t.know({kAttack, kBoltR9});
-    EXPECT_EQ(t.frame(), Events{"SPELLS_CHANGED"});
+    EXPECT_EQ(t.frame(), kFirstPush);
 
     t.know({kArcaneMind, kTrade});
     t.w.res_mut<LearnedInTab>()->spells = {kArcaneMind, kTrade, kBoltR9};
