@@ -20,7 +20,7 @@ using quarnel_formats::spells::SpellDisplay;
 
 inline constexpr uint32_t kFrost = 6, kArcane = 7, kFire = 8, kFireToo = 9, kRowless = 50;
 inline constexpr uint32_t kFrostIcon = 1;
-inline constexpr uint32_t kBoltR9 = 100, kBoltR10 = 101, kBoltR1 = 102, kBlizzard = 103, kFireball = 200, kScorch = 300,
+inline constexpr uint32_t kBoltR9 = 100, kBoltR10 = 101, kBoltR1 = 102, kFrostNova = 103, kFireball = 200, kScorch = 300,
                           kMystery = 400, kAttack = 500, kShoot = 501, kTrade = 600, kHidden = 601, kCraft = 602,
                           kBear = 700, kArcaneMind = 701;
 inline constexpr uint8_t kBearForm = 5;
@@ -40,7 +40,7 @@ inline quarnel_formats::skill_lines::SkillLineCatalog skill_lines() {
     const auto ability = [&](uint32_t on_line, uint32_t spell) {
         abilities.row({{0, RecordBuilder::u(row++)}, {1, RecordBuilder::u(on_line)}, {2, RecordBuilder::u(spell)}});
     };
-    for (const uint32_t spell : {kBoltR9, kBoltR10, kBoltR1, kBlizzard}) ability(kFrost, spell);
+    for (const uint32_t spell : {kBoltR9, kBoltR10, kBoltR1, kFrostNova}) ability(kFrost, spell);
     ability(kFire, kFireball);
     ability(kFireToo, kScorch);
     ability(kRowless, kMystery);
@@ -70,7 +70,7 @@ inline ui_action::Spells spells() {
     add(kBoltR9, "Frostbolt", [](SpellDisplay& s) { s.rank = "Rank 9"; });
     add(kBoltR10, "Frostbolt", [](SpellDisplay& s) { s.rank = "Rank 10"; });
     add(kBoltR1, "Frostbolt", [](SpellDisplay& s) { s.rank = "Rank 1"; });
-    add(kBlizzard, "Blizzard");
+    add(kFrostNova, "Frost Nova");
     add(kFireball, "Fireball");
     add(kScorch, "Scorch");
     add(kMystery, "Mystery");

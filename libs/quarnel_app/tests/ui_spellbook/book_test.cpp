@@ -24,7 +24,7 @@ namespace {
 using namespace book_tables;
 using Ids = std::vector<uint32_t>;
 
-const std::set<uint32_t> kEverything{kBoltR9, kBoltR10, kBoltR1, kBlizzard, kFireball, kScorch, kMystery,
+const std::set<uint32_t> kEverything{kBoltR9, kBoltR10, kBoltR1, kFrostNova, kFireball, kScorch, kMystery,
                                      kAttack, kShoot,   kTrade,  kHidden,   kCraft,    kBear,   kArcaneMind};
 
 struct Tab {
@@ -62,7 +62,7 @@ TEST(SpellbookTabs, TabsAndRanksStandInTheirOrderForEachOwner) {
          {{0, "General", kick, {kArcaneMind, kAttack, kBear, kShoot}},
           {kFire, "Fire", std::nullopt, {kFireball}},
           {kFireToo, "Fire", std::nullopt, {kScorch}},
-          {kFrost, "Frost", "Interface\\Icons\\Spell_Frost", {kBlizzard, kBoltR1, kBoltR9, kBoltR10}},
+          {kFrost, "Frost", "Interface\\Icons\\Spell_Frost", {kFrostNova, kBoltR1, kBoltR9, kBoltR10}},
           {kRowless, "General", std::nullopt, {kMystery}}}},
         {"class 1: the line has its tab",
          &lines,
@@ -71,7 +71,7 @@ TEST(SpellbookTabs, TabsAndRanksStandInTheirOrderForEachOwner) {
           {kArcane, "Arcane", std::nullopt, {kArcaneMind}},
           {kFire, "Fire", std::nullopt, {kFireball}},
           {kFireToo, "Fire", std::nullopt, {kScorch}},
-          {kFrost, "Frost", "Interface\\Icons\\Spell_Frost", {kBlizzard, kBoltR1, kBoltR9, kBoltR10}},
+          {kFrost, "Frost", "Interface\\Icons\\Spell_Frost", {kFrostNova, kBoltR1, kBoltR9, kBoltR10}},
           {kRowless, "General", std::nullopt, {kMystery}}}},
         {"no player: race and class 0 skip the race and class rules",
          &lines,
@@ -80,13 +80,13 @@ TEST(SpellbookTabs, TabsAndRanksStandInTheirOrderForEachOwner) {
           {kArcane, "Arcane", std::nullopt, {kArcaneMind}},
           {kFire, "Fire", std::nullopt, {kFireball}},
           {kFireToo, "Fire", std::nullopt, {kScorch}},
-          {kFrost, "Frost", "Interface\\Icons\\Spell_Frost", {kBlizzard, kBoltR1, kBoltR9, kBoltR10}},
+          {kFrost, "Frost", "Interface\\Icons\\Spell_Frost", {kFrostNova, kBoltR1, kBoltR9, kBoltR10}},
           {kRowless, "General", std::nullopt, {kMystery}}}},
         {"no skill lines: one General tab",
          nullptr,
          {kHuman, kMage, 0},
          {{0, "General", kick,
-           {kArcaneMind, kAttack, kBear, kBlizzard, kFireball, kBoltR1, kBoltR9, kBoltR10, kMystery, kScorch, kShoot}}}},
+           {kArcaneMind, kAttack, kBear, kFireball, kFrostNova, kBoltR1, kBoltR9, kBoltR10, kMystery, kScorch, kShoot}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -174,7 +174,7 @@ TEST(SpellbookViews, ACooldownStartMovesOntoTheInterfaceClock) {
     const auto table = spells();
     const auto lines = skill_lines();
     const SpellBookState base =
-        make_views(build_book({kBlizzard, kBoltR9}, table.catalog, &lines, {}), table.catalog, {});
+        make_views(build_book({kFrostNova, kBoltR9}, table.catalog, &lines, {}), table.catalog, {});
     const Clock::time_point clock_at = Clock::now();
     SpellDisplay bolt = *table.get(kBoltR9);
     bolt.recovery_ms = 8000;
@@ -251,7 +251,7 @@ TEST(SpellbookViews, ALearnedSpellFlashesTheTabItLandedIn) {
                           &lines, warrior),
               (Flashes{{kArcaneMind, 2}, {kBoltR1, 5}, {kAttack, 1}, {kMystery, 6}}));
     // A spell whose tab the book does not hold (the book was built without it) flashes nothing.
-    const auto frost_only = build_book({kBlizzard}, table.catalog, &lines, warrior);
+    const auto frost_only = build_book({kFrostNova}, table.catalog, &lines, warrior);
     EXPECT_EQ(tab_flashes({kFireball, kBoltR9}, frost_only, table.catalog, &lines, warrior), (Flashes{{kBoltR9, 1}}));
 }
 
