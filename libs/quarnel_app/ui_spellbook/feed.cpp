@@ -109,9 +109,10 @@ Rebuilt rebuild(engine::World& w, const ui_action::Spells& spells, const SkillLi
     const auto* items = w.res<items::Items>();
     const auto* displays = w.res<entities::ItemDisplays>();
     std::optional<ui_action::HeldIconTables> held;
+    // A weapon's template the cache lacks is asked for; asking changes nothing another system reads.
     if (self.objects && items)
         held.emplace(ui_action::HeldIconTables{*self.objects, *items, displays ? &displays->catalog : nullptr,
-                                               w.res_mut<qnet::NetCommands>()});
+                                               w.res_mut_untracked<qnet::NetCommands>()});
     const WeaponIcon weapon = [&](const SpellDisplay& row) -> std::optional<std::string> {
         return held ? ui_action::auto_attack_icon(row, self.fields(), &spells.forms, *held) : std::nullopt;
     };
