@@ -60,6 +60,7 @@
 #include "quarnel_app/ui_party/plugin.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
 #include "quarnel_app/ui_mail/plugin.hpp"
+#include "quarnel_app/ui_pet/plugin.hpp"
 #include "quarnel_app/ui_petition/plugin.hpp"
 #include "quarnel_app/ui_quest/plugin.hpp"
 #include "quarnel_app/ui_quest_log/plugin.hpp"
@@ -200,7 +201,7 @@ const std::vector<Member>& members() {
         {"UiTalentPlugin", nullptr},
         {"UiTalentWipePlugin", nullptr},
         {"UiShapeshiftPlugin", nullptr},
-        {"UiPetPlugin", nullptr},
+        {"UiPetPlugin", make<ui_pet::UiPetPlugin>},
         {"ChrClassesPlugin", make<entities::chr_classes::ChrClassesPlugin>},
         {"UiPetBookPlugin", nullptr},
         {"UiPetStatsPlugin", nullptr},

@@ -1,0 +1,29 @@
+// The pet bar's place in the application: its state written by the pet spell list and the pet
+// mode, the bar feed with its cooldown events, the presses and orders served by the script calls,
+// and the pet requests the interface queued.
+//
+// Files:
+//   bar     the bar state and the packed action word
+//   unit    the pet's and the player's fields and the usability of the pet's actions
+//   feed    the slot views, the bar feed and the cooldown events
+//   drain   presses and orders, autocast toggles, stop-attack calls, placements, the old-target clear
+//   net     the pet spell list, pet mode and session-end handlers
+//   plugin  this plug-in
+// Systems: Update in UnitFeed pet_stop_on_old_target_clear → feed_pet_bar (before CooldownEvents),
+// fire_pet_cooldown_events (after CooldownEvents); drain_pet_actions after UiInput and the script
+// calls (TargetUpdate).
+#pragma once
+
+#include <string>
+
+#include "engine/app/app.hpp"
+#include "engine/app/plugin.hpp"
+
+namespace quarnel_app::ui_pet {
+
+struct UiPetPlugin final : engine::Plugin {
+    std::string name() const override { return "quarnel_app::ui_pet::UiPetPlugin"; }
+    void build(engine::App& app) override;
+};
+
+}  // namespace quarnel_app::ui_pet
