@@ -11,6 +11,7 @@
 #include "quarnel_app/ui_pet/drain.hpp"
 #include "quarnel_app/ui_pet/feed.hpp"
 #include "quarnel_app/ui_sets.hpp"
+#include "quarnel_ui/script.hpp"
 // Last: `ui_pet::net` would hide the session's `net` from the headers above.
 #include "quarnel_app/ui_pet/net.hpp"
 
