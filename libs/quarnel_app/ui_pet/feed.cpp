@@ -9,6 +9,7 @@
 #include "quarnel_app/ui_action/attack_icons.hpp"
 #include "quarnel_formats/spells/display.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/types.hpp"
 
 namespace quarnel_app::ui_pet::bar {
 

@@ -105,7 +105,7 @@ TEST(PetBarState, ListsOfNoPetAndTheSessionEndEmptyTheBarButKeepTheCounters) {
         h.bar().pet_cooldowns.revision = 4;
         h.bar().pet_cooldowns.expiries = 2;
         quarnel_fixtures::DebugLines lines;
-        if (session_end) ::quarnel_app::net::handlers::dispatch(h.w, ev::SessionEvent{K::Disconnected});
+        if (session_end) ::quarnel_app::net::handlers::dispatch(h.w, {ev::SessionEvent{K::Disconnected}});
         else h.no_pet();
         const PetBar& bar = h.bar();
         EXPECT_EQ(bar.pet_guid, 0u);

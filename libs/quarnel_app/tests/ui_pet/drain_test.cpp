@@ -108,7 +108,9 @@ TEST(PetPress, RefusalsSendNothing) {
         t.press(c.slot, c.word);
         EXPECT_TRUE(t.sent_text().empty()) << c.what;
         EXPECT_EQ(t.pet_gcds(), 0u) << c.what;
-        if (c.line) EXPECT_EQ(log_lines_with(c.line), 1u) << c.what;
+        if (c.line) {
+            EXPECT_EQ(log_lines_with(c.line), 1u) << c.what;
+        }
     }
 }
 
@@ -128,7 +130,8 @@ TEST(PetPress, ASecondPressOfAToggleOnThePetCancelsIt) {
 TEST(PetPress, TheAttackOrderPicksItsTargetAndTracksOnlyAPossessedUnit) {
     {
         Presses t;
-        t.w.get_mut<qnet::ObjectStore>(t.foe)->fields.insert(35, 3);  // nothing hostile around
+        t.w.despawn(t.foe);  // nothing hostile around
+        t.w.res_mut<qnet::GuidIndex>()->map.erase(kFoe);
         DebugLines lines;
         t.press(0, kOrderAttack);
         EXPECT_TRUE(t.sent_text().empty());
@@ -137,6 +140,7 @@ TEST(PetPress, TheAttackOrderPicksItsTargetAndTracksOnlyAPossessedUnit) {
     }
     {
         Presses t;  // a hunter's pet, the foe selected
+        DebugLines lines;
         t.select(kFoe, t.foe);
         t.press(1);
         EXPECT_EQ(t.sent_text(), Texts{action(kOrderAttack, kFoe)});
@@ -147,7 +151,9 @@ TEST(PetPress, TheAttackOrderPicksItsTargetAndTracksOnlyAPossessedUnit) {
         Presses t;  // a possessed unit, the attack chosen from nothing selected
         t.possess();
         t.press(0, kOrderAttack | 0xC0000000u);
-        EXPECT_EQ(t.sent_text(), Texts{action(kOrderAttack | 0xC0000000u, kFoe)}) << "the nearest foe, the word whole";
+        // The picker selects the nearest foe, as the player's own attack does; the word goes out whole.
+        EXPECT_EQ(t.sent_text(), (Texts{qnet::ClientCommand::make<CK::SetSelection>(kFoe).debug(),
+                                        action(kOrderAttack | 0xC0000000u, kFoe)}));
         EXPECT_TRUE(t.bar().attack_active);
         EXPECT_EQ(t.bar().generation, 2u);
         t.host().model_mut()->pet_requests.stop_attacks = 2;

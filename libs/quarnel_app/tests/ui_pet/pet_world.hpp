@@ -116,9 +116,10 @@ struct PetWorld {
         w.spawn(window, engine::platform::PrimaryWindow{});
 
         player = w.spawn(qnet::SelfPlayer{}, qnet::Guid{kMe}, engine::Transform{},
-                         qnet::ObjectStore{fields_of({{2, 0x19}, {22, 100}, {28, 100}, {35, 3}})});
+                         qnet::ObjectStore{fields_of({{2, 0x19}, {46, 0x8}, {22, 100}, {28, 100}, {35, 3}})});
         index(kMe, player);
         pet = unit(kPet, -2.0f, 3);
+        pet_flags(0);
         summoned_by(kMe);
         foe = unit(kFoe, -10.0f, 2);
 
@@ -148,7 +149,8 @@ struct PetWorld {
     void summoned_by(uint64_t owner) { set_guid(pet_fields(), 12, owner); }
     void charmed_by(uint64_t owner) { set_guid(pet_fields(), 10, owner); }
     void created_by(uint64_t owner) { set_guid(pet_fields(), 14, owner); }
-    void pet_flags(uint32_t flags) { pet_fields().insert(46, flags); }
+    // The pet's unit flags beside the player-controlled flag it always carries.
+    void pet_flags(uint32_t flags) { pet_fields().insert(46, flags | 0x8); }
     // A unit the player possesses: charmed by the player, with the possessed flag.
     void possess() {
         charmed_by(kMe);
