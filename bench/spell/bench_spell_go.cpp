@@ -57,7 +57,7 @@ void BM_SpellGoHandler(benchmark::State& state) {
     bolt.recovery_ms = 8000;
     d.insert(kSpell, bolt);
     w.insert_resource(quarnel_app::ui_action::Spells{quarnel_formats::spells::SpellCatalog::from_displays(std::move(d)), {}});
-    w.init_resource<quarnel_app::ui_spell::CastBarFeed>();
+    w.init_resource<quarnel_app::ui_cast::CastBarFeed>();
     w.init_resource<inflight::PendingCast>();
     w.init_resource<inflight::QueuedMeleeSpell>();
     w.init_resource<inflight::ActiveChannel>();

@@ -17,7 +17,7 @@
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
-#include "quarnel_app/ui_spell/cast_bar.hpp"
+#include "quarnel_app/ui_cast/edges.hpp"
 
 namespace quarnel_app::spell::inflight {
 
@@ -109,7 +109,7 @@ struct SelfCancel {
     engine::ResMut<QueuedMeleeSpell> queued;
     engine::Res<ActiveChannel> channel;
     engine::ResMut<AutoRepeatActive> auto_repeat;
-    engine::ResMut<ui_spell::CastBarFeed> bar;
+    engine::ResMut<ui_cast::CastBarFeed> bar;
     engine::Option<engine::Res<ui_action::Spells>> spells;
     engine::ResMut<quarnel_app::net::NetCommands> net;
     engine::Option<engine::Res<quarnel_app::net::SelfGuid>> self;

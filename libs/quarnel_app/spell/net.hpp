@@ -23,7 +23,7 @@
 #include "quarnel_app/spell/mods.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
-#include "quarnel_app/ui_spell/cast_bar.hpp"
+#include "quarnel_app/ui_cast/edges.hpp"
 #include "quarnel_app/ui_pet/bar.hpp"
 #include "quarnel_app/ui_unit/combat_text.hpp"
 #include "quarnel_app/world_touch/lid.hpp"
@@ -42,7 +42,7 @@ struct Lifecycle {
     engine::Res<quarnel_app::net::GuidIndex> guids;
     engine::Option<engine::Res<ui_action::Spells>> spells;
     engine::ResMut<quarnel_app::net::NetCommands> commands;
-    engine::ResMut<ui_spell::CastBarFeed> bar;
+    engine::ResMut<ui_cast::CastBarFeed> bar;
     engine::ResMut<inflight::PendingCast> pending;
     engine::ResMut<inflight::QueuedMeleeSpell> queued;
     engine::ResMut<cooldowns::Cooldowns> cooldowns;

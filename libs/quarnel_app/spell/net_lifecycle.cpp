@@ -64,7 +64,7 @@ void on_spell_start(Event e, Lifecycle life, Scene scene) {
 void on_cast_result(Event e, engine::World& world) {
     const auto* m = e->get<msg::spells::CastResult>();
     if (e->kind() != K::CastResult || !m) return;
-    auto* bar = world.res_mut<ui_spell::CastBarFeed>();
+    auto* bar = world.res_mut<ui_cast::CastBarFeed>();
     auto* pending = world.res_mut<inflight::PendingCast>();
     auto* queued = world.res_mut<inflight::QueuedMeleeSpell>();
     auto* auto_repeat = world.res_mut<inflight::AutoRepeatActive>();

@@ -23,7 +23,7 @@
 #include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_app/ui_sets.hpp"
 #include "quarnel_app/ui_pet/bar.hpp"
-#include "quarnel_app/ui_spell/cast_bar.hpp"
+#include "quarnel_app/ui_cast/edges.hpp"
 #include "quarnel_app/ui_spellbook/learned_in_tab.hpp"
 #include "quarnel_app/ui_unit/combat_text.hpp"
 #include "quarnel_assets/world_assets.hpp"
@@ -54,7 +54,7 @@ void SpellPlugin::build(engine::App& app) {
     app.init_resource<ui_action::PlayerActions>();
     app.init_resource<ui_action::GoOpenerCasts>();
     // What the handlers write whose own plug-ins are not built yet.
-    app.init_resource<ui_spell::CastBarFeed>();
+    app.init_resource<ui_cast::CastBarFeed>();
     app.init_resource<ui_pet::PetBar>();
     app.init_resource<ui_aura::AuraDurations>();
     app.init_resource<ui_spellbook::LearnedInTab>();

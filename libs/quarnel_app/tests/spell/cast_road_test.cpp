@@ -28,7 +28,7 @@
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/ui_action/cast_errors.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
-#include "quarnel_app/ui_spell/cast_bar.hpp"
+#include "quarnel_app/ui_cast/edges.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/installation/spell_tables.hpp"
 
@@ -39,7 +39,7 @@ namespace fx = quarnel_fixtures::world;
 namespace inst = quarnel_fixtures::installation;
 namespace spell = quarnel_app::spell;
 using quarnel_app::net::GuidIndex;
-using Edge = quarnel_app::ui_spell::CastBarEdge;
+using Edge = quarnel_app::ui_cast::CastBarEdge;
 
 constexpr uint64_t kMe = 0x10;
 constexpr uint64_t kWolf = 0xF130000123000001ull;
@@ -120,7 +120,7 @@ struct CastWorld {
     }
     std::vector<Edge::Kind> edges() {
         std::vector<Edge::Kind> out;
-        for (const auto& e : w().res<quarnel_app::ui_spell::CastBarFeed>()->edges) out.push_back(e.kind);
+        for (const auto& e : w().res<quarnel_app::ui_cast::CastBarFeed>()->edges) out.push_back(e.kind);
         return out;
     }
     bool cooling() {
@@ -157,7 +157,7 @@ TEST(CastRoad, APressCastsOnTheSelectionStartsTheBarAndCooldownAndOutOfRangeIsRe
     // The start raises the bar; the go ends it and starts the bolt's cooldown.
     ASSERT_TRUE(t.frames_until([&] { return !t.edges().empty(); }));
     EXPECT_EQ(t.edges(), std::vector<Edge::Kind>{Edge::Kind::Start});
-    EXPECT_EQ(t.w().res<quarnel_app::ui_spell::CastBarFeed>()->edges.front().spell, kBolt);
+    EXPECT_EQ(t.w().res<quarnel_app::ui_cast::CastBarFeed>()->edges.front().spell, kBolt);
     EXPECT_FALSE(t.cooling());
     t.step_promise.set_value();
     ASSERT_TRUE(t.frames_until([&] { return t.cooling(); })) << "the go starts the cooldown";

@@ -21,7 +21,7 @@ namespace inflight = quarnel_app::spell::inflight;
 namespace ca = quarnel_app::creature_anim;
 using quarnel_formats::spells::SpellDisplay;
 using CK = qnet::ClientCommandKind;
-using EdgeKind = quarnel_app::ui_spell::CastBarEdge::Kind;
+using EdgeKind = quarnel_app::ui_cast::CastBarEdge::Kind;
 
 constexpr uint64_t kMe = 0x10;
 constexpr uint32_t kBolt = 133;     // movement interrupts it
@@ -45,7 +45,7 @@ struct CancelWorld {
         w.init_resource<inflight::ActiveChannel>();
         w.init_resource<inflight::AutoRepeatActive>();
         w.init_resource<inflight::LocalMoveStart>();
-        w.init_resource<quarnel_app::ui_spell::CastBarFeed>();
+        w.init_resource<quarnel_app::ui_cast::CastBarFeed>();
         w.init_resource<ca::PlaySeq>();
         if (catalog) {
             quarnel_formats::spells::Displays d;
@@ -89,7 +89,7 @@ struct CancelWorld {
     }
     std::vector<EdgeKind> edges() {
         std::vector<EdgeKind> out;
-        for (const auto& e : w.res<quarnel_app::ui_spell::CastBarFeed>()->edges) out.push_back(e.kind);
+        for (const auto& e : w.res<quarnel_app::ui_cast::CastBarFeed>()->edges) out.push_back(e.kind);
         return out;
     }
     size_t cast_events() { return w.res<engine::Messages<ca::CastEvent>>()->len(); }

@@ -31,7 +31,7 @@ namespace inflight = quarnel_app::spell::inflight;
 namespace cd = quarnel_app::spell::cooldowns;
 namespace ca = quarnel_app::creature_anim;
 namespace wp = quarnel_fixtures::world;
-using quarnel_app::ui_spell::CastBarEdge;
+using quarnel_app::ui_cast::CastBarEdge;
 using quarnel_formats::spells::SpellDisplay;
 using quarnel_protocol::events::SessionEvent;
 using quarnel_protocol::events::SessionEventKind;
@@ -105,7 +105,7 @@ struct SpellWorld {
         w.insert_resource(qnet::GuidIndex{});
         w.insert_resource(qnet::NetCommands{channel.first});
         w.insert_resource(quarnel_app::ui_action::Spells{catalog(), {}});
-        w.init_resource<quarnel_app::ui_spell::CastBarFeed>();
+        w.init_resource<quarnel_app::ui_cast::CastBarFeed>();
         w.init_resource<inflight::PendingCast>();
         w.init_resource<inflight::QueuedMeleeSpell>();
         w.init_resource<inflight::ActiveChannel>();
@@ -158,7 +158,7 @@ struct SpellWorld {
     }
     std::vector<EdgeKind> edges() {
         std::vector<EdgeKind> out;
-        for (const auto& e : w.res<quarnel_app::ui_spell::CastBarFeed>()->edges) out.push_back(e.kind);
+        for (const auto& e : w.res<quarnel_app::ui_cast::CastBarFeed>()->edges) out.push_back(e.kind);
         return out;
     }
     template <class M>
@@ -437,7 +437,7 @@ TEST(SpellNet, ChannelUpdateOfZeroClearsTheChannel) {
     ASSERT_TRUE(s.w.res<inflight::ActiveChannel>()->channel);
     s.event(SessionEventKind::ChannelUpdate, quarnel_protocol::messages::spells::ChannelUpdate{0});
     EXPECT_FALSE(s.w.res<inflight::ActiveChannel>()->channel);
-    const auto& edges = s.w.res<quarnel_app::ui_spell::CastBarFeed>()->edges;
+    const auto& edges = s.w.res<quarnel_app::ui_cast::CastBarFeed>()->edges;
     ASSERT_EQ(edges.size(), 2u);
     EXPECT_EQ(edges[0], (CastBarEdge{EdgeKind::ChannelStart, kBolt, 5000}));
     EXPECT_EQ(edges[1], (CastBarEdge{EdgeKind::ChannelUpdate, 0, 0}));

@@ -1,14 +1,16 @@
-// The queue of cast-bar edges the spell messages and the local cancel push; the cast-bar feed turns
-// each into its interface event ("SPELLCAST_START", "SPELLCAST_STOP", …) in queue order.
-// Least form: the queue only; the feed that drains it is not built yet.
+// The queue of cast-bar edges: the spell messages and the local cancel append one edge per change of
+// the player's cast or channel during the frame, and the cast-bar feed turns each, in arrival order,
+// into its interface event ("SPELLCAST_START", "SPELLCAST_STOP", …). An edge carries two words: the
+// spell (for the two starts) and a time in milliseconds.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-namespace quarnel_app::ui_spell {
+namespace quarnel_app::ui_cast {
 
 struct CastBarEdge {
+    // In the order of their numbers, 0 to 6.
     enum class Kind : uint8_t { Start, Stop, Failed, Interrupted, Delayed, ChannelStart, ChannelUpdate };
     Kind kind = Kind::Stop;
     uint32_t spell = 0;  // Start, ChannelStart
@@ -16,6 +18,8 @@ struct CastBarEdge {
     bool operator==(const CastBarEdge&) const = default;
 };
 
+// Filled during the frame, emptied by the feed once a script host exists: edges that arrive before
+// the interface has loaded wait for it.
 struct CastBarFeed {
     std::vector<CastBarEdge> edges;
 
@@ -30,4 +34,4 @@ struct CastBarFeed {
     }
 };
 
-}  // namespace quarnel_app::ui_spell
+}  // namespace quarnel_app::ui_cast

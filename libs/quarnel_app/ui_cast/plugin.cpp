@@ -1,0 +1,20 @@
+#include "quarnel_app/ui_cast/plugin.hpp"
+
+#include "engine/app/main_schedule.hpp"
+#include "quarnel_app/spell/plugin.hpp"
+#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/ui_cast/feed.hpp"
+#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_ui/script.hpp"
+
+namespace quarnel_app::ui_cast {
+
+void UiCastPlugin::build(engine::App& app) {
+    app.init_resource<CastBarFeed>();
+    // A cast cancelled this frame is already off the bar when the bar is fed.
+    app.add_systems(engine::Update, engine::system<&feed_cast_bar>("quarnel_app::ui_cast::feed_cast_bar")
+                                        .in_set(UnitFeed)
+                                        .after(spell::LocalCancel));
+}
+
+}  // namespace quarnel_app::ui_cast
