@@ -49,6 +49,7 @@
 #include "quarnel_app/ui_action/plugin.hpp"
 #include "quarnel_app/ui_auction/plugin.hpp"
 #include "quarnel_app/ui_bank/plugin.hpp"
+#include "quarnel_app/ui_cast/plugin.hpp"
 #include "quarnel_app/ui_chat/plugin.hpp"
 #include "quarnel_app/ui_gm_ticket/plugin.hpp"
 #include "quarnel_app/ui_guild/plugin.hpp"
@@ -68,6 +69,7 @@
 #include "quarnel_app/ui_script/plugin.hpp"
 #include "quarnel_app/ui_social/plugin.hpp"
 #include "quarnel_app/ui_session/session.hpp"
+#include "quarnel_app/ui_shapeshift/plugin.hpp"
 #include "quarnel_app/ui_taxi/flight_master.hpp"
 #include "quarnel_app/ui_unit/plugin.hpp"
 #include "quarnel_app/ui_sheet/plugin.hpp"
@@ -200,14 +202,14 @@ const std::vector<Member>& members() {
         {"UiMacroPlugin", make<ui_macro::UiMacroPlugin>},
         {"UiTalentPlugin", nullptr},
         {"UiTalentWipePlugin", nullptr},
-        {"UiShapeshiftPlugin", nullptr},
+        {"UiShapeshiftPlugin", make<ui_shapeshift::UiShapeshiftPlugin>},
         {"UiPetPlugin", make<ui_pet::UiPetPlugin>},
         {"ChrClassesPlugin", make<entities::chr_classes::ChrClassesPlugin>},
         {"UiPetBookPlugin", nullptr},
         {"UiPetStatsPlugin", nullptr},
         {"UiPetDollPlugin", nullptr},
         {"UiNetPlugin", nullptr},
-        {"UiCastPlugin", nullptr},
+        {"UiCastPlugin", make<ui_cast::UiCastPlugin>},
         {"UiMirrorPlugin", nullptr},
         {"CombatTextPlugin", make<combat_text::CombatTextPlugin>},
         {"NameplatesPlugin", nullptr},

@@ -31,6 +31,7 @@
 #include "quarnel_app/ui_items/positions.hpp"
 #include "quarnel_app/ui_items/self_view.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/ui_shapeshift/cast.hpp"
 #include "quarnel_app/ui_spellbook/cast.hpp"
 #include "quarnel_app/ui_unit/tokens.hpp"
 #include "quarnel_ui/script.hpp"
@@ -271,8 +272,7 @@ void serve(engine::World& world, UiScript& host, ScriptCall call) {
                 if (const auto cast = panel(world, &ScriptCallPanels::cast_pet_spell)) cast(world, c.spell, c.on_self);
                 else unserved("a pet-book cast");
             },
-            // The interface names the form by its spell: casting the form is casting that spell.
-            [&](ScriptCall::CastShapeshiftForm& c) { cast_spell(world, c.form, false); },
+            [&](ScriptCall::CastShapeshiftForm& c) { ui_shapeshift::cast_form(world, c.form); },
             [&](ScriptCall::UseAction& c) { use_action(world, host, c.use.slot, c.use.on_self); },
             [&](ScriptCall::UseContainerItem& c) {
                 ui_items::drain::ScriptItemUse{&world}.use_container_item(host, c.bag, c.slot);
