@@ -44,7 +44,7 @@ void trace_channel(const CastBarEdge& edge, const std::optional<BarEvent>& event
                                   std::get<std::string>(event->args[1].value));
             else
                 engine::log::info(kLog,
-                                  "cast-trace: CHANNEL_START — spell {} {}ms, NO BAR (0x6e7550 gate: zero duration, no "
+                                  "cast-trace: CHANNEL_START — spell {} {}ms, NO BAR (gate: zero duration, no "
                                   "Spell.dbc row, or AttributesEx3 & 0x2000)",
                                   edge.spell, edge.ms);
             break;
