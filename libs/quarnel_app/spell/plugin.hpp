@@ -10,8 +10,8 @@
 
 namespace quarnel_app::spell {
 
-// Holds the local self-cancel; the cast-bar feed orders itself after it, so that a cast cancelled
-// this frame is already off the bar when the bar is fed.
+// Holds the local self-cancel, which follows the world's input stage; the edges it pushes onto the
+// cast bar are fired by the next run of the unit feeds.
 inline const engine::SetLabel LocalCancel = engine::declare_set("quarnel_app::spell::LocalCancel");
 
 struct SpellPlugin final : engine::Plugin {
