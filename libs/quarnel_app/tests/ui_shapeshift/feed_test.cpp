@@ -31,7 +31,7 @@ using quarnel_ui::script::shapeshift::ShapeshiftFormView;
 using Events = std::vector<std::string>;
 using Clock = std::chrono::steady_clock;
 
-constexpr uint32_t kBear = 5487, kCat = 768, kProwl = 5215, kBolt = 5176, kTravel = 783;
+constexpr uint32_t kBear = 5487, kCat = 768, kBolt = 5176, kTravel = 783;
 constexpr uint8_t kBearForm = 5, kCatForm = 1;
 constexpr uint64_t kMe = 0x1;
 
