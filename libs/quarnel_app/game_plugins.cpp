@@ -48,6 +48,7 @@
 #include "quarnel_app/transport/plugin.hpp"
 #include "quarnel_app/ui_action/plugin.hpp"
 #include "quarnel_app/ui_auction/plugin.hpp"
+#include "quarnel_app/ui_aura/plugin.hpp"
 #include "quarnel_app/ui_bank/plugin.hpp"
 #include "quarnel_app/ui_cast/plugin.hpp"
 #include "quarnel_app/ui_chat/plugin.hpp"
@@ -197,7 +198,7 @@ const std::vector<Member>& members() {
         {"DressUpUiPlugin", nullptr},
         {"UiActionPlugin", make<ui_action::UiActionPlugin>},
         {"SpellPlugin", make<spell::SpellPlugin>},
-        {"UiAuraPlugin", nullptr},
+        {"UiAuraPlugin", make<ui_aura::UiAuraPlugin>},
         {"UiSpellbookPlugin", make<ui_spellbook::UiSpellbookPlugin>},
         {"UiMacroPlugin", make<ui_macro::UiMacroPlugin>},
         {"UiTalentPlugin", nullptr},

@@ -1,5 +1,6 @@
 // The remaining time the server sends for the player's aura slots, stamped on the real clock so
-// that the aura feed can join it to the auras it shows.
+// that the aura feed can join it to the auras it shows. A slot's stamp is overwritten by the next
+// message for that slot and only leaves when the player leaves the world.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +18,12 @@ struct DurationStamp {
 struct AuraDurations {
     std::map<uint8_t, DurationStamp> by_slot;
 
-    // Inserts or overwrites the slot's stamp; `now` is the real clock in seconds.
-    void set(uint8_t slot, uint32_t duration_ms, double now) {
-        const double duration = double(duration_ms) / 1000.0;
-        by_slot[slot] = DurationStamp{duration, now + duration, now};
+    // Inserts or overwrites the slot's stamp; `now` is the real clock in seconds. Written to the aura
+    // trace when it is on.
+    void set(uint8_t slot, uint32_t duration_ms, double now);
+    [[nodiscard]] const DurationStamp* find(uint8_t slot) const {
+        const auto it = by_slot.find(slot);
+        return it == by_slot.end() ? nullptr : &it->second;
     }
 };
 

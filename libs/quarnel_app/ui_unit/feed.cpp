@@ -80,24 +80,6 @@ UnitState player_view(const net::ObjectStore& store, uint64_t guid, const held::
     return view;
 }
 
-// The table of GUIDs behind the interface's unit tokens, with the targets of the units it follows.
-UnitGuids token_table(const std::optional<uint64_t>& player, const std::optional<uint64_t>& target,
-                      const ui_party::GroupState& group, const engine::Option<engine::Res<net::GuidIndex>>& index,
-                      const engine::Query<const net::ObjectStore&>& stores) {
-    UnitGuids guids;
-    guids.player = player.value_or(0);
-    guids.target = target.value_or(0);
-    const auto members = group.party_slots();
-    for (size_t i = 0; i < members.size() && i < guids.party.size(); ++i) guids.party[i] = members[i]->guid;
-    std::vector<uint64_t> followed = {guids.player, guids.target};
-    followed.insert(followed.end(), guids.party.begin(), guids.party.end());
-    for (const uint64_t g : followed)
-        if (g != 0)
-            if (const auto* store = held::held_store(index_of(index), stores, g))
-                guids.targets[g] = store->fields.unit_target().value_or(0);
-    return guids;
-}
-
 // Pushes a token's view (or none) when it differs from the memo's entry; whether it pushed.
 bool push_differing(player_values::PlayerPass& pass, std::string_view token, std::string_view label,
                     const std::optional<UnitState>& view) {
@@ -247,13 +229,6 @@ void feed_units(engine::Option<engine::NonSendMut<UiScript>> host, SnapshotTable
                 if (const auto* tt_store = held::held_store(index_of(index), stores.all, tt))
                     views.target_target = context.state(tt_store->fields, tt);
         }
-
-    // The token table the interface resolves its tokens and chains against.
-    UnitGuids guids = token_table(player_guid, selection->target, *group, index, stores.all);
-    if (memo.guids != guids) {
-        pass.push("the token table").set_unit_guids(guids);
-        pass.store().guids = std::move(guids);
-    }
 
     // The pushes; the player's own view is never withdrawn here.
     static constexpr std::array<std::string_view, 3> kLabels = {"the player snapshot", "the target snapshot",

@@ -87,9 +87,6 @@ struct UnitFeedState {
     bool entered = false;             // "PLAYER_ENTERING_WORLD" has been fired
     std::optional<bool> in_combat;
     std::optional<bool> pvp_desired;
-    // The token table last handed to the interpreter (the GUIDs behind its unit tokens, with the
-    // targets its chains follow).
-    std::optional<UnitGuids> guids;
     uint64_t vm = 0;  // the session number of the interpreter last fed; 0: none
     bool faction_warned = false;
 

@@ -19,11 +19,11 @@
 #include "quarnel_app/ui_party/group_state.hpp"
 #include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
+#include "quarnel_app/ui_aura/plugin.hpp"
 #include "quarnel_app/ui_sheet/plugin.hpp"
 #include "quarnel_app/ui_sets.hpp"
 #include "quarnel_app/ui_unit/combat_text.hpp"
 #include "quarnel_app/ui_unit/feed.hpp"
-#include "quarnel_app/ui_unit/feeds.hpp"
 #include "quarnel_app/ui_unit/held/chain_feed.hpp"
 #include "quarnel_app/ui_unit/languages.hpp"
 #include "quarnel_app/ui_unit/plates.hpp"
@@ -42,7 +42,6 @@ void UiUnitPlugin::build(engine::App& app) {
                        engine::sets({UnitFeed}).in_set(UiFeed).run_if(ui_script::lifecycle::ingame_ui_up()));
 
     app.init_resource<UnitFeedState>();
-    app.init_resource<UnitFeedMemos>();
     app.init_resource<sound::message::MessageSounds>();
     app.add_message<UnitCombatFeedback>();
     app.add_message<CombatTextEvent>();
@@ -52,25 +51,27 @@ void UiUnitPlugin::build(engine::App& app) {
     app.init_resource<vplates::PlateHover>();
     app.init_resource<vplates::PlateClicks>();
 
-    // The chain ends follow the token table that feed_units stores.
+    // The unit feeds resolve their tokens, and the chain ends follow, the token table that the aura
+    // feed hands over first.
     app.add_systems(
         engine::Update,
         engine::group(
             system<&fire_leaving_world_on_worldport>("quarnel_app::ui_unit::fire_leaving_world_on_worldport"),
             system<&feed_units>("quarnel_app::ui_unit::feed_units"),
             system<&held::feed_chain_units>("quarnel_app::ui_unit::feed_chain_units"),
-            system<&feed_auras>("quarnel_app::ui_unit::feed_auras"),
             system<&feed_player_control>("quarnel_app::ui_unit::feed_player_control"),
             system<&feed_farsight_focus>("quarnel_app::ui_unit::feed_farsight_focus"),
             system<&melee_unit_combat>("quarnel_app::ui_unit::melee_unit_combat"),
             system<&fire_unit_combat>("quarnel_app::ui_unit::fire_unit_combat"),
             system<&fire_combat_text>("quarnel_app::ui_unit::fire_combat_text"))
             .chain()
-            .in_set(UnitFeed));
+            .in_set(UnitFeed)
+            .after(ui_aura::AuraEvents));
 
-    // The reach table follows the aura feed; the language feeds share the unit feeds' condition.
+    // The reach table follows the aura feed's token table; the language feeds share the unit feeds'
+    // condition.
     app.add_systems(engine::Update, system<&feed_unit_reach>("quarnel_app::ui_unit::feed_unit_reach")
-                                        .after<&feed_auras>()
+                                        .after(ui_aura::AuraEvents)
                                         .in_set(UnitFeed));
     app.add_systems(engine::Update,
                     engine::group(system<&feed_default_language>("quarnel_app::ui_unit::feed_default_language"),

@@ -1,4 +1,4 @@
-// The game side's unit feeds: what the interface's unit, group, aura and name-plate functions read,
+// The game side's unit feeds: what the interface's unit, group and name-plate functions read,
 // built each frame from the replicated objects and the group state and stored into the installed
 // interpreter only where it changed (each feed keeps a memo per interpreter, so a new interface is
 // told everything again), with the interface events fired after storing. The plug-in declares the
@@ -12,16 +12,16 @@
 //   snapshot     the interface's view of one replicated unit and the faction facts
 //   feed         the unit feed with the player's values (player_values) and the unit events
 //   held/        the held units' views and the chained-unit feed
-//   feeds        the aura feed
 //   small_feeds  leaving world on a world port, control, far sight, melee feedback, UNIT_COMBAT,
 //                COMBAT_TEXT_UPDATE, the rest-state table and the three toggle drains
 //   languages    the language tables, their seeding at interface entry and the two language feeds
 //   reach        the squared distance and friendly-player flag of every held unit
 //   plates       the plate feed: the plate sizes, the level colours and the plates in view
 //   requests     the targeting drain
-// Systems, in order: UnitFeed fire_leaving_world_on_worldport → feed_units →
-// feed_chain_units → feed_auras → feed_player_control → feed_farsight_focus → melee_unit_combat →
-// fire_unit_combat → fire_combat_text; UnitFeed feed_unit_reach (after feed_auras),
+// Systems, in order, after the aura feed (ui_aura, which hands over the unit token table): UnitFeed
+// fire_leaving_world_on_worldport → feed_units → feed_chain_units → feed_player_control →
+// feed_farsight_focus → melee_unit_combat → fire_unit_combat → fire_combat_text; UnitFeed
+// feed_unit_reach (after the aura feed),
 // feed_default_language, feed_known_languages; UiFeed load_exhaustion_rows; in the plate set after UiInput
 // feed_nameplates (before the paint); after UiInput the toggle drains drain_pvp_toggles,
 // drain_worn_display_toggles, drain_action_bar_toggles. The targeting calls' drain

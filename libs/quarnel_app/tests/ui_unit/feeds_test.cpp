@@ -13,8 +13,8 @@
 
 #include "quarnel_app/area/area_table.hpp"
 #include "quarnel_app/tests/ui_unit/unit_app.hpp"
+#include "quarnel_app/ui_aura/feed.hpp"
 #include "quarnel_app/ui_party/feed.hpp"
-#include "quarnel_app/ui_unit/feeds.hpp"
 #include "quarnel_app/ui_unit/held/chain_feed.hpp"
 #include "quarnel_app/ui_unit/plates.hpp"
 #include "quarnel_world/terrain/state.hpp"
@@ -28,14 +28,17 @@ using Events = std::vector<std::string>;
 constexpr uint64_t kMe = 0x10, kBob = 0x11;
 constexpr uint64_t kWolf = 0xF130000123000001ull;
 
-// The four unit feeds in their order, with the party and aura events the frames listen to.
+// The four unit feeds in their order (the aura feed first, as it hands over the token table), with
+// the party and aura events the frames listen to.
 struct FeedsApp : UnitApp {
     FeedsApp() {
         w.insert_resource(qnet::SelfGuid{kMe});
-        app.add_systems(engine::Update, engine::group(engine::system<&feed_units>("feed_units"),
+        w.init_resource<ui_aura::PlayerAuraCache>();
+        w.init_resource<ui_aura::AuraFeedMemory>();
+        app.add_systems(engine::Update, engine::group(engine::system<&ui_aura::feed_auras>("feed_auras"),
+                                                      engine::system<&feed_units>("feed_units"),
                                                       engine::system<&ui_party::feed::feed_party>("feed_party"),
-                                                      engine::system<&held::feed_chain_units>("feed_chain_units"),
-                                                      engine::system<&feed_auras>("feed_auras"))
+                                                      engine::system<&held::feed_chain_units>("feed_chain_units"))
                                             .chain());
     }
     void party(std::vector<uint64_t> members) {
@@ -67,9 +70,9 @@ TEST(UnitFeeds, StoreWhatChangedAndFireItsEvents) {
 
     // The first pass tells the new interpreter everything.
     EXPECT_EQ(only(t.frame(), kWatched),
-              (Events{"UNIT_HEALTH player", "UNIT_LEVEL player", "UNIT_NAME_UPDATE player", "UNIT_HEALTH party1",
-                      "UNIT_LEVEL party1", "UNIT_NAME_UPDATE party1", "PARTY_MEMBERS_CHANGED", "UNIT_AURA player",
-                      "PLAYER_AURAS_CHANGED", "UNIT_AURA party1"}));
+              (Events{"UNIT_AURA player", "PLAYER_AURAS_CHANGED", "UNIT_AURA party1", "UNIT_HEALTH player",
+                      "UNIT_LEVEL player", "UNIT_NAME_UPDATE player", "UNIT_HEALTH party1", "UNIT_LEVEL party1",
+                      "UNIT_NAME_UPDATE party1", "PARTY_MEMBERS_CHANGED"}));
     ASSERT_TRUE(t.vm().unit("party1"));
     EXPECT_EQ(t.vm().unit("party1")->health, 70u);
     EXPECT_FALSE(t.vm().unit("target"));
@@ -80,14 +83,15 @@ TEST(UnitFeeds, StoreWhatChangedAndFireItsEvents) {
     // A selection: the target and, through the wolf's own target, the target's target.
     t.select(kWolf);
     EXPECT_EQ(only(t.frame(), kWatched),
-              (Events{"UNIT_HEALTH target", "UNIT_LEVEL target", "UNIT_NAME_UPDATE target", "UNIT_HEALTH targettarget",
-                      "UNIT_LEVEL targettarget", "UNIT_NAME_UPDATE targettarget", "PLAYER_TARGET_CHANGED",
-                      "UNIT_AURA target"}));
+              (Events{"UNIT_AURA target", "UNIT_AURA targettarget", "UNIT_HEALTH target", "UNIT_LEVEL target",
+                      "UNIT_NAME_UPDATE target", "UNIT_HEALTH targettarget", "UNIT_LEVEL targettarget",
+                      "UNIT_NAME_UPDATE targettarget", "PLAYER_TARGET_CHANGED"}));
     EXPECT_EQ(health_of("target"), 80u);
     EXPECT_EQ(health_of("targettarget"), 100u);
     // Bob's target is the wolf: a chain through the token table ends at a unit stored by GUID.
     EXPECT_EQ(health_of("party1target"), 80u);
-    EXPECT_EQ(t.vm().aura_spell_ids("target", true), std::vector<uint32_t>{133});
+    // The hostile wolf shows its harmful slots only.
+    EXPECT_EQ(t.vm().aura_spell_ids("target", true), std::vector<uint32_t>{});
     EXPECT_EQ(t.vm().aura_spell_ids("target", false), std::vector<uint32_t>{134});
 
     // Damage to the wolf: its health event for the target token, nothing else.
