@@ -5,7 +5,8 @@
 // ("player") and "PLAYER_AURAS_CHANGED" fire only when the visible list really changed (spell,
 // stack count, cancelable bit or dispel type), never because a timer runs.
 //
-// Beside it the drain of the interface's cancel requests and the clean-up on leaving the world.
+// Beside it the drain of the interface's cancel requests and the clean-up on leaving the world. The
+// header brings every type the systems' parameters name, so that any schedule can take them.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/fwd.hpp"
+#include "engine/core/time.hpp"
 #include "engine/ecs/system_param.hpp"
+#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/net/motion/facing.hpp"
 #include "quarnel_app/net/session_world.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_aura/durations.hpp"
@@ -26,15 +30,6 @@
 #include "quarnel_app/ui_pet/bar.hpp"
 #include "quarnel_app/ui_script/vm_memo.hpp"
 
-namespace quarnel_app::net {
-struct NetCommands;
-}
-namespace quarnel_app::net::motion::facing {
-struct InteractNpc;
-}
-namespace quarnel_app::target::relations {
-struct Factions;
-}
 namespace quarnel_ui::script {
 class UiScript;
 }

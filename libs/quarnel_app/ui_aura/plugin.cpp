@@ -5,10 +5,6 @@
 #include "quarnel_app/char_select/state.hpp"
 #include "quarnel_app/ui_aura/feed.hpp"
 #include "quarnel_app/ui_sets.hpp"
-#include "engine/core/time.hpp"
-#include "quarnel_app/net/motion/facing.hpp"
-#include "quarnel_app/target/relations.hpp"
-#include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_aura {
