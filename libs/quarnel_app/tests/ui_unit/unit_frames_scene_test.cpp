@@ -49,6 +49,7 @@
 #include "quarnel_app/player/follow.hpp"
 #include "quarnel_app/spell/plugin.hpp"
 #include "quarnel_app/ui_action/plugin.hpp"
+#include "quarnel_app/ui_aura/plugin.hpp"
 #include "quarnel_app/target/hover.hpp"
 #include "quarnel_app/target/plugin.hpp"
 #include "quarnel_app/target/relations.hpp"
@@ -237,6 +238,8 @@ struct UnitRun {
         quarnel_app::player::follow::plugin(app);
         quarnel_app::player::approach::plugin(app);
         app.add_plugin(UiUnitPlugin{});
+        // The aura plug-in hands over the unit token table and the auras the frames show.
+        app.add_plugin(quarnel_app::ui_aura::UiAuraPlugin{});
         // The party plug-in feeds the party frame; the guild plug-in would hold the guilds the feeds read.
         app.add_plugin(ui_party::UiPartyPlugin{});
         app.world().init_resource<ui_guild::GuildState>();
