@@ -6,6 +6,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/env.hpp"
+#include "engine/core/switches.hpp"
 #include "quarnel_formats/chain.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 #include "quarnel_formats/spells/duration.hpp"
@@ -22,14 +23,14 @@ constexpr uint32_t kChannelledAttributeEx = 0x00000004;
 constexpr std::array<uint32_t, 4> kAreaAuraEffects = {35, 119, 128, 129};
 
 std::optional<double> read_trace_period() {
-    const auto value = engine::env::var("QUARNEL_AURA_TRACE");
+    const auto value = engine::switches::aura_trace.var();
     if (!value) return std::nullopt;
     const auto number = quarnel_ui::script::decimal_text(quarnel_formats::chain::trim_white_space(*value));
     return number && *number > 0 ? *number : 1.0;
 }
 const engine::env::Once<std::optional<double>> kTracePeriod(&read_trace_period);
 
-bool read_dump() { return engine::env::set("QUARNEL_AURA_DUMP"); }
+bool read_dump() { return engine::switches::aura_dump.set(); }
 const engine::env::Once<bool> kDump(&read_dump);
 
 }  // namespace
