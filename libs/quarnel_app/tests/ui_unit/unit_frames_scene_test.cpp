@@ -162,7 +162,11 @@ Fields boss_fields() {
                                              {22, kBossHealth},
                                              {28, kBossMaxHealth},
                                              {34, 70},
-                                             {35, kMonsterTemplate}});
+                                             {35, kMonsterTemplate},
+                                             // Its auras are shown to everyone (the unit flag), so
+                                             // the target frame lists its buffs though Ann cannot
+                                             // assist it.
+                                             {46, 0x08000000}});
     // The creature fields' own health comes first; the later values win in the update block.
     std::erase_if(f, [](const auto& p) { return (p.first == 22 || p.first == 28) && p.second == 100; });
     // Two buffs, and in slot 32 (the first of the debuffs) a debuff.
