@@ -176,12 +176,17 @@ TEST_F(ObjectMotion, UnitWalksAPathAndIsRemoved) {
         glm::vec3 engine;  // (−y, z, −x)
     };
     for (const Step s : {Step{500ms, {0, 0, -5}}, Step{1500ms, {-5, 0, -10}}, Step{2500ms, {-10, 0, -10}}}) {
-        // Set the path's start back instead of waiting for the clock.
-        w.get_mut<Spline>(unit())->start = motion::spline::Clock::now() - s.since_start;
+        // Set the path's start back instead of waiting for the clock. The frame reads the clock a
+        // little later (longer on a loaded machine): the unit may be further along by the path's
+        // speed (20 yards in 2 s) times that lag.
+        const auto set_at = motion::spline::Clock::now();
+        w.get_mut<Spline>(unit())->start = set_at - s.since_start;
         app.update();
+        const float lag = std::chrono::duration<float>(motion::spline::Clock::now() - set_at).count();
+        const float slack = 0.05f + 10.0f * lag;
         const glm::vec3 t = translation();
-        EXPECT_NEAR(t.x, s.engine.x, 0.05f);
-        EXPECT_NEAR(t.z, s.engine.z, 0.05f);
+        EXPECT_NEAR(t.x, s.engine.x, slack);
+        EXPECT_NEAR(t.z, s.engine.z, slack);
         EXPECT_NEAR(t.y, 0.0f, 1e-3f) << "on the ground, not on the path's height";
         if (s.since_start >= 2000ms) {
             EXPECT_FALSE(w.has<Spline>(unit())) << "the path ends with its time";
