@@ -90,10 +90,13 @@ struct AutoRoad {
     sk::Phase phase() { return w().res<engine::State<sk::Phase>>()->get(); }
     const sk::Run& run() { return *w().res<sk::Run>(); }
 
-    // Frames until `done` holds or `frames` have run.
+    // Frames until `done` holds or `frames` have run. The world's assets load on worker threads in
+    // real time: a wait that spans the loading screen goes on past `frames` until `real` has passed,
+    // so a loaded machine does not run out of frames before the world is resident.
     template <class F>
-    bool run_until(F done, int frames) {
-        for (int i = 0; i < frames; ++i) {
+    bool run_until(F done, int frames, std::chrono::seconds real = 0s) {
+        const auto until = std::chrono::steady_clock::now() + real;
+        for (int i = 0; i < frames || std::chrono::steady_clock::now() < until; ++i) {
             if (done()) return true;
             app.update();
         }
@@ -111,7 +114,7 @@ std::vector<std::string> lines_with(std::string_view text) {
 TEST(SkarrowAutoRoad, TheDriverStartsARunEquipsAFindThroughTheBagAndAnswersALevelUp) {
     AutoRoad t("warrior:idle", "flatwood_club");
     ASSERT_TRUE(t.w().has_resource<sk::auto_::Auto>());
-    ASSERT_TRUE(t.run_until([&] { return t.phase() == sk::Phase::Playing; }, 300)) << "still in the menu: class " << t.w().res<sk::Selection>()->class_.value_or(99) << " look "
+    ASSERT_TRUE(t.run_until([&] { return t.phase() == sk::Phase::Playing; }, 300, 60s)) << "still in the menu: class " << t.w().res<sk::Selection>()->class_.value_or(99) << " look "
         << t.w().res<sk::Selection>()->look.value_or(99) << " looks " << t.w().res<sk::Selection>()->looks.size() << " phase time "
         << t.w().res<sk::auto_::Auto>()->phase_time << " heroes " << t.w().query<engine::Entity, engine::With<sk::hero::Hero>>().count();
     const sk::Selection& picked = *t.w().res<sk::Selection>();
