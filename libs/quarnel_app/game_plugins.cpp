@@ -76,6 +76,8 @@
 #include "quarnel_app/ui_sheet/plugin.hpp"
 #include "quarnel_app/ui_spellbook/plugin.hpp"
 #include "quarnel_app/ui_tabard/plugin.hpp"
+#include "quarnel_app/ui_talent/plugin.hpp"
+#include "quarnel_app/ui_talent_wipe/plugin.hpp"
 #include "quarnel_app/ui_tooltip/plugin.hpp"
 #include "quarnel_app/ui_trade/plugin.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
@@ -201,8 +203,8 @@ const std::vector<Member>& members() {
         {"UiAuraPlugin", make<ui_aura::UiAuraPlugin>},
         {"UiSpellbookPlugin", make<ui_spellbook::UiSpellbookPlugin>},
         {"UiMacroPlugin", make<ui_macro::UiMacroPlugin>},
-        {"UiTalentPlugin", nullptr},
-        {"UiTalentWipePlugin", nullptr},
+        {"UiTalentPlugin", make<ui_talent::UiTalentPlugin>},
+        {"UiTalentWipePlugin", make<ui_talent_wipe::UiTalentWipePlugin>},
         {"UiShapeshiftPlugin", make<ui_shapeshift::UiShapeshiftPlugin>},
         {"UiPetPlugin", make<ui_pet::UiPetPlugin>},
         {"ChrClassesPlugin", make<entities::chr_classes::ChrClassesPlugin>},
