@@ -25,7 +25,7 @@ using Known = std::set<uint32_t>;
 constexpr size_t kArcanePage = 0, kFirePage = 1;
 // Places on the Arcane page and on the Fire page.
 constexpr size_t kSubtletyAt = 0, kFocusAt = 1, kMissilesAt = 2, kMindAt = 3, kPresenceAt = 4;
-constexpr size_t kFireballAt = 0, kPyroblastAt = 1, kBlastWaveAt = 2;
+constexpr size_t kPyroblastAt = 1, kBlastWaveAt = 2;
 
 struct Pages {
     TalentCatalog talents = catalog();
