@@ -59,7 +59,9 @@ TEST(Executables, BothStartWithTheDataFolderAndExitWithTheLoopsStatus) {
         EXPECT_EQ(r.status, 0) << exe << "\n" << r.err;
         EXPECT_EQ(r.err.find("no game install found"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("mpq:// source unavailable"), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find("window: "), std::string::npos) << r.err;
+        // The window module's own lines, not texts that merely end in "window" ("no talent window: ").
+        EXPECT_EQ(r.err.find(" WARN window: "), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("ERROR window: "), std::string::npos) << r.err;
     }
 }
 
