@@ -2,6 +2,7 @@
 // confirmation against the purse, and the offer dropped when the player walks away from the trainer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,7 +15,9 @@
 #include "engine/core/channel.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
+#include "engine/app/main_schedule.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/net/handlers/table.hpp"
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/types.hpp"
@@ -215,6 +218,24 @@ TEST(TalentWipeWalkAway, TheOfferIsDroppedPastTheLimitOrWhenTheTrainerIsGone) {
         }
         EXPECT_EQ(t.confirmed(), std::vector<uint64_t>{}) << c.what;
     }
+}
+
+// The plug-in's one handler is the registration table's, and the walk-away check runs before the
+// feed, so an offer dropped this frame is not announced.
+TEST(UiTalentWipePlugin, RegistersTheTablesHandlerAndChecksTheDistanceBeforeItFeeds) {
+    WipeWorld t;
+    const auto* handlers = t.w.res<qnet::handlers::NetHandlers>()->handlers(ev::SessionEventKind::TalentWipeConfirm);
+    ASSERT_NE(handlers, nullptr);
+    std::vector<std::string_view> names;
+    for (const auto& entry : *handlers) names.push_back(entry.name);
+    std::vector<std::string_view> expected;
+    for (const auto& r : qnet::handlers::registrations_of("UiTalentWipePlugin")) expected.push_back(r.handler);
+    EXPECT_EQ(names, expected);
+    const std::vector<std::string> order = t.w.schedules().entry(engine::Update).order(t.w);
+    const auto at = [&order](std::string_view name) { return std::find(order.begin(), order.end(), name) - order.begin(); };
+    EXPECT_LT(at("quarnel_app::ui_session::close_npc_session_out_of_range<TalentWipeState>"),
+              at("quarnel_app::ui_talent_wipe::feed_talent_wipe"));
+    EXPECT_LT(at("quarnel_app::ui_talent_wipe::drain_talent_wipe"), ptrdiff_t(order.size()));
 }
 
 }  // namespace
