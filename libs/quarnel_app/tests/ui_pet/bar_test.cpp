@@ -57,6 +57,31 @@ struct Handlers : PetWorld {
     void mode(uint64_t guid, uint32_t word) { send(kPetModeOpcode, Out().u64(guid).u32(word)); }
 };
 
+// The packed word: the id in the low 16 bits, the kind in bits 24-29 whatever the autocast and
+// carried bits, spells of kinds 1 to 5, and the attack order under any of those bits.
+TEST(PetActionWord, IdKindSpellAndAttackOfAWord) {
+    struct Case {
+        uint32_t word;
+        uint16_t id;
+        uint8_t kind;
+        bool spell, attack;
+    };
+    const std::vector<Case> cases = {
+        {0x00000000, 0, 0, false, false},       {0x00000011, 0x11, 0, false, false},
+        {0x01000011, 0x11, 1, true, false},     {0x81000011, 0x11, 1, true, false},
+        {0xC5AB1234, 0x1234, 5, true, false},   {0x0600FFFF, 0xFFFF, 6, false, false},
+        {kOrderAttack, 2, 7, false, true},      {0xC7AB0002, 2, 7, false, true},
+        {0x07000102, 0x102, 7, false, false},   {0x06000002, 2, 6, false, false},
+        {0x3F000002, 2, 0x3F, false, false},    {0x47000002, 2, 7, false, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(word_id(c.word), c.id) << std::hex << c.word;
+        EXPECT_EQ(word_kind(c.word), c.kind) << std::hex << c.word;
+        EXPECT_EQ(is_spell_word(c.word), c.spell) << std::hex << c.word;
+        EXPECT_EQ(is_attack_order(c.word), c.attack) << std::hex << c.word;
+    }
+}
+
 TEST(PetBarState, AListReplacesTheWholeRecordReseedsTheCooldownsAndAdvancesTheGeneration) {
     Handlers h;
     h.bar().pet_guid = 0;
