@@ -122,10 +122,10 @@ void mark_current_form(SpellBookState& book, const SpellCatalog& spells, uint8_t
     }
 }
 
-void fill_cooldowns(SpellBookState& book, const SpellCatalog& spells, const spell::cooldowns::Cooldowns& cooldowns,
-                    std::chrono::steady_clock::time_point now, std::chrono::steady_clock::time_point clock_at,
-                    double clock_seconds) {
-    for (auto& slot : book.slots) {
+void fill_cooldowns(std::vector<SpellSlotView>& slots, const SpellCatalog& spells,
+                    const spell::cooldowns::Cooldowns& cooldowns, std::chrono::steady_clock::time_point now,
+                    std::chrono::steady_clock::time_point clock_at, double clock_seconds) {
+    for (auto& slot : slots) {
         const auto info = cooldowns.info(slot.spell_id, 0, spells.get(slot.spell_id), now);
         // Measured against the instant the interface clock was read, as the action bars do, so a
         // cooldown shows the same start on the bars and in the book.
@@ -135,19 +135,31 @@ void fill_cooldowns(SpellBookState& book, const SpellCatalog& spells, const spel
     }
 }
 
+void fill_cooldowns(SpellBookState& book, const SpellCatalog& spells, const spell::cooldowns::Cooldowns& cooldowns,
+                    std::chrono::steady_clock::time_point now, std::chrono::steady_clock::time_point clock_at,
+                    double clock_seconds) {
+    fill_cooldowns(book.slots, spells, cooldowns, now, clock_at, clock_seconds);
+}
+
+bool listing_changed(const std::vector<SpellSlotView>& was, const std::vector<SpellSlotView>& now) {
+    if (was.size() != now.size()) return true;
+    for (size_t i = 0; i < now.size(); ++i) {
+        const auto& a = was[i];
+        const auto& b = now[i];
+        if (a.spell_id != b.spell_id || a.name != b.name || a.rank != b.rank || a.texture != b.texture ||
+            a.passive != b.passive)
+            return true;
+    }
+    return false;
+}
+
 BookChanges book_changes(const SpellBookState& was, const SpellBookState& now) {
     BookChanges changes;
     const bool counts = was.slots.size() != now.slots.size();
-    changes.book = was.tabs != now.tabs || counts;
+    changes.book = was.tabs != now.tabs || listing_changed(was.slots, now.slots);
     changes.ring = counts;
-    for (size_t i = 0; !counts && i < now.slots.size(); ++i) {
-        const auto& a = was.slots[i];
-        const auto& b = now.slots[i];
-        if (a.spell_id != b.spell_id || a.name != b.name || a.rank != b.rank || a.texture != b.texture ||
-            a.passive != b.passive)
-            changes.book = true;
-        if (a.current != b.current) changes.ring = true;
-    }
+    for (size_t i = 0; !counts && i < now.slots.size(); ++i)
+        if (was.slots[i].current != now.slots[i].current) changes.ring = true;
     return changes;
 }
 

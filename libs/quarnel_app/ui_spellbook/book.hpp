@@ -34,6 +34,7 @@ using quarnel_formats::skill_lines::SkillLineCatalog;
 using quarnel_formats::spells::SpellCatalog;
 using quarnel_formats::spells::SpellDisplay;
 using quarnel_ui::script::spellbook::SpellBookState;
+using quarnel_ui::script::spellbook::SpellSlotView;
 
 // The tab of every spell without a skill line of its own.
 inline constexpr std::string_view kGeneralTab = "General";
@@ -92,9 +93,16 @@ void mark_current_form(SpellBookState& book, const SpellCatalog& spells, uint8_t
 
 // Each slot's cooldown at `now`, its start moved onto the interface clock that read `clock_seconds`
 // at `clock_at`.
+void fill_cooldowns(std::vector<SpellSlotView>& slots, const SpellCatalog& spells,
+                    const spell::cooldowns::Cooldowns& cooldowns, std::chrono::steady_clock::time_point now,
+                    std::chrono::steady_clock::time_point clock_at, double clock_seconds);
 void fill_cooldowns(SpellBookState& book, const SpellCatalog& spells, const spell::cooldowns::Cooldowns& cooldowns,
                     std::chrono::steady_clock::time_point now, std::chrono::steady_clock::time_point clock_at,
                     double clock_seconds);
+
+// Whether two slot lists read differently in a book: the slot count, or a slot's spell, name, rank,
+// texture or passive mark. Cooldowns, autocast states and current marks do not count.
+[[nodiscard]] bool listing_changed(const std::vector<SpellSlotView>& was, const std::vector<SpellSlotView>& now);
 
 // What a new book changes for the interface: the book (tabs, or a slot's spell, name, rank,
 // texture or passive mark, or the slot count) and the ring of current casts (a current mark or
