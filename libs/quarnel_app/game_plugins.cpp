@@ -63,6 +63,7 @@
 #include "quarnel_app/ui_pass/plugin.hpp"
 #include "quarnel_app/ui_mail/plugin.hpp"
 #include "quarnel_app/ui_pet/plugin.hpp"
+#include "quarnel_app/ui_pet_book/plugin.hpp"
 #include "quarnel_app/ui_petition/plugin.hpp"
 #include "quarnel_app/ui_quest/plugin.hpp"
 #include "quarnel_app/ui_quest_log/plugin.hpp"
@@ -208,7 +209,7 @@ const std::vector<Member>& members() {
         {"UiShapeshiftPlugin", make<ui_shapeshift::UiShapeshiftPlugin>},
         {"UiPetPlugin", make<ui_pet::UiPetPlugin>},
         {"ChrClassesPlugin", make<entities::chr_classes::ChrClassesPlugin>},
-        {"UiPetBookPlugin", nullptr},
+        {"UiPetBookPlugin", make<ui_pet_book::UiPetBookPlugin>},
         {"UiPetStatsPlugin", nullptr},
         {"UiPetDollPlugin", nullptr},
         {"UiNetPlugin", nullptr},
