@@ -64,6 +64,7 @@
 #include "quarnel_app/ui_mail/plugin.hpp"
 #include "quarnel_app/ui_pet/plugin.hpp"
 #include "quarnel_app/ui_pet_book/plugin.hpp"
+#include "quarnel_app/ui_pet_doll/plugin.hpp"
 #include "quarnel_app/ui_petition/plugin.hpp"
 #include "quarnel_app/ui_quest/plugin.hpp"
 #include "quarnel_app/ui_quest_log/plugin.hpp"
@@ -211,7 +212,7 @@ const std::vector<Member>& members() {
         {"ChrClassesPlugin", make<entities::chr_classes::ChrClassesPlugin>},
         {"UiPetBookPlugin", make<ui_pet_book::UiPetBookPlugin>},
         {"UiPetStatsPlugin", nullptr},
-        {"UiPetDollPlugin", nullptr},
+        {"UiPetDollPlugin", make<ui_pet_doll::UiPetDollPlugin>},
         {"UiNetPlugin", nullptr},
         {"UiCastPlugin", make<ui_cast::UiCastPlugin>},
         {"UiMirrorPlugin", nullptr},

@@ -24,4 +24,10 @@ struct PaperDollBooth {
     float facing = 0.0f;  // radians
 };
 
+// The pet panel's model: the player's pet, turned to the facing the panel's model frame asks for.
+struct PetDollBooth {
+    std::optional<engine::Entity> pet;  // none without a pet whose object is known
+    float facing = 0.0f;                // radians
+};
+
 }  // namespace quarnel_app::portrait
