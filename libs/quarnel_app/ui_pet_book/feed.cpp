@@ -9,6 +9,7 @@
 #include "quarnel_app/ui_pet_book/book.hpp"
 #include "quarnel_app/ui_spellbook/book.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/types.hpp"
 
 namespace quarnel_app::ui_pet_book {
 

@@ -5,6 +5,7 @@
 #include "quarnel_app/ui_pet/bar.hpp"
 #include "quarnel_app/ui_pet_doll/feed.hpp"
 #include "quarnel_app/ui_sets.hpp"
+#include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_pet_doll {
 
