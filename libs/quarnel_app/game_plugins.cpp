@@ -65,6 +65,7 @@
 #include "quarnel_app/ui_pet/plugin.hpp"
 #include "quarnel_app/ui_pet_book/plugin.hpp"
 #include "quarnel_app/ui_pet_doll/plugin.hpp"
+#include "quarnel_app/ui_pet_stats/plugin.hpp"
 #include "quarnel_app/ui_petition/plugin.hpp"
 #include "quarnel_app/ui_quest/plugin.hpp"
 #include "quarnel_app/ui_quest_log/plugin.hpp"
@@ -211,7 +212,7 @@ const std::vector<Member>& members() {
         {"UiPetPlugin", make<ui_pet::UiPetPlugin>},
         {"ChrClassesPlugin", make<entities::chr_classes::ChrClassesPlugin>},
         {"UiPetBookPlugin", make<ui_pet_book::UiPetBookPlugin>},
-        {"UiPetStatsPlugin", nullptr},
+        {"UiPetStatsPlugin", make<ui_pet_stats::UiPetStatsPlugin>},
         {"UiPetDollPlugin", make<ui_pet_doll::UiPetDollPlugin>},
         {"UiNetPlugin", nullptr},
         {"UiCastPlugin", make<ui_cast::UiCastPlugin>},
