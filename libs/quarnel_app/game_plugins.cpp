@@ -78,6 +78,7 @@
 #include "quarnel_app/ui_unit/plugin.hpp"
 #include "quarnel_app/ui_sheet/plugin.hpp"
 #include "quarnel_app/ui_spellbook/plugin.hpp"
+#include "quarnel_app/ui_stable/plugin.hpp"
 #include "quarnel_app/ui_tabard/plugin.hpp"
 #include "quarnel_app/ui_talent/plugin.hpp"
 #include "quarnel_app/ui_talent_wipe/plugin.hpp"
@@ -232,7 +233,7 @@ const std::vector<Member>& members() {
         {"UiItemTextPlugin", nullptr},
         {"UiSavedPlugin", make<ui_saved::UiSavedPlugin>},
         {"NamePersistPlugin", make<name_persist::NamePersistPlugin>},
-        {"UiStablePlugin", nullptr},
+        {"UiStablePlugin", make<ui_stable::UiStablePlugin>},
         {"TabardUiPlugin", make<ui_tabard::TabardUiPlugin>},
         {"UiTrainerPlugin", nullptr},
         {"UiTaxiPlugin", make<ui_taxi::UiTaxiPlugin>},

@@ -4,6 +4,7 @@
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/ui_auction/state.hpp"
 #include "quarnel_app/ui_session/sessions.hpp"
+#include "quarnel_app/ui_stable/state.hpp"
 #include "quarnel_app/ui_tabard/state.hpp"
 #include "quarnel_app/ui_trade/state.hpp"
 
@@ -34,6 +35,7 @@ void feed_interact_npc(engine::World& world) {
     if (!npc) npc = open_npc<ui_bank::BankOpen>(world);
     if (!npc) npc = open_npc<ui_auction::AuctionOpen>(world);
     if (!npc) npc = open_npc<ui_trade::TradeSession>(world);
+    if (!npc) npc = open_npc<ui_stable::StableOpen>(world);
     if (!npc) npc = open_npc<ui_tabard::TabardOpen>(world);
     std::optional<engine::Entity> entity;
     if (npc)
