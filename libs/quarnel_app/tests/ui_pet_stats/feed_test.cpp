@@ -21,6 +21,7 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/tests/named_systems.hpp"
 #include "quarnel_app/tests/sent_commands.hpp"
+#include "quarnel_app/tests/tapped_events.hpp"
 #include "quarnel_app/tests/ui_pet_stats/pet_tables.hpp"
 #include "quarnel_app/ui_pet/bar.hpp"
 #include "quarnel_app/ui_pet_stats/snapshot.hpp"
@@ -96,17 +97,7 @@ struct PanelWorld {
         const auto r = ui().eval_string(kPanel);
         return r ? *r : "error: " + r.error().message;
     }
-    // The fired events, each with its first text argument.
-    Lines fired() {
-        Lines out;
-        for (auto& [name, args] : ui().take_tapped_events()) {
-            std::string line = name;
-            if (!args.empty())
-                if (const auto* text = std::get_if<std::string>(&args.front().value)) line += " " + *text;
-            out.push_back(std::move(line));
-        }
-        return out;
-    }
+    Lines fired() { return app_test::tapped_lines(ui()); }
 };
 
 const Lines kAllThree{"UNIT_HAPPINESS pet", "UNIT_PET_EXPERIENCE pet", "UNIT_PET_TRAINING_POINTS pet"};

@@ -26,6 +26,7 @@
 #include "quarnel_app/tests/named_systems.hpp"
 #include "quarnel_app/sound/message.hpp"
 #include "quarnel_app/tests/sent_commands.hpp"
+#include "quarnel_app/tests/tapped_events.hpp"
 #include "quarnel_app/tests/ui_pet_stats/pet_tables.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_pet/bar.hpp"
@@ -145,7 +146,7 @@ struct StableWorld {
         names::CreatureRecord cat;
         cat.name = "Cat";
         cat.family = tables::kCat;
-        cat.display_id = 0;
+        cat.display_id = kCatDisplay;
         cache.insert_creature(kCatEntry, cat);
     }
     quarnel_ui::script::UiScript& ui() { return *quarnel_app::ui_script::installed_vm(w); }
@@ -173,16 +174,7 @@ struct StableWorld {
     void walk() {
         systems.run<&ui_session::close_npc_session_out_of_range<StableOpen>>("walk_away");
     }
-    Lines events() {
-        Lines out;
-        for (auto& [name, args] : ui().take_tapped_events()) {
-            std::string line = name;
-            if (!args.empty())
-                if (const auto* t = std::get_if<std::string>(&args.front().value)) line += " " + *t;
-            out.push_back(std::move(line));
-        }
-        return out;
-    }
+    Lines events() { return app_test::tapped_lines(ui()); }
     Lines sent() {
         Lines out;
         for (const auto& c : app_test::take_sent(channel.second)) out.push_back(c.debug());
