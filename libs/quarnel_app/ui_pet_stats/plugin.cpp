@@ -2,6 +2,7 @@
 
 #include "engine/app/main_schedule.hpp"
 #include "quarnel_app/ui_pet/bar.hpp"
+#include "quarnel_app/ui_pet/feed.hpp"
 #include "quarnel_app/ui_pet_stats/feed.hpp"
 #include "quarnel_app/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
@@ -14,6 +15,8 @@ void UiPetStatsPlugin::build(engine::App& app) {
     app.add_systems(engine::Update, engine::system<&feed_pet_stats>("quarnel_app::ui_pet_stats::feed_pet_stats")
                                         .in_set(UnitFeed)
                                         .in_set(PetSnapshot));
+    // The pet bar reads the frame's pet after the panel has looked at it.
+    app.configure_sets(engine::Update, engine::sets({PetSnapshot}).before<&ui_pet::bar::feed_pet_bar>());
 }
 
 }  // namespace quarnel_app::ui_pet_stats

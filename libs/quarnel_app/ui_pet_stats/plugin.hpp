@@ -6,8 +6,7 @@
 //   snapshot  the panel's snapshot from the update fields, and which of its parts changed
 //   feed      feed_pet_stats
 //   plugin    this plug-in
-// Systems: Update feed_pet_stats in UnitFeed and PetSnapshot; the pet bar and pet unit feeds order
-// themselves after PetSnapshot.
+// Systems: Update feed_pet_stats in UnitFeed and PetSnapshot, which runs before the pet bar feed.
 #pragma once
 
 #include <string>
