@@ -12,6 +12,7 @@
 #include "quarnel_app/ui_pet/feed.hpp"
 #include "quarnel_app/ui_pet/menu.hpp"
 #include "quarnel_app/ui_pet/unit_feed.hpp"
+#include "quarnel_app/ui_pet_stats/plugin.hpp"
 #include "quarnel_app/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
 // Last: `ui_pet::net` would hide the session's `net` from the headers above.
@@ -22,10 +23,6 @@ namespace quarnel_app::ui_pet {
 namespace plugin_detail {
 
 constexpr engine::log::Target kLog{"quarnel_app::ui_pet"};
-// The set of the pet statistics feed (labels compare by their text): the bar and the "pet" unit feed
-// read the frame's pet after it.
-const engine::SetLabel kPetSnapshot = engine::declare_set("quarnel_app::ui_pet_stats::PetSnapshot");
-
 // The one-shot press system, registered on first use.
 struct PressSystem {
     std::optional<engine::SystemId> id;
@@ -56,14 +53,14 @@ void UiPetPlugin::build(engine::App& app) {
                       system<&bar::feed_pet_bar>("quarnel_app::ui_pet::bar::feed_pet_bar")
                           .in_set(UnitFeed)
                           .after<&drain::pet_stop_on_old_target_clear>()
-                          .after(plugin_detail::kPetSnapshot)
+                          .after(ui_pet_stats::PetSnapshot)
                           .before(ui_action::CooldownEvents),
                       system<&bar::fire_pet_cooldown_events>("quarnel_app::ui_pet::bar::fire_pet_cooldown_events")
                           .in_set(UnitFeed)
                           .after(ui_action::CooldownEvents),
                       system<&unit::feed_pet_unit>("quarnel_app::ui_pet::unit::feed_pet_unit")
                           .in_set(UnitFeed)
-                          .after(plugin_detail::kPetSnapshot),
+                          .after(ui_pet_stats::PetSnapshot),
                       system<&menu::feed_pet_menu>("quarnel_app::ui_pet::menu::feed_pet_menu").in_set(UnitFeed),
                       system<&drain::drain_pet_actions>("quarnel_app::ui_pet::drain::drain_pet_actions")
                           .after(UiInput)
