@@ -63,20 +63,6 @@ std::optional<uint64_t> timer_ms(const items::Countdowns* timers, uint32_t timer
                                    : timers->enchant_remaining_display_ms(timer, now);
 }
 
-// The named enchantment lines of the item's seven slots, each with its slot's timer.
-std::vector<EnchantView> enchant_views(const qnet::ObjectFields& item, const items::Countdowns* timers,
-                                       const SlotSources& from) {
-    if (!from.enchants) return {};
-    std::vector<items::EnchantEntry> entries;
-    for (uint8_t slot = 0; slot < items::kEnchantSlots; ++slot)
-        if (const auto id = item.item_enchant(slot))
-            entries.push_back({int32_t(*id), int32_t(item.item_enchant_charges(slot)), slot, timer_ms(timers, slot, from.now)});
-    std::vector<EnchantView> out;
-    for (items::EnchantView& line : items::enchant_lines_quiet(entries, from.enchants))
-        out.push_back({line.slot, line.negative, std::move(line.name), uint32_t(line.charges), line.remaining_ms});
-    return out;
-}
-
 // The charter part of a charter item, by the petition id the item carries in its first enchantment
 // slot.
 std::optional<PetitionSlotView> charter_view(uint32_t petition, uint64_t guid, const SlotSources& from) {
@@ -134,10 +120,31 @@ std::optional<ContainerSlot> resolve_slot(uint64_t guid, const SlotSources& from
     if (const uint64_t creator = item.item_creator().value_or(0); creator != 0 && from.names)
         view.creator = from.names->resolve(creator, from.commands);
     view.bound = items::already_bound(item, from.enchants);
-    view.enchants = enchant_views(item, timers, from);
+    view.enchants = item_enchant_views(item, timers, from.enchants, from.now);
     if (const items::ItemInfo* info = from.templates->template_of(entry, guid, from.commands))
         add_template_parts(view, item, guid, *info, from);
     return view;
+}
+
+std::vector<quarnel_ui::script::container::EnchantView> item_enchant_views(
+    const quarnel_protocol::messages::update_object::fields::ObjectFields& item, const items::Countdowns* timers,
+    const quarnel_formats::item_visuals::EnchantCatalog* enchants, Instant now) {
+    if (!enchants) return {};
+    std::vector<items::EnchantEntry> entries;
+    for (uint8_t slot = 0; slot < items::kEnchantSlots; ++slot)
+        if (const auto id = item.item_enchant(slot))
+            entries.push_back({int32_t(*id), int32_t(item.item_enchant_charges(slot)), slot,
+                               feed_detail::timer_ms(timers, slot, now)});
+    std::vector<quarnel_ui::script::container::EnchantView> out;
+    for (items::EnchantView& line : items::enchant_lines_quiet(entries, enchants))
+        out.push_back({line.slot, line.negative, std::move(line.name), uint32_t(line.charges), line.remaining_ms});
+    return out;
+}
+
+bool relic_slot(engine::World& w, const quarnel_protocol::messages::update_object::fields::ObjectFields& player) {
+    const auto* classes = w.res<entities::chr_classes::ChrClassTable>();
+    const auto class_id = player.unit_class();
+    return classes && class_id && classes->table.has_relic_slot(*class_id);
 }
 
 uint32_t keyring_size(std::optional<uint32_t> level) {
@@ -456,12 +463,6 @@ bool publish_differences(FeedMemory& memo, std::map<int64_t, ContainerState> bui
         else port.fire_event("PLAYERBANKSLOTS_CHANGED", {std::string("player")});
     }
     return closed_any || !bank_changes.empty() || !changed.empty();
-}
-
-bool relic_slot(engine::World& w, const qnet::ObjectFields& player) {
-    const auto* classes = w.res<entities::chr_classes::ChrClassTable>();
-    const auto class_id = player.unit_class();
-    return classes && class_id && classes->table.has_relic_slot(*class_id);
 }
 
 // Empties a queue resource's list; a queue that is missing or empty is left untouched (not marked).

@@ -40,6 +40,10 @@ struct NetCommands;
 }  // namespace quarnel_app::net
 namespace quarnel_app::items {
 struct Items;
+struct Countdowns;
+}
+namespace quarnel_protocol::messages::update_object::fields {
+class ObjectFields;
 }
 namespace quarnel_app::spell::cooldowns {
 class Cooldowns;
@@ -83,6 +87,16 @@ struct SlotSources {
 // and entry 0) for an item whose object or entry is not known yet, the instance's own parts alone
 // while its template is not cached (it is asked for once), and the whole view once it is.
 std::optional<ContainerSlot> resolve_slot(uint64_t guid, const SlotSources& from);
+
+// The named enchantment lines of an item's seven slots, each with its slot's remaining time in whole
+// seconds; empty without the enchantment catalog.
+std::vector<quarnel_ui::script::container::EnchantView> item_enchant_views(
+    const quarnel_protocol::messages::update_object::fields::ObjectFields& item, const items::Countdowns* timers,
+    const quarnel_formats::item_visuals::EnchantCatalog* enchants, Instant now);
+
+// Whether the player's class wears a relic instead of a ranged weapon; false without the class table
+// or the player's class.
+bool relic_slot(engine::World& w, const quarnel_protocol::messages::update_object::fields::ObjectFields& player);
 
 // The keyring's slots at a character level (a level never sent counts as 1).
 uint32_t keyring_size(std::optional<uint32_t> level);
