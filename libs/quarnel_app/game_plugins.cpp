@@ -51,6 +51,7 @@
 #include "quarnel_app/ui_aura/plugin.hpp"
 #include "quarnel_app/ui_bank/plugin.hpp"
 #include "quarnel_app/ui_cast/plugin.hpp"
+#include "quarnel_app/ui_char/plugin.hpp"
 #include "quarnel_app/ui_chat/plugin.hpp"
 #include "quarnel_app/ui_gm_ticket/plugin.hpp"
 #include "quarnel_app/ui_guild/plugin.hpp"
@@ -197,7 +198,7 @@ const std::vector<Member>& members() {
         {"UiGuildPlugin", make<ui_guild::UiGuildPlugin>},
         {"UiPetitionPlugin", make<ui_petition::UiPetitionPlugin>},
         {"UiTooltipPlugin", make<ui_tooltip::UiTooltipPlugin>},
-        {"UiCharPlugin", nullptr},
+        {"UiCharPlugin", make<ui_char::UiCharPlugin>},
         {"UiReputationPlugin", nullptr},
         {"InspectUiPlugin", nullptr},
         {"UiHonorPlugin", nullptr},

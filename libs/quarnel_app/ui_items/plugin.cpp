@@ -1,3 +1,4 @@
+#include "quarnel_app/ui_char/feed.hpp"
 #include "quarnel_app/ui_items/plugin.hpp"
 
 #include "engine/ecs/world.hpp"
@@ -12,7 +13,6 @@
 #include "quarnel_app/ui_items/player_req.hpp"
 #include "quarnel_app/ui_items/tables.hpp"
 #include "quarnel_app/ui_sets.hpp"
-#include "quarnel_app/ui_sheet/plugin.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/schedule.hpp"
 
@@ -40,7 +40,7 @@ void UiItemsPlugin::build(engine::App& app) {
     app.add_systems(engine::Update,
                     engine::group(system<&feed::resolve_item_locks>("quarnel_app::ui_items::feed::resolve_item_locks")
                                       .after(WorldStage::Net)
-                                      .before<&ui_sheet::feed_char>(),
+                                      .before<&ui_char::feed_char>(),
                                   system<&feed::feed_containers>("quarnel_app::ui_items::feed::feed_containers")
                                       .in_set(UnitFeed)
                                       .after<&feed::resolve_item_locks>()

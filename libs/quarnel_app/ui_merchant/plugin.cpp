@@ -1,3 +1,4 @@
+#include "quarnel_app/ui_char/feed.hpp"
 #include "quarnel_app/ui_merchant/plugin.hpp"
 
 #include "engine/app/main_schedule.hpp"
@@ -11,7 +12,6 @@
 #include "quarnel_app/ui_merchant/repair_feed.hpp"
 #include "quarnel_app/ui_merchant/requests.hpp"
 #include "quarnel_app/ui_merchant/state.hpp"
-#include "quarnel_app/ui_sheet/plugin.hpp"
 #include "quarnel_app/sound/message.hpp"
 #include "quarnel_app/ui_session/sessions.hpp"
 #include "quarnel_app/ui_sets.hpp"
@@ -39,7 +39,7 @@ void UiMerchantPlugin::build(engine::App& app) {
                                         .after(UnitFeed));
     app.add_systems(engine::Update, engine::system<&feed_repair_costs>("quarnel_app::ui_merchant::feed_repair_costs")
                                         .in_set(UiFeed)
-                                        .before<&ui_sheet::feed_char>());
+                                        .before<&ui_char::feed_char>());
     app.add_systems(engine::Update,
                     engine::system<&drain_merchant>("quarnel_app::ui_merchant::drain_merchant").after(UiInput));
 }

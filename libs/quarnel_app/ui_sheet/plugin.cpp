@@ -15,14 +15,10 @@ void UiSheetPlugin::build(engine::App& app) {
     // The skill tables, once the game data is open.
     app.add_systems(engine::Startup,
                     system<&load_skill_tables>("quarnel_app::ui_sheet::load_skill_tables").after(quarnel_assets::AssetSet));
-    // The worn slots, the reputation rows and the skills, in this order.
-    app.add_systems(engine::Update,
-                    engine::group(system<&feed_char>("quarnel_app::ui_sheet::feed_char"),
-                                  system<&feed_reputation>("quarnel_app::ui_sheet::feed_reputation"),
-                                  system<&feed_skills>("quarnel_app::ui_sheet::feed_skills"))
-                        .chain()
-                        .in_set(UiFeed)
-                        .run_if(ui_script::lifecycle::ingame_ui_up()));
+    // The reputation rows.
+    app.add_systems(engine::Update, system<&feed_reputation>("quarnel_app::ui_sheet::feed_reputation")
+                                        .in_set(UiFeed)
+                                        .run_if(ui_script::lifecycle::ingame_ui_up()));
 }
 
 }  // namespace quarnel_app::ui_sheet

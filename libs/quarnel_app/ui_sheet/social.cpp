@@ -57,7 +57,7 @@ void feed_reputation(engine::World& world) {
     const auto* reps = world.res<net::Reputations>();
     const auto* store = own_store(world);
     if (!reps || !store) return;
-    const ObjectFields* me = &store->fields;
+    const net::ObjectFields* me = &store->fields;
     const auto* factions = world.res<target::relations::Factions>();
     std::optional<int32_t> watched;
     if (const auto w = me->player_watched_faction(); w && int32_t(*w) >= 0) watched = int32_t(*w);
