@@ -29,7 +29,7 @@ lock::LockVerdict GoLockInputs::resolve(const lock::LockSlots& slots, const std:
     lock::LockInputs in;
     in.known_spells = known_spells;
     in.spells = spells ? &(*spells).get().catalog : nullptr;
-    in.skill_lines = skills && (*skills).get().catalog ? &*(*skills).get().catalog : nullptr;
+    in.skill_lines = skills ? &(*skills).get().catalog : nullptr;
     in.player = player;
     std::optional<net::Objects> carried;
     if (index) carried.emplace((*index).get(), stores, self);

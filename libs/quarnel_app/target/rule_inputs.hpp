@@ -15,7 +15,7 @@
 #include "quarnel_app/target/lock.hpp"
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
-#include "quarnel_app/ui_sheet/plugin.hpp"
+#include "quarnel_app/ui_spellbook/skill_lines.hpp"
 
 namespace quarnel_app::target {
 
@@ -37,7 +37,7 @@ struct GoLockInputs {
     engine::Option<engine::Res<entities::Locks>> locks;
     engine::Option<engine::Res<entities::LockTypes>> lock_types;
     engine::Option<engine::Res<ui_action::Spells>> spells;
-    engine::Option<engine::Res<ui_sheet::SkillTables>> skills;
+    engine::Option<engine::Res<ui_spellbook::SkillLines>> skills;
     engine::Option<engine::Res<net::GuidIndex>> index;
     engine::Query<const net::ObjectStore&> stores;
     engine::Query<engine::Entity, engine::With<net::SelfPlayer>> self;

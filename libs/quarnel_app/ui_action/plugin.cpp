@@ -16,7 +16,7 @@
 #include "quarnel_app/ui_action/state_feed.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_sets.hpp"
-#include "quarnel_app/ui_sheet/plugin.hpp"
+#include "quarnel_app/ui_spellbook/skill_lines.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script.hpp"
 // Last: `ui_action::net` would hide the session's `net` from the headers above.

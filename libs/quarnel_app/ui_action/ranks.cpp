@@ -5,7 +5,7 @@
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
-#include "quarnel_app/ui_sheet/plugin.hpp"
+#include "quarnel_app/ui_spellbook/skill_lines.hpp"
 #include "quarnel_formats/skill_lines.hpp"
 
 namespace quarnel_app::ui_action {
@@ -25,10 +25,10 @@ std::vector<RankUpgrade> rank_upgrades(const PlayerActions& actions,
 }
 
 void normalize_action_ranks(engine::ResMut<PlayerActions> actions,
-                            engine::Option<engine::Res<ui_sheet::SkillTables>> skills,
+                            engine::Option<engine::Res<ui_spellbook::SkillLines>> skills,
                             engine::ResMut<qnet::NetCommands> commands) {
-    if (!skills || !(*skills)->catalog || !actions.get().changed) return;
-    const auto upgrades = rank_upgrades(actions.get(), *(*skills)->catalog);
+    if (!skills || !actions.get().changed) return;
+    const auto upgrades = rank_upgrades(actions.get(), (*skills)->catalog);
     if (upgrades.empty()) return;
     PlayerActions& bar = actions.edit();
     for (const RankUpgrade& u : upgrades) {

@@ -14,8 +14,8 @@ class SkillLineCatalog;
 namespace quarnel_app::net {
 struct NetCommands;
 }
-namespace quarnel_app::ui_sheet {
-struct SkillTables;
+namespace quarnel_app::ui_spellbook {
+struct SkillLines;
 }
 
 namespace quarnel_app::ui_action {
@@ -38,7 +38,7 @@ struct RankUpgrade {
 // and tells the server with SetActionButton. The change stays flagged as it was: the action bar feed
 // that runs next rebuilds from the edited buttons.
 void normalize_action_ranks(engine::ResMut<PlayerActions> actions,
-                            engine::Option<engine::Res<ui_sheet::SkillTables>> skills,
+                            engine::Option<engine::Res<ui_spellbook::SkillLines>> skills,
                             engine::ResMut<::quarnel_app::net::NetCommands> commands);
 
 }  // namespace quarnel_app::ui_action

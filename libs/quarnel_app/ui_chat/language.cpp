@@ -10,7 +10,7 @@
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_chat/frames.hpp"
-#include "quarnel_app/ui_sheet/plugin.hpp"
+#include "quarnel_app/ui_spellbook/skill_lines.hpp"
 #include "quarnel_app/ui_unit/languages.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/skill_lines.hpp"
@@ -40,15 +40,15 @@ std::string ChatLanguages::garble(uint32_t language, std::string_view text) cons
 }
 
 std::map<uint32_t, uint32_t> fluency_of(const ObjectFields& player, const ui_action::PlayerActions* actions,
-                                        const ui_action::Spells* spells, const ui_sheet::SkillTables* skills) {
+                                        const ui_action::Spells* spells, const ui_spellbook::SkillLines* skills) {
     std::map<uint32_t, uint32_t> out;
-    if (!actions || !spells || !skills || !skills->catalog) return out;
+    if (!actions || !spells || !skills) return out;
     for (const uint32_t spell : actions->known_spells) {  // a std::set: ascending
         const auto language = spells->catalog.declared_language(spell);
         if (!language) continue;
-        if (!skills->catalog->spell_to_line(spell)) continue;
+        if (!skills->catalog.spell_to_line(spell)) continue;
         // 0 when no slot holds the line, and for a line id no slot can hold.
-        const int32_t skill = spell::spell_skill_value(&player, &*skills->catalog, spell);
+        const int32_t skill = spell::spell_skill_value(&player, &skills->catalog, spell);
         out[*language] = uint32_t(std::max(skill, 0));
     }
     return out;
@@ -92,7 +92,7 @@ void rearm_language_words(engine::ResMut<ChatLanguages> languages) {
 void feed_language_skills(engine::ResMut<ChatLanguages> languages,
                           engine::Option<engine::Res<ui_action::PlayerActions>> actions,
                           engine::Option<engine::Res<ui_action::Spells>> spells,
-                          engine::Option<engine::Res<ui_sheet::SkillTables>> skills, PlayerStore player,
+                          engine::Option<engine::Res<ui_spellbook::SkillLines>> skills, PlayerStore player,
                           ChangedPlayerStore changed) {
     const net::ObjectStore* store = nullptr;
     for (auto [s] : player) {

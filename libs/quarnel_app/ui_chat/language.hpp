@@ -29,8 +29,8 @@ namespace quarnel_app::ui_action {
 struct PlayerActions;
 struct Spells;
 }  // namespace quarnel_app::ui_action
-namespace quarnel_app::ui_sheet {
-struct SkillTables;
+namespace quarnel_app::ui_spellbook {
+struct SkillLines;
 }
 namespace quarnel_app::ui_unit {
 struct DefaultLanguagesRes;
@@ -72,7 +72,7 @@ struct ChatLanguages {
 // it); a later spell of the same language overwrites an earlier one. Empty when any table is
 // missing.
 std::map<uint32_t, uint32_t> fluency_of(const ObjectFields& player, const ui_action::PlayerActions* actions,
-                                        const ui_action::Spells* spells, const ui_sheet::SkillTables* skills);
+                                        const ui_action::Spells* spells, const ui_spellbook::SkillLines* skills);
 // The information line of a new fluency map: entries "id:skill" sorted as text.
 std::string fluency_line(const std::map<uint32_t, uint32_t>& fluency, bool gm);
 
@@ -92,7 +92,7 @@ using ChangedPlayerStore =
 void feed_language_skills(engine::ResMut<ChatLanguages> languages,
                           engine::Option<engine::Res<ui_action::PlayerActions>> actions,
                           engine::Option<engine::Res<ui_action::Spells>> spells,
-                          engine::Option<engine::Res<ui_sheet::SkillTables>> skills, PlayerStore player,
+                          engine::Option<engine::Res<ui_spellbook::SkillLines>> skills, PlayerStore player,
                           ChangedPlayerStore changed);
 
 // The name of the player's race's default language (locale column 0); empty without the player,

@@ -50,7 +50,7 @@
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
 #include "quarnel_app/ui_sets.hpp"
-#include "quarnel_app/ui_sheet/plugin.hpp"
+#include "quarnel_app/ui_spellbook/skill_lines.hpp"
 #include "quarnel_app/ui_unit/languages.hpp"
 #include "quarnel_app/world_state/world_states.hpp"
 #include "quarnel_assets/world_assets.hpp"

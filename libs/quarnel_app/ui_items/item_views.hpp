@@ -34,7 +34,7 @@
 #include "quarnel_app/ui_items/template_view.hpp"
 #include "quarnel_app/ui_quest/header_names.hpp"
 #include "quarnel_app/ui_script/vm_memo.hpp"
-#include "quarnel_app/ui_sheet/plugin.hpp"
+#include "quarnel_app/ui_spellbook/skill_lines.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/item_stats/state.hpp"
 
@@ -144,7 +144,7 @@ struct PlayerTextParams {
     engine::Query<const ::quarnel_app::net::ObjectStore&, engine::With<::quarnel_app::net::SelfPlayer>> player;
     engine::Option<engine::Res<ui_action::Spells>> spells;
     engine::Option<engine::Res<spell::mods::SpellModifiers>> modifiers;
-    engine::Option<engine::Res<ui_sheet::SkillTables>> skill_lines;
+    engine::Option<engine::Res<ui_spellbook::SkillLines>> skill_lines;
     using bundle = engine::Bundle<decltype(player), decltype(spells), decltype(modifiers), decltype(skill_lines)>;
 
     [[nodiscard]] PlayerTexts texts() const;

@@ -17,7 +17,7 @@
 #include "quarnel_app/ui_quest/header_names.hpp"
 #include "quarnel_app/ui_script/gate/gate.hpp"
 #include "quarnel_app/ui_script/gate/trace.hpp"
-#include "quarnel_app/ui_sheet/plugin.hpp"
+#include "quarnel_app/ui_spellbook/skill_lines.hpp"
 #include "quarnel_formats/factions.hpp"
 #include "quarnel_ui/script.hpp"
 
@@ -111,7 +111,7 @@ PlayerTexts PlayerTextParams::texts() const {
     out.spells = spells ? &(*spells).get() : nullptr;
     out.modifiers = modifiers ? &(*modifiers).get() : nullptr;
     out.modifiers_changed = modifiers && (*modifiers).is_changed();
-    if (skill_lines && (*skill_lines)->catalog) out.skill_lines = &*(*skill_lines)->catalog;
+    if (skill_lines) out.skill_lines = &(*skill_lines)->catalog;
     return out;
 }
 

@@ -1,7 +1,6 @@
 #include "quarnel_app/ui_sheet/plugin.hpp"
 
 #include "engine/ecs/world.hpp"
-#include "quarnel_assets/world_assets.hpp"
 #include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
 #include "quarnel_app/ui_sets.hpp"
 #include "quarnel_app/ui_sheet/feeds.hpp"
@@ -11,10 +10,6 @@ namespace quarnel_app::ui_sheet {
 void UiSheetPlugin::build(engine::App& app) {
     using engine::system;
     app.init_resource<SheetFeedMemos>();
-    app.init_resource<SkillTables>();
-    // The skill tables, once the game data is open.
-    app.add_systems(engine::Startup,
-                    system<&load_skill_tables>("quarnel_app::ui_sheet::load_skill_tables").after(quarnel_assets::AssetSet));
     // The reputation rows.
     app.add_systems(engine::Update, system<&feed_reputation>("quarnel_app::ui_sheet::feed_reputation")
                                         .in_set(UiFeed)

@@ -1,21 +1,18 @@
-// The game side's reputation rows and the installation's skill tables (the character sheet's own
-// feeds are ui_char's). The feed does not feed a half-built or absent in-game interface.
+// The game side's reputation rows (the character sheet's own feeds are ui_char's). The feed does not
+// feed a half-built or absent in-game interface.
 //
 // Files:
 //   plugin     this plug-in and its systems
 //   feeds      the reputation conversion and the memo
 //   social     feed_reputation
-//   skills     the skill tables
 //   seat       the interpreter with its memo, and the player's object, the feed starts from
 //   streamed_player  a player in view found by name
-// Systems: Startup load_skill_tables; UiFeed feed_reputation.
+// Systems: UiFeed feed_reputation.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "engine/app/app.hpp"
-#include "quarnel_formats/skill_lines.hpp"
 
 namespace engine {
 class World;
@@ -25,11 +22,6 @@ namespace quarnel_app::ui_sheet {
 
 // The reputation rows; the interface's at-war, inactive and watch changes go to the server.
 void feed_reputation(engine::World& world);
-// The installation's skill tables, read once at start-up; empty when the installation lacks them.
-struct SkillTables {
-    std::optional<quarnel_formats::skill_lines::SkillLineCatalog> catalog;
-};
-void load_skill_tables(engine::World& world);
 
 struct UiSheetPlugin final : engine::Plugin {
     std::string name() const override { return "quarnel_app::ui_sheet::UiSheetPlugin"; }

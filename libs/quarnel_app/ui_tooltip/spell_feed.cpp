@@ -13,7 +13,7 @@
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_quest/header_names.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
-#include "quarnel_app/ui_sheet/plugin.hpp"
+#include "quarnel_app/ui_spellbook/skill_lines.hpp"
 #include "quarnel_app/ui_spellbook/talents.hpp"
 #include "quarnel_app/ui_trainer/trainer.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
@@ -172,7 +172,7 @@ void run_spell_tooltips(engine::World& w, SpellFeedState& state, SpellTooltipPor
     if (player_list.empty() && pet_list.empty()) return;
 
     const auto* subclasses = w.res<items::ItemSubClasses>();
-    const auto* skill_tables = w.res<ui_sheet::SkillTables>();
+    const auto* skill_tables = w.res<ui_spellbook::SkillLines>();
     ViewInputs inputs{
         .pet_fields = nullptr,
         .objects = &objects,
@@ -183,7 +183,7 @@ void run_spell_tooltips(engine::World& w, SpellFeedState& state, SpellTooltipPor
         .home_name = std::move(home),
         .player = player,
         .subclasses = subclasses,
-        .skill_lines = skill_tables && skill_tables->catalog ? &*skill_tables->catalog : nullptr,
+        .skill_lines = skill_tables ? &skill_tables->catalog : nullptr,
         .caster = caster,
         .target = target,
         .form = player ? player->unit_shapeshift_form() : uint8_t{0},

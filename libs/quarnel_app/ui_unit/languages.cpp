@@ -10,7 +10,7 @@
 #include "quarnel_app/spell/skill_snapshot.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
-#include "quarnel_app/ui_sheet/plugin.hpp"
+#include "quarnel_app/ui_spellbook/skill_lines.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/skill_lines.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
@@ -103,7 +103,7 @@ void seed_default_language(engine::World& world, UiScript& vm) {
 void feed_known_languages(engine::Option<engine::NonSendMut<UiScript>> vm,
                           engine::Option<engine::Res<ui_action::PlayerActions>> actions,
                           engine::Option<engine::Res<ui_action::Spells>> spells,
-                          engine::Option<engine::Res<ui_sheet::SkillTables>> skill_lines,
+                          engine::Option<engine::Res<ui_spellbook::SkillLines>> skill_lines,
                           engine::Option<engine::Res<LanguagesRes>> languages, LanguagePlayer player,
                           ChangedLanguagePlayer changed, engine::Local<ui_script::VmMemo<KnownLanguagesMemo>> memo) {
     if (!vm || !actions || !spells || !languages) return;
@@ -117,7 +117,7 @@ void feed_known_languages(engine::Option<engine::NonSendMut<UiScript>> vm,
     if (last.pushed && !inputs_changed) return;
     last.had_player = fields != nullptr;
 
-    const auto* catalog = skill_lines && (*skill_lines)->catalog ? &*(*skill_lines)->catalog : nullptr;
+    const auto* catalog = skill_lines ? &(*skill_lines)->catalog : nullptr;
     std::vector<std::string> spoken = spoken_languages((*languages)->table, **actions, **spells, catalog, fields);
     if (last.pushed == spoken) return;
     last.pushed = spoken;

@@ -34,8 +34,8 @@ namespace quarnel_app::ui_action {
 struct PlayerActions;
 struct Spells;
 }  // namespace quarnel_app::ui_action
-namespace quarnel_app::ui_sheet {
-struct SkillTables;
+namespace quarnel_app::ui_spellbook {
+struct SkillLines;
 }
 
 namespace quarnel_app::ui_unit {
@@ -92,7 +92,7 @@ using ChangedLanguagePlayer =
 void feed_known_languages(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> vm,
                           engine::Option<engine::Res<ui_action::PlayerActions>> actions,
                           engine::Option<engine::Res<ui_action::Spells>> spells,
-                          engine::Option<engine::Res<ui_sheet::SkillTables>> skill_lines,
+                          engine::Option<engine::Res<ui_spellbook::SkillLines>> skill_lines,
                           engine::Option<engine::Res<LanguagesRes>> languages, LanguagePlayer player,
                           ChangedLanguagePlayer changed, engine::Local<ui_script::VmMemo<KnownLanguagesMemo>> memo);
 // The default language of the player's race, pushed once to a new interpreter (also when there is

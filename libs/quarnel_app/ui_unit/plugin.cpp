@@ -20,7 +20,7 @@
 #include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_app/ui_aura/plugin.hpp"
-#include "quarnel_app/ui_sheet/plugin.hpp"
+#include "quarnel_app/ui_spellbook/skill_lines.hpp"
 #include "quarnel_app/ui_sets.hpp"
 #include "quarnel_app/ui_unit/combat_text.hpp"
 #include "quarnel_app/ui_unit/feed.hpp"

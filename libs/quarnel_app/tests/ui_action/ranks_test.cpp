@@ -13,7 +13,7 @@
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
-#include "quarnel_app/ui_sheet/plugin.hpp"
+#include "quarnel_app/ui_spellbook/skill_lines.hpp"
 #include "quarnel_formats/skill_lines.hpp"
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/record_builder.hpp"
@@ -44,7 +44,7 @@ struct Bar {
 
     explicit Bar(bool with_skills = true) {
         w.insert_resource(qnet::NetCommands{channel.first});
-        if (with_skills) w.insert_resource(ui_sheet::SkillTables{chain_catalog()});
+        if (with_skills) w.insert_resource(ui_spellbook::SkillLines{chain_catalog()});
         PlayerActions actions;
         actions.known_spells = {kRank1, kRank3, kLoner};
         actions.buttons[0] = {kRank1, 0, kActionSpell};

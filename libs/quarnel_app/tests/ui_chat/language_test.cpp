@@ -18,7 +18,7 @@
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_chat/frames.hpp"
-#include "quarnel_app/ui_sheet/plugin.hpp"
+#include "quarnel_app/ui_spellbook/skill_lines.hpp"
 #include "quarnel_app/ui_unit/languages.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/skill_lines.hpp"
@@ -158,7 +158,7 @@ protected:
         w.insert_resource(std::move(s));
         auto lines = quarnel_formats::skill_lines::load_skill_line_catalog(data->chain());
         ASSERT_TRUE(lines) << lines.error().to_string();
-        w.insert_resource(quarnel_app::ui_sheet::SkillTables{std::move(*lines)});
+        w.insert_resource(quarnel_app::ui_spellbook::SkillLines{std::move(*lines)});
         quarnel_app::ui_action::PlayerActions actions;
         actions.known_spells = {100, 668, 669, 670, 671};
         w.insert_resource(std::move(actions));

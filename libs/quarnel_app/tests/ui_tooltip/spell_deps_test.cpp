@@ -11,7 +11,7 @@
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/tests/ui_tooltip/spell_world.hpp"
 #include "quarnel_app/ui_quest/header_names.hpp"
-#include "quarnel_app/ui_sheet/plugin.hpp"
+#include "quarnel_app/ui_spellbook/skill_lines.hpp"
 #include "quarnel_formats/skill_lines.hpp"
 #include "tests/fixtures/record_builder.hpp"
 
@@ -98,7 +98,7 @@ struct BookWorld : SpellWorld {
         // The skilled spell belongs to herbalism (SkillLineAbility.dbc: column 1 the line, 2 the spell).
         RecordBuilder abilities(15);
         abilities.row({{0, RecordBuilder::u(1)}, {1, RecordBuilder::u(kHerbalism)}, {2, RecordBuilder::u(kSkilled)}});
-        w.insert_resource(ui_sheet::SkillTables{quarnel_formats::skill_lines::SkillLineCatalog::from_tables(
+        w.insert_resource(ui_spellbook::SkillLines{quarnel_formats::skill_lines::SkillLineCatalog::from_tables(
             RecordBuilder(22).build(), abilities.build(), nullptr, nullptr, {})});
         w.insert_resource(ui_quest::QuestHeaderNamesRes{{{{kBindArea, "Stormwind City"}}, {}}});
         w.insert_resource(qnet::HomeBind{});

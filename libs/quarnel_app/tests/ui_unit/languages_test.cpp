@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/char_select/roster.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
-#include "quarnel_app/ui_sheet/plugin.hpp"
+#include "quarnel_app/ui_spellbook/skill_lines.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/skill_lines.hpp"
 #include "quarnel_ui/script.hpp"
@@ -81,7 +82,7 @@ struct LanguageWorld {
         w.insert_resource(std::move(*spells));
         auto lines = quarnel_formats::skill_lines::load_skill_line_catalog(data.chain());
         EXPECT_TRUE(lines) << lines.error().to_string();
-        w.insert_resource(ui_sheet::SkillTables{std::move(*lines)});
+        w.insert_resource(ui_spellbook::SkillLines{std::move(*lines)});
         ui_action::PlayerActions actions;
         actions.known_spells = {inst::kBoltSpell, inst::kCommonLanguageSpell, inst::kOrcishLanguageSpell};
         w.insert_resource(std::move(actions));
