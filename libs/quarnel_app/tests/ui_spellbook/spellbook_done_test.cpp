@@ -9,7 +9,8 @@
 // spellbook_640x360.png. CastSpellByName of the shout sends its cast; the first press of the stance
 // casts it, and once the server put her in the stance the second press cancels its aura. The server
 // gives her a wolf with a bite on its bar's first slot: CastPetAction(1) sends the bite's pet action.
-// A macro made in Lua lands in her character's macro file and is there again after ReloadUI.
+// A macro made in Lua lands in her character's macro file and is there again after ReloadUI. At a
+// stable master, the window its list opened closes once she is out of its reach.
 //
 // The picture is of the interface: an opaque backdrop hides the world.
 // To take a new golden, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look at
@@ -35,6 +36,7 @@
 #include "tests/fixtures/installation/book_addon.hpp"
 #include "tests/fixtures/installation/form_tables.hpp"
 #include "tests/fixtures/installation/installation.hpp"
+#include "tests/fixtures/installation/pet_tables.hpp"
 #include "tests/fixtures/installation/spell_tables.hpp"
 #include "tests/fixtures/world_packets.hpp"
 
@@ -85,6 +87,13 @@ fx::Bytes wolf_spells() {
     o.u8(1).u32(kBiteWord).u8(0);
     return o.bytes;
 }
+
+// The stable master, and the wolf she keeps in its stable.
+constexpr uint16_t kListStabledPets = 0x26F;
+constexpr uint32_t kStableMasterEntry = 1171;
+constexpr uint64_t kStableMaster = 0xF130000000000000ull | (uint64_t(kStableMasterEntry) << 24) | 8;
+constexpr uint32_t kStableMasterFlag = 0x2000;
+constexpr uint32_t kStabledWolfNumber = 5;
 
 bool noted(uint16_t op) { return op == kCastSpell || op == kCancelAura || op == kPetAction; }
 
@@ -223,6 +232,58 @@ TEST(SpellbookDone, TheBookListsTabsCastsAndFormsReachTheServerAMacroOutlivesARe
         << "the interface never came back";
     const Lines macros = {fmt::format("macro 19 Shout: /cast {}", inst::kShoutSpellName)};
     ASSERT_TRUE(c.frames_until([&] { return lines("macros") == macros; }, 30s)) << "the macros are:\n" << shown("macros");
+    EXPECT_EQ(c.vm()->take_errors(), std::vector<std::string>{});
+}
+
+// At a stable master beside her, the window the master's list opens shows the stabled wolf, her one
+// bought slot and the second slot's price from the installation's table; once the server puts her
+// ten yards away the window closes on its own and the interface hears it.
+TEST(SpellbookDone, WalkingAwayFromTheStableMasterClosesItsWindow) {
+    BookWorld world_side;
+    scene::AddonClient c({.tag = "stable-done",
+                          .width = kW,
+                          .height = kH,
+                          .write_home = write_home,
+                          .world_side = [&](WorldPeer& s, scene::WorldLink& link) { return world_side.serve(s, link); }});
+    if (const auto failed = c.open_scene({kAnnX, kAnnY, kAnnZ}, {inst::kBookAddon})) FAIL() << *failed;
+    const auto feet = c.feet(kMe);
+    ASSERT_TRUE(feet);
+    fx::MovementPart at = ::road_test::still_at(kAnnX + 2, kAnnY);
+    at.living.z = feet->y;
+    c.servers.link.send(0x0A9, fx::UpdateObject{}
+                                   .create(kStableMaster, 3, at,
+                                           ::road_test::creature_fields(kStableMaster, inst::kWolfDisplay,
+                                                                        {{3, kStableMasterEntry}, {34, 30}, {35, kPlayerTemplate},
+                                                                         {147, kStableMasterFlag}}))
+                                   .body());
+    ASSERT_TRUE(c.frames_until([&] { return c.feet(kStableMaster).has_value(); }, 30s)) << "the stable master never arrived";
+    c.servers.link.send(kListStabledPets, fx::Out{}
+                                              .u64(kStableMaster)
+                                              .u8(1)  // one pet
+                                              .u8(1)  // one slot bought
+                                              .u32(kStabledWolfNumber)
+                                              .u32(kWolfEntry)
+                                              .u32(20)
+                                              .cstring("Grey")
+                                              .u32(3)  // loyalty level
+                                              .u8(2)   // the first stable slot
+                                              .bytes);
+    const std::string shown = fmt::format("stable pets 1 slots 1 next {}", inst::kStableSlotPrices[1]);
+    ASSERT_TRUE(c.frames_until([&] { return c.eval("return FixtureBook_Lines('stable')") == shown; }, 30s))
+        << "the stable shows: " << c.eval("return FixtureBook_Lines('stable')");
+    std::string heard = c.eval("return FixtureBook_Events()");
+    EXPECT_NE(heard.find("PET_STABLE_SHOW"), std::string::npos) << "heard:\n" << heard;
+    EXPECT_EQ(heard.find("PET_STABLE_CLOSED"), std::string::npos) << "heard:\n" << heard;
+
+    // Ten yards off along the ground: out of the master's reach.
+    fx::Movement away;
+    away.x = kAnnX - 8, away.y = kAnnY, away.z = feet->y + 1;
+    c.servers.link.send(0x0C7, fx::Out{}.packed_guid(kMe).u32(1).raw(fx::movement_info(away)).bytes);  // MSG_MOVE_TELEPORT_ACK
+    ASSERT_TRUE(c.frames_until([&] {
+        heard += c.eval("return FixtureBook_Events()");
+        return heard.find("PET_STABLE_CLOSED") != std::string::npos;
+    }, 30s)) << "the window never closed; heard:\n" << heard;
+    EXPECT_EQ(c.eval("return FixtureBook_Lines('stable')"), "stable pets 0 slots 0 next 0");
     EXPECT_EQ(c.vm()->take_errors(), std::vector<std::string>{});
 }
 
