@@ -6,7 +6,7 @@
 // orc warrior who knows the fixture's bolt and the warriors' stance; the server then teaches her the
 // shout. The book shows the bolt under General and the stance and the shout under the class line's
 // tab, the shout's learning lands in that tab, and the page matches the golden
-// spellbook_640x360.png. CastSpellByName of the shout sends its cast; the first press of the stance
+// spellbook_640x360.png; her class's two talent pages list their talents. CastSpellByName of the shout sends its cast; the first press of the stance
 // casts it, and once the server put her in the stance the second press cancels its aura. The server
 // gives her a wolf with a bite on its bar's first slot: CastPetAction(1) sends the bite's pet action.
 // A macro made in Lua lands in her character's macro file and is there again after ReloadUI. At a
@@ -177,6 +177,12 @@ TEST(SpellbookDone, TheBookListsTabsCastsAndFormsReachTheServerAMacroOutlivesARe
     ASSERT_TRUE(picture) << "no picture";
     golden::match_golden(*picture, "spellbook_640x360.png", update, ui_scene::golden_dir("ui_spellbook"));
 
+    // Her class's two talent pages, nothing spent yet.
+    const Lines talents = {"talents 1 Arms spent 0 background WarriorArms", "talent 1.1 Test Might tier 1 column 1 rank 0/3",
+                           "talent 1.2 Test Edge tier 2 column 1 rank 0/1", "talents 2 Fury spent 0 background WarriorFury",
+                           "talent 2.1 Test Zeal tier 1 column 2 rank 0/2"};
+    ASSERT_TRUE(c.frames_until([&] { return lines("talents") == talents; }, 20s)) << "the talents are:\n" << shown("talents");
+
     // The shout by its name: its cast, at no target.
     EXPECT_EQ(c.run(fmt::format("CastSpellByName('{}')", inst::kShoutSpellName)), "");
     EXPECT_EQ(next_sent(), (std::vector<Message>{{kCastSpell, fx::Out{}.u32(inst::kShoutSpell).u16(0).bytes}}));
@@ -238,7 +244,7 @@ TEST(SpellbookDone, TheBookListsTabsCastsAndFormsReachTheServerAMacroOutlivesARe
 // At a stable master beside her, the window the master's list opens shows the stabled wolf, her one
 // bought slot and the second slot's price from the installation's table; once the server puts her
 // ten yards away the window closes on its own and the interface hears it.
-TEST(SpellbookDone, WalkingAwayFromTheStableMasterClosesItsWindow) {
+TEST(SpellbookDone, LeavingTheStableMastersReachClosesItsWindow) {
     BookWorld world_side;
     scene::AddonClient c({.tag = "stable-done",
                           .width = kW,
