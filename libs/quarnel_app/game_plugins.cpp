@@ -55,6 +55,8 @@
 #include "quarnel_app/ui_chat/plugin.hpp"
 #include "quarnel_app/ui_gm_ticket/plugin.hpp"
 #include "quarnel_app/ui_guild/plugin.hpp"
+#include "quarnel_app/ui_honor/plugin.hpp"
+#include "quarnel_app/ui_inspect/plugin.hpp"
 #include "quarnel_app/ui_items/plugin.hpp"
 #include "quarnel_app/ui_loot/plugin.hpp"
 #include "quarnel_app/ui_macro/plugin.hpp"
@@ -200,8 +202,8 @@ const std::vector<Member>& members() {
         {"UiTooltipPlugin", make<ui_tooltip::UiTooltipPlugin>},
         {"UiCharPlugin", make<ui_char::UiCharPlugin>},
         {"UiReputationPlugin", nullptr},
-        {"InspectUiPlugin", nullptr},
-        {"UiHonorPlugin", nullptr},
+        {"InspectUiPlugin", make<ui_inspect::InspectUiPlugin>},
+        {"UiHonorPlugin", make<ui_honor::UiHonorPlugin>},
         {"DressUpUiPlugin", nullptr},
         {"UiActionPlugin", make<ui_action::UiActionPlugin>},
         {"SpellPlugin", make<spell::SpellPlugin>},

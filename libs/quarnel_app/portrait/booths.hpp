@@ -30,4 +30,10 @@ struct PetDollBooth {
     float facing = 0.0f;                // radians
 };
 
+// The inspect window's model: the inspected player, turned to the facing its model frame asks for.
+struct InspectBooth {
+    std::optional<engine::Entity> unit;  // none while nobody is inspected or the player is not in sight
+    float facing = 0.0f;                 // radians
+};
+
 }  // namespace quarnel_app::portrait

@@ -40,14 +40,14 @@ void for_each_bag_slot(const ObjectFields& bag, F&& visit) {
         if (const auto guid = bag.container_slot(uint8_t(s)); guid && *guid != 0) visit(*guid);
 }
 
-std::optional<std::string> icon_of(const SlotViewSources& from, uint32_t display_id) {
+}  // namespace slot_views_detail
+
+std::optional<std::string> display_icon(const SlotViewSources& from, uint32_t display_id) {
     if (!from.displays) return std::nullopt;
     const auto* row = from.displays->get(display_id);
     if (!row || !row->icon) return std::nullopt;
     return row->icon;
 }
-
-}  // namespace slot_views_detail
 
 std::optional<InvSlotView> slot_view(const SlotViewSources& from, bool relic_slot, uint64_t item_guid, uint32_t slot_id) {
     using namespace slot_views_detail;
@@ -94,7 +94,7 @@ std::optional<InvSlotView> slot_view(const SlotViewSources& from, bool relic_slo
             });
     }
     v.enchants = ui_items::feed::item_enchant_views(item, timers, from.enchants, from.now);
-    v.texture = icon_of(from, display_id);
+    v.texture = display_icon(from, display_id);
     v.locked = from.pending && from.pending->contains(kInventoryContainer, slot_id);
     return v;
 }
@@ -113,7 +113,7 @@ std::optional<InvSlotView> ammo_view(const quarnel_protocol::messages::update_ob
         v.quality = info->quality;
         display_id = info->display_info_id;
     }
-    v.texture = icon_of(from, display_id);
+    v.texture = display_icon(from, display_id);
     const auto count = [&](uint64_t guid) {
         if (const auto* item = from.objects->object(guid); item && item->fields.object_entry() == ammo)
             v.count += stack_of(item->fields);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "quarnel_app/items/countdowns.hpp"
 #include "quarnel_ui/script/char_stats/records.hpp"
@@ -59,6 +60,9 @@ struct SlotViewSources {
     const quarnel_formats::itemsubclass::ItemSubClassCatalog* sub_classes = nullptr;
     items::TimerClock::time_point now{};
 };
+
+// The inventory icon of an item display, when the display catalog is present and the row has one.
+std::optional<std::string> display_icon(const SlotViewSources& from, uint32_t display_id);
 
 // The view of the item `guid` in inventory slot `slot_id` (1-23 equipment, 64-69 bank bags); none
 // while the item's object or its entry is not known. `relic_slot`: the player's class wears a relic.
