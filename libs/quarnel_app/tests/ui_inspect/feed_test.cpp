@@ -16,7 +16,10 @@
 #include "quarnel_app/tests/ui_pet/pet_world.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/types.hpp"
+#include "quarnel_formats/item_visuals.hpp"
 #include "tests/fixtures/log_lines.hpp"
+#include "tests/fixtures/memory_chain.hpp"
+#include "tests/fixtures/table_rows.hpp"
 
 namespace quarnel_app::ui_inspect {
 namespace {
@@ -182,6 +185,42 @@ TEST(InspectFeed, ATokenThatStopsNamingAPlayerEmptiesTheWindowButKeepsTheTarget)
     EXPECT_EQ(t.booth().unit, std::optional<engine::Entity>(bare));
     ASSERT_TRUE(t.view());
     EXPECT_EQ(t.view()->guid, kPaladin);
+}
+
+TEST(InspectSlotView, EnchantmentLinesComeFromTheVisibleFieldsInSlotOrder) {
+    using quarnel_fixtures::sparse_row;
+    quarnel_fixtures::DbcWriter rows(24);
+    rows.row(sparse_row(24, {{0, 910u}, {13, "Crusader"}, {23, 0u}}));
+    rows.row(sparse_row(24, {{0, 911u}, {13, "Secret"}, {23, 0x2u}}));
+    rows.row(sparse_row(24, {{0, 912u}, {13, "Frost Oil"}, {23, 0u}}));
+    quarnel_fixtures::MemoryChain chain({{quarnel_fixtures::dbc_path("SpellItemEnchantment.dbc"), rows.bytes()}});
+    const auto enchants = quarnel_formats::item_visuals::load_enchant_catalog(chain.chain());
+    ASSERT_TRUE(enchants);
+
+    const uint16_t s = 15, base = uint16_t(261 + 12 * s);
+    // Slot 0 Crusader, slot 1 hidden, slot 3 stored negative, slot 5 an unknown id.
+    const auto fields = qnet::ObjectFields::from_pairs({{2, 0x19},
+                                                        {entry_field(s), kSword},
+                                                        {base, 910},
+                                                        {uint16_t(base + 1), 911},
+                                                        {uint16_t(base + 3), uint32_t(-912)},
+                                                        {uint16_t(base + 5), 4444},
+                                                        {property_field(s), 0x70000}});
+    items::Items templates;
+    ui_char::SlotViewSources from;
+    from.templates = &templates;
+    from.enchants = &*enchants;
+    const auto view = inspect_slot_view(fields, uint8_t(s), from);
+    ASSERT_TRUE(view);
+    using quarnel_ui::script::container::EnchantView;
+    EXPECT_EQ(view->enchants, (std::vector<EnchantView>{{0, false, "Crusader", 0, std::nullopt},
+                                                        {3, true, "Frost Oil", 0, std::nullopt}}));
+    EXPECT_EQ(view->count, 1u);
+    EXPECT_FALSE(view->usable || view->soulbound || view->locked);
+
+    from.enchants = nullptr;
+    EXPECT_TRUE(inspect_slot_view(fields, uint8_t(s), from)->enchants.empty()) << "no catalog, no lines";
+    EXPECT_FALSE(inspect_slot_view(fields, 3, from)) << "an empty slot has no view";
 }
 
 }  // namespace
