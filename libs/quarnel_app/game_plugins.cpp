@@ -87,6 +87,7 @@
 #include "quarnel_app/ui_talent_wipe/plugin.hpp"
 #include "quarnel_app/ui_tooltip/plugin.hpp"
 #include "quarnel_app/ui_trade/plugin.hpp"
+#include "quarnel_app/ui_trainer/plugin.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/weapon_trail/plugin.hpp"
 #include "quarnel_app/world_backdrop/plugin.hpp"
@@ -238,7 +239,7 @@ const std::vector<Member>& members() {
         {"NamePersistPlugin", make<name_persist::NamePersistPlugin>},
         {"UiStablePlugin", make<ui_stable::UiStablePlugin>},
         {"TabardUiPlugin", make<ui_tabard::TabardUiPlugin>},
-        {"UiTrainerPlugin", nullptr},
+        {"UiTrainerPlugin", make<ui_trainer::UiTrainerPlugin>},
         {"UiTaxiPlugin", make<ui_taxi::UiTaxiPlugin>},
         {"UiTradeSkillPlugin", nullptr},
         {"UiCraftPlugin", nullptr},

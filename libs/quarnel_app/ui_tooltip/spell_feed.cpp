@@ -49,7 +49,7 @@ std::vector<uint32_t> player_ids(SpellTooltipPort& port, const SpellTooltipSourc
     if (actions)
         for (const uint32_t id : actions->known_spells)
             if (!held.contains(id)) ids.push_back(id);
-    if (from.trainer_subjects) append_missing(ids, from.trainer_subjects->player, held);
+    if (from.trainer_subjects) append_missing(ids, from.trainer_subjects->tooltip_spells, held);
     if (from.talents && player) append_talent_spells(ids, *from.talents, *player, held);
     return ids;
 }
@@ -57,7 +57,7 @@ std::vector<uint32_t> player_ids(SpellTooltipPort& port, const SpellTooltipSourc
 std::vector<uint32_t> pet_ids(SpellTooltipPort& port, const SpellTooltipSources& from, const DepsMap& held) {
     std::vector<uint32_t> ids = port.take_asks(true);
     append_missing(ids, port.subjects(true), held);
-    if (from.trainer_subjects) append_missing(ids, from.trainer_subjects->pet, held);
+    if (from.trainer_subjects) append_missing(ids, from.trainer_subjects->pet_spells, held);
     return ids;
 }
 
