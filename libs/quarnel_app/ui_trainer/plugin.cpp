@@ -19,6 +19,7 @@ void UiTrainerPlugin::build(engine::App& app) {
     // What the feed reads besides.
     app.init_resource<ui_action::PlayerActions>();
     app.init_resource<items::Items>();
+    app.add_message<::quarnel_app::net::FieldChanged>();
     app.add_systems(engine::Update, ui_session::walk_away_system<TrainerOpen>(
                                         "quarnel_app::ui_session::close_npc_session_out_of_range<TrainerOpen>")
                                         .before<&feed_trainer>());
