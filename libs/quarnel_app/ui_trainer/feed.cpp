@@ -74,6 +74,16 @@ TrainerService resolve_service(const TrainerSpell& row, const Resolve& r) {
     return out;
 }
 
+// The open window as the interface stores it; the interface builds the groups itself.
+TrainerState snapshot_of(const TrainerOpen& window, const Resolve& r) {
+    TrainerState state;
+    state.kind = window.trainer_type;
+    state.greeting = window.greeting;
+    state.services.reserve(window.services.size());
+    for (const TrainerSpell& row : window.services) state.services.push_back(resolve_service(row, r));
+    return state;
+}
+
 const qnet::ObjectStore* store_of(const ReEvalInputs& in, uint64_t guid) {
     if (!in.index || guid == 0) return nullptr;
     const auto entity = (*in.index)->find(guid);
@@ -118,6 +128,40 @@ void fire(UiScript& ui, const char* event, const std::string& name) {
     ui.fire_event(event, {quarnel_ui::script::types::ScriptValue(name)});
 }
 
+// The events of a push; the show and update events carry the trainer's name (empty while unknown).
+void fire_push_events(UiScript& ui, bool switched, bool was_pushed, bool now_open, const std::string& name) {
+    if (switched) {
+        ui.fire_event("TRAINER_CLOSED", {});
+        fire(ui, "TRAINER_SHOW", name);
+        // A close the interface asked for the previous trainer must not close this one.
+        (void)ui.take_trainer_close();
+    } else if (was_pushed) {
+        if (now_open) fire(ui, "TRAINER_UPDATE", name);
+        else ui.fire_event("TRAINER_CLOSED", {});
+    } else if (now_open) {
+        fire(ui, "TRAINER_SHOW", name);
+    }
+}
+
+void log_refusals(const std::vector<uint32_t>& codes) {
+    for (const uint32_t code : codes) engine::log::info(kLog, "ui_trainer: {} (code {})", failure_text(code), code);
+}
+
+// The spell tooltip subjects of the snapshot's services, the pet's apart, ascending and unique.
+TrainerTooltipSubjects tooltip_subjects_of(const std::optional<TrainerState>& now) {
+    TrainerTooltipSubjects tips;
+    if (now)
+        for (const TrainerService& s : now->services) {
+            const auto subject = s.tooltip_subject();
+            if (subject.is_spell) (subject.pet_book ? tips.pet_spells : tips.tooltip_spells).push_back(subject.id);
+        }
+    for (auto* list : {&tips.tooltip_spells, &tips.pet_spells}) {
+        std::sort(list->begin(), list->end());
+        list->erase(std::unique(list->begin(), list->end()), list->end());
+    }
+    return tips;
+}
+
 }  // namespace
 
 std::string_view failure_text(uint32_t code) {
@@ -146,9 +190,7 @@ void feed_trainer(ScriptHost vm, engine::ResMut<TrainerOpen> open, TrainerCatalo
     std::optional<std::pair<bool, uint64_t>>& pushed_open = memos->open.get(ui);
     std::optional<std::string>& pushed_name = memos->name.get(ui);
 
-    if (!errors.get().codes.empty())
-        for (const uint32_t code : std::exchange(errors.edit().codes, {}))
-            engine::log::info(kLog, "ui_trainer: {} (code {})", failure_text(code), code);
+    if (!errors.get().codes.empty()) log_refusals(std::exchange(errors.edit().codes, {}));
 
     if (!catalogs.spells || !catalogs.lines) return;
     const SpellCatalog& spells = (*catalogs.spells)->catalog;
@@ -180,25 +222,10 @@ void feed_trainer(ScriptHost vm, engine::ResMut<TrainerOpen> open, TrainerCatalo
                         strings,
                         law::IconSources{spells, catalogs.displays ? &**catalogs.displays : nullptr, *catalogs.items, sender},
                         window.trainer_type};
-        TrainerState state;
-        state.kind = window.trainer_type;
-        state.greeting = window.greeting;
-        state.services.reserve(window.services.size());
-        for (const TrainerSpell& row : window.services) state.services.push_back(resolve_service(row, r));
-        now = std::move(state);
+        now = snapshot_of(window, r);
     }
 
-    TrainerTooltipSubjects tips;
-    if (now)
-        for (const TrainerService& s : now->services) {
-            const auto subject = s.tooltip_subject();
-            if (subject.is_spell) (subject.pet_book ? tips.pet_spells : tips.tooltip_spells).push_back(subject.id);
-        }
-    for (auto* list : {&tips.tooltip_spells, &tips.pet_spells}) {
-        std::sort(list->begin(), list->end());
-        list->erase(std::unique(list->begin(), list->end()), list->end());
-    }
-    if (tips != subjects.get()) subjects.edit() = std::move(tips);
+    if (TrainerTooltipSubjects tips = tooltip_subjects_of(now); tips != subjects.get()) subjects.edit() = std::move(tips);
 
     std::optional<std::string> name;
     if (window.trainer && catalogs.names) name = (*catalogs.names)->resolve_unit(*window.trainer, nullptr, sender);
@@ -207,18 +234,7 @@ void feed_trainer(ScriptHost vm, engine::ResMut<TrainerOpen> open, TrainerCatalo
     if (pushed == now && !switched && !rederived && pushed_name == name) return;
 
     ui.set_trainer(now);
-    const std::string argument = name.value_or(std::string{});
-    if (switched) {
-        ui.fire_event("TRAINER_CLOSED", {});
-        fire(ui, "TRAINER_SHOW", argument);
-        // A close the interface asked for the previous trainer must not close this one.
-        (void)ui.take_trainer_close();
-    } else if (pushed) {
-        if (now) fire(ui, "TRAINER_UPDATE", argument);
-        else ui.fire_event("TRAINER_CLOSED", {});
-    } else if (now) {
-        fire(ui, "TRAINER_SHOW", argument);
-    }
+    fire_push_events(ui, switched, pushed.has_value(), now.has_value(), name.value_or(std::string{}));
     pushed = std::move(now);
     pushed_open = std::pair{window.trainer.has_value(), window.trainer.value_or(0)};
     pushed_name = std::move(name);
