@@ -72,6 +72,7 @@
 #include "quarnel_app/ui_petition/plugin.hpp"
 #include "quarnel_app/ui_quest/plugin.hpp"
 #include "quarnel_app/ui_quest_log/plugin.hpp"
+#include "quarnel_app/ui_reputation/plugin.hpp"
 #include "quarnel_app/ui_saved/plugin.hpp"
 #include "quarnel_app/ui_script/plugin.hpp"
 #include "quarnel_app/ui_social/plugin.hpp"
@@ -79,7 +80,6 @@
 #include "quarnel_app/ui_shapeshift/plugin.hpp"
 #include "quarnel_app/ui_taxi/flight_master.hpp"
 #include "quarnel_app/ui_unit/plugin.hpp"
-#include "quarnel_app/ui_sheet/plugin.hpp"
 #include "quarnel_app/ui_spellbook/plugin.hpp"
 #include "quarnel_app/ui_stable/plugin.hpp"
 #include "quarnel_app/ui_tabard/plugin.hpp"
@@ -179,7 +179,6 @@ const std::vector<Member>& members() {
         {"ConsolePlugin", make<console::ConsolePlugin>},
         {"BindingsPlugin", make<bindings::BindingsPlugin>},
         {"UiUnitPlugin", make<ui_unit::UiUnitPlugin>},
-        {"UiSheetPlugin", make<ui_sheet::UiSheetPlugin>},
         {"UiPartyPlugin", make<ui_party::UiPartyPlugin>},
         {"UiDuelPlugin", nullptr},
         {"UiBinderPlugin", nullptr},
@@ -202,7 +201,7 @@ const std::vector<Member>& members() {
         {"UiPetitionPlugin", make<ui_petition::UiPetitionPlugin>},
         {"UiTooltipPlugin", make<ui_tooltip::UiTooltipPlugin>},
         {"UiCharPlugin", make<ui_char::UiCharPlugin>},
-        {"UiReputationPlugin", nullptr},
+        {"UiReputationPlugin", make<ui_reputation::UiReputationPlugin>},
         {"InspectUiPlugin", make<ui_inspect::InspectUiPlugin>},
         {"UiHonorPlugin", make<ui_honor::UiHonorPlugin>},
         {"DressUpUiPlugin", nullptr},

@@ -1,5 +1,4 @@
-// The sheet feeds: an item query answer as the interface's template, and the standings as the
-// reputation rows.
+// The sheet feeds: an item query answer as the interface's template.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -26,8 +25,6 @@
 #include "quarnel_app/ui_items/item_views.hpp"
 #include "quarnel_app/ui_items/template_view.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
-#include "quarnel_app/ui_sheet/feeds.hpp"
-#include "quarnel_app/ui_sheet/plugin.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 #include "quarnel_ui/script.hpp"
 #include "tests/fixtures/installation/skill_tables.hpp"
@@ -84,59 +81,6 @@ TEST(UiSheetFeeds, AnItemAnswerBecomesTheInterfaceTemplate) {
     EXPECT_EQ(v.resistances[1], 5);
     EXPECT_EQ(v.required_level, 2u);
     EXPECT_EQ(v.sell_price, 7u);
-}
-
-TEST(UiSheetFeeds, TheStandingsBecomeReputationRowsInListOrder) {
-    quarnel_formats::factions::FactionCatalog catalog;
-    const auto faction = [&](uint32_t id, int32_t list_id, int32_t base, std::string name) {
-        quarnel_formats::factions::FactionInfo info;
-        info.reputation_index = list_id;
-        info.race_masks[0] = 1u << 1;  // orcs
-        info.base[0] = base;
-        catalog.factions[id] = info;
-        catalog.faction_names[id] = std::move(name);
-    };
-    faction(76, 0, 3100, "Orgrimmar");
-    faction(72, 1, -42000, "Stormwind");
-    faction(369, 3, 0, "Gadgetzan");
-
-    qnet::Reputations reps;
-    // Orgrimmar: friendly plus 6000 earned is honoured; Stormwind hated and at war; list id 2 is no
-    // faction of the table; Gadgetzan hidden and inactive, with as much as exalted can hold.
-    reps.entries = {{0x01, 6000}, {0x01 | 0x02, 0}, {0x01, 0}, {0x04 | 0x20 | 0x10, 999999}};
-    const ReputationState rows = reputation_rows(reps, &catalog, 2, 1, 1);
-    ASSERT_EQ(rows.factions.size(), 3u);
-    EXPECT_EQ(rows.watched, 1);
-
-    struct Expect {
-        const char* name;
-        int32_t list_id;
-        int32_t value, min, max;
-        uint8_t standing;
-        bool visible, at_war, can_toggle, inactive;
-    };
-    const std::vector<Expect> expected = {
-        {"Orgrimmar", 0, 9100, 9000, 21000, 6, true, false, true, false},
-        {"Stormwind", 1, -42000, -42000, -6000, 1, true, true, true, false},
-        {"Gadgetzan", 3, 42999, 42000, 43000, 8, false, false, false, true},
-    };
-    for (size_t i = 0; i < expected.size(); ++i) {
-        const auto& row = rows.factions[i];
-        const Expect& e = expected[i];
-        SCOPED_TRACE(e.name);
-        EXPECT_EQ(row.name, e.name);
-        EXPECT_EQ(row.rep_list_id, e.list_id);
-        EXPECT_EQ(row.bar_value, e.value);
-        EXPECT_EQ(row.bar_min, e.min);
-        EXPECT_EQ(row.bar_max, e.max);
-        EXPECT_EQ(row.standing_id, e.standing);
-        EXPECT_EQ(row.visible, e.visible);
-        EXPECT_EQ(row.at_war, e.at_war);
-        EXPECT_EQ(row.can_toggle_at_war, e.can_toggle);
-        EXPECT_EQ(row.inactive, e.inactive);
-    }
-    // Without the faction table there is nothing to name the rows by.
-    EXPECT_TRUE(reputation_rows(reps, nullptr, 2, 1, std::nullopt).factions.empty());
 }
 
 }  // namespace

@@ -122,6 +122,7 @@ target::relations::Factions faction_tables() {
     const auto faction = [&](uint32_t id, int32_t list_id, std::string name) {
         fc::FactionInfo info;
         info.reputation_index = list_id;
+        info.race_masks[0] = 1u << 1;  // orcs
         catalog.factions[id] = info;
         catalog.faction_names[id] = std::move(name);
     };
