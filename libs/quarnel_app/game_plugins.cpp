@@ -62,6 +62,7 @@
 #include "quarnel_app/ui_macro/plugin.hpp"
 #include "quarnel_app/ui_merchant/plugin.hpp"
 #include "quarnel_app/ui_dialog_verbs/plugin.hpp"
+#include "quarnel_app/ui_duel/plugin.hpp"
 #include "quarnel_app/ui_party/plugin.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
 #include "quarnel_app/ui_mail/plugin.hpp"
@@ -180,7 +181,7 @@ const std::vector<Member>& members() {
         {"BindingsPlugin", make<bindings::BindingsPlugin>},
         {"UiUnitPlugin", make<ui_unit::UiUnitPlugin>},
         {"UiPartyPlugin", make<ui_party::UiPartyPlugin>},
-        {"UiDuelPlugin", nullptr},
+        {"UiDuelPlugin", make<ui_duel::UiDuelPlugin>},
         {"UiBinderPlugin", nullptr},
         {"UiDialogVerbsPlugin", make<ui_dialog_verbs::UiDialogVerbsPlugin>},
         {"BattlefieldScorePlugin", nullptr},

@@ -27,7 +27,7 @@
 #include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_app/ui_party/group_state.hpp"
 #include "quarnel_app/ui_party/synthetic.hpp"
-#include "quarnel_app/ui_sheet/streamed_player.hpp"
+#include "quarnel_app/ui_duel/streamed_player.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_world/lighting/time_of_day.hpp"
 #include "quarnel_world/terrain/world_point.hpp"

@@ -8,7 +8,7 @@
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_chat/instruments.hpp"
-#include "quarnel_app/ui_sheet/streamed_player.hpp"
+#include "quarnel_app/ui_duel/streamed_player.hpp"
 
 namespace quarnel_app::ui_chat::instruments {
 
@@ -67,8 +67,11 @@ std::string mask_text(const std::optional<uint32_t>& mask) {
 std::vector<std::string> reaction_lines(engine::World& w, const ChatProbes& p, const std::optional<std::string>& name) {
     static const net::Reputations kNoReputations;
     const net::Reputations& reputations = p.reputations != nullptr ? *p.reputations : kNoReputations;
-    const std::optional<uint64_t> guid = name ? ui_sheet::streamed_player_named(w, *name)
-                                              : (p.selection != nullptr ? p.selection->target : std::nullopt);
+    const auto* names = w.res<names::NameCache>();
+    const std::optional<uint64_t> guid =
+        name ? (p.index != nullptr && names != nullptr ? ui_duel::streamed_player_named(*name, *p.index, *names)
+                                                       : std::nullopt)
+             : (p.selection != nullptr ? p.selection->target : std::nullopt);
     const std::optional<engine::Entity> entity = guid ? p.entity_of(*guid) : std::nullopt;
     const auto* store = entity && w.alive(*entity) ? w.get<net::ObjectStore>(*entity) : nullptr;
     const auto* net_entity = entity && w.alive(*entity) ? w.get<net::NetEntity>(*entity) : nullptr;
