@@ -7,6 +7,7 @@
 #include "quarnel_app/ui_duel/feed.hpp"
 #include "quarnel_app/ui_duel/state.hpp"
 #include "quarnel_app/ui_sets.hpp"
+#include "quarnel_ui/script.hpp"
 #include "quarnel_app/ui_duel/net.hpp"  // last: its namespace hides the session's `net`
 
 namespace quarnel_app::ui_duel {

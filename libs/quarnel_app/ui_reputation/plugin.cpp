@@ -4,6 +4,7 @@
 #include "quarnel_app/ui_reputation/feed.hpp"
 #include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
 #include "quarnel_app/ui_sets.hpp"
+#include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_reputation {
 

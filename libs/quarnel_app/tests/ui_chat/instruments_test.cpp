@@ -227,10 +227,10 @@ TEST(Reaction, ReportsTheSubjectAndTheMissingStores) {
         SCOPED_TRACE(c.name);
         Probe p;
         p.unit(0x22, qnet::EntityKind::Player);
-        p.unit(0x23, qnet::EntityKind::Unit);
+        p.unit(0xF130000000000023ull, qnet::EntityKind::Unit);
         auto& names = *p.w.res_mut<quarnel_app::names::NameCache>();
         names.insert_player(0x22, "Bob", std::nullopt);
-        names.insert_player(0x23, "Alice", std::nullopt);  // not a player unit
+        names.insert_player(0xF130000000000023ull, "Alice", std::nullopt);  // not a player unit
         p.run(chat::Reaction{{c.typed}});
         const std::vector<std::string> lines = p.shown();
         ASSERT_EQ(lines.size(), 10u);

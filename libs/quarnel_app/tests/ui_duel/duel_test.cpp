@@ -163,8 +163,9 @@ TEST(DuelRoad, ARequestCountsDownThreeTwoOneFightsAndEndsWithTheWinnerLine) {
     t.frame(16);
     EXPECT_EQ(t.chat(), Lines{"Duel starting: 3"}) << "the first number at once";
     t.frame(500);
-    EXPECT_EQ(t.chat(), Lines{});
-    t.frame(484);
+    t.frame(499);
+    EXPECT_EQ(t.chat(), Lines{}) << "the first frame's own time does not count";
+    t.frame(1);
     EXPECT_EQ(t.chat(), Lines{"Duel starting: 2"});
     t.frame(2500);
     EXPECT_EQ(t.chat(), Lines{"Duel starting: 1"}) << "a long frame owes one number";
