@@ -11,6 +11,7 @@
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_formats/factions.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/types.hpp"
 
 namespace quarnel_app::ui_reputation {
 
