@@ -16,7 +16,7 @@ namespace quarnel_app::ui_session {
 template <>
 struct NpcSession<ui_gossip::GossipState> {
     static std::optional<uint64_t> npc(const ui_gossip::GossipState& s) { return s.npc; }
-    static void close(ui_gossip::GossipState& s) { s = ui_gossip::GossipState{}; }
+    static void close(ui_gossip::GossipState& s) { s.clear(); }  // the NPC texts stay
 };
 
 // A quest dialog opened from an item (high 16 bits 0x4000) is on no NPC; walking away from a player
