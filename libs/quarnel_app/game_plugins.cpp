@@ -50,10 +50,12 @@
 #include "quarnel_app/ui_auction/plugin.hpp"
 #include "quarnel_app/ui_aura/plugin.hpp"
 #include "quarnel_app/ui_bank/plugin.hpp"
+#include "quarnel_app/ui_binder/plugin.hpp"
 #include "quarnel_app/ui_cast/plugin.hpp"
 #include "quarnel_app/ui_char/plugin.hpp"
 #include "quarnel_app/ui_chat/plugin.hpp"
 #include "quarnel_app/ui_gm_ticket/plugin.hpp"
+#include "quarnel_app/ui_gossip/plugin.hpp"
 #include "quarnel_app/ui_guild/plugin.hpp"
 #include "quarnel_app/ui_honor/plugin.hpp"
 #include "quarnel_app/ui_inspect/plugin.hpp"
@@ -182,7 +184,7 @@ const std::vector<Member>& members() {
         {"UiUnitPlugin", make<ui_unit::UiUnitPlugin>},
         {"UiPartyPlugin", make<ui_party::UiPartyPlugin>},
         {"UiDuelPlugin", make<ui_duel::UiDuelPlugin>},
-        {"UiBinderPlugin", nullptr},
+        {"UiBinderPlugin", make<ui_binder::UiBinderPlugin>},
         {"UiDialogVerbsPlugin", make<ui_dialog_verbs::UiDialogVerbsPlugin>},
         {"BattlefieldScorePlugin", nullptr},
         {"BattlefieldPlugin", nullptr},
@@ -228,7 +230,7 @@ const std::vector<Member>& members() {
         {"VPlatesPlugin", nullptr},
         {"ChatBubblePlugin", nullptr},
         {"UiItemsPlugin", make<ui_items::UiItemsPlugin>},
-        {"UiGossipPlugin", nullptr},
+        {"UiGossipPlugin", make<ui_gossip::UiGossipPlugin>},
         {"UiMerchantPlugin", make<ui_merchant::UiMerchantPlugin>},
         {"UiAuctionPlugin", make<ui_auction::UiAuctionPlugin>},
         {"UiBankPlugin", make<ui_bank::UiBankPlugin>},

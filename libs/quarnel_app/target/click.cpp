@@ -217,6 +217,7 @@ void Dispatch::talk(engine::Entity entity, uint64_t guid, bool in_range, bool ca
         }
     } else if (npc & 0x80) {
         engine::log::debug(detail::kLog, "right-click interact: {:#x} (innkeeper — CONFIRM_BINDER, no packet)", guid);
+        if (binder) (*binder).edit().offer(guid);
     } else if (npc & 0x100) send(ServiceArm::Banker, detail::ClientCommand::make<K::BankerActivate>(guid));
     else if (npc & 0x200) send(ServiceArm::Petitioner, detail::ClientCommand::make<K::PetitionShowList>(guid));
     else if (npc & 0x400) send(ServiceArm::TabardDesigner, detail::ClientCommand::make<K::TabardVendorActivate>(guid));

@@ -33,6 +33,7 @@
 #include "quarnel_app/ui_action/learned_abilities.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/ui_binder/state.hpp"
 #include "quarnel_app/ui_dialog_verbs/state.hpp"
 #include "quarnel_app/ui_loot/object_windows.hpp"
 #include "quarnel_app/ui_mail/state.hpp"
@@ -115,6 +116,7 @@ struct Dispatch {
     engine::Option<engine::Res<items::Items>> items;
     engine::Option<engine::ResMut<ui_dialog_verbs::AreaSpiritHealer>> spirit_healer;
     engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> vm;
+    engine::Option<engine::ResMut<ui_binder::BinderState>> binder;
     using bundle = engine::Bundle<decltype(selection), decltype(seam), decltype(self), decltype(objects),
                                   decltype(index), decltype(auto_move), decltype(gestures), decltype(errors),
                                   decltype(cast_errors), decltype(openers), decltype(learned), decltype(actions),
@@ -122,7 +124,7 @@ struct Dispatch {
                                   decltype(interact_npc), decltype(mail), decltype(item_text),
                                   decltype(stone_uses), decltype(self_entity), decltype(stores),
                                   decltype(factions), decltype(reputations), decltype(death),
-                                  decltype(items), decltype(spirit_healer), decltype(vm)>;
+                                  decltype(items), decltype(spirit_healer), decltype(vm), decltype(binder)>;
 
     struct Me {
         engine::Entity entity;
