@@ -24,14 +24,14 @@ using NpcTextBlocks = std::array<NpcTextBlock, 8>;
 inline constexpr uint8_t kFemale = 1;
 
 struct GossipState {
-    std::optional<uint64_t> npc;  // none: no menu open
+    std::optional<uint64_t> npc{};  // none: no menu open
     uint32_t text_id = 0;         // 0: the menu names no NPC text
     // None until the text is known and a greeting was chosen; the menu shows only then.
-    std::optional<std::string> greeting;
-    std::vector<GossipOption> options;
-    std::vector<GossipQuest> quests;
+    std::optional<std::string> greeting{};
+    std::vector<GossipOption> options{};
+    std::vector<GossipQuest> quests{};
     // Never emptied: the texts outlive menus and sessions.
-    std::unordered_map<uint32_t, NpcTextBlocks> texts;
+    std::unordered_map<uint32_t, NpcTextBlocks> texts{};
 
     // Replaces the menu whole; true when the NPC text must be asked for (not yet held).
     bool open_menu(uint64_t at, uint32_t text, std::vector<GossipOption> menu_options,

@@ -17,6 +17,7 @@
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/tests/target/seam_world.hpp"
 #include "quarnel_app/tests/ui_action/error_keys.hpp"
+#include "quarnel_app/ui_binder/state.hpp"
 #include "quarnel_formats/lock_type.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 #include "tests/fixtures/memory_chain.hpp"
@@ -204,6 +205,17 @@ TEST(ClickDispatch, AGhostAtASpiritHealerAwaitsTheConfirmation) {
     EXPECT_TRUE(s.sent().empty());
     EXPECT_EQ(s.w.res<death::DeathNet>()->spirit_healer, std::optional(kNpc));
     EXPECT_EQ(s.w.res<death::DeathNet>()->healer_count, 1u);
+}
+
+// A right-click on an innkeeper makes the bind offer on the client side: nothing is sent.
+TEST(ClickDispatch, AnInnkeeperOffersTheBindWithoutAPacket) {
+    ClickWorld s;
+    s.w.insert_resource(ui_binder::BinderState{});
+    const auto innkeeper = s.place(kNpc, 3.0f, unit({{147, 0x80}}));
+    s.press() = unit_pick(innkeeper, kNpc);
+    s.right_click();
+    EXPECT_TRUE(s.sent().empty());
+    EXPECT_EQ(*s.w.res<ui_binder::BinderState>(), (ui_binder::BinderState{kNpc, true}));
 }
 
 // The guide a ghost talks to becomes the held one: a known time of the guide held before is dropped
