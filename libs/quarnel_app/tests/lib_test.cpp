@@ -142,11 +142,11 @@ TEST(Launch, PrimaryWindowDecisions) {
 
 TEST(GamePlugins, MembersInOrderWithTheBuiltOnesInTheGroup) {
     const auto& m = game_plugins::members();
-    ASSERT_EQ(m.size(), 122u);
+    ASSERT_EQ(m.size(), 121u);
     EXPECT_EQ(m[0].name, "shaders::plugin");
     EXPECT_EQ(m[18].name, "NetPlugin");
     EXPECT_EQ(m[46].name, "CvarPlugin");
-    EXPECT_EQ(m[121].name, "ScreenshotPlugin");
+    EXPECT_EQ(m[120].name, "ScreenshotPlugin");
     auto names = game_plugins::GamePlugins{false, char_select::ClientState::InWorld}.build().names();
     // The group holds exactly the members that are built, in table order.
     std::vector<std::string> built;
