@@ -23,6 +23,7 @@
 #include "quarnel_app/net/messages.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/tests/named_systems.hpp"
+#include "quarnel_app/tests/npc_plugin_checks.hpp"
 #include "quarnel_app/tests/sent_commands.hpp"
 #include "quarnel_app/tests/tapped_events.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
@@ -267,20 +268,9 @@ TEST(BinderBound, TheAnswerPlaysTheSoundAndNamesTheAreaWhenItCan) {
 // The plug-in's handlers are the registration table's, and the walk-away check runs before the feed.
 TEST(UiBinderPlugin, RegistersTheTablesHandlersAndChecksTheDistanceBeforeItFeeds) {
     BinderWorld t;
-    std::vector<std::string_view> names;
-    for (const K kind : {K::BinderConfirm, K::PlayerBound}) {
-        const auto* handlers = t.w.res<qnet::handlers::NetHandlers>()->handlers(kind);
-        ASSERT_NE(handlers, nullptr);
-        for (const auto& entry : *handlers) names.push_back(entry.name);
-    }
-    std::vector<std::string_view> expected;
-    for (const auto& r : qnet::handlers::registrations_of("UiBinderPlugin")) expected.push_back(r.handler);
-    EXPECT_EQ(names, expected);
-    const std::vector<std::string> order = t.w.schedules().entry(engine::Update).order(t.w);
-    const auto at = [&order](std::string_view name) { return std::find(order.begin(), order.end(), name) - order.begin(); };
-    EXPECT_LT(at("quarnel_app::ui_session::close_npc_session_out_of_range<BinderState>"),
-              at("quarnel_app::ui_binder::feed_binder"));
-    EXPECT_LT(at("quarnel_app::ui_binder::drain_binder"), ptrdiff_t(order.size()));
+    testing::expect_table_handlers(t.w, {K::BinderConfirm, K::PlayerBound}, "UiBinderPlugin");
+    testing::expect_walk_away_before_feed(t.w, "quarnel_app::ui_session::close_npc_session_out_of_range<BinderState>",
+                                          "quarnel_app::ui_binder::feed_binder", "quarnel_app::ui_binder::drain_binder");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/tests/named_systems.hpp"
+#include "quarnel_app/tests/npc_plugin_checks.hpp"
 #include "quarnel_app/tests/sent_commands.hpp"
 #include "quarnel_app/tests/tapped_events.hpp"
 #include "quarnel_app/ui_gossip/feed.hpp"
@@ -367,20 +368,10 @@ TEST(GossipNet, TheEndClosesTheQuestViewTooAndTheTextsStay) {
 // The plug-in's handlers are the registration table's, and the walk-away check runs before the feed.
 TEST(UiGossipPlugin, RegistersTheTablesHandlersAndChecksTheDistanceBeforeItFeeds) {
     GossipWorld t;
-    std::vector<std::string_view> names;
-    for (const K kind : {K::GossipMenu, K::GossipComplete, K::NpcGreeting, K::Disconnected}) {
-        const auto* handlers = t.w.res<qnet::handlers::NetHandlers>()->handlers(kind);
-        ASSERT_NE(handlers, nullptr);
-        for (const auto& entry : *handlers) names.push_back(entry.name);
-    }
-    std::vector<std::string_view> expected;
-    for (const auto& r : qnet::handlers::registrations_of("UiGossipPlugin")) expected.push_back(r.handler);
-    EXPECT_EQ(names, expected);
-    const std::vector<std::string> order = t.w.schedules().entry(engine::Update).order(t.w);
-    const auto at = [&order](std::string_view name) { return std::find(order.begin(), order.end(), name) - order.begin(); };
-    EXPECT_LT(at("quarnel_app::ui_session::close_npc_session_out_of_range<GossipState>"),
-              at("quarnel_app::ui_gossip::feed_gossip"));
-    EXPECT_LT(at("quarnel_app::ui_gossip::drain_gossip"), ptrdiff_t(order.size()));
+    testing::expect_table_handlers(t.w, {K::GossipMenu, K::GossipComplete, K::NpcGreeting, K::Disconnected},
+                                   "UiGossipPlugin");
+    testing::expect_walk_away_before_feed(t.w, "quarnel_app::ui_session::close_npc_session_out_of_range<GossipState>",
+                                          "quarnel_app::ui_gossip::feed_gossip", "quarnel_app::ui_gossip::drain_gossip");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/tests/named_systems.hpp"
+#include "quarnel_app/tests/npc_plugin_checks.hpp"
 #include "quarnel_app/tests/sent_commands.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
@@ -224,18 +225,10 @@ TEST(TalentWipeWalkAway, TheOfferIsDroppedPastTheLimitOrWhenTheTrainerIsGone) {
 // feed, so an offer dropped this frame is not announced.
 TEST(UiTalentWipePlugin, RegistersTheTablesHandlerAndChecksTheDistanceBeforeItFeeds) {
     WipeWorld t;
-    const auto* handlers = t.w.res<qnet::handlers::NetHandlers>()->handlers(ev::SessionEventKind::TalentWipeConfirm);
-    ASSERT_NE(handlers, nullptr);
-    std::vector<std::string_view> names;
-    for (const auto& entry : *handlers) names.push_back(entry.name);
-    std::vector<std::string_view> expected;
-    for (const auto& r : qnet::handlers::registrations_of("UiTalentWipePlugin")) expected.push_back(r.handler);
-    EXPECT_EQ(names, expected);
-    const std::vector<std::string> order = t.w.schedules().entry(engine::Update).order(t.w);
-    const auto at = [&order](std::string_view name) { return std::find(order.begin(), order.end(), name) - order.begin(); };
-    EXPECT_LT(at("quarnel_app::ui_session::close_npc_session_out_of_range<TalentWipeState>"),
-              at("quarnel_app::ui_talent_wipe::feed_talent_wipe"));
-    EXPECT_LT(at("quarnel_app::ui_talent_wipe::drain_talent_wipe"), ptrdiff_t(order.size()));
+    testing::expect_table_handlers(t.w, {ev::SessionEventKind::TalentWipeConfirm}, "UiTalentWipePlugin");
+    testing::expect_walk_away_before_feed(t.w, "quarnel_app::ui_session::close_npc_session_out_of_range<TalentWipeState>",
+                                          "quarnel_app::ui_talent_wipe::feed_talent_wipe",
+                                          "quarnel_app::ui_talent_wipe::drain_talent_wipe");
 }
 
 }  // namespace
