@@ -50,6 +50,7 @@
 #include "quarnel_app/ui_auction/plugin.hpp"
 #include "quarnel_app/ui_aura/plugin.hpp"
 #include "quarnel_app/ui_bank/plugin.hpp"
+#include "quarnel_app/ui_battlefield/plugin.hpp"
 #include "quarnel_app/ui_binder/plugin.hpp"
 #include "quarnel_app/ui_cast/plugin.hpp"
 #include "quarnel_app/ui_char/plugin.hpp"
@@ -187,7 +188,7 @@ const std::vector<Member>& members() {
         {"UiBinderPlugin", make<ui_binder::UiBinderPlugin>},
         {"UiDialogVerbsPlugin", make<ui_dialog_verbs::UiDialogVerbsPlugin>},
         {"BattlefieldScorePlugin", nullptr},
-        {"BattlefieldPlugin", nullptr},
+        {"BattlefieldPlugin", make<ui_battlefield::BattlefieldPlugin>},
         {"BattlefieldPositionsPlugin", nullptr},
         {"GameTipPlugin", nullptr},
         {"TextFilterPlugin", make<text_filter::TextFilterPlugin>},
