@@ -12,6 +12,7 @@
 #include "quarnel_app/ui_battlefield/faction.hpp"
 #include "quarnel_formats/world_tables.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/types.hpp"
 
 namespace quarnel_app::ui_battlefield {
 
