@@ -140,14 +140,16 @@ void reset_on_world_enter(engine::MessageReader<::quarnel_app::net::EnteredWorld
 
 void feed_battlefield(ScriptHost vm, engine::ResMut<Battlefield> battlefield, Queue queue, Maps maps,
                       engine::Option<engine::Res<player::Player>> player, Names names, Commands commands,
-                      ui_action::MessageSink sink) {
+                      ui_action::MessageSink sink, engine::Local<ui_script::VmMemo<bool>> seen) {
     using namespace feed_detail;
     if (!vm) return;
     UiScript& ui = host(vm);
     const Instant now = ui_dialog_verbs::Clock::now();
     const MapCatalog* catalog = catalog_of(maps);
-    if (battlefield.get().list_changed) {
-        battlefield.edit().list_changed = false;
+    // A new interpreter starts with an empty list: it is given the one held, silently.
+    const bool new_interpreter = seen->get_reset(ui).reset;
+    if (battlefield.get().list_changed || new_interpreter) {
+        if (battlefield.get().list_changed) battlefield.edit().list_changed = false;
         ui.set_battlefield_list(list_view(battlefield.get().list, catalog, player_faction(ui)));
     }
     const ui_dialog_verbs::BattlefieldQueue& q = queue.get();

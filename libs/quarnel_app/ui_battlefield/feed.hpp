@@ -17,6 +17,7 @@
 #include "quarnel_app/ui_battlefield/state.hpp"
 #include "quarnel_app/ui_dialog_verbs/state.hpp"
 #include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/ui_script/vm_memo.hpp"
 #include "quarnel_ui/script/battlefield_queue/state.hpp"
 #include "quarnel_world/terrain/state.hpp"
 
@@ -63,12 +64,12 @@ quarnel_ui::script::battlefield_queue::BattlefieldListView list_view(const std::
 // waited to be shown, clears the interface's selection and asks the server for the queue status.
 void reset_on_world_enter(engine::MessageReader<::quarnel_app::net::EnteredWorldMessage> entered,
                           engine::ResMut<Battlefield> battlefield, ScriptHost vm, Commands commands);
-// UiFeed. The list when it changed; the three slots and the instance's closing time every frame;
+// UiFeed. The list when it changed or the interpreter is new; the three slots and the instance's closing time every frame;
 // "BATTLEFIELDS_SHOW" for a new list and "BATTLEFIELDS_CLOSED" once the player walked away; the
 // verdict and team-mate lines, a team-mate waiting until his name is known.
 void feed_battlefield(ScriptHost vm, engine::ResMut<Battlefield> battlefield, Queue queue, Maps maps,
                       engine::Option<engine::Res<player::Player>> player, Names names, Commands commands,
-                      ui_action::MessageSink sink);
+                      ui_action::MessageSink sink, engine::Local<ui_script::VmMemo<bool>> seen);
 // After UiInput. Joins go to the list's battlemaster (or the battleground itself without one); a join
 // as a group that holds more players than the battleground takes is refused here. Every list request
 // asks the server for that map's list.

@@ -256,6 +256,20 @@ TEST(BattlemasterWindow, WalkingAwayFromTheBattlemasterClosesItAsEveryNpcWindow)
     EXPECT_EQ(Session::npc(t.state()), std::nullopt);
 }
 
+TEST(BattlemasterWindow, AReloadedInterfaceIsGivenTheHeldListSilently) {
+    BattlefieldWorld t;
+    t.list(0, kGulch, {7, 9});
+    t.frame();
+    (void)t.window_events();
+    auto vm = quarnel_ui::script::UiScript::create();
+    ASSERT_TRUE(vm.has_value());
+    quarnel_app::ui_script::install_vm(t.w, std::move(*vm));
+    t.ui().set_event_tap(true);
+    t.frame();
+    EXPECT_EQ(t.pushed().list.instances, (std::vector<uint32_t>{7, 9}));
+    EXPECT_EQ(t.window_events(), Lines{});
+}
+
 TEST(BattlemasterWindow, EnteringTheWorldForgetsEverythingAndAsksForTheQueueStatus) {
     BattlefieldWorld t;
     t.place({10, 10, 10});
