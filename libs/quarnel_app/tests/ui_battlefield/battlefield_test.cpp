@@ -66,13 +66,13 @@ using ui_dialog_verbs::Clock;
 using BattlefieldStatus = msg::pvp::BattlefieldStatus;
 
 constexpr uint64_t kSelf = 0x10, kMaster = 0xF130000000000BB1ull, kMate = 0x21, kStranger = 0x31;
-constexpr uint32_t kGulch = 489, kBasin = 529, kUnnamed = 30;
+constexpr uint32_t kRavine = 489, kLowlands = 529, kUnnamed = 30;
 
-// Warsong-like: brackets of ten from level 10, five a side per subgroup check, joinable as a group.
-MapBattlegroundColumns gulch() {
+// Brackets of ten levels from level 10, at most three in a subgroup, joinable as a group.
+MapBattlegroundColumns ravine() {
     MapBattlegroundColumns bg;
     bg.horde_intro = "Drive them from the forest.";
-    bg.alliance_intro = "Hold the gulch.";
+    bg.alliance_intro = "Hold the ravine.";
     bg.min_level = 10;
     bg.column14 = 60;
     bg.column15 = 3;
@@ -86,13 +86,13 @@ MapBattlegroundColumns gulch() {
 
 std::shared_ptr<const MapCatalog> catalog() {
     auto c = std::make_shared<MapCatalog>();
-    c->names[kGulch] = "Gulch";
-    c->names[kBasin] = "Basin";
-    c->battlegrounds[kGulch] = gulch();
-    MapBattlegroundColumns basin = gulch();
-    basin.column40 = 0;
-    c->battlegrounds[kBasin] = basin;
-    c->battlegrounds[kUnnamed] = gulch();  // a battleground without a name
+    c->names[kRavine] = "Ravine";
+    c->names[kLowlands] = "Lowlands";
+    c->battlegrounds[kRavine] = ravine();
+    MapBattlegroundColumns lowlands = ravine();
+    lowlands.column40 = 0;
+    c->battlegrounds[kLowlands] = lowlands;
+    c->battlegrounds[kUnnamed] = ravine();  // a battleground without a name
     return c;
 }
 
@@ -191,7 +191,7 @@ TEST(BattlefieldPlugin, RegistersTheTablesHandlerAndChecksTheDistanceBeforeItFee
 TEST(BattlemasterWindow, AListShowsTheWindowAndMovingMoreThanFiveAndAHalfYardsFromWhereItOpenedClosesIt) {
     BattlefieldWorld t;
     t.place({100, 50, 20});
-    t.list(0, kGulch, {7, 9, 12});
+    t.list(0, kRavine, {7, 9, 12});
     t.frame();
     EXPECT_EQ(t.window_events(), Lines{"BATTLEFIELDS_SHOW"});
     EXPECT_EQ(t.text("return tostring(GetNumBattlefields())"), "3");
@@ -210,10 +210,10 @@ TEST(BattlemasterWindow, AListShowsTheWindowAndMovingMoreThanFiveAndAHalfYardsFr
     EXPECT_TRUE(t.state().list) << "the list stays for the joins";
 
     // A new list while open shows again from where the player then stands.
-    t.list(0, kBasin, {3});
+    t.list(0, kLowlands, {3});
     t.frame();
     t.place({100, 50, 30});
-    t.list(0, kBasin, {3, 4});
+    t.list(0, kLowlands, {3, 4});
     t.frame();
     EXPECT_EQ(t.window_events(), (Lines{"BATTLEFIELDS_SHOW", "BATTLEFIELDS_SHOW"}));
     EXPECT_EQ(t.state().opened_at, (glm::vec3{100, 50, 30}));
@@ -222,7 +222,7 @@ TEST(BattlemasterWindow, AListShowsTheWindowAndMovingMoreThanFiveAndAHalfYardsFr
 
 TEST(BattlemasterWindow, OpenedAtTheOriginItNeverClosesByDistance) {
     BattlefieldWorld t;
-    t.list(0, kGulch, {7});
+    t.list(0, kRavine, {7});
     t.frame();
     t.place({300, 0, 0});
     t.frame();
@@ -236,7 +236,7 @@ TEST(BattlemasterWindow, WalkingAwayFromTheBattlemasterClosesItAsEveryNpcWindow)
     at.translation = {0, 0, 3};
     t.w.res_mut<qnet::GuidIndex>()->map[kMaster] = t.w.spawn(qnet::Guid{kMaster}, at);
     using Session = ui_session::NpcSession<Battlefield>;
-    t.list(kMaster, kGulch, {7});
+    t.list(kMaster, kRavine, {7});
     EXPECT_EQ(Session::npc(t.state()), std::nullopt) << "not on the NPC before it is shown";
     t.frame();
     EXPECT_EQ(Session::npc(t.state()), kMaster);
@@ -251,14 +251,14 @@ TEST(BattlemasterWindow, WalkingAwayFromTheBattlemasterClosesItAsEveryNpcWindow)
     EXPECT_EQ(t.sent(), Lines{}) << "a client-side close";
 
     // A list without a battlemaster is on no NPC.
-    t.list(0, kGulch, {7});
+    t.list(0, kRavine, {7});
     t.frame();
     EXPECT_EQ(Session::npc(t.state()), std::nullopt);
 }
 
 TEST(BattlemasterWindow, AReloadedInterfaceIsGivenTheHeldListSilently) {
     BattlefieldWorld t;
-    t.list(0, kGulch, {7, 9});
+    t.list(0, kRavine, {7, 9});
     t.frame();
     (void)t.window_events();
     auto vm = quarnel_ui::script::UiScript::create();
@@ -273,11 +273,11 @@ TEST(BattlemasterWindow, AReloadedInterfaceIsGivenTheHeldListSilently) {
 TEST(BattlemasterWindow, EnteringTheWorldForgetsEverythingAndAsksForTheQueueStatus) {
     BattlefieldWorld t;
     t.place({10, 10, 10});
-    t.list(kMaster, kGulch, {7, 9});
+    t.list(kMaster, kRavine, {7, 9});
     t.frame();
     t.eval("SetSelectedBattlefield(2)");
     EXPECT_EQ(t.text("return tostring(GetSelectedBattlefield())"), "2");
-    t.send(K::GroupJoinedBattleground, msg::GroupJoinedBattleground{kGulch});
+    t.send(K::GroupJoinedBattleground, msg::GroupJoinedBattleground{kRavine});
     t.send(K::BattlegroundPlayer, msg::BattlegroundPlayer{kStranger, true});
     (void)t.window_events();
     t.sent();
@@ -303,21 +303,21 @@ TEST(BattlefieldListView, DescribesTheMapForThePlayersFaction) {
         std::optional<std::string> description;
     };
     const std::vector<Case> cases = {
-        {"Alliance", "Alliance", "Hold the gulch."},
+        {"Alliance", "Alliance", "Hold the ravine."},
         {"Horde", "Horde", "Drive them from the forest."},
         {"neither", "Neutral", std::nullopt},
         {"ASCII case counts", "horde", std::nullopt},
         {"no faction", std::nullopt, std::nullopt},
     };
     const auto maps = catalog();
-    const BattlemasterList list{{4, 5}, kMaster, kGulch, 2};
+    const BattlemasterList list{{4, 5}, kMaster, kRavine, 2};
     for (const Case& c : cases) {
         const bq::BattlefieldListView view = list_view(list, maps.get(), c.faction);
         ASSERT_TRUE(view.map) << c.what;
         EXPECT_EQ(view.map->description, c.description) << c.what;
     }
     const bq::BattlefieldListView view = list_view(list, maps.get(), "Horde");
-    bq::BattlefieldMapInfo expected{"Gulch", "Drive them from the forest.", 10, 60, 7, 1.5f, 2.5f, 30, 39};
+    bq::BattlefieldMapInfo expected{"Ravine", "Drive them from the forest.", 10, 60, 7, 1.5f, 2.5f, 30, 39};
     EXPECT_EQ(view.map, expected) << "bracket 2 of steps of ten from 10";
     EXPECT_EQ(view.instances, (std::vector<uint32_t>{4, 5}));
     EXPECT_TRUE(view.can_join_as_group);
@@ -347,10 +347,10 @@ TEST(BattlefieldListView, TheFactionIsATextFromTheInterfaceOrNone) {
         EXPECT_EQ(player_faction(t.ui()), c.faction) << c.code;
     }
     // A failed evaluation only leaves the description out.
-    t.list(0, kGulch, {7});
+    t.list(0, kRavine, {7});
     t.frame();
     ASSERT_TRUE(t.pushed().list.map);
-    EXPECT_EQ(t.pushed().list.map->name, "Gulch");
+    EXPECT_EQ(t.pushed().list.map->name, "Ravine");
     EXPECT_EQ(t.pushed().list.map->description, std::nullopt);
 }
 
@@ -373,23 +373,23 @@ TEST(BattlefieldQueueSlots, TimesAreMeasuredFromWhenTheStatusCameToNow) {
         milliseconds later;
         bq::BattlefieldQueueSlot expected;
     };
-    BattlefieldStatus queued = status(kGulch, 1);
+    BattlefieldStatus queued = status(kRavine, 1);
     queued.queued_times = std::pair{90000u, 60000u};
-    BattlefieldStatus confirm = status(kGulch, 2);
+    BattlefieldStatus confirm = status(kRavine, 2);
     confirm.join_time = 20000u;
-    BattlefieldStatus no_accept = status(kGulch, 2);
+    BattlefieldStatus no_accept = status(kRavine, 2);
     no_accept.join_time = 0u;
-    BattlefieldStatus active = status(kBasin, 3, 0);
+    BattlefieldStatus active = status(kLowlands, 3, 0);
     active.running_times = std::pair{100000u, 5000u};
     const std::vector<Case> cases = {
         {"empty", std::nullopt, milliseconds(0), {}},
         {"queued a minute ago with a minute waited", queued, milliseconds(60000),
-         {"Gulch", kGulch, 1, 4, 20, 29, 0, 90000, 120000}},
-        {"queued just now", queued, milliseconds(0), {"Gulch", kGulch, 1, 4, 20, 29, 0, 90000, 60000}},
-        {"invitation, 5 s gone", confirm, milliseconds(5000), {"Gulch", kGulch, 2, 4, 20, 29, 15000, 0, 0}},
-        {"invitation lapsed", confirm, milliseconds(25000), {"Gulch", kGulch, 2, 4, 20, 29, 0, 0, 0}},
-        {"accept time 0", no_accept, milliseconds(0), {"Gulch", kGulch, 2, 4, 20, 29, 0, 0, 0}},
-        {"in progress", active, milliseconds(1000), {"Basin", kBasin, 3, 4, 10, 19, 0, 0, 0}},
+         {"Ravine", kRavine, 1, 4, 20, 29, 0, 90000, 120000}},
+        {"queued just now", queued, milliseconds(0), {"Ravine", kRavine, 1, 4, 20, 29, 0, 90000, 60000}},
+        {"invitation, 5 s gone", confirm, milliseconds(5000), {"Ravine", kRavine, 2, 4, 20, 29, 15000, 0, 0}},
+        {"invitation lapsed", confirm, milliseconds(25000), {"Ravine", kRavine, 2, 4, 20, 29, 0, 0, 0}},
+        {"accept time 0", no_accept, milliseconds(0), {"Ravine", kRavine, 2, 4, 20, 29, 0, 0, 0}},
+        {"in progress", active, milliseconds(1000), {"Lowlands", kLowlands, 3, 4, 10, 19, 0, 0, 0}},
         {"a map the catalogue lacks", status(999, 1), milliseconds(0), {std::nullopt, 999, 1, 4, 0, 0, 0, 0, 0}},
         {"a battleground without a name", status(kUnnamed, 1), milliseconds(0),
          {std::nullopt, kUnnamed, 1, 4, 20, 29, 0, 0, 0}},
@@ -401,7 +401,7 @@ TEST(BattlefieldQueueSlots, TimesAreMeasuredFromWhenTheStatusCameToNow) {
     }
     // Without a catalogue every name is none and every range 0.
     EXPECT_EQ(slot_view(std::pair{queued, received}, nullptr, received),
-              (bq::BattlefieldQueueSlot{std::nullopt, kGulch, 1, 4, 0, 0, 0, 90000, 60000}));
+              (bq::BattlefieldQueueSlot{std::nullopt, kRavine, 1, 4, 0, 0, 0, 90000, 60000}));
     // An empty slot carries map 0's name when the catalogue has one.
     auto with_zero = std::make_shared<MapCatalog>(*maps);
     with_zero->names[0] = "Eastern Kingdoms";
@@ -411,15 +411,15 @@ TEST(BattlefieldQueueSlots, TimesAreMeasuredFromWhenTheStatusCameToNow) {
 TEST(BattlefieldQueueSlots, TheFeedPushesTheThreeSlotsAndTheClosingTimeEveryFrame) {
     BattlefieldWorld t;
     auto& queue = t.w.init_resource<ui_dialog_verbs::BattlefieldQueue>();
-    BattlefieldStatus queued = status(kGulch, 1);
+    BattlefieldStatus queued = status(kRavine, 1);
     queued.queued_times = std::pair{90000u, 60000u};
     queue.slots[0] = std::pair{queued, Clock::now()};
-    queue.slots[2] = std::pair{status(kBasin, 3, 0), Clock::now()};
+    queue.slots[2] = std::pair{status(kLowlands, 3, 0), Clock::now()};
     queue.expires_at = Clock::now() + std::chrono::seconds(120);
     t.frame();
-    EXPECT_EQ(t.text("return table.concat({GetBattlefieldStatus(1)}, ' ')"), "queued Gulch 4 20 29");
+    EXPECT_EQ(t.text("return table.concat({GetBattlefieldStatus(1)}, ' ')"), "queued Ravine 4 20 29");
     EXPECT_EQ(t.text("return tostring(GetBattlefieldStatus(2))"), "none");
-    EXPECT_EQ(t.text("return table.concat({GetBattlefieldStatus(3)}, ' ')"), "active Basin 4 10 19");
+    EXPECT_EQ(t.text("return table.concat({GetBattlefieldStatus(3)}, ' ')"), "active Lowlands 4 10 19");
     EXPECT_EQ(t.text("return tostring(GetBattlefieldEstimatedWaitTime(1))"), "90000");
     const uint32_t expires = t.pushed().instance_expiration_ms;
     EXPECT_GT(expires, 119000u);
@@ -441,8 +441,8 @@ TEST(BattlefieldLines, GroupJoinVerdictsNameTheBattlegroundOrTellTheFailure) {
     const std::vector<Case> cases = {
         {0xFFFFFFFE, true, {"UI_INFO_MESSAGE Your group has a deserter."}},
         {0xFFFFFFFE, false, {"UI_INFO_MESSAGE Your group has a deserter."}},
-        {kGulch, true, {"UI_INFO_MESSAGE Your group has joined Gulch."}},
-        {kGulch, false, {"UI_ERROR_MESSAGE Your group could not join."}},
+        {kRavine, true, {"UI_INFO_MESSAGE Your group has joined Ravine."}},
+        {kRavine, false, {"UI_ERROR_MESSAGE Your group could not join."}},
         {0xFFFFFFFF, true, {"UI_ERROR_MESSAGE Your group could not join."}},
         {999, true, {"UI_ERROR_MESSAGE Your group could not join."}},
     };
@@ -457,10 +457,10 @@ TEST(BattlefieldLines, GroupJoinVerdictsNameTheBattlegroundOrTellTheFailure) {
     // Verdicts in arrival order, a missing string dropped.
     BattlefieldWorld t;
     t.eval("ERR_GROUP_JOIN_BATTLEGROUND_FAIL = nil");
-    for (const uint32_t v : {kBasin, 999u, 0xFFFFFFFEu})
+    for (const uint32_t v : {kLowlands, 999u, 0xFFFFFFFEu})
         t.send(K::GroupJoinedBattleground, msg::GroupJoinedBattleground{v});
     t.frame();
-    EXPECT_EQ(t.shown(), (Lines{"UI_INFO_MESSAGE Your group has joined Basin.", "UI_INFO_MESSAGE Your group has a deserter."}));
+    EXPECT_EQ(t.shown(), (Lines{"UI_INFO_MESSAGE Your group has joined Lowlands.", "UI_INFO_MESSAGE Your group has a deserter."}));
 }
 
 TEST(BattlefieldLines, ATeamMateWithoutANameIsToldOnceTheNameArrives) {
@@ -483,22 +483,22 @@ TEST(BattlefieldLines, ATeamMateWithoutANameIsToldOnceTheNameArrives) {
 
 TEST(BattlefieldRequests, JoinsGoToTheBattlemasterOrTheBattlegroundAndListsAskForTheMap) {
     BattlefieldWorld t;
-    t.list(kMaster, kGulch, {7, 9});
+    t.list(kMaster, kRavine, {7, 9});
     t.frame();
     t.eval("JoinBattlefield(2) JoinBattlefield(1, 1)");
     t.drain();
-    EXPECT_EQ(t.sent(), (Lines{sent_line(qnet::ClientCommand::make<CK::BattlemasterJoin>(kMaster, kGulch, 9u, false)),
-                               sent_line(qnet::ClientCommand::make<CK::BattlemasterJoin>(kMaster, kGulch, 7u, true))}));
-    t.list(0, kBasin, {3});
+    EXPECT_EQ(t.sent(), (Lines{sent_line(qnet::ClientCommand::make<CK::BattlemasterJoin>(kMaster, kRavine, 9u, false)),
+                               sent_line(qnet::ClientCommand::make<CK::BattlemasterJoin>(kMaster, kRavine, 7u, true))}));
+    t.list(0, kLowlands, {3});
     t.frame();
     t.eval("JoinBattlefield(1)");
     t.drain();
-    EXPECT_EQ(t.sent(), Lines{sent_line(qnet::ClientCommand::make<CK::BattlefieldJoin>(kBasin, 3u, false))})
+    EXPECT_EQ(t.sent(), Lines{sent_line(qnet::ClientCommand::make<CK::BattlefieldJoin>(kLowlands, 3u, false))})
         << "a list without a battlemaster";
-    t.ui().model_mut()->battlefield_queue.list_requests = {kGulch, kBasin};
+    t.ui().model_mut()->battlefield_queue.list_requests = {kRavine, kLowlands};
     t.drain();
-    EXPECT_EQ(t.sent(), (Lines{sent_line(qnet::ClientCommand::make<CK::BattlefieldList>(kGulch)),
-                               sent_line(qnet::ClientCommand::make<CK::BattlefieldList>(kBasin))}));
+    EXPECT_EQ(t.sent(), (Lines{sent_line(qnet::ClientCommand::make<CK::BattlefieldList>(kRavine)),
+                               sent_line(qnet::ClientCommand::make<CK::BattlefieldList>(kLowlands))}));
     t.drain();
     EXPECT_EQ(t.sent(), Lines{});
 }
@@ -534,17 +534,17 @@ TEST(BattlefieldRequests, AGroupLargerThanTheBattlegroundTakesIsRefusedBeforeItI
     for (const Case& c : cases) {
         BattlefieldWorld t(c.with_catalog);
         if (c.group) t.w.insert_resource(*c.group);
-        t.list(kMaster, kGulch, {7});
+        t.list(kMaster, kRavine, {7});
         t.frame();
         t.eval("JoinBattlefield(1, true)");
         t.drain();
-        const Lines join{sent_line(qnet::ClientCommand::make<CK::BattlemasterJoin>(kMaster, kGulch, 7u, true))};
+        const Lines join{sent_line(qnet::ClientCommand::make<CK::BattlemasterJoin>(kMaster, kRavine, 7u, true))};
         EXPECT_EQ(t.sent(), c.refused ? Lines{} : join) << c.what;
         EXPECT_EQ(t.shown(), c.refused ? Lines{"UI_ERROR_MESSAGE Your group is too large."} : Lines{}) << c.what;
         // The same request without the group flag is sent.
         t.eval("JoinBattlefield(1)");
         t.drain();
-        EXPECT_EQ(t.sent(), Lines{sent_line(qnet::ClientCommand::make<CK::BattlemasterJoin>(kMaster, kGulch, 7u, false))})
+        EXPECT_EQ(t.sent(), Lines{sent_line(qnet::ClientCommand::make<CK::BattlemasterJoin>(kMaster, kRavine, 7u, false))})
             << c.what;
     }
 }
