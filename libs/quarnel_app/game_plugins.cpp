@@ -65,6 +65,7 @@
 #include "quarnel_app/ui_macro/plugin.hpp"
 #include "quarnel_app/ui_merchant/plugin.hpp"
 #include "quarnel_app/ui_dialog_verbs/plugin.hpp"
+#include "quarnel_app/ui_dressup/plugin.hpp"
 #include "quarnel_app/ui_duel/plugin.hpp"
 #include "quarnel_app/ui_party/plugin.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
@@ -208,7 +209,7 @@ const std::vector<Member>& members() {
         {"UiReputationPlugin", make<ui_reputation::UiReputationPlugin>},
         {"InspectUiPlugin", make<ui_inspect::InspectUiPlugin>},
         {"UiHonorPlugin", make<ui_honor::UiHonorPlugin>},
-        {"DressUpUiPlugin", nullptr},
+        {"DressUpUiPlugin", make<ui_dressup::DressUpUiPlugin>},
         {"UiActionPlugin", make<ui_action::UiActionPlugin>},
         {"SpellPlugin", make<spell::SpellPlugin>},
         {"UiAuraPlugin", make<ui_aura::UiAuraPlugin>},

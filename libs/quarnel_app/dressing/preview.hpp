@@ -48,6 +48,7 @@ struct DressUpLook {
 };
 struct DressUpPreview {
     std::optional<DressUpLook> look;
+    float facing = 0.0f;  // the model's facing in radians, as the interface turns it
 };
 
 using MaterialTwins = std::array<std::optional<MaterialHandle>, 2>;
