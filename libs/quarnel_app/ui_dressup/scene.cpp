@@ -29,9 +29,15 @@ std::optional<SlotLook> worn(const ObjectFields& player, uint8_t slot, const ite
     return SlotLook{info->display_info_id, uint8_t(std::min<uint32_t>(info->inventory_type, 255))};
 }
 
-std::optional<SlotLook> showing(const SlotLook& look) {
-    return look.first != 0 ? std::optional(look) : std::nullopt;
-}
+// One hand of the model while the weapons are paired (a plain flag rather than an optional keeps
+// every compiler sure the pair is set).
+struct Side {
+    SlotLook look{};
+    bool held = false;
+    void hold(const SlotLook& item) { look = item, held = true; }
+};
+
+Side showing(const SlotLook& look) { return look.first != 0 ? Side{look, true} : Side{}; }
 
 }  // namespace
 
@@ -52,27 +58,24 @@ dressing::EquipSlots shown_slots(const DressUpRoom& room, const ObjectFields& pl
 }
 
 void place_weapons(const DressUpRoom& room, dressing::EquipSlots& shown) {
-    std::optional<SlotLook> main_side, off_side;
+    Side main_side, off_side;
     if (!room.slots[kMainHand]) main_side = showing(shown[kMainHand]);
     if (!room.slots[kOffHand]) off_side = showing(shown[kOffHand]);
     for (const uint8_t slot : room.weapon_order) {
         const auto& tried = room.slots[slot];
         if (!tried) continue;
         const bool off = slot == kOffHand || (slot == kRanged && tried->second == 15);
-        const std::optional<SlotLook>& other = off ? main_side : off_side;
-        if (other) {
-            const uint8_t main_type = off ? other->second : tried->second;
-            const uint8_t off_type = off ? tried->second : other->second;
-            if (!main_hand_fits(main_type) || !off_hand_fits(off_type)) {
-                main_side.reset();
-                off_side.reset();
-            }
+        const Side& other = off ? main_side : off_side;
+        if (other.held) {
+            const uint8_t main_type = off ? other.look.second : tried->second;
+            const uint8_t off_type = off ? tried->second : other.look.second;
+            if (!main_hand_fits(main_type) || !off_hand_fits(off_type)) main_side = off_side = Side{};
         }
-        (off ? off_side : main_side) = *tried;
+        (off ? off_side : main_side).hold(*tried);
     }
     shown[kMainHand] = shown[kOffHand] = shown[kRanged] = SlotLook{};
-    if (main_side) shown[is_ranged(main_side->second) ? kRanged : kMainHand] = *main_side;
-    if (off_side) shown[is_ranged(off_side->second) ? kRanged : kOffHand] = *off_side;
+    if (main_side.held) shown[is_ranged(main_side.look.second) ? kRanged : kMainHand] = main_side.look;
+    if (off_side.held) shown[is_ranged(off_side.look.second) ? kRanged : kOffHand] = off_side.look;
 }
 
 std::optional<dressing::DressUpLook> dressup_scene(const DressUpRoom& room, const ObjectFields* player,

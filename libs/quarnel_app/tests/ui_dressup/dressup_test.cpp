@@ -172,9 +172,12 @@ TEST(DressUpFit, TheModelShowsWornItemsAndTryOnsThatFitTogether) {
     };
     const items::Items items = catalog();
     for (const Case& c : cases) {
+        // One verb a frame, each frame resolving what its try-on asked for.
         DressUpRoom room;
-        apply_intents(room, c.verbs);
-        room.resolve_pending(items, nullptr);
+        for (const DressupIntent& verb : c.verbs) {
+            apply_intents(room, {verb});
+            room.resolve_pending(items, nullptr);
+        }
         EXPECT_TRUE(room.pending.empty()) << c.what;
         const qnet::ObjectFields fields = player(c.worn, c.hide);
         const auto scene = dressup_scene(room, &fields, 49, &items, nullptr, nullptr);
