@@ -256,6 +256,10 @@ TEST(DressUpFeed, TheModelsVerbsOpenTheRoomAndHidingBothFramesClosesIt) {
     EXPECT_EQ(t.frame(), (std::map<uint8_t, uint32_t>{{4, shown(kRobe)}, {15, shown(kGreatsword)}}));
     EXPECT_FLOAT_EQ(t.preview().facing, 0.5f);
     EXPECT_EQ(t.preview().look->display, 49u);
+    // A frame that changes nothing leaves the preview untouched, so it is not rebuilt.
+    const auto written = t.w.res_ticks<dressing::DressUpPreview>()->changed;
+    (void)t.frame();
+    EXPECT_EQ(t.w.res_ticks<dressing::DressUpPreview>()->changed, written);
 
     t.lua("DressUpModel:Undress()");
     EXPECT_EQ(t.frame(), (std::map<uint8_t, uint32_t>{{15, shown(kGreatsword)}}));
