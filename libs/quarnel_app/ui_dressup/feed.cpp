@@ -49,7 +49,7 @@ void apply_intents(DressUpRoom& room, const std::vector<DressupIntent>& intents)
 
 void feed_dressup(ScriptHost vm, engine::ResMut<DressUpRoom> room, engine::ResMut<dressing::DressUpPreview> preview,
                   engine::Option<engine::Res<items::Items>> items,
-                  engine::Option<engine::ResMut<::quarnel_app::net::NetCommands>> commands, SelfPlayer self,
+                  engine::Option<engine::ResMut<::quarnel_app::net::NetCommands>> commands, SelfObject self,
                   engine::Option<engine::Res<ui_guild::GuildState>> guilds) {
     if (!vm) return;
     UiScript& ui = (*vm).bypass_change_detection();

@@ -31,7 +31,8 @@ inline constexpr std::array<std::string_view, 2> kRoomFrames{"DressUpFrame", "Au
 inline constexpr std::string_view kModelFrame = "DressUpModel";
 
 using ScriptHost = engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>>;
-using SelfPlayer =
+// The local player's object with its display.
+using SelfObject =
     engine::Query<const ::quarnel_app::net::ObjectStore&, const ::quarnel_app::net::NetEntity&,
                   engine::With<::quarnel_app::net::SelfPlayer>>;
 
@@ -40,7 +41,7 @@ void apply_intents(DressUpRoom& room, const std::vector<quarnel_ui::script::dres
 
 void feed_dressup(ScriptHost vm, engine::ResMut<DressUpRoom> room, engine::ResMut<dressing::DressUpPreview> preview,
                   engine::Option<engine::Res<items::Items>> items,
-                  engine::Option<engine::ResMut<::quarnel_app::net::NetCommands>> commands, SelfPlayer self,
+                  engine::Option<engine::ResMut<::quarnel_app::net::NetCommands>> commands, SelfObject self,
                   engine::Option<engine::Res<ui_guild::GuildState>> guilds);
 
 }  // namespace quarnel_app::ui_dressup
