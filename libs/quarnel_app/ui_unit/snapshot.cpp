@@ -130,6 +130,8 @@ std::optional<std::string_view> race_faction_group(uint8_t race) {
     return row.side;
 }
 
+uint8_t race_team(uint8_t race) { return race_row(race).team; }
+
 const ChrClasses* SnapshotTables::classes() const { return class_table ? &(*class_table)->table : nullptr; }
 
 CreatureTypeSources SnapshotTables::creature_types(const names::NameCache& names) const {

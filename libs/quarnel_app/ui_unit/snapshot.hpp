@@ -59,6 +59,8 @@ std::optional<NamePair> race_names(uint8_t race);
 std::optional<NamePair> class_names(uint8_t class_id);
 // "Alliance" for races 1, 3, 4 and 7, "Horde" for 2, 5, 6 and 8; none for any other race.
 std::optional<std::string_view> race_faction_group(uint8_t race);
+// The PvP team of a race: 0 Horde (2, 5, 6, 8), 1 Alliance (1, 3, 4, 7 and 9), 255 any other race.
+uint8_t race_team(uint8_t race);
 
 // The catalogs every feed that builds unit views takes: the class table and the spell table, of which
 // only the shapeshift forms are read here. Either may be absent.
