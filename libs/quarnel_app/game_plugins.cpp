@@ -51,6 +51,8 @@
 #include "quarnel_app/ui_aura/plugin.hpp"
 #include "quarnel_app/ui_bank/plugin.hpp"
 #include "quarnel_app/ui_battlefield/plugin.hpp"
+#include "quarnel_app/ui_battlefield_positions/plugin.hpp"
+#include "quarnel_app/ui_battlefield_score/plugin.hpp"
 #include "quarnel_app/ui_binder/plugin.hpp"
 #include "quarnel_app/ui_cast/plugin.hpp"
 #include "quarnel_app/ui_char/plugin.hpp"
@@ -188,9 +190,9 @@ const std::vector<Member>& members() {
         {"UiDuelPlugin", make<ui_duel::UiDuelPlugin>},
         {"UiBinderPlugin", make<ui_binder::UiBinderPlugin>},
         {"UiDialogVerbsPlugin", make<ui_dialog_verbs::UiDialogVerbsPlugin>},
-        {"BattlefieldScorePlugin", nullptr},
+        {"BattlefieldScorePlugin", make<ui_battlefield_score::BattlefieldScorePlugin>},
         {"BattlefieldPlugin", make<ui_battlefield::BattlefieldPlugin>},
-        {"BattlefieldPositionsPlugin", nullptr},
+        {"BattlefieldPositionsPlugin", make<ui_battlefield_positions::BattlefieldPositionsPlugin>},
         {"GameTipPlugin", nullptr},
         {"TextFilterPlugin", make<text_filter::TextFilterPlugin>},
         {"TextReshapePlugin", make<text_reshape::TextReshapePlugin>},
