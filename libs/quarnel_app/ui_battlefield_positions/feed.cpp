@@ -11,6 +11,7 @@
 #include "quarnel_formats/world_tables.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/battlefield_positions/state.hpp"
+#include "quarnel_ui/script/types.hpp"
 #include "quarnel_world/terrain/state.hpp"
 
 namespace quarnel_app::ui_battlefield_positions {

@@ -8,6 +8,7 @@
 #include "quarnel_app/ui_battlefield_positions/request_throttle.hpp"
 #include "quarnel_app/world_state_ui/plugin.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/types.hpp"
 
 namespace quarnel_app::ui_battlefield_score {
 
