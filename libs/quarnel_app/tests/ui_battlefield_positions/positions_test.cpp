@@ -5,7 +5,6 @@
 // flag's carrier by the player's faction; the empty set once on leaving; world entry.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -137,19 +136,13 @@ struct PositionsWorld {
     }
     // Every marker as "x,y,name", the flag's last with a "flag " prefix.
     Lines markers() {
-        const std::string all = lua(
+        const auto all = ui().eval(
             "local out = {} local function add(prefix, x, y, name) "
             "out[#out + 1] = prefix .. string.format('%.3f,%.3f,', x, y) .. tostring(name) end "
             "for i = 1, GetNumBattlefieldPositions() do add('', GetBattlefieldPosition(i)) end "
             "for i = 1, GetNumBattlefieldFlagPositions() do add('flag ', GetBattlefieldFlagPosition(i)) end "
-            "return table.concat(out, ';')");
-        Lines out;
-        for (size_t at = 0; !all.empty() && at <= all.size();) {
-            const size_t end = std::min(all.find(';', at), all.size());
-            out.push_back(all.substr(at, end - at));
-            at = end + 1;
-        }
-        return out;
+            "return unpack(out)");
+        return all ? *all : Lines{"error: " + all.error().message};
     }
     Lines events() { return app_test::tapped_lines(ui()); }
     BattlefieldPositions& state() { return *w.res_mut<BattlefieldPositions>(); }

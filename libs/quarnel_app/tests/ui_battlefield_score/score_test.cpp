@@ -5,7 +5,6 @@
 // every five seconds and the leave requests reaching the server; the end of the session.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -130,19 +129,13 @@ struct ScoreWorld {
     }
     // The board as the interface reads it, one row a line in its display order.
     Lines board() {
-        const std::string all = lua(
+        const auto all = ui().eval(
             "local out = {} for i = 1, GetNumBattlefieldScores() do "
             "local values = {GetBattlefieldScore(i)} for k = 1, 9 do values[k] = tostring(values[k]) end "
             "local stats = {} for s = 1, 8 do stats[s] = GetBattlefieldStatData(i, s) end "
             "out[i] = table.concat(values, ',') .. ' | ' .. table.concat(stats, ',') end "
-            "return table.concat(out, ';')");
-        Lines out;
-        for (size_t at = 0; !all.empty() && at <= all.size();) {
-            const size_t end = std::min(all.find(';', at), all.size());
-            out.push_back(all.substr(at, end - at));
-            at = end + 1;
-        }
-        return out;
+            "return unpack(out)");
+        return all ? *all : Lines{"error: " + all.error().message};
     }
 };
 
