@@ -9,7 +9,7 @@
 #include "engine/core/log.hpp"
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/player/player.hpp"
-#include "quarnel_app/ui_battlefield/faction.hpp"
+#include "quarnel_app/ui_script/faction_group.hpp"
 #include "quarnel_formats/world_tables.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/types.hpp"
@@ -150,7 +150,7 @@ void feed_battlefield(ScriptHost vm, engine::ResMut<Battlefield> battlefield, Qu
     const bool new_interpreter = seen->get_reset(ui).reset;
     if (battlefield.get().list_changed || new_interpreter) {
         if (battlefield.get().list_changed) battlefield.edit().list_changed = false;
-        ui.set_battlefield_list(list_view(battlefield.get().list, catalog, player_faction(ui)));
+        ui.set_battlefield_list(list_view(battlefield.get().list, catalog, ui_script::player_faction_group(ui)));
     }
     const ui_dialog_verbs::BattlefieldQueue& q = queue.get();
     bq::BattlefieldQueueSlots slots;

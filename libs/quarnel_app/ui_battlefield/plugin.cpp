@@ -5,6 +5,7 @@
 #include "quarnel_app/sound/message.hpp"
 #include "quarnel_app/ui_battlefield/feed.hpp"
 #include "quarnel_app/ui_battlefield/state.hpp"
+#include "quarnel_app/ui_battlefield_score/feed.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_dialog_verbs/feed.hpp"
 #include "quarnel_app/ui_dialog_verbs/state.hpp"
@@ -33,6 +34,7 @@ void BattlefieldPlugin::build(engine::App& app) {
                         .before<&feed_battlefield>());
     app.add_systems(engine::Update, system<&feed_battlefield>("quarnel_app::ui_battlefield::feed_battlefield")
                                         .in_set(UiFeed)
+                                        .before<&ui_battlefield_score::feed_battlefield_score>()
                                         .before<&ui_dialog_verbs::feed_dialog_verbs>());
     app.add_systems(engine::Update,
                     system<&drain_battlefield>("quarnel_app::ui_battlefield::drain_battlefield").after(UiInput));

@@ -32,7 +32,7 @@
 #include "quarnel_app/tests/npc_plugin_checks.hpp"
 #include "quarnel_app/tests/sent_commands.hpp"
 #include "quarnel_app/tests/tapped_events.hpp"
-#include "quarnel_app/ui_battlefield/faction.hpp"
+#include "quarnel_app/ui_script/faction_group.hpp"
 #include "quarnel_app/ui_battlefield/feed.hpp"
 #include "quarnel_app/ui_battlefield/plugin.hpp"
 #include "quarnel_app/ui_battlefield/state.hpp"
@@ -344,7 +344,7 @@ TEST(BattlefieldListView, TheFactionIsATextFromTheInterfaceOrNone) {
     };
     for (const Case& c : cases) {
         t.eval(c.code);
-        EXPECT_EQ(player_faction(t.ui()), c.faction) << c.code;
+        EXPECT_EQ(ui_script::player_faction_group(t.ui()), c.faction) << c.code;
     }
     // A failed evaluation only leaves the description out.
     t.list(0, kRavine, {7});
