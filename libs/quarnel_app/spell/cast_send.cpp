@@ -174,8 +174,9 @@ bool CastLadder::dead_refusal(uint32_t spell, const cast_target::ObjectFields* c
     return true;
 }
 
-void CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& context, const std::optional<ItemCast>& item,
-                            std::optional<uint64_t> object, std::optional<Press> press) {
+CastSend CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& context,
+                                const std::optional<ItemCast>& item, std::optional<uint64_t> object,
+                                std::optional<Press> press) {
     using detail::CK;
     using detail::ClientCommand;
     namespace items_msg = detail::items_msg;
@@ -195,16 +196,16 @@ void CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& cont
     if (s && s->effect_kinds[0] == detail::kTradeSkill) {
         detail::edit<TradeSkillOpens>(w).spells.push_back(spell);
         engine::log::debug(log, "ui_action: cast {} is a profession opener — the crafting book opens, no packet", spell);
-        return;
+        return CastSend::Opened;
     }
     // 2. Auto-repeat toggle.
     if (s && (s->attributes_ex2 & detail::kAutoRepeat) && auto_repeat.spell == spell) {
         engine::log::debug(log, "ui_action: cast {} re-pressed — auto-repeat toggles off", spell);
         env.cancel_auto_repeat(auto_repeat);
-        return;
+        return CastSend::Toggled;
     }
     // 3. Dead caster.
-    if (dead_refusal(spell, caster)) return;
+    if (dead_refusal(spell, caster)) return CastSend::Refused;
     // 4. A new cast abandons the spell waiting for its pick.
     auto* targeting = w.res_mut<targeting::SpellTargeting>();
     if (targeting && targeting->waiting()) {
@@ -215,14 +216,14 @@ void CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& cont
     auto& queued = w.init_resource<inflight::QueuedMeleeSpell>();
     if (detail::next_swing(s) && queued.spell == spell) {
         engine::log::debug(log, "ui_action: cast {} suppressed — already queued on next swing", spell);
-        return;
+        return CastSend::Refused;
     }
     // 6. A cast in flight.
     if (const auto* pending = w.res<inflight::PendingCast>()) {
         if (const auto current = pending->current(now)) {
             engine::log::debug(log, "ui_action: cast {} suppressed — a cast is already in flight", spell);
             if (*current != spell) env.refuse(spell, 0x61);
-            return;
+            return CastSend::Refused;
         }
     }
     // 7. Reagents and totems, counted over what the player carries.
@@ -231,7 +232,7 @@ void CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& cont
     if (const auto* index = w.res<quarnel_app::net::GuidIndex>(); caster && s && env.player && index) {
         const quarnel_app::net::Objects objects(*index, w.query<const quarnel_app::net::ObjectStore&>(),
                                                 w.query<engine::Entity, engine::With<quarnel_app::net::SelfPlayer>>());
-        if (ui_action::reagent_totem_refusal(spell, s, caster, objects, env.errors)) return;
+        if (ui_action::reagent_totem_refusal(spell, s, caster, objects, env.errors)) return CastSend::Refused;
     }
     // 8. Equipped item.
     if (caster && s && items) {
@@ -245,7 +246,7 @@ void CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& cont
                                                                           : 0x19;
             engine::log::debug(log, "ui_action: cast {} refused locally — equipped item ({:#x})", spell, code);
             env.refuse(spell, code);
-            return;
+            return CastSend::Refused;
         }
     }
     // 9. Combo points.
@@ -253,7 +254,7 @@ void CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& cont
         const uint8_t code = caster->unit_class() == detail::kRogue ? 0x46 : 0x12;
         engine::log::debug(log, "ui_action: cast {} refused locally — no combo points ({:#x})", spell, code);
         env.refuse(spell, code);
-        return;
+        return CastSend::Refused;
     }
     // 10. Hold for the attack pick.
     const bool engaged = env.player && w.has<creature_anim::Engaged>(*env.player);
@@ -262,7 +263,7 @@ void CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& cont
         if ((melee && !engaged) || (!melee && !engaged && (s->attributes_ex2 & detail::kNoAutoAttack))) {
             detail::edit<HeldForPick>(w) = HeldForPick{press->first, press->second};
             engine::log::debug(log, "ui_action: cast {} holds for the attack pick", spell);
-            return;
+            return CastSend::Waiting;
         }
     }
     // 11. Target binding.
@@ -286,7 +287,7 @@ void CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& cont
                     if (const auto code = context.range.refusal(*s, spells->range(*s), detail::modifiers(w))) {
                         engine::log::debug(log, "ui_action: cast {} refused locally — range ({:#x})", spell, *code);
                         env.refuse(spell, *code);
-                        return;
+                        return CastSend::Refused;
                     }
                 }
                 break;
@@ -297,7 +298,7 @@ void CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& cont
                 engine::log::debug(log, "ui_action: cast {} refused locally — unbindable target ({:#x})", spell,
                                    outcome.code);
                 env.refuse(spell, outcome.code);
-                return;
+                return CastSend::Refused;
             case Kind::RefuseLater: deferred = outcome.code; break;
         }
     }
@@ -313,14 +314,14 @@ void CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& cont
             }
         }
         env.refuse(spell, item ? 0x28 : 0x3c);
-        return;
+        return CastSend::Refused;
     }
     // 13. Power.
     if (!item && s && caster) {
         if (!usable::can_afford(*s, *caster, detail::modifiers(w))) {
             engine::log::debug(log, "ui_action: cast {} refused locally — not enough power (0x4d)", spell);
             env.refuse(spell, 0x4d);
-            return;
+            return CastSend::Refused;
         }
     }
     // 14. Crowd control.
@@ -339,20 +340,20 @@ void CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& cont
             } else {
                 env.refuse(spell, cc->code);
             }
-            return;
+            return CastSend::Refused;
         }
     }
     // 15. Mounted.
     if (caster && caster->unit_mount_display_id() != 0 && !(s && (s->attributes & detail::kCastableMounted))) {
         engine::log::debug(log, "ui_action: cast {} refused locally — mounted (0x39)", spell);
         env.refuse(spell, 0x39);
-        return;
+        return CastSend::Refused;
     }
     // 16. Water.
     if (const auto code = cast_water_refusal(context.move_flags, s)) {
         engine::log::debug(log, "ui_action: cast {} refused locally — water side ({:#x})", spell, *code);
         env.refuse(spell, *code);
-        return;
+        return CastSend::Refused;
     }
     // 17. Moving.
     const uint32_t cast_ms =
@@ -360,7 +361,7 @@ void CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& cont
     if (s && cast_moving_refusal(context.move_flags, cast_ms, s)) {
         engine::log::debug(log, "ui_action: cast {} refused locally — moving (0x2e)", spell);
         env.refuse(spell, 0x2e);
-        return;
+        return CastSend::Refused;
     }
     // 18. Form gate. A form the shapeshift-form table lacks does not count as a stance.
     if (s) {
@@ -369,20 +370,20 @@ void CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& cont
             const uint8_t code = *refusal == quarnel_formats::spells::FormRefusal::NotShapeshift ? 0x3d : 0x56;
             engine::log::debug(log, "ui_action: cast {} refused locally — the form gate ({:#x})", spell, code);
             env.refuse(spell, code);
-            return;
+            return CastSend::Refused;
         }
     }
     // 19. The refusal the target binding deferred.
     if (deferred) {
         engine::log::debug(log, "ui_action: cast {} refused locally — the cast-arm tail ({:#x})", spell, *deferred);
         env.refuse(spell, *deferred);
-        return;
+        return CastSend::Refused;
     }
     // 20. The spell waits for its target.
     if (pick) {
         detail::edit<targeting::SpellTargeting>(w).arm(item, spell, *pick);
         engine::log::debug(log, "ui_action: cast {} awaits its click — targeting cursor up ({:#06x})", spell, *pick);
-        return;
+        return CastSend::Waiting;
     }
     // 21. A running wand shot stops for the new cast.
     if (const auto wand = env.running_wand(auto_repeat, spells)) {
@@ -429,6 +430,7 @@ void CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& cont
     }
     // 27. The global cooldown.
     detail::gcd(w, spell, s, now);
+    return CastSend::Sent;
 }
 
 void CastLadder::commit_targeted(uint32_t spell, const std::optional<ItemCast>& item, const TargetedBind& bind) {

@@ -59,23 +59,35 @@ using TargetedBind = std::variant<BindDest, BindSource, BindItem, BindObject, Bi
 // A direct user press: the spell and its on-self flag.
 using Press = std::pair<uint32_t, bool>;
 
+// Where one pass down the ladder ended.
+enum class CastSend : uint8_t {
+    Sent,     // the cast (or item use) went out to the server
+    Refused,  // a rung stopped it here, with a cast error or silently (a duplicate, a cast in flight)
+    Opened,   // a profession opener: the window opens on this side, nothing is sent
+    Waiting,  // held for the attack pick, or waiting for the target click
+    Toggled,  // the running auto-repeat of the spell was pressed again and stopped
+};
+
 // Takes the world whole: the system that casts runs exclusively. Missing resources shrink the
 // ladder (no catalog skips the rungs that read the spell row) and never fail it.
 struct CastLadder {
     engine::World* world;
 
-    void send_bound(uint32_t spell, const cast_target::CastContext& context,
-                    const std::optional<ItemCast>& item = std::nullopt, std::optional<uint64_t> object = std::nullopt,
-                    std::optional<Press> press = std::nullopt);
-    void send_spell(uint32_t spell, const cast_target::CastContext& context, bool on_self) {
-        send_bound(spell, context, std::nullopt, std::nullopt, Press{spell, on_self});
+    // Callers that only fire and forget may drop the answer.
+    CastSend send_bound(uint32_t spell, const cast_target::CastContext& context,
+                        const std::optional<ItemCast>& item = std::nullopt,
+                        std::optional<uint64_t> object = std::nullopt, std::optional<Press> press = std::nullopt);
+    CastSend send_spell(uint32_t spell, const cast_target::CastContext& context, bool on_self) {
+        return send_bound(spell, context, std::nullopt, std::nullopt, Press{spell, on_self});
     }
-    void send_at_object(uint32_t spell, const cast_target::CastContext& context, uint64_t object) {
-        send_bound(spell, context, std::nullopt, object, std::nullopt);
+    CastSend send_at_object(uint32_t spell, const cast_target::CastContext& context, uint64_t object) {
+        return send_bound(spell, context, std::nullopt, object, std::nullopt);
     }
-    void resume_after_pick(uint32_t spell, const cast_target::CastContext& context) { send_bound(spell, context); }
-    void send(uint32_t spell, const cast_target::CastContext& context, const std::optional<ItemCast>& item) {
-        send_bound(spell, context, item);
+    CastSend resume_after_pick(uint32_t spell, const cast_target::CastContext& context) {
+        return send_bound(spell, context);
+    }
+    CastSend send(uint32_t spell, const cast_target::CastContext& context, const std::optional<ItemCast>& item) {
+        return send_bound(spell, context, item);
     }
     // The dead-caster rung alone; true when it refused (and pushed the failure).
     bool dead_refusal(uint32_t spell, const cast_target::ObjectFields* caster);

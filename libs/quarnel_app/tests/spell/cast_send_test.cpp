@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -184,10 +185,10 @@ struct Ladder {
         context.relations.candidate_guid = guid;
         context.range.target_position = glm::vec3(distance, 0.0f, 0.0f);
     }
-    void cast(uint32_t spell, bool press = false, std::optional<cs::ItemCast> item = std::nullopt) {
+    cs::CastSend cast(uint32_t spell, bool press = false, std::optional<cs::ItemCast> item = std::nullopt) {
         cs::CastLadder ladder{&w};
-        if (press) ladder.send_spell(spell, context, false);
-        else ladder.send_bound(spell, context, item);
+        if (press) return ladder.send_spell(spell, context, false);
+        return ladder.send_bound(spell, context, item);
     }
     void cooling(uint32_t spell, uint32_t ms) {
         w.res_mut<quarnel_app::spell::cooldowns::Cooldowns>()->apply_wire_cooldown(
@@ -329,15 +330,32 @@ const LadderCase kCases[] = {
      kStrike, true, false, {}, {}},
 };
 
+// What the ladder answers for a case: the rows whose commands and errors do not show it are named;
+// any other row was sent when it raised no error, else refused.
+cs::CastSend expected_outcome(const LadderCase& c) {
+    static const std::pair<std::string_view, cs::CastSend> kQuiet[] = {
+        {"the wand pressed while it repeats toggles auto-repeat off", cs::CastSend::Toggled},
+        {"the same spell while it is in flight is dropped silently", cs::CastSend::Refused},
+        {"a next-swing spell already queued is not queued again", cs::CastSend::Refused},
+        {"a profession opener sends nothing", cs::CastSend::Opened},
+        {"a pressed next-swing spell waits for the attack pick while not engaged", cs::CastSend::Waiting},
+    };
+    for (const auto& [name, outcome] : kQuiet)
+        if (name == c.name) return outcome;
+    return c.errors.empty() ? cs::CastSend::Sent : cs::CastSend::Refused;
+}
+
 TEST(SpellCastLadder, EachRungAnswersItsCase) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         Ladder l;
         c.setup(l);
-        l.cast(c.spell, c.press, c.item ? std::optional<cs::ItemCast>(cs::ItemCast{std::nullopt, 0, 0, 3, 0}) : std::nullopt);
+        const cs::CastSend outcome = l.cast(
+            c.spell, c.press, c.item ? std::optional<cs::ItemCast>(cs::ItemCast{std::nullopt, 0, 0, 3, 0}) : std::nullopt);
         const auto sent = l.sent();
         EXPECT_EQ(sent, c.sent) << to_text(sent);
         EXPECT_EQ(l.errors(), c.errors);
+        EXPECT_EQ(outcome, expected_outcome(c));
     }
 }
 
@@ -375,7 +393,8 @@ TEST(SpellCastLadder, ASentCastArmsTheFlightTheQueueAndTheRepeat) {
 
 TEST(SpellCastLadder, APickRaisesTheCursorAndANewCastAbandonsIt) {
     Ladder l;
-    l.cast(kBolt);  // no selection: the unit is picked with the cursor
+    // No selection: the unit is picked with the cursor.
+    EXPECT_EQ(l.cast(kBolt), cs::CastSend::Waiting);
     EXPECT_TRUE(l.sent().empty());
     const auto& t = *l.w.res<quarnel_app::spell::targeting::SpellTargeting>();
     ASSERT_TRUE(t.waiting());
