@@ -57,6 +57,7 @@
 #include "quarnel_app/ui_cast/plugin.hpp"
 #include "quarnel_app/ui_char/plugin.hpp"
 #include "quarnel_app/ui_chat/plugin.hpp"
+#include "quarnel_app/ui_craft/plugin.hpp"
 #include "quarnel_app/ui_gm_ticket/plugin.hpp"
 #include "quarnel_app/ui_gossip/plugin.hpp"
 #include "quarnel_app/ui_guild/plugin.hpp"
@@ -95,6 +96,7 @@
 #include "quarnel_app/ui_tooltip/plugin.hpp"
 #include "quarnel_app/ui_trade/plugin.hpp"
 #include "quarnel_app/ui_trainer/plugin.hpp"
+#include "quarnel_app/ui_tradeskill/plugin.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/weapon_trail/plugin.hpp"
 #include "quarnel_app/world_backdrop/plugin.hpp"
@@ -247,8 +249,8 @@ const std::vector<Member>& members() {
         {"TabardUiPlugin", make<ui_tabard::TabardUiPlugin>},
         {"UiTrainerPlugin", make<ui_trainer::UiTrainerPlugin>},
         {"UiTaxiPlugin", make<ui_taxi::UiTaxiPlugin>},
-        {"UiTradeSkillPlugin", nullptr},
-        {"UiCraftPlugin", nullptr},
+        {"UiTradeSkillPlugin", make<ui_tradeskill::UiTradeSkillPlugin>},
+        {"UiCraftPlugin", make<ui_craft::UiCraftPlugin>},
         {"UiLootPlugin", make<ui_loot::UiLootPlugin>},
         {"UiLootRollPlugin", nullptr},
         {"UiQuestPlugin", make<ui_quest::UiQuestPlugin>},
