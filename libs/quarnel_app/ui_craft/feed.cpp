@@ -7,15 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/spell/cast_target.hpp"
 #include "quarnel_app/ui_items/template_view.hpp"
 #include "quarnel_app/ui_tooltip/keyed.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/types.hpp"
 
 namespace quarnel_app::ui_craft {
 
@@ -55,8 +53,7 @@ CraftState snapshot_of(const CraftOpen& open, const SpellCatalog& spells, const 
                        const ui_action::PlayerActions& actions, const ui_tradeskill::RecipeSources& from,
                        const ui_items::feed::SpellTextSources& texts) {
     CraftState state;
-    const auto* row = lines.line(*open.line);
-    state.name = row ? row->name : fmt::format("Skill {}", *open.line);
+    state.name = ui_tradeskill::line_name(lines, *open.line);
     state.craft_type = open.craft_type;
     uint32_t effective = 0;
     if (const auto slot = ui_tradeskill::skill_slot(from.player, *open.line)) {
@@ -114,13 +111,7 @@ void feed_craft(ScriptHost vm, engine::Res<CraftOpen> open, ui_tradeskill::Recip
         const ui_action::Spells& table = **catalogs.spells;
         const SkillLineCatalog& lines = (*catalogs.lines)->catalog;
         const qnet::Objects objects = inputs.objects();
-        const ui_tradeskill::RecipeSources from{*player,
-                                                objects,
-                                                *inputs.items,
-                                                inputs.sender(),
-                                                inputs.focus ? &(*inputs.focus)->catalog : nullptr,
-                                                inputs.displays ? &**inputs.displays : nullptr,
-                                                nullptr};
+        const ui_tradeskill::RecipeSources from = inputs.sources(*player, objects, nullptr);
         const ui_items::feed::SpellTextSources texts{&table, ui_items::feed::skill_values(player, &lines), std::nullopt,
                                                modifiers ? &**modifiers : nullptr, ui_tooltip::global_strings(ui)};
         now = snapshot_of(open.get(), table.catalog, lines, *catalogs.actions, from, texts);
@@ -164,11 +155,7 @@ void drain_craft(engine::World& world) {
     const auto* open = world.res<CraftOpen>();
     if (!ui || !open) return;
     CraftOpen open_now = *open;
-    const ui_tradeskill::RecipeCast cast = [&world](uint32_t spell) {
-        const auto context = spell::cast_target::CastTargeting{&world}.context();
-        return spell::cast_send::CastLadder{&world}.send_bound(spell, context);
-    };
-    drain_craft_requests(*ui, open_now, cast);
+    drain_craft_requests(*ui, open_now, ui_tradeskill::ladder_cast(world));
     if (*world.res<CraftOpen>() != open_now) world.res_mut<CraftOpen>()->line = open_now.line;
 }
 

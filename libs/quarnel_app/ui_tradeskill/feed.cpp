@@ -14,6 +14,7 @@
 #include "quarnel_formats/spell_focus.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/types.hpp"
 
 namespace quarnel_app::ui_tradeskill {
 
@@ -29,11 +30,6 @@ using spell::cast_send::CastSend;
 constexpr engine::log::Target kLog{"quarnel_app::ui_tradeskill"};
 
 const qnet::GuidIndex kNoObjects{};
-
-std::string line_name(const SkillLineCatalog& lines, uint32_t line) {
-    const auto* row = lines.line(line);
-    return row ? row->name : fmt::format("Skill {}", line);
-}
 
 TradeSkillState snapshot_of(uint32_t line, const SpellCatalog& spells, const SkillLineCatalog& lines,
                             const ui_action::PlayerActions& actions, const RecipeSources& from,
@@ -99,6 +95,24 @@ qnet::Objects RecipeInputs::objects() const { return qnet::Objects(index ? **ind
 
 qnet::NetCommands* RecipeInputs::sender() { return commands ? &(*commands).bypass_change_detection() : nullptr; }
 
+RecipeSources RecipeInputs::sources(const ObjectFields& fields, const qnet::Objects& in,
+                                    const items::ItemSubClasses* subclasses) {
+    return RecipeSources{fields,
+                         in,
+                         *items,
+                         sender(),
+                         focus ? &(*focus)->catalog : nullptr,
+                         displays ? &**displays : nullptr,
+                         subclasses};
+}
+
+RecipeCast ladder_cast(engine::World& world) {
+    return [&world](uint32_t spell) {
+        const auto context = spell::cast_target::CastTargeting{&world}.context();
+        return spell::cast_send::CastLadder{&world}.send_bound(spell, context);
+    };
+}
+
 void load_spell_focus(engine::Commands commands, engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets) {
     if (!assets || !(*assets)->chain) return;
     auto catalog = quarnel_formats::spell_focus::load_spell_focus_catalog(*(*assets)->chain);
@@ -161,13 +175,7 @@ void feed_trade_skill(ScriptHost vm, engine::Res<TradeSkillOpen> open, RecipeCat
     }
     const SpellCatalog& spells = (*catalogs.spells)->catalog;
     const qnet::Objects objects = inputs.objects();
-    const RecipeSources from{*player,
-                             objects,
-                             *inputs.items,
-                             inputs.sender(),
-                             inputs.focus ? &(*inputs.focus)->catalog : nullptr,
-                             inputs.displays ? &**inputs.displays : nullptr,
-                             subclasses ? &**subclasses : nullptr};
+    const RecipeSources from = inputs.sources(*player, objects, subclasses ? &**subclasses : nullptr);
     TradeSkillState now = snapshot_of(*line, spells, (*catalogs.lines)->catalog, *catalogs.actions, from,
                                       cooldowns ? &**cooldowns : nullptr, repeat.get().remaining);
     if (pushed == now) return;
@@ -236,11 +244,7 @@ void drain_trade_skill(engine::World& world, engine::Local<engine::MessageCursor
     // Both are read again inside the ladder, which may touch any resource.
     TradeSkillOpen open_now = *open;
     TradeSkillRepeat repeat_now = *repeat;
-    const RecipeCast cast = [&world](uint32_t spell) {
-        const auto context = spell::cast_target::CastTargeting{&world}.context();
-        return spell::cast_send::CastLadder{&world}.send_bound(spell, context);
-    };
-    drain_requests(*ui, open_now, repeat_now, events, player, cast);
+    drain_requests(*ui, open_now, repeat_now, events, player, ladder_cast(world));
     if (world.res<TradeSkillOpen>()->line != open_now.line) world.res_mut<TradeSkillOpen>()->line = open_now.line;
     if (*world.res<TradeSkillRepeat>() != repeat_now) *world.res_mut<TradeSkillRepeat>() = repeat_now;
 }

@@ -58,6 +58,9 @@ struct RecipeInputs {
     [[nodiscard]] const ObjectFields* single_player() const;
     [[nodiscard]] ::quarnel_app::net::Objects objects() const;
     [[nodiscard]] ::quarnel_app::net::NetCommands* sender();
+    // What a recipe of the player reads, over the objects of `objects()`.
+    [[nodiscard]] RecipeSources sources(const ObjectFields& fields, const ::quarnel_app::net::Objects& objects,
+                                        const items::ItemSubClasses* subclasses);
 };
 
 // The catalogs recipe lists are built from.
@@ -86,6 +89,9 @@ void feed_trade_skill(ScriptHost vm, engine::Res<TradeSkillOpen> open, RecipeCat
 
 // Sends one cast of a recipe (fresh targeting, nothing pre-bound) and answers where it ended.
 using RecipeCast = std::function<spell::cast_send::CastSend(uint32_t spell)>;
+
+// The cast ladder of the world as a RecipeCast.
+[[nodiscard]] RecipeCast ladder_cast(engine::World& world);
 
 // The drain's work on this frame's craft requests and cast events of the local player (none: the
 // events are dropped); a cast the ladder refuses ends the repeat as a failed one does.

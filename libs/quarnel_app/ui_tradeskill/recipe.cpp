@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include <fmt/format.h>
+
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/items/item_sub_classes.hpp"
 #include "quarnel_app/items/items.hpp"
@@ -20,6 +22,11 @@ uint32_t carried(uint32_t item, const RecipeSources& from) {
 }
 
 }  // namespace
+
+std::string line_name(const quarnel_formats::skill_lines::SkillLineCatalog& lines, uint32_t line) {
+    const auto* row = lines.line(line);
+    return row ? row->name : fmt::format("Skill {}", line);
+}
 
 std::optional<PlayerSkillSlot> skill_slot(const ObjectFields& player, uint32_t line) {
     for (uint8_t s = 0; s < kSkillSlots; ++s)

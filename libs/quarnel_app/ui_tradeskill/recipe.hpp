@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_formats/skill_lines.hpp"
 #include "quarnel_formats/spells/display.hpp"
@@ -50,6 +51,9 @@ struct RecipeSources {
     const entities::ItemDisplays* displays = nullptr;
     const items::ItemSubClasses* subclasses = nullptr;
 };
+
+// The skill line's name, or "Skill <id>" without its row.
+[[nodiscard]] std::string line_name(const quarnel_formats::skill_lines::SkillLineCatalog& lines, uint32_t line);
 
 // The first present slot 0…127 holding the skill line.
 [[nodiscard]] std::optional<PlayerSkillSlot> skill_slot(const ObjectFields& player, uint32_t line);

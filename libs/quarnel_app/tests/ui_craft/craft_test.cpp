@@ -2,12 +2,15 @@
 // of the open craft type with its events, DoCraft's casts on a recording ladder and the closes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/tests/npc_plugin_checks.hpp"
 #include "quarnel_app/tests/ui_tradeskill/profession_tables.hpp"
 #include "quarnel_app/ui_craft/craft.hpp"
 #include "quarnel_app/ui_craft/feed.hpp"
@@ -156,6 +159,16 @@ TEST(CraftWindow, DoCraftCastsWhileOpenAndTheClosesSendNothing) {
     v.emplace_back(quarnel_protocol::events::SessionEventKind::Disconnected, quarnel_protocol::events::Disconnected{"gone"});
     ::quarnel_app::net::handlers::dispatch(t.w, std::move(v));
     EXPECT_EQ(*t.w.res<CraftOpen>(), CraftOpen{});
+}
+
+TEST(CraftPlugin, RegistersItsHandlerAndSchedulesFeedAndDrain) {
+    engine::App app;
+    app.add_plugin(UiCraftPlugin{});
+    testing::expect_table_handlers(app.world(), {quarnel_protocol::events::SessionEventKind::Disconnected},
+                                   "UiCraftPlugin");
+    const std::vector<std::string> order = app.world().schedules().entry(engine::Update).order(app.world());
+    for (const char* name : {"quarnel_app::ui_craft::feed_craft", "quarnel_app::ui_craft::drain_craft"})
+        EXPECT_NE(std::find(order.begin(), order.end(), name), order.end()) << name;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "quarnel_app/creature_anim/messages.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/tests/npc_plugin_checks.hpp"
 #include "quarnel_app/tests/ui_tradeskill/profession_tables.hpp"
 #include "quarnel_app/ui_craft/craft.hpp"
 #include "quarnel_app/ui_tradeskill/feed.hpp"
@@ -313,6 +314,16 @@ TEST(TradeSkillSession, TheEndOfTheSessionClosesAndForgets) {
     EXPECT_FALSE(t.line());
     EXPECT_EQ(t.repeat(), TradeSkillRepeat{});
     EXPECT_TRUE(t.w.res<TradeSkillOpens>()->spells.empty());
+}
+
+TEST(TradeSkillPlugin, RegistersItsHandlerAndOpensBeforeTheFeed) {
+    engine::App app;
+    app.add_plugin(UiTradeSkillPlugin{});
+    testing::expect_table_handlers(app.world(), {quarnel_protocol::events::SessionEventKind::Disconnected},
+                                   "UiTradeSkillPlugin");
+    testing::expect_walk_away_before_feed(app.world(), "quarnel_app::ui_tradeskill::open_trade_skill",
+                                          "quarnel_app::ui_tradeskill::feed_trade_skill",
+                                          "quarnel_app::ui_tradeskill::drain_trade_skill");
 }
 
 }  // namespace
