@@ -8,7 +8,10 @@
 
 #include "quarnel_app/creature_anim/messages.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/spell/inflight.hpp"
+#include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/tests/npc_plugin_checks.hpp"
+#include "quarnel_app/tests/sent_commands.hpp"
 #include "quarnel_app/tests/ui_tradeskill/profession_tables.hpp"
 #include "quarnel_app/ui_craft/craft.hpp"
 #include "quarnel_app/ui_tradeskill/feed.hpp"
@@ -300,6 +303,60 @@ TEST(TradeSkillRepeat, RequestsWithoutAWindowAndTheCloses) {
     EXPECT_FALSE(t.open.line);
     EXPECT_EQ(t.state, TradeSkillRepeat{});
     EXPECT_FALSE(t.channel.second.try_recv()) << "a close sends nothing";
+}
+
+// The whole road through the cast ladder: each Go clears the cast in flight as the server's answer
+// would, and each bar uses up two ore.
+struct LadderRoad : TradeSkillWorld {
+    static constexpr uint64_t kOreStack = 0x4000000000000001ull;
+    LadderRoad() {
+        w.init_resource<ui_action::CastErrors>();
+        carry(1, 0x4000000000000002ull, kOre, 4);
+        carry(2, 0x4000000000000003ull, kHammer, 1);
+        w.res_mut<items::Items>()->insert_template(kHammer, item("Blacksmith Hammer"));
+        opener(kSmithOpener);
+        open_skills();
+        feed();
+        (void)events();
+    }
+    void ore(uint64_t stack, uint32_t count) {
+        w.get_mut<qnet::ObjectStore>(w.res<qnet::GuidIndex>()->map.at(stack))->fields.insert(14, count);
+    }
+    void drain() { systems.run<&drain_trade_skill>("drain_trade_skill"); }
+    void go() {
+        w.init_resource<spell::inflight::PendingCast>();
+        w.res_mut<spell::inflight::PendingCast>()->clear();
+        w.write(CastEvent{CastEvent::Kind::Go, std::nullopt, {}, me, 1, kBar});
+        drain();
+    }
+    size_t casts() {
+        size_t n = 0;
+        for (const auto kind : app_test::take_sent_kinds(channel.second)) n += kind == qnet::ClientCommandKind::CastSpell;
+        return n;
+    }
+};
+
+TEST(TradeSkillRoad, TheLadderRefusingTheFourthCastEndsTheRepeat) {
+    LadderRoad t;
+    t.eval("DoTradeSkill(find('Copper Bar'), 5)");
+    t.drain();
+    EXPECT_EQ(t.casts(), 1u);
+    EXPECT_EQ(*t.w.res<TradeSkillRepeat>(), (TradeSkillRepeat{kBar, 5}));
+    // Four ore leave the bags: what is left makes three bars.
+    t.ore(0x4000000000000002ull, 0);
+    for (const uint32_t left : {4u, 2u, 0u}) {
+        t.ore(LadderRoad::kOreStack, left);
+        t.go();
+    }
+    EXPECT_EQ(t.casts(), 2u) << "the second and third bars; the fourth is refused for its reagents";
+    EXPECT_EQ(*t.w.res<TradeSkillRepeat>(), TradeSkillRepeat{}) << "the refusal ends the repeat";
+    ASSERT_FALSE(t.w.res<ui_action::CastErrors>()->failures.empty());
+    EXPECT_EQ(t.w.res<ui_action::CastErrors>()->failures.back().reason, 0x5c);
+
+    // Ore again, and a bar cast from the action bar goes off: the old repeat does not resume.
+    t.ore(LadderRoad::kOreStack, 10);
+    t.go();
+    EXPECT_EQ(t.casts(), 0u);
 }
 
 TEST(TradeSkillSession, TheEndOfTheSessionClosesAndForgets) {
