@@ -1,4 +1,4 @@
-// The sheet feeds: an item query answer as the interface's template.
+// The character sheet's items: an item query answer as the interface's template.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -31,7 +31,7 @@
 #include "tests/fixtures/installation/spell_tables.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
-namespace quarnel_app::ui_sheet::feeds_test {
+namespace quarnel_app::ui_char::item_template_test {
 namespace {
 
 namespace qnet = quarnel_app::net;
@@ -59,7 +59,7 @@ ItemInfo sword_answer() {
     return info;
 }
 
-TEST(UiSheetFeeds, AnItemAnswerBecomesTheInterfaceTemplate) {
+TEST(CharItemTemplate, AnItemAnswerBecomesTheInterfaceTemplate) {
     // The items module's view, without the tables that name its parts.
     const ui_items::feed::ItemTemplateView v = ui_items::feed::template_view(sword_answer(), {}, {});
     EXPECT_EQ(v.name, "Worn Shortsword");
@@ -84,4 +84,4 @@ TEST(UiSheetFeeds, AnItemAnswerBecomesTheInterfaceTemplate) {
 }
 
 }  // namespace
-}  // namespace quarnel_app::ui_sheet::feeds_test
+}  // namespace quarnel_app::ui_char::item_template_test

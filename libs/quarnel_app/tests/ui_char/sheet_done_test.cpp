@@ -14,7 +14,7 @@
 //
 // The pictures are of the interface: an opaque backdrop hides the world and the name plates.
 // To take new goldens, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look at
-// libs/quarnel_app/tests/ui_sheet/golden/* and commit them.
+// libs/quarnel_app/tests/ui_char/golden/* and commit them.
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -73,7 +73,7 @@
 #include "tests/fixtures/installation/skill_tables.hpp"
 #include "tests/fixtures/world_packets.hpp"
 
-namespace quarnel_app::ui_sheet::done_test {
+namespace quarnel_app::ui_char::sheet_done_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -412,7 +412,7 @@ struct SheetClient {
     }
 };
 
-TEST(SheetDone, TooltipsCompareTheSwordsTheSheetFillsAndTheWolfsTooltipFollowsItsHealth) {
+TEST(CharSheetDone, TooltipsCompareTheSwordsTheSheetFillsAndTheWolfsTooltipFollowsItsHealth) {
     const bool update = golden::update_requested();  // before the client's environment replaces the process's
     SheetClient c;
     ASSERT_TRUE(c.written) << "the fixture installation could not be written";
@@ -515,8 +515,8 @@ TEST(SheetDone, TooltipsCompareTheSwordsTheSheetFillsAndTheWolfsTooltipFollowsIt
     EXPECT_EQ(c.vm()->take_errors(), std::vector<std::string>{});
 
     for (const auto& [name, picture] : pictures)
-        golden::match_golden(picture, name + "_640x360.png", update, ui_scene::golden_dir("ui_sheet"));
+        golden::match_golden(picture, name + "_640x360.png", update, ui_scene::golden_dir("ui_char"));
 }
 
 }  // namespace
-}  // namespace quarnel_app::ui_sheet::done_test
+}  // namespace quarnel_app::ui_char::sheet_done_test
