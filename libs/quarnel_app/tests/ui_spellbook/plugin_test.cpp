@@ -69,7 +69,7 @@ TEST(UiSpellbookPlugin, TheSkillLinesLoadOnceTheArchivesAreMountedOrStayAbsent) 
     };
     const Case cases[] = {
         {"no game data", nullptr, std::nullopt, ""},
-        {"the tables read", &full, 6, "ui_spellbook: 6 skill line(s) in the tab catalog"},
+        {"the tables read", &full, 7, "ui_spellbook: 7 skill line(s) in the tab catalog"},
         {"SkillLine.dbc missing", &without_lines, std::nullopt,
          "ui_spellbook: SkillLine.dbc failed to load — every spell falls into one fallback tab: "},
     };
