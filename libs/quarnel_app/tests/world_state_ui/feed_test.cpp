@@ -158,7 +158,7 @@ TEST_F(WorldStateUiFeedApp, LoadsTheTableAtStartUpAndShowsTheRowsOfTheScope) {
     auto& vm = install();
     app.update();
     ASSERT_TRUE(app.world().res<wsu::WorldStateUiRes>());
-    EXPECT_EQ(log_lines_with("world-state UI: 4 rows in WorldStateUI.dbc"), 1u);
+    EXPECT_EQ(log_lines_with("world-state UI: 5 rows in WorldStateUI.dbc"), 1u);
     EXPECT_TRUE(shown(vm).empty()) << "nothing shows before the scope is known";
 
     states().init_scope(inst::kMapId, inst::kHollowZone);
