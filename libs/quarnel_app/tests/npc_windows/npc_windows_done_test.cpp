@@ -307,5 +307,46 @@ TEST(NpcWindowsDone, TheSheetShowsTheNewSwordTheTrainerSellsTheDuelCountsDownAnd
     EXPECT_EQ(c.vm()->take_errors(), std::vector<std::string>{});
 }
 
+// Smithing opens from the spellbook; three rivets go out as three casts, each after the Go of the
+// cast before it, and the ore the server takes leaves none for a fourth.
+TEST(NpcWindowsDone, ThreeRivetsAreThreeCastsEachAfterTheGoOfTheOneBefore) {
+    NpcScene n("npc-windows-tradeskill");
+    scene::AddonClient& c = n.c;
+    if (const auto failed = c.open_scene({kAnnX, kAnnY, kAnnZ}, {inst::kNpcAddon})) FAIL() << *failed;
+    c.frames(10);
+    (void)n.events();
+    n.heard.clear();
+
+    EXPECT_EQ(c.run(fmt::format("CastSpellByName('{}')", inst::kSmithingSpellName)), "");
+    ASSERT_TRUE(n.hear(fmt::format("TRADE_SKILL_SHOW nil"))) << n.heard_text();
+    EXPECT_EQ(c.eval("return GetTradeSkillLine()"), std::string(inst::kSmithingSkillName));
+    EXPECT_EQ(n.world_side.taken(kCastSpellOpcode), std::vector<Message>{}) << "the opener stays on the client";
+    std::string index;
+    ASSERT_TRUE(c.frames_until([&] {
+        index = c.eval(fmt::format("return FixtureNpc_Recipe('{}')", inst::kRivetSpellName));
+        return index != "0";
+    }, 20s)) << "the rivets are not listed";
+
+    const Message cast{kCastSpellOpcode, fx::Out{}.u32(inst::kRivetSpell).u16(0).bytes};
+    const auto casts = [&] { return n.world_side.taken(kCastSpellOpcode); };
+    EXPECT_EQ(c.run(fmt::format("DoTradeSkill({}, 3)", index)), "");
+    ASSERT_TRUE(c.frames_until([&] { return !casts().empty(); }, 20s)) << "the first cast never went out";
+    c.frames(10);
+    EXPECT_EQ(casts(), std::vector<Message>{cast}) << "the second waits for the first one's Go";
+    const fx::SpellCast rivet{.cast_object = kMe, .caster = kMe, .spell = inst::kRivetSpell, .hits = {kMe}};
+    for (uint32_t go = 1; go <= 3; ++go) {
+        c.servers.link.send(fx::kSpellStartOpcode, fx::spell_start(rivet));
+        c.servers.link.send(fx::kSpellGoOpcode, fx::spell_go(rivet));
+        c.servers.link.send(0x0A9, fx::UpdateObject{}
+                                       .values(kOreGuid, {{kStackField, kOreCarried - go * inst::kRivetOrePerCast}})
+                                       .body());
+        const size_t wanted = go < 3 ? go + 1 : 3;
+        ASSERT_TRUE(c.frames_until([&] { return casts().size() >= wanted; }, 20s)) << "Go " << go << " cast nothing";
+        c.frames(10);
+        EXPECT_EQ(casts(), std::vector<Message>(wanted, cast)) << "after Go " << go;
+    }
+    EXPECT_EQ(c.vm()->take_errors(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace quarnel_app::npc_windows::done_test
