@@ -9,8 +9,8 @@
 // slot gives its item link and the damage and attack-speed events fire. A trainer beside her lists
 // the strike: "TRAINER_SHOW" fires and buying the service reaches the server as its exact message.
 // Bo challenges her: the request names him, the countdown counts down 3, 2, 1 in chat lines and the
-// winner line follows. Stepping 6 yards from the trainer (the server moves her there) closes its
-// window on the client alone: "TRAINER_CLOSED" fires and nothing reaches the server.
+// winner line follows. Walking 6 yards back from the trainer (on the addon's key) closes its window
+// on the client alone: "TRAINER_CLOSED" fires and nothing reaches the server.
 //
 // A second scene opens smithing from the spellbook and asks for three rivets: the first cast goes
 // out at once, each later one only after the server's Go of the one before.
@@ -29,6 +29,10 @@
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
+#include "engine/core/error.hpp"
+#include "engine/platform/input.hpp"
+#include "quarnel_app/bindings/store.hpp"
+#include "quarnel_app/local_state.hpp"
 #include "quarnel_app/tests/addon_client.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "tests/fixtures/installation/installation.hpp"
@@ -171,7 +175,15 @@ struct NpcWorld {
     }
 };
 
-engine::Result<void> write_home(const fs::path& home) { return inst::write_npc_addon(home / "AddOns"); }
+// The per-user folder: FixtureNpc in AddOns and the account set's binding of its walk to J.
+engine::Result<void> write_home(const fs::path& home) {
+    if (auto r = inst::write_npc_addon(home / "AddOns"); !r) return r;
+    const std::string bindings =
+        fmt::format("{}\nbind {} J\n", quarnel_app::bindings::store::kHeader, inst::kNpcWalkBackCommand);
+    if (auto r = quarnel_app::local_state::write_atomic(home / "bindings" / "account.txt", bindings); !r)
+        return engine::fail("writing the account bindings: " + r.error().message());
+    return {};
+}
 
 // The scene's client over NpcWorld, entered and landed with FixtureNpc loaded.
 struct NpcScene {
@@ -287,20 +299,24 @@ TEST(NpcWindowsDone, TheSheetShowsTheNewSwordTheTrainerSellsTheDuelCountsDownAnd
     ASSERT_TRUE(n.hear("CHAT_MSG_SYSTEM Ann beat Bo in a duel")) << n.heard_text();
     EXPECT_NE(n.heard_text().find("DUEL_FINISHED nil\n"), std::string::npos) << n.heard_text();
 
-    // Six yards from the trainer, past the reach of 30.864 square yards, its window closes on the
-    // client alone.
+    // She walks backwards from the trainer on the addon's key; six yards from it, past the reach of
+    // 30.864 square yards, its window has closed on the client alone.
     ASSERT_EQ(c.eval("return GetNumTrainerServices() > 0 and 'open' or 'closed'"), "open");
-    {
-        const auto feet = c.feet(kMe);
-        ASSERT_TRUE(feet);
-        fx::Movement away;
-        away.x = kAnnX + 2 - 6, away.y = kAnnY, away.z = feet->y + 1;
-        c.servers.link.send(0x0C7, fx::Out{}.packed_guid(kMe).u32(100).raw(fx::movement_info(away)).bytes);
-    }
+    ASSERT_EQ(c.eval(fmt::format("return GetBindingKey('{}') or 'unbound'", inst::kNpcWalkBackCommand)), "J");
+    const auto apart = [&] {
+        const auto trainer = c.feet(kTrainer), ann = c.feet(kMe);
+        return trainer && ann ? glm::distance(glm::vec2(trainer->x, trainer->z), glm::vec2(ann->x, ann->z)) : 0.0f;
+    };
+    namespace pl = engine::platform;
+    const auto key_j = [](bool down) {
+        return pl::KeyboardInput{pl::KeyCode::KeyJ, pl::LogicalKey::character("j"), down, std::nullopt, false};
+    };
+    c.w().write(key_j(true));
+    const bool away = c.frames_until([&] { return apart() >= 6.0f; }, 20s);
+    c.w().write(key_j(false));
+    ASSERT_TRUE(away) << "she never got 6 yards away: " << apart();
     ASSERT_TRUE(n.hear("TRAINER_CLOSED nil")) << n.heard_text();
-    const auto trainer = c.feet(kTrainer), ann = c.feet(kMe);
-    ASSERT_TRUE(trainer && ann);
-    EXPECT_GE(glm::distance(glm::vec2(trainer->x, trainer->z), glm::vec2(ann->x, ann->z)), 5.9f);
+    EXPECT_EQ(c.eval("return GetNumTrainerServices() > 0 and 'open' or 'closed'"), "closed");
     c.frames(5);
     EXPECT_EQ(n.world_side.taken(kGossipHelloOpcode), std::vector<Message>{}) << "walking away tells the server nothing";
     EXPECT_EQ(n.world_side.taken(kTrainerBuyOpcode).size(), 1u);
