@@ -10,7 +10,7 @@
 // the strike: "TRAINER_SHOW" fires and buying the service reaches the server as its exact message.
 // Bo challenges her: the request names him, the countdown counts down 3, 2, 1 in chat lines and the
 // winner line follows. Walking 6 yards back from the trainer (on the addon's key) closes its window
-// on the client alone: "TRAINER_CLOSED" fires and nothing reaches the server.
+// on the client alone: "TRAINER_CLOSED" fires and, her steps apart, nothing reaches the server.
 //
 // A second scene opens smithing from the spellbook and asks for three rivets: the first cast goes
 // out at once, each later one only after the server's Go of the one before.
@@ -166,6 +166,10 @@ struct NpcWorld {
         return true;
     }
 
+    size_t count() {
+        std::lock_guard lock(mutex);
+        return sent.size();
+    }
     std::vector<Message> taken(uint16_t op) {
         std::lock_guard lock(mutex);
         std::vector<Message> out;
@@ -311,6 +315,7 @@ TEST(NpcWindowsDone, TheSheetShowsTheNewSwordTheTrainerSellsTheDuelCountsDownAnd
     const auto key_j = [](bool down) {
         return pl::KeyboardInput{pl::KeyCode::KeyJ, pl::LogicalKey::character("j"), down, std::nullopt, false};
     };
+    const size_t before_walking = n.world_side.count();
     c.w().write(key_j(true));
     const bool away = c.frames_until([&] { return apart() >= 6.0f; }, 20s);
     c.w().write(key_j(false));
@@ -318,8 +323,7 @@ TEST(NpcWindowsDone, TheSheetShowsTheNewSwordTheTrainerSellsTheDuelCountsDownAnd
     ASSERT_TRUE(n.hear("TRAINER_CLOSED nil")) << n.heard_text();
     EXPECT_EQ(c.eval("return GetNumTrainerServices() > 0 and 'open' or 'closed'"), "closed");
     c.frames(5);
-    EXPECT_EQ(n.world_side.taken(kGossipHelloOpcode), std::vector<Message>{}) << "walking away tells the server nothing";
-    EXPECT_EQ(n.world_side.taken(kTrainerBuyOpcode).size(), 1u);
+    EXPECT_EQ(n.world_side.count(), before_walking) << "walking away tells the server nothing but her steps";
     EXPECT_EQ(c.vm()->take_errors(), std::vector<std::string>{});
 }
 
