@@ -22,6 +22,7 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/sound/message.hpp"
 #include "quarnel_app/tests/sent_commands.hpp"
+#include "quarnel_app/tests/world_calls.hpp"
 #include "quarnel_app/ui_bank/feed.hpp"
 #include "quarnel_app/ui_bank/plugin.hpp"
 #include "quarnel_app/ui_bank/state.hpp"
@@ -91,10 +92,7 @@ struct BankApp {
     }
     void feed() { run<&bk::feed_bank>("feed"); }
     void drain() { run<&bk::drain_bank>("drain"); }
-    void eval(std::string_view code) {
-        const auto r = ui().eval(code);
-        EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().message);
-    }
+    void eval(std::string_view code) { ::quarnel_app::testing::expect_eval(ui(), code); }
     std::string eval_text(std::string_view code) {
         const auto r = ui().eval_string(code);
         EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().message);
@@ -102,9 +100,7 @@ struct BankApp {
     }
     template <class T>
     void send(K kind, T payload) {
-        std::vector<ev::SessionEvent> v;
-        v.emplace_back(kind, std::move(payload));
-        qnet::handlers::dispatch(w, std::move(v));
+        ::quarnel_app::testing::dispatch_event(w, kind, std::move(payload));
     }
     void show_bank(uint64_t banker = kBanker) { send(K::ShowBank, msg::ShowBank{banker}); }
     void set_purchased(uint32_t n) {

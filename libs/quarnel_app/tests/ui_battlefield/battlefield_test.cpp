@@ -32,6 +32,7 @@
 #include "quarnel_app/tests/npc_plugin_checks.hpp"
 #include "quarnel_app/tests/sent_commands.hpp"
 #include "quarnel_app/tests/tapped_events.hpp"
+#include "quarnel_app/tests/world_calls.hpp"
 #include "quarnel_app/ui_script/faction_group.hpp"
 #include "quarnel_app/ui_battlefield/feed.hpp"
 #include "quarnel_app/ui_battlefield/plugin.hpp"
@@ -128,19 +129,11 @@ struct BattlefieldWorld {
              "UnitFactionGroup = function() return 'Horde', 'Horde' end");
     }
     quarnel_ui::script::UiScript& ui() { return *quarnel_app::ui_script::installed_vm(w); }
-    void eval(std::string_view code) {
-        const auto r = ui().eval(code);
-        EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().message);
-    }
-    std::string text(std::string_view code) {
-        const auto r = ui().eval_string(code);
-        return r ? *r : "error: " + r.error().message;
-    }
+    void eval(std::string_view code) { ::quarnel_app::testing::expect_eval(ui(), code); }
+    std::string text(std::string_view code) { return ::quarnel_app::testing::eval_text(ui(), code); }
     template <class T>
     void send(K kind, T payload) {
-        std::vector<ev::SessionEvent> v;
-        v.emplace_back(kind, std::move(payload));
-        qnet::handlers::dispatch(w, std::move(v));
+        ::quarnel_app::testing::dispatch_event(w, kind, std::move(payload));
     }
     void list(uint64_t master, uint32_t map, std::vector<uint32_t> instances, uint8_t bracket = 2) {
         send(K::BattlefieldList, msg::pvp::BattlefieldList{master, map, bracket, std::move(instances)});

@@ -28,6 +28,7 @@
 #include "quarnel_app/tests/named_systems.hpp"
 #include "quarnel_app/tests/sent_commands.hpp"
 #include "quarnel_app/tests/tapped_events.hpp"
+#include "quarnel_app/tests/world_calls.hpp"
 #include "quarnel_app/ui_battlefield_positions/feed.hpp"
 #include "quarnel_app/ui_battlefield_positions/plugin.hpp"
 #include "quarnel_app/ui_battlefield_positions/state.hpp"
@@ -103,10 +104,7 @@ struct PositionsWorld {
         ui().model_mut()->world_map.selection = {.continent = 1, .zone = 1};
     }
     quarnel_ui::script::UiScript& ui() { return *quarnel_app::ui_script::installed_vm(w); }
-    std::string lua(std::string_view code) {
-        const auto r = ui().eval_string(code);
-        return r ? *r : "error: " + r.error().message;
-    }
+    std::string lua(std::string_view code) { return ::quarnel_app::testing::eval_text(ui(), code); }
     void enter_battleground(uint32_t map = kGulch) { w.res_mut<ui_dialog_verbs::BattlefieldQueue>()->active = {{0, map}}; }
     void leave_battleground() { w.res_mut<ui_dialog_verbs::BattlefieldQueue>()->active.reset(); }
     void answer(std::vector<msg::BattlefieldPosition> team, std::optional<msg::BattlefieldPosition> carrier = {}) {

@@ -26,6 +26,7 @@
 #include "quarnel_app/tests/named_systems.hpp"
 #include "quarnel_app/tests/sent_commands.hpp"
 #include "quarnel_app/tests/tapped_events.hpp"
+#include "quarnel_app/tests/world_calls.hpp"
 #include "quarnel_app/ui_battlefield_score/board.hpp"
 #include "quarnel_app/ui_battlefield_score/feed.hpp"
 #include "quarnel_app/ui_battlefield_score/plugin.hpp"
@@ -101,10 +102,7 @@ struct ScoreWorld {
         ui().set_event_tap(true);
     }
     quarnel_ui::script::UiScript& ui() { return *quarnel_app::ui_script::installed_vm(w); }
-    std::string lua(std::string_view code) {
-        const auto r = ui().eval_string(code);
-        return r ? *r : "error: " + r.error().message;
-    }
+    std::string lua(std::string_view code) { return ::quarnel_app::testing::eval_text(ui(), code); }
     ui_dialog_verbs::BattlefieldQueue& queue() { return *w.res_mut<ui_dialog_verbs::BattlefieldQueue>(); }
     void enter(uint32_t map) { queue().active = {{0, map}}; }
     void send_log(msg::PvpLogData log) {

@@ -26,6 +26,7 @@
 #include "quarnel_app/tests/npc_plugin_checks.hpp"
 #include "quarnel_app/tests/sent_commands.hpp"
 #include "quarnel_app/tests/tapped_events.hpp"
+#include "quarnel_app/tests/world_calls.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_binder/feed.hpp"
 #include "quarnel_app/ui_binder/plugin.hpp"
@@ -84,10 +85,7 @@ struct BinderWorld {
         me = w.spawn(qnet::SelfPlayer{}, engine::Transform{});
     }
     quarnel_ui::script::UiScript& ui() { return *ui_script::installed_vm(w); }
-    void eval(std::string_view code) {
-        const auto r = ui().eval(code);
-        EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().message);
-    }
+    void eval(std::string_view code) { ::quarnel_app::testing::expect_eval(ui(), code); }
     std::string pending() {
         const auto r = ui().eval_string("return tostring(CheckBinderDist())");
         EXPECT_TRUE(r.has_value());

@@ -28,6 +28,7 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/sound/message.hpp"
 #include "quarnel_app/target/relations.hpp"
+#include "quarnel_app/tests/world_calls.hpp"
 #include "quarnel_app/tutorial/event.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_dialog_verbs/feed.hpp"
@@ -106,10 +107,7 @@ struct DialogApp {
     void run(const char* name) {
         systems.run<F>(name);
     }
-    void eval(std::string_view code) {
-        const auto r = ui().eval(code);
-        EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().message);
-    }
+    void eval(std::string_view code) { ::quarnel_app::testing::expect_eval(ui(), code); }
     std::string value(std::string_view code) {
         const auto r = ui().eval(code);
         return r && !r->empty() ? r->front() : std::string("<none>");

@@ -26,6 +26,7 @@
 #include "quarnel_app/tests/named_systems.hpp"
 #include "quarnel_app/tests/sent_commands.hpp"
 #include "quarnel_app/tests/tapped_events.hpp"
+#include "quarnel_app/tests/world_calls.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
@@ -104,15 +105,10 @@ struct DuelWorld {
              "ERR_DUEL_REQUESTED = 'You have requested a duel.' ERR_DUEL_CANCELLED = 'Duel cancelled.'");
     }
     quarnel_ui::script::UiScript& ui() { return *quarnel_app::ui_script::installed_vm(w); }
-    void eval(std::string_view code) {
-        const auto r = ui().eval(code);
-        EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().message);
-    }
+    void eval(std::string_view code) { ::quarnel_app::testing::expect_eval(ui(), code); }
     template <class T>
     void send(K kind, T payload) {
-        std::vector<ev::SessionEvent> v;
-        v.emplace_back(kind, std::move(payload));
-        qnet::handlers::dispatch(w, std::move(v));
+        ::quarnel_app::testing::dispatch_event(w, kind, std::move(payload));
     }
     void send(K kind) {
         std::vector<ev::SessionEvent> v;

@@ -21,6 +21,7 @@
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_app/tests/named_systems.hpp"
 #include "quarnel_app/tests/sent_commands.hpp"
+#include "quarnel_app/tests/world_calls.hpp"
 #include "quarnel_app/ui_gm_ticket/feed.hpp"
 #include "quarnel_app/ui_gm_ticket/plugin.hpp"
 #include "quarnel_app/ui_gm_ticket/state.hpp"
@@ -67,10 +68,7 @@ struct TicketApp {
     }
     void feed() { run<&gm::feed_gm_ticket>("feed"); }
     void drain() { run<&gm::drain_gm_ticket>("drain"); }
-    void eval(std::string_view code) {
-        const auto r = ui().eval(code);
-        EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().message);
-    }
+    void eval(std::string_view code) { ::quarnel_app::testing::expect_eval(ui(), code); }
     // The first value the code returns, as text; "<none>" without one.
     std::string value(std::string_view code) {
         const auto r = ui().eval(code);
@@ -79,9 +77,7 @@ struct TicketApp {
     }
     template <class T>
     void send(K kind, T payload) {
-        std::vector<ev::SessionEvent> v;
-        v.emplace_back(kind, std::move(payload));
-        qnet::handlers::dispatch(w, std::move(v));
+        ::quarnel_app::testing::dispatch_event(w, kind, std::move(payload));
     }
     void send(K kind) {
         std::vector<ev::SessionEvent> v;

@@ -25,6 +25,7 @@
 #include "quarnel_app/tests/npc_plugin_checks.hpp"
 #include "quarnel_app/tests/sent_commands.hpp"
 #include "quarnel_app/tests/tapped_events.hpp"
+#include "quarnel_app/tests/world_calls.hpp"
 #include "quarnel_app/ui_gossip/feed.hpp"
 #include "quarnel_app/ui_gossip/gossip.hpp"
 #include "quarnel_app/ui_gossip/plugin.hpp"
@@ -104,10 +105,7 @@ struct GossipWorld {
         w.res_mut<qnet::GuidIndex>()->map[guid] = e;
     }
     quarnel_ui::script::UiScript& ui() { return *ui_script::installed_vm(w); }
-    void eval(std::string_view code) {
-        const auto r = ui().eval(code);
-        EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().message);
-    }
+    void eval(std::string_view code) { ::quarnel_app::testing::expect_eval(ui(), code); }
     std::string eval_text(std::string_view code) {
         const auto r = ui().eval_string(code);
         EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().message);

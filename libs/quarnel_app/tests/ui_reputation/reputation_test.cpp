@@ -21,6 +21,7 @@
 #include "quarnel_app/tests/named_systems.hpp"
 #include "quarnel_app/tests/sent_commands.hpp"
 #include "quarnel_app/tests/tapped_events.hpp"
+#include "quarnel_app/tests/world_calls.hpp"
 #include "quarnel_app/ui_reputation/feed.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_formats/factions.hpp"
@@ -180,10 +181,7 @@ struct ReputationWorld {
         ui().set_event_tap(true);
     }
     quarnel_ui::script::UiScript& ui() { return *quarnel_app::ui_script::installed_vm(w); }
-    std::string text(std::string_view code) {
-        const auto r = ui().eval_string(code);
-        return r ? *r : "error: " + r.error().message;
-    }
+    std::string text(std::string_view code) { return ::quarnel_app::testing::eval_text(ui(), code); }
     void feed() { systems.run<&feed_reputation>("feed_reputation"); }
     void drain() { systems.run<&drain_reputation_sends>("drain_reputation_sends"); }
     Lines events() { return app_test::tapped_lines(ui()); }

@@ -28,6 +28,7 @@
 #include "quarnel_app/tests/sent_commands.hpp"
 #include "quarnel_app/tests/tapped_events.hpp"
 #include "quarnel_app/tests/ui_pet_stats/pet_tables.hpp"
+#include "quarnel_app/tests/world_calls.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_pet/bar.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
@@ -150,19 +151,11 @@ struct StableWorld {
         cache.insert_creature(kCatEntry, cat);
     }
     quarnel_ui::script::UiScript& ui() { return *quarnel_app::ui_script::installed_vm(w); }
-    void eval(std::string_view code) {
-        const auto r = ui().eval(code);
-        EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().message);
-    }
-    std::string text(std::string_view code) {
-        const auto r = ui().eval_string(code);
-        return r ? *r : "error: " + r.error().message;
-    }
+    void eval(std::string_view code) { ::quarnel_app::testing::expect_eval(ui(), code); }
+    std::string text(std::string_view code) { return ::quarnel_app::testing::eval_text(ui(), code); }
     template <class T>
     void send(K kind, T payload) {
-        std::vector<ev::SessionEvent> v;
-        v.emplace_back(kind, std::move(payload));
-        qnet::handlers::dispatch(w, std::move(v));
+        ::quarnel_app::testing::dispatch_event(w, kind, std::move(payload));
     }
     void list(std::vector<StabledPet> pets, uint8_t slots = 1, uint64_t at = kMaster) {
         send(K::ListStabledPets, msg::ListStabledPets{at, slots, std::move(pets)});

@@ -25,6 +25,7 @@
 #include "quarnel_app/sound/message.hpp"
 #include "quarnel_app/tests/named_systems.hpp"
 #include "quarnel_app/tests/sent_commands.hpp"
+#include "quarnel_app/tests/world_calls.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_guild/state.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
@@ -132,15 +133,10 @@ struct TabardApp {
         w.write(qnet::EnteredWorldMessage{});
         run<&tb::reset_on_world_enter>("reset");
     }
-    void eval(std::string_view code) {
-        const auto r = ui().eval(code);
-        EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().message);
-    }
+    void eval(std::string_view code) { ::quarnel_app::testing::expect_eval(ui(), code); }
     template <class T>
     void send(K kind, T payload) {
-        std::vector<ev::SessionEvent> v;
-        v.emplace_back(kind, std::move(payload));
-        qnet::handlers::dispatch(w, std::move(v));
+        ::quarnel_app::testing::dispatch_event(w, kind, std::move(payload));
     }
     void open() { send(K::TabardVendorActivate, msg::TabardVendorActivate{kVendor}); }
     // The fired events, each as its name with its first text argument.

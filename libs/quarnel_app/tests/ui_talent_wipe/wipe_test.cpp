@@ -24,6 +24,7 @@
 #include "quarnel_app/tests/named_systems.hpp"
 #include "quarnel_app/tests/npc_plugin_checks.hpp"
 #include "quarnel_app/tests/sent_commands.hpp"
+#include "quarnel_app/tests/world_calls.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_session/session.hpp"
@@ -69,10 +70,7 @@ struct WipeWorld {
                          qnet::ObjectStore{qnet::ObjectFields::from_pairs({{2, 0x19}, {kMoneyField, *money}})});
     }
     quarnel_ui::script::UiScript& ui() { return *ui_script::installed_vm(w); }
-    void eval(std::string_view code) {
-        const auto r = ui().eval(code);
-        EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().message);
-    }
+    void eval(std::string_view code) { ::quarnel_app::testing::expect_eval(ui(), code); }
     std::string eval_text(std::string_view code) {
         const auto r = ui().eval_string(code);
         EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().message);

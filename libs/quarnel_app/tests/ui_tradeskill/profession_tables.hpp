@@ -16,6 +16,7 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/tests/named_systems.hpp"
 #include "quarnel_app/tests/tapped_events.hpp"
+#include "quarnel_app/tests/world_calls.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_craft/plugin.hpp"
@@ -169,14 +170,8 @@ struct ProfessionWorld {
         fields.insert(uint16_t(533 + 2 * pack_slot), uint32_t(guid >> 32));
     }
     quarnel_ui::script::UiScript& ui() { return *quarnel_app::ui_script::installed_vm(w); }
-    void eval(std::string_view code) {
-        const auto r = ui().eval(code);
-        EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().message);
-    }
-    std::string text(std::string_view code) {
-        const auto r = ui().eval_string(code);
-        return r ? *r : "error: " + r.error().message;
-    }
+    void eval(std::string_view code) { ::quarnel_app::testing::expect_eval(ui(), code); }
+    std::string text(std::string_view code) { return ::quarnel_app::testing::eval_text(ui(), code); }
     std::vector<std::string> events() { return app_test::tapped_lines(ui()); }
 };
 

@@ -23,6 +23,7 @@
 #include "quarnel_app/tests/sent_commands.hpp"
 #include "quarnel_app/tests/tapped_events.hpp"
 #include "quarnel_app/tests/ui_trainer/trainer_tables.hpp"
+#include "quarnel_app/tests/world_calls.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
@@ -105,19 +106,11 @@ struct TrainerWorld {
         w.res_mut<names::NameCache>()->insert_creature(*qnet::guid_creature_entry(guid), r);
     }
     quarnel_ui::script::UiScript& ui() { return *quarnel_app::ui_script::installed_vm(w); }
-    void eval(std::string_view code) {
-        const auto r = ui().eval(code);
-        EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().message);
-    }
-    std::string text(std::string_view code) {
-        const auto r = ui().eval_string(code);
-        return r ? *r : "error: " + r.error().message;
-    }
+    void eval(std::string_view code) { ::quarnel_app::testing::expect_eval(ui(), code); }
+    std::string text(std::string_view code) { return ::quarnel_app::testing::eval_text(ui(), code); }
     template <class T>
     void send(K kind, T payload) {
-        std::vector<ev::SessionEvent> v;
-        v.emplace_back(kind, std::move(payload));
-        qnet::handlers::dispatch(w, std::move(v));
+        ::quarnel_app::testing::dispatch_event(w, kind, std::move(payload));
     }
     void list(uint64_t at, std::vector<TrainerSpell> services, uint32_t type = 0, std::string greeting = "Hail") {
         send(K::TrainerList, msg::TrainerList{at, type, std::move(services), std::move(greeting)});
