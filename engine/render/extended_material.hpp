@@ -48,6 +48,7 @@ struct ExtendedMaterialPlugin final : Plugin {
                 s.uniform = m.ext.uniform();
                 for (auto& [unit, h] : m.ext.textures()) s.textures.emplace_back(unit, h.id());
                 s.key = keys->id(m.ext.key());
+                if constexpr (requires(const E& e) { e.storage(); }) s.storage = m.ext.storage();
                 return s;
             });
         };

@@ -39,6 +39,7 @@ struct MaterialData {
     uint64_t ext_key = 0;
     std::vector<uint8_t> ext_uniform;
     std::vector<std::pair<uint32_t, AssetId<Image>>> ext_textures;
+    std::shared_ptr<const gpu::Buffer> ext_storage;  // the material's own storage buffer, if any
 };
 
 MaterialData from(const StandardMaterial& m) {
@@ -553,7 +554,9 @@ void prepare_mesh_bind_groups(World& rw) {
         if (m.kind < 2) continue;
         if (!m.ext_uniform.empty() && st->ext_ubo.valid())
             g.entries.push_back(gpu::BindEntry{kExtUniformBinding, gpu::BufferBinding{&st->ext_ubo, {st->ext_offsets[i], m.ext_uniform.size()}, false, false}});
-        if (auto* shared = rw.res<MaterialSharedStorage>(); shared && shared->buffer && shared->buffer->valid())
+        if (m.ext_storage && m.ext_storage->valid())
+            g.entries.push_back(gpu::BindEntry{kSharedStorageBinding, gpu::BufferBinding{m.ext_storage.get(), {}, true, false}});
+        else if (auto* shared = rw.res<MaterialSharedStorage>(); shared && shared->buffer && shared->buffer->valid())
             g.entries.push_back(gpu::BindEntry{kSharedStorageBinding, gpu::BufferBinding{shared->buffer, {}, true, false}});
         // Extension textures name their GL unit directly.
         for (const auto& [unit, id] : m.ext_textures)
@@ -611,6 +614,7 @@ void add_extended_item(World& rw, uint32_t kind, Entity e, AssetId<Mesh> mesh, u
         d.ext_key = s.key;
         d.ext_uniform = std::move(s.uniform);
         d.ext_textures = std::move(s.textures);
+        d.ext_storage = std::move(s.storage);
         return d;
     });
     st->items.push_back({e, mesh, slot, two_d, world, layers, tag});

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@
 #include "engine/render/gpu/pipeline.hpp"
 #include "engine/render/image.hpp"
 #include "engine/render/mesh.hpp"
+
+namespace engine::gpu {
+class Buffer;
+}
 
 namespace engine {
 
@@ -73,7 +78,11 @@ struct MeshRenderPlugin final : Plugin {
 //                                         edits of definitions, vertex layout, depth, blend, bindings
 //   std::vector<std::pair<uint32_t, Handle<Image>>> textures() const;
 //                                         textures by GL unit (the item waits until all are on the GPU)
-// The render world's MaterialSharedStorage, when set, is bound at binding 90 (GL storage binding 6).
+// and may provide
+//   std::shared_ptr<const gpu::Buffer> storage() const;
+//                                         a storage buffer of the material's own (null: the shared one)
+// The material's own storage buffer, else the render world's MaterialSharedStorage when set, is
+// bound at binding 90 (GL storage binding 6).
 // Items of one material and mesh are drawn instanced: a vertex shader of an extension's own reads
 // its mesh entry at gl_BaseInstanceARB + gl_InstanceID, as the standard one does.
 template <class E>
@@ -98,6 +107,7 @@ struct ExtensionSnapshot {
     std::vector<uint8_t> uniform;
     std::vector<std::pair<uint32_t, AssetId<Image>>> textures;
     uint64_t key = 0;
+    std::shared_ptr<const gpu::Buffer> storage;  // bound in place of the shared storage when set
 };
 struct ExtensionKind {
     std::string fragment;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -39,6 +40,7 @@ void main() {
 struct Glow {
     glm::vec4 tint{1.0f};
     bool doubled = false;
+    std::shared_ptr<const gpu::Buffer> own;  // read in place of the shared storage when set
     static std::string fragment() { return "embedded://test/glow.glsl"; }
     std::vector<uint8_t> uniform() const {
         std::vector<uint8_t> b(16);
@@ -51,6 +53,7 @@ struct Glow {
         if (doubled) d.defs.push_back("DOUBLED");
     }
     std::vector<std::pair<uint32_t, Handle<Image>>> textures() const { return {}; }
+    std::shared_ptr<const gpu::Buffer> storage() const { return own; }
 };
 
 struct Shots {
@@ -96,6 +99,57 @@ TEST(ExtendedMaterial, OwnShaderUniformSharedStorageAndKey) {
     EXPECT_NEAR(red(4, 4), 137, 1) << "0.25 from the shared buffer, encoded as sRGB";
     EXPECT_NEAR(red(12, 4), 188, 1) << "the doubled key's pipeline";
     EXPECT_EQ(int(img.data[(4 * 16 + 4) * 4 + 1]), 0);
+    rw.remove_resource<MaterialSharedStorage>();
+}
+
+// A material with a storage buffer of its own reads that one; its neighbour without one still reads
+// the shared buffer in the same frame.
+TEST(ExtendedMaterial, OwnStorageBufferTakesThePlaceOfTheSharedOne) {
+    App app;
+    platform::Window desc = quarnel_fixtures::offscreen_window(16, 16);
+    app.add_plugins(window_render_plugins(desc));
+    app.add_plugin(ExtendedMaterialPlugin<Glow>{});
+    app.init_resource<Shots>();
+    app.update();
+    ASSERT_TRUE(app.world().res<RenderCaps>()) << "no GL device: the render plug-in made no render capabilities";
+    World& w = app.world();
+    w.res_mut<AssetServer>()->embed("embedded://test/glow.glsl", {reinterpret_cast<const uint8_t*>(glow_glsl), strlen(glow_glsl)});
+
+    World& rw = app.render_app()->world();
+    auto& device = rw.res_mut<RenderDevice>()->device;
+    auto storage = [&](float second) -> std::shared_ptr<const gpu::Buffer> {
+        auto b = device.buffer("values", 8, gpu::Storage | gpu::CopyDst);
+        if (!b) return nullptr;
+        const float values[2] = {0.0f, second};
+        if (!device.queue().write_buffer(*b, 0, {reinterpret_cast<const uint8_t*>(values), 8})) return nullptr;
+        return std::make_shared<const gpu::Buffer>(std::move(*b));
+    };
+    auto shared = storage(0.25f);
+    auto own = storage(0.5f);
+    ASSERT_TRUE(shared && own);
+    rw.insert_resource(MaterialSharedStorage{shared.get()});
+
+    Handle<Image> target = w.res_mut<Assets<Image>>()->add(Image::render_target(16, 8));
+    Handle<Mesh> half = w.res_mut<Assets<Mesh>>()->add(Mesh::quad(4, 8));
+    auto& mats = *w.res_mut<Assets<ExtendedMaterial<Glow>>>();
+    Handle<ExtendedMaterial<Glow>> world_lit = mats.add({StandardMaterial{}, Glow{{1, 0, 0, 1}, false, nullptr}});
+    Handle<ExtendedMaterial<Glow>> own_lit = mats.add({StandardMaterial{}, Glow{{1, 0, 0, 1}, false, own}});
+    own.reset();  // the material keeps its buffer alive
+    Camera cam;
+    cam.target = RenderTarget::to_image(target);
+    w.spawn(cam, Camera3d{}, Projection{Perspective{glm::half_pi<float>(), 2, 0.1f, 100}},
+            GlobalTransform{glm::translate(glm::mat4(1), glm::vec3(0, 0, 2))});
+    w.spawn(Mesh3d{half}, MeshMaterial3d<ExtendedMaterial<Glow>>{world_lit}, GlobalTransform{glm::translate(glm::mat4(1), glm::vec3(-2, 0, 0))});
+    w.spawn(Mesh3d{half}, MeshMaterial3d<ExtendedMaterial<Glow>>{own_lit}, GlobalTransform{glm::translate(glm::mat4(1), glm::vec3(2, 0, 0))});
+
+    Entity shot = w.spawn(Screenshot{RenderTarget::to_image(target)});
+    w.observe(shot, "keep", [](Trigger<ScreenshotCaptured> t, ResMut<Shots> s) { s->images.push_back(t.event().image); });
+    for (int i = 0; i < 6 && w.res<Shots>()->images.empty(); ++i) app.update();
+    ASSERT_EQ(w.res<Shots>()->images.size(), 1u);
+    const Image& img = w.res<Shots>()->images[0];
+    auto red = [&](uint32_t x, uint32_t y) { return int(img.data[(size_t(y) * 16 + x) * 4]); };
+    EXPECT_NEAR(red(4, 4), 137, 1) << "0.25 from the shared buffer";
+    EXPECT_NEAR(red(12, 4), 188, 1) << "0.5 from the material's own buffer";
     rw.remove_resource<MaterialSharedStorage>();
 }
 
