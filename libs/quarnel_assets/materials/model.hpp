@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,10 @@
 #include "engine/assets/handle.hpp"
 #include "engine/render/gpu/pipeline.hpp"
 #include "engine/render/image.hpp"
+
+namespace engine::gpu {
+class Buffer;
+}
 
 namespace quarnel_assets::materials {
 
@@ -43,6 +48,9 @@ struct GameModelExt {
     // the uniform block.
     uint32_t fade_mode = 0;
     float last_rung = 0.0f;
+    // The light buffer the material reads in place of the world's shared one (an off-world scene's
+    // own light); null for the shared buffer. CPU side too.
+    std::shared_ptr<const engine::gpu::Buffer> light;
 
     // Negative and not-a-number marker values read as no bits.
     uint32_t markers() const;
@@ -54,6 +62,7 @@ struct GameModelExt {
     Key key() const;
     static void specialize(engine::gpu::PipelineDesc& d, const engine::gpu::VertexLayout& layout, const Key& key);
     std::vector<std::pair<uint32_t, engine::Handle<engine::Image>>> textures() const { return {}; }
+    std::shared_ptr<const engine::gpu::Buffer> storage() const { return light; }
 };
 
 }  // namespace quarnel_assets::materials
