@@ -81,8 +81,8 @@ TEST(ExtendedMaterial, OwnShaderUniformSharedStorageAndKey) {
     Handle<Image> target = w.res_mut<Assets<Image>>()->add(Image::render_target(16, 8));
     Handle<Mesh> half = w.res_mut<Assets<Mesh>>()->add(Mesh::quad(4, 8));
     auto& mats = *w.res_mut<Assets<ExtendedMaterial<Glow>>>();
-    Handle<ExtendedMaterial<Glow>> plain = mats.add({StandardMaterial{}, Glow{{1, 0, 0, 1}, false}});
-    Handle<ExtendedMaterial<Glow>> doubled = mats.add({StandardMaterial{}, Glow{{1, 0, 0, 1}, true}});
+    Handle<ExtendedMaterial<Glow>> plain = mats.add({StandardMaterial{}, Glow{{1, 0, 0, 1}, false, nullptr}});
+    Handle<ExtendedMaterial<Glow>> doubled = mats.add({StandardMaterial{}, Glow{{1, 0, 0, 1}, true, nullptr}});
     Camera cam;
     cam.target = RenderTarget::to_image(target);
     w.spawn(cam, Camera3d{}, Projection{Perspective{glm::half_pi<float>(), 2, 0.1f, 100}},
