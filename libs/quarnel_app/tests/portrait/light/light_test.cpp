@@ -146,15 +146,15 @@ TEST_F(BoothLightWorld, RemovingTheBaseReapsItsVariantsInBothRigs) {
     frame();
     ASSERT_EQ(seen().portrait().variants.size(), 2u);
 
-    const engine::SystemId changed = w.register_system("booth_light_changed", [](engine::Res<BoothLight> l) {
-        EXPECT_TRUE(l.is_changed());
+    // One watcher, so every look after its first compares with the one before.
+    auto seen_change = std::make_shared<bool>(false);
+    const engine::SystemId watch = w.register_system("booth_light_watch", [seen_change](engine::Res<BoothLight> l) {
+        *seen_change = l.is_changed();
     });
-    const engine::SystemId unchanged = w.register_system("booth_light_unchanged", [](engine::Res<BoothLight> l) {
-        EXPECT_FALSE(l.is_changed());
-    });
-    ASSERT_TRUE(w.run_system(changed));  // its first look counts as a change; settle it
+    ASSERT_TRUE(w.run_system(watch));
     frame();
-    ASSERT_TRUE(w.run_system(unchanged)) << "a frame without removals leaves the light alone";
+    ASSERT_TRUE(w.run_system(watch));
+    EXPECT_FALSE(*seen_change) << "a frame without removals leaves the light alone";
 
     const MaterialId gone = base->id();
     base.reset();
@@ -162,7 +162,8 @@ TEST_F(BoothLightWorld, RemovingTheBaseReapsItsVariantsInBothRigs) {
     EXPECT_FALSE(seen().portrait().variants.contains(gone));
     EXPECT_FALSE(seen().model_pane().variants.contains(gone));
     EXPECT_TRUE(seen().portrait().variants.contains(keep.id()));
-    ASSERT_TRUE(w.run_system(changed));
+    ASSERT_TRUE(w.run_system(watch));
+    EXPECT_TRUE(*seen_change) << "reaping marks the light changed";
     frame();
     EXPECT_FALSE(store().contains(first)) << "the reaped variant was freed";
 
