@@ -60,6 +60,24 @@ struct Shots {
     std::vector<Image> images;
 };
 
+// Draws `left` and `right` on two half-width quads into a 16 x 8 target and keeps its screenshot in
+// Shots; false when no shot came within six frames.
+bool shoot_side_by_side(App& app, const Handle<ExtendedMaterial<Glow>>& left, const Handle<ExtendedMaterial<Glow>>& right) {
+    World& w = app.world();
+    Handle<Image> target = w.res_mut<Assets<Image>>()->add(Image::render_target(16, 8));
+    Handle<Mesh> half = w.res_mut<Assets<Mesh>>()->add(Mesh::quad(4, 8));
+    Camera cam;
+    cam.target = RenderTarget::to_image(target);
+    w.spawn(cam, Camera3d{}, Projection{Perspective{glm::half_pi<float>(), 2, 0.1f, 100}},
+            GlobalTransform{glm::translate(glm::mat4(1), glm::vec3(0, 0, 2))});
+    w.spawn(Mesh3d{half}, MeshMaterial3d<ExtendedMaterial<Glow>>{left}, GlobalTransform{glm::translate(glm::mat4(1), glm::vec3(-2, 0, 0))});
+    w.spawn(Mesh3d{half}, MeshMaterial3d<ExtendedMaterial<Glow>>{right}, GlobalTransform{glm::translate(glm::mat4(1), glm::vec3(2, 0, 0))});
+    Entity shot = w.spawn(Screenshot{RenderTarget::to_image(target)});
+    w.observe(shot, "keep", [](Trigger<ScreenshotCaptured> t, ResMut<Shots> s) { s->images.push_back(t.event().image); });
+    for (int i = 0; i < 6 && w.res<Shots>()->images.empty(); ++i) app.update();
+    return w.res<Shots>()->images.size() == 1;
+}
+
 TEST(ExtendedMaterial, OwnShaderUniformSharedStorageAndKey) {
     App app;
     platform::Window desc = quarnel_fixtures::offscreen_window(16, 16);
@@ -78,22 +96,10 @@ TEST(ExtendedMaterial, OwnShaderUniformSharedStorageAndKey) {
     ASSERT_TRUE(rw.res_mut<RenderDevice>()->device.queue().write_buffer(*shared, 0, {reinterpret_cast<const uint8_t*>(values), 8}));
     rw.insert_resource(MaterialSharedStorage{&*shared});
 
-    Handle<Image> target = w.res_mut<Assets<Image>>()->add(Image::render_target(16, 8));
-    Handle<Mesh> half = w.res_mut<Assets<Mesh>>()->add(Mesh::quad(4, 8));
     auto& mats = *w.res_mut<Assets<ExtendedMaterial<Glow>>>();
     Handle<ExtendedMaterial<Glow>> plain = mats.add({StandardMaterial{}, Glow{{1, 0, 0, 1}, false, nullptr}});
     Handle<ExtendedMaterial<Glow>> doubled = mats.add({StandardMaterial{}, Glow{{1, 0, 0, 1}, true, nullptr}});
-    Camera cam;
-    cam.target = RenderTarget::to_image(target);
-    w.spawn(cam, Camera3d{}, Projection{Perspective{glm::half_pi<float>(), 2, 0.1f, 100}},
-            GlobalTransform{glm::translate(glm::mat4(1), glm::vec3(0, 0, 2))});
-    w.spawn(Mesh3d{half}, MeshMaterial3d<ExtendedMaterial<Glow>>{plain}, GlobalTransform{glm::translate(glm::mat4(1), glm::vec3(-2, 0, 0))});
-    w.spawn(Mesh3d{half}, MeshMaterial3d<ExtendedMaterial<Glow>>{doubled}, GlobalTransform{glm::translate(glm::mat4(1), glm::vec3(2, 0, 0))});
-
-    Entity shot = w.spawn(Screenshot{RenderTarget::to_image(target)});
-    w.observe(shot, "keep", [](Trigger<ScreenshotCaptured> t, ResMut<Shots> s) { s->images.push_back(t.event().image); });
-    for (int i = 0; i < 6 && w.res<Shots>()->images.empty(); ++i) app.update();
-    ASSERT_EQ(w.res<Shots>()->images.size(), 1u);
+    ASSERT_TRUE(shoot_side_by_side(app, plain, doubled));
     const Image& img = w.res<Shots>()->images[0];
     auto red = [&](uint32_t x, uint32_t y) { return int(img.data[(size_t(y) * 16 + x) * 4]); };
     EXPECT_NEAR(red(4, 4), 137, 1) << "0.25 from the shared buffer, encoded as sRGB";
@@ -129,23 +135,11 @@ TEST(ExtendedMaterial, OwnStorageBufferTakesThePlaceOfTheSharedOne) {
     ASSERT_TRUE(shared && own);
     rw.insert_resource(MaterialSharedStorage{shared.get()});
 
-    Handle<Image> target = w.res_mut<Assets<Image>>()->add(Image::render_target(16, 8));
-    Handle<Mesh> half = w.res_mut<Assets<Mesh>>()->add(Mesh::quad(4, 8));
     auto& mats = *w.res_mut<Assets<ExtendedMaterial<Glow>>>();
     Handle<ExtendedMaterial<Glow>> world_lit = mats.add({StandardMaterial{}, Glow{{1, 0, 0, 1}, false, nullptr}});
     Handle<ExtendedMaterial<Glow>> own_lit = mats.add({StandardMaterial{}, Glow{{1, 0, 0, 1}, false, own}});
     own.reset();  // the material keeps its buffer alive
-    Camera cam;
-    cam.target = RenderTarget::to_image(target);
-    w.spawn(cam, Camera3d{}, Projection{Perspective{glm::half_pi<float>(), 2, 0.1f, 100}},
-            GlobalTransform{glm::translate(glm::mat4(1), glm::vec3(0, 0, 2))});
-    w.spawn(Mesh3d{half}, MeshMaterial3d<ExtendedMaterial<Glow>>{world_lit}, GlobalTransform{glm::translate(glm::mat4(1), glm::vec3(-2, 0, 0))});
-    w.spawn(Mesh3d{half}, MeshMaterial3d<ExtendedMaterial<Glow>>{own_lit}, GlobalTransform{glm::translate(glm::mat4(1), glm::vec3(2, 0, 0))});
-
-    Entity shot = w.spawn(Screenshot{RenderTarget::to_image(target)});
-    w.observe(shot, "keep", [](Trigger<ScreenshotCaptured> t, ResMut<Shots> s) { s->images.push_back(t.event().image); });
-    for (int i = 0; i < 6 && w.res<Shots>()->images.empty(); ++i) app.update();
-    ASSERT_EQ(w.res<Shots>()->images.size(), 1u);
+    ASSERT_TRUE(shoot_side_by_side(app, world_lit, own_lit));
     const Image& img = w.res<Shots>()->images[0];
     auto red = [&](uint32_t x, uint32_t y) { return int(img.data[(size_t(y) * 16 + x) * 4]); };
     EXPECT_NEAR(red(4, 4), 137, 1) << "0.25 from the shared buffer";
