@@ -78,14 +78,19 @@ void spawn_portrait_mirrors(engine::Commands& cmds, engine::Entity root, const e
                                  engine::InheritedVisibility{});
         engine::set_parent(mirror, root);
         if (part.billboard)
-            mirror.insert(portrait::PortraitBillboard{g.bone, uint8_t(part.billboard->kind),
-                                                      offset + part.billboard->pivot, g.attach, true, part.mesh,
-                                                      part.material});
+            mirror.insert(portrait::PortraitBillboard{.offset = offset + part.billboard->pivot,
+                                                      .mesh = part.mesh,
+                                                      .material = part.material,
+                                                      .attachment = g.attach,
+                                                      .joint = g.bone,
+                                                      .kind = uint8_t(part.billboard->kind)});
         else
-            mirror.insert(portrait::PortraitRider{part.mesh, {part.material}, g.bone, g.attach, offset, true});
+            mirror.insert(portrait::PortraitRider{
+                .mesh = part.mesh, .material = part.material, .offset = offset, .joint = g.bone, .attachment = g.attach});
     }
     if (!effect.emitters.empty())
-        cmds.entity(root).insert(portrait::PortraitEffects{effect.emitters, true, g.attach, offset, g.bone});
+        cmds.entity(root).insert(portrait::PortraitEffects{
+            .emitters = effect.emitters, .attachment = g.attach, .offset = offset, .joint = g.bone});
 }
 
 }  // namespace

@@ -86,14 +86,6 @@ struct SlotSpawn {
     float now = 0;
 };
 
-// The part's main material first, then its variants that exist, in variant order.
-std::vector<portrait::MaterialHandle> materials_of(const EntityPart& part) {
-    std::vector<portrait::MaterialHandle> out{part.material};
-    for (const auto& v : part.variants)
-        if (v) out.push_back(*v);
-    return out;
-}
-
 // One drawn piece (a mesh child or a free card) with its tag, bounds, fade, interior light and
 // material animation.
 engine::EntityCommands spawn_drawn(engine::Commands& cmds, const EntityPart& part, engine::Handle<engine::Mesh> mesh,
@@ -225,7 +217,9 @@ std::optional<engine::Entity> spawn_slot(engine::World& w, engine::Commands& cmd
         const auto mesh = s.palette && part.skinned_mesh ? *part.skinned_mesh : part.mesh;
         auto ec = spawn_drawn(cmds, part, mesh, s);
         ec.insert(engine::Visibility::Inherited)
-            .insert(portrait::PortraitRider{mesh, materials_of(part), point.joint, slot.attach, point.offset, true});
+            .insert(portrait::PortraitRider{
+                .mesh = mesh, .material = part.material, .offset = point.offset, .joint = point.joint,
+                .attachment = slot.attach});
         engine::set_parent(ec, r);
     }
     for (const EntityPart* part : cards) {
@@ -236,9 +230,12 @@ std::optional<engine::Entity> spawn_slot(engine::World& w, engine::Commands& cmd
             .insert(DespawnWith{r});
         auto mirror = cmds.spawn(engine::Transform{}, engine::GlobalTransform{}, engine::Visibility::Inherited,
                                  engine::InheritedVisibility{},
-                                 portrait::PortraitBillboard{point.joint, uint8_t(part->billboard->kind),
-                                                             point.offset + part->billboard->pivot, slot.attach, true,
-                                                             part->mesh, part->material});
+                                 portrait::PortraitBillboard{.offset = point.offset + part->billboard->pivot,
+                                                             .mesh = part->mesh,
+                                                             .material = part->material,
+                                                             .attachment = slot.attach,
+                                                             .joint = point.joint,
+                                                             .kind = uint8_t(part->billboard->kind)});
         engine::set_parent(mirror, r);
     }
 
@@ -247,7 +244,8 @@ std::optional<engine::Entity> spawn_slot(engine::World& w, engine::Commands& cmd
     const auto* unit_at = w.get<engine::Transform>(unit);
     const float unit_scale = unit_at ? std::max({unit_at->scale.x, unit_at->scale.y, unit_at->scale.z}) : 1.0f;
     if (!model.emitters.empty()) {
-        root.insert(portrait::PortraitEffects{model.emitters, true, slot.attach, point.offset, point.joint});
+        root.insert(portrait::PortraitEffects{
+            .emitters = model.emitters, .attachment = slot.attach, .offset = point.offset, .joint = point.joint});
         engine::Transform placement;
         placement.scale = glm::vec3(unit_scale);
         for (const auto& em : model.emitters) {
@@ -309,21 +307,18 @@ void reseat(engine::World& w, engine::Entity root, uint16_t joint, uint16_t atta
         stack.pop_back();
         if (auto* m = w.get_mut<portrait::PortraitRider>(e)) {
             m->joint = joint;
-            m->attach = attach;
+            m->attachment = attach;
             m->offset += shift;
-            m->changed = true;
         }
         if (auto* m = w.get_mut<portrait::PortraitBillboard>(e)) {
             m->joint = joint;
-            m->attach = attach;
-            if (m->pivot_offset) *m->pivot_offset += shift;
-            m->changed = true;
+            m->attachment = attach;
+            if (m->offset) *m->offset += shift;
         }
         if (auto* m = w.get_mut<portrait::PortraitEffects>(e)) {
             m->joint = joint;
-            m->attach = attach;
+            m->attachment = attach;
             m->offset += shift;
-            m->changed = true;
         }
         if (auto* g = w.get_mut<ItemGlow>(e)) {
             g->bone = joint;

@@ -126,7 +126,7 @@ bool spawn_group(engine::Commands& cmds, const EntityPart& part, const std::vect
                              engine::MeshMaterial3d<mm::ModelMaterial>{seeded}, model_part(part, ctx.kind_flags),
                              world_object(ctx.object), pick::PickMesh{part.batch.submesh},
                              DressedPart{std::nullopt, first}, engine::MeshTag{tag},
-                             portrait::PortraitPart{part.mesh, part.skinned_mesh, *set[0]});
+                             portrait::PortraitPart{part.mesh, *set[0], part.skinned_mesh});
         engine::set_parent(ec, ctx.unit);
         if (shared) ec.insert(DressedGroup{shared});
         if (ctx.kind_flags == 3) ec.insert(pick::GoPickPart{});

@@ -19,42 +19,48 @@ namespace quarnel_app::portrait {
 
 using MaterialHandle = engine::Handle<quarnel_world::model_mat::ModelMaterial>;
 
-// On every spawned part of a unit. The re-dressing rewrites `material` when it re-points the part.
+// On every drawn mesh of a unit's own body. `material` is the world's own material, before any
+// booth lighting; the re-dressing rewrites it when it re-points the part.
 struct PortraitPart {
     engine::Handle<engine::Mesh> mesh;
-    std::optional<engine::Handle<engine::Mesh>> skinned_mesh;
     MaterialHandle material;
+    std::optional<engine::Handle<engine::Mesh>> skinned_mesh;  // the same part skinned, when it is
 };
 
-// On the pivot of a camera-facing card: the booth rebuilds the card around the same joint.
-struct PortraitBillboard {
-    uint16_t joint = 0;
-    uint8_t kind = 0;
-    std::optional<glm::vec3> pivot_offset;
-    uint32_t attach = 0;   // the attachment id of a hung item's card; 0 for a body card
-    bool changed = false;  // set when a held item moved to another attachment
-    engine::Handle<engine::Mesh> mesh;
-    MaterialHandle material;
-};
-
-// On a part that rides a joint of the unit (hung items, effect models): the booth hangs a copy of
-// it on the same joint with the same offset.
+// On a non-skinned mesh hung on one joint (a held item, an attached model): the booth hangs a copy
+// on the same joint with the same offset. `offset` is in the joint's frame, engine axes;
+// `attachment` is the model's attachment-point id, absent when the mesh hangs on no such point.
 struct PortraitRider {
     engine::Handle<engine::Mesh> mesh;
-    std::vector<MaterialHandle> materials;
+    MaterialHandle material;
+    glm::vec3 offset{0.0f};
     uint16_t joint = 0;
-    uint32_t attach = 0;
-    glm::vec3 offset{0};
-    bool changed = true;
+    std::optional<uint16_t> attachment;
 };
 
-// The particle emitters of a hung model, for booths that run their own copies.
+// On a camera-facing card. The cards of an attachment (item glows) carry their position in the
+// joint's frame; a model's own cards carry neither offset nor attachment.
+struct PortraitBillboard {
+    std::optional<glm::vec3> offset;
+    engine::Handle<engine::Mesh> mesh;
+    MaterialHandle material;
+    std::optional<uint16_t> attachment;
+    uint16_t joint = 0;
+    uint8_t kind = 0;  // the billboard type as the model's bones give it
+};
+
+// On the holder of one attachment's particle emitters, for booths that run their own copies.
 struct PortraitEffects {
     std::vector<quarnel_assets::m2::ModelEmitter> emitters;
-    bool changed = true;
-    uint32_t attach = 0;
-    glm::vec3 offset{0};
+    std::optional<uint16_t> attachment;
+    glm::vec3 offset{0.0f};
     uint16_t joint = 0;
+};
+
+// Marks the hidden root of a stand-in model built from a creature display alone; its children's
+// description records come from that display's loaded model.
+struct PortraitStandIn {
+    uint32_t display = 0;
 };
 
 }  // namespace quarnel_app::portrait

@@ -366,6 +366,8 @@ TEST(DressPortraitRecords, PartsAndCardsCarryTheirMeshAndMaterialAndRedressRepoi
     EXPECT_EQ(cm.kind, 1);
     EXPECT_EQ(cm.mesh, card_mesh);
     EXPECT_EQ(cm.material, card_mat);
+    EXPECT_FALSE(cm.offset) << "a model's own card belongs to no attachment";
+    EXPECT_FALSE(cm.attachment);
     // The card itself lives outside the hierarchy and mirrors nothing.
     const auto card_entity = f.w.get<dr::DressedPart>(*pivot)->anchor;
     ASSERT_TRUE(card_entity);

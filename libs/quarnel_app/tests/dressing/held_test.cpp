@@ -311,10 +311,9 @@ TEST(DressHeldRigs, PartsCarryTheirMirrorAndInteriorLight) {
         ASSERT_EQ(drawn.size(), 1u);
         const auto& mirror = *f.w.get<portrait::PortraitRider>(drawn[0]);
         EXPECT_EQ(mirror.mesh, mesh);
-        ASSERT_EQ(mirror.materials.size(), 2u);
-        EXPECT_EQ(mirror.materials[0], material);
+        EXPECT_EQ(mirror.material, material) << "the world's own material, not a lit variant";
         EXPECT_EQ(mirror.joint, 2);
-        EXPECT_EQ(mirror.attach, 1u);
+        EXPECT_EQ(mirror.attachment, std::optional<uint16_t>(1));
         EXPECT_EQ(mirror.offset, glm::vec3(0.1f, 0, 0));
         const auto* interior = f.w.get<quarnel_world::lighting::interior::InteriorLit>(drawn[0]);
         ASSERT_TRUE(interior);
@@ -351,8 +350,7 @@ TEST(DressHeldRigs, EffectsHangUnderTheRoot) {
         const auto* effects = f.w.get<portrait::PortraitEffects>(r);
         ASSERT_TRUE(effects);
         EXPECT_EQ(effects->emitters.size(), 2u);
-        EXPECT_TRUE(effects->changed);
-        EXPECT_EQ(effects->attach, attach);
+        EXPECT_EQ(effects->attachment, std::optional<uint16_t>(attach));
         EXPECT_EQ(effects->joint, 2);
         EXPECT_EQ(effects->offset, f.w.get<dr::BoneAttach>(f.u)->attachments.at(attach).offset);
 
@@ -416,11 +414,7 @@ TEST(DressHeldRigs, AMovedItemReseatsItsMirrors) {
     const auto boards = f.under<portrait::PortraitBillboard>(r);
     ASSERT_EQ(riders.size(), 1u);
     ASSERT_EQ(boards.size(), 1u);
-    EXPECT_EQ(f.w.get<portrait::PortraitBillboard>(boards[0])->pivot_offset, glm::vec3(0.1f, 0.5f, 0));
-    // The booths have taken the first seating.
-    f.w.get_mut<portrait::PortraitRider>(riders[0])->changed = false;
-    f.w.get_mut<portrait::PortraitBillboard>(boards[0])->changed = false;
-    f.w.get_mut<portrait::PortraitEffects>(r)->changed = false;
+    EXPECT_EQ(f.w.get<portrait::PortraitBillboard>(boards[0])->offset, glm::vec3(0.1f, 0.5f, 0));
 
     // Sheathed: attachment 1 (joint 2, +x 0.1) → 32 (joint 1, +y 0.3).
     f.hold(0, 100, 32, 7);
@@ -433,19 +427,16 @@ TEST(DressHeldRigs, AMovedItemReseatsItsMirrors) {
 
     const auto& rider = *f.w.get<portrait::PortraitRider>(riders[0]);
     EXPECT_EQ(rider.joint, 1);
-    EXPECT_EQ(rider.attach, 32u);
+    EXPECT_EQ(rider.attachment, std::optional<uint16_t>(32));
     EXPECT_TRUE(near(rider.offset, to));
-    EXPECT_TRUE(rider.changed);
     const auto& board = *f.w.get<portrait::PortraitBillboard>(boards[0]);
     EXPECT_EQ(board.joint, 1);
-    EXPECT_EQ(board.attach, 32u);
-    EXPECT_TRUE(near(*board.pivot_offset, to + glm::vec3(0, 0.5f, 0)));
-    EXPECT_TRUE(board.changed);
+    EXPECT_EQ(board.attachment, std::optional<uint16_t>(32));
+    EXPECT_TRUE(near(*board.offset, to + glm::vec3(0, 0.5f, 0)));
     const auto& effects = *f.w.get<portrait::PortraitEffects>(r);
     EXPECT_EQ(effects.joint, 1);
-    EXPECT_EQ(effects.attach, 32u);
+    EXPECT_EQ(effects.attachment, std::optional<uint16_t>(32));
     EXPECT_TRUE(near(effects.offset, to));
-    EXPECT_TRUE(effects.changed);
     const auto& glow = *f.w.get<dr::ItemGlow>(r);
     EXPECT_EQ(glow.bone, 1);
     EXPECT_EQ(glow.attach, 32);

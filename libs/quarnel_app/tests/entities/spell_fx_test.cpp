@@ -494,24 +494,21 @@ TEST(DressGlowFx, AGlowOnAWeaponGetsItsEffectAndPortraitMirrors) {
     }
     ASSERT_EQ(riders.size(), 1u);
     EXPECT_EQ(riders[0]->mesh, (*effect.parts)[0].mesh);
-    EXPECT_EQ(riders[0]->materials, std::vector<mm::MaterialHandle>{(*effect.parts)[0].material});
+    EXPECT_EQ(riders[0]->material, (*effect.parts)[0].material);
     EXPECT_EQ(riders[0]->joint, 7);
-    EXPECT_EQ(riders[0]->attach, 1u);
+    EXPECT_EQ(riders[0]->attachment, std::optional<uint16_t>(1));
     EXPECT_EQ(riders[0]->offset, offset);
-    EXPECT_TRUE(riders[0]->changed);
     ASSERT_EQ(boards.size(), 1u);
     EXPECT_EQ(boards[0]->joint, 7);
-    EXPECT_EQ(boards[0]->pivot_offset, offset + glm::vec3(0, 0.5f, 0));
-    EXPECT_EQ(boards[0]->attach, 1u);
-    EXPECT_TRUE(boards[0]->changed);
+    EXPECT_EQ(boards[0]->offset, offset + glm::vec3(0, 0.5f, 0));
+    EXPECT_EQ(boards[0]->attachment, std::optional<uint16_t>(1));
     EXPECT_EQ(boards[0]->mesh, (*effect.parts)[1].mesh);
     const auto* fx_copy = f.w.get<quarnel_app::portrait::PortraitEffects>(root);
     ASSERT_TRUE(fx_copy);
     EXPECT_EQ(fx_copy->emitters.size(), 1u);
     EXPECT_EQ(fx_copy->offset, offset);
     EXPECT_EQ(fx_copy->joint, 7);
-    EXPECT_EQ(fx_copy->attach, 1u);
-    EXPECT_TRUE(fx_copy->changed);
+    EXPECT_EQ(fx_copy->attachment, std::optional<uint16_t>(1));
     EXPECT_EQ(f.with<quarnel_world::particles::ParticleEmitter>().size(), 1u);
 }
 
