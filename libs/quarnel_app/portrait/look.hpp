@@ -30,7 +30,7 @@ namespace quarnel_app::portrait {
 // On a unit's model entity: rises whenever the model's visible dressing changes in a way the
 // booths must notice. A model without it is at revision 0.
 struct ModelRevision {
-    uint32_t value = 0;
+    uint32_t v = 0;
 };
 
 // The description records of one unit, in the order the walk found them. The pointers reach into
