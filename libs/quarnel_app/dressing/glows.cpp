@@ -15,6 +15,7 @@
 #include "quarnel_app/dressing/types.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/entities/spell_fx.hpp"
+#include "quarnel_app/portrait/framing.hpp"
 #include "quarnel_app/portrait/parts.hpp"
 #include "quarnel_assets/paths.hpp"
 
@@ -49,21 +50,7 @@ void ensure_glow_models(entities::ItemGlows& glows, uint32_t visual, engine::Ass
 }
 
 std::optional<glm::vec3> attachment_point(const entities::display::DisplayModel& model, uint16_t id) {
-    const quarnel_assets::model::ModelAttachment* found = nullptr;
-    for (const auto& a : model.attachments)
-        if (a.id == id) {
-            found = &a;
-            break;
-        }
-    if (!found) return std::nullopt;
-    glm::vec3 p = found->offset;
-    int32_t j = found->joint;
-    for (size_t steps = 0; j >= 0; ++steps) {
-        if (size_t(j) >= model.pivots.size() || steps > model.pivots.size()) return std::nullopt;
-        p += model.pivots[size_t(j)].rest_translation;
-        j = model.pivots[size_t(j)].parent;
-    }
-    return p;
+    return portrait::framing::attachment_point(model.pivots, model.attachments, id);
 }
 
 namespace {
