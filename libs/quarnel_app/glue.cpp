@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 #include "engine/app/app.hpp"
@@ -14,6 +13,7 @@
 #include "quarnel_app/glue/backdrop.hpp"
 #include "quarnel_app/glue/dialog.hpp"
 #include "quarnel_app/glue_strings.hpp"
+#include "quarnel_app/portrait/glue_booth.hpp"
 #include "quarnel_app/sound/glue.hpp"
 #include "quarnel_assets/world_assets.hpp"
 
@@ -23,8 +23,6 @@ namespace {
 
 using widgets::BtnTexCoords;
 
-// The widest canvas, as a multiple of the window height.
-constexpr float kCanvasAspect = 1.6720427f;
 constexpr float kDragRadiansPerPixel = 0.0104719764f;  // 0.6 degrees at 768 logical pixels high
 constexpr float kReferenceHeight = 768;
 const glm::vec4 kCaptionDisabled = widgets::srgb(0.5f, 0.5f, 0.5f), kCaptionHot{1, 1, 1, 1};
@@ -179,18 +177,14 @@ void seat_outline_copies(PrimaryWindows windows, engine::Query<const widgets::Ou
 }
 
 CanvasInsets canvas_insets(uint32_t physical_width, uint32_t physical_height, float scale_factor) {
+    // The canvas is as wide as the pre-game scene's picture beside it.
+    namespace gb = portrait::glue_booth;
+    const auto widest = gb::pillarbox_for(gb::window_aspect(physical_width, physical_height, scale_factor));
+    if (!widest) return {};
     const float s = sane_scale(scale_factor);
-    const float w = float(physical_width), h = float(physical_height);
-    if (!((w / s) / std::max(h / s, 1.0f) > kCanvasAspect)) return {};
-    const uint32_t wide = std::max(physical_width, 1u), high = std::max(physical_height, 1u);
-    const float t_f = std::round(float(high) * kCanvasAspect);
-    uint32_t t = 0;
-    if (t_f >= float(std::numeric_limits<uint32_t>::max())) t = std::numeric_limits<uint32_t>::max();
-    else if (t_f > 0) t = uint32_t(t_f);
-    const uint32_t canvas = t == 0 ? 1 : std::min(t, wide);
-    const uint32_t left = (wide - canvas) / 2;
-    const uint32_t right = wide - canvas - left;
-    return {float(left) / s, float(right) / s};
+    const uint32_t wide = std::max(physical_width, 1u);
+    const gb::PillarboxColumns canvas = gb::pillarbox_columns(physical_width, physical_height, *widest);
+    return {float(canvas.x) / s, float(wide - canvas.width - canvas.x) / s};
 }
 
 void fit_glue_canvas(PrimaryWindows windows, engine::Query<engine::Mut<engine::Node>, engine::With<GlueCanvas>> canvases) {
