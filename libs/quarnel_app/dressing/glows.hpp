@@ -39,8 +39,8 @@ uint32_t effective_visual(const quarnel_formats::item_visuals::ItemVisualCatalog
 // Starts the loads of the visual's effect models not cached yet.
 void ensure_glow_models(entities::ItemGlows& glows, uint32_t visual, engine::AssetServer& server);
 
-// The model-space rest position of attachment `id`: its offset plus the rest offsets of its joint
-// chain (walked at most joint-count steps); none without the attachment or with a broken chain.
+// The model-space rest position of attachment `id` (the framing's attachment point of the model's
+// rest skeleton); none without the attachment or with a broken chain.
 std::optional<glm::vec3> attachment_point(const entities::display::DisplayModel& model, uint16_t id);
 
 void attach_item_glows(engine::World& world);

@@ -43,12 +43,7 @@ std::optional<glm::vec3> head_anchor(std::span<const quarnel_assets::model::Mode
                                      std::optional<uint16_t> head_joint,
                                      std::span<const quarnel_assets::model::ModelAttachment> attachments) {
     if (head_joint) return chain_sum(joints, *head_joint);
-    const auto it = std::find_if(attachments.begin(), attachments.end(),
-                                 [](const auto& a) { return a.id == kHeadAttachment; });
-    if (it == attachments.end()) return std::nullopt;
-    const auto base = chain_sum(joints, it->joint);
-    if (!base) return std::nullopt;
-    return *base + it->offset;
+    return attachment_point(joints, attachments, kHeadAttachment);
 }
 
 std::optional<glm::vec3> attachment_point(std::span<const quarnel_assets::model::ModelJoint> joints,
