@@ -6,6 +6,8 @@
 #include "quarnel_app/dressing/merged.hpp"
 #include "quarnel_app/dressing/twist.hpp"
 #include "quarnel_app/entities/plugin.hpp"
+#include "quarnel_app/portrait/dressup.hpp"
+#include "quarnel_app/portrait/preview_bakes.hpp"
 #include "quarnel_world/colliders.hpp"
 
 namespace quarnel_app::dressing {
@@ -14,11 +16,11 @@ void plugin(engine::App& app) {
     engine::World& w = app.world();
     w.init_resource<MergedFormsCache>();
     // The screens' looks and the booths' bakes, empty until a screen asks for a preview.
-    w.init_resource<GluePreview>();
-    w.init_resource<DressUpPreview>();
-    w.init_resource<GluePreviewBake>();
-    w.init_resource<GluePetBake>();
-    w.init_resource<DressUpBake>();
+    w.init_resource<portrait::glue_booth::GluePreview>();
+    w.init_resource<portrait::dressup::DressUpPreview>();
+    w.init_resource<portrait::glue_booth::GluePreviewBake>();
+    w.init_resource<portrait::glue_booth::GluePetBake>();
+    w.init_resource<portrait::dressup::DressUpBake>();
     app.add_systems(engine::Update, engine::system<&despawn_orphans>("quarnel_app::dressing::despawn_orphans")
                                         .after(entities::EntityVisualsSet));
     // Transports carry their collision bodies along once their world transforms are known.

@@ -7,6 +7,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/creature_anim/spell_visual.hpp"
+#include "quarnel_app/dressing/char_skin.hpp"
 #include "quarnel_app/dressing/glows.hpp"
 #include "quarnel_app/dressing/item_models.hpp"
 #include "quarnel_app/dressing/log.hpp"
@@ -16,6 +17,20 @@
 #include "quarnel_world/model_mat/batch.hpp"
 
 namespace quarnel_app::dressing {
+
+namespace glue_booth = portrait::glue_booth;
+namespace dressup = portrait::dressup;
+using dressup::DressUpBake;
+using dressup::DressUpLook;
+using dressup::DressUpPreview;
+using glue_booth::CreateLook;
+using glue_booth::GhostLook;
+using glue_booth::GlueLook;
+using glue_booth::GluePetBake;
+using glue_booth::GluePreview;
+using glue_booth::GluePreviewBake;
+using glue_booth::NoLook;
+using glue_booth::SelectLook;
 
 namespace {
 
@@ -33,7 +48,10 @@ struct Want {
 // A model that is done: loaded with its parts, or failed (settled, drawn as nothing).
 bool settled(const DisplayModel* m) { return m && !m->pending(); }
 
-MaterialTwins own_twins(const EntityPart& p) { return {p.variants[2], p.variants[4]}; }
+// A part's own blended twin and its depth pre-fill (the entity variants are matte, interior,
+// interior blend, blend, pre-fill).
+std::optional<MaterialHandle> own_blend(const EntityPart& p) { return p.variants[3]; }
+std::optional<MaterialHandle> own_prefill(const EntityPart& p) { return p.variants[4]; }
 
 const quarnel_assets::model::ModelAttachment* first_attachment(const DisplayModel& m, uint16_t id) {
     for (const auto& a : m.attachments)
@@ -42,23 +60,23 @@ const quarnel_assets::model::ModelAttachment* first_attachment(const DisplayMode
 }
 
 // The parts of an item or effect model as riders and billboards on a body bone.
-void hang(const DisplayModel& m, glm::vec3 offset, int16_t bone, Assembled& out) {
+void hang(const DisplayModel& m, glm::vec3 offset, uint16_t joint, Assembled& out) {
     if (m.parts)
         for (const auto& p : *m.parts) {
             if (p.billboard)
-                out.billboards.push_back(
-                    {p.mesh, p.material, own_twins(p), offset + p.billboard->pivot, bone, uint8_t(p.billboard->kind)});
+                out.billboards.push_back({p.mesh, p.material, own_blend(p), own_prefill(p), offset + p.billboard->pivot,
+                                          joint, uint8_t(p.billboard->kind)});
             else
-                out.riders.push_back({p.mesh, p.material, own_twins(p), offset, bone});
+                out.riders.push_back({p.mesh, p.material, own_blend(p), own_prefill(p), offset, joint});
         }
-    if (!m.emitters.empty()) out.effects.push_back({m.emitters, offset, bone});
+    if (!m.emitters.empty()) out.effects.push_back({m.emitters, offset, joint});
 }
 
 template <class Bake>
 void clear_bake(Bake& b) {
-    const uint64_t g = b.generation + 1;
+    const uint64_t revision = b.revision + 1;
     b = Bake{};
-    b.generation = g;
+    b.revision = revision;
 }
 
 struct GhostArm {
@@ -94,7 +112,7 @@ std::optional<GhostArm> ghost_arm(engine::World& w, const DisplayModel& body, bo
             loading = true;
             continue;
         }
-        hang(it->second, at->offset, int16_t(at->joint), arm.lists);
+        hang(it->second, at->offset, at->joint, arm.lists);
     }
     return arm;
 }
@@ -233,21 +251,22 @@ std::optional<Assembled> assemble(engine::World& w, const PreviewLook& look) {
     for (const auto& p : *body->parts) {
         if (visible && !visible->contains(p.geoset)) continue;
         if (p.billboard) continue;
+        // A skinned part's set: base, matte, interior, interior blend, blend, pre-fill.
         const MaterialSet* set = skin_set_of(p, &skins);
-        out.parts.push_back({p.mesh, set ? *(*set)[0] : p.material, p.variants[3],
-                             set ? MaterialTwins{(*set)[2], (*set)[5]} : own_twins(p), nullptr});
+        out.parts.push_back({p.mesh, set ? *(*set)[0] : p.material, p.skinned_mesh, set ? (*set)[4] : own_blend(p),
+                             set ? (*set)[5] : own_prefill(p), nullptr});
     }
     for (const auto& p : *body->parts)
         if (p.billboard && (!visible || visible->contains(p.geoset)))
-            out.billboards.push_back({p.mesh, p.material, own_twins(p), glm::vec3(0.0f), int16_t(p.billboard->bone),
-                                      uint8_t(p.billboard->kind)});
+            out.billboards.push_back({p.mesh, p.material, own_blend(p), own_prefill(p), glm::vec3(0.0f),
+                                      p.billboard->bone, uint8_t(p.billboard->kind)});
 
     if (items)
         for (const Want& x : wants) {
             const auto* at = first_attachment(*body, x.attachment);
             const auto* m = item_model(*items, x.display, x.kind);
             if (!at || !m || !m->usable()) continue;
-            hang(*m, at->offset, int16_t(at->joint), out);
+            hang(*m, at->offset, at->joint, out);
             const auto* paths = glows ? glows->catalog.effects(x.visual) : nullptr;
             if (!paths) continue;
             for (uint16_t i = 0; i < 5; ++i) {
@@ -255,7 +274,7 @@ std::optional<Assembled> assemble(engine::World& w, const PreviewLook& look) {
                 const auto local = attachment_point(*m, i);
                 auto it = glows->models.find(*(*paths)[i]);
                 if (!local || it == glows->models.end() || !it->second.usable()) continue;
-                hang(it->second, at->offset + *local, int16_t(at->joint), out);
+                hang(it->second, at->offset + *local, at->joint, out);
             }
         }
     return out;
@@ -356,12 +375,11 @@ void build_glue_preview(engine::World& w) {
     bake->riders = std::move(out->riders);
     bake->effects = std::move(out->effects);
     bake->billboards = std::move(out->billboards);
-    bake->generation += 1;
+    bake->revision += 1;
     bake->ghost = ghost_look_out;
     bake->look = look;
     bake->display = pl.display;
-    bake->right_hand = out->right_hand;
-    bake->left_hand = out->left_hand;
+    bake->grips = glue_booth::grips_of(out->right_hand, out->left_hand);
     st->built = true;
 }
 
@@ -388,10 +406,11 @@ void build_glue_pet(engine::World& w) {
         if (m->parts)
             for (const auto& p : *m->parts) {
                 if (p.billboard)
-                    next.billboards.push_back({p.mesh, p.material, own_twins(p), glm::vec3(0.0f),
-                                               int16_t(p.billboard->bone), uint8_t(p.billboard->kind)});
+                    next.billboards.push_back({p.mesh, p.material, own_blend(p), own_prefill(p), glm::vec3(0.0f),
+                                               p.billboard->bone, uint8_t(p.billboard->kind)});
                 else
-                    next.parts.push_back({p.mesh, p.material, p.variants[3], own_twins(p), p.batch.alpha_track});
+                    next.parts.push_back({p.mesh, p.material, p.skinned_mesh, own_blend(p), own_prefill(p),
+                                          p.batch.alpha_track});
             }
         next.emitters = m->emitters;
         std::optional<float> scale;
@@ -402,7 +421,7 @@ void build_glue_pet(engine::World& w) {
         engine::log::debug(kLog, "glue pet: display {} (family {} level {}) → {} parts, {} camera-facing, scale {:.3}",
                            pet[0], pet[2], pet[1], next.parts.size(), next.billboards.size(), next.scale);
         auto* bake = w.res_mut<GluePetBake>();
-        next.generation = bake->generation + 1;
+        next.revision = bake->revision + 1;
         *bake = std::move(next);
         st->built = true;
         return;
@@ -422,23 +441,22 @@ void build_dressup_preview(engine::World& w) {
     const auto* preview = w.res<DressUpPreview>();
     if (!w.res<entities::Creatures>()) return;
     const DressUpLook look = *preview->look;
-    PreviewLook pl{look.emblem, look.display, look.equipment, 0, true, look.race, look.sex, look.skin, look.face,
-                   look.hair_style, look.hair_colour, look.facial_hair};
+    PreviewLook pl{look.emblem, look.display, look.items, 0, true, look.race, look.gender, look.skin, look.face,
+                   look.hair_style, look.hair_color, look.facial_hair};
     auto out = assemble(w, pl);
     if (!out) return;
     engine::log::debug(kLog, "dressup preview: race {} sex {} display {} → {} parts, {} riders, {} camera-facing, {} effect model(s)",
-                       look.race, look.sex, look.display, out->parts.size(), out->riders.size(), out->billboards.size(),
-                       out->effects.size());
+                       look.race, look.gender, look.display, out->parts.size(), out->riders.size(),
+                       out->billboards.size(), out->effects.size());
     auto* bake = w.res_mut<DressUpBake>();
     bake->parts = std::move(out->parts);
     bake->riders = std::move(out->riders);
     bake->effects = std::move(out->effects);
     bake->billboards = std::move(out->billboards);
-    bake->generation += 1;
+    bake->revision += 1;
     bake->look = look;
     bake->display = look.display;
-    bake->right_hand = out->right_hand;
-    bake->left_hand = out->left_hand;
+    bake->grips = glue_booth::grips_of(out->right_hand, out->left_hand);
     st->built = true;
 }
 

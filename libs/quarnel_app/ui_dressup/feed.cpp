@@ -30,7 +30,7 @@ void close_when_hidden(const UiScript& ui, engine::ResMut<DressUpRoom>& room) {
     room.edit().close();
 }
 
-void follow_facing(const UiScript& ui, engine::ResMut<dressing::DressUpPreview>& preview) {
+void follow_facing(const UiScript& ui, engine::ResMut<portrait::dressup::DressUpPreview>& preview) {
     const float facing = ui.model_pane_facing(kModelFrame);
     if (preview.get().facing != facing) preview.edit().facing = facing;
 }
@@ -47,7 +47,8 @@ void apply_intents(DressUpRoom& room, const std::vector<DressupIntent>& intents)
     }
 }
 
-void feed_dressup(ScriptHost vm, engine::ResMut<DressUpRoom> room, engine::ResMut<dressing::DressUpPreview> preview,
+void feed_dressup(ScriptHost vm, engine::ResMut<DressUpRoom> room,
+                  engine::ResMut<portrait::dressup::DressUpPreview> preview,
                   engine::Option<engine::Res<items::Items>> items,
                   engine::Option<engine::ResMut<::quarnel_app::net::NetCommands>> commands, SelfObject self,
                   engine::Option<engine::Res<ui_guild::GuildState>> guilds) {

@@ -10,10 +10,10 @@
 
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/dressing/preview.hpp"
 #include "quarnel_app/items/items.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/portrait/dressup.hpp"
 #include "quarnel_app/ui_dressup/room.hpp"
 #include "quarnel_ui/script/dressup/state.hpp"
 
@@ -39,7 +39,8 @@ using SelfObject =
 // The verbs in call order.
 void apply_intents(DressUpRoom& room, const std::vector<quarnel_ui::script::dressup::DressupIntent>& intents);
 
-void feed_dressup(ScriptHost vm, engine::ResMut<DressUpRoom> room, engine::ResMut<dressing::DressUpPreview> preview,
+void feed_dressup(ScriptHost vm, engine::ResMut<DressUpRoom> room,
+                  engine::ResMut<portrait::dressup::DressUpPreview> preview,
                   engine::Option<engine::Res<items::Items>> items,
                   engine::Option<engine::ResMut<::quarnel_app::net::NetCommands>> commands, SelfObject self,
                   engine::Option<engine::Res<ui_guild::GuildState>> guilds);

@@ -1,7 +1,7 @@
 #include "quarnel_app/ui_dressup/plugin.hpp"
 
 #include "engine/app/main_schedule.hpp"
-#include "quarnel_app/dressing/preview.hpp"
+#include "quarnel_app/portrait/dressup.hpp"
 #include "quarnel_app/ui_dressup/feed.hpp"
 #include "quarnel_app/ui_dressup/room.hpp"
 #include "quarnel_app/ui_guild/state.hpp"
@@ -14,7 +14,7 @@ void DressUpUiPlugin::build(engine::App& app) {
     app.init_resource<DressUpRoom>();
     // What the feed writes beside its own state: the preview it dresses and the guild records the
     // emblem comes from.
-    app.init_resource<dressing::DressUpPreview>();
+    app.init_resource<portrait::dressup::DressUpPreview>();
     app.init_resource<ui_guild::GuildState>();
     app.add_systems(engine::Update,
                     engine::system<&feed_dressup>("quarnel_app::ui_dressup::feed_dressup").in_set(UiFeed));

@@ -41,9 +41,9 @@ Side showing(const SlotLook& look) { return look.first != 0 ? Side{look, true} :
 
 }  // namespace
 
-dressing::EquipSlots shown_slots(const DressUpRoom& room, const ObjectFields& player, const items::Items* items,
-                                 net::NetCommands* commands) {
-    dressing::EquipSlots out{};
+portrait::dressup::EquipSlots shown_slots(const DressUpRoom& room, const ObjectFields& player,
+                                          const items::Items* items, net::NetCommands* commands) {
+    portrait::dressup::EquipSlots out{};
     for (const uint8_t slot : kShownSlots) {
         if (const auto& tried = room.slots[slot]) {
             out[slot] = *tried;
@@ -57,7 +57,7 @@ dressing::EquipSlots shown_slots(const DressUpRoom& room, const ObjectFields& pl
     return out;
 }
 
-void place_weapons(const DressUpRoom& room, dressing::EquipSlots& shown) {
+void place_weapons(const DressUpRoom& room, portrait::dressup::EquipSlots& shown) {
     Side main_side, off_side;
     if (!room.slots[kMainHand]) main_side = showing(shown[kMainHand]);
     if (!room.slots[kOffHand]) off_side = showing(shown[kOffHand]);
@@ -78,22 +78,23 @@ void place_weapons(const DressUpRoom& room, dressing::EquipSlots& shown) {
     if (off_side.held) shown[is_ranged(off_side.look.second) ? kRanged : kOffHand] = off_side.look;
 }
 
-std::optional<dressing::DressUpLook> dressup_scene(const DressUpRoom& room, const ObjectFields* player,
-                                                   std::optional<uint32_t> display, const items::Items* items,
-                                                   const ui_guild::GuildState* guilds, net::NetCommands* commands) {
+std::optional<portrait::dressup::DressUpLook> dressup_scene(const DressUpRoom& room, const ObjectFields* player,
+                                                            std::optional<uint32_t> display, const items::Items* items,
+                                                            const ui_guild::GuildState* guilds,
+                                                            net::NetCommands* commands) {
     if (!player || !room.open || !display) return std::nullopt;
-    const std::optional<uint8_t> race = player->unit_race(), sex = player->unit_gender();
-    if (!race || !sex) return std::nullopt;
-    dressing::DressUpLook look;
+    const std::optional<uint8_t> race = player->unit_race(), gender = player->unit_gender();
+    if (!race || !gender) return std::nullopt;
+    portrait::dressup::DressUpLook look;
     look.display = *display;
-    look.equipment = shown_slots(room, *player, items, commands);
-    place_weapons(room, look.equipment);
+    look.items = shown_slots(room, *player, items, commands);
+    place_weapons(room, look.items);
     look.race = *race;
-    look.sex = *sex;
+    look.gender = *gender;
     look.skin = player->player_skin().value_or(0);
     look.face = player->player_face().value_or(0);
     look.hair_style = player->player_hair_style().value_or(0);
-    look.hair_colour = player->player_hair_color().value_or(0);
+    look.hair_color = player->player_hair_color().value_or(0);
     look.facial_hair = player->player_facial_hair().value_or(0);
     if (guilds) look.emblem = ui_guild::unit_guild_emblem(*player, *guilds, commands);
     return look;

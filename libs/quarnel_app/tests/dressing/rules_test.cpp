@@ -17,6 +17,7 @@
 #include "quarnel_app/dressing/sheath.hpp"
 #include "quarnel_app/dressing/twist.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/portrait/preview_bakes.hpp"
 #include "quarnel_formats/items.hpp"
 #include "quarnel_formats/spell_visual.hpp"
 #include "quarnel_world/model_mat/material.hpp"
@@ -25,6 +26,7 @@
 namespace {
 
 namespace dr = quarnel_app::dressing;
+namespace glue = quarnel_app::portrait::glue_booth;
 namespace ent = quarnel_app::entities;
 namespace mm = quarnel_world::model_mat;
 using dr::ItemModelKind;
@@ -405,10 +407,10 @@ TEST(DressPreview, OutfitSlotsAndGhostTint) {
     quarnel_formats::spell_visual::VisualKit kit;
     EXPECT_FALSE(dr::ghost_look(kit));
     kit.procs[0] = quarnel_formats::spell_visual::CharProc{{8421504.6f, 0, 0, 0}, 1};
-    EXPECT_EQ(dr::ghost_look(kit), (dr::GhostLook{1.0f, {128, 128, 129}}));
+    EXPECT_EQ(dr::ghost_look(kit), (glue::GhostLook{1.0f, {128, 128, 129}}));
     kit.procs[2] = quarnel_formats::spell_visual::CharProc{{0.4f, 0, 0, 0}, 14};
     kit.procs[3] = quarnel_formats::spell_visual::CharProc{{99, 0, 0, 0}, 11};
-    EXPECT_EQ(dr::ghost_look(kit), (dr::GhostLook{0.4f, {128, 128, 129}}));
+    EXPECT_EQ(dr::ghost_look(kit), (glue::GhostLook{0.4f, {128, 128, 129}}));
 }
 
 }  // namespace

@@ -29,6 +29,8 @@
 #include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/net/state.hpp"
+#include "quarnel_app/portrait/glue_booth.hpp"
+#include "quarnel_app/portrait/preview_bakes.hpp"
 #include "quarnel_assets/mpq_source.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
 #include "quarnel_app/tests/road_world.hpp"
@@ -49,6 +51,7 @@ namespace fx = quarnel_fixtures::world;
 namespace inst = quarnel_fixtures::installation;
 namespace ent = quarnel_app::entities;
 namespace dr = quarnel_app::dressing;
+namespace glue = quarnel_app::portrait::glue_booth;
 namespace mm = quarnel_world::model_mat;
 using K = ev::SessionEventKind;
 using ev::SessionEvent;
@@ -212,9 +215,9 @@ TEST(DressRoad, UnitsFromTheServerAppearDressed) {
     EXPECT_TRUE(shows_part(self, 1));
 
     // A glue preview of a new character bakes once its body is loaded.
-    w.res_mut<dr::GluePreview>()->look = dr::CreateLook{1, 0, 1, 0, 0, 0, 0, 0};
-    ASSERT_TRUE(t.frames_until([&] { return w.res<dr::GluePreviewBake>()->generation == 1; }));
-    EXPECT_FALSE(w.res<dr::GluePreviewBake>()->parts.empty());
+    w.res_mut<glue::GluePreview>()->look = glue::CreateLook{1, 0, 1, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(t.frames_until([&] { return w.res<glue::GluePreviewBake>()->revision == 1; }));
+    EXPECT_FALSE(w.res<glue::GluePreviewBake>()->parts.empty());
 
     w.write(engine::AppExit::success());
     t.app.update();

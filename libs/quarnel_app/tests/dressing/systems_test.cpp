@@ -32,6 +32,8 @@
 #include "quarnel_app/items/items.hpp"
 #include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/portrait/dressup.hpp"
+#include "quarnel_app/portrait/preview_bakes.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/model_mat/material.hpp"
@@ -46,6 +48,8 @@
 namespace {
 
 namespace dr = quarnel_app::dressing;
+namespace dressup = quarnel_app::portrait::dressup;
+namespace glue = quarnel_app::portrait::glue_booth;
 namespace ent = quarnel_app::entities;
 namespace mm = quarnel_world::model_mat;
 namespace net = quarnel_app::net;
@@ -622,50 +626,50 @@ TEST(DressSkin, TheForcedAtlasPaintsAQueuedJobHere) {
 
 // ---- previews ----------------------------------------------------------------------------------
 
-TEST(DressPreview, GenerationsMoveOnlyWithTheLook) {
+TEST(DressPreview, RevisionsMoveOnlyWithTheLook) {
     Fixture f;
-    f.w.insert_resource(dr::DressUpPreview{});
-    f.w.insert_resource(dr::DressUpBake{});
+    f.w.insert_resource(dressup::DressUpPreview{});
+    f.w.insert_resource(dressup::DressUpBake{});
     dr::build_dressup_preview(f.w);
-    EXPECT_EQ(f.w.res<dr::DressUpBake>()->generation, 0u);  // nothing to clear
-    dr::DressUpLook look;
+    EXPECT_EQ(f.w.res<dressup::DressUpBake>()->revision, 0u);  // nothing to clear
+    dressup::DressUpLook look;
     look.display = 7;
-    f.w.res_mut<dr::DressUpPreview>()->look = look;
+    f.w.res_mut<dressup::DressUpPreview>()->look = look;
     dr::build_dressup_preview(f.w);
-    EXPECT_EQ(f.w.res<dr::DressUpBake>()->generation, 0u);  // the body is not loaded: waits
+    EXPECT_EQ(f.w.res<dressup::DressUpBake>()->revision, 0u);  // the body is not loaded: waits
     f.w.res_mut<ent::Creatures>()->displays.emplace(7, f.display(2));
     dr::build_dressup_preview(f.w);
-    EXPECT_EQ(f.w.res<dr::DressUpBake>()->generation, 1u);
-    EXPECT_EQ(f.w.res<dr::DressUpBake>()->parts.size(), 2u);
+    EXPECT_EQ(f.w.res<dressup::DressUpBake>()->revision, 1u);
+    EXPECT_EQ(f.w.res<dressup::DressUpBake>()->parts.size(), 2u);
     dr::build_dressup_preview(f.w);
-    EXPECT_EQ(f.w.res<dr::DressUpBake>()->generation, 1u);
-    f.w.res_mut<dr::DressUpPreview>()->look.reset();
+    EXPECT_EQ(f.w.res<dressup::DressUpBake>()->revision, 1u);
+    f.w.res_mut<dressup::DressUpPreview>()->look.reset();
     dr::build_dressup_preview(f.w);
     dr::build_dressup_preview(f.w);
-    EXPECT_EQ(f.w.res<dr::DressUpBake>()->generation, 2u);
-    EXPECT_TRUE(f.w.res<dr::DressUpBake>()->parts.empty());
+    EXPECT_EQ(f.w.res<dressup::DressUpBake>()->revision, 2u);
+    EXPECT_TRUE(f.w.res<dressup::DressUpBake>()->parts.empty());
 }
 
 TEST(DressPreview, AListedCharactersPetBakesAndGoesWithTheLook) {
     Fixture f;
-    f.w.insert_resource(dr::GluePreview{});
-    f.w.insert_resource(dr::GluePetBake{});
+    f.w.insert_resource(glue::GluePreview{});
+    f.w.insert_resource(glue::GluePetBake{});
     f.w.res_mut<ent::Creatures>()->displays.emplace(7, f.display(2));
-    dr::SelectLook listed;
+    glue::SelectLook listed;
     listed.pet_display = 7;
-    listed.items[15] = quarnel_app::portrait::glue_booth::SelectItem{5000, 13};
-    f.w.res_mut<dr::GluePreview>()->look = listed;
+    listed.items[15] = glue::SelectItem{5000, 13};
+    f.w.res_mut<glue::GluePreview>()->look = listed;
     dr::build_glue_pet(f.w);
-    const auto& bake = *f.w.res<dr::GluePetBake>();
-    EXPECT_EQ(bake.generation, 1u);
+    const auto& bake = *f.w.res<glue::GluePetBake>();
+    EXPECT_EQ(bake.revision, 1u);
     EXPECT_EQ(bake.display, 7u);
     EXPECT_EQ(bake.parts.size(), 2u);
     dr::build_glue_pet(f.w);
-    EXPECT_EQ(f.w.res<dr::GluePetBake>()->generation, 1u);  // unchanged look: nothing rebuilt
-    f.w.res_mut<dr::GluePreview>()->look = dr::NoLook{};
+    EXPECT_EQ(f.w.res<glue::GluePetBake>()->revision, 1u);  // unchanged look: nothing rebuilt
+    f.w.res_mut<glue::GluePreview>()->look = glue::NoLook{};
     dr::build_glue_pet(f.w);
-    EXPECT_EQ(f.w.res<dr::GluePetBake>()->display, 0u);
-    EXPECT_TRUE(f.w.res<dr::GluePetBake>()->parts.empty());
+    EXPECT_EQ(f.w.res<glue::GluePetBake>()->display, 0u);
+    EXPECT_TRUE(f.w.res<glue::GluePetBake>()->parts.empty());
 }
 
 TEST(DressPreview, AFailedItemModelIsLeftOutNotWaitedFor) {
@@ -682,6 +686,81 @@ TEST(DressPreview, AFailedItemModelIsLeftOutNotWaitedFor) {
     ASSERT_TRUE(out);
     EXPECT_TRUE(out->riders.empty());
     EXPECT_TRUE(out->right_hand);
+}
+
+// The booth fades a ghost through each piece's blended twin and its pre-fill, and draws a skinned
+// body part through its skinned mesh: the bake must carry those of the piece itself.
+TEST(DressPreview, TheBakeCarriesEachPiecesTwinsSkinnedMeshAndGrips) {
+    Fixture f;
+    // Entity variants: matte, interior, interior blend, blend, pre-fill; all distinct.
+    auto with_variants = [&](ent::display::EntityPart p) {
+        for (auto& v : p.variants) v = f.material();
+        return p;
+    };
+    DisplayModel body = f.display(0);
+    body.parts->push_back(with_variants(f.part()));
+    body.parts->back().skinned_mesh = f.mesh();
+    body.parts->push_back(with_variants(f.part()));
+    body.parts->back().billboard = quarnel_assets::model::BillboardInfo{};
+    body.parts->back().billboard->bone = 5;
+    body.parts->back().billboard->kind = quarnel_m2::models::types::BillboardKind::LockY;
+    body.attachments = {{glm::vec3(1, 0, 0), 1, 3}, {glm::vec3(2, 0, 0), 2, 4}};
+    const ent::display::EntityPart body_part = (*body.parts)[0], body_card = (*body.parts)[1];
+    f.w.res_mut<ent::Creatures>()->displays.emplace(7, std::move(body));
+    DisplayModel weapon = f.display(0);
+    weapon.parts->push_back(with_variants(f.part()));
+    const ent::display::EntityPart blade = (*weapon.parts)[0];
+    auto& items = f.w.res_mut<ent::ItemDisplays>()->models;
+    for (uint32_t display : {5000u, 5001u})
+        items.emplace(dr::item_model_key(display, dr::ItemModelKind::of(dr::ItemModelKind::Weapon)), weapon);
+    f.w.insert_resource(dressup::DressUpPreview{});
+    f.w.insert_resource(dressup::DressUpBake{});
+
+    struct Case {
+        const char* what;
+        bool main_hand, off_hand;
+        uint16_t grips;
+        std::vector<uint16_t> rider_joints;
+    };
+    const Case cases[] = {
+        {"empty hands", false, false, 0x0000, {}},
+        {"a main-hand weapon is held in the right hand", true, false, 0x0001, {3}},
+        {"an off-hand weapon is held in the left hand", false, true, 0x0100, {4}},
+        {"both hands", true, true, 0x0101, {3, 4}},
+    };
+    uint64_t revision = 0;
+    for (const Case& c : cases) {
+        dressup::DressUpLook look;
+        look.display = 7;
+        look.race = uint8_t(revision);  // a new look for every case
+        if (c.main_hand) look.items[15] = {5000, 13};
+        if (c.off_hand) look.items[16] = {5001, 13};
+        f.w.res_mut<dressup::DressUpPreview>()->look = look;
+        dr::build_dressup_preview(f.w);
+        const auto& bake = *f.w.res<dressup::DressUpBake>();
+        ASSERT_EQ(bake.revision, ++revision) << c.what;
+        EXPECT_EQ(bake.grips, c.grips) << c.what;
+
+        ASSERT_EQ(bake.parts.size(), 1u) << c.what;
+        EXPECT_EQ(bake.parts[0].material, body_part.material) << c.what;
+        EXPECT_EQ(bake.parts[0].skinned_mesh, body_part.skinned_mesh) << c.what;
+        EXPECT_EQ(bake.parts[0].blend, body_part.variants[3]) << c.what;
+        EXPECT_EQ(bake.parts[0].prefill, body_part.variants[4]) << c.what;
+
+        ASSERT_EQ(bake.billboards.size(), 1u) << c.what;
+        EXPECT_EQ(bake.billboards[0].joint, 5u) << c.what;
+        EXPECT_EQ(bake.billboards[0].kind, uint8_t(quarnel_m2::models::types::BillboardKind::LockY)) << c.what;
+        EXPECT_EQ(bake.billboards[0].blend, body_card.variants[3]) << c.what;
+        EXPECT_EQ(bake.billboards[0].prefill, body_card.variants[4]) << c.what;
+
+        ASSERT_EQ(bake.riders.size(), c.rider_joints.size()) << c.what;
+        for (size_t i = 0; i < bake.riders.size(); ++i) {
+            EXPECT_EQ(bake.riders[i].joint, c.rider_joints[i]) << c.what;
+            EXPECT_EQ(bake.riders[i].material, blade.material) << c.what;
+            EXPECT_EQ(bake.riders[i].blend, blade.variants[3]) << c.what;
+            EXPECT_EQ(bake.riders[i].prefill, blade.variants[4]) << c.what;
+        }
+    }
 }
 
 

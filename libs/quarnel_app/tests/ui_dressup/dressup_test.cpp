@@ -77,7 +77,7 @@ qnet::ObjectFields player(const std::map<uint16_t, uint32_t>& worn, uint32_t hid
 }
 
 // The display ids the model shows, by slot, leaving out the empty ones.
-std::map<uint8_t, uint32_t> showing(const dressing::EquipSlots& slots) {
+std::map<uint8_t, uint32_t> showing(const portrait::dressup::EquipSlots& slots) {
     std::map<uint8_t, uint32_t> out;
     for (size_t s = 0; s < slots.size(); ++s)
         if (slots[s].first != 0) out[uint8_t(s)] = slots[s].first;
@@ -182,9 +182,9 @@ TEST(DressUpFit, TheModelShowsWornItemsAndTryOnsThatFitTogether) {
         const qnet::ObjectFields fields = player(c.worn, c.hide);
         const auto scene = dressup_scene(room, &fields, 49, &items, nullptr, nullptr);
         ASSERT_TRUE(scene) << c.what;
-        EXPECT_EQ(showing(scene->equipment), c.expected) << c.what;
-        for (const auto& [slot, display] : showing(scene->equipment))
-            EXPECT_EQ(scene->equipment[slot].second, type_of(display - 10000)) << c.what << " slot " << int(slot);
+        EXPECT_EQ(showing(scene->items), c.expected) << c.what;
+        for (const auto& [slot, display] : showing(scene->items))
+            EXPECT_EQ(scene->items[slot].second, type_of(display - 10000)) << c.what << " slot " << int(slot);
     }
 }
 
@@ -223,7 +223,7 @@ struct DressUpWorld {
         w.insert_resource(qnet::NetCommands{channel.first});
         w.insert_resource(catalog());
         w.init_resource<DressUpRoom>();
-        w.init_resource<dressing::DressUpPreview>();
+        w.init_resource<portrait::dressup::DressUpPreview>();
         w.init_resource<ui_guild::GuildState>();
         me = w.spawn(qnet::ObjectStore{player({{4, kChest}, {15, kMace}})}, qnet::NetEntity{{}, 49, 1.0f},
                      qnet::SelfPlayer{});
@@ -234,10 +234,10 @@ struct DressUpWorld {
     quarnel_ui::script::UiScript& host() { return *w.non_send_mut<quarnel_ui::script::UiScript>(); }
     void lua(const std::string& code) { ASSERT_TRUE(host().run(code).has_value()) << code; }
     const DressUpRoom& room() { return *w.res<DressUpRoom>(); }
-    const dressing::DressUpPreview& preview() { return *w.res<dressing::DressUpPreview>(); }
+    const portrait::dressup::DressUpPreview& preview() { return *w.res<portrait::dressup::DressUpPreview>(); }
     std::map<uint8_t, uint32_t> frame() {
         feed.run();
-        return preview().look ? showing(preview().look->equipment) : std::map<uint8_t, uint32_t>{};
+        return preview().look ? showing(preview().look->items) : std::map<uint8_t, uint32_t>{};
     }
     std::vector<std::string> sent() {
         std::vector<std::string> out;
@@ -257,9 +257,9 @@ TEST(DressUpFeed, TheModelsVerbsOpenTheRoomAndHidingBothFramesClosesIt) {
     EXPECT_FLOAT_EQ(t.preview().facing, 0.5f);
     EXPECT_EQ(t.preview().look->display, 49u);
     // A frame that changes nothing leaves the preview untouched, so it is not rebuilt.
-    const auto written = t.w.res_ticks<dressing::DressUpPreview>()->changed;
+    const auto written = t.w.res_ticks<portrait::dressup::DressUpPreview>()->changed;
     (void)t.frame();
-    EXPECT_EQ(t.w.res_ticks<dressing::DressUpPreview>()->changed, written);
+    EXPECT_EQ(t.w.res_ticks<portrait::dressup::DressUpPreview>()->changed, written);
 
     t.lua("DressUpModel:Undress()");
     EXPECT_EQ(t.frame(), (std::map<uint8_t, uint32_t>{{15, shown(kGreatsword)}}));
