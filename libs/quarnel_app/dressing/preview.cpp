@@ -251,7 +251,7 @@ std::optional<Assembled> assemble(engine::World& w, const PreviewLook& look) {
     for (const auto& p : *body->parts) {
         if (visible && !visible->contains(p.geoset)) continue;
         if (p.billboard) continue;
-        // A skinned part's set: base, matte, interior, interior blend, blend, pre-fill.
+        // The character skin's materials of the part: base, matte, interior, interior blend, blend, pre-fill.
         const MaterialSet* set = skin_set_of(p, &skins);
         out.parts.push_back({p.mesh, set ? *(*set)[0] : p.material, p.skinned_mesh, set ? (*set)[4] : own_blend(p),
                              set ? (*set)[5] : own_prefill(p), nullptr});

@@ -203,7 +203,7 @@ TEST(DressUpFit, TheSceneNeedsAnOpenRoomAndThePlayersLook) {
     const auto scene = dressup_scene(room, &fields, 49, &items, nullptr, nullptr);
     ASSERT_TRUE(scene);
     EXPECT_EQ(scene->display, 49u);
-    EXPECT_EQ(std::pair(scene->race, scene->sex), std::pair(uint8_t(1), uint8_t(1)));
+    EXPECT_EQ(std::pair(scene->race, scene->gender), std::pair(uint8_t(1), uint8_t(1)));
     EXPECT_EQ(scene->hair_style, 0);
     EXPECT_FALSE(scene->emblem);
 }
