@@ -26,6 +26,7 @@
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/pipe_warm.hpp"
 #include "quarnel_app/poi_marker/poi_marker.hpp"
+#include "quarnel_app/portrait/plugin.hpp"
 #include "quarnel_app/quest_markers/plugin.hpp"
 #include "quarnel_app/raid_marks/raid_marks.hpp"
 #include "quarnel_app/ui_layout/plugin.hpp"
@@ -179,7 +180,7 @@ const std::vector<Member>& members() {
         {"PoiMarkerPlugin", make<poi_marker::PoiMarkerPlugin>},
         {"UiTextPlugin", make<ui_text::engine::gpu::UiTextPlugin>},
         {"UiSessionPlugin", make<ui_session::UiSessionPlugin>},
-        {"PortraitPlugin", nullptr},
+        {"PortraitPlugin", make<portrait::PortraitPlugin>},
         {"TextInputPlugin", make<textinput::TextInputPlugin>},
         {"UiScriptPlugin", make<ui_script::UiScriptPlugin>},
         {"VideoPlugin", nullptr},

@@ -14,6 +14,7 @@
 #include "quarnel_app/creature_anim/driver.hpp"
 #include "quarnel_app/dressing/types.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/portrait/booths.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_world/doodad_anim/mod.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
@@ -25,7 +26,7 @@ namespace quarnel_app::creature_anim {
 
 using target::SelectionRadius;
 // A rig on a portrait stage; stages animate whatever the world camera sees.
-struct StageRig {};
+using portrait::StageRig;
 
 }  // namespace quarnel_app::creature_anim
 

@@ -19,13 +19,12 @@
 
 namespace quarnel_app::portrait {
 struct PortraitImages;
+struct BoothPanes;
 }
 
 namespace quarnel_app::ui_script::extract {
 
-struct BoothPanes {
-    std::unordered_map<std::string, float> requests;  // name → width ÷ height
-};
+using portrait::BoothPanes;
 
 // One model frame drawn as a tile: what to pose and where the tile's quad goes.
 struct TileRequest {
@@ -54,13 +53,11 @@ struct UiModelTiles {
     std::map<std::pair<uint32_t, uint32_t>, TileRequest> requests;
 };
 
-// The booth side of one conversion: every member optional.
+// The booth side of one conversion, taken from the portrait bridge: every member optional.
 struct BoothBridge {
     const portrait::PortraitImages* portraits = nullptr;
     BoothPanes* panes = nullptr;
     UiModelTiles* tiles = nullptr;
-    // The booth that renders a named model pane, or none; no booth without it.
-    std::optional<std::string> (*booth_for_pane)(std::string_view name) = nullptr;
 };
 
 }  // namespace quarnel_app::ui_script::extract

@@ -13,6 +13,7 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/portrait/images.hpp"
+#include "quarnel_app/portrait/registry.hpp"
 #include "quarnel_app/ui_script/extract/colour_select.hpp"
 #include "quarnel_app/ui_script/extract/diagnostics.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
@@ -176,6 +177,17 @@ void convert_backdrop(const types::ExtractedQuad& entry, const quad::Backdrop& p
 
 void convert_model_pane(const types::ExtractedQuad& entry, const quad::ModelPane& pane, const UiRect& rect,
                         const std::optional<UiRect>& clip, ConversionContext& context, std::vector<UiQuad>& out) {
+    // A frame that a booth renders is drawn from the booth's image; other model frames are tiles.
+    if (const auto booth = pane.name ? portrait::model_pane_booth(*pane.name) : std::nullopt) {
+        const std::string name(*booth);
+        request_pane(context, name, rect);
+        const portrait::PortraitSource* source = find_portrait(context, name);
+        if (!source) return;
+        UiQuad q = base_quad(entry, rect, clip);
+        q.color = {1, 1, 1, entry.alpha};
+        push_portrait_source(*source, context, std::move(q), out);
+        return;
+    }
     if (pane.model) {
         if (!context.booth.tiles) return;
         UiModelTiles& tiles = *context.booth.tiles;
@@ -201,17 +213,7 @@ void convert_model_pane(const types::ExtractedQuad& entry, const quad::ModelPane
         request.view_height = s * L * D * 768;
         request.model_zoom = (1.6666666f / D) * pane.model_scale * entry.scale;
         tiles.requests[{pane.handle.index, pane.handle.generation}] = std::move(request);
-        return;
     }
-    if (!pane.name || !context.booth.booth_for_pane) return;
-    const std::optional<std::string> booth = context.booth.booth_for_pane(*pane.name);
-    if (!booth) return;
-    request_pane(context, *booth, rect);
-    const portrait::PortraitSource* source = find_portrait(context, *booth);
-    if (!source) return;
-    UiQuad q = base_quad(entry, rect, clip);
-    q.color = {1, 1, 1, entry.alpha};
-    push_portrait_source(*source, context, std::move(q), out);
 }
 
 quarnel_ui::justify::Horizontal horizontal_of(types::JustifyH h) {

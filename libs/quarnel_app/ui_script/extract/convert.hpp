@@ -14,6 +14,7 @@
 
 #include "engine/assets/assets.hpp"
 #include "engine/render/image.hpp"
+#include "quarnel_app/portrait/booths.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
 #include "quarnel_app/ui_script/extract/booth.hpp"
 #include "quarnel_ui/layout.hpp"

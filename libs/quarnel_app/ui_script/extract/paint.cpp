@@ -400,12 +400,12 @@ void paint_script(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript
         context.atlas = &(*neighbours.atlas).bypass_change_detection();
         frame.glyph_generation = context.atlas->generation;
     }
-    if (neighbours.portraits) {
-        context.booth.portraits = &(*neighbours.portraits).get();
+    if (neighbours.booth.portraits) {
+        context.booth.portraits = &(*neighbours.booth.portraits).get();
         frame.portraits = context.booth.portraits;
     }
-    if (neighbours.panes) context.booth.panes = &(*neighbours.panes).bypass_change_detection();
-    if (neighbours.tiles) context.booth.tiles = &(*neighbours.tiles).bypass_change_detection();
+    if (neighbours.booth.panes) context.booth.panes = &(*neighbours.booth.panes).bypass_change_detection();
+    if (neighbours.booth.tiles) context.booth.tiles = &(*neighbours.booth.tiles).bypass_change_detection();
     frame.pass = &pass.get();
     frame.capture = bool(neighbours.capture);
     frame.costs_on = ui_cost_enabled() || (neighbours.cost_wanted && (*neighbours.cost_wanted)->on);
@@ -418,8 +418,8 @@ void paint_script(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript
     // Only a painted frame counts as a write: a skip leaves every output as it was.
     if (path != PaintPath::Skip) {
         if (lanes.base_dirty) (void)quads.edit();
-        if (neighbours.panes) (void)(*neighbours.panes).edit();
-        if (neighbours.tiles) (void)(*neighbours.tiles).edit();
+        if (neighbours.booth.panes) (void)(*neighbours.booth.panes).edit();
+        if (neighbours.booth.tiles) (void)(*neighbours.booth.tiles).edit();
     }
     if (frame.costs_on) (void)cost.edit();
     if (path == PaintPath::Full && neighbours.minimap) {

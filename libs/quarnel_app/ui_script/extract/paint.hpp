@@ -27,6 +27,7 @@
 #include "quarnel_app/capture_mode.hpp"
 #include "quarnel_app/cursor/display.hpp"
 #include "quarnel_app/minimap/types.hpp"
+#include "quarnel_app/portrait/booths.hpp"
 #include "quarnel_app/portrait/images.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
 #include "quarnel_app/ui_script/cost.hpp"
@@ -118,18 +119,14 @@ struct PaintNeighbours {
     engine::Option<engine::ResMut<ui_text::engine::gpu::UiFontAtlas>> atlas;
     engine::Option<engine::ResMut<quarnel_assets::WorldAssets>> assets;
     engine::Option<engine::ResMut<engine::Assets<engine::Image>>> images;
-    engine::Option<engine::Res<portrait::PortraitImages>> portraits;
-    engine::Option<engine::ResMut<BoothPanes>> panes;
-    engine::Option<engine::ResMut<UiModelTiles>> tiles;
+    portrait::BoothBridge booth;
     engine::Option<engine::ResMut<minimap::MinimapWidget>> minimap;
     engine::Option<engine::Res<CaptureMode>> capture;
     engine::Option<engine::Res<UiCostWanted>> cost_wanted;
     using bundle = engine::Bundle<engine::Option<engine::ResMut<ui_text::engine::gpu::UiFontAtlas>>,
                                   engine::Option<engine::ResMut<quarnel_assets::WorldAssets>>,
                                   engine::Option<engine::ResMut<engine::Assets<engine::Image>>>,
-                                  engine::Option<engine::Res<portrait::PortraitImages>>,
-                                  engine::Option<engine::ResMut<BoothPanes>>,
-                                  engine::Option<engine::ResMut<UiModelTiles>>,
+                                  portrait::BoothBridge,
                                   engine::Option<engine::ResMut<minimap::MinimapWidget>>,
                                   engine::Option<engine::Res<CaptureMode>>, engine::Option<engine::Res<UiCostWanted>>>;
 };

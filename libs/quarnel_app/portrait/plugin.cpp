@@ -1,0 +1,81 @@
+#include "quarnel_app/portrait/plugin.hpp"
+
+#include "engine/app/app.hpp"
+#include "engine/app/main_schedule.hpp"
+#include "engine/app/sub_app.hpp"
+#include "engine/ecs/command_queue.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/render/plugin.hpp"
+#include "quarnel_app/dressing/preview.hpp"
+#include "quarnel_app/pipe_warm.hpp"
+#include "quarnel_app/portrait/booths.hpp"
+#include "quarnel_app/portrait/gating.hpp"
+#include "quarnel_app/portrait/light/light.hpp"
+#include "quarnel_app/portrait/registry.hpp"
+#include "quarnel_app/portrait/trace.hpp"
+#include "quarnel_world/rig_palette.hpp"
+
+namespace quarnel_app::portrait {
+
+namespace {
+
+// The warm-up pass's maker of its booth view: the camera is alive when the maker returns.
+pipe_warm::WarmView make_warm_booth(engine::World& w) {
+    engine::CommandQueue queue;
+    engine::Commands commands(w, queue);
+    const WarmBooth booth = spawn_warm_booth(commands, w.init_resource<engine::Assets<engine::Image>>());
+    queue.apply(w);
+    return {booth.camera, booth.layers};
+}
+
+}  // namespace
+
+void PortraitPlugin::build(engine::App& app) {
+    // 1. What the interface and the party portraits read, and the half-rate switch.
+    app.init_resource<PortraitImages>();
+    app.init_resource<PortraitBakes>();
+    app.init_resource<PaneRate>();
+    // 2. The half-rate setting.
+    app.add_observer("quarnel_app::portrait::on_cvar", &on_cvar);
+    // 3. The per-window requests, the pre-game and dressing-room requests and bakes, the registry.
+    app.init_resource<PaperDollBooth>();
+    app.init_resource<InspectBooth>();
+    app.init_resource<PetDollBooth>();
+    app.init_resource<StableBooth>();
+    app.init_resource<StableStandIn>();
+    app.init_resource<glue_booth::GluePreview>();
+    app.init_resource<dressing::GluePreviewBake>();
+    app.init_resource<dressing::GluePetBake>();
+    app.init_resource<dressing::DressUpPreview>();
+    app.init_resource<dressing::DressUpBake>();
+    app.init_resource<Booths>();
+    app.init_resource<BoothPanes>();
+    app.init_resource<GxAspect>();
+    app.init_resource<light::BoothLight>();
+    // 4. The booths.
+    app.add_systems(engine::Startup, engine::system<&setup_booths>("quarnel_app::portrait::setup_booths"));
+    // 5. Variant reaping and the window aspect.
+    app.add_systems(engine::Update, engine::system<&light::reap_dead_variants>("quarnel_app::portrait::light::reap_dead_variants"));
+    app.add_systems(engine::Update, engine::system<&feed_gx_aspect>("quarnel_app::portrait::feed_gx_aspect"));
+    // 6. The booth chain: revisions first, gating last, the booth systems between them.
+    app.add_systems(engine::Update,
+                    engine::group(engine::system<&bump_model_revision>("quarnel_app::portrait::bump_model_revision"),
+                                  engine::system<&gate_booth_cameras>("quarnel_app::portrait::gate_booth_cameras"))
+                        .chain());
+    // 9. The pose trace.
+    app.add_systems(engine::Update, engine::system<&log_booth_pose>("quarnel_app::portrait::log_booth_pose"));
+    // The warm-up pass's booth.
+    app.world().init_resource<pipe_warm::WarmViewMakers>().booth = &make_warm_booth;
+}
+
+void PortraitPlugin::finish(engine::App& app) {
+    engine::SubApp* render = app.render_app();
+    if (!render) return;
+    auto* device = render->world().res_mut<engine::render::RenderDevice>();
+    if (!device) return;
+    auto& light = app.world().init_resource<light::BoothLight>();
+    auto& mirrors = app.world().init_resource<quarnel_world::rig_palette::RigPaletteMirrors>();
+    make_booth_lights(device->device, light, mirrors);
+}
+
+}  // namespace quarnel_app::portrait
