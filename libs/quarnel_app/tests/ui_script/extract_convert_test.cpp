@@ -387,6 +387,24 @@ TEST(EntryConversion, ModelPaneWithAModelIsATileRequest) {
     pane.model.reset();
     pane.name = "CharacterModelFrame";
     EXPECT_TRUE(scene.convert(entry_of(pane)).empty()) << "no booth renders it";
+
+    // With the booth's image the pane is drawn from it and recorded under the booth's name; a name
+    // in another letter case is no booth's.
+    portrait::PortraitImages portraits;
+    BoothPanes panes;
+    const auto rendered = scene.images.add(engine::Image{});
+    portraits.entries["paperdoll"] = portrait::PortraitImage{rendered};
+    scene.context.booth.portraits = &portraits;
+    scene.context.booth.panes = &panes;
+    pane.name = "TabardModel";
+    const auto drawn = scene.convert(entry_of(pane));
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].texture, rendered);
+    EXPECT_EQ(panes.requests.count("paperdoll"), 1u);
+    panes.requests.clear();
+    pane.name = "tabardmodel";
+    EXPECT_TRUE(scene.convert(entry_of(pane)).empty());
+    EXPECT_TRUE(panes.requests.empty());
 }
 
 TEST(EntryConversion, FrameTextHandsItsHyperlinksBackInInterfaceUnits) {
