@@ -125,11 +125,7 @@ struct BoothCam {
 // On a stage root whose model has a skeleton, with its evaluated pose.
 struct StageRig {};
 
-// On a unit's model: rises whenever its visible dressing changes in a way the booths must notice.
-// Absent means 0.
-struct ModelRevision {
-    uint32_t v = 0;
-};
+// ModelRevision, the dressing counter of a unit's model, comes with the look keys (look.hpp).
 
 // The booths in creation order: name, image side in pixels, render layer and camera order.
 struct BoothRow {

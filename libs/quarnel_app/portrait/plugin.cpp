@@ -6,11 +6,12 @@
 #include "engine/ecs/command_queue.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/plugin.hpp"
-#include "quarnel_app/dressing/preview.hpp"
 #include "quarnel_app/pipe_warm.hpp"
 #include "quarnel_app/portrait/booths.hpp"
+#include "quarnel_app/portrait/dressup.hpp"
 #include "quarnel_app/portrait/gating.hpp"
 #include "quarnel_app/portrait/light/light.hpp"
+#include "quarnel_app/portrait/preview_bakes.hpp"
 #include "quarnel_app/portrait/registry.hpp"
 #include "quarnel_app/portrait/trace.hpp"
 #include "quarnel_world/rig_palette.hpp"
@@ -44,10 +45,10 @@ void PortraitPlugin::build(engine::App& app) {
     app.init_resource<StableBooth>();
     app.init_resource<StableStandIn>();
     app.init_resource<glue_booth::GluePreview>();
-    app.init_resource<dressing::GluePreviewBake>();
-    app.init_resource<dressing::GluePetBake>();
-    app.init_resource<dressing::DressUpPreview>();
-    app.init_resource<dressing::DressUpBake>();
+    app.init_resource<glue_booth::GluePreviewBake>();
+    app.init_resource<glue_booth::GluePetBake>();
+    app.init_resource<dressup::DressUpPreview>();
+    app.init_resource<dressup::DressUpBake>();
     app.init_resource<Booths>();
     app.init_resource<BoothPanes>();
     app.init_resource<GxAspect>();

@@ -15,6 +15,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/portrait/create_scene.hpp"
+#include "quarnel_app/portrait/framing.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
 #include "quarnel_world/lighting/blob.hpp"
 
@@ -62,6 +63,12 @@ engine::Camera booth_camera(int order, const engine::Handle<engine::Image>& imag
 }
 
 engine::Projection booth_projection() { return engine::Projection{engine::Perspective{0.5f, 1.0f, 0.02f, 100.0f}}; }
+
+// The warm booth draws with the portrait projection, so the view class it warms is the one the
+// framed portrait cameras use.
+engine::Projection warm_projection() {
+    return engine::Projection{std::make_shared<framing::GamePortraitProjection>(0.5f, 0.02f, 100.0f, 1.0f)};
+}
 
 // Adds the image under a freshly reserved index; a refusal is a broken invariant.
 engine::Handle<engine::Image> add_booth_image(engine::Assets<engine::Image>& images, std::string_view booth, uint32_t side) {
@@ -185,7 +192,7 @@ WarmBooth spawn_warm_booth(engine::Commands& commands, engine::Assets<engine::Im
     const engine::RenderLayers layers = engine::RenderLayers::only(kWarmBoothLayer);
     const CameraLook look = look_for(0);
     const engine::Entity camera = commands
-                                      .spawn(booth_camera(kWarmBoothOrder, image, look), engine::Camera3d{}, booth_projection(),
+                                      .spawn(booth_camera(kWarmBoothOrder, image, look), engine::Camera3d{}, warm_projection(),
                                              layers, look.glow, engine::Transform{}, engine::GlobalTransform{})
                                       .id();
     return {camera, layers};

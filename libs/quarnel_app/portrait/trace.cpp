@@ -15,21 +15,6 @@ namespace quarnel_app::portrait {
 
 namespace {
 
-// Which hands hold something: an item on attachment 1 (right) or 2 (left), searched among the
-// riders, the cards and the effects.
-std::array<bool, 2> grips(std::span<const PortraitRider> riders, std::span<const PortraitBillboard> billboards,
-                          std::span<const PortraitEffects> effects) {
-    std::array<bool, 2> out{false, false};
-    auto see = [&](uint32_t attach) {
-        if (attach == 1) out[0] = true;
-        if (attach == 2) out[1] = true;
-    };
-    for (const auto& r : riders) see(r.attach);
-    for (const auto& b : billboards) see(b.attach);
-    for (const auto& e : effects) see(e.attach);
-    return out;
-}
-
 int32_t hundredths(float v) {
     const double scaled = std::round(double(v) * 100.0);
     if (std::isnan(scaled)) return 0;
@@ -45,27 +30,28 @@ void write_line(const std::string& line) { std::fputs(line.c_str(), stderr); }
 
 }  // namespace
 
-std::string bake_line(std::string_view booth, std::string_view what, size_t parts, std::span<const PortraitRider> riders,
-                      std::span<const PortraitBillboard> billboards, std::span<const PortraitEffects> effects) {
-    // Items without an attachment (0) are left out.
-    std::vector<uint32_t> at;
-    for (const auto& r : riders)
-        if (r.attach != 0) at.push_back(r.attach);
-    for (const auto& b : billboards)
-        if (b.attach != 0) at.push_back(b.attach);
-    for (const auto& e : effects)
-        if (e.attach != 0) at.push_back(e.attach);
+std::string bake_line(std::string_view booth, std::string_view what, size_t parts,
+                      std::span<const PortraitRider* const> riders, std::span<const PortraitBillboard* const> billboards,
+                      std::span<const PortraitEffects* const> effects) {
+    std::vector<uint16_t> at;
+    for (const auto* r : riders)
+        if (r->attachment) at.push_back(*r->attachment);
+    for (const auto* b : billboards)
+        if (b->attachment) at.push_back(*b->attachment);
+    for (const auto* e : effects)
+        if (e->attachment) at.push_back(*e->attachment);
     std::sort(at.begin(), at.end());
     at.erase(std::unique(at.begin(), at.end()), at.end());
     size_t emitters = 0;
-    for (const auto& e : effects) emitters += e.emitters.size();
-    const std::array<bool, 2> grip = grips(riders, billboards, effects);
+    for (const auto* e : effects) emitters += e->emitters.size();
+    const uint16_t grip = hand_grip(riders, billboards, effects);
+    const std::array<bool, 2> hands{(grip & 0x00FFu) != 0, (grip & 0xFF00u) != 0};
     return fmt::format("[booth] {} {} parts={} riders={} billboards={} fx={}/{} at={} grip={}\n", booth, what, parts,
-                       riders.size(), billboards.size(), effects.size(), emitters, at, grip);
+                       riders.size(), billboards.size(), effects.size(), emitters, at, hands);
 }
 
-void log_bake(std::string_view booth, std::string_view what, size_t parts, std::span<const PortraitRider> riders,
-              std::span<const PortraitBillboard> billboards, std::span<const PortraitEffects> effects) {
+void log_bake(std::string_view booth, std::string_view what, size_t parts, std::span<const PortraitRider* const> riders,
+              std::span<const PortraitBillboard* const> billboards, std::span<const PortraitEffects* const> effects) {
     if (!booth_log()) return;
     write_line(bake_line(booth, what, parts, riders, billboards, effects));
 }

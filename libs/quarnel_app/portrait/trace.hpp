@@ -15,6 +15,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/portrait/booths.hpp"
 #include "quarnel_app/portrait/framing.hpp"
+#include "quarnel_app/portrait/look.hpp"
 #include "quarnel_app/portrait/parts.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 
@@ -22,12 +23,13 @@ namespace quarnel_app::portrait {
 
 // "[booth] paperdoll bake parts=9 riders=2 billboards=0 fx=1/3 at=[1, 26] grip=[true, false]".
 [[nodiscard]] std::string bake_line(std::string_view booth, std::string_view what, size_t parts,
-                                    std::span<const PortraitRider> riders, std::span<const PortraitBillboard> billboards,
-                                    std::span<const PortraitEffects> effects);
+                                    std::span<const PortraitRider* const> riders,
+                                    std::span<const PortraitBillboard* const> billboards,
+                                    std::span<const PortraitEffects* const> effects);
 // Writes the bake line when the trace is on; `what` is "bake" after a build, "wait-anchors" while a
 // display's anchors are not known yet.
-void log_bake(std::string_view booth, std::string_view what, size_t parts, std::span<const PortraitRider> riders,
-              std::span<const PortraitBillboard> billboards, std::span<const PortraitEffects> effects);
+void log_bake(std::string_view booth, std::string_view what, size_t parts, std::span<const PortraitRider* const> riders,
+              std::span<const PortraitBillboard* const> billboards, std::span<const PortraitEffects* const> effects);
 
 // "[booth] NAME frame eye=(x,y,z) authored_cam=B pivot=H head_y=Y gr=W": the camera translation of a
 // placement and the anchors it was framed from.

@@ -14,14 +14,14 @@
 namespace quarnel_app::portrait {
 namespace {
 
-PortraitRider rider(uint32_t attach) {
+PortraitRider rider(uint16_t attach) {
     PortraitRider r;
-    r.attach = attach;
+    r.attachment = attach;
     return r;
 }
-PortraitEffects effects(uint32_t attach, size_t emitters) {
+PortraitEffects effects(uint16_t attach, size_t emitters) {
     PortraitEffects e;
-    e.attach = attach;
+    e.attachment = attach;
     e.emitters.resize(emitters);
     return e;
 }
@@ -29,12 +29,14 @@ PortraitEffects effects(uint32_t attach, size_t emitters) {
 TEST(BoothTrace, BakeLines) {
     const std::vector<PortraitRider> riders{rider(26), rider(1)};
     const std::vector<PortraitEffects> fx{effects(1, 3)};
-    const std::vector<PortraitBillboard> none;
-    EXPECT_EQ(bake_line("paperdoll", "bake", 9, riders, none, fx),
+    const std::vector<const PortraitRider*> rider_refs{&riders[0], &riders[1]};
+    const std::vector<const PortraitEffects*> fx_refs{&fx[0]};
+    EXPECT_EQ(bake_line("paperdoll", "bake", 9, rider_refs, {}, fx_refs),
               "[booth] paperdoll bake parts=9 riders=2 billboards=0 fx=1/3 at=[1, 26] grip=[true, false]\n");
     PortraitBillboard left;
-    left.attach = 2;
-    const std::vector<PortraitBillboard> cards{left, PortraitBillboard{}};
+    left.attachment = 2;
+    const PortraitBillboard body_card;
+    const std::vector<const PortraitBillboard*> cards{&left, &body_card};
     EXPECT_EQ(bake_line("player", "wait-anchors", 0, {}, cards, {}),
               "[booth] player wait-anchors parts=0 riders=0 billboards=2 fx=0/0 at=[2] grip=[false, true]\n");
     EXPECT_EQ(bake_line("npc", "bake", 1, {}, {}, {}), "[booth] npc bake parts=1 riders=0 billboards=0 fx=0/0 at=[] grip=[false, false]\n");
