@@ -8,6 +8,7 @@
 #include "engine/render/plugin.hpp"
 #include "quarnel_app/pipe_warm.hpp"
 #include "quarnel_app/portrait/booths.hpp"
+#include "quarnel_app/portrait/create_test.hpp"
 #include "quarnel_app/portrait/dressup.hpp"
 #include "quarnel_app/portrait/gating.hpp"
 #include "quarnel_app/portrait/light/light.hpp"
@@ -63,7 +64,8 @@ void PortraitPlugin::build(engine::App& app) {
                     engine::group(engine::system<&bump_model_revision>("quarnel_app::portrait::bump_model_revision"),
                                   engine::system<&gate_booth_cameras>("quarnel_app::portrait::gate_booth_cameras"))
                         .chain());
-    // 9. The pose trace.
+    // 9. The creation test driver and the pose trace.
+    app.add_systems(engine::Update, engine::system<&glue_booth::drive_create_test>("quarnel_app::portrait::glue_booth::drive_create_test"));
     app.add_systems(engine::Update, engine::system<&log_booth_pose>("quarnel_app::portrait::log_booth_pose"));
     // The warm-up pass's booth.
     app.world().init_resource<pipe_warm::WarmViewMakers>().booth = &make_warm_booth;
