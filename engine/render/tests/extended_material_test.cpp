@@ -60,6 +60,20 @@ struct Shots {
     std::vector<Image> images;
 };
 
+// The render plug-ins on a 16 x 16 offscreen window with the glow material and its shader; false
+// when the render plug-in found no GL device.
+bool start_glow_app(App& app) {
+    platform::Window desc = quarnel_fixtures::offscreen_window(16, 16);
+    app.add_plugins(window_render_plugins(desc));
+    app.add_plugin(ExtendedMaterialPlugin<Glow>{});
+    app.init_resource<Shots>();
+    app.update();
+    if (!app.world().res<RenderCaps>()) return false;
+    app.world().res_mut<AssetServer>()->embed("embedded://test/glow.glsl",
+                                              {reinterpret_cast<const uint8_t*>(glow_glsl), strlen(glow_glsl)});
+    return true;
+}
+
 // Draws `left` and `right` on two half-width quads into a 16 x 8 target and keeps its screenshot in
 // Shots; false when no shot came within six frames.
 bool shoot_side_by_side(App& app, const Handle<ExtendedMaterial<Glow>>& left, const Handle<ExtendedMaterial<Glow>>& right) {
@@ -80,14 +94,8 @@ bool shoot_side_by_side(App& app, const Handle<ExtendedMaterial<Glow>>& left, co
 
 TEST(ExtendedMaterial, OwnShaderUniformSharedStorageAndKey) {
     App app;
-    platform::Window desc = quarnel_fixtures::offscreen_window(16, 16);
-    app.add_plugins(window_render_plugins(desc));
-    app.add_plugin(ExtendedMaterialPlugin<Glow>{});
-    app.init_resource<Shots>();
-    app.update();
-    if (!app.world().res<RenderCaps>()) QUARNEL_NO_GPU("the render plug-in made none");
+    if (!start_glow_app(app)) QUARNEL_NO_GPU("the render plug-in made none");
     World& w = app.world();
-    w.res_mut<AssetServer>()->embed("embedded://test/glow.glsl", {reinterpret_cast<const uint8_t*>(glow_glsl), strlen(glow_glsl)});
 
     World& rw = app.render_app()->world();
     auto shared = rw.res_mut<RenderDevice>()->device.buffer("shared", 8, gpu::Storage | gpu::CopyDst);
@@ -112,14 +120,8 @@ TEST(ExtendedMaterial, OwnShaderUniformSharedStorageAndKey) {
 // the shared buffer in the same frame.
 TEST(ExtendedMaterial, OwnStorageBufferTakesThePlaceOfTheSharedOne) {
     App app;
-    platform::Window desc = quarnel_fixtures::offscreen_window(16, 16);
-    app.add_plugins(window_render_plugins(desc));
-    app.add_plugin(ExtendedMaterialPlugin<Glow>{});
-    app.init_resource<Shots>();
-    app.update();
-    ASSERT_TRUE(app.world().res<RenderCaps>()) << "no GL device: the render plug-in made no render capabilities";
+    ASSERT_TRUE(start_glow_app(app)) << "no GL device: the render plug-in made no render capabilities";
     World& w = app.world();
-    w.res_mut<AssetServer>()->embed("embedded://test/glow.glsl", {reinterpret_cast<const uint8_t*>(glow_glsl), strlen(glow_glsl)});
 
     World& rw = app.render_app()->world();
     auto& device = rw.res_mut<RenderDevice>()->device;

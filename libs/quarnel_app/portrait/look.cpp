@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "quarnel_app/portrait/preview_bakes.hpp"
+
 namespace quarnel_app::portrait {
 
 namespace {
@@ -104,7 +106,7 @@ uint16_t hand_grip(std::span<const PortraitRider* const> riders, std::span<const
     const auto held = [&](uint16_t attachment) {
         return holds(riders, attachment) || holds(billboards, attachment) || holds(effects, attachment);
     };
-    return uint16_t((held(1) ? 1u : 0u) | (held(2) ? 1u : 0u) << 8);
+    return glue_booth::grips_of(held(1), held(2));
 }
 
 namespace look_detail {

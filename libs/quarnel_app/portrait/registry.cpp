@@ -1,7 +1,6 @@
 #include "quarnel_app/portrait/registry.hpp"
 
 #include <array>
-#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,6 +15,7 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/portrait/create_scene.hpp"
 #include "quarnel_app/portrait/framing.hpp"
+#include "quarnel_app/world_touch/lines.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
 #include "quarnel_world/lighting/blob.hpp"
 
@@ -29,12 +29,8 @@ using quarnel_world::lighting::blob::LightBlob;
 
 constexpr engine::log::Target kLog{"quarnel_app::portrait"};
 
-float srgb_to_linear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
-
 // The dark background of a unit portrait (sRGB 0.055, 0.045, 0.04).
-glm::vec4 portrait_clear() {
-    return {srgb_to_linear(0.055f), srgb_to_linear(0.045f), srgb_to_linear(0.04f), 1.0f};
-}
+glm::vec4 portrait_clear() { return world_touch::linear_opaque({0.055f, 0.045f, 0.04f}); }
 
 // What differs between the booth cameras.
 struct CameraLook {
