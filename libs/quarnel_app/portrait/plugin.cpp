@@ -7,6 +7,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/render/plugin.hpp"
 #include "quarnel_app/pipe_warm.hpp"
+#include "quarnel_app/portrait/booth/turn.hpp"
 #include "quarnel_app/portrait/booths.hpp"
 #include "quarnel_app/portrait/create_test.hpp"
 #include "quarnel_app/portrait/dressup.hpp"
@@ -20,6 +21,9 @@
 namespace quarnel_app::portrait {
 
 namespace {
+
+// The world's material-track sampling; known by name even in an app without the world's systems.
+const engine::SetLabel kSampleMatAnim = engine::declare_set("sample_mat_anim");
 
 // The warm-up pass's maker of its booth view: the camera is alive when the maker returns.
 pipe_warm::WarmView make_warm_booth(engine::World& w) {
@@ -62,8 +66,13 @@ void PortraitPlugin::build(engine::App& app) {
     // 6. The booth chain: revisions first, gating last, the booth systems between them.
     app.add_systems(engine::Update,
                     engine::group(engine::system<&bump_model_revision>("quarnel_app::portrait::bump_model_revision"),
+                                  engine::system<&booth::drive_booth_turn>("quarnel_app::portrait::booth::drive_booth_turn"),
                                   engine::system<&gate_booth_cameras>("quarnel_app::portrait::gate_booth_cameras"))
                         .chain());
+    // 7. Booth cards face their cameras; part alpha follows the sampled material tracks.
+    app.add_systems(engine::Update, engine::system<&booth::face_booth_billboards>("quarnel_app::portrait::booth::face_booth_billboards"));
+    app.add_systems(engine::Update, engine::system<&booth::push_booth_mat_alpha>("quarnel_app::portrait::booth::push_booth_mat_alpha")
+                                        .after(kSampleMatAnim));
     // 9. The creation test driver and the pose trace.
     app.add_systems(engine::Update, engine::system<&glue_booth::drive_create_test>("quarnel_app::portrait::glue_booth::drive_create_test"));
     app.add_systems(engine::Update, engine::system<&log_booth_pose>("quarnel_app::portrait::log_booth_pose"));
