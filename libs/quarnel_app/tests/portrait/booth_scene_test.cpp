@@ -67,6 +67,22 @@ M2Model fixture_model(engine::World& w) {
     return model ? std::move(*model) : M2Model{};
 }
 
+// An emitter the effect lane accepts: a texture, a lifespan and a rate. `host` 255: no billboard host.
+ModelEmitter emitter(uint16_t bone, uint8_t host = 255, uint16_t host_bone = 0) {
+    ModelEmitter e;
+    e.definition.timing = quarnel_m2::emit_timing::EmitTiming::constant(10.0f);
+    quarnel_m2::emit_timing::EmitSample sample;
+    sample.lifespan = 1.0f;
+    e.definition.params = quarnel_m2::emit_timing::EmitParams::constant(sample);
+    e.definition.bone = bone;
+    e.texture = engine::Handle<engine::Image>::fixed(7);
+    e.bone_pivot = {1, 2, 3};
+    e.anchor_kind = host;
+    e.anchor_bone = host_bone;
+    if (host != 255) e.host_pivot = quarnel_m2::Vec3{4, 5, 6};
+    return e;
+}
+
 engine::Handle<engine::Mesh> mesh(uint32_t n) { return engine::Handle<engine::Mesh>::fixed(n); }
 MaterialHandle material(uint32_t n) { return MaterialHandle::fixed(n); }
 
@@ -394,27 +410,116 @@ TEST_F(BoothScene, AStaticModelDrawsItsPartsAndHangsNothing) {
     EXPECT_EQ(with<engine::Mesh3d>().size(), 2u);
     EXPECT_FALSE(w.has<engine::AnimationPlayer>(root));
 
-    // Effects have nothing to hang on; the model's own emitters fall back to the root.
+    // Effects have nothing to hang on; the model's own emitters fall back to the root, a billboard
+    // host at its pivot.
     engine::env::ScopedEnv env({});
-    ModelEmitter emitter = quarnel_assets::m2::ModelEmitter{};
-    emitter.definition.timing = quarnel_m2::emit_timing::EmitTiming::constant(10.0f);
-    quarnel_m2::emit_timing::EmitSample sample;
-    sample.lifespan = 1.0f;
-    emitter.definition.params = quarnel_m2::emit_timing::EmitParams::constant(sample);
-    emitter.texture = engine::Handle<engine::Image>::fixed(7);
-    const std::vector<BoothEffects> effects{{{emitter}, {}, 0}};
+    const std::vector<BoothEffects> effects{{{emitter(0)}, {}, 0}};
     const quarnel_world::lane::LightBuffer light;
     engine::Commands commands = w.commands();
     const SpawnedEffects none = spawn_booth_effects(commands, rig, layers, &light, effects, 1.0f);
-    const SpawnedEffects own = spawn_booth_own_emitters(commands, rig, root, layers, light, std::vector{emitter});
+    const SpawnedEffects own =
+        spawn_booth_own_emitters(commands, rig, root, layers, light, std::vector{emitter(0), emitter(0, 1, 2)});
     w.flush();
     EXPECT_EQ(none.emitters, 0u);
     EXPECT_EQ(none.billboard_holders, 0u);
-    EXPECT_EQ(own.emitters, 1u);
+    EXPECT_EQ(own.emitters, 2u);
+    EXPECT_EQ(own.billboard_holders, 1u);
+    const auto cards_made = with<BoothBillboard>();
+    ASSERT_EQ(cards_made.size(), 1u);
+    EXPECT_EQ(w.get<engine::ChildOf>(cards_made[0])->parent, root);
+    EXPECT_EQ(w.get<engine::Transform>(cards_made[0])->translation, glm::vec3(-5, 6, -4));
     const auto emitters = with<quarnel_world::particles::ParticleEmitter>();
-    ASSERT_EQ(emitters.size(), 1u);
-    EXPECT_EQ(w.get<engine::ChildOf>(emitters[0])->parent, root);
-    EXPECT_TRUE(w.has<quarnel_world::lane::EffectLightOverride>(emitters[0]));
+    ASSERT_EQ(emitters.size(), 2u);
+    for (engine::Entity e : emitters) {
+        EXPECT_EQ(w.get<engine::ChildOf>(e)->parent, root);
+        EXPECT_TRUE(w.has<quarnel_world::lane::EffectLightOverride>(e));
+        const auto& p = *w.get<quarnel_world::particles::ParticleEmitter>(e);
+        EXPECT_TRUE(p.joint == root || p.joint == cards_made[0]);
+    }
+}
+
+// Effects of attachments ride a holder at their joint's anchor: billboard hosts get a card holder
+// at the host pivot, refused emitters are not counted, and the booth light and fade go along.
+TEST_F(BoothScene, EffectsHangOnHoldersAtTheirJoints) {
+    engine::env::ScopedEnv env({});
+    ModelEmitter refused = emitter(1);
+    refused.texture.reset();
+    const uint16_t count = uint16_t(model.joints.size());
+    const std::vector<BoothEffects> effects{{{emitter(1), emitter(1, 2, 1), refused}, {0, 0, 1}, 1},
+                                            {{emitter(1)}, {}, count}};
+    struct Case {
+        bool lit;
+        float alpha;
+    };
+    for (const Case c : {Case{true, 1.0f}, Case{false, 1.0f}, Case{true, 0.5f}}) {
+        SCOPED_TRACE(testing::Message() << c.lit << " " << c.alpha);
+        for (engine::Entity e : with<quarnel_world::particles::ParticleEmitter>()) w.despawn(e);
+        for (engine::Entity e : children(root)) w.despawn(e);
+        BoothRig rig = build({}, {}, {}, 1.0f, rigged());
+        const quarnel_world::lane::LightBuffer light;
+        engine::Commands commands = w.commands();
+        const SpawnedEffects spawned = spawn_booth_effects(commands, rig, layers, c.lit ? &light : nullptr, effects, c.alpha);
+        w.flush();
+        EXPECT_EQ(spawned.emitters, 2u);
+        EXPECT_EQ(spawned.billboard_holders, 1u);
+        const auto made = anchors();
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_EQ(joint_of(made[0]), 1);
+        const auto holders = children(made[0]);
+        ASSERT_EQ(holders.size(), 1u);
+        const engine::Entity holder = holders[0];
+        EXPECT_EQ(w.get<engine::Transform>(holder)->translation, glm::vec3(0, 0, 1));
+        EXPECT_EQ(*w.get<engine::RenderLayers>(holder), layers);
+        EXPECT_EQ(w.has<mm::ModelFade>(holder), c.alpha < 1.0f);
+        std::vector<engine::Entity> cards, emitters;
+        for (engine::Entity e : children(holder))
+            (w.has<BoothBillboard>(e) ? cards : emitters).push_back(e);
+        ASSERT_EQ(cards.size(), 1u);
+        EXPECT_EQ(w.get<BoothBillboard>(cards[0])->kind, 2);
+        EXPECT_EQ(w.get<engine::Transform>(cards[0])->translation, glm::vec3(-5, 6, -4));
+        ASSERT_EQ(emitters.size(), 2u);
+        for (engine::Entity e : emitters) {
+            const auto& p = *w.get<quarnel_world::particles::ParticleEmitter>(e);
+            EXPECT_EQ(p.anchor_entity, holder);
+            EXPECT_EQ(p.model_entity, holder);
+            EXPECT_TRUE(p.joint == holder || p.joint == cards[0]);
+            EXPECT_EQ(w.has<quarnel_world::lane::EffectLightOverride>(e), c.lit);
+            EXPECT_EQ(*w.get<engine::RenderLayers>(e), layers);
+        }
+    }
+}
+
+// A rigged model's own emitters: a billboard host rides its joint's anchor, a plain emitter its own
+// joint's anchor; a joint past the skeleton falls back to the root.
+TEST_F(BoothScene, OwnEmittersFollowTheirJoints) {
+    engine::env::ScopedEnv env({});
+    const uint16_t count = uint16_t(model.joints.size());
+    BoothRig rig = build({}, {}, {}, 1.0f, rigged());
+    const quarnel_world::lane::LightBuffer light;
+    engine::Commands commands = w.commands();
+    const SpawnedEffects spawned = spawn_booth_own_emitters(commands, rig, root, layers, light,
+                                                            std::vector{emitter(2), emitter(0, 1, 1), emitter(count)});
+    w.flush();
+    EXPECT_EQ(spawned.emitters, 3u);
+    EXPECT_EQ(spawned.billboard_holders, 1u);
+    std::map<uint16_t, engine::Entity> by_joint;
+    for (engine::Entity a : anchors()) by_joint[joint_of(a)] = a;
+    ASSERT_EQ(by_joint.size(), 2u);
+    ASSERT_TRUE(by_joint.contains(1) && by_joint.contains(2));
+    const auto cards = with<BoothBillboard>();
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(w.get<engine::ChildOf>(cards[0])->parent, by_joint.at(1));
+    EXPECT_EQ(w.get<engine::Transform>(cards[0])->translation, glm::vec3(0.0f));
+    std::vector<engine::Entity> frames;
+    for (engine::Entity e : with<quarnel_world::particles::ParticleEmitter>()) {
+        EXPECT_EQ(w.get<engine::ChildOf>(e)->parent, root);
+        EXPECT_TRUE(w.has<quarnel_world::lane::EffectLightOverride>(e));
+        frames.push_back(*w.get<quarnel_world::particles::ParticleEmitter>(e)->joint);
+    }
+    std::sort(frames.begin(), frames.end());
+    std::vector<engine::Entity> want{by_joint.at(2), cards[0], root};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(frames, want);
 }
 
 }  // namespace

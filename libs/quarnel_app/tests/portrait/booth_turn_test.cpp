@@ -5,13 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/app/app.hpp"
+#include "engine/app/main_schedule.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
+#include "quarnel_app/portrait/plugin.hpp"
 #include "quarnel_app/tests/named_systems.hpp"
 #include "quarnel_world/billboard.hpp"
 #include "quarnel_world/mesh_tag.hpp"
@@ -315,6 +320,26 @@ TEST(BoothMatAlphaPush, TrackAlphaDrivesTagAndVisibility) {
         EXPECT_EQ(w.get<engine::MeshTag>(other)->v, start);
         EXPECT_EQ(*w.get<engine::Visibility>(other), engine::Visibility::Visible);
     }
+}
+
+// The turn driver runs in the booth chain before the gating; the alpha push after the world's
+// material-track sampling, the cards anywhere.
+TEST(BoothTurnPlugin, TurnsBeforeGatingAndAlphaAfterSampling) {
+    engine::App app;
+    app.init_resource<engine::Assets<engine::Image>>();
+    app.insert_resource(PaneRate{false});
+    app.add_plugin(PortraitPlugin{});
+    app.add_systems(engine::Update, engine::system("sample_mat_anim", [] {}));
+    const std::vector<std::string> order = app.world().schedules().entry(engine::Update).order(app.world());
+    auto at = [&order](std::string_view name) {
+        const auto it = std::find(order.begin(), order.end(), name);
+        EXPECT_NE(it, order.end()) << name;
+        return it - order.begin();
+    };
+    EXPECT_LT(at("quarnel_app::portrait::bump_model_revision"), at("quarnel_app::portrait::booth::drive_booth_turn"));
+    EXPECT_LT(at("quarnel_app::portrait::booth::drive_booth_turn"), at("quarnel_app::portrait::gate_booth_cameras"));
+    EXPECT_LT(at("sample_mat_anim"), at("quarnel_app::portrait::booth::push_booth_mat_alpha"));
+    at("quarnel_app::portrait::booth::face_booth_billboards");
 }
 
 }  // namespace
