@@ -13,8 +13,10 @@
 #include "quarnel_app/portrait/dressup.hpp"
 #include "quarnel_app/portrait/gating.hpp"
 #include "quarnel_app/portrait/light/light.hpp"
+#include "quarnel_app/portrait/panes.hpp"
 #include "quarnel_app/portrait/preview_bakes.hpp"
 #include "quarnel_app/portrait/registry.hpp"
+#include "quarnel_app/portrait/stable.hpp"
 #include "quarnel_app/portrait/trace.hpp"
 #include "quarnel_world/rig_palette.hpp"
 
@@ -67,6 +69,11 @@ void PortraitPlugin::build(engine::App& app) {
     app.add_systems(engine::Update,
                     engine::group(engine::system<&bump_model_revision>("quarnel_app::portrait::bump_model_revision"),
                                   engine::system<&booth::drive_booth_turn>("quarnel_app::portrait::booth::drive_booth_turn"),
+                                  engine::system<&sync_paperdoll>("quarnel_app::portrait::sync_paperdoll"),
+                                  engine::system<&sync_inspect_booth>("quarnel_app::portrait::sync_inspect_booth"),
+                                  engine::system<&sync_petdoll_booth>("quarnel_app::portrait::sync_petdoll_booth"),
+                                  engine::system<&sync_stable_standin>("quarnel_app::portrait::sync_stable_standin"),
+                                  engine::system<&sync_stable_booth>("quarnel_app::portrait::sync_stable_booth"),
                                   engine::system<&gate_booth_cameras>("quarnel_app::portrait::gate_booth_cameras"))
                         .chain());
     // 7. Booth cards face their cameras; part alpha follows the sampled material tracks.
