@@ -44,6 +44,125 @@ const C* one(const engine::Query<const C&>& q, engine::Entity e) {
 
 void hold_awake(Booth& b) { b.wake = std::max(b.wake, 4u); }
 
+// The pane's aspect this frame; a pane shown again after a frame without it moves the epoch on.
+float see_pane(Booth& b, std::string_view name, const BoothPanes* panes) {
+    const float* drawn = nullptr;
+    if (panes)
+        if (const auto it = panes->requests.find(std::string(name)); it != panes->requests.end()) drawn = &it->second;
+    if (drawn && !b.pane_seen) ++b.pane_epoch;
+    b.pane_seen = drawn != nullptr;
+    return drawn ? *drawn : b.pane_aspect;
+}
+
+// A live unit's display, else the display a stand-in was made for.
+std::optional<uint32_t> display_of(engine::Entity unit, const NetEntities& net_entities, const DressedLook& look) {
+    if (const auto* ne = one(net_entities, unit); ne && ne->display) return ne->display;
+    if (const auto* stand_in = one(look.stand_ins, unit)) return stand_in->display;
+    return std::nullopt;
+}
+
+struct BodyAnchors {
+    framing::DisplayAnchors anchors;
+    bool waiting = false;  // the display's model facts are not known yet
+    float scale = 1.0f;
+};
+
+// A unit without a display is framed by the fixed body view.
+BodyAnchors anchors_for(std::optional<uint32_t> display, const entities::Creatures* creatures, float gx_aspect) {
+    BodyAnchors out;
+    if (!display) {
+        out.scale = body_scale(gx_aspect);
+        return out;
+    }
+    auto known = creatures ? creatures->display_anchors(*display) : std::nullopt;
+    if (!known) {
+        out.waiting = true;
+        return out;
+    }
+    out.anchors = std::move(*known);
+    out.scale = out.anchors.body_camera ? 1.0f : body_scale(gx_aspect);
+    return out;
+}
+
+struct BodyRecords {
+    std::vector<booth::BoothPart> parts;
+    std::vector<booth::BoothRider> riders;
+    std::vector<booth::BoothBillboardSpec> billboards;
+    std::vector<booth::BoothEffects> effects;
+    booth::BoothModel model;
+};
+
+// The booth's copies of the look, every material lit by the model-pane light.
+BodyRecords body_records(const CollectedLook& look, light::BoothRig& lit, quarnel_world::model_mat::MaterialStore& store,
+                         std::optional<uint32_t> display, const entities::Creatures* creatures) {
+    BodyRecords out;
+    out.parts.reserve(look.parts.size());
+    for (const auto* p : look.parts)
+        out.parts.push_back({p->mesh, lit.variant(p->material, store), p->skinned_mesh, {}, nullptr, false});
+    out.riders.reserve(look.riders.size());
+    for (const auto* r : look.riders) out.riders.push_back({r->mesh, lit.variant(r->material, store), {}, r->offset, r->joint});
+    out.billboards.reserve(look.billboards.size());
+    for (const auto* c : look.billboards)
+        out.billboards.push_back(
+            {c->mesh, lit.variant(c->material, store), {}, c->offset.value_or(glm::vec3(0.0f)), c->joint, c->kind});
+    out.effects.reserve(look.effects.size());
+    for (const auto* fx : look.effects) out.effects.push_back({fx->emitters, fx->offset, fx->joint});
+    if (display && creatures)
+        if (const auto rig = creatures->display_rig(*display); rig && rig->skeleton) {
+            out.model.joints = rig->skeleton->joints;
+            if (rig->skeleton->inverse_bindposes) out.model.skin = *rig->skeleton->inverse_bindposes;
+            out.model.animations = rig->skeleton->animations;
+        }
+    return out;
+}
+
+// The body on the stage, animated, with its held items gripped and its effects lit by the booth.
+void spawn_body(engine::Commands& commands, engine::ResMut<quarnel_world::rig_palette::RigPalettes>& palettes, Booth& b,
+                const CollectedLook& look, const BodyRecords& records, const light::BoothRig& lit,
+                const DressedLook& dressed_look, const creature_anim::AnimData* anim_data) {
+    despawn_children(commands, dressed_look, b.stage);
+    const uint16_t grips = hand_grip(look.riders, look.billboards, look.effects);
+    booth::BoothRig rig = booth::spawn_booth_model(commands, palettes.edit(), b.stage, b.layers, records.parts, records.riders,
+                                                   records.model, anim_data, true, grips, records.billboards, 1.0f);
+    (void)booth::spawn_booth_effects(commands, rig, b.layers, lit.light ? &lit.light : nullptr, records.effects, 1.0f);
+    b.turn = booth::BoothTurn{};
+    b.is_pane = true;
+    b.has_rig = rig.pose.has_value();
+    std::move(rig).finish(commands);
+    b.parked = false;
+}
+
+// A shuffle toward a new facing, and the stage rotated and scaled whenever either changed.
+void turn_stage(engine::Commands& commands, Booth& b, float facing, float scale, bool rebuilt, TurnCache& turn_cache) {
+    if (b.last_facing && *b.last_facing != facing) {
+        const float last = *b.last_facing;
+        b.turn.request = facing > last ? kShuffleRight : facing < last ? kShuffleLeft : uint16_t(0);
+    }
+    b.last_facing = facing;
+    const std::pair<float, float> applied{facing, scale};
+    if (!rebuilt && turn_cache && *turn_cache == applied) return;
+    engine::Transform stage;
+    stage.rotation = glm::quat(std::cos(facing / 2.0f), 0.0f, std::sin(facing / 2.0f), 0.0f);
+    stage.scale = glm::vec3(scale);
+    commands.entity(b.stage).insert(stage);
+    turn_cache = applied;
+    hold_awake(b);
+}
+
+// Once, when the booth held a body: an empty stage without a rig.
+void clear_body(engine::Commands& commands, Booth& b, TurnCache& turn_cache, const DressedLook& dressed_look) {
+    if (!b.snap) return;
+    despawn_children(commands, dressed_look, b.stage);
+    b.snap.reset();
+    turn_cache.reset();
+    b.wake = 4;
+    b.is_pane = false;
+    b.pending_textures.clear();
+    booth::clear_booth_rig(commands, b.stage);
+    b.has_rig = false;
+    b.parked = false;
+}
+
 }  // namespace
 
 float body_scale(float gx_aspect) {
@@ -60,136 +179,52 @@ void sync_body_booth(engine::ResMut<quarnel_world::rig_palette::RigPalettes>& pa
                      const creature_anim::AnimData* anim_data, const BoothPanes* panes) {
     if (!booths.get().find(name)) return;
     Booth& b = *booths.edit().find(name);
-
-    // The pane: shown again after a frame without it, the booth builds afresh.
-    const float* drawn = nullptr;
-    if (panes)
-        if (const auto it = panes->requests.find(std::string(name)); it != panes->requests.end()) drawn = &it->second;
-    const float aspect = drawn ? *drawn : b.pane_aspect;
-    if (drawn && !b.pane_seen) ++b.pane_epoch;
-    b.pane_seen = drawn != nullptr;
-
+    const float aspect = see_pane(b, name, panes);
     publish_image(images, name, b.image);
 
-    const auto clear = [&] {
-        if (!b.snap) return;
-        despawn_children(commands, dressed_look, b.stage);
-        b.snap.reset();
-        turn_cache.reset();
-        b.wake = 4;
-        b.is_pane = false;
-        b.pending_textures.clear();
-        booth::clear_booth_rig(commands, b.stage);
-        b.has_rig = false;
-        b.parked = false;
-    };
-    if (!unit) return clear();
+    if (!unit) return clear_body(commands, b, turn_cache, dressed_look);
     const CollectedLook look = dressed_look.collect(*unit);
-    if (look.parts.empty()) return clear();
+    if (look.parts.empty()) return clear_body(commands, b, turn_cache, dressed_look);
 
-    std::optional<uint32_t> display;
-    if (const auto* ne = one(net_entities, *unit); ne && ne->display)
-        display = ne->display;
-    else if (const auto* stand_in = one(dressed_look.stand_ins, *unit))
-        display = stand_in->display;
-
+    const std::optional<uint32_t> display = display_of(*unit, net_entities, dressed_look);
     const auto* revision = one(dressed_look.revisions, *unit);
     SnapKey key = SnapKey::build(look, one(dressed_look.dress, *unit), *unit, revision ? revision->v : 0, b.pane_epoch, aspect);
-
-    framing::DisplayAnchors anchors;
-    bool waiting = false;
-    float scale = 1.0f;
-    if (display && creatures) {
-        if (auto known = creatures->display_anchors(*display)) {
-            anchors = std::move(*known);
-            scale = anchors.body_camera ? 1.0f : body_scale(gx_aspect);
-        } else {
-            waiting = true;
-        }
-    } else if (display) {
-        waiting = true;
-    } else {
-        scale = body_scale(gx_aspect);
-    }
+    const BodyAnchors framed = anchors_for(display, creatures, gx_aspect);
 
     bool rebuilt = false;
     if (b.snap != key) {
         b.pane_aspect = aspect;
-        if (waiting) {
+        if (framed.waiting) {
+            // The old body stays; the next frame asks again.
             hold_awake(b);
             log_bake(name, "wait-anchors", look.parts.size(), look.riders, look.billboards, look.effects);
             return;
         }
-        light::BoothRig& rig_light = light.edit().model_pane();
+        light::BoothRig& lit = light.edit().model_pane();
         auto& store = materials.edit();
-        std::vector<booth::BoothPart> parts;
-        parts.reserve(look.parts.size());
-        for (const auto* p : look.parts)
-            parts.push_back({p->mesh, rig_light.variant(p->material, store), p->skinned_mesh, {}, nullptr, false});
-        std::vector<booth::BoothRider> riders;
-        riders.reserve(look.riders.size());
-        for (const auto* r : look.riders)
-            riders.push_back({r->mesh, rig_light.variant(r->material, store), {}, r->offset, r->joint});
-        std::vector<booth::BoothBillboardSpec> billboards;
-        billboards.reserve(look.billboards.size());
-        for (const auto* c : look.billboards)
-            billboards.push_back(
-                {c->mesh, rig_light.variant(c->material, store), {}, c->offset.value_or(glm::vec3(0.0f)), c->joint, c->kind});
-        std::vector<booth::BoothEffects> effects;
-        effects.reserve(look.effects.size());
-        for (const auto* fx : look.effects) effects.push_back({fx->emitters, fx->offset, fx->joint});
-        booth::BoothModel model;
-        if (display && creatures)
-            if (const auto rig = creatures->display_rig(*display); rig && rig->skeleton) {
-                model.joints = rig->skeleton->joints;
-                if (rig->skeleton->inverse_bindposes) model.skin = *rig->skeleton->inverse_bindposes;
-                model.animations = rig->skeleton->animations;
-            }
-        if (rig_light.missed) {
-            rig_light.missed = false;
+        const BodyRecords records = body_records(look, lit, store, display, creatures);
+        if (lit.missed) {
+            // A lit material is not ready yet: build again next frame.
+            lit.missed = false;
             hold_awake(b);
             return;
         }
+        spawn_body(commands, palettes, b, look, records, lit, dressed_look, anim_data);
 
-        despawn_children(commands, dressed_look, b.stage);
-        const uint16_t grips = hand_grip(look.riders, look.billboards, look.effects);
-        booth::BoothRig rig = booth::spawn_booth_model(commands, palettes.edit(), b.stage, b.layers, parts, riders, model,
-                                                       anim_data, true, grips, billboards, 1.0f);
-        (void)booth::spawn_booth_effects(commands, rig, b.layers, rig_light.light ? &rig_light.light : nullptr, effects, 1.0f);
-        b.turn = booth::BoothTurn{};
-        b.is_pane = true;
-        b.has_rig = rig.pose.has_value();
-        std::move(rig).finish(commands);
-        b.parked = false;
-
-        const framing::CameraPlacement placement = framing::body_frame(anchors, aspect);
-        if (booth_log()) log_frame(name, placement.transform.translation, anchors);
+        const framing::CameraPlacement placement = framing::body_frame(framed.anchors, aspect);
+        if (booth_log()) log_frame(name, placement.transform.translation, framed.anchors);
         aim(cameras, name, placement);
         log_bake(name, "bake", look.parts.size(), look.riders, look.billboards, look.effects);
 
         b.wake = 4;
-        b.pending_textures = wake_booth(parts, riders, billboards, store);
+        b.pending_textures = wake_booth(records.parts, records.riders, records.billboards, store);
         b.textures_since.reset();
         b.settling = true;
         b.settle_since.reset();
         b.snap = std::move(key);
         rebuilt = true;
     }
-
-    // Turning: a shuffle toward the new facing, and the stage rotated and scaled once per change.
-    if (b.last_facing && *b.last_facing != facing) {
-        const float last = *b.last_facing;
-        b.turn.request = facing > last ? kShuffleRight : facing < last ? kShuffleLeft : uint16_t(0);
-    }
-    b.last_facing = facing;
-    const std::pair<float, float> applied{facing, scale};
-    if (!rebuilt && turn_cache && *turn_cache == applied) return;
-    engine::Transform stage;
-    stage.rotation = glm::quat(std::cos(facing / 2.0f), 0.0f, std::sin(facing / 2.0f), 0.0f);
-    stage.scale = glm::vec3(scale);
-    commands.entity(b.stage).insert(stage);
-    turn_cache = applied;
-    hold_awake(b);
+    turn_stage(commands, b, facing, framed.scale, rebuilt, turn_cache);
 }
 
 }  // namespace quarnel_app::portrait

@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "engine/app/app.hpp"
+#include "engine/app/main_schedule.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/observer.hpp"
@@ -20,6 +23,7 @@
 #include "engine/render/mesh.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_app/portrait/panes.hpp"
+#include "quarnel_app/portrait/plugin.hpp"
 #include "quarnel_app/portrait/stable.hpp"
 #include "quarnel_app/tests/named_systems.hpp"
 
@@ -204,6 +208,35 @@ TEST_F(BodyBooth, AReopenedPaneBuildsAfreshOnce) {
     EXPECT_EQ(booth("paperdoll").pane_aspect, 0.75f);
 }
 
+TEST_F(BodyBooth, OnlyALookThatCountsRebuildsTheBody) {
+    const struct {
+        const char* change;
+        std::function<void(engine::World&, engine::Entity unit, engine::Entity held)> apply;
+        bool rebuilt;
+    } cases[] = {
+        {"the weapon sheathed", [](engine::World& w, engine::Entity, engine::Entity held) { w.get_mut<PortraitRider>(held)->attachment = 26; }, false},
+        {"the model revision bumped", [](engine::World& w, engine::Entity u, engine::Entity) { w.insert(u, ModelRevision{1}); }, true},
+        {"dressed anew", [](engine::World& w, engine::Entity u, engine::Entity) { w.insert(u, dressing::DressKey{5, {}, true}); }, true},
+        {"a part more", [](engine::World& w, engine::Entity u, engine::Entity) { w.insert(w.spawn(PortraitPart{mesh(70), mat(70), std::nullopt}), engine::ChildOf{u}); }, true},
+        {"a glow on the sheathed blade", [](engine::World& w, engine::Entity, engine::Entity held) { w.insert(held, PortraitEffects{std::vector<quarnel_assets::m2::ModelEmitter>(1), 26, glm::vec3(0), 0}); }, false},
+        {"a helmet model", [](engine::World& w, engine::Entity u, engine::Entity) { w.insert(w.spawn(PortraitRider{mesh(71), mat(71), glm::vec3(0), 0, 11}), engine::ChildOf{u}); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        const engine::Entity u = player();
+        const engine::Entity held = w.spawn(PortraitRider{mesh(60), mat(60), glm::vec3(0.5f), 0, 1});
+        w.insert(held, engine::ChildOf{u});
+        frame();
+        ASSERT_TRUE(booth("paperdoll").snap);
+        quiet("paperdoll");
+        c.apply(w, u, held);
+        frame();
+        EXPECT_EQ(rebuilt("paperdoll"), c.rebuilt);
+        engine::despawn_recursive(w, u);
+        frame();
+    }
+}
+
 TEST_F(BodyBooth, TheModelScaleFollowsTheWindowUnlessTheDisplayHasABodyCamera) {
     EXPECT_EQ(body_scale(4.0f / 3.0f), 1.0f);
     EXPECT_NEAR(body_scale(16.0f / 9.0f), 0.8171f, 5e-5f);
@@ -374,6 +407,21 @@ TEST_F(BodyBooth, ARiggedDisplayPosesTheStageAndAClearStripsTheRig) {
     EXPECT_FALSE(w.has<StageRig>(b.stage));
     EXPECT_FALSE(w.has<quarnel_world::rig_anim::RigPose>(b.stage));
     EXPECT_TRUE(engine::descendants(w, b.stage).empty());
+}
+
+TEST(BodyBoothChain, ThePanesRunBetweenTheRevisionsAndTheGatingInTheirOrder) {
+    engine::App app;
+    app.add_plugin(PortraitPlugin{});
+    const std::vector<std::string> order = app.world().schedules().entry(engine::Update).order(app.world());
+    std::vector<size_t> at;
+    for (const char* name : {"portrait::bump_model_revision", "portrait::sync_paperdoll", "portrait::sync_inspect_booth",
+                             "portrait::sync_petdoll_booth", "portrait::sync_stable_standin", "portrait::sync_stable_booth",
+                             "portrait::gate_booth_cameras"}) {
+        const auto it = std::ranges::find_if(order, [&](const std::string& s) { return s.ends_with(name); });
+        ASSERT_NE(it, order.end()) << name;
+        at.push_back(size_t(it - order.begin()));
+    }
+    EXPECT_TRUE(std::ranges::is_sorted(at));
 }
 
 // ---- the stable and its stand-in ----------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "quarnel_app/portrait/plugin.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
 #include "quarnel_world/model_mat/material.hpp"
+#include "quarnel_world/rig_palette.hpp"
 
 namespace quarnel_app::portrait {
 namespace {
@@ -178,6 +179,9 @@ TEST(PortraitTestSwitch, NonEmptyTextTurnsItOnAndTheCacheKeepsTheFirstAnswer) {
 TEST(PortraitPlugin, KeepsWhatExistsAndChainsRevisionsBeforeGating) {
     engine::App app;
     app.init_resource<engine::Assets<engine::Image>>();
+    // The world's skinning palettes and model materials, which the body booths write.
+    app.init_resource<quarnel_world::rig_palette::RigPalettes>();
+    app.init_resource<quarnel_world::model_mat::MaterialStore>();
     app.insert_resource(PaneRate{false});
     PortraitImages earlier;
     earlier.entries.emplace("mouseover", PortraitTexture{"Interface\\X"});
