@@ -16,7 +16,6 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/portrait/booths.hpp"
 #include "quarnel_app/portrait/images.hpp"
@@ -27,6 +26,9 @@
 
 namespace quarnel_app::creature_anim {
 struct AnimData;
+}
+namespace quarnel_app::entities {
+struct Creatures;
 }
 
 namespace quarnel_app::portrait {

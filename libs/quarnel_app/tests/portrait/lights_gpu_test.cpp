@@ -18,6 +18,9 @@ namespace {
 TEST(BoothLightsGpu, BothRigsGetTheirLabelledBufferAndAMirror) {
     engine::App app;
     app.add_plugins(engine::render::window_render_plugins(engine::gpu::testing::test_window(16, 8)));
+    // The world's skinning palettes and model materials, which the body booths write.
+    app.init_resource<quarnel_world::rig_palette::RigPalettes>();
+    app.init_resource<quarnel_world::model_mat::MaterialStore>();
     app.add_plugin(PortraitPlugin{});
     app.world().add_message<engine::AssetEvent<quarnel_world::model_mat::ModelMaterial>>();
     app.update();
