@@ -18,6 +18,7 @@
 #include "quarnel_app/portrait/registry.hpp"
 #include "quarnel_app/portrait/stable.hpp"
 #include "quarnel_app/portrait/trace.hpp"
+#include "quarnel_app/portrait/unit_portraits.hpp"
 #include "quarnel_world/rig_palette.hpp"
 
 namespace quarnel_app::portrait {
@@ -74,6 +75,7 @@ void PortraitPlugin::build(engine::App& app) {
                                   engine::system<&sync_stable_standin>("quarnel_app::portrait::sync_stable_standin"),
                                   engine::system<&sync_stable_booth>("quarnel_app::portrait::sync_stable_booth"),
                                   engine::system<&booth::drive_booth_turn>("quarnel_app::portrait::booth::drive_booth_turn"),
+                                  engine::system<&sync_portraits>("quarnel_app::portrait::sync_portraits"),
                                   engine::system<&gate_booth_cameras>("quarnel_app::portrait::gate_booth_cameras"))
                         .chain());
     // 7. Booth cards face their cameras; part alpha follows the sampled material tracks.
