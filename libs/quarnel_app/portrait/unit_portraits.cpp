@@ -133,7 +133,8 @@ void despawn_children(engine::Commands& commands, const DressedLook& dressed, en
 // Gives the booth's image to the bakes under its member and points the booth's cameras at a fresh
 // one; the booth renders its empty stage into that from now on.
 void freeze(Booth& booth, std::string_view slot, uint64_t member, PartyBooths& party) {
-    engine::Handle<engine::Image> fresh = party.images.edit().add(booth_image(kPortraitSide));
+    if (!party.images) return;
+    engine::Handle<engine::Image> fresh = (*party.images).edit().add(booth_image(kPortraitSide));
     for (auto [cam, camera] : party.cams)
         if (std::string_view(cam.name) == slot) camera.edit().target = engine::RenderTarget::to_image(fresh);
     engine::Handle<engine::Image> still = std::exchange(booth.image, std::move(fresh));
@@ -185,9 +186,9 @@ struct BuildKit {
     engine::Commands& commands;
     const DressedLook& dressed;
     engine::ResMut<light::BoothLight>& light;
-    engine::ResMut<quarnel_world::model_mat::MaterialStore>& materials;
+    engine::Option<engine::ResMut<quarnel_world::model_mat::MaterialStore>>& materials;
     PortraitCameras& cameras;
-    engine::ResMut<quarnel_world::rig_palette::RigPalettes>& palettes;
+    engine::Option<engine::ResMut<quarnel_world::rig_palette::RigPalettes>>& palettes;
     const entities::Creatures* catalog;
     const creature_anim::AnimData* anims;
 };
@@ -196,6 +197,7 @@ struct BuildKit {
 // the display's anchors are not known or a lit material cannot be made yet.
 void rebuild(Booth& booth, std::string_view slot, const SlotUnit& s, const CollectedLook& look, LookKey key,
              const net::NetEntity* net_entity, BuildKit& kit) {
+    if (!kit.materials || !kit.palettes) return;
     framing::DisplayAnchors anchors;
     std::optional<entities::Creatures::Rig> model;
     if (net_entity && net_entity->display) {
@@ -210,7 +212,7 @@ void rebuild(Booth& booth, std::string_view slot, const SlotUnit& s, const Colle
         model = kit.catalog->display_rig(*net_entity->display);
     }
     light::BoothRig& rig_light = kit.light.edit().portrait();
-    quarnel_world::model_mat::MaterialStore& store = kit.materials.edit();
+    quarnel_world::model_mat::MaterialStore& store = (*kit.materials).edit();
     std::vector<booth::BoothPart> parts;
     parts.reserve(look.parts.size());
     for (const PortraitPart* p : look.parts)
@@ -237,7 +239,7 @@ void rebuild(Booth& booth, std::string_view slot, const SlotUnit& s, const Colle
         rig_model.animations = model->skeleton->animations;
     }
     despawn_children(kit.commands, kit.dressed, booth.stage);
-    booth::BoothRig rig = booth::spawn_booth_model(kit.commands, kit.palettes.edit(), booth.stage, booth.layers, parts,
+    booth::BoothRig rig = booth::spawn_booth_model(kit.commands, (*kit.palettes).edit(), booth.stage, booth.layers, parts,
                                                    riders, rig_model, kit.anims, false, 0, cards, 1.0f);
     booth.has_rig = rig.pose.has_value();
     std::move(rig).finish(kit.commands);
@@ -279,7 +281,8 @@ std::optional<size_t> slot_member(std::string_view slot, std::string_view prefix
 void sync_portraits(engine::Commands commands, engine::ResMut<Booths> booths, engine::ResMut<PortraitImages> portraits,
                     engine::ResMut<light::BoothLight> light, engine::Option<engine::Res<entities::Creatures>> creatures,
                     engine::Option<engine::Res<target::Selection>> selection, PortraitUnits units, DressedLook dressed,
-                    engine::ResMut<quarnel_world::model_mat::MaterialStore> materials, engine::Local<PortraitMemo> memo,
+                    engine::Option<engine::ResMut<quarnel_world::model_mat::MaterialStore>> materials,
+                    engine::Local<PortraitMemo> memo,
                     PortraitCameras cameras, engine::Option<engine::Res<creature_anim::AnimData>> anim_data,
                     engine::Option<engine::Res<net::motion::facing::InteractNpc>> npc, PartyBooths party) {
     if (test_mode(memo->test)) return;

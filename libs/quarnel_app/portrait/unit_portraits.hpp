@@ -59,16 +59,18 @@ inline constexpr std::string_view kPlainPortrait = "Interface\\CharacterFrame\\T
 
 // What the party slots need besides the unit-side parameters: the roster and the look-ups that
 // find a member and its pet, the panes the interface drew, and what freezing a member's image
-// takes (the bakes, the image store and the booth cameras' targets).
+// takes (the bakes, the image store and the booth cameras' targets). Whatever a world lacks reads
+// as empty: no roster is no party; without the skinning palettes no booth is built and without the
+// image store no picture is frozen, while the stand-in textures are still published.
 struct PartyBooths {
     engine::Option<engine::Res<ui_party::GroupState>> roster;
     engine::Option<engine::Res<net::GuidIndex>> index;
-    engine::ResMut<quarnel_world::rig_palette::RigPalettes> palettes;
+    engine::Option<engine::ResMut<quarnel_world::rig_palette::RigPalettes>> palettes;
     engine::Option<engine::Res<ui_pet::PetBar>> pet_bar;
     engine::Option<engine::Res<names::NameCache>> names;
     engine::Option<engine::Res<BoothPanes>> panes;
     engine::ResMut<PortraitBakes> bakes;
-    engine::ResMut<engine::Assets<engine::Image>> images;
+    engine::Option<engine::ResMut<engine::Assets<engine::Image>>> images;
     engine::Query<const BoothCam&, engine::Mut<engine::Camera>> cams;
     engine::Option<engine::Res<ui_loot::LootState>> loot;
     using bundle = engine::Bundle<decltype(roster), decltype(index), decltype(palettes), decltype(pet_bar),
@@ -98,7 +100,8 @@ struct PortraitMemo {
 void sync_portraits(engine::Commands commands, engine::ResMut<Booths> booths, engine::ResMut<PortraitImages> portraits,
                     engine::ResMut<light::BoothLight> light, engine::Option<engine::Res<entities::Creatures>> creatures,
                     engine::Option<engine::Res<target::Selection>> selection, PortraitUnits units, DressedLook dressed,
-                    engine::ResMut<quarnel_world::model_mat::MaterialStore> materials, engine::Local<PortraitMemo> memo,
+                    engine::Option<engine::ResMut<quarnel_world::model_mat::MaterialStore>> materials,
+                    engine::Local<PortraitMemo> memo,
                     PortraitCameras cameras, engine::Option<engine::Res<creature_anim::AnimData>> anim_data,
                     engine::Option<engine::Res<net::motion::facing::InteractNpc>> npc, PartyBooths party);
 

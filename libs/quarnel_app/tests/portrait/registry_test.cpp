@@ -204,6 +204,8 @@ TEST(PortraitPlugin, KeepsWhatExistsAndChainsRevisionsBeforeGating) {
         return it - order.begin();
     };
     EXPECT_LT(at("portrait::bump_model_revision"), at("portrait::gate_booth_cameras"));
+    EXPECT_LT(at("portrait::bump_model_revision"), at("portrait::sync_portraits"));
+    EXPECT_LT(at("portrait::sync_portraits"), at("portrait::gate_booth_cameras"));
 
     // Without the warm-up pass and with nothing wanted, the first frame turns every booth camera off.
     w.add_message<engine::AssetEvent<quarnel_world::model_mat::ModelMaterial>>();

@@ -487,6 +487,19 @@ TEST_F(Portraits, AtMostEightFrozenMembersTheOldestGoesFirst) {
     EXPECT_EQ(bakes.map.size(), 8u);
 }
 
+TEST_F(Portraits, WithoutSkinningPalettesNothingIsBuiltButTexturesStillShow) {
+    w.remove_resource<quarnel_world::rig_palette::RigPalettes>();
+    w.res_mut<target::Selection>()->entity = unit(2, 20);
+    w.res_mut<ui_pet::PetBar>()->pet_guid = 99;
+    frame();
+    EXPECT_FALSE(booth("target").look);
+    EXPECT_EQ(stage_children("target"), 0u);
+    EXPECT_EQ(shown("pet"), PortraitSource{PortraitTexture{std::string(kCreaturePortrait)}});
+    w.init_resource<quarnel_world::rig_palette::RigPalettes>();
+    frame();
+    EXPECT_TRUE(booth("target").look) << "built once the palettes exist";
+}
+
 TEST_F(Portraits, TheTestSwitchLeavesEverythingAlone) {
     engine::env::ScopedEnv env{{"QUARNEL_PORTRAIT_TEST", "1"}};
     w.res_mut<target::Selection>()->entity = unit(2, 20);
