@@ -96,7 +96,8 @@ struct PortraitWorld {
     engine::Entity bare(uint64_t guid, EntityKind kind, std::optional<UnitFields> fields) { return unit(guid, 0, kind, fields); }
     // Gives the unit a body part of mesh `look` (the part of an earlier call stays).
     void dress(engine::Entity unit, uint32_t look) {
-        const engine::Entity part = w.spawn(PortraitPart{engine::Handle<engine::Mesh>::fixed(look), MaterialHandle::fixed(look), {}});
+        const engine::Entity part =
+            w.spawn(PortraitPart{engine::Handle<engine::Mesh>::fixed(look), MaterialHandle::fixed(look), {}});
         w.insert(part, engine::ChildOf{unit});
         parts[unit] = part;
     }
@@ -167,7 +168,8 @@ TEST_F(Portraits, EachSlotFindsItsUnitOnlyUnderItsConditions) {
              f.w.insert(f.unit(2, 11), net::SelfPlayer{});
          },
          Shows::Empty},
-        {"the target", "target", [](PortraitWorld& f) { f.w.res_mut<target::Selection>()->entity = f.unit(5, 10); }, Shows::Built},
+        {"the target", "target", [](PortraitWorld& f) { f.w.res_mut<target::Selection>()->entity = f.unit(5, 10); },
+         Shows::Built},
         {"no target", "target", [](PortraitWorld&) {}, Shows::Empty},
         {"target's target, pane not drawn", "targettarget",
          [](PortraitWorld& f) {
