@@ -11,12 +11,14 @@
 #include "quarnel_app/portrait/booths.hpp"
 #include "quarnel_app/portrait/create_test.hpp"
 #include "quarnel_app/portrait/dressup.hpp"
+#include "quarnel_app/portrait/dressup_booth.hpp"
 #include "quarnel_app/portrait/gating.hpp"
 #include "quarnel_app/portrait/light/light.hpp"
 #include "quarnel_app/portrait/panes.hpp"
 #include "quarnel_app/portrait/preview_bakes.hpp"
 #include "quarnel_app/portrait/registry.hpp"
 #include "quarnel_app/portrait/stable.hpp"
+#include "quarnel_app/portrait/test_bake.hpp"
 #include "quarnel_app/portrait/trace.hpp"
 #include "quarnel_app/portrait/unit_portraits.hpp"
 #include "quarnel_world/rig_palette.hpp"
@@ -76,6 +78,8 @@ void PortraitPlugin::build(engine::App& app) {
                                   engine::system<&sync_stable_standin>("quarnel_app::portrait::sync_stable_standin"),
                                   engine::system<&sync_stable_booth>("quarnel_app::portrait::sync_stable_booth"),
                                   engine::system<&booth::drive_booth_turn>("quarnel_app::portrait::booth::drive_booth_turn"),
+                                  engine::system<&test_bake::sync_test_portraits>("quarnel_app::portrait::test_bake::sync_test_portraits"),
+                                  engine::system<&dressup::sync_dressup_booth>("quarnel_app::portrait::dressup::sync_dressup_booth"),
                                   engine::system<&gate_booth_cameras>("quarnel_app::portrait::gate_booth_cameras"))
                         .chain());
     // 7. Booth cards face their cameras; part alpha follows the sampled material tracks.
