@@ -174,7 +174,7 @@ void sync_dressup_booth(engine::Commands commands, engine::Res<DressUpPreview> p
     memo->built = true;
     aim(cameras, kBooth, framing::body_frame(*anchors, aspect));
     if (booth_log())
-        std::fputs(fmt::format("[booth] dressup bake parts={} riders={} billboards={} fx={} rev={} aspect={:.3}\n",
+        std::fputs(fmt::format("[booth] dressup bake parts={} riders={} billboards={} fx={} rev={} aspect={:.3f}\n",
                                records.parts.size(), records.riders.size(), records.billboards.size(), fx, bake->revision,
                                aspect)
                        .c_str(),
