@@ -15,6 +15,7 @@
 
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/gpu/resources.hpp"
 #include "engine/render/material.hpp"

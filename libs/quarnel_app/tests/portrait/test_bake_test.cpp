@@ -16,6 +16,7 @@
 #include "engine/assets/asset_app.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/gpu/resources.hpp"
 #include "engine/render/material.hpp"
