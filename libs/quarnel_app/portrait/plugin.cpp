@@ -71,15 +71,15 @@ void PortraitPlugin::build(engine::App& app) {
     // 6. The booth chain: revisions first, gating last, the booth systems between them.
     app.add_systems(engine::Update,
                     engine::group(engine::system<&bump_model_revision>("quarnel_app::portrait::bump_model_revision"),
+                                  engine::system<&test_bake::sync_test_portraits>("quarnel_app::portrait::test_bake::sync_test_portraits"),
                                   engine::system<&sync_portraits>("quarnel_app::portrait::sync_portraits"),
                                   engine::system<&sync_paperdoll>("quarnel_app::portrait::sync_paperdoll"),
                                   engine::system<&sync_inspect_booth>("quarnel_app::portrait::sync_inspect_booth"),
                                   engine::system<&sync_petdoll_booth>("quarnel_app::portrait::sync_petdoll_booth"),
                                   engine::system<&sync_stable_standin>("quarnel_app::portrait::sync_stable_standin"),
                                   engine::system<&sync_stable_booth>("quarnel_app::portrait::sync_stable_booth"),
-                                  engine::system<&booth::drive_booth_turn>("quarnel_app::portrait::booth::drive_booth_turn"),
-                                  engine::system<&test_bake::sync_test_portraits>("quarnel_app::portrait::test_bake::sync_test_portraits"),
                                   engine::system<&dressup::sync_dressup_booth>("quarnel_app::portrait::dressup::sync_dressup_booth"),
+                                  engine::system<&booth::drive_booth_turn>("quarnel_app::portrait::booth::drive_booth_turn"),
                                   engine::system<&gate_booth_cameras>("quarnel_app::portrait::gate_booth_cameras"))
                         .chain());
     // 7. Booth cards face their cameras; part alpha follows the sampled material tracks.
