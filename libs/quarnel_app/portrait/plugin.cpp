@@ -13,6 +13,7 @@
 #include "quarnel_app/portrait/dressup.hpp"
 #include "quarnel_app/portrait/dressup_booth.hpp"
 #include "quarnel_app/portrait/gating.hpp"
+#include "quarnel_app/portrait/glue_char.hpp"
 #include "quarnel_app/portrait/light/light.hpp"
 #include "quarnel_app/portrait/panes.hpp"
 #include "quarnel_app/portrait/preview_bakes.hpp"
@@ -80,6 +81,8 @@ void PortraitPlugin::build(engine::App& app) {
                                   engine::system<&sync_stable_booth>("quarnel_app::portrait::sync_stable_booth"),
                                   engine::system<&dressup::sync_dressup_booth>("quarnel_app::portrait::dressup::sync_dressup_booth"),
                                   engine::system<&booth::drive_booth_turn>("quarnel_app::portrait::booth::drive_booth_turn"),
+                                  engine::system<&glue_booth::sync_glue_booth>("quarnel_app::portrait::glue_booth::sync_glue_booth"),
+                                  engine::system<&glue_booth::sync_glue_pet>("quarnel_app::portrait::glue_booth::sync_glue_pet"),
                                   engine::system<&gate_booth_cameras>("quarnel_app::portrait::gate_booth_cameras"))
                         .chain());
     // 7. Booth cards face their cameras; part alpha follows the sampled material tracks.

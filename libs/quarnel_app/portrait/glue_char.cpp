@@ -1,0 +1,283 @@
+#include "quarnel_app/portrait/glue_char.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/log.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/scene/hierarchy.hpp"
+#include "quarnel_app/creature_anim/playback.hpp"
+#include "quarnel_app/portrait/booth/scene.hpp"
+#include "quarnel_app/portrait/framing.hpp"
+#include "quarnel_app/portrait/preview_convert.hpp"
+#include "quarnel_app/portrait/registry.hpp"
+
+namespace quarnel_app::portrait::glue_booth {
+
+namespace {
+
+namespace mm = quarnel_world::model_mat;
+
+constexpr engine::log::Target kLog{"quarnel_app::portrait::glue_booth"};
+constexpr std::string_view kGlue = "glue";
+
+// The body camera used while no background frames the picture.
+constexpr float kDiagonalToVertical = 1.4142135f;
+constexpr float kFallbackFov = 0.35355338f;
+constexpr float kCameraNear = 0.02f;
+constexpr float kCameraFar = 100.0f;
+constexpr float kLeastPetScale = 0.01f;
+
+// The name of the background the screens want; races 2 to 8 have their own, every other race the
+// human one.
+std::optional<std::string_view> wanted_scene_name(const GlueScene& scene) {
+    static constexpr std::array<std::string_view, 7> kRaces{"Orc", "Dwarf", "NightElf", "Scourge", "Tauren", "Dwarf", "Orc"};
+    if (std::holds_alternative<MainMenu>(scene)) return "MainMenu";
+    if (const auto* race = std::get_if<RaceScene>(&scene)) {
+        const int i = int(race->race) - 2;
+        return i >= 0 && i < int(kRaces.size()) ? kRaces[size_t(i)] : std::string_view("Human");
+    }
+    return std::nullopt;
+}
+
+bool same_scene(const std::optional<std::string>& current, std::optional<std::string_view> wanted) {
+    return current.has_value() == wanted.has_value() && (!wanted || *current == *wanted);
+}
+
+// Queues, at its turn among the commands, the despawn of everything under `root`.
+void despawn_children(engine::Commands& commands, engine::Entity root) {
+    commands.entity(root).queue([](engine::World& w, engine::Entity e) {
+        if (!w.alive(e)) {
+            engine::log::warn(kLog, "glue booth: the stage root {}:{} is gone, nothing to clear under it", e.index, e.gen);
+            return;
+        }
+        const auto* kids = w.get<engine::Children>(e);
+        if (!kids) return;
+        for (const engine::Entity child : kids->to_vector()) engine::despawn_recursive(w, child);
+    });
+}
+
+void queue_transform(engine::Commands& commands, engine::Entity entity, glm::vec3 position, glm::quat rotation,
+                     float scale) {
+    engine::Transform t;
+    t.translation = position;
+    t.rotation = rotation;
+    t.scale = glm::vec3(scale);
+    commands.entity(entity).insert(t);
+}
+
+// The character turns by `yaw` about its own vertical axis inside the stage's facing.
+void queue_stage_transform(engine::Commands& commands, engine::Entity stage, glm::vec3 position, glm::quat rotation,
+                           float scale, float yaw) {
+    queue_transform(commands, stage, position, rotation * glm::angleAxis(yaw, glm::vec3(0.0f, 1.0f, 0.0f)), scale);
+}
+
+booth::BoothModel booth_model(const entities::Creatures::Rig& rig) {
+    booth::BoothModel model;
+    if (!rig.skeleton) return model;
+    model.joints = rig.skeleton->joints;
+    model.skin = rig.skeleton->inverse_bindposes.value_or(engine::Handle<engine::SkinnedMeshInverseBindposes>{});
+    model.animations = rig.skeleton->animations;
+    return model;
+}
+
+// The material drawn in the scene's light (rig lane, unfogged), or the base when no variant can be
+// made.
+MaterialHandle scene_lane(CreateScene& scene, const MaterialHandle& base, mm::MaterialStore& materials) {
+    if (auto v = light::material_variant(scene.variants, scene.light, base, materials, light::ShadingLane::RigUnfogged))
+        return *std::move(v);
+    return base;
+}
+
+uint32_t tint_word(const std::optional<GhostLook>& ghost) {
+    if (!ghost) return 0;
+    return 0xFF000000u | uint32_t(ghost->tint[0]) << 16 | uint32_t(ghost->tint[1]) << 8 | uint32_t(ghost->tint[2]);
+}
+
+framing::CameraPlacement body_camera(const framing::DisplayAnchors& anchors) {
+    const framing::CameraPlacement body = framing::body_frame(anchors, 1.0f);
+    const float fov = anchors.body_camera ? anchors.body_camera->fov / kDiagonalToVertical : kFallbackFov;
+    return {body.transform, engine::Perspective{fov, 1.0f, kCameraNear, kCameraFar}};
+}
+
+}  // namespace
+
+void sync_glue_booth(engine::Commands commands, engine::Res<GluePreview> preview, engine::Res<GluePreviewBake> bake,
+                     engine::ResMut<Booths> booths, engine::Option<engine::ResMut<CreateScene>> scene,
+                     engine::ResMut<light::BoothLight> light, engine::Option<engine::ResMut<mm::MaterialStore>> materials,
+                     engine::Option<engine::Res<entities::Creatures>> creatures,
+                     engine::Option<engine::Res<creature_anim::AnimData>> anim_data, GlueCameras cameras,
+                     engine::Option<engine::ResMut<quarnel_world::rig_palette::RigPalettes>> palettes,
+                     engine::Option<engine::ResMut<mm::InstanceTints>> tints, engine::Local<GlueBoothMemo> memo) {
+    const Booth* found = booths.get().find(kGlue);
+    if (!found) return;
+    const engine::Entity stage = found->stage;
+    const engine::RenderLayers layers = found->layers;
+
+    const CreateScene* seen = scene ? &(*scene).get() : nullptr;
+    const bool up = seen && seen->up;
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    float scale = 1.0f;
+    if (up) {
+        position = seen->stage_position;
+        rotation = seen->stage_rotation;
+        scale = seen->stage_scale;
+    }
+    const uint64_t scene_rev = seen ? seen->light_revision : 0;
+    const float yaw = preview->yaw;
+    const GluePreviewBake& b = *bake;
+
+    // While a new background is held back, the new character waits with it.
+    const bool paired = !seen || same_scene(seen->name, wanted_scene_name(preview->scene));
+    const bool rebuild = paired && (!memo->built || b.revision != memo->built->revision ||
+                                    scene_rev != memo->built->scene_revision);
+    if (!rebuild) {
+        if (memo->yaw == yaw) return;
+        queue_stage_transform(commands, stage, position, rotation, scale, yaw);
+        memo->yaw = yaw;
+        return;
+    }
+    const auto remember = [&] {
+        memo->built = GlueBuilt{b.revision, scene_rev};
+        memo->yaw = yaw;
+    };
+
+    if (b.parts.empty()) {
+        despawn_children(commands, stage);
+        booth::clear_booth_rig(commands, stage);
+        Booth& glue = *booths.edit().find(kGlue);
+        glue.has_rig = false;
+        glue.parked = false;
+        remember();
+        queue_stage_transform(commands, stage, position, rotation, scale, yaw);
+        return;
+    }
+
+    // Not ready yet: the old character stays and the next frame tries again.
+    if (!creatures || !materials || !palettes || !tints) return;
+    const auto rig = (*creatures)->display_rig(b.display);
+    const auto anchors = (*creatures)->display_anchors(b.display);
+    if (!rig || !anchors) return;
+
+    CreateScene* lit = scene ? &(*scene).edit() : nullptr;
+    const quarnel_world::lane::LightBuffer* fx_light = up && lit->light ? &lit->light : nullptr;
+    const float alpha = b.ghost ? b.ghost->alpha : 1.0f;
+    mm::MaterialStore& store = **materials;
+    const auto lane = [&](const MaterialHandle& base) -> MaterialHandle {
+        if (lit && lit->light) return scene_lane(*lit, base, store);
+        return light->portrait().variant(base, store);
+    };
+    std::vector<booth::BoothPart> parts;
+    parts.reserve(b.parts.size());
+    for (const PreviewPart& p : b.parts) parts.push_back(to_booth_part(p, alpha, lane));
+    std::vector<booth::BoothRider> riders;
+    riders.reserve(b.riders.size());
+    for (const PreviewRider& r : b.riders) riders.push_back(to_booth_rider(r, alpha, lane));
+    std::vector<booth::BoothBillboardSpec> cards;
+    cards.reserve(b.billboards.size());
+    for (const PreviewBillboard& c : b.billboards) cards.push_back(to_booth_billboard(c, alpha, lane));
+
+    if (booth_log()) {
+        const bool by_scene = memo->built && memo->built->revision == b.revision;
+        std::fputs(fmt::format("[booth] glue rebake display={} parts={} riders={} bake_rev={} scene_rev={} by={}\n",
+                               b.display, parts.size(), riders.size(), b.revision, scene_rev,
+                               by_scene ? "scene" : "look")
+                       .c_str(),
+                   stdout);
+        std::fflush(stdout);
+    }
+
+    despawn_children(commands, stage);
+    booth::BoothRig built = booth::spawn_booth_model(commands, **palettes, stage, layers, parts, riders, booth_model(*rig),
+                                                     anim_data ? &**anim_data : nullptr, true, b.grips, cards, alpha);
+    (*tints)->set(built.palette_slot, tint_word(b.ghost));
+
+    std::vector<booth::BoothEffects> effects;
+    effects.reserve(b.effects.size());
+    for (const PreviewEffects& e : b.effects) effects.push_back(to_booth_effects(e));
+    const booth::SpawnedEffects fx = booth::spawn_booth_effects(commands, built, layers, fx_light, effects, alpha);
+    if (fx.emitters > 0)
+        engine::log::info(kLog, "glue booth: {} item emitter(s) up on {} effect model(s), {} on a billboard frame",
+                          fx.emitters, b.effects.size(), fx.billboard_holders);
+
+    {
+        Booth& glue = *booths.edit().find(kGlue);
+        glue.has_rig = built.pose.has_value();
+        glue.parked = false;
+    }
+    std::move(built).finish(commands);
+
+    // Until the background is up its camera cannot frame the picture: frame the body.
+    if (!up) aim(cameras, kGlue, body_camera(*anchors));
+
+    queue_stage_transform(commands, stage, position, rotation, scale, yaw);
+    remember();
+}
+
+void sync_glue_pet(engine::Commands commands, engine::Res<GluePetBake> bake, engine::Res<Booths> booths,
+                   engine::Option<engine::ResMut<CreateScene>> scene, engine::Option<engine::ResMut<mm::MaterialStore>> materials,
+                   engine::Option<engine::Res<entities::Creatures>> creatures,
+                   engine::Option<engine::Res<creature_anim::AnimData>> anim_data,
+                   engine::Option<engine::ResMut<quarnel_world::rig_palette::RigPalettes>> palettes) {
+    if (!scene) return;
+    const Booth* glue = booths->find(kGlue);
+    if (!glue) return;
+    const CreateScene& seen = (*scene).get();
+    const GluePetBake& b = *bake;
+
+    if (b.display == 0 || b.parts.empty()) {
+        if (!seen.pet_revision) return;
+        despawn_children(commands, seen.pet_root);
+        booth::clear_booth_rig(commands, seen.pet_root);
+        (*scene).edit().pet_revision.reset();
+        return;
+    }
+    // The pet waits for the background, and stands once per bake.
+    if (!seen.up || seen.pet_revision == b.revision) return;
+    if (!creatures || !seen.light || !materials || !palettes) return;
+    const auto rig = (*creatures)->display_rig(b.display);
+    if (!rig) return;
+
+    CreateScene& s = (*scene).edit();
+    mm::MaterialStore& store = **materials;
+    const auto lane = [&](const MaterialHandle& base) { return scene_lane(s, base, store); };
+    std::vector<booth::BoothPart> parts;
+    parts.reserve(b.parts.size());
+    for (const PreviewPart& p : b.parts) {
+        booth::BoothPart part = to_booth_part(p, 1.0f, lane);
+        part.alpha_track = p.alpha_track;
+        parts.push_back(std::move(part));
+    }
+    std::vector<booth::BoothBillboardSpec> cards;
+    cards.reserve(b.billboards.size());
+    for (const PreviewBillboard& c : b.billboards) cards.push_back(to_booth_billboard(c, 1.0f, lane));
+
+    despawn_children(commands, s.pet_root);
+    booth::clear_booth_rig(commands, s.pet_root);
+    booth::BoothRig built = booth::spawn_booth_model(commands, **palettes, s.pet_root, glue->layers, parts, {},
+                                                     booth_model(*rig), anim_data ? &**anim_data : nullptr, true, 0,
+                                                     cards, 1.0f);
+    const booth::SpawnedEffects fx =
+        booth::spawn_booth_own_emitters(commands, built, s.pet_root, glue->layers, s.light, b.emitters);
+    std::move(built).finish(commands);
+
+    // A broken scale (not a number) is drawn at the least one, like a zero.
+    const float model_scale = std::isnan(b.scale) ? kLeastPetScale : std::max(b.scale, kLeastPetScale);
+    queue_transform(commands, s.pet_root, s.pet_position, s.pet_rotation, model_scale * s.pet_scale);
+    s.pet_revision = b.revision;
+    engine::log::info(kLog,
+                      "glue pet: display {} up \u2014 {} part(s), {} camera-facing, {} emitter(s) ({} on a billboard "
+                      "frame), scale {:.3f} at ({:.3f}, {:.3f}, {:.3f})",
+                      b.display, parts.size(), cards.size(), fx.emitters, fx.billboard_holders, b.scale,
+                      s.pet_position.x, s.pet_position.y, s.pet_position.z);
+}
+
+}  // namespace quarnel_app::portrait::glue_booth
