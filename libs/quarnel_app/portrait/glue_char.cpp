@@ -111,11 +111,11 @@ framing::CameraPlacement body_camera(const framing::DisplayAnchors& anchors) {
 
 void sync_glue_booth(engine::Commands commands, engine::Res<GluePreview> preview, engine::Res<GluePreviewBake> bake,
                      engine::ResMut<Booths> booths, engine::Option<engine::ResMut<CreateScene>> scene,
-                     engine::ResMut<light::BoothLight> light, engine::Option<engine::ResMut<mm::MaterialStore>> materials,
+                     engine::ResMut<light::BoothLight> light, engine::ResMut<mm::MaterialStore> materials,
                      engine::Option<engine::Res<entities::Creatures>> creatures,
                      engine::Option<engine::Res<creature_anim::AnimData>> anim_data, GlueCameras cameras,
-                     engine::Option<engine::ResMut<quarnel_world::rig_palette::RigPalettes>> palettes,
-                     engine::Option<engine::ResMut<mm::InstanceTints>> tints, engine::Local<GlueBoothMemo> memo) {
+                     engine::ResMut<quarnel_world::rig_palette::RigPalettes> palettes,
+                     engine::ResMut<mm::InstanceTints> tints, engine::Local<GlueBoothMemo> memo) {
     const Booth* found = booths.get().find(kGlue);
     if (!found) return;
     const engine::Entity stage = found->stage;
@@ -162,7 +162,7 @@ void sync_glue_booth(engine::Commands commands, engine::Res<GluePreview> preview
     }
 
     // Not ready yet: the old character stays and the next frame tries again.
-    if (!creatures || !materials || !palettes || !tints) return;
+    if (!creatures) return;
     const auto rig = (*creatures)->display_rig(b.display);
     const auto anchors = (*creatures)->display_anchors(b.display);
     if (!rig || !anchors) return;
@@ -170,7 +170,7 @@ void sync_glue_booth(engine::Commands commands, engine::Res<GluePreview> preview
     CreateScene* lit = scene ? &(*scene).edit() : nullptr;
     const quarnel_world::lane::LightBuffer* fx_light = up && lit->light ? &lit->light : nullptr;
     const float alpha = b.ghost ? b.ghost->alpha : 1.0f;
-    mm::MaterialStore& store = **materials;
+    mm::MaterialStore& store = *materials;
     const auto lane = [&](const MaterialHandle& base) -> MaterialHandle {
         if (lit && lit->light) return scene_lane(*lit, base, store);
         return light->portrait().variant(base, store);
@@ -196,9 +196,9 @@ void sync_glue_booth(engine::Commands commands, engine::Res<GluePreview> preview
     }
 
     despawn_children(commands, stage);
-    booth::BoothRig built = booth::spawn_booth_model(commands, **palettes, stage, layers, parts, riders, booth_model(*rig),
+    booth::BoothRig built = booth::spawn_booth_model(commands, *palettes, stage, layers, parts, riders, booth_model(*rig),
                                                      anim_data ? &**anim_data : nullptr, true, b.grips, cards, alpha);
-    (*tints)->set(built.palette_slot, tint_word(b.ghost));
+    tints->set(built.palette_slot, tint_word(b.ghost));
 
     std::vector<booth::BoothEffects> effects;
     effects.reserve(b.effects.size());
@@ -223,10 +223,10 @@ void sync_glue_booth(engine::Commands commands, engine::Res<GluePreview> preview
 }
 
 void sync_glue_pet(engine::Commands commands, engine::Res<GluePetBake> bake, engine::Res<Booths> booths,
-                   engine::Option<engine::ResMut<CreateScene>> scene, engine::Option<engine::ResMut<mm::MaterialStore>> materials,
+                   engine::Option<engine::ResMut<CreateScene>> scene, engine::ResMut<mm::MaterialStore> materials,
                    engine::Option<engine::Res<entities::Creatures>> creatures,
                    engine::Option<engine::Res<creature_anim::AnimData>> anim_data,
-                   engine::Option<engine::ResMut<quarnel_world::rig_palette::RigPalettes>> palettes) {
+                   engine::ResMut<quarnel_world::rig_palette::RigPalettes> palettes) {
     if (!scene) return;
     const Booth* glue = booths->find(kGlue);
     if (!glue) return;
@@ -242,12 +242,12 @@ void sync_glue_pet(engine::Commands commands, engine::Res<GluePetBake> bake, eng
     }
     // The pet waits for the background, and stands once per bake.
     if (!seen.up || seen.pet_revision == b.revision) return;
-    if (!creatures || !seen.light || !materials || !palettes) return;
+    if (!creatures || !seen.light) return;
     const auto rig = (*creatures)->display_rig(b.display);
     if (!rig) return;
 
     CreateScene& s = (*scene).edit();
-    mm::MaterialStore& store = **materials;
+    mm::MaterialStore& store = *materials;
     const auto lane = [&](const MaterialHandle& base) { return scene_lane(s, base, store); };
     std::vector<booth::BoothPart> parts;
     parts.reserve(b.parts.size());
@@ -262,7 +262,7 @@ void sync_glue_pet(engine::Commands commands, engine::Res<GluePetBake> bake, eng
 
     despawn_children(commands, s.pet_root);
     booth::clear_booth_rig(commands, s.pet_root);
-    booth::BoothRig built = booth::spawn_booth_model(commands, **palettes, s.pet_root, glue->layers, parts, {},
+    booth::BoothRig built = booth::spawn_booth_model(commands, *palettes, s.pet_root, glue->layers, parts, {},
                                                      booth_model(*rig), anim_data ? &**anim_data : nullptr, true, 0,
                                                      cards, 1.0f);
     const booth::SpawnedEffects fx =

@@ -46,19 +46,19 @@ using GlueCameras = engine::Query<const BoothCam&, engine::Mut<engine::Transform
 void sync_glue_booth(engine::Commands commands, engine::Res<GluePreview> preview, engine::Res<GluePreviewBake> bake,
                      engine::ResMut<Booths> booths, engine::Option<engine::ResMut<CreateScene>> scene,
                      engine::ResMut<light::BoothLight> light,
-                     engine::Option<engine::ResMut<quarnel_world::model_mat::MaterialStore>> materials,
+                     engine::ResMut<quarnel_world::model_mat::MaterialStore> materials,
                      engine::Option<engine::Res<entities::Creatures>> creatures,
                      engine::Option<engine::Res<creature_anim::AnimData>> anim_data, GlueCameras cameras,
-                     engine::Option<engine::ResMut<quarnel_world::rig_palette::RigPalettes>> palettes,
-                     engine::Option<engine::ResMut<quarnel_world::model_mat::InstanceTints>> tints, engine::Local<GlueBoothMemo> memo);
+                     engine::ResMut<quarnel_world::rig_palette::RigPalettes> palettes,
+                     engine::ResMut<quarnel_world::model_mat::InstanceTints> tints, engine::Local<GlueBoothMemo> memo);
 
 // Each frame, last of the pre-game systems: stands the listed character's pet on the scene's pet
 // stand once per pet bake, and takes it away when no pet is wanted.
 void sync_glue_pet(engine::Commands commands, engine::Res<GluePetBake> bake, engine::Res<Booths> booths,
                    engine::Option<engine::ResMut<CreateScene>> scene,
-                   engine::Option<engine::ResMut<quarnel_world::model_mat::MaterialStore>> materials,
+                   engine::ResMut<quarnel_world::model_mat::MaterialStore> materials,
                    engine::Option<engine::Res<entities::Creatures>> creatures,
                    engine::Option<engine::Res<creature_anim::AnimData>> anim_data,
-                   engine::Option<engine::ResMut<quarnel_world::rig_palette::RigPalettes>> palettes);
+                   engine::ResMut<quarnel_world::rig_palette::RigPalettes> palettes);
 
 }  // namespace quarnel_app::portrait::glue_booth

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -16,6 +17,7 @@
 
 #include "engine/assets/asset_app.hpp"
 #include "engine/core/env.hpp"
+#include "engine/core/log.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/material.hpp"
@@ -23,8 +25,11 @@
 #include "quarnel_app/portrait/booth/scene.hpp"
 #include "quarnel_app/portrait/preview_convert.hpp"
 #include "quarnel_app/tests/named_systems.hpp"
+#include "quarnel_world/tests/emitter_fixture.hpp"
 #include "quarnel_m2/models/mat_anim.hpp"
+#include "quarnel_world/lane/buffer.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
+#include "quarnel_world/particles/emitter.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 
 namespace quarnel_app::portrait::glue_booth {
@@ -283,7 +288,6 @@ TEST_F(GlueChar, ADisplayNotReadyIsRetriedEveryFrame) {
         {"display unknown", [](GlueChar& t) { t.w.res_mut<entities::Creatures>()->displays.erase(kBody); }},
         {"display not built",
          [](GlueChar& t) { t.w.res_mut<entities::Creatures>()->displays[kBody] = entities::display::empty_shell(); }},
-        {"no skinning palettes", [](GlueChar& t) { t.w.remove_resource<rp::RigPalettes>(); }},
     };
     uint64_t rev = 1;
     frame();
@@ -299,7 +303,6 @@ TEST_F(GlueChar, ADisplayNotReadyIsRetriedEveryFrame) {
             EXPECT_EQ(under(stage), old) << "the old character stays";
         }
         w.insert_resource(entities::Creatures(ready));
-        if (!w.res<rp::RigPalettes>()) w.insert_resource(rp::RigPalettes{});
         frame();
         EXPECT_NE(under(stage), old) << "built once ready, with no new bake";
     }
@@ -360,6 +363,42 @@ TEST_F(GlueChar, TheCharacterIsLitByTheSceneOnceItHasItsLight) {
             ASSERT_TRUE(m);
             EXPECT_EQ(m->ext.light, c.want) << rev;
         }
+    }
+}
+
+TEST_F(GlueChar, ItemEffectsTakeTheScenesLightOnlyOnceItIsUp) {
+    struct Case {
+        const char* what;
+        bool scene;
+        bool up;
+        bool lit;
+    } cases[] = {{"scene up", true, true, true}, {"scene loading", true, false, false}, {"no scene", false, false, false}};
+    uint64_t rev = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.scene) w.remove_resource<CreateScene>();
+        if (c.scene) scene().up = c.up;
+        engine::log::clear_recent();
+        bake() = character(++rev);
+        bake().effects.push_back(PreviewEffects{{quarnel_world::test_fixtures::steady_emitter()}, glm::vec3(0, 0.2f, 0), 2});
+        frame();
+        size_t emitters = 0;
+        for (engine::Entity e : engine::descendants(w, stage)) {
+            if (!w.has<quarnel_world::particles::ParticleEmitter>(e)) continue;
+            ++emitters;
+            const auto* over = w.get<quarnel_world::lane::EffectLightOverride>(e);
+            EXPECT_EQ(over != nullptr, c.lit);
+            if (over) {
+                EXPECT_EQ(over->buffer, scene_light);
+            }
+        }
+        EXPECT_EQ(emitters, 1u);
+        const auto lines = engine::log::recent();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+                      return l.find("glue booth: 1 item emitter(s) up on 1 effect model(s), 0 on a billboard frame") !=
+                             std::string::npos;
+                  }),
+                  1);
     }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
+#include "engine/assets/asset_app.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/render/gpu/testing/test_window.hpp"
 #include "engine/render/plugin.hpp"
@@ -9,6 +10,7 @@
 #include "quarnel_app/portrait/booths.hpp"
 #include "quarnel_app/portrait/light/light.hpp"
 #include "quarnel_app/portrait/plugin.hpp"
+#include "quarnel_world/model_mat/instance_tint.hpp"
 #include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/rig_palette.hpp"
 
@@ -23,6 +25,10 @@ TEST(BoothLightsGpu, BothRigsGetTheirLabelledBufferAndAMirror) {
     app.init_resource<quarnel_world::model_mat::MaterialStore>();
     app.add_plugin(PortraitPlugin{});
     app.world().add_message<engine::AssetEvent<quarnel_world::model_mat::ModelMaterial>>();
+    // The world's stores the booth chain builds with.
+    engine::init_asset<quarnel_world::model_mat::ModelMaterial>(app.world());
+    app.init_resource<quarnel_world::rig_palette::RigPalettes>();
+    app.init_resource<quarnel_world::model_mat::InstanceTints>();
     app.update();
     ASSERT_TRUE(app.world().res<engine::render::RenderCaps>()) << "no GL device: the render plug-in made no render capabilities";
     const light::BoothLight& light = *app.world().res<light::BoothLight>();

@@ -13,6 +13,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
+#include "engine/assets/asset_app.hpp"
 #include "engine/core/env.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/command_queue.hpp"
@@ -23,6 +24,7 @@
 #include "quarnel_app/portrait/create_scene.hpp"
 #include "quarnel_app/portrait/plugin.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
+#include "quarnel_world/model_mat/instance_tint.hpp"
 #include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/rig_palette.hpp"
 
@@ -209,6 +211,10 @@ TEST(PortraitPlugin, KeepsWhatExistsAndChainsRevisionsBeforeGating) {
 
     // Without the warm-up pass and with nothing wanted, the first frame turns every booth camera off.
     w.add_message<engine::AssetEvent<quarnel_world::model_mat::ModelMaterial>>();
+    // The world's stores the booth chain builds with.
+    engine::init_asset<quarnel_world::model_mat::ModelMaterial>(w);
+    w.init_resource<quarnel_world::rig_palette::RigPalettes>();
+    w.init_resource<quarnel_world::model_mat::InstanceTints>();
     app.update();
     EXPECT_EQ(w.res<Booths>()->map.size(), 20u);
     EXPECT_EQ(w.res<PortraitImages>()->entries.size(), 21u);
