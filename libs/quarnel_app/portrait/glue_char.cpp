@@ -101,6 +101,49 @@ uint32_t tint_word(const std::optional<GhostLook>& ghost) {
     return 0xFF000000u | uint32_t(ghost->tint[0]) << 16 | uint32_t(ghost->tint[1]) << 8 | uint32_t(ghost->tint[2]);
 }
 
+// Where the character stands: on the background's stage while it is up, else at the origin.
+struct StagePlace {
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    float scale = 1.0f;
+};
+StagePlace stage_place(const CreateScene* scene) {
+    if (!scene || !scene->up) return {};
+    return {scene->stage_position, scene->stage_rotation, scene->stage_scale};
+}
+
+// The character's records in the booth's terms.
+struct CharacterRecords {
+    std::vector<booth::BoothPart> parts;
+    std::vector<booth::BoothRider> riders;
+    std::vector<booth::BoothBillboardSpec> cards;
+    std::vector<booth::BoothEffects> effects;
+};
+template <class Lane>
+CharacterRecords character_records(const GluePreviewBake& bake, float alpha, Lane&& lane) {
+    CharacterRecords out;
+    out.parts.reserve(bake.parts.size());
+    for (const PreviewPart& p : bake.parts) out.parts.push_back(to_booth_part(p, alpha, lane));
+    out.riders.reserve(bake.riders.size());
+    for (const PreviewRider& r : bake.riders) out.riders.push_back(to_booth_rider(r, alpha, lane));
+    out.cards.reserve(bake.billboards.size());
+    for (const PreviewBillboard& c : bake.billboards) out.cards.push_back(to_booth_billboard(c, alpha, lane));
+    out.effects.reserve(bake.effects.size());
+    for (const PreviewEffects& e : bake.effects) out.effects.push_back(to_booth_effects(e));
+    return out;
+}
+
+// The booth log's line for each rebuild, on standard output; `by_scene`: the bake is the one
+// already standing, so the scene's rebuild or relight caused it.
+void print_rebake(const GluePreviewBake& bake, const CharacterRecords& records, uint64_t scene_rev, bool by_scene) {
+    std::fputs(fmt::format("[booth] glue rebake display={} parts={} riders={} bake_rev={} scene_rev={} by={}\n",
+                           bake.display, records.parts.size(), records.riders.size(), bake.revision, scene_rev,
+                           by_scene ? "scene" : "look")
+                   .c_str(),
+               stdout);
+    std::fflush(stdout);
+}
+
 framing::CameraPlacement body_camera(const framing::DisplayAnchors& anchors) {
     const framing::CameraPlacement body = framing::body_frame(anchors, 1.0f);
     const float fov = anchors.body_camera ? anchors.body_camera->fov / kDiagonalToVertical : kFallbackFov;
@@ -123,17 +166,13 @@ void sync_glue_booth(engine::Commands commands, engine::Res<GluePreview> preview
 
     const CreateScene* seen = scene ? &(*scene).get() : nullptr;
     const bool up = seen && seen->up;
-    glm::vec3 position{0.0f};
-    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-    float scale = 1.0f;
-    if (up) {
-        position = seen->stage_position;
-        rotation = seen->stage_rotation;
-        scale = seen->stage_scale;
-    }
+    const StagePlace place = stage_place(seen);
     const uint64_t scene_rev = seen ? seen->light_revision : 0;
     const float yaw = preview->yaw;
     const GluePreviewBake& b = *bake;
+    const auto turn_stage = [&] {
+        queue_stage_transform(commands, stage, place.position, place.rotation, place.scale, yaw);
+    };
 
     // While a new background is held back, the new character waits with it.
     const bool paired = !seen || same_scene(seen->name, wanted_scene_name(preview->scene));
@@ -141,7 +180,7 @@ void sync_glue_booth(engine::Commands commands, engine::Res<GluePreview> preview
                                     scene_rev != memo->built->scene_revision);
     if (!rebuild) {
         if (memo->yaw == yaw) return;
-        queue_stage_transform(commands, stage, position, rotation, scale, yaw);
+        turn_stage();
         memo->yaw = yaw;
         return;
     }
@@ -157,7 +196,7 @@ void sync_glue_booth(engine::Commands commands, engine::Res<GluePreview> preview
         glue.has_rig = false;
         glue.parked = false;
         remember();
-        queue_stage_transform(commands, stage, position, rotation, scale, yaw);
+        turn_stage();
         return;
     }
 
@@ -167,47 +206,27 @@ void sync_glue_booth(engine::Commands commands, engine::Res<GluePreview> preview
     const auto anchors = (*creatures)->display_anchors(b.display);
     if (!rig || !anchors) return;
 
+    // The scene's light as soon as it has one (the portrait light before); the effects only once
+    // the scene is up.
     CreateScene* lit = scene ? &(*scene).edit() : nullptr;
     const quarnel_world::lane::LightBuffer* fx_light = up && lit->light ? &lit->light : nullptr;
     const float alpha = b.ghost ? b.ghost->alpha : 1.0f;
     mm::MaterialStore& store = *materials;
-    const auto lane = [&](const MaterialHandle& base) -> MaterialHandle {
+    const CharacterRecords records = character_records(b, alpha, [&](const MaterialHandle& base) -> MaterialHandle {
         if (lit && lit->light) return scene_lane(*lit, base, store);
         return light->portrait().variant(base, store);
-    };
-    std::vector<booth::BoothPart> parts;
-    parts.reserve(b.parts.size());
-    for (const PreviewPart& p : b.parts) parts.push_back(to_booth_part(p, alpha, lane));
-    std::vector<booth::BoothRider> riders;
-    riders.reserve(b.riders.size());
-    for (const PreviewRider& r : b.riders) riders.push_back(to_booth_rider(r, alpha, lane));
-    std::vector<booth::BoothBillboardSpec> cards;
-    cards.reserve(b.billboards.size());
-    for (const PreviewBillboard& c : b.billboards) cards.push_back(to_booth_billboard(c, alpha, lane));
-
-    if (booth_log()) {
-        const bool by_scene = memo->built && memo->built->revision == b.revision;
-        std::fputs(fmt::format("[booth] glue rebake display={} parts={} riders={} bake_rev={} scene_rev={} by={}\n",
-                               b.display, parts.size(), riders.size(), b.revision, scene_rev,
-                               by_scene ? "scene" : "look")
-                       .c_str(),
-                   stdout);
-        std::fflush(stdout);
-    }
+    });
+    if (booth_log()) print_rebake(b, records, scene_rev, memo->built && memo->built->revision == b.revision);
 
     despawn_children(commands, stage);
-    booth::BoothRig built = booth::spawn_booth_model(commands, *palettes, stage, layers, parts, riders, booth_model(*rig),
-                                                     anim_data ? &**anim_data : nullptr, true, b.grips, cards, alpha);
+    booth::BoothRig built =
+        booth::spawn_booth_model(commands, *palettes, stage, layers, records.parts, records.riders, booth_model(*rig),
+                                 anim_data ? &**anim_data : nullptr, true, b.grips, records.cards, alpha);
     tints->set(built.palette_slot, tint_word(b.ghost));
-
-    std::vector<booth::BoothEffects> effects;
-    effects.reserve(b.effects.size());
-    for (const PreviewEffects& e : b.effects) effects.push_back(to_booth_effects(e));
-    const booth::SpawnedEffects fx = booth::spawn_booth_effects(commands, built, layers, fx_light, effects, alpha);
+    const booth::SpawnedEffects fx = booth::spawn_booth_effects(commands, built, layers, fx_light, records.effects, alpha);
     if (fx.emitters > 0)
         engine::log::info(kLog, "glue booth: {} item emitter(s) up on {} effect model(s), {} on a billboard frame",
                           fx.emitters, b.effects.size(), fx.billboard_holders);
-
     {
         Booth& glue = *booths.edit().find(kGlue);
         glue.has_rig = built.pose.has_value();
@@ -218,7 +237,7 @@ void sync_glue_booth(engine::Commands commands, engine::Res<GluePreview> preview
     // Until the background is up its camera cannot frame the picture: frame the body.
     if (!up) aim(cameras, kGlue, body_camera(*anchors));
 
-    queue_stage_transform(commands, stage, position, rotation, scale, yaw);
+    turn_stage();
     remember();
 }
 
