@@ -70,7 +70,10 @@ void queue_transform(engine::Commands& commands, engine::Entity entity, glm::vec
     t.translation = position;
     t.rotation = rotation;
     t.scale = glm::vec3(scale);
-    commands.entity(entity).insert(t);
+    // The roots live as long as the app; should one be gone all the same, say so and go on.
+    commands.entity(entity).queue([t](engine::World& w, engine::Entity e) {
+        if (!w.insert(e, t)) w.warn(engine::EntityCommands::gone_text("insert", "engine::Transform", e));
+    });
 }
 
 // The character turns by `yaw` about its own vertical axis inside the stage's facing.

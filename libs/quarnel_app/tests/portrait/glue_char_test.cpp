@@ -15,6 +15,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/app/error_handler.hpp"
 #include "engine/assets/asset_app.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
@@ -277,6 +278,28 @@ TEST_F(GlueChar, AnEmptyBakeClearsTheStage) {
     w.get_mut<engine::Transform>(stage)->translation = glm::vec3(9.0f);
     frame();
     EXPECT_EQ(w.get<engine::Transform>(stage)->translation, glm::vec3(9.0f));
+}
+
+TEST_F(GlueChar, AVanishedStageIsWarnedAbout) {
+    w.set_error_handler(engine::fatal_handler());
+    frame();
+    engine::despawn_recursive(w, stage);
+    engine::log::clear_recent();
+    preview().yaw = 0.3f;
+    EXPECT_NO_THROW(frame()) << "a turn";
+    bake() = GluePreviewBake{};
+    bake().revision = 2;
+    EXPECT_NO_THROW(frame()) << "a clear";
+    const auto lines = engine::log::recent();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) {
+                                return l.find("could not insert `engine::Transform`") != std::string::npos;
+                            }),
+              2)
+        << "the turn's and the clear's transforms";
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("nothing to clear under it") != std::string::npos; }),
+              1);
 }
 
 TEST_F(GlueChar, ADisplayNotReadyIsRetriedEveryFrame) {
