@@ -576,10 +576,10 @@ TEST(PreviewConvert, TwinsOnlyWhileFaded) {
         EXPECT_EQ(out.joint, 4u);
     }
     const PreviewBillboard card{engine::Handle<engine::Mesh>{}, base, std::nullopt, prefill, glm::vec3(0), 5, 3};
-    const booth::BoothBillboardSpec spec = to_booth_billboard(card, 0.5f, lane);
-    EXPECT_EQ(spec.kind, 3u);
-    EXPECT_FALSE(spec.twins.blend);
-    EXPECT_TRUE(spec.twins.prefill);
+    const booth::BoothBillboardSpec hung = to_booth_billboard(card, 0.5f, lane);
+    EXPECT_EQ(hung.kind, 3u);
+    EXPECT_FALSE(hung.twins.blend);
+    EXPECT_TRUE(hung.twins.prefill);
     const PreviewPart part{engine::Handle<engine::Mesh>{}, base, std::nullopt, std::nullopt, std::nullopt,
                            std::make_shared<const quarnel_m2::models::mat_anim::AlphaAnim>()};
     const booth::BoothPart p = to_booth_part(part, 1.0f, lane);
