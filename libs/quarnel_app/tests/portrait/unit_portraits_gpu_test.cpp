@@ -24,6 +24,7 @@
 #include "quarnel_app/portrait/unit_portraits.hpp"
 #include "quarnel_assets/materials/light_buffer.hpp"
 #include "quarnel_assets/materials/shaders.hpp"
+#include "quarnel_world/model_mat/instance_tint.hpp"
 #include "quarnel_world/lighting/blob.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
 
@@ -63,6 +64,7 @@ TEST(UnitPortraitsGpu, AFrozenMemberKeepsItsPictureWhileTheBoothRendersItsEmptyS
     w.add_message<engine::AssetEvent<mm::ModelMaterial>>();
     w.init_resource<Shots>();
     w.init_resource<quarnel_world::rig_palette::RigPalettes>();
+    w.init_resource<quarnel_world::model_mat::InstanceTints>();
     w.init_resource<ui_party::GroupState>();
     w.init_resource<net::GuidIndex>();
     app.update();
