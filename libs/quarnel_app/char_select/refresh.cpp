@@ -94,18 +94,7 @@ std::string banner_text(const glue_strings::GlueStrings* strings, const Roster& 
     return text;
 }
 
-booth::SelectLook select_look(const Character& c) {
-    booth::SelectLook look;
-    for (size_t i = 0; i < c.equipment.size(); ++i)
-        look.items[i] = booth::SelectItem{c.equipment[i].first, c.equipment[i].second};
-    look.flags = c.flags;
-    look.pet_display = c.pet_display_id, look.pet_level = c.pet_level, look.pet_family = c.pet_family;
-    look.race = c.race;
-    look.female = c.gender != 0;
-    look.skin = c.skin, look.face = c.face, look.hair_style = c.hair_style, look.hair_color = c.hair_color;
-    look.facial_hair = c.facial_hair;
-    return look;
-}
+booth::SelectLook select_look(const Character& c) { return booth::SelectLook::from(c); }
 
 void refresh_list(engine::Res<Roster> roster, ListSources sources, FreshActions fresh, RowButtons rows, ListTexts texts) {
     const bool status_changed = sources.status && (*sources.status).is_changed();

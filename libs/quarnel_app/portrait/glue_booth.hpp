@@ -19,6 +19,9 @@ namespace quarnel_assets::m2 {
 struct CameraPose;
 struct ModelLight;
 }  // namespace quarnel_assets::m2
+namespace quarnel_protocol::messages::roster {
+struct Character;
+}
 namespace quarnel_world::lighting::blob {
 struct LightBlob;
 }
@@ -50,6 +53,9 @@ struct SelectLook {
     bool female = false;
     uint8_t skin = 0, face = 0, hair_style = 0, hair_color = 0, facial_hair = 0;
     bool operator==(const SelectLook&) const = default;
+
+    // The look of one entry of the account's character list.
+    static SelectLook from(const quarnel_protocol::messages::roster::Character& entry);
 };
 
 struct NoLook {

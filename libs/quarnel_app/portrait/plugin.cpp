@@ -14,6 +14,7 @@
 #include "quarnel_app/portrait/dressup_booth.hpp"
 #include "quarnel_app/portrait/gating.hpp"
 #include "quarnel_app/portrait/glue_char.hpp"
+#include "quarnel_app/portrait/glue_scene.hpp"
 #include "quarnel_app/portrait/light/light.hpp"
 #include "quarnel_app/portrait/panes.hpp"
 #include "quarnel_app/portrait/preview_bakes.hpp"
@@ -83,6 +84,10 @@ void PortraitPlugin::build(engine::App& app) {
                                   engine::system<&glue_booth::sync_glue_pet>("quarnel_app::portrait::glue_booth::sync_glue_pet"),
                                   engine::system<&dressup::sync_dressup_booth>("quarnel_app::portrait::dressup::sync_dressup_booth"),
                                   engine::system<&booth::drive_booth_turn>("quarnel_app::portrait::booth::drive_booth_turn"),
+                                  engine::system<&glue_booth::sync_glue_scene>("quarnel_app::portrait::glue_booth::sync_glue_scene"),
+                                  engine::system<&glue_booth::sync_glue_ffx>("quarnel_app::portrait::glue_booth::sync_glue_ffx"),
+                                  engine::system<&glue_booth::pillarbox_glue_scene>(
+                                      "quarnel_app::portrait::glue_booth::pillarbox_glue_scene"),
                                   engine::system<&gate_booth_cameras>("quarnel_app::portrait::gate_booth_cameras"))
                         .chain());
     // 7. Booth cards face their cameras; part alpha follows the sampled material tracks.
@@ -104,6 +109,8 @@ void PortraitPlugin::finish(engine::App& app) {
     auto& light = app.world().init_resource<light::BoothLight>();
     auto& mirrors = app.world().init_resource<quarnel_world::rig_palette::RigPaletteMirrors>();
     make_booth_lights(device->device, light, mirrors);
+    // The pre-game scene makes its own light buffer on its first build.
+    app.world().insert_resource(glue_booth::SceneDevice{&device->device});
 }
 
 }  // namespace quarnel_app::portrait
