@@ -201,8 +201,8 @@ void log_art_extent(std::string_view name, const SceneCamera& camera, std::pair<
     const float frame_end = std::tan(camera.fov / kDiagonal169 / 2.0f) * kWidestArtAspect;
     const bool past = std::max(half_w, authored * kAspect43) < frame_end;
     engine::log::info(kLog,
-                      "create scene: UI_{} art extent — half_w {:.4} (widens to {:.2}:1), half_h {:.4} (opens to 1:{:.2}); "
-                      "the frame ends at {:.4} — {}",
+                      "create scene: UI_{} art extent — half_w {:.4f} (widens to {:.2f}:1), half_h {:.4f} (opens to 1:{:.2f}); "
+                      "the frame ends at {:.4f} — {}",
                       name, half_w, half_w / authored, half_h, half_h / (authored * kAspect43), frame_end,
                       past ? "PAST the art (void at the frame's edges)" : "inside the art");
 }
@@ -232,7 +232,7 @@ bool build_scene(engine::Commands& commands, GlueSceneInputs& in, GlueSceneStore
     scene.built_fog = flags.fog_on;
     scene.lit_ghost = flags.ghost;
     const glm::vec3 dc = LightBlob::probe_dc(blob);
-    engine::log::info(kLog, "create scene: UI_{} rig — ambient ({:.3},{:.3},{:.3}), {} point light(s), probe dc ({:.2},{:.2},{:.2})",
+    engine::log::info(kLog, "create scene: UI_{} rig — ambient ({:.3f},{:.3f},{:.3f}), {} point light(s), probe dc ({:.2f},{:.2f},{:.2f})",
                       name, rig.ambient.x, rig.ambient.y, rig.ambient.z, blob.points.size() / 2, dc.x, dc.y, dc.z);
 
     // 3. The meshes.
@@ -277,7 +277,7 @@ bool build_scene(engine::Commands& commands, GlueSceneInputs& in, GlueSceneStore
     scene.pet_revision.reset();
     ++scene.light_revision;
     const glm::vec3& at = scene.stage_position;
-    engine::log::info(kLog, "create scene: UI_{} up — {} submeshes, camera {} stage ({:.3},{:.3},{:.3}) facing {:.2}° scale {:.3}",
+    engine::log::info(kLog, "create scene: UI_{} up — {} submeshes, camera {} stage ({:.3f},{:.3f},{:.3f}) facing {:.2f}° scale {:.3f}",
                       name, model->submeshes.size(), scene.camera.has_value(), at.x, at.y, at.z,
                       yaw_degrees(scene.stage_rotation), scene.stage_scale);
 
