@@ -118,37 +118,6 @@ void write_blob(const LightBlob& blob, const CreateScene& scene, const SceneDevi
         engine::log::warn(kLog, "glue scene light {}: {}", scene.light->label(), w.error().to_string());
 }
 
-// The scene light, made on the first build. False while it cannot be made (told once).
-bool ensure_light(CreateScene& scene, const SceneDevice* device, GlueSceneMemo& memo) {
-    if (scene.light) return true;
-    if (!device || !device->device) {
-        if (!memo.told_no_device)
-            engine::log::warn(kLog, "glue scene: no render device for the scene light yet; the background waits for it");
-        memo.told_no_device = true;
-        return false;
-    }
-    auto made = LightBlob::create(*device->device, "game_create_scene_light");
-    if (!made) {
-        if (!memo.told_light_failed)
-            engine::log::warn(kLog, "glue scene: making the scene light: {}", made.error().to_string());
-        memo.told_light_failed = true;
-        return false;
-    }
-    scene.light = std::make_shared<const engine::gpu::Buffer>(std::move(*made));
-    return true;
-}
-
-void register_mirrors(const CreateScene& scene, const SceneDevice* device, GlueSceneStores& stores) {
-    if (!device || !device->device || !scene.light) return;
-    auto mirror = std::make_shared<SceneBufferMirror>();
-    mirror->device = device->device;
-    mirror->buffer = scene.light;
-    const std::string key(kGlueSceneKey);
-    if (stores.palette_mirrors) (*stores.palette_mirrors)->buffers.insert_or_assign(key, mirror);
-    if (stores.tint_mirrors) (*stores.tint_mirrors)->buffers.insert_or_assign(key, mirror);
-    if (stores.mat_mirrors) (*stores.mat_mirrors)->buffers.insert_or_assign(key, mirror);
-}
-
 bool free_uv(const quarnel_assets::model::ModelSubmesh& p) { return p.uv_offset_global && p.uv_offset_global->loop_len > 0; }
 bool free_tint(const quarnel_assets::model::ModelSubmesh& p) { return p.colour_global && p.colour_global->loop_len > 0; }
 
@@ -215,7 +184,7 @@ bool build_scene(engine::Commands& commands, GlueSceneInputs& in, GlueSceneStore
     if (!model) return false;
     if (!in.booth_light || !(*in.booth_light)->portrait().light) return false;
     const SceneDevice* device = in.device ? &(*in.device).get() : nullptr;
-    if (!ensure_light(scene, device, memo)) return false;
+    if (!ensure_scene_light(scene, device, memo)) return false;
     const std::string name = scene.name.value_or(std::string());
 
     // 1. The stage.
@@ -227,7 +196,10 @@ bool build_scene(engine::Commands& commands, GlueSceneInputs& in, GlueSceneStore
     // 2. The light.
     const SceneRig rig = rig_for(*model, flags.ghost);
     const LightBlob blob = blob_for(rig, name, flags.fog_on);
-    register_mirrors(scene, device, stores);
+    register_scene_mirrors(scene, device,
+                           {stores.palette_mirrors ? &**stores.palette_mirrors : nullptr,
+                            stores.tint_mirrors ? &**stores.tint_mirrors : nullptr,
+                            stores.mat_mirrors ? &**stores.mat_mirrors : nullptr});
     write_blob(blob, scene, device);
     scene.built_fog = flags.fog_on;
     scene.lit_ghost = flags.ghost;
@@ -316,6 +288,36 @@ void tear_down(engine::Commands& commands, CreateScene& scene) {
 }
 
 }  // namespace
+
+bool ensure_scene_light(CreateScene& scene, const SceneDevice* device, GlueSceneMemo& memo) {
+    if (scene.light) return true;
+    if (!device || !device->device) {
+        if (!memo.told_no_device)
+            engine::log::warn(kLog, "glue scene: no render device for the scene light yet; the background waits for it");
+        memo.told_no_device = true;
+        return false;
+    }
+    auto made = LightBlob::create(*device->device, "game_create_scene_light");
+    if (!made) {
+        if (!memo.told_light_failed)
+            engine::log::warn(kLog, "glue scene: making the scene light: {}", made.error().to_string());
+        memo.told_light_failed = true;
+        return false;
+    }
+    scene.light = std::make_shared<const engine::gpu::Buffer>(std::move(*made));
+    return true;
+}
+
+void register_scene_mirrors(const CreateScene& scene, const SceneDevice* device, SceneMirrors mirrors) {
+    if (!device || !device->device || !scene.light) return;
+    auto mirror = std::make_shared<SceneBufferMirror>();
+    mirror->device = device->device;
+    mirror->buffer = scene.light;
+    const std::string key(kGlueSceneKey);
+    if (mirrors.palettes) mirrors.palettes->buffers.insert_or_assign(key, mirror);
+    if (mirrors.tints) mirrors.tints->buffers.insert_or_assign(key, mirror);
+    if (mirrors.mat_anims) mirrors.mat_anims->buffers.insert_or_assign(key, mirror);
+}
 
 SelectLook SelectLook::from(const quarnel_protocol::messages::roster::Character& c) {
     SelectLook look;

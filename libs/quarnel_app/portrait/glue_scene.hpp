@@ -159,6 +159,18 @@ struct GlueSceneStores {
                                   engine::Option<engine::ResMut<quarnel_world::mat_anim_table::MatAnimMirrors>>>;
 };
 
+// The scene light ("game_create_scene_light"), made on the first build; false while it cannot be
+// made (without a render device, or when the device refuses; each told once).
+bool ensure_scene_light(CreateScene& scene, const SceneDevice* device, GlueSceneMemo& memo);
+// Puts the scene light into the palette, instance-tint and material-animation mirrors under
+// kGlueSceneKey, replacing what was there; nothing without a device or a light.
+struct SceneMirrors {
+    quarnel_world::rig_palette::RigPaletteMirrors* palettes = nullptr;
+    quarnel_world::model_mat::InstanceTintMirrors* tints = nullptr;
+    quarnel_world::mat_anim_table::MatAnimMirrors* mat_anims = nullptr;
+};
+void register_scene_mirrors(const CreateScene& scene, const SceneDevice* device, SceneMirrors mirrors);
+
 using GlueAimCameras = engine::Query<const BoothCam&, engine::Mut<engine::Transform>, engine::Mut<engine::Projection>>;
 using GlueViewCameras = engine::Query<const BoothCam&, engine::Mut<engine::Camera>>;
 using GlueWindows = engine::Query<const engine::platform::Window&, engine::With<engine::platform::PrimaryWindow>>;

@@ -207,6 +207,22 @@ TEST(GlueSceneLook, ACharacterListEntryBecomesItsLook) {
     EXPECT_FALSE(SelectLook::from(c).female);
 }
 
+TEST(GlueSceneLight, WithoutARenderDeviceTheLightWaitsAndSaysSoOnce) {
+    engine::log::clear_recent();
+    CreateScene scene;
+    GlueSceneMemo memo;
+    const SceneDevice none;
+    EXPECT_FALSE(ensure_scene_light(scene, nullptr, memo));
+    EXPECT_FALSE(ensure_scene_light(scene, &none, memo));
+    EXPECT_FALSE(scene.light);
+    EXPECT_EQ(lines_with("no render device for the scene light"), 1u);
+    // A light already there is kept, device or not.
+    scene.light = std::make_shared<const engine::gpu::Buffer>();
+    const auto kept = scene.light;
+    EXPECT_TRUE(ensure_scene_light(scene, nullptr, memo));
+    EXPECT_EQ(scene.light, kept);
+}
+
 // ---- the systems on a world --------------------------------------------------------------------
 
 // A small background: one quad, two joints, the stage (attachment 0) and the pet's spot
