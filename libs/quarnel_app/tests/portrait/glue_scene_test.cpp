@@ -515,6 +515,17 @@ TEST_F(GlueSceneWorld, ASwapIsForcedAfterTheBoundAndDroppedWhenTheRaceComesBack)
     EXPECT_EQ(lines_with("glue scene: UI_Dwarf swapping after 2.0s without its pair (art true, body false)"), 1u);
 }
 
+TEST_F(GlueSceneWorld, ABackgroundThatCannotLoadIsToldOnceAndTheSceneKeepsLoading) {
+    select(4);  // the archive has no night elf background
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(scene().name, "NightElf") << "nobody to wait for: the swap is made";
+    EXPECT_FALSE(scene().up);
+    EXPECT_EQ(lines_with("glue scene: the background mpq://interface/glues/models/ui_nightelf/ui_nightelf.m2 did not load"), 1u);
+    select(2);
+    settle();
+    EXPECT_TRUE(scene().up) << "a loadable background still comes up";
+}
+
 TEST_F(GlueSceneWorld, APillarboxOnlyPastTheWidestArt) {
     struct Case {
         uint32_t width, height;
