@@ -443,6 +443,12 @@ void sync_glue_scene(engine::Commands commands, GlueSceneInputs in, GlueSceneSto
     // 2. No scene wanted.
     const std::optional<std::string_view> wanted = scene_name(preview.scene);
     if (!wanted) {
+        // A background still waiting to come up is dropped too, so that a later visit starts its
+        // wait afresh.
+        if (scene.pending) {
+            scene.pending.reset();
+            scene_res.edit();
+        }
         if (!scene.name) return;
         tear_down(commands, scene);
         memo->variants.clear();

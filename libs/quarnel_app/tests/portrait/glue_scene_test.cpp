@@ -526,6 +526,24 @@ TEST_F(GlueSceneWorld, ABackgroundThatCannotLoadIsToldOnceAndTheSceneKeepsLoadin
     EXPECT_TRUE(scene().up) << "a loadable background still comes up";
 }
 
+TEST_F(GlueSceneWorld, LeavingWhileTheFirstBackgroundWaitsStartsTheNextVisitAfresh) {
+    select(2);
+    bake(CreateLook{9});  // an older character: the swap waits
+    at(1.0);
+    frame();
+    ASSERT_TRUE(scene().pending);
+    preview().look = NoLook{};
+    preview().scene = std::monostate{};
+    frame();
+    EXPECT_FALSE(scene().pending);
+    at(30.0);
+    select(2);
+    frame();
+    ASSERT_TRUE(scene().pending);
+    EXPECT_FLOAT_EQ(scene().pending->since, 30.0f);
+    EXPECT_EQ(lines_with("swapping after"), 0u);
+}
+
 TEST_F(GlueSceneWorld, APillarboxOnlyPastTheWidestArt) {
     struct Case {
         uint32_t width, height;
