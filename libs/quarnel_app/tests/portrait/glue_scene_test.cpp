@@ -571,6 +571,20 @@ TEST_F(GlueSceneWorld, APillarboxOnlyPastTheWidestArt) {
     }
 }
 
+TEST_F(GlueSceneWorld, WithoutOnePrimaryWindowTheImageAndPillarboxStayAndTheCameraFramesAt4By3) {
+    resize_window(2000, 1000);
+    select(2);
+    settle();
+    ASSERT_TRUE(scene().pillarbox);
+    w.despawn(window);
+    frame();
+    EXPECT_EQ(glue_image_size(), glm::uvec2(2000, 1000));
+    EXPECT_TRUE(scene().pillarbox);
+    const auto* perspective = std::get_if<engine::Perspective>(&w.get<engine::Projection>(camera)->p);
+    ASSERT_NE(perspective, nullptr);
+    EXPECT_FLOAT_EQ(perspective->fov, scene_vertical_fov(0.9f, scene().art_extent, 1.3333334f));
+}
+
 TEST_F(GlueSceneWorld, WithoutTheBoothSetUpNothingIsBuilt) {
     w.res_mut<light::BoothLight>()->portrait().light.reset();
     select(2);
