@@ -26,8 +26,10 @@ struct DespawnBatch {
     std::vector<Entity> ids;
     void operator()(World& w);
 };
-// Report: an entity that is gone by then is an error (insert) rather than nothing (try_insert).
-template <class C, bool Report>
+// What an insertion does about an entity that is gone by then: tell the world's error handler
+// (insert), nothing (try_insert) or warn (insert_or_warn).
+enum class Gone : uint8_t { Error, Ignore, Warn };
+template <class C, Gone Mode>
 struct InsertBatch {
     std::vector<Entity> ids;
     std::vector<C> values;
@@ -54,14 +56,22 @@ public:
     // Inserting on an entity that is gone by then is an error (the world's error handler is told).
     template <class C>
     EntityCommands& insert(C c) {
-        auto& b = command_detail::batch<command_detail::InsertBatch<C, true>>(*q_);
+        auto& b = command_detail::batch<command_detail::InsertBatch<C, command_detail::Gone::Error>>(*q_);
         b.ids.push_back(e_);
         b.values.push_back(std::move(c));
         return *this;
     }
     template <class C>
     EntityCommands& try_insert(C c) {
-        auto& b = command_detail::batch<command_detail::InsertBatch<C, false>>(*q_);
+        auto& b = command_detail::batch<command_detail::InsertBatch<C, command_detail::Gone::Ignore>>(*q_);
+        b.ids.push_back(e_);
+        b.values.push_back(std::move(c));
+        return *this;
+    }
+    // For an entity whose end is not this system's to know: one that is gone only warns.
+    template <class C>
+    EntityCommands& insert_or_warn(C c) {
+        auto& b = command_detail::batch<command_detail::InsertBatch<C, command_detail::Gone::Warn>>(*q_);
         b.ids.push_back(e_);
         b.values.push_back(std::move(c));
         return *this;
@@ -146,12 +156,16 @@ private:
     CommandQueue* q_;
 };
 
-template <class C, bool Report>
-void command_detail::InsertBatch<C, Report>::operator()(World& w) {
-    for (size_t i = 0; i < ids.size(); ++i)
-        if (!w.insert(ids[i], std::move(values[i])) && Report)
+template <class C, command_detail::Gone Mode>
+void command_detail::InsertBatch<C, Mode>::operator()(World& w) {
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (w.insert(ids[i], std::move(values[i])) || Mode == Gone::Ignore) continue;
+        if constexpr (Mode == Gone::Error)
             w.report_error(ErrorContext::Kind::Command, "insert",
                            Error(EntityCommands::gone_text("insert", type_name<C>(), ids[i])));
+        else
+            w.warn(EntityCommands::gone_text("insert", type_name<C>(), ids[i]));
+    }
 }
 
 template <class C>

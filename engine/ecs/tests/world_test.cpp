@@ -1,9 +1,11 @@
 // World basics: entities, components and their hooks, resources, messages, observers, one-shots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/core/log.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
@@ -410,6 +412,7 @@ TEST(Commands, BatchesApplyInQueueOrderWithOrWithoutHooks) {
         c.entity(es[0]).insert(Pos{10});  // a replacement
         c.entity(es[1]).insert(Tag{});    // gone by then: an error
         c.entity(es[1]).try_insert(Tag{});  // gone: nothing
+        c.entity(es[1]).insert_or_warn(Tag{});  // gone: a warning
         c.entity(es[2]).remove<Skin>();
         c.entity(es[1]).remove<Skin>();  // gone: a warning
         es.push_back(c.spawn(Pos{4}, Skin{"s4"}).id());
@@ -423,7 +426,13 @@ TEST(Commands, BatchesApplyInQueueOrderWithOrWithoutHooks) {
         }
         return r;
     };
+    log::clear_recent();
     Result quiet = run(false), hooked = run(true);
+    const auto warned = log::recent();
+    EXPECT_EQ(std::count_if(warned.begin(), warned.end(),
+                            [](const std::string& l) { return l.find("could not insert") != std::string::npos; }),
+              2)
+        << "insert_or_warn on the gone entity, once per run";
     const std::vector<std::string> state = {"alive pos 10.000000 skin s0", "gone",
                                             "alive pos 2.000000", "alive pos 3.000000",
                                             "alive pos 4.000000 skin t4"};
