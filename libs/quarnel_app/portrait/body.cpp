@@ -145,7 +145,7 @@ void turn_stage(engine::Commands& commands, Booth& b, float facing, float scale,
     engine::Transform stage;
     stage.rotation = glm::quat(std::cos(facing / 2.0f), 0.0f, std::sin(facing / 2.0f), 0.0f);
     stage.scale = glm::vec3(scale);
-    commands.entity(b.stage).insert(stage);
+    commands.entity(b.stage).insert_or_warn(stage);
     turn_cache = applied;
     hold_awake(b);
 }

@@ -83,7 +83,7 @@ void turn(engine::Commands& commands, Booth& b, DressUpMemo& memo, uint64_t revi
         b.turn.request = f > last ? kShuffleRight : f < last ? kShuffleLeft : uint16_t(0);
     }
     b.last_facing = f;
-    commands.entity(b.stage).insert(turned(f));
+    commands.entity(b.stage).insert_or_warn(turned(f));
     b.wake = std::max(b.wake, kWakeFrames);
     memo.handled = std::pair{revision, f};
 }

@@ -110,7 +110,7 @@ void gate_booth_cameras(engine::Commands commands, engine::ResMut<Booths> booths
             if (want)
                 commands.entity(booth->stage).remove<AnimParked>();
             else
-                commands.entity(booth->stage).insert(AnimParked{});
+                commands.entity(booth->stage).insert_or_warn(AnimParked{});
             booth->parked = !want;
         }
         if (want && booth->wake > 0) --booth->wake;

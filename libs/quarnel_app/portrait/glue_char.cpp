@@ -71,9 +71,7 @@ void queue_transform(engine::Commands& commands, engine::Entity entity, glm::vec
     t.rotation = rotation;
     t.scale = glm::vec3(scale);
     // The roots live as long as the app; should one be gone all the same, say so and go on.
-    commands.entity(entity).queue([t](engine::World& w, engine::Entity e) {
-        if (!w.insert(e, t)) w.warn(engine::EntityCommands::gone_text("insert", "engine::Transform", e));
-    });
+    commands.entity(entity).insert_or_warn(t);
 }
 
 // The character turns by `yaw` about its own vertical axis inside the stage's facing.

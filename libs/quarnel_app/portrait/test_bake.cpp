@@ -186,7 +186,7 @@ void sync_test_portraits(engine::Commands commands, engine::Res<Booths> booths, 
     if (const Booth* doll = bake(kPaperDoll, pane_parts, framing::body_frame(anchors, 1.0f))) {
         engine::Transform turned;
         turned.rotation = glm::quat(std::cos(kPaperDollFacing / 2), 0.0f, std::sin(kPaperDollFacing / 2), 0.0f);
-        commands.entity(doll->stage).insert(turned);
+        commands.entity(doll->stage).insert_or_warn(turned);
     }
     st.done = true;
 }

@@ -114,16 +114,16 @@ void start_animation(engine::Commands& commands, engine::Entity root, const Mode
     if ((grips >> 8) != 0 && animations.left_grip_node)
         player.start(*animations.left_grip_node).repeat_forever().set_weight(8.0f);
     auto ec = commands.entity(root);
-    ec.insert(std::move(player));
-    ec.insert(engine::AnimationGraphHandle{animations.graph});
-    ec.insert(animations);
+    ec.insert_or_warn(std::move(player));
+    ec.insert_or_warn(engine::AnimationGraphHandle{animations.graph});
+    ec.insert_or_warn(animations);
 }
 
 }  // namespace
 
 void BoothRig::finish(engine::Commands& commands) && {
     if (!pose) return;
-    commands.entity(root).insert(std::move(*pose)).insert(StageRig{});
+    commands.entity(root).insert_or_warn(std::move(*pose)).insert_or_warn(StageRig{});
     pose.reset();
 }
 
@@ -163,13 +163,13 @@ BoothRig spawn_booth_model(engine::Commands& commands, rp::RigPalettes& palettes
         rig.palette_slot = skin->slot;
         if (skin->slot < palettes.mirrored.size()) palettes.mirrored[skin->slot] = 1;
         ++palettes.mirror_origin_version;
-        commands.entity(root).insert(std::move(*skin));
+        commands.entity(root).insert_or_warn(std::move(*skin));
     }
 
     if (model.animations) {
         if (animate) {
             if (auto drive = ra::GlobalSeqDrive::make_rig(model.animations->global_bones, rig.pose->joint_count()))
-                commands.entity(root).insert(std::move(*drive));
+                commands.entity(root).insert_or_warn(std::move(*drive));
         } else {
             freeze_global_bones(*rig.pose, *model.animations);
         }
