@@ -80,14 +80,13 @@ void PortraitPlugin::build(engine::App& app) {
                                   engine::system<&sync_petdoll_booth>("quarnel_app::portrait::sync_petdoll_booth"),
                                   engine::system<&sync_stable_standin>("quarnel_app::portrait::sync_stable_standin"),
                                   engine::system<&sync_stable_booth>("quarnel_app::portrait::sync_stable_booth"),
+                                  engine::system<&glue_booth::sync_glue_scene>("quarnel_app::portrait::glue_booth::sync_glue_scene"),
                                   engine::system<&glue_booth::sync_glue_booth>("quarnel_app::portrait::glue_booth::sync_glue_booth"),
+                                  engine::system<&glue_booth::sync_glue_ffx>("quarnel_app::portrait::glue_booth::sync_glue_ffx"),
+                                  engine::system<&glue_booth::pillarbox_glue_scene>("quarnel_app::portrait::glue_booth::pillarbox_glue_scene"),
                                   engine::system<&glue_booth::sync_glue_pet>("quarnel_app::portrait::glue_booth::sync_glue_pet"),
                                   engine::system<&dressup::sync_dressup_booth>("quarnel_app::portrait::dressup::sync_dressup_booth"),
                                   engine::system<&booth::drive_booth_turn>("quarnel_app::portrait::booth::drive_booth_turn"),
-                                  engine::system<&glue_booth::sync_glue_scene>("quarnel_app::portrait::glue_booth::sync_glue_scene"),
-                                  engine::system<&glue_booth::sync_glue_ffx>("quarnel_app::portrait::glue_booth::sync_glue_ffx"),
-                                  engine::system<&glue_booth::pillarbox_glue_scene>(
-                                      "quarnel_app::portrait::glue_booth::pillarbox_glue_scene"),
                                   engine::system<&gate_booth_cameras>("quarnel_app::portrait::gate_booth_cameras"))
                         .chain());
     // 7. Booth cards face their cameras; part alpha follows the sampled material tracks.
