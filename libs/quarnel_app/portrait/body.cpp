@@ -28,15 +28,6 @@ void publish_image(engine::ResMut<PortraitImages>& images, std::string_view name
     images.edit().entries.insert_or_assign(std::string(name), source);
 }
 
-void despawn_children(engine::Commands& commands, const DressedLook& look, engine::Entity stage) {
-    const auto kids = look.children.get(stage);
-    if (!kids) return;
-    for (const engine::Entity child : std::get<0>(*kids).to_vector()) {
-        auto ec = commands.entity(child);
-        engine::despawn_recursive(ec);
-    }
-}
-
 template <class C>
 const C* one(const engine::Query<const C&>& q, engine::Entity e) {
     auto item = q.get(e);
@@ -120,8 +111,8 @@ BodyRecords body_records(const CollectedLook& look, light::BoothRig& lit, quarne
 // The body on the stage, animated, with its held items gripped and its effects lit by the booth.
 void spawn_body(engine::Commands& commands, engine::ResMut<quarnel_world::rig_palette::RigPalettes>& palettes, Booth& b,
                 const CollectedLook& look, const BodyRecords& records, const light::BoothRig& lit,
-                const DressedLook& dressed_look, const creature_anim::AnimData* anim_data) {
-    despawn_children(commands, dressed_look, b.stage);
+                const creature_anim::AnimData* anim_data) {
+    booth::despawn_stage_children(commands, b.stage);
     const uint16_t grips = hand_grip(look.riders, look.billboards, look.effects);
     booth::BoothRig rig = booth::spawn_booth_model(commands, palettes.edit(), b.stage, b.layers, records.parts, records.riders,
                                                    records.model, anim_data, true, grips, records.billboards, 1.0f);
@@ -151,9 +142,9 @@ void turn_stage(engine::Commands& commands, Booth& b, float facing, float scale,
 }
 
 // Once, when the booth held a body: an empty stage without a rig.
-void clear_body(engine::Commands& commands, Booth& b, TurnCache& turn_cache, const DressedLook& dressed_look) {
+void clear_body(engine::Commands& commands, Booth& b, TurnCache& turn_cache) {
     if (!b.snap) return;
-    despawn_children(commands, dressed_look, b.stage);
+    booth::despawn_stage_children(commands, b.stage);
     b.snap.reset();
     turn_cache.reset();
     b.wake = 4;
@@ -183,9 +174,9 @@ void sync_body_booth(engine::ResMut<quarnel_world::rig_palette::RigPalettes>& pa
     const float aspect = see_pane(b, name, panes);
     publish_image(images, name, b.image);
 
-    if (!unit) return clear_body(commands, b, turn_cache, dressed_look);
+    if (!unit) return clear_body(commands, b, turn_cache);
     const CollectedLook look = dressed_look.collect(*unit);
-    if (look.parts.empty()) return clear_body(commands, b, turn_cache, dressed_look);
+    if (look.parts.empty()) return clear_body(commands, b, turn_cache);
 
     const std::optional<uint32_t> display = display_of(*unit, net_entities, dressed_look);
     const auto* revision = one(dressed_look.revisions, *unit);
@@ -210,7 +201,7 @@ void sync_body_booth(engine::ResMut<quarnel_world::rig_palette::RigPalettes>& pa
             hold_awake(b);
             return;
         }
-        spawn_body(commands, palettes, b, look, records, lit, dressed_look, anim_data);
+        spawn_body(commands, palettes, b, look, records, lit, anim_data);
 
         const framing::CameraPlacement placement = framing::body_frame(framed.anchors, aspect);
         if (booth_log()) log_frame(name, placement.transform.translation, framed.anchors);

@@ -52,21 +52,6 @@ Converted convert(const DressUpBake& bake, light::BoothRig& rig, MaterialStore& 
     return out;
 }
 
-// Queues the despawn of everything under the stage, as it stands when the commands are applied.
-void clear_stage(engine::Commands& commands, engine::Entity stage) {
-    commands.entity(stage).queue([](engine::World& w, engine::Entity e) {
-        if (!w.alive(e)) {
-            w.warn(fmt::format("could not clear the children of entity {}v{}: it does not exist", e.index, e.gen));
-            return;
-        }
-        const auto* kids = w.get<engine::Children>(e);
-        if (!kids) return;
-        std::vector<engine::Entity> list;
-        for (engine::Entity c : *kids) list.push_back(c);
-        for (engine::Entity c : list) engine::despawn_recursive(w, c);
-    });
-}
-
 // Two facings are the same when equal, or both not a number (a steady NaN is not a new facing).
 bool same_facing(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
@@ -91,7 +76,7 @@ void turn(engine::Commands& commands, Booth& b, DressUpMemo& memo, uint64_t revi
 // Takes down what this system built; nothing when it built nothing.
 void clear_body(engine::Commands& commands, Booth& b, DressUpMemo& memo) {
     if (!memo.built) return;
-    clear_stage(commands, b.stage);
+    booth::despawn_stage_children(commands, b.stage);
     b.wake = kWakeFrames;
     b.is_pane = false;
     b.pending_textures.clear();
@@ -157,7 +142,7 @@ void sync_dressup_booth(engine::Commands commands, engine::Res<DressUpPreview> p
         return;
     }
 
-    clear_stage(commands, b.stage);
+    booth::despawn_stage_children(commands, b.stage);
     const creature_anim::AnimData* anim_data = world.anim_data ? &**world.anim_data : nullptr;
     booth::BoothRig built = booth::spawn_booth_model(commands, **world.palettes, b.stage, b.layers, records.parts,
                                                      records.riders, model_of(*rig), anim_data, true, bake->grips,

@@ -16,6 +16,7 @@
 #include "quarnel_app/creature_anim/playback.hpp"
 #include "quarnel_app/portrait/booth/scene.hpp"
 #include "quarnel_app/portrait/framing.hpp"
+#include "quarnel_app/portrait/glue_scene.hpp"
 #include "quarnel_app/portrait/preview_convert.hpp"
 #include "quarnel_app/portrait/registry.hpp"
 
@@ -37,47 +38,8 @@ constexpr float kLeastPetScale = 0.01f;
 
 // The name of the background the screens want; races 2 to 8 have their own, every other race the
 // human one.
-std::optional<std::string_view> wanted_scene_name(const GlueScene& scene) {
-    static constexpr std::array<std::string_view, 7> kRaces{"Orc", "Dwarf", "NightElf", "Scourge", "Tauren", "Dwarf", "Orc"};
-    if (std::holds_alternative<MainMenu>(scene)) return "MainMenu";
-    if (const auto* race = std::get_if<RaceScene>(&scene)) {
-        const int i = int(race->race) - 2;
-        return i >= 0 && i < int(kRaces.size()) ? kRaces[size_t(i)] : std::string_view("Human");
-    }
-    return std::nullopt;
-}
-
 bool same_scene(const std::optional<std::string>& current, std::optional<std::string_view> wanted) {
     return current.has_value() == wanted.has_value() && (!wanted || *current == *wanted);
-}
-
-// Queues, at its turn among the commands, the despawn of everything under `root`.
-void despawn_children(engine::Commands& commands, engine::Entity root) {
-    commands.entity(root).queue([](engine::World& w, engine::Entity e) {
-        if (!w.alive(e)) {
-            engine::log::warn(kLog, "glue booth: the stage root {}:{} is gone, nothing to clear under it", e.index, e.gen);
-            return;
-        }
-        const auto* kids = w.get<engine::Children>(e);
-        if (!kids) return;
-        for (const engine::Entity child : kids->to_vector()) engine::despawn_recursive(w, child);
-    });
-}
-
-void queue_transform(engine::Commands& commands, engine::Entity entity, glm::vec3 position, glm::quat rotation,
-                     float scale) {
-    engine::Transform t;
-    t.translation = position;
-    t.rotation = rotation;
-    t.scale = glm::vec3(scale);
-    // The roots live as long as the app; should one be gone all the same, say so and go on.
-    commands.entity(entity).insert_or_warn(t);
-}
-
-// The character turns by `yaw` about its own vertical axis inside the stage's facing.
-void queue_stage_transform(engine::Commands& commands, engine::Entity stage, glm::vec3 position, glm::quat rotation,
-                           float scale, float yaw) {
-    queue_transform(commands, stage, position, rotation * glm::angleAxis(yaw, glm::vec3(0.0f, 1.0f, 0.0f)), scale);
 }
 
 booth::BoothModel booth_model(const entities::Creatures::Rig& rig) {
@@ -172,11 +134,11 @@ void sync_glue_booth(engine::Commands commands, engine::Res<GluePreview> preview
     const float yaw = preview->yaw;
     const GluePreviewBake& b = *bake;
     const auto turn_stage = [&] {
-        queue_stage_transform(commands, stage, place.position, place.rotation, place.scale, yaw);
+        apply_yaw(commands, stage, place.position, place.rotation, place.scale, yaw);
     };
 
     // While a new background is held back, the new character waits with it.
-    const bool paired = !seen || same_scene(seen->name, wanted_scene_name(preview->scene));
+    const bool paired = !seen || same_scene(seen->name, scene_name(preview->scene));
     const bool rebuild = paired && (!memo->built || b.revision != memo->built->revision ||
                                     scene_rev != memo->built->scene_revision);
     if (!rebuild) {
@@ -191,7 +153,7 @@ void sync_glue_booth(engine::Commands commands, engine::Res<GluePreview> preview
     };
 
     if (b.parts.empty()) {
-        despawn_children(commands, stage);
+        booth::despawn_stage_children(commands, stage);
         booth::clear_booth_rig(commands, stage);
         Booth& glue = *booths.edit().find(kGlue);
         glue.has_rig = false;
@@ -219,7 +181,7 @@ void sync_glue_booth(engine::Commands commands, engine::Res<GluePreview> preview
     });
     if (booth_log()) print_rebake(b, records, scene_rev, memo->built && memo->built->revision == b.revision);
 
-    despawn_children(commands, stage);
+    booth::despawn_stage_children(commands, stage);
     booth::BoothRig built =
         booth::spawn_booth_model(commands, *palettes, stage, layers, records.parts, records.riders, booth_model(*rig),
                                  anim_data ? &**anim_data : nullptr, true, b.grips, records.cards, alpha);
@@ -255,7 +217,7 @@ void sync_glue_pet(engine::Commands commands, engine::Res<GluePetBake> bake, eng
 
     if (b.display == 0 || b.parts.empty()) {
         if (!seen.pet_revision) return;
-        despawn_children(commands, seen.pet_root);
+        booth::despawn_stage_children(commands, seen.pet_root);
         booth::clear_booth_rig(commands, seen.pet_root);
         (*scene).edit().pet_revision.reset();
         return;
@@ -280,7 +242,7 @@ void sync_glue_pet(engine::Commands commands, engine::Res<GluePetBake> bake, eng
     cards.reserve(b.billboards.size());
     for (const PreviewBillboard& c : b.billboards) cards.push_back(to_booth_billboard(c, 1.0f, lane));
 
-    despawn_children(commands, s.pet_root);
+    booth::despawn_stage_children(commands, s.pet_root);
     booth::clear_booth_rig(commands, s.pet_root);
     booth::BoothRig built = booth::spawn_booth_model(commands, *palettes, s.pet_root, glue->layers, parts, {},
                                                      booth_model(*rig), anim_data ? &**anim_data : nullptr, true, 0,
@@ -291,7 +253,7 @@ void sync_glue_pet(engine::Commands commands, engine::Res<GluePetBake> bake, eng
 
     // A broken scale (not a number) is drawn at the least one, like a zero.
     const float model_scale = std::isnan(b.scale) ? kLeastPetScale : std::max(b.scale, kLeastPetScale);
-    queue_transform(commands, s.pet_root, s.pet_position, s.pet_rotation, model_scale * s.pet_scale);
+    apply_yaw(commands, s.pet_root, s.pet_position, s.pet_rotation, model_scale * s.pet_scale, 0.0f);
     s.pet_revision = b.revision;
     engine::log::info(kLog,
                       "glue pet: display {} up \u2014 {} part(s), {} camera-facing, {} emitter(s) ({} on a billboard "

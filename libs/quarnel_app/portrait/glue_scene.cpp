@@ -50,22 +50,8 @@ struct SceneBufferMirror final : rp::PaletteBuffer {
     }
 };
 
-// Queues the despawn of everything below `root`, the root itself staying. A root that is gone by
-// then is told: the roots live as long as the application.
-void despawn_children(engine::Commands& commands, engine::Entity root) {
-    commands.entity(root).queue([](engine::World& w, engine::Entity e) {
-        if (!w.alive(e)) {
-            engine::log::warn(kLog, "glue scene: the stage root {}:{} is gone; nothing to clear under it", e.index, e.gen);
-            return;
-        }
-        const auto* children = w.get<engine::Children>(e);
-        if (!children) return;
-        for (engine::Entity child : children->to_vector()) engine::despawn_recursive(w, child);
-    });
-}
-
 void clear_root(engine::Commands& commands, engine::Entity root) {
-    despawn_children(commands, root);
+    booth::despawn_stage_children(commands, root);
     booth::clear_booth_rig(commands, root);
 }
 
@@ -420,7 +406,7 @@ engine::Transform yawed_transform(glm::vec3 position, glm::quat rotation, float 
 
 void apply_yaw(engine::Commands& commands, engine::Entity entity, glm::vec3 position, glm::quat rotation, float scale,
                float yaw) {
-    commands.entity(entity).insert(yawed_transform(position, rotation, scale, yaw));
+    commands.entity(entity).insert_or_warn(yawed_transform(position, rotation, scale, yaw));
 }
 
 uint8_t glue_ffx_for(const GlueLook& look) {
@@ -488,7 +474,7 @@ void sync_glue_scene(engine::Commands commands, GlueSceneInputs in, GlueSceneSto
         }
         if (scene.up && flags.fog_on != scene.built_fog) {
             scene.up = false;
-            despawn_children(commands, scene.art_root);
+            booth::despawn_stage_children(commands, scene.art_root);
             build = true;
             changed = true;
         } else if (scene.up && flags.ghost != scene.lit_ghost) {

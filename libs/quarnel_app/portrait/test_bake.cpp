@@ -85,21 +85,6 @@ std::vector<booth::BoothPart> parts_for(const M2Model& model, std::span<const pl
     return parts;
 }
 
-// Queues the despawn of everything under the stage, as it stands when the commands are applied.
-void clear_stage(engine::Commands& commands, engine::Entity stage) {
-    commands.entity(stage).queue([](engine::World& w, engine::Entity e) {
-        if (!w.alive(e)) {
-            w.warn(fmt::format("could not clear the children of entity {}v{}: it does not exist", e.index, e.gen));
-            return;
-        }
-        const auto* kids = w.get<engine::Children>(e);
-        if (!kids) return;
-        std::vector<engine::Entity> list;
-        for (engine::Entity c : *kids) list.push_back(c);
-        for (engine::Entity c : list) engine::despawn_recursive(w, c);
-    });
-}
-
 // Reports a skin that failed, once; stops watching once it has landed or failed.
 void watch_skin(TestBake& st, const engine::AssetServer* server) {
     if (!st.skin || !server) return;
@@ -174,7 +159,7 @@ void sync_test_portraits(engine::Commands commands, engine::Res<Booths> booths, 
                           const framing::CameraPlacement& placement) -> const Booth* {
         const Booth* b = booths->find(name);
         if (!b) return nullptr;
-        clear_stage(commands, b->stage);
+        booth::despawn_stage_children(commands, b->stage);
         booth::BoothRig rig = booth::spawn_booth_model(commands, palettes, b->stage, b->layers, parts, {}, rig_model, anim_data,
                                                        false, 0, {}, 1.0f);
         std::move(rig).finish(commands);

@@ -121,15 +121,6 @@ void publish(engine::ResMut<PortraitImages>& portraits, std::string_view slot, P
     portraits.edit().entries.insert_or_assign(std::string(slot), std::move(source));
 }
 
-void despawn_children(engine::Commands& commands, const DressedLook& dressed, engine::Entity stage) {
-    const auto kids = dressed.children.get(stage);
-    if (!kids) return;
-    for (const engine::Entity child : std::get<0>(*kids).to_vector()) {
-        engine::EntityCommands ec = commands.entity(child);
-        engine::despawn_recursive(ec);
-    }
-}
-
 // Gives the booth's image to the bakes under its member and points the booth's cameras at a fresh
 // one; the booth renders its empty stage into that from now on.
 void freeze(Booth& booth, std::string_view slot, uint64_t member, PartyBooths& party) {
@@ -152,12 +143,12 @@ void freeze(Booth& booth, std::string_view slot, uint64_t member, PartyBooths& p
 // The slot has no unit: freeze an idle party member's picture, clear the stage once, and publish
 // the booth's image, the member's frozen image or the stand-in texture.
 void show_nobody(Booth& booth, std::string_view slot, const SlotUnit& s, engine::Commands& commands,
-                 const DressedLook& dressed, engine::ResMut<PortraitImages>& portraits, PartyBooths& party) {
+                 engine::ResMut<PortraitImages>& portraits, PartyBooths& party) {
     if (booth.party_guid && booth.look && booth.wake == 0 && booth.pending_textures.empty() && !booth.settling)
         freeze(booth, slot, *booth.party_guid, party);
     booth.party_guid.reset();
     if (booth.look) {
-        despawn_children(commands, dressed, booth.stage);
+        booth::despawn_stage_children(commands, booth.stage);
         booth.look.reset();
         booth.wake = kBuildWake;
         booth.pending_textures.clear();
@@ -238,7 +229,7 @@ void rebuild(Booth& booth, std::string_view slot, const SlotUnit& s, const Colle
         if (model->skeleton->inverse_bindposes) rig_model.skin = *model->skeleton->inverse_bindposes;
         rig_model.animations = model->skeleton->animations;
     }
-    despawn_children(kit.commands, kit.dressed, booth.stage);
+    booth::despawn_stage_children(kit.commands, booth.stage);
     booth::BoothRig rig = booth::spawn_booth_model(kit.commands, (*kit.palettes).edit(), booth.stage, booth.layers, parts,
                                                    riders, rig_model, kit.anims, false, 0, cards, 1.0f);
     booth.has_rig = rig.pose.has_value();
@@ -305,7 +296,7 @@ void sync_portraits(engine::Commands commands, engine::ResMut<Booths> booths, en
         if (!found) continue;
         Booth& booth = *found;
         if (!s.unit) {
-            show_nobody(booth, slot, s, commands, dressed, portraits, party);
+            show_nobody(booth, slot, s, commands, portraits, party);
             continue;
         }
         const engine::Entity unit = *s.unit;

@@ -1,8 +1,12 @@
 #include "quarnel_app/portrait/booth/scene.hpp"
 
 #include <utility>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "engine/anim/player.hpp"
+#include "engine/ecs/world.hpp"
 #include "engine/render/material.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
@@ -132,6 +136,18 @@ std::optional<quarnel_world::model_mat::FadeMaterials> BoothInstance::fade_mater
                                                                                     const BoothTwins& twins) {
     if (!twins.blend || alpha >= 1.0f) return std::nullopt;
     return mm::FadeMaterials{material, *twins.blend, std::nullopt, twins.prefill};
+}
+
+void despawn_stage_children(engine::Commands& commands, engine::Entity root) {
+    commands.entity(root).queue([](engine::World& w, engine::Entity e) {
+        if (!w.alive(e)) {
+            w.warn(fmt::format("could not clear the children of entity {}v{}: it does not exist", e.index, e.gen));
+            return;
+        }
+        const auto* kids = w.get<engine::Children>(e);
+        if (!kids) return;
+        for (const engine::Entity c : kids->to_vector()) engine::despawn_recursive(w, c);
+    });
 }
 
 void clear_booth_rig(engine::Commands& commands, engine::Entity root) {

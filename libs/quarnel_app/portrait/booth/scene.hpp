@@ -123,6 +123,10 @@ struct BoothInstance {
                                          bool animate, uint16_t grips, std::span<const BoothBillboardSpec> billboards,
                                          float alpha);
 
+// Queues the despawn of everything under `root` as it stands when the commands are applied; the
+// root itself stays. A root gone by then warns.
+void despawn_stage_children(engine::Commands& commands, engine::Entity root);
+
 // Queues the removal of a rig's components from `root` (player, graph, animations, global-sequence
 // drive, pose, parking, StageRig, palette skin).
 void clear_booth_rig(engine::Commands& commands, engine::Entity root);

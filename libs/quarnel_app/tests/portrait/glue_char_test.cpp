@@ -298,7 +298,7 @@ TEST_F(GlueChar, AVanishedStageIsWarnedAbout) {
               2)
         << "the turn's and the clear's transforms";
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& l) { return l.find("nothing to clear under it") != std::string::npos; }),
+                            [](const std::string& l) { return l.find("could not clear the children") != std::string::npos; }),
               1);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/render/gpu/testing/test_window.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/render/render_plugins.hpp"
+#include "quarnel_app/tests/portrait/booth_world.hpp"
 #include "quarnel_app/portrait/glue_scene.hpp"
 #include "quarnel_app/portrait/plugin.hpp"
 #include "quarnel_world/model_mat/material.hpp"
@@ -19,6 +20,7 @@ TEST(GlueSceneGpu, TheSceneLightIsMadeOnceAndMirroredUnderItsKey) {
     app.add_plugins(engine::render::window_render_plugins(engine::gpu::testing::test_window(16, 8)));
     app.add_plugin(PortraitPlugin{});
     app.world().add_message<engine::AssetEvent<quarnel_world::model_mat::ModelMaterial>>();
+    testing::add_booth_world_stores(app.world());
     app.update();
     ASSERT_TRUE(app.world().res<engine::render::RenderCaps>()) << "no GL device: the render plug-in made no render capabilities";
     const SceneDevice* device = app.world().res<SceneDevice>();

@@ -7,6 +7,7 @@
 #include "engine/render/gpu/testing/test_window.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/render/render_plugins.hpp"
+#include "quarnel_app/tests/portrait/booth_world.hpp"
 #include "quarnel_app/portrait/booths.hpp"
 #include "quarnel_app/portrait/light/light.hpp"
 #include "quarnel_app/portrait/plugin.hpp"
@@ -20,15 +21,9 @@ namespace {
 TEST(BoothLightsGpu, BothRigsGetTheirLabelledBufferAndAMirror) {
     engine::App app;
     app.add_plugins(engine::render::window_render_plugins(engine::gpu::testing::test_window(16, 8)));
-    // The world's skinning palettes and model materials, which the body booths write.
-    app.init_resource<quarnel_world::rig_palette::RigPalettes>();
-    app.init_resource<quarnel_world::model_mat::MaterialStore>();
     app.add_plugin(PortraitPlugin{});
     app.world().add_message<engine::AssetEvent<quarnel_world::model_mat::ModelMaterial>>();
-    // The world's stores the booth chain builds with.
-    engine::init_asset<quarnel_world::model_mat::ModelMaterial>(app.world());
-    app.init_resource<quarnel_world::rig_palette::RigPalettes>();
-    app.init_resource<quarnel_world::model_mat::InstanceTints>();
+    testing::add_booth_world_stores(app.world());
     app.update();
     ASSERT_TRUE(app.world().res<engine::render::RenderCaps>()) << "no GL device: the render plug-in made no render capabilities";
     const light::BoothLight& light = *app.world().res<light::BoothLight>();

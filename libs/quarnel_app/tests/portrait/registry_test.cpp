@@ -1,6 +1,7 @@
 // The booth registry: the twenty booths of the start-up set-up with their images, cameras and stage
 // roots, the hidden warm-up booth, the frames that map to booths, the switches, and the plug-in's
 // resources and order.
+#include "quarnel_app/tests/portrait/booth_world.hpp"
 #include "quarnel_app/portrait/registry.hpp"
 
 #include <gtest/gtest.h>
@@ -181,9 +182,7 @@ TEST(PortraitTestSwitch, NonEmptyTextTurnsItOnAndTheCacheKeepsTheFirstAnswer) {
 TEST(PortraitPlugin, KeepsWhatExistsAndChainsRevisionsBeforeGating) {
     engine::App app;
     app.init_resource<engine::Assets<engine::Image>>();
-    // The world's skinning palettes and model materials, which the body booths write.
-    app.init_resource<quarnel_world::rig_palette::RigPalettes>();
-    app.init_resource<quarnel_world::model_mat::MaterialStore>();
+    testing::add_booth_world_stores(app.world());
     app.insert_resource(PaneRate{false});
     PortraitImages earlier;
     earlier.entries.emplace("mouseover", PortraitTexture{"Interface\\X"});
@@ -211,10 +210,7 @@ TEST(PortraitPlugin, KeepsWhatExistsAndChainsRevisionsBeforeGating) {
 
     // Without the warm-up pass and with nothing wanted, the first frame turns every booth camera off.
     w.add_message<engine::AssetEvent<quarnel_world::model_mat::ModelMaterial>>();
-    // The world's stores the booth chain builds with.
-    engine::init_asset<quarnel_world::model_mat::ModelMaterial>(w);
-    w.init_resource<quarnel_world::rig_palette::RigPalettes>();
-    w.init_resource<quarnel_world::model_mat::InstanceTints>();
+    testing::add_booth_world_stores(w);
     app.update();
     EXPECT_EQ(w.res<Booths>()->map.size(), 20u);
     EXPECT_EQ(w.res<PortraitImages>()->entries.size(), 21u);

@@ -19,12 +19,12 @@
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
+#include "quarnel_app/tests/portrait/booth_world.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/portrait/plugin.hpp"
 #include "quarnel_app/portrait/unit_portraits.hpp"
 #include "quarnel_assets/materials/light_buffer.hpp"
 #include "quarnel_assets/materials/shaders.hpp"
-#include "quarnel_world/model_mat/instance_tint.hpp"
 #include "quarnel_world/lighting/blob.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
 
@@ -63,8 +63,7 @@ TEST(UnitPortraitsGpu, AFrozenMemberKeepsItsPictureWhileTheBoothRendersItsEmptyS
     engine::World& w = app.world();
     w.add_message<engine::AssetEvent<mm::ModelMaterial>>();
     w.init_resource<Shots>();
-    w.init_resource<quarnel_world::rig_palette::RigPalettes>();
-    w.init_resource<quarnel_world::model_mat::InstanceTints>();
+    testing::add_booth_world_stores(w);
     w.init_resource<ui_party::GroupState>();
     w.init_resource<net::GuidIndex>();
     app.update();
