@@ -167,7 +167,7 @@ void sync_body_booth(engine::ResMut<quarnel_world::rig_palette::RigPalettes>& pa
                      engine::Commands& commands, engine::ResMut<Booths>& booths, engine::ResMut<PortraitImages>& images,
                      engine::ResMut<light::BoothLight>& light, const entities::Creatures* creatures,
                      const NetEntities& net_entities, const DressedLook& dressed_look,
-                     engine::ResMut<quarnel_world::model_mat::MaterialStore>& materials, BodyCameras& cameras,
+                     engine::ResMut<quarnel_world::model_mat::MaterialStore>& materials, BoothCameraPlaces& cameras,
                      const creature_anim::AnimData* anim_data, const BoothPanes* panes) {
     if (!booths.get().find(name)) return;
     Booth& b = *booths.edit().find(name);

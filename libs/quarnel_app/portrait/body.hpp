@@ -36,8 +36,6 @@ namespace quarnel_app::portrait {
 // What a body-booth system last applied to its stage: (facing, scale).
 using TurnCache = std::optional<std::pair<float, float>>;
 
-// The booth cameras with what framing replaces on them.
-using BodyCameras = engine::Query<const BoothCam&, engine::Mut<engine::Transform>, engine::Mut<engine::Projection>>;
 using NetEntities = engine::Query<const net::NetEntity&>;
 
 // The turn requests a body booth posts while its model is rotated.
@@ -55,7 +53,7 @@ void sync_body_booth(engine::ResMut<quarnel_world::rig_palette::RigPalettes>& pa
                      engine::Commands& commands, engine::ResMut<Booths>& booths, engine::ResMut<PortraitImages>& images,
                      engine::ResMut<light::BoothLight>& light, const entities::Creatures* creatures,
                      const NetEntities& net_entities, const DressedLook& dressed_look,
-                     engine::ResMut<quarnel_world::model_mat::MaterialStore>& materials, BodyCameras& cameras,
+                     engine::ResMut<quarnel_world::model_mat::MaterialStore>& materials, BoothCameraPlaces& cameras,
                      const creature_anim::AnimData* anim_data, const BoothPanes* panes);
 
 }  // namespace quarnel_app::portrait

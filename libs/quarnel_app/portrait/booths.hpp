@@ -14,8 +14,11 @@
 
 #include "engine/assets/handle.hpp"
 #include "engine/ecs/entity.hpp"
+#include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/image.hpp"
+#include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_app/portrait/images.hpp"
 #include "quarnel_app/portrait/look.hpp"
@@ -121,6 +124,9 @@ struct PortraitBakes {
 struct BoothCam {
     std::string name;
 };
+
+// The booth cameras as the booth systems place them (see aim).
+using BoothCameraPlaces = engine::Query<const BoothCam&, engine::Mut<engine::Transform>, engine::Mut<engine::Projection>>;
 
 // On a stage root whose model has a skeleton, with its evaluated pose.
 struct StageRig {};

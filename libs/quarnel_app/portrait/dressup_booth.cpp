@@ -15,6 +15,7 @@
 #include "quarnel_app/portrait/framing.hpp"
 #include "quarnel_app/portrait/look.hpp"
 #include "quarnel_app/portrait/preview_bakes.hpp"
+#include "quarnel_app/portrait/preview_convert.hpp"
 #include "quarnel_app/portrait/registry.hpp"
 
 namespace quarnel_app::portrait::dressup {
@@ -37,18 +38,16 @@ struct Converted {
 };
 
 Converted convert(const DressUpBake& bake, light::BoothRig& rig, MaterialStore& materials) {
+    const auto lane = [&](const MaterialHandle& m) { return rig.variant(m, materials); };
     Converted out;
     out.parts.reserve(bake.parts.size());
-    for (const gb::PreviewPart& p : bake.parts)
-        out.parts.push_back({p.mesh, rig.variant(p.material, materials), p.skinned_mesh, {}, nullptr, false});
+    for (const gb::PreviewPart& p : bake.parts) out.parts.push_back(gb::to_booth_part(p, 1.0f, lane));
     out.riders.reserve(bake.riders.size());
-    for (const gb::PreviewRider& r : bake.riders)
-        out.riders.push_back({r.mesh, rig.variant(r.material, materials), {}, r.offset, r.joint});
+    for (const gb::PreviewRider& r : bake.riders) out.riders.push_back(gb::to_booth_rider(r, 1.0f, lane));
     out.billboards.reserve(bake.billboards.size());
-    for (const gb::PreviewBillboard& b : bake.billboards)
-        out.billboards.push_back({b.mesh, rig.variant(b.material, materials), {}, b.offset, b.joint, b.kind});
+    for (const gb::PreviewBillboard& b : bake.billboards) out.billboards.push_back(gb::to_booth_billboard(b, 1.0f, lane));
     out.effects.reserve(bake.effects.size());
-    for (const gb::PreviewEffects& e : bake.effects) out.effects.push_back({e.emitters, e.offset, e.joint});
+    for (const gb::PreviewEffects& e : bake.effects) out.effects.push_back(gb::to_booth_effects(e));
     return out;
 }
 

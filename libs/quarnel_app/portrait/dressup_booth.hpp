@@ -25,8 +25,6 @@
 
 namespace quarnel_app::portrait::dressup {
 
-// The booth cameras as `aim` moves them.
-using BoothCameraPlaces = engine::Query<const BoothCam&, engine::Mut<engine::Transform>, engine::Mut<engine::Projection>>;
 
 // The turn requests a facing change posts: ShuffleLeft and ShuffleRight.
 inline constexpr uint16_t kShuffleLeft = 11, kShuffleRight = 12;

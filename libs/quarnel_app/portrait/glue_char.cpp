@@ -119,7 +119,7 @@ void sync_glue_booth(engine::Commands commands, engine::Res<GluePreview> preview
                      engine::ResMut<Booths> booths, engine::Option<engine::ResMut<CreateScene>> scene,
                      engine::ResMut<light::BoothLight> light, engine::ResMut<mm::MaterialStore> materials,
                      engine::Option<engine::Res<entities::Creatures>> creatures,
-                     engine::Option<engine::Res<creature_anim::AnimData>> anim_data, GlueCameras cameras,
+                     engine::Option<engine::Res<creature_anim::AnimData>> anim_data, BoothCameraPlaces cameras,
                      engine::ResMut<quarnel_world::rig_palette::RigPalettes> palettes,
                      engine::ResMut<mm::InstanceTints> tints, engine::Local<GlueBoothMemo> memo) {
     const Booth* found = booths.get().find(kGlue);

@@ -39,7 +39,6 @@ struct GlueBoothMemo {
     std::optional<float> yaw;
 };
 
-using GlueCameras = engine::Query<const BoothCam&, engine::Mut<engine::Transform>, engine::Mut<engine::Projection>>;
 
 // Each frame, after the scene: rebuilds the character on a new bake or a rebuilt or relit scene
 // (only while the scene shows the background the screens want), else only turns it.
@@ -48,7 +47,7 @@ void sync_glue_booth(engine::Commands commands, engine::Res<GluePreview> preview
                      engine::ResMut<light::BoothLight> light,
                      engine::ResMut<quarnel_world::model_mat::MaterialStore> materials,
                      engine::Option<engine::Res<entities::Creatures>> creatures,
-                     engine::Option<engine::Res<creature_anim::AnimData>> anim_data, GlueCameras cameras,
+                     engine::Option<engine::Res<creature_anim::AnimData>> anim_data, BoothCameraPlaces cameras,
                      engine::ResMut<quarnel_world::rig_palette::RigPalettes> palettes,
                      engine::ResMut<quarnel_world::model_mat::InstanceTints> tints, engine::Local<GlueBoothMemo> memo);
 

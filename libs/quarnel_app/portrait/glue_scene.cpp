@@ -415,7 +415,7 @@ uint8_t glue_ffx_for(const GlueLook& look) {
     return (select->flags & kGhostFlag) != 0 ? kFfxGhost : kFfxLiving;
 }
 
-void sync_glue_scene(engine::Commands commands, GlueSceneInputs in, GlueSceneStores stores, GlueAimCameras cameras,
+void sync_glue_scene(engine::Commands commands, GlueSceneInputs in, GlueSceneStores stores, BoothCameraPlaces cameras,
                      GlueWindows windows, engine::Local<GlueSceneMemo> memo) {
     // 1. The booth.
     if (!in.booths || !in.scene) return;

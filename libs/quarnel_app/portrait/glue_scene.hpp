@@ -172,13 +172,12 @@ struct SceneMirrors {
 };
 void register_scene_mirrors(const CreateScene& scene, const SceneDevice* device, SceneMirrors mirrors);
 
-using GlueAimCameras = engine::Query<const BoothCam&, engine::Mut<engine::Transform>, engine::Mut<engine::Projection>>;
 using GlueViewCameras = engine::Query<const BoothCam&, engine::Mut<engine::Camera>>;
 using GlueWindows = engine::Query<const engine::platform::Window&, engine::With<engine::platform::PrimaryWindow>>;
 
 // Every frame: tears the scene down when none is wanted, follows the window, swaps, builds or
 // relights the background and aims the booth's camera through the background's camera.
-void sync_glue_scene(engine::Commands commands, GlueSceneInputs in, GlueSceneStores stores, GlueAimCameras cameras,
+void sync_glue_scene(engine::Commands commands, GlueSceneInputs in, GlueSceneStores stores, BoothCameraPlaces cameras,
                      GlueWindows windows, engine::Local<GlueSceneMemo> memo);
 
 // The glue booth's cameras draw into the centred columns of the widest aspect while there is one.

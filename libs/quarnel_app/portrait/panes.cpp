@@ -18,7 +18,7 @@ struct PaneArgs {
     PanePalettes& palettes;
     PaneMaterials& materials;
     TurnCache& turn;
-    BodyCameras& cameras;
+    BoothCameraPlaces& cameras;
     BoothFraming& framing;
     PaneAnimData& anim_data;
 };
@@ -36,7 +36,7 @@ void show(PaneArgs a, std::string_view name, std::optional<engine::Entity> unit,
 void sync_paperdoll(engine::Commands commands, engine::ResMut<Booths> booths, engine::ResMut<PortraitImages> images,
                     engine::ResMut<light::BoothLight> light, PaneCreatures creatures, NetEntities net_entities,
                     DressedLook dressed_look, engine::Res<PaperDollBooth> booth, PanePalettes palettes, PaneMaterials materials,
-                    engine::Local<PaneTest> test, engine::Local<TurnCache> turn, BodyCameras cameras,
+                    engine::Local<PaneTest> test, engine::Local<TurnCache> turn, BoothCameraPlaces cameras,
                     BoothFraming framing, PaneAnimData anim_data, PaperDollPlayers players) {
     if (test_mode(*test)) return;
     const auto player = players.single();
@@ -50,7 +50,7 @@ void sync_inspect_booth(engine::Commands commands, engine::ResMut<Booths> booths
                         engine::ResMut<light::BoothLight> light, PaneCreatures creatures, NetEntities net_entities,
                         DressedLook dressed_look, engine::Res<InspectBooth> booth, PanePalettes palettes,
                         PaneMaterials materials, engine::Local<PaneTest> test, engine::Local<TurnCache> turn,
-                        BodyCameras cameras, BoothFraming framing, PaneAnimData anim_data) {
+                        BoothCameraPlaces cameras, BoothFraming framing, PaneAnimData anim_data) {
     if (test_mode(*test)) return;
     show({commands, booths, images, light, creatures, net_entities, dressed_look, palettes, materials, *turn, cameras, framing,
           anim_data},
@@ -61,7 +61,7 @@ void sync_petdoll_booth(engine::Commands commands, engine::ResMut<Booths> booths
                         engine::ResMut<light::BoothLight> light, PaneCreatures creatures, NetEntities net_entities,
                         DressedLook dressed_look, engine::Res<PetDollBooth> booth, PanePalettes palettes,
                         PaneMaterials materials, engine::Local<PaneTest> test, engine::Local<TurnCache> turn,
-                        BodyCameras cameras, BoothFraming framing, PaneAnimData anim_data) {
+                        BoothCameraPlaces cameras, BoothFraming framing, PaneAnimData anim_data) {
     if (test_mode(*test)) return;
     show({commands, booths, images, light, creatures, net_entities, dressed_look, palettes, materials, *turn, cameras, framing,
           anim_data},
@@ -72,7 +72,7 @@ void sync_stable_booth(engine::Commands commands, engine::ResMut<Booths> booths,
                        engine::ResMut<light::BoothLight> light, PaneCreatures creatures, NetEntities net_entities,
                        DressedLook dressed_look, engine::Res<StableBooth> booth, PanePalettes palettes,
                        PaneMaterials materials, engine::Local<PaneTest> test, engine::Local<TurnCache> turn,
-                       BodyCameras cameras, BoothFraming framing, PaneAnimData anim_data, engine::Res<StableStandIn> stand_in) {
+                       BoothCameraPlaces cameras, BoothFraming framing, PaneAnimData anim_data, engine::Res<StableStandIn> stand_in) {
     if (test_mode(*test)) return;
     const std::optional<engine::Entity> unit = booth->pet ? booth->pet : stand_in->stand_in;
     show({commands, booths, images, light, creatures, net_entities, dressed_look, palettes, materials, *turn, cameras, framing,

@@ -33,28 +33,28 @@ using PaperDollPlayers = engine::Query<engine::Entity, engine::With<net::SelfPla
 void sync_paperdoll(engine::Commands commands, engine::ResMut<Booths> booths, engine::ResMut<PortraitImages> images,
                     engine::ResMut<light::BoothLight> light, PaneCreatures creatures, NetEntities net_entities,
                     DressedLook dressed_look, engine::Res<PaperDollBooth> booth, PanePalettes palettes, PaneMaterials materials,
-                    engine::Local<PaneTest> test, engine::Local<TurnCache> turn, BodyCameras cameras,
+                    engine::Local<PaneTest> test, engine::Local<TurnCache> turn, BoothCameraPlaces cameras,
                     BoothFraming framing, PaneAnimData anim_data, PaperDollPlayers players);
 
 // The inspected unit.
 void sync_inspect_booth(engine::Commands commands, engine::ResMut<Booths> booths, engine::ResMut<PortraitImages> images,
                         engine::ResMut<light::BoothLight> light, PaneCreatures creatures, NetEntities net_entities,
                         DressedLook dressed_look, engine::Res<InspectBooth> booth, PanePalettes palettes, PaneMaterials materials,
-                        engine::Local<PaneTest> test, engine::Local<TurnCache> turn, BodyCameras cameras,
+                        engine::Local<PaneTest> test, engine::Local<TurnCache> turn, BoothCameraPlaces cameras,
                         BoothFraming framing, PaneAnimData anim_data);
 
 // The player's pet.
 void sync_petdoll_booth(engine::Commands commands, engine::ResMut<Booths> booths, engine::ResMut<PortraitImages> images,
                         engine::ResMut<light::BoothLight> light, PaneCreatures creatures, NetEntities net_entities,
                         DressedLook dressed_look, engine::Res<PetDollBooth> booth, PanePalettes palettes, PaneMaterials materials,
-                        engine::Local<PaneTest> test, engine::Local<TurnCache> turn, BodyCameras cameras,
+                        engine::Local<PaneTest> test, engine::Local<TurnCache> turn, BoothCameraPlaces cameras,
                         BoothFraming framing, PaneAnimData anim_data);
 
 // The selected stable slot: the live pet when it is the active one, else the stand-in.
 void sync_stable_booth(engine::Commands commands, engine::ResMut<Booths> booths, engine::ResMut<PortraitImages> images,
                        engine::ResMut<light::BoothLight> light, PaneCreatures creatures, NetEntities net_entities,
                        DressedLook dressed_look, engine::Res<StableBooth> booth, PanePalettes palettes, PaneMaterials materials,
-                       engine::Local<PaneTest> test, engine::Local<TurnCache> turn, BodyCameras cameras,
+                       engine::Local<PaneTest> test, engine::Local<TurnCache> turn, BoothCameraPlaces cameras,
                        BoothFraming framing, PaneAnimData anim_data, engine::Res<StableStandIn> stand_in);
 
 }  // namespace quarnel_app::portrait

@@ -37,7 +37,6 @@ inline constexpr std::array<std::string_view, 14> kPortraitNames{
     "party3", "party4", "partypet1",    "partypet2", "partypet3", "partypet4", "LOOT"};
 inline constexpr std::string_view kPaperDoll = "paperdoll";
 
-using BoothCameraPlaces = engine::Query<const BoothCam&, engine::Mut<engine::Transform>, engine::Mut<engine::Projection>>;
 
 // What the test keeps for the run.
 struct TestBake {

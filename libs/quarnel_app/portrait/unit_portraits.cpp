@@ -178,7 +178,7 @@ struct BuildKit {
     const DressedLook& dressed;
     engine::ResMut<light::BoothLight>& light;
     engine::Option<engine::ResMut<quarnel_world::model_mat::MaterialStore>>& materials;
-    PortraitCameras& cameras;
+    BoothCameraPlaces& cameras;
     engine::Option<engine::ResMut<quarnel_world::rig_palette::RigPalettes>>& palettes;
     const entities::Creatures* catalog;
     const creature_anim::AnimData* anims;
@@ -274,7 +274,7 @@ void sync_portraits(engine::Commands commands, engine::ResMut<Booths> booths, en
                     engine::Option<engine::Res<target::Selection>> selection, PortraitUnits units, DressedLook dressed,
                     engine::Option<engine::ResMut<quarnel_world::model_mat::MaterialStore>> materials,
                     engine::Local<PortraitMemo> memo,
-                    PortraitCameras cameras, engine::Option<engine::Res<creature_anim::AnimData>> anim_data,
+                    BoothCameraPlaces cameras, engine::Option<engine::Res<creature_anim::AnimData>> anim_data,
                     engine::Option<engine::Res<net::motion::facing::InteractNpc>> npc, PartyBooths party) {
     if (test_mode(memo->test)) return;
     const Resolver resolver{units,

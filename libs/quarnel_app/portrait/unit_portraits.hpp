@@ -86,8 +86,6 @@ struct PortraitUnits {
     using bundle = engine::Bundle<decltype(self_player), decltype(net), decltype(stores)>;
 };
 
-// The booth cameras as framing moves them.
-using PortraitCameras = engine::Query<const BoothCam&, engine::Mut<engine::Transform>, engine::Mut<engine::Projection>>;
 
 // What the system keeps between frames: its test-switch cache.
 struct PortraitMemo {
@@ -102,7 +100,7 @@ void sync_portraits(engine::Commands commands, engine::ResMut<Booths> booths, en
                     engine::Option<engine::Res<target::Selection>> selection, PortraitUnits units, DressedLook dressed,
                     engine::Option<engine::ResMut<quarnel_world::model_mat::MaterialStore>> materials,
                     engine::Local<PortraitMemo> memo,
-                    PortraitCameras cameras, engine::Option<engine::Res<creature_anim::AnimData>> anim_data,
+                    BoothCameraPlaces cameras, engine::Option<engine::Res<creature_anim::AnimData>> anim_data,
                     engine::Option<engine::Res<net::motion::facing::InteractNpc>> npc, PartyBooths party);
 
 }  // namespace quarnel_app::portrait
