@@ -4,13 +4,14 @@
 // In the world: Ann, a human in a sleeved chest, stands beside Brom, a human in the same chest, and
 // targets him by name; a model frame named CharacterModelFrame shows her paper doll. The "player",
 // "target" and "paperdoll" booth images are read back from the GPU once each booth has built its
-// model and rendered it, and match the goldens booth_player_256.png, booth_target_256.png and
-// booth_paperdoll_512.png. The server then puts a plain chest on Brom: his portrait is rebuilt
+// model and rendered it; each shows its model in the middle and matches its golden
+// (booth_player_256.png, booth_target_256.png, booth_paperdoll_512.png). The server then puts a plain chest on Brom: his portrait is rebuilt
 // (booth_target_redressed_256.png) while Ann's portrait and paper doll keep what they built.
 //
 // At character selection: Brim, a human, is the listed character; the pre-game scene shows him on
 // the human background, in a window of aspect 2 (wider than the art), so the picture is pillarboxed
-// to the art's widest aspect (golden booths_select_800x400.png).
+// to the art's widest aspect between black bars; hiding his stage changes the picture (golden
+// booths_select_800x400.png).
 //
 // A booth image is the colour of its premultiplied 16-bit float pixels over a fixed green (so that
 // what the booth leaves transparent shows), encoded as sRGB.
@@ -39,6 +40,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/scene/hierarchy.hpp"
+#include "engine/scene/visibility.hpp"
 #include "quarnel_app/char_select/state.hpp"
 #include "quarnel_app/game_plugins.hpp"
 #include "quarnel_app/portrait/booths.hpp"
@@ -233,12 +235,20 @@ TEST(BoothsDone, PortraitsAndPaperDollMatchTheirGoldensAndOnlyTheRedressedTarget
                                      {"target", false, "booth_target_256.png"},
                                      {"paperdoll", true, "booth_paperdoll_512.png"}};
     std::vector<std::pair<std::string, golden::Picture>> pictures;
+    // The model stands in the middle of its booth's picture: there the picture differs from its
+    // background in the corner.
     const auto take = [&](const Shot& s) {
         const Booth* b = booth_named(c.w(), s.booth);
         ASSERT_NE(b, nullptr) << s.booth;
         auto img = read_back(c.app, b->image);
         ASSERT_TRUE(img) << "no read-back of " << s.booth;
-        pictures.emplace_back(s.golden, picture_of_booth(*img));
+        golden::Picture picture = picture_of_booth(*img);
+        const uint8_t* middle = golden::pixel(picture, picture.w / 2, picture.h / 2);
+        const uint8_t* corner = golden::pixel(picture, 2, 2);
+        EXPECT_FALSE(std::equal(middle, middle + 3, corner))
+            << "the " << s.booth << " booth shows no model in its middle (" << int(middle[0]) << ", " << int(middle[1])
+            << ", " << int(middle[2]) << ")";
+        pictures.emplace_back(s.golden, std::move(picture));
     };
     for (const Shot& s : shots) {
         EXPECT_TRUE(c.frames_until([&] { return built_and_still(c.w(), s.booth, s.body); }, 60s))
@@ -389,6 +399,19 @@ TEST(BoothsDone, CharacterSelectionShowsTheListedCharacterOnItsBackgroundPillarb
             const uint8_t* px = golden::pixel(*picture, x, y);
             EXPECT_LE(int(px[0]) + px[1] + px[2], 6) << x << "," << y;
         }
+
+    // Brim stands in the picture: hiding his stage changes it.
+    const engine::Entity stage = booth_named(c.w(), "glue")->stage;
+    c.w().insert(stage, engine::Visibility::Hidden);
+    for (int i = 0; i < 4; ++i) c.app.update();
+    auto without = golden::shoot_primary(c.app, kSelectW, kSelectH);
+    ASSERT_TRUE(without);
+    c.w().insert(stage, engine::Visibility::Inherited);
+    size_t changed = 0;
+    for (uint32_t y = 0; y < kSelectH; ++y)
+        for (uint32_t x = 0; x < kSelectW; ++x)
+            changed += !std::equal(golden::pixel(*picture, x, y), golden::pixel(*picture, x, y) + 3, golden::pixel(*without, x, y));
+    EXPECT_GE(changed, 400u) << "the listed character is not drawn in the scene";
     golden::match_golden(*picture, "booths_select_800x400.png", update, ui_scene::golden_dir("portrait"));
 }
 
