@@ -1,7 +1,7 @@
 // The booths end to end: the headless client with the whole game group over the generated fixture
 // installation, against the loopback logon and world servers.
 //
-// In the world: Ann, a human in a sleeved chest, stands beside Brom, a human in the same chest, and
+// In the world: Ann, an orc in a sleeved chest, stands beside Brom, an orc in the same chest, and
 // targets him by name; a model frame named CharacterModelFrame shows her paper doll. The "player",
 // "target" and "paperdoll" booth images are read back from the GPU once each booth has built its
 // model and rendered it; each shows its model in the middle and matches its golden
@@ -93,31 +93,32 @@ fx::ItemAnswer chest_answer(uint32_t entry) {
     return a;
 }
 
-// A human (race 1) male warrior on the character display in the sleeved chest.
-Fields human_fields(Fields base) {
-    base.insert(base.end(), {{36, 1 | (1u << 8)}, {131, inst::kPlayerDisplay}, {kChestVisibleField, kSleevedChest}});
+// An orc (race 2, whose skin the installation paints) male warrior on the character display in the
+// sleeved chest.
+Fields orc_fields(Fields base) {
+    base.insert(base.end(), {{36, 2 | (1u << 8)}, {131, inst::kPlayerDisplay}, {kChestVisibleField, kSleevedChest}});
     return base;
 }
 
 // The world side: Ann enters, Brom stands three yards ahead of her once she landed (the test sends
 // him); the server answers the name and item queries for as long as the client holds on.
 bool serve_world(scene::WorldPeer& s, scene::WorldLink& link) {
-    if (!::road_test::enter_world(s, {.guid = kMe, .name = "Ann", .race = 1})) return false;
+    if (!::road_test::enter_world(s, {.guid = kMe, .name = "Ann", .race = 2})) return false;
     {
         std::lock_guard lock(link.mutex);
         const fx::MovementPart ann = scene::land_at(s, {kAnnX, kAnnY, kAnnZ});
-        s.send(0x0A9, fx::UpdateObject{}.create(kMe, 4, ann, human_fields(::road_test::own_unit_fields(kMe))).body());
+        s.send(0x0A9, fx::UpdateObject{}.create(kMe, 4, ann, orc_fields(::road_test::own_unit_fields(kMe))).body());
         link.peer = &s;
     }
     const scene::QueryAnswers answers{
-        .self = fx::NameAnswer{.guid = kMe, .name = "Ann", .race = 1},
+        .self = fx::NameAnswer{.guid = kMe, .name = "Ann", .race = 2},
         .creature = std::nullopt,
         .item = [](uint32_t entry) {
             return entry == kSleevedChest || entry == kPlainChest ? std::optional(chest_answer(entry)) : std::nullopt;
         }};
     scene::read_until_closed(s, link, [&](uint16_t op, const std::vector<uint8_t>& body) {
         if (op == fx::kNameQueryOpcode && scene::body_u32(body) == uint32_t(kBrom)) {
-            s.send(fx::kNameQueryResponseOpcode, fx::name_answer({.guid = kBrom, .name = "Brom", .race = 1}));
+            s.send(fx::kNameQueryResponseOpcode, fx::name_answer({.guid = kBrom, .name = "Brom", .race = 2}));
             return;
         }
         answers.answer(s, op, body);
@@ -217,7 +218,7 @@ TEST(BoothsDone, PortraitsAndPaperDollMatchTheirGoldensAndOnlyTheRedressedTarget
     const float ground = c.feet(kMe)->y;
     fx::MovementPart brom_at = ::road_test::still_at(kAnnX + 3, kAnnY);
     brom_at.living.z = ground;
-    Fields brom = human_fields({{0, uint32_t(kBrom)}, {2, 0x19}, {4, ::road_test::kScaleOne}, {22, 100}, {28, 100}});
+    Fields brom = orc_fields({{0, uint32_t(kBrom)}, {2, 0x19}, {4, ::road_test::kScaleOne}, {22, 100}, {28, 100}});
     c.servers.link.send(0x0A9, fx::UpdateObject{}.create(kBrom, 4, brom_at, brom).body());
     ASSERT_TRUE(c.frames_until([&] { return c.feet(kBrom).has_value(); }, 30s)) << "Brom never arrived";
     ASSERT_TRUE(c.frames_until([&] {
