@@ -83,11 +83,16 @@ void main() {
 #ifdef QUARNEL_RIG_SKIN
     // Three palette rows per bone (a 3 × 4 affine) from the rig's base row, measured from the
     // rig origin.
+    // The slot's word holds the rig's first bone (low 17 bits) and its bone count (above them);
+    // a joint past the rig's last bone takes the last one.
     uint slot = rig_slot(tag);
-    uint base = game_light.rig_table[slot / 4u][slot % 4u];
+    uint word = game_light.rig_table[slot / 4u][slot % 4u];
+    uint base = word & 0x1FFFFu;
+    uint count = word >> 17u;
     mat4 frame = mat4(0.0);
     for (int j = 0; j < 4; ++j) {
-        uint bone = min(base + joint_index[j], 131071u) * 3u;
+        uint joint = min(uint(joint_index[j]), count == 0u ? 0u : count - 1u);
+        uint bone = min(base + joint, 131071u) * 3u;
         mat4 rows = mat4(game_light.palettes[bone], game_light.palettes[bone + 1u], game_light.palettes[bone + 2u], vec4(0, 0, 0, 1));
         frame += transpose(rows) * joint_weight[j];
     }
