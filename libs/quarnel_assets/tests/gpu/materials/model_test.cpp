@@ -140,8 +140,8 @@ TEST(ModelMaterial, WaterClipAndFarWall) {
     for (const auto& c : cases) run_clip(c);
 }
 
-// A skinned quad placed by its rig slot's palette: the rig table names the slot's first bone row,
-// the bone's 3 × 4 rows move it 2 yards along +X from the rig origin.
+// A skinned quad placed by its rig slot's palette: the rig table's word names the slot's first bone
+// row and bone count, the bone's 3 × 4 rows move it 2 yards along +X from the rig origin.
 TEST(ModelMaterial, SkinnedThroughRigTableAndPalette) {
     Scene s;
     std::string why;
@@ -162,8 +162,9 @@ TEST(ModelMaterial, SkinnedThroughRigTableAndPalette) {
     s.world().insert(e, engine::MeshTag{(slot << 19) | 63u});
     s.camera({0, 0, 2}, kClear);
     s.rows(0, {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 1, 1}});
-    const uint32_t base_row = 10;
-    ASSERT_TRUE(s.light->write(mat::LightRegion::RigTable, slot * 4, {reinterpret_cast<const uint8_t*>(&base_row), 4}));
+    // The slot's word: the rig's first bone in the low 17 bits, its two bones above them.
+    const uint32_t base_row = 10, word = base_row | (2u << 17);
+    ASSERT_TRUE(s.light->write(mat::LightRegion::RigTable, slot * 4, {reinterpret_cast<const uint8_t*>(&word), 4}));
     // Bone base + 1 (the joint index): translate by +1 in x; the rig origin adds another +1.
     const std::vector<glm::vec4> bone{{1, 0, 0, 1}, {0, 1, 0, 0}, {0, 0, 1, 0}};
     ASSERT_TRUE(s.light->write_rows(mat::LightRegion::Palettes, (base_row + 1) * 3, bone));
