@@ -24,6 +24,7 @@
 #include "quarnel_app/portrait/registry.hpp"
 #include "quarnel_app/tests/named_systems.hpp"
 #include "quarnel_assets/m2/model.hpp"
+#include "quarnel_app/tests/portrait/booth_world.hpp"
 #include "quarnel_assets/mpq_source.hpp"
 #include "quarnel_protocol/messages/roster.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
@@ -267,14 +268,7 @@ protected:
         engine::log::clear_recent();
         mm::parked::reset_for_tests();
         engine::install_hierarchy_hooks(w);
-        w.insert_resource(engine::AssetServer{});
-        engine::init_asset<M2Model>(w);
-        engine::init_asset<engine::AnimationClip>(w);
-        engine::init_asset<engine::AnimationGraph>(w);
-        engine::init_asset<engine::SkinnedMeshInverseBindposes>(w);
-        engine::init_asset<engine::Image>(w);
-        engine::init_asset<engine::Mesh>(w);
-        engine::init_asset<mm::ModelMaterial>(w);
+        booth_testing::add_model_asset_stores(w);
         data.archive("model.MPQ", {{"Interface\\Glues\\Models\\UI_Orc\\UI_Orc.m2", background(5.0f)},
                                    {"Interface\\Glues\\Models\\UI_Dwarf\\UI_Dwarf.m2", background(8.0f)}});
         auto& server = *w.res_mut<engine::AssetServer>();

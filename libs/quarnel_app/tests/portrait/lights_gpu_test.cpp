@@ -20,11 +20,7 @@ namespace {
 
 TEST(BoothLightsGpu, BothRigsGetTheirLabelledBufferAndAMirror) {
     engine::App app;
-    app.add_plugins(engine::render::window_render_plugins(engine::gpu::testing::test_window(16, 8)));
-    app.add_plugin(PortraitPlugin{});
-    app.world().add_message<engine::AssetEvent<quarnel_world::model_mat::ModelMaterial>>();
-    testing::add_booth_world_stores(app.world());
-    app.update();
+    booth_testing::start_portrait_gpu_app(app);
     ASSERT_TRUE(app.world().res<engine::render::RenderCaps>()) << "no GL device: the render plug-in made no render capabilities";
     const light::BoothLight& light = *app.world().res<light::BoothLight>();
     ASSERT_TRUE(light.portrait().light);

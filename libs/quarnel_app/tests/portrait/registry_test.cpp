@@ -182,7 +182,7 @@ TEST(PortraitTestSwitch, NonEmptyTextTurnsItOnAndTheCacheKeepsTheFirstAnswer) {
 TEST(PortraitPlugin, KeepsWhatExistsAndChainsRevisionsBeforeGating) {
     engine::App app;
     app.init_resource<engine::Assets<engine::Image>>();
-    testing::add_booth_world_stores(app.world());
+    booth_testing::add_booth_world_stores(app.world());
     app.insert_resource(PaneRate{false});
     PortraitImages earlier;
     earlier.entries.emplace("mouseover", PortraitTexture{"Interface\\X"});
@@ -210,7 +210,7 @@ TEST(PortraitPlugin, KeepsWhatExistsAndChainsRevisionsBeforeGating) {
 
     // Without the warm-up pass and with nothing wanted, the first frame turns every booth camera off.
     w.add_message<engine::AssetEvent<quarnel_world::model_mat::ModelMaterial>>();
-    testing::add_booth_world_stores(w);
+    booth_testing::add_booth_world_stores(w);
     app.update();
     EXPECT_EQ(w.res<Booths>()->map.size(), 20u);
     EXPECT_EQ(w.res<PortraitImages>()->entries.size(), 21u);

@@ -23,6 +23,7 @@
 #include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/portrait/framing.hpp"
 #include "quarnel_app/tests/named_systems.hpp"
+#include "quarnel_app/tests/portrait/booth_world.hpp"
 #include "quarnel_assets/mpq_source.hpp"
 #include "quarnel_assets/paths.hpp"
 #include "quarnel_world/rig_palette.hpp"
@@ -48,14 +49,7 @@ struct Bench {
     explicit Bench(std::initializer_list<std::pair<std::string_view, std::string_view>> vars) : env(vars) {
         engine::log::clear_recent();
         engine::install_hierarchy_hooks(w);
-        w.insert_resource(engine::AssetServer{});
-        engine::init_asset<M2Model>(w);
-        engine::init_asset<engine::AnimationClip>(w);
-        engine::init_asset<engine::AnimationGraph>(w);
-        engine::init_asset<engine::SkinnedMeshInverseBindposes>(w);
-        engine::init_asset<engine::Image>(w);
-        engine::init_asset<engine::Mesh>(w);
-        engine::init_asset<mm::ModelMaterial>(w);
+        booth_testing::add_model_asset_stores(w);
         w.init_resource<mm::ModelMaterials>();
         w.init_resource<pl::ModelForms>();
         w.init_resource<quarnel_world::rig_palette::RigPalettes>();

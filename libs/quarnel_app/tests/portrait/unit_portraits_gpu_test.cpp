@@ -63,7 +63,7 @@ TEST(UnitPortraitsGpu, AFrozenMemberKeepsItsPictureWhileTheBoothRendersItsEmptyS
     engine::World& w = app.world();
     w.add_message<engine::AssetEvent<mm::ModelMaterial>>();
     w.init_resource<Shots>();
-    testing::add_booth_world_stores(w);
+    booth_testing::add_booth_world_stores(w);
     w.init_resource<ui_party::GroupState>();
     w.init_resource<net::GuidIndex>();
     app.update();
