@@ -215,6 +215,31 @@ f:Show();
 // Writes the scene's files into the per-user folder (its addon into AddOns, settings beside it).
 using HomeWriter = std::function<engine::Result<void>(const fs::path& home)>;
 
+// The whole client, starting at the login screen, in a window of `width` × `height` over the
+// installation at `data`.
+inline void add_full_client(engine::App& app, const fs::path& data, uint32_t width, uint32_t height) {
+    namespace pl = engine::platform;
+    pl::Window win;
+    win.title = "quarnel";
+    win.physical = {width, height};
+    win.scale_factor = 1.0f;
+    win.present = pl::PresentMode::AutoNoVsync;
+    EXPECT_TRUE(quarnel_assets::register_mpq_source(app, data));
+    app.add_plugins(quarnel_world::boot::tuned_default_plugins(win));
+    app.add_plugins(quarnel_world::world_plugins::WorldPlugins());
+    app.add_plugins(quarnel_app::game_plugins::GamePlugins{true, char_select::ClientState::Login}.build());
+    quarnel_assets::register_asset_loaders(app);
+}
+
+// Its last frame, then the scene's folder goes.
+inline void end_full_client(engine::App& app, const fs::path& folder) {
+    app.world().write(engine::AppExit::success());
+    app.update();
+    ui_script::reference_ui::reset_process_chain_for_tests();
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
 struct ClientOptions {
     std::string tag;  // names the installation's folder: quarnel-<tag>-<pid>
     uint32_t width = 640, height = 360;
@@ -236,25 +261,9 @@ public:
           written_(write_all()),
           env_(scene_env(data_, home())),
           servers(options_.world_side) {
-        namespace pl = engine::platform;
-        pl::Window win;
-        win.title = "quarnel";
-        win.physical = {options_.width, options_.height};
-        win.scale_factor = 1.0f;
-        win.present = pl::PresentMode::AutoNoVsync;
-        EXPECT_TRUE(quarnel_assets::register_mpq_source(app, data_));
-        app.add_plugins(quarnel_world::boot::tuned_default_plugins(win));
-        app.add_plugins(quarnel_world::world_plugins::WorldPlugins());
-        app.add_plugins(quarnel_app::game_plugins::GamePlugins{true, char_select::ClientState::Login}.build());
-        quarnel_assets::register_asset_loaders(app);
+        add_full_client(app, data_, options_.width, options_.height);
     }
-    ~AddonClient() {
-        app.world().write(engine::AppExit::success());
-        app.update();
-        ui_script::reference_ui::reset_process_chain_for_tests();
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
-    }
+    ~AddonClient() { end_full_client(app, folder_); }
     AddonClient(const AddonClient&) = delete;
     AddonClient& operator=(const AddonClient&) = delete;
 

@@ -318,26 +318,8 @@ struct SelectClient {
     scene::Servers servers{&serve_list};
     engine::App app;
 
-    SelectClient() {
-        namespace pl = engine::platform;
-        pl::Window win;
-        win.title = "quarnel";
-        win.physical = {kSelectW, kSelectH};
-        win.scale_factor = 1.0f;
-        win.present = pl::PresentMode::AutoNoVsync;
-        EXPECT_TRUE(quarnel_assets::register_mpq_source(app, data));
-        app.add_plugins(quarnel_world::boot::tuned_default_plugins(win));
-        app.add_plugins(quarnel_world::world_plugins::WorldPlugins());
-        app.add_plugins(quarnel_app::game_plugins::GamePlugins{true, ClientState::Login}.build());
-        quarnel_assets::register_asset_loaders(app);
-    }
-    ~SelectClient() {
-        app.world().write(engine::AppExit::success());
-        app.update();
-        ui_script::reference_ui::reset_process_chain_for_tests();
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
+    SelectClient() { scene::add_full_client(app, data, kSelectW, kSelectH); }
+    ~SelectClient() { scene::end_full_client(app, folder); }
     SelectClient(const SelectClient&) = delete;
     SelectClient& operator=(const SelectClient&) = delete;
 
