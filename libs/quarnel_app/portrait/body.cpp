@@ -9,6 +9,7 @@
 
 #include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/portrait/booth/records.hpp"
 #include "quarnel_app/portrait/booth/scene.hpp"
 #include "quarnel_app/portrait/framing.hpp"
 #include "quarnel_app/portrait/registry.hpp"
@@ -20,13 +21,6 @@ namespace {
 
 // One step above 25/9 in 32 bits: 1.3333334² + 1 as the 32-bit float arithmetic gives it.
 constexpr float kFourThirdsSquaredPlusOne = 2.7777779f;
-
-void publish_image(engine::ResMut<PortraitImages>& images, std::string_view name, const engine::Handle<engine::Image>& image) {
-    const PortraitSource source = PortraitImage{image};
-    const auto& entries = images.get().entries;
-    if (const auto it = entries.find(std::string(name)); it != entries.end() && it->second == source) return;
-    images.edit().entries.insert_or_assign(std::string(name), source);
-}
 
 template <class C>
 const C* one(const engine::Query<const C&>& q, engine::Entity e) {
@@ -77,9 +71,7 @@ BodyAnchors anchors_for(std::optional<uint32_t> display, const entities::Creatur
 }
 
 struct BodyRecords {
-    std::vector<booth::BoothPart> parts;
-    std::vector<booth::BoothRider> riders;
-    std::vector<booth::BoothBillboardSpec> billboards;
+    booth::LookRecords look;
     std::vector<booth::BoothEffects> effects;
     booth::BoothModel model;
 };
@@ -87,24 +79,11 @@ struct BodyRecords {
 // The booth's copies of the look, every material lit by the model-pane light.
 BodyRecords body_records(const CollectedLook& look, light::BoothRig& lit, quarnel_world::model_mat::MaterialStore& store,
                          std::optional<uint32_t> display, const entities::Creatures* creatures) {
-    BodyRecords out;
-    out.parts.reserve(look.parts.size());
-    for (const auto* p : look.parts)
-        out.parts.push_back({p->mesh, lit.variant(p->material, store), p->skinned_mesh, {}, nullptr, false});
-    out.riders.reserve(look.riders.size());
-    for (const auto* r : look.riders) out.riders.push_back({r->mesh, lit.variant(r->material, store), {}, r->offset, r->joint});
-    out.billboards.reserve(look.billboards.size());
-    for (const auto* c : look.billboards)
-        out.billboards.push_back(
-            {c->mesh, lit.variant(c->material, store), {}, c->offset.value_or(glm::vec3(0.0f)), c->joint, c->kind});
+    BodyRecords out{booth::look_records(look, lit, store), {}, {}};
     out.effects.reserve(look.effects.size());
     for (const auto* fx : look.effects) out.effects.push_back({fx->emitters, fx->offset, fx->joint});
     if (display && creatures)
-        if (const auto rig = creatures->display_rig(*display); rig && rig->skeleton) {
-            out.model.joints = rig->skeleton->joints;
-            if (rig->skeleton->inverse_bindposes) out.model.skin = *rig->skeleton->inverse_bindposes;
-            out.model.animations = rig->skeleton->animations;
-        }
+        if (const auto rig = creatures->display_rig(*display)) out.model = booth::model_of(*rig);
     return out;
 }
 
@@ -114,8 +93,9 @@ void spawn_body(engine::Commands& commands, engine::ResMut<quarnel_world::rig_pa
                 const creature_anim::AnimData* anim_data) {
     booth::despawn_stage_children(commands, b.stage);
     const uint16_t grips = hand_grip(look.riders, look.billboards, look.effects);
-    booth::BoothRig rig = booth::spawn_booth_model(commands, palettes.edit(), b.stage, b.layers, records.parts, records.riders,
-                                                   records.model, anim_data, true, grips, records.billboards, 1.0f);
+    booth::BoothRig rig = booth::spawn_booth_model(commands, palettes.edit(), b.stage, b.layers, records.look.parts,
+                                                   records.look.riders, records.model, anim_data, true, grips,
+                                                   records.look.billboards, 1.0f);
     (void)booth::spawn_booth_effects(commands, rig, b.layers, lit.light ? &lit.light : nullptr, records.effects, 1.0f);
     b.turn = booth::BoothTurn{};
     b.is_pane = true;
@@ -128,13 +108,13 @@ void spawn_body(engine::Commands& commands, engine::ResMut<quarnel_world::rig_pa
 void turn_stage(engine::Commands& commands, Booth& b, float facing, float scale, bool rebuilt, TurnCache& turn_cache) {
     if (b.last_facing && *b.last_facing != facing) {
         const float last = *b.last_facing;
-        b.turn.request = facing > last ? kShuffleRight : facing < last ? kShuffleLeft : uint16_t(0);
+        b.turn.request = booth::shuffle_toward(last, facing);
     }
     b.last_facing = facing;
     const std::pair<float, float> applied{facing, scale};
     if (!rebuilt && turn_cache && *turn_cache == applied) return;
     engine::Transform stage;
-    stage.rotation = glm::quat(std::cos(facing / 2.0f), 0.0f, std::sin(facing / 2.0f), 0.0f);
+    stage.rotation = booth::facing_rotation(facing);
     stage.scale = glm::vec3(scale);
     commands.entity(b.stage).insert_or_warn(stage);
     turn_cache = applied;
@@ -172,7 +152,7 @@ void sync_body_booth(engine::ResMut<quarnel_world::rig_palette::RigPalettes>& pa
     if (!booths.get().find(name)) return;
     Booth& b = *booths.edit().find(name);
     const float aspect = see_pane(b, name, panes);
-    publish_image(images, name, b.image);
+    publish_portrait(images, name, PortraitImage{b.image});
 
     if (!unit) return clear_body(commands, b, turn_cache);
     const CollectedLook look = dressed_look.collect(*unit);
@@ -209,7 +189,7 @@ void sync_body_booth(engine::ResMut<quarnel_world::rig_palette::RigPalettes>& pa
         log_bake(name, "bake", look.parts.size(), look.riders, look.billboards, look.effects);
 
         b.wake = 4;
-        b.pending_textures = wake_booth(records.parts, records.riders, records.billboards, store);
+        b.pending_textures = wake_booth(records.look.parts, records.look.riders, records.look.billboards, store);
         b.textures_since.reset();
         b.settling = true;
         b.settle_since.reset();

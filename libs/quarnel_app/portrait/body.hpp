@@ -38,9 +38,8 @@ using TurnCache = std::optional<std::pair<float, float>>;
 
 using NetEntities = engine::Query<const net::NetEntity&>;
 
-// The turn requests a body booth posts while its model is rotated.
-inline constexpr uint16_t kShuffleLeft = 11;
-inline constexpr uint16_t kShuffleRight = 12;
+using booth::kShuffleLeft;
+using booth::kShuffleRight;
 
 // The model scale of a display without a character-sheet camera: sqrt(2.7777779 / (aspect² + 1)),
 // in 32-bit floats, so a 4:3 window gives exactly 1 and wider windows less.

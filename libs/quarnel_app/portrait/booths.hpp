@@ -5,12 +5,15 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/assets/handle.hpp"
 #include "engine/ecs/entity.hpp"
@@ -41,6 +44,21 @@ struct BoothTurn {
     float fade_len = 0;      // seconds
     std::optional<uint32_t> current;  // animation-graph node armed last
 };
+
+// The turns a model-pane booth asks for while its model is rotated: ShuffleLeft and ShuffleRight.
+inline constexpr uint16_t kShuffleLeft = 11;
+inline constexpr uint16_t kShuffleRight = 12;
+
+// The turn asked for as the facing moves from `last` to `facing`: right when it grows, left when it
+// shrinks, Stand (0) when the two are unordered (a NaN).
+[[nodiscard]] constexpr uint16_t shuffle_toward(float last, float facing) {
+    return facing > last ? kShuffleRight : facing < last ? kShuffleLeft : uint16_t(0);
+}
+
+// A stage turned by `facing` radians about the vertical axis.
+[[nodiscard]] inline glm::quat facing_rotation(float facing) {
+    return glm::quat(std::cos(facing / 2.0f), 0.0f, std::sin(facing / 2.0f), 0.0f);
+}
 
 }  // namespace booth
 

@@ -11,6 +11,7 @@
 #include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/creature_anim/playback.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/portrait/booth/records.hpp"
 #include "quarnel_app/portrait/booth/scene.hpp"
 #include "quarnel_app/portrait/framing.hpp"
 #include "quarnel_app/portrait/look.hpp"
@@ -56,7 +57,7 @@ bool same_facing(float a, float b) { return a == b || (std::isnan(a) && std::isn
 
 engine::Transform turned(float f) {
     engine::Transform t;
-    t.rotation = glm::quat(std::cos(f / 2.0f), 0.0f, std::sin(f / 2.0f), 0.0f);
+    t.rotation = booth::facing_rotation(f);
     return t;
 }
 
@@ -64,7 +65,7 @@ engine::Transform turned(float f) {
 void turn(engine::Commands& commands, Booth& b, DressUpMemo& memo, uint64_t revision, float f) {
     if (b.last_facing && !same_facing(*b.last_facing, f)) {
         const float last = *b.last_facing;
-        b.turn.request = f > last ? kShuffleRight : f < last ? kShuffleLeft : uint16_t(0);
+        b.turn.request = booth::shuffle_toward(last, f);
     }
     b.last_facing = f;
     commands.entity(b.stage).insert_or_warn(turned(f));
@@ -83,15 +84,6 @@ void clear_body(engine::Commands& commands, Booth& b, DressUpMemo& memo) {
     b.has_rig = false;
     b.parked = false;
     memo.built = false;
-}
-
-booth::BoothModel model_of(const entities::Creatures::Rig& rig) {
-    booth::BoothModel m;
-    if (!rig.skeleton) return m;
-    m.joints = rig.skeleton->joints;
-    if (rig.skeleton->inverse_bindposes) m.skin = *rig.skeleton->inverse_bindposes;
-    m.animations = rig.skeleton->animations;
-    return m;
 }
 
 }  // namespace
@@ -144,7 +136,7 @@ void sync_dressup_booth(engine::Commands commands, engine::Res<DressUpPreview> p
     booth::despawn_stage_children(commands, b.stage);
     const creature_anim::AnimData* anim_data = world.anim_data ? &**world.anim_data : nullptr;
     booth::BoothRig built = booth::spawn_booth_model(commands, **world.palettes, b.stage, b.layers, records.parts,
-                                                     records.riders, model_of(*rig), anim_data, true, bake->grips,
+                                                     records.riders, booth::model_of(*rig), anim_data, true, bake->grips,
                                                      records.billboards, 1.0f);
     const size_t fx =
         booth::spawn_booth_effects(commands, built, b.layers, pane_light.light ? &pane_light.light : nullptr, records.effects, 1.0f)

@@ -26,8 +26,8 @@
 namespace quarnel_app::portrait::dressup {
 
 
-// The turn requests a facing change posts: ShuffleLeft and ShuffleRight.
-inline constexpr uint16_t kShuffleLeft = 11, kShuffleRight = 12;
+using booth::kShuffleLeft;
+using booth::kShuffleRight;
 
 // What the sync keeps between frames.
 struct DressUpMemo {

@@ -14,6 +14,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/creature_anim/playback.hpp"
+#include "quarnel_app/portrait/booth/records.hpp"
 #include "quarnel_app/portrait/booth/scene.hpp"
 #include "quarnel_app/portrait/framing.hpp"
 #include "quarnel_app/portrait/glue_scene.hpp"
@@ -40,15 +41,6 @@ constexpr float kLeastPetScale = 0.01f;
 // human one.
 bool same_scene(const std::optional<std::string>& current, std::optional<std::string_view> wanted) {
     return current.has_value() == wanted.has_value() && (!wanted || *current == *wanted);
-}
-
-booth::BoothModel booth_model(const entities::Creatures::Rig& rig) {
-    booth::BoothModel model;
-    if (!rig.skeleton) return model;
-    model.joints = rig.skeleton->joints;
-    model.skin = rig.skeleton->inverse_bindposes.value_or(engine::Handle<engine::SkinnedMeshInverseBindposes>{});
-    model.animations = rig.skeleton->animations;
-    return model;
 }
 
 // The material drawn in the scene's light (rig lane, unfogged), or the base when no variant can be
@@ -183,7 +175,7 @@ void sync_glue_booth(engine::Commands commands, engine::Res<GluePreview> preview
 
     booth::despawn_stage_children(commands, stage);
     booth::BoothRig built =
-        booth::spawn_booth_model(commands, *palettes, stage, layers, records.parts, records.riders, booth_model(*rig),
+        booth::spawn_booth_model(commands, *palettes, stage, layers, records.parts, records.riders, booth::model_of(*rig),
                                  anim_data ? &**anim_data : nullptr, true, b.grips, records.cards, alpha);
     tints->set(built.palette_slot, tint_word(b.ghost));
     const booth::SpawnedEffects fx = booth::spawn_booth_effects(commands, built, layers, fx_light, records.effects, alpha);
@@ -245,7 +237,7 @@ void sync_glue_pet(engine::Commands commands, engine::Res<GluePetBake> bake, eng
     booth::despawn_stage_children(commands, s.pet_root);
     booth::clear_booth_rig(commands, s.pet_root);
     booth::BoothRig built = booth::spawn_booth_model(commands, *palettes, s.pet_root, glue->layers, parts, {},
-                                                     booth_model(*rig), anim_data ? &**anim_data : nullptr, true, 0,
+                                                     booth::model_of(*rig), anim_data ? &**anim_data : nullptr, true, 0,
                                                      cards, 1.0f);
     const booth::SpawnedEffects fx =
         booth::spawn_booth_own_emitters(commands, built, s.pet_root, glue->layers, s.light, b.emitters);

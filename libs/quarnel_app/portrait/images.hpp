@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 
 #include "engine/assets/handle.hpp"
+#include "engine/ecs/system_param.hpp"
 #include "engine/render/image.hpp"
 
 namespace quarnel_app::portrait {
@@ -34,5 +36,13 @@ struct PortraitImages {
         return rendered ? &rendered->image : nullptr;
     }
 };
+
+// Enters `source` under `name`; the table is left untouched (and unchanged for its readers) when it
+// already holds the same source there.
+inline void publish_portrait(engine::ResMut<PortraitImages>& images, std::string_view name, PortraitSource source) {
+    const auto& entries = images.get().entries;
+    if (const auto it = entries.find(std::string(name)); it != entries.end() && it->second == source) return;
+    images.edit().entries.insert_or_assign(std::string(name), std::move(source));
+}
 
 }  // namespace quarnel_app::portrait

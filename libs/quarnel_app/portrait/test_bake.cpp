@@ -170,7 +170,7 @@ void sync_test_portraits(engine::Commands commands, engine::Res<Booths> booths, 
     for (const std::string_view name : kPortraitNames) bake(name, portrait_parts, head);
     if (const Booth* doll = bake(kPaperDoll, pane_parts, framing::body_frame(anchors, 1.0f))) {
         engine::Transform turned;
-        turned.rotation = glm::quat(std::cos(kPaperDollFacing / 2), 0.0f, std::sin(kPaperDollFacing / 2), 0.0f);
+        turned.rotation = booth::facing_rotation(kPaperDollFacing);
         commands.entity(doll->stage).insert_or_warn(turned);
     }
     st.done = true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/scene/hierarchy.hpp"
+#include "quarnel_app/portrait/booth/records.hpp"
 #include "quarnel_app/portrait/booth/scene.hpp"
 #include "quarnel_app/portrait/framing.hpp"
 #include "quarnel_app/portrait/registry.hpp"
@@ -115,12 +116,6 @@ struct Resolver {
     }
 };
 
-void publish(engine::ResMut<PortraitImages>& portraits, std::string_view slot, PortraitSource source) {
-    const auto& entries = portraits.get().entries;
-    if (const auto it = entries.find(std::string(slot)); it != entries.end() && it->second == source) return;
-    portraits.edit().entries.insert_or_assign(std::string(slot), std::move(source));
-}
-
 // Gives the booth's image to the bakes under its member and points the booth's cameras at a fresh
 // one; the booth renders its empty stage into that from now on.
 void freeze(Booth& booth, std::string_view slot, uint64_t member, PartyBooths& party) {
@@ -156,13 +151,13 @@ void show_nobody(Booth& booth, std::string_view slot, const SlotUnit& s, engine:
         booth.has_rig = false;
         booth.parked = false;
     }
-    if (!s.fallback) return publish(portraits, slot, PortraitImage{booth.image});
+    if (!s.fallback) return publish_portrait(portraits, slot, PortraitImage{booth.image});
     if (s.party_key) {
         const auto& frozen = party.bakes.get().map;
         if (const auto it = frozen.find(*s.party_key); it != frozen.end())
-            return publish(portraits, slot, PortraitImage{it->second});
+            return publish_portrait(portraits, slot, PortraitImage{it->second});
     }
-    publish(portraits, slot, PortraitTexture{*s.fallback});
+    publish_portrait(portraits, slot, PortraitTexture{*s.fallback});
 }
 
 // The stand-in texture of a unit whose model has no parts yet.
@@ -204,34 +199,18 @@ void rebuild(Booth& booth, std::string_view slot, const SlotUnit& s, const Colle
     }
     light::BoothRig& rig_light = kit.light.edit().portrait();
     quarnel_world::model_mat::MaterialStore& store = (*kit.materials).edit();
-    std::vector<booth::BoothPart> parts;
-    parts.reserve(look.parts.size());
-    for (const PortraitPart* p : look.parts)
-        parts.push_back({p->mesh, rig_light.variant(p->material, store), p->skinned_mesh, {}, nullptr, false});
-    std::vector<booth::BoothRider> riders;
-    riders.reserve(look.riders.size());
-    for (const PortraitRider* r : look.riders)
-        riders.push_back({r->mesh, rig_light.variant(r->material, store), {}, r->offset, r->joint});
     // Effects are not spawned in a portrait; they only count for its key.
-    std::vector<booth::BoothBillboardSpec> cards;
-    cards.reserve(look.billboards.size());
-    for (const PortraitBillboard* b : look.billboards)
-        cards.push_back(
-            {b->mesh, rig_light.variant(b->material, store), {}, b->offset.value_or(glm::vec3(0.0f)), b->joint, b->kind});
+    const booth::LookRecords records = booth::look_records(look, rig_light, store);
     if (rig_light.missed) {
         rig_light.missed = false;
         booth.wake = std::max(booth.wake, kBuildWake);
         return;
     }
-    booth::BoothModel rig_model;
-    if (model && model->skeleton) {
-        rig_model.joints = model->skeleton->joints;
-        if (model->skeleton->inverse_bindposes) rig_model.skin = *model->skeleton->inverse_bindposes;
-        rig_model.animations = model->skeleton->animations;
-    }
+    const booth::BoothModel rig_model = model ? booth::model_of(*model) : booth::BoothModel{};
     booth::despawn_stage_children(kit.commands, booth.stage);
-    booth::BoothRig rig = booth::spawn_booth_model(kit.commands, (*kit.palettes).edit(), booth.stage, booth.layers, parts,
-                                                   riders, rig_model, kit.anims, false, 0, cards, 1.0f);
+    booth::BoothRig rig = booth::spawn_booth_model(kit.commands, (*kit.palettes).edit(), booth.stage, booth.layers,
+                                                   records.parts, records.riders, rig_model, kit.anims, false, 0,
+                                                   records.billboards, 1.0f);
     booth.has_rig = rig.pose.has_value();
     std::move(rig).finish(kit.commands);
     booth.parked = false;
@@ -240,7 +219,7 @@ void rebuild(Booth& booth, std::string_view slot, const SlotUnit& s, const Colle
     aim(kit.cameras, slot, placement);
     log_bake(slot, "bake", look.parts.size(), look.riders, look.billboards, look.effects);
     booth.wake = kBuildWake;
-    booth.pending_textures = wake_booth(parts, riders, cards, store);
+    booth.pending_textures = wake_booth(records.parts, records.riders, records.billboards, store);
     booth.textures_since.reset();
     booth.settling = true;
     booth.settle_since.reset();
@@ -304,13 +283,13 @@ void sync_portraits(engine::Commands commands, engine::ResMut<Booths> booths, en
         const auto net_item = units.net.get(unit);
         const net::NetEntity* net_entity = net_item ? &std::get<0>(*net_item) : nullptr;
         if (look.parts.empty()) {
-            publish(portraits, slot, PortraitTexture{unit_texture(net_entity, resolver.fields_of(unit))});
+            publish_portrait(portraits, slot, PortraitTexture{unit_texture(net_entity, resolver.fields_of(unit))});
             continue;
         }
         LookKey key = LookKey::build(look);
         const bool current = booth.look == key && booth.party_guid == s.party_key;
         if (!current) rebuild(booth, slot, s, look, std::move(key), net_entity, kit);
-        publish(portraits, slot, PortraitImage{booth.image});
+        publish_portrait(portraits, slot, PortraitImage{booth.image});
     }
 }
 
