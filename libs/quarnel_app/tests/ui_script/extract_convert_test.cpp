@@ -377,12 +377,13 @@ TEST(EntryConversion, ModelPaneWithAModelIsATileRequest) {
     const TileRequest& r = tiles.requests.at({9, 2});
     EXPECT_EQ(r.size_px, (std::array<uint32_t, 2>{200, 100}));
     EXPECT_EQ(r.rect, (UiRect{100, 50, 200, 100}));
-    EXPECT_EQ(r.scaled_position, (std::array<float, 3>{2, 4, 6}));
+    EXPECT_EQ(r.cam_position, (std::array<float, 3>{2, 4, 6}));
     // 800 × 600: D = √(1 + (4/3)²) = 5/3.
     const float D = std::sqrt(1 + (800.0f / 600.0f) * (800.0f / 600.0f));
-    EXPECT_EQ(r.view_height, 2 * 1 * D * 768);
-    EXPECT_EQ(r.view_extent.first, 2 * 1 * 0.5f * 1280 * 2);
-    EXPECT_EQ(r.model_zoom, (1.6666666f / D) * 0.5f * 2);
+    EXPECT_EQ(r.effect_px_per_unit, 2 * 1 * D * 768);
+    EXPECT_EQ(r.pos_px_per_unit, 2 * 1 * D * 768 * 2);
+    EXPECT_EQ(r.px_per_unit, 2 * 1 * 0.5f * 1280 * 2);
+    EXPECT_EQ(r.cam_scale, (1.6666666f / D) * 0.5f * 2);
 
     pane.model.reset();
     pane.name = "CharacterModelFrame";

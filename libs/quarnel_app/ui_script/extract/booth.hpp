@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "quarnel_app/ui_models/tiles.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
 #include "quarnel_ui/widget/kinds.hpp"
 
@@ -26,32 +27,8 @@ namespace quarnel_app::ui_script::extract {
 
 using portrait::BoothPanes;
 
-// One model frame drawn as a tile: what to pose and where the tile's quad goes.
-struct TileRequest {
-    std::string model;
-    std::optional<std::string> icon;
-    std::optional<uint32_t> camera;
-    std::optional<quarnel_ui::widget::kinds::ModelFog> fog;
-    quarnel_ui::widget::kinds::ModelLight light;
-    std::array<uint32_t, 2> size_px{1, 1};
-    ui_pass::UiRect rect;
-    uint64_t z = 0;
-    std::optional<ui_pass::UiRect> clip;
-    float facing = 0;
-    std::array<float, 3> position{0, 0, 0};
-    std::array<float, 3> scaled_position{0, 0, 0};
-    float own_alpha = 1;
-    // s′·L·model_scale·1280·scale and s′·L·D·768·scale; s′·L·D·768; (1.6666666 ÷ D)·model_scale·scale.
-    std::pair<float, float> view_extent{0, 0};
-    float view_height = 0;
-    float model_zoom = 0;
-};
-
-struct UiModelTiles {
-    float window_scale = 1;  // written by the tick
-    // By frame handle (index, generation); a later request of the same frame replaces the earlier.
-    std::map<std::pair<uint32_t, uint32_t>, TileRequest> requests;
-};
+using ui_models::TileRequest;
+using ui_models::UiModelTiles;
 
 // The booth side of one conversion, taken from the portrait bridge: every member optional.
 struct BoothBridge {

@@ -196,22 +196,23 @@ void convert_model_pane(const types::ExtractedQuad& entry, const quad::ModelPane
         const float D = context.height > 0 ? std::sqrt(1 + (context.width / context.height) * (context.width / context.height))
                                            : 1.6666667f;
         TileRequest request;
-        request.model = *pane.model;
-        request.icon = pane.icon;
+        request.file = *pane.model;
+        request.texture = pane.icon;
         request.camera = pane.camera;
         request.fog = pane.fog;
         request.light = pane.light;
         request.size_px = {pixel_count(rect.width() * s), pixel_count(rect.height() * s)};
         request.rect = rect;
-        request.z = entry.z;
+        request.order_key = entry.z;
         request.clip = clip;
         request.facing = pane.facing;
         request.position = pane.position;
-        for (size_t i = 0; i < 3; ++i) request.scaled_position[i] = pane.position[i] * entry.scale;
-        request.own_alpha = pane.own_alpha;
-        request.view_extent = {s * L * pane.model_scale * 1280 * entry.scale, s * L * D * 768 * entry.scale};
-        request.view_height = s * L * D * 768;
-        request.model_zoom = (1.6666666f / D) * pane.model_scale * entry.scale;
+        for (size_t i = 0; i < 3; ++i) request.cam_position[i] = pane.position[i] * entry.scale;
+        request.alpha = pane.own_alpha;
+        request.px_per_unit = s * L * pane.model_scale * 1280 * entry.scale;
+        request.pos_px_per_unit = s * L * D * 768 * entry.scale;
+        request.effect_px_per_unit = s * L * D * 768;
+        request.cam_scale = (1.6666666f / D) * pane.model_scale * entry.scale;
         tiles.requests[{pane.handle.index, pane.handle.generation}] = std::move(request);
     }
 }
