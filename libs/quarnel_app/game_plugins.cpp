@@ -98,6 +98,7 @@
 #include "quarnel_app/ui_trade/plugin.hpp"
 #include "quarnel_app/ui_trainer/plugin.hpp"
 #include "quarnel_app/ui_tradeskill/plugin.hpp"
+#include "quarnel_app/ui_world_map/plugin.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/weapon_trail/plugin.hpp"
 #include "quarnel_app/world_backdrop/plugin.hpp"
@@ -176,7 +177,7 @@ const std::vector<Member>& members() {
         {"AreaPoiPlugin", make<area_poi::AreaPoiPlugin>},
         {"WorldStateUiPlugin", make<world_state_ui::WorldStateUiPlugin>},
         {"AreaTriggerPlugin", make<area_trigger::AreaTriggerPlugin>},
-        {"WorldMapUiPlugin", nullptr},
+        {"WorldMapUiPlugin", make<ui_world_map::WorldMapUiPlugin>},
         {"PoiMarkerPlugin", make<poi_marker::PoiMarkerPlugin>},
         {"UiTextPlugin", make<ui_text::engine::gpu::UiTextPlugin>},
         {"UiSessionPlugin", make<ui_session::UiSessionPlugin>},

@@ -23,6 +23,7 @@
 #include "quarnel_app/ui_script/tick/tick.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/ui_unit/languages.hpp"
+#include "quarnel_app/ui_world_map/catalog.hpp"
 #include "quarnel_bytes/utf8_lossy.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/keybind/keybind.hpp"
@@ -231,7 +232,8 @@ EntryInputs entry_prepare(engine::World& world, quarnel_ui::script::UiScript& vm
     // The chat languages: the table of every language and the default language of the race.
     ui_unit::seed_language_table(world, vm);
     ui_unit::seed_default_language(world, vm);
-    // The world-map catalogue would be seeded here; its module keeps none yet.
+    // The world-map catalogue, built at the first preparation that finds the tables.
+    ui_world_map::seed_world_map_catalog(world, vm);
 
     // The virtual screen: 768 / u units high, as wide as the window's aspect gives.
     const auto* scale = world.res<UiScaleCvar>();
