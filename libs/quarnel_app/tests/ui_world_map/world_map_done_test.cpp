@@ -5,7 +5,8 @@
 // The client logs in through the loopback logon and world servers and enters the world as Ann, in
 // Green Hollow on the test map. The map opens on her zone by itself, and GetPlayerMapPosition
 // ("player") answers her place projected onto Green Hollow's page; on the world page it answers her
-// place by the continent's placement, and on a page of another map nothing.
+// place by the continent's placement, and on a page of another map nothing. The continent's page
+// names Green Hollow under the points its zone bitmap gives to the hollow or its pond shore.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -104,6 +105,14 @@ TEST(WorldMapDone, GetPlayerMapPositionGivesTheProjectedPlaceOnTheShownPage) {
     std::tie(x, y) = ann();
     EXPECT_NEAR(on_world->x, 0.5f - 0.5f * y / 33400.0f, 2e-4);
     EXPECT_NEAR(on_world->y, 0.5f - 0.5f * x / 22266.667f, 2e-4);
+
+    // The continent's page names the zone under a point from the continent's zone bitmap: the pond
+    // shore's cells (a sub-zone) name Green Hollow, cells outside it none.
+    EXPECT_EQ(c.run("SetMapZoom(1)"), "");
+    EXPECT_EQ(c.eval("return (UpdateMapHighlight(0.50, 0.49))"), "Green Hollow");
+    EXPECT_EQ(c.eval("return (UpdateMapHighlight(0.516, 0.52))"), "Green Hollow");
+    EXPECT_EQ(c.eval("local name = UpdateMapHighlight(0.2, 0.2) return name == 'Green Hollow' and 'hollow' or 'elsewhere'"),
+              "elsewhere");
 
     // The gulch's page belongs to another map: no place there.
     const auto* catalogue = c.w().res<WorldMapUiData>();
