@@ -67,11 +67,11 @@ std::vector<Zone> continent_zones(const CatalogSources& sources, uint32_t map_id
 
 }  // namespace
 
-WorldMapZoneView map_row_view(uint32_t row_id, const WorldMapArea& row, std::string display_name,
+WorldMapZoneView map_row_view(uint32_t row_id, const WorldMapArea& row, std::string shown_name,
                               const AreaTableCatalog* area_table,
                               const quarnel_formats::world_map_overlay::WorldMapOverlayCatalog& overlays) {
     WorldMapZoneView view;
-    view.name = std::move(display_name);
+    view.name = std::move(shown_name);
     view.file = row.name;
     view.bounds = view_bounds(row);
     view.area_id = row.area_id;

@@ -67,7 +67,7 @@ struct BuiltCatalog {
 // The view of one WorldMapArea row (a zone or a direct area) under the given display name, with the
 // row's overlays in the overlay table's order.
 [[nodiscard]] WorldMapZoneView map_row_view(uint32_t row_id, const quarnel_formats::world_map_area::WorldMapArea& row,
-                                            std::string display_name,
+                                            std::string shown_name,
                                             const quarnel_formats::area_table::AreaTableCatalog* area_table,
                                             const quarnel_formats::world_map_overlay::WorldMapOverlayCatalog& overlays);
 

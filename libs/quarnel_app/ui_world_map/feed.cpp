@@ -68,8 +68,9 @@ WorldMapLandmarkView landmark(const AreaPoi& row, MapPoint at, uint32_t icon) {
 std::optional<MapPoint> member_on_page(uint64_t guid, const WorldMapUiData& data, const WorldMapSelection& selection,
                                        uint32_t current_map, const ui_party::GroupState& group,
                                        const net::GuidIndex* index, const minimap::blips::EntityTranslation& translation) {
-    if (!index) return std::nullopt;
-    const auto at = minimap::blips::party_member_pos(guid, *index, translation, group);
+    // Without the index no member is streamed in; the group updates' positions still count.
+    static const net::GuidIndex kNoUnits;
+    const auto at = minimap::blips::party_member_pos(guid, index ? *index : kNoUnits, translation, group);
     if (!at) return std::nullopt;
     uint32_t map_id = current_map;
     if (const auto stats = group.member_stats.find(guid); stats != group.member_stats.end() && stats->second.zone) {
@@ -119,6 +120,44 @@ const quarnel_protocol::messages::update_object::fields::ObjectFields* own_field
         ++count;
     }
     return count == 1 ? fields : nullptr;
+}
+
+// The explored words, pushed when they differ from the ones this interface was given last.
+void push_explored(UiScript& ui, FeedMemos& memos, const std::optional<std::vector<uint32_t>>& explored) {
+    if (!explored || memos.explored == explored) return;
+    memos.explored = explored;
+    ui.set_world_map_explored(*explored);
+}
+
+// The corpse on the shown page; none without a corpse.
+std::optional<MapPoint> corpse_on_page(const death::DeathNet& death, const WorldMapUiData& data,
+                                       const WorldMapSelection& selection) {
+    if (!death.corpse_found) return std::nullopt;
+    const uint32_t corpse_map = int32_t(death.corpse_map) < 0 ? kNoMap : death.corpse_map;
+    return project_on_displayed(data, selection, corpse_map, death.corpse_position.x, death.corpse_position.y);
+}
+
+// The landmark list of the shown page, rebuilt and pushed only when one of its inputs changed.
+void refresh_landmarks(UiScript& ui, FeedMemos& memos, const FeedMaps& maps, const FeedPlayer& player,
+                       const WorldMapSelection& selection, const std::optional<std::vector<uint32_t>>& explored) {
+    const uint32_t map_id = (*maps.current_map)->id;
+    const AreaPoi* gossip = player.poi ? (*player.poi)->on_map(map_id) : nullptr;
+    LandmarkInputs inputs{.explored = explored, .selection = selection, .map_id = map_id};
+    if (maps.world_states) inputs.world_states = (*maps.world_states)->revision;
+    if (gossip) inputs.gossip = GossipPoint{gossip->x, gossip->y, gossip->icon, gossip->importance};
+    if (memos.landmarks == inputs) return;
+    const LandmarkSources sources{
+        .data = &(*maps.world_map).get(),
+        .selection = selection,
+        .map_id = map_id,
+        .explored = explored ? &*explored : nullptr,
+        .area_table = &(*maps.area_table)->catalog,
+        .pois = maps.pois ? &(*maps.pois)->catalog : nullptr,
+        .world_states = maps.world_states ? &(*maps.world_states).get() : nullptr,
+        .gossip = gossip,
+    };
+    memos.landmarks = std::move(inputs);
+    ui.set_world_map_landmarks(build_landmarks(sources));
 }
 
 }  // namespace
@@ -198,13 +237,9 @@ void feed_world_map(ScriptHost vm, FeedMaps maps, FeedPlayer player, FeedGroup g
     const WorldMapUiData& data = **maps.world_map;
     const uint32_t map_id = (*maps.current_map)->id;
 
-    // What the player has explored, pushed when it changed.
     std::optional<std::vector<uint32_t>> explored;
     if (const auto* fields = own_fields(player)) explored = explored_words(*fields);
-    if (explored && memos.explored != explored) {
-        memos.explored = explored;
-        ui.set_world_map_explored(*explored);
-    }
+    push_explored(ui, memos, explored);
 
     // The page the map opens on, once per interface.
     const std::optional<uint32_t> area_id = maps.current_area ? (*maps.current_area)->id : std::nullopt;
@@ -227,32 +262,10 @@ void feed_world_map(ScriptHost vm, FeedMaps maps, FeedPlayer player, FeedGroup g
         player_at = project_on_displayed(data, selection, map_id, -at.z, -at.x);
         facing = (*player.player)->facing;
     }
-    std::optional<MapPoint> corpse_at;
-    if (player.death && (*player.death)->corpse_found) {
-        const death::DeathNet& death = **player.death;
-        const uint32_t corpse_map = int32_t(death.corpse_map) < 0 ? kNoMap : death.corpse_map;
-        corpse_at = project_on_displayed(data, selection, corpse_map, death.corpse_position.x, death.corpse_position.y);
-    }
+    const std::optional<MapPoint> corpse_at =
+        player.death ? corpse_on_page(**player.death, data, selection) : std::nullopt;
 
-    // The points of interest, rebuilt when something they depend on changed.
-    const AreaPoi* gossip = player.poi ? (*player.poi)->on_map(map_id) : nullptr;
-    LandmarkInputs inputs{.explored = explored, .selection = selection, .map_id = map_id};
-    if (maps.world_states) inputs.world_states = (*maps.world_states)->revision;
-    if (gossip) inputs.gossip = GossipPoint{gossip->x, gossip->y, gossip->icon, gossip->importance};
-    if (memos.landmarks != inputs) {
-        const LandmarkSources sources{
-            .data = &data,
-            .selection = selection,
-            .map_id = map_id,
-            .explored = explored ? &*explored : nullptr,
-            .area_table = &(*maps.area_table)->catalog,
-            .pois = maps.pois ? &(*maps.pois)->catalog : nullptr,
-            .world_states = maps.world_states ? &(*maps.world_states).get() : nullptr,
-            .gossip = gossip,
-        };
-        memos.landmarks = std::move(inputs);
-        ui.set_world_map_landmarks(build_landmarks(sources));
-    }
+    refresh_landmarks(ui, memos, maps, player, selection, explored);
 
     GroupPlaces places = group_places(group, data, selection, map_id, player_at);
     std::optional<CatalogPlace> player_zone;

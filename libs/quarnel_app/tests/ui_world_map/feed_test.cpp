@@ -239,6 +239,17 @@ TEST(FeedWorldMap, ExploredWordsAndLandmarksArePushedOnlyWhenTheyChange) {
     EXPECT_EQ(f.lua("return GetNumMapLandmarks()"), "1");
     EXPECT_EQ(f.lua("local name, _, icon, x, y = GetMapLandmarkInfo(1) return string.format('%s %d %.3f %.3f', name, icon, x, y)"),
               "Pond Camp 15 0.500 0.750");
+
+    // A new row in the table is not one of the list's inputs: it shows only once an input changes
+    // (here the world states' change counter).
+    f.w.res_mut<area_poi::AreaPoiRes>()->catalog.add(4, poi("Mill", 0x4, 0, 50));
+    for (int i = 0; i < 3; ++i) f.frame();
+    EXPECT_EQ(f.lua("return GetNumMapLandmarks()"), "1") << "the list was rebuilt with nothing of its inputs changed";
+    world_state::WorldStates states;
+    states.revision = 1;
+    f.w.insert_resource(std::move(states));
+    f.frame();
+    EXPECT_EQ(f.lua("return GetNumMapLandmarks()"), "2");
 }
 
 TEST(FeedWorldMap, SyncsThePageToThePlayersZoneOncePerInterface) {
