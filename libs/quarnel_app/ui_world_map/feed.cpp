@@ -32,7 +32,7 @@ constexpr uint32_t kNoMap = 0xFFFFFFFFu;
 
 UiScript& host(ScriptHost& vm) { return (*vm).bypass_change_detection(); }
 
-bool on_page(const std::optional<MapPoint>& at) {
+bool lands_on_page(const std::optional<MapPoint>& at) {
     return at && !(std::fabs(at->u) < kOffPage && std::fabs(at->v) < kOffPage);
 }
 
@@ -211,13 +211,13 @@ std::vector<WorldMapLandmarkView> build_landmarks(const LandmarkSources& s) {
         for (const auto& [id, row] : s.pois->rows()) {
             if (!shown_on(row, view) || !explored_enough(row, s) || !world_state_allows(row, s.world_states)) continue;
             const auto at = project_on_displayed(*s.data, s.selection, row.continent_id, row.x, row.y);
-            if (!on_page(at)) continue;
+            if (!lands_on_page(at)) continue;
             const bool dot = view == LandmarkView::Zone && (row.flags & kOwnIcon) == 0;
             out.push_back(landmark(row, *at, dot ? kZoneDotIcon : row.icon));
         }
     if (s.gossip) {
         const auto at = project_on_displayed(*s.data, s.selection, s.map_id, s.gossip->x, s.gossip->y);
-        if (on_page(at)) out.push_back(landmark(*s.gossip, *at, s.gossip->icon));
+        if (lands_on_page(at)) out.push_back(landmark(*s.gossip, *at, s.gossip->icon));
     }
     return out;
 }
