@@ -64,6 +64,7 @@
 #include "quarnel_app/ui_guild/plugin.hpp"
 #include "quarnel_app/ui_honor/plugin.hpp"
 #include "quarnel_app/ui_inspect/plugin.hpp"
+#include "quarnel_app/ui_item_text/plugin.hpp"
 #include "quarnel_app/ui_items/plugin.hpp"
 #include "quarnel_app/ui_loot/plugin.hpp"
 #include "quarnel_app/ui_macro/plugin.hpp"
@@ -81,6 +82,7 @@
 #include "quarnel_app/ui_petition/plugin.hpp"
 #include "quarnel_app/ui_quest/plugin.hpp"
 #include "quarnel_app/ui_quest_log/plugin.hpp"
+#include "quarnel_app/ui_quest_share/plugin.hpp"
 #include "quarnel_app/ui_reputation/plugin.hpp"
 #include "quarnel_app/ui_saved/plugin.hpp"
 #include "quarnel_app/ui_script/plugin.hpp"
@@ -244,7 +246,7 @@ const std::vector<Member>& members() {
         {"UiBankPlugin", make<ui_bank::UiBankPlugin>},
         {"UiMailPlugin", make<ui_mail::UiMailPlugin>},
         {"UiTradePlugin", make<ui_trade::UiTradePlugin>},
-        {"UiItemTextPlugin", nullptr},
+        {"UiItemTextPlugin", make<ui_item_text::UiItemTextPlugin>},
         {"UiSavedPlugin", make<ui_saved::UiSavedPlugin>},
         {"NamePersistPlugin", make<name_persist::NamePersistPlugin>},
         {"UiStablePlugin", make<ui_stable::UiStablePlugin>},
@@ -257,7 +259,7 @@ const std::vector<Member>& members() {
         {"UiLootRollPlugin", nullptr},
         {"UiQuestPlugin", make<ui_quest::UiQuestPlugin>},
         {"UiQuestLogPlugin", make<ui_quest_log::UiQuestLogPlugin>},
-        {"QuestSharePlugin", nullptr},
+        {"QuestSharePlugin", make<ui_quest_share::QuestSharePlugin>},
         {"UiChatPlugin", make<ui_chat::UiChatPlugin>},
         {"UiLayoutPlugin", make<ui_layout::UiLayoutPlugin>},
         {"ScreenshotPlugin", make<screenshot::ScreenshotPlugin>},

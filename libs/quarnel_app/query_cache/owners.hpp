@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/query_cache/query_cache.hpp"
@@ -22,6 +23,10 @@ struct PageTexts {
     // The page an object or item shows.
     const quarnel_protocol::messages::gossip::PageText* get_or_ask(uint32_t page, uint64_t object,
                                                                    net::NetCommands* commands) const;
+    // One answer of the server (next page 0: the last page).
+    void insert(uint32_t page, std::string text, uint32_t next_page) {
+        cache.insert(page, quarnel_protocol::messages::gossip::PageText{page, std::move(text), next_page});
+    }
     void clear_pending() { cache.clear_pending(); }
 };
 

@@ -35,7 +35,7 @@
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_binder/state.hpp"
 #include "quarnel_app/ui_dialog_verbs/state.hpp"
-#include "quarnel_app/ui_loot/object_windows.hpp"
+#include "quarnel_app/ui_item_text/state.hpp"
 #include "quarnel_app/ui_mail/state.hpp"
 #include "quarnel_app/vplates.hpp"
 #include "quarnel_ui/script.hpp"
@@ -106,7 +106,7 @@ struct Dispatch {
     engine::Option<engine::Res<entities::LockTypes>> lock_types;
     engine::Option<engine::Res<net::motion::facing::InteractNpc>> interact_npc;
     engine::Option<engine::ResMut<ui_mail::MailOpen>> mail;
-    engine::Option<engine::ResMut<ui_loot::ItemTextOpen>> item_text;
+    engine::Option<engine::ResMut<ui_item_text::ItemTextOpen>> item_text;
     engine::MessageWriter<ui_dialog_verbs::MeetingStoneUse> stone_uses;
     engine::Query<engine::Entity, engine::With<net::SelfPlayer>> self_entity;
     engine::Query<const net::ObjectStore&> stores;

@@ -146,7 +146,7 @@ void TargetPlugin::build(engine::App& app) {
     // What the clicks write, until their panels own it.
     app.add_message<ui_dialog_verbs::MeetingStoneUse>();
     app.init_resource<ui_mail::MailOpen>();
-    app.init_resource<ui_loot::ItemTextOpen>();
+    app.init_resource<ui_item_text::ItemTextOpen>();
     app.init_resource<ui_action::GoOpenerCasts>();
     // What the clicks' approach walk reads; the player plug-in keeps these when it is in the program.
     app.init_resource<player::Player>();

@@ -24,7 +24,7 @@
 #include "quarnel_app/ui_items/item_use.hpp"
 #include "quarnel_app/ui_items/self_view.hpp"
 #include "quarnel_app/ui_items/world_edit.hpp"
-#include "quarnel_app/ui_loot/object_windows.hpp"
+#include "quarnel_app/ui_item_text/state.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_app/ui_merchant/merchant.hpp"
 #include "quarnel_app/ui_merchant/repair_purse.hpp"
@@ -204,7 +204,7 @@ void bank_transfer(const ItemSends& s, const Click& c) {
 }
 
 // A book's pages (page text) or else a letter's text open in the reader, unless it shows this item.
-void read_text(ui_loot::ItemTextOpen& reader, const Click& c, uint64_t item, uint32_t page, uint32_t letter) {
+void read_text(ui_item_text::ItemTextOpen& reader, const Click& c, uint64_t item, uint32_t page, uint32_t letter) {
     const bool book = page != 0;
     if (reader.toggle_closed(item)) {
         engine::log::debug(kLog, "ui_items: re-click closes the {} {:#x}", book ? "book" : "letter", item);
@@ -526,7 +526,7 @@ void ScriptItemUse::use_container_item(UiScript& host, int64_t container, uint32
     }
     // 9–10. Books and letters open in the reader; a second click on the shown one closes it.
     if (info.page_text != 0 || letter != 0)
-        return read_text(edit_or_init<ui_loot::ItemTextOpen>(w), click, *guid, info.page_text, letter);
+        return read_text(edit_or_init<ui_item_text::ItemTextOpen>(w), click, *guid, info.page_text, letter);
     // 11. A container item (a lockbox, a clam) locks before it opens and latches the loot window.
     if (info.flags & kOpenable) return open_container_item(w, sends, click, *guid);
     // 12. Use.

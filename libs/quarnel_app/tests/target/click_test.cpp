@@ -68,7 +68,7 @@ struct ClickWorld : seam_test::SeamWorld {
         w.insert_resource(ui_action::GoOpenerCasts{});
         w.insert_resource(ui_action::LearnedAbilities{});
         w.insert_resource(ui_mail::MailOpen{});
-        w.insert_resource(ui_loot::ItemTextOpen{});
+        w.insert_resource(ui_item_text::ItemTextOpen{});
         my_fields.insert(my_fields.begin(), {{2, 0x19}, {22, 100}, {28, 100}});
         me = spawn_self(kMe, qnet::ObjectFields::from_pairs(my_fields));
     }
@@ -481,11 +481,11 @@ TEST(ObjectUse, MailboxAndTextObjectsOpenOnTheClient) {
     const auto sign = t.place(kChest, 3.0f, object(kGoText));
     t.press() = object_pick(sign, kChest);
     t.right_click();
-    ASSERT_TRUE(t.w.res<ui_loot::ItemTextOpen>()->reader);
-    EXPECT_EQ(t.w.res<ui_loot::ItemTextOpen>()->reader->source, kChest);
+    EXPECT_EQ(t.w.res<ui_item_text::ItemTextOpen>()->mode, ui_item_text::ReaderMode::Pages);
+    EXPECT_EQ(t.w.res<ui_item_text::ItemTextOpen>()->source, kChest);
     t.right_click();
-    EXPECT_FALSE(t.w.res<ui_loot::ItemTextOpen>()->reader) << "a re-click closes it";
-    EXPECT_TRUE(t.w.res<ui_loot::ItemTextOpen>()->closed);
+    EXPECT_FALSE(t.w.res<ui_item_text::ItemTextOpen>()->is_open()) << "a re-click closes it";
+    EXPECT_TRUE(t.w.res<ui_item_text::ItemTextOpen>()->close_pending);
     EXPECT_TRUE(t.sent().empty());
 }
 

@@ -13,7 +13,7 @@
 #include "quarnel_app/ui_bank/state.hpp"
 #include "quarnel_app/ui_items/bind_gate.hpp"
 #include "quarnel_app/ui_items/drain.hpp"
-#include "quarnel_app/ui_loot/object_windows.hpp"
+#include "quarnel_app/ui_item_text/state.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_app/ui_merchant/merchant.hpp"
 
@@ -311,15 +311,16 @@ TEST(ItemUse, ASecondClickOnTheShownBookOrLetterClosesTheReader) {
         else t.put(0, 2, kSword, kSwordEntry, book);
         t.put(0, 3, kShirt, kShirtEntry, book);
         t.use(0, 2);
-        const auto* reader = t.w.res<ui_loot::ItemTextOpen>();
-        ASSERT_TRUE(reader && reader->reader);
-        EXPECT_EQ(reader->reader->source, kSword);
-        EXPECT_EQ(reader->reader->letter_text, letter ? 900u : 0u);
+        const auto* reader = t.w.res<ui_item_text::ItemTextOpen>();
+        ASSERT_TRUE(reader && reader->is_open());
+        EXPECT_EQ(reader->source, kSword);
+        EXPECT_EQ(reader->mode, letter ? ui_item_text::ReaderMode::Letter : ui_item_text::ReaderMode::Pages);
+        EXPECT_EQ(reader->text_id, letter ? 900u : 0u);
         t.use(0, 3);
-        EXPECT_EQ(t.w.res<ui_loot::ItemTextOpen>()->reader->source, kShirt) << "another book replaces it";
+        EXPECT_EQ(t.w.res<ui_item_text::ItemTextOpen>()->source, kShirt) << "another book replaces it";
         t.use(0, 3);
-        EXPECT_FALSE(t.w.res<ui_loot::ItemTextOpen>()->reader);
-        EXPECT_TRUE(t.w.res<ui_loot::ItemTextOpen>()->closed);
+        EXPECT_FALSE(t.w.res<ui_item_text::ItemTextOpen>()->is_open());
+        EXPECT_TRUE(t.w.res<ui_item_text::ItemTextOpen>()->close_pending);
         EXPECT_TRUE(t.timeline.take().empty());
     }
 }
