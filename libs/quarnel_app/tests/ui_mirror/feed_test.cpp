@@ -13,6 +13,7 @@
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/handlers/table.hpp"
 #include "quarnel_app/tests/named_systems.hpp"
+#include "quarnel_app/tests/npc_plugin_checks.hpp"
 #include "quarnel_app/tests/recording.hpp"
 #include "quarnel_app/tutorial/event.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
@@ -137,6 +138,12 @@ TEST(MirrorTimers, EachEdgeIsReportedInOrderWithItsNameLabelAndTutorial) {
     EXPECT_EQ(fired(ui), all);
     EXPECT_EQ(t.tutorials.take(t.w), all_tutorials);
     EXPECT_TRUE(t.w.res<MirrorTimerFeed>()->edges.empty());
+}
+
+TEST(MirrorTimers, ThePluginRegistersTheHandlersItsTableNames) {
+    MirrorWorld t;
+    quarnel_app::testing::expect_table_handlers(t.w, {K::MirrorTimerStart, K::MirrorTimerPause, K::MirrorTimerStop},
+                                                "UiMirrorPlugin");
 }
 
 TEST(MirrorTimers, WithoutASpellTableTheLabelIsTheTimersOwnWord) {
