@@ -59,6 +59,7 @@
 #include "quarnel_app/ui_char/plugin.hpp"
 #include "quarnel_app/ui_chat/plugin.hpp"
 #include "quarnel_app/ui_craft/plugin.hpp"
+#include "quarnel_app/ui_follow/plugin.hpp"
 #include "quarnel_app/ui_gm_ticket/plugin.hpp"
 #include "quarnel_app/ui_gossip/plugin.hpp"
 #include "quarnel_app/ui_guild/plugin.hpp"
@@ -69,12 +70,14 @@
 #include "quarnel_app/ui_loot/plugin.hpp"
 #include "quarnel_app/ui_macro/plugin.hpp"
 #include "quarnel_app/ui_merchant/plugin.hpp"
+#include "quarnel_app/ui_mirror/plugin.hpp"
 #include "quarnel_app/ui_dialog_verbs/plugin.hpp"
 #include "quarnel_app/ui_dressup/plugin.hpp"
 #include "quarnel_app/ui_duel/plugin.hpp"
 #include "quarnel_app/ui_party/plugin.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
 #include "quarnel_app/ui_mail/plugin.hpp"
+#include "quarnel_app/ui_net/plugin.hpp"
 #include "quarnel_app/ui_pet/plugin.hpp"
 #include "quarnel_app/ui_pet_book/plugin.hpp"
 #include "quarnel_app/ui_pet_doll/plugin.hpp"
@@ -206,7 +209,7 @@ const std::vector<Member>& members() {
         {"SwingRefusalPlugin", make<swing_refusal::SwingRefusalPlugin>},
         {"UiSummonPlugin", nullptr},
         {"UiGmTicketPlugin", make<ui_gm_ticket::UiGmTicketPlugin>},
-        {"UiFollowPlugin", nullptr},
+        {"UiFollowPlugin", make<ui_follow::UiFollowPlugin>},
         {"UiInstancePlugin", nullptr},
         {"UiLogoutPlugin", nullptr},
         {"UiSocialPlugin", make<ui_social::UiSocialPlugin>},
@@ -231,9 +234,9 @@ const std::vector<Member>& members() {
         {"UiPetBookPlugin", make<ui_pet_book::UiPetBookPlugin>},
         {"UiPetStatsPlugin", make<ui_pet_stats::UiPetStatsPlugin>},
         {"UiPetDollPlugin", make<ui_pet_doll::UiPetDollPlugin>},
-        {"UiNetPlugin", nullptr},
+        {"UiNetPlugin", make<ui_net::UiNetPlugin>},
         {"UiCastPlugin", make<ui_cast::UiCastPlugin>},
-        {"UiMirrorPlugin", nullptr},
+        {"UiMirrorPlugin", make<ui_mirror::UiMirrorPlugin>},
         {"CombatTextPlugin", make<combat_text::CombatTextPlugin>},
         {"NameplatesPlugin", nullptr},
         {"RaidMarksPlugin", make<raid_marks::RaidMarksPlugin>},

@@ -127,6 +127,11 @@ public:
         (void)args;
         fire_event(name);
     }
+    // An interface event queued for the interface's next tick, for a caller that may run inside a
+    // script call; a host without a queue fires it at once.
+    virtual void queue_event_with(std::string_view name, std::vector<UiEventArg> args) {
+        fire_event_with(name, std::move(args));
+    }
     // The interface's global string of that name, when the loaded interface defines it.
     virtual std::optional<std::string> global_string(std::string_view name) const {
         (void)name;

@@ -13,7 +13,7 @@
 #include "quarnel_app/spell/cast_send.hpp"
 #include "quarnel_app/spell/cast_target.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
-#include "quarnel_app/ui_items/bind_gate.hpp"
+#include "quarnel_app/ui_bind_confirm/gate.hpp"
 #include "quarnel_app/ui_items/item_use.hpp"
 #include "quarnel_app/ui_items/positions.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
@@ -267,7 +267,7 @@ namespace drain_detail {
 void use_item(engine::World& w, UiScript& ui, const ui_items::ItemUseRequest& use) {
     const auto context = spell::cast_target::CastTargeting{&w}.context();
     spell::cast_send::CastLadder ladder{&w};
-    ui_items::BindGate gate{&w};
+    ui_bind_confirm::BindGate gate{&w};
     (void)ui_items::send_item_use(use, context, ladder, ui, gate, false, w.res_mut<ui_action::UiErrorKeys>());
 }
 

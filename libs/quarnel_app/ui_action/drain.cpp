@@ -11,7 +11,7 @@
 #include "quarnel_app/ui_action/go_opener_casts.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_action/refusals.hpp"
-#include "quarnel_app/ui_items/bind_gate.hpp"
+#include "quarnel_app/ui_bind_confirm/gate.hpp"
 #include "quarnel_app/ui_items/item_use.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_ui/script.hpp"
@@ -73,7 +73,7 @@ void drain_go_openers(engine::World& w) {
     if (keys.empty() || !w.non_send_mut<quarnel_ui::script::UiScript>()) return;
     auto* slot = w.non_send_mut<ui_script::InstalledHost>();
     ui_script::InstalledHost host = slot ? slot->share() : ui_script::InstalledHost{w};
-    ui_items::BindGate gate{&w};
+    ui_bind_confirm::BindGate gate{&w};
     for (const KeyUse& key : keys) {
         engine::log::debug(drain_detail::kLog, "ui_action: gameobject opener uses the key at wire {}/{} on {:#x}", key.bag,
                            key.slot, key.object);

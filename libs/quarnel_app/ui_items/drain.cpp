@@ -170,7 +170,7 @@ ItemUseRequest use_request(uint64_t guid, const Known& k, WirePos wire, bool wit
 bool use_item(engine::World& w, UiScript& host, const ItemUseRequest& request, bool bind_confirmed = false) {
     const auto context = spell::cast_target::CastTargeting{&w}.context();
     spell::cast_send::CastLadder ladder{&w};
-    BindGate gate{&w};
+    ui_bind_confirm::BindGate gate{&w};
     return send_item_use(request, context, ladder, host, gate, bind_confirmed, w.res_mut<ui_action::UiErrorKeys>());
 }
 
@@ -260,21 +260,21 @@ void destroy(ItemSends& s, const quarnel_ui::script::cursor::ItemDestroy& d) {
 }
 
 void answer_equip(engine::World& w, ItemSends& s, const quarnel_ui::script::bind_confirm::PendingEquipAnswer& a) {
-    auto* held = w.res_mut<PendingEquips>();
-    if (!held || a.index >= held->places.size() || !held->places[a.index]) {
+    auto* held = w.res_mut<ui_bind_confirm::PendingEquips>();
+    if (!held || a.index >= held->slots.size() || !held->slots[a.index]) {
         engine::log::debug(kLog, "ui_items: bind answer for index {} — no such pending equip", a.index);
         return;
     }
-    const HeldEquip equip = *std::exchange(held->places[a.index], std::nullopt);
+    const ui_bind_confirm::PendingEquip equip = *std::exchange(held->slots[a.index], std::nullopt);
     if (!a.accept) {
         engine::log::debug(kLog, "ui_items: pending equip {} cancelled", a.index);
         return;
     }
-    if (const auto* automatic = std::get_if<HeldAutoEquip>(&equip)) {
-        (void)send_auto_equip(s, automatic->wire_bag, automatic->wire_slot, automatic->item, true);
+    if (const auto* automatic = std::get_if<ui_bind_confirm::AutoEquip>(&equip)) {
+        (void)send_auto_equip(s, automatic->bag_index, automatic->slot, automatic->guid, true);
         return;
     }
-    const auto& move = std::get<HeldMove>(equip);
+    const auto& move = std::get<ui_bind_confirm::Swap>(equip);
     send_container_move(s, ContainerMove{move.src_bag, move.src_slot, move.dst_bag, move.dst_slot, std::nullopt}, true);
 }
 
@@ -289,7 +289,7 @@ ItemSends ItemSends::of(engine::World& world, UiScript& host, const SelfView& se
                      enchants ? &enchants->catalog : nullptr,
                      world.res_mut<pending_item_ops::PendingItemOps>(),
                      world.res_mut<qnet::NetCommands>(),
-                     BindGate{&world}};
+                     ui_bind_confirm::BindGate{&world}};
 }
 
 void send_container_move(ItemSends& s, const ContainerMove& move, bool confirmed) {
@@ -312,7 +312,7 @@ void send_container_move(ItemSends& s, const ContainerMove& move, bool confirmed
             const auto landing = in_equip_area(*dst) ? guid_at(s, move.src_bag, move.src_slot)
                                                      : guid_at(s, move.dst_bag, move.dst_slot);
             if (landing && equip_binds(s, *landing)) {
-                s.gate.defer_equip(s.host, HeldMove{move.src_bag, move.src_slot, move.dst_bag, move.dst_slot});
+                s.gate.defer_equip(s.host, ui_bind_confirm::Swap{move.src_bag, move.src_slot, move.dst_bag, move.dst_slot});
                 return;
             }
         }
@@ -341,7 +341,7 @@ void send_container_move(ItemSends& s, const ContainerMove& move, bool confirmed
 bool send_auto_equip(ItemSends& s, uint8_t wire_bag, uint8_t wire_slot, std::optional<uint64_t> item, bool confirmed) {
     using namespace drain_detail;
     if (item && !confirmed && equip_binds(s, *item)) {
-        s.gate.defer_equip(s.host, HeldAutoEquip{wire_bag, wire_slot, *item});
+        s.gate.defer_equip(s.host, ui_bind_confirm::AutoEquip{wire_bag, wire_slot, *item});
         return false;
     }
     if (item) {
@@ -459,7 +459,7 @@ void drain_bind_on_use_confirms(engine::World& world) {
     if (!installed) return;
     UiScript& host = installed->seam();
     if (host.take_use_bind_confirms() == 0) return;
-    auto* held = world.res_mut<PendingBindOnUse>();
+    auto* held = world.res_mut<ui_bind_confirm::PendingBindOnUse>();
     if (!held || !held->request) return;
     const ItemUseRequest request = *std::exchange(held->request, std::nullopt);
     engine::log::debug(kLog, "ui_items: bind-on-use confirmed for wire {}/{}", request.wire_bag, request.wire_slot);

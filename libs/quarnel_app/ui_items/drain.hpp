@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "engine/ecs/fwd.hpp"
-#include "quarnel_app/ui_items/bind_gate.hpp"
+#include "quarnel_app/ui_bind_confirm/gate.hpp"
 #include "quarnel_app/ui_items/positions.hpp"
 #include "quarnel_app/ui_items/self_view.hpp"
 #include "quarnel_ui/script/cursor/payload.hpp"
@@ -44,7 +44,7 @@ struct ItemSends {
     const quarnel_formats::item_visuals::EnchantCatalog* enchants = nullptr;
     pending_item_ops::PendingItemOps* pending = nullptr;
     ::quarnel_app::net::NetCommands* commands = nullptr;
-    BindGate gate;
+    ui_bind_confirm::BindGate gate;
 
     // The world's parts, with the player and the objects of `self` (which must outlive the sends).
     static ItemSends of(engine::World& world, UiScript& host, const SelfView& self);

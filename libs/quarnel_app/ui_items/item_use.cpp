@@ -2,7 +2,6 @@
 
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/items/items.hpp"
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/io/writer.hpp"
@@ -10,7 +9,7 @@
 #include "quarnel_app/ui_action/attack_icons.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
-#include "quarnel_app/ui_items/bind_gate.hpp"
+#include "quarnel_app/ui_bind_confirm/gate.hpp"
 #include "quarnel_app/ui_items/positions.hpp"
 #include "quarnel_app/ui_items/self_view.hpp"
 #include "quarnel_app/ui_script_host.hpp"
@@ -22,7 +21,6 @@ namespace qnet = ::quarnel_app::net;
 namespace item_use_detail {
 
 constexpr engine::log::Target kLog{"quarnel_app::ui_items"};
-constexpr uint32_t kBindOnUse = 3;
 using CK = qnet::ClientCommandKind;
 
 struct Reads {
@@ -44,15 +42,10 @@ bool cancels_aura(const Reads& r, uint32_t spell) {
     return row && r.self.player && ui_action::active_action_toggle(spell, *row, r.self.player->fields);
 }
 
-// The use would bind the item: its object is known, not bound yet, and its template binds on use.
-bool use_binds(const Reads& r, const ItemUseRequest& request) {
-    if (!request.known || !r.self.objects || !r.items) return false;
-    const qnet::ObjectStore* item = r.self.objects->object(request.item);
-    if (!item) return false;
-    const auto* enchants = r.world.res<entities::Enchants>();
-    if (items::already_bound(item->fields, enchants ? &enchants->catalog : nullptr)) return false;
-    const items::ItemInfo* info = r.items->template_of(request.entry, request.item, r.commands);
-    return info && info->bonding == kBindOnUse;
+// The use would bind the item (the gate's test over this use's reads).
+bool use_binds(const Reads& r, const ui_bind_confirm::BindGate& gate, const ItemUseRequest& request) {
+    return request.known && gate.use_binds(r.self.objects ? &*r.self.objects : nullptr, r.items, r.commands,
+                                           request.item);
 }
 
 std::optional<uint8_t> disarmed_slot(const Reads& r) {
@@ -63,7 +56,7 @@ std::optional<uint8_t> disarmed_slot(const Reads& r) {
 }  // namespace item_use_detail
 
 bool send_item_use(const ItemUseRequest& request, const spell::cast_target::CastContext& context,
-                   spell::cast_send::CastLadder& ladder, UiScript& host, BindGate& gate, bool skip_binding,
+                   spell::cast_send::CastLadder& ladder, UiScript& host, ui_bind_confirm::BindGate& gate, bool skip_binding,
                    ui_action::UiErrorKeys* errors) {
     namespace d = item_use_detail;
     using d::CK;
@@ -87,7 +80,7 @@ bool send_item_use(const ItemUseRequest& request, const spell::cast_target::Cast
     }
     const bool check_binding = !skip_binding && request.known;
     if (!request.use_spell) {
-        if (check_binding && d::use_binds(r, request)) {
+        if (check_binding && d::use_binds(r, gate, request)) {
             gate.defer_use(host, request);
             return false;
         }
@@ -104,7 +97,7 @@ bool send_item_use(const ItemUseRequest& request, const spell::cast_target::Cast
         return true;
     }
     // 4.2 An item its use binds waits for the player's word.
-    if (check_binding && d::use_binds(r, request)) {
+    if (check_binding && d::use_binds(r, gate, request)) {
         gate.defer_use(host, request);
         return false;
     }

@@ -20,9 +20,11 @@ namespace quarnel_app::ui_action {
 struct UiErrorKeys;
 }
 
-namespace quarnel_app::ui_items {
-
+namespace quarnel_app::ui_bind_confirm {
 struct BindGate;
+}
+
+namespace quarnel_app::ui_items {
 
 // One use of an item, as built from what the store and the template cache know at the moment.
 struct ItemUseRequest {
@@ -44,7 +46,7 @@ struct ItemUseRequest {
 // Uses the item; true when something went to the server. `skip_binding` is set only by the
 // binding confirmation; a disarmed hand's refusal lands in `errors`.
 bool send_item_use(const ItemUseRequest& request, const spell::cast_target::CastContext& context,
-                   spell::cast_send::CastLadder& ladder, UiScript& host, BindGate& gate, bool skip_binding,
+                   spell::cast_send::CastLadder& ladder, UiScript& host, ui_bind_confirm::BindGate& gate, bool skip_binding,
                    ui_action::UiErrorKeys* errors);
 
 }  // namespace quarnel_app::ui_items

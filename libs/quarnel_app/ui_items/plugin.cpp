@@ -4,7 +4,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/pending_item_ops.hpp"
 #include "quarnel_app/ui_action/plugin.hpp"
-#include "quarnel_app/ui_items/bind_gate.hpp"
+#include "quarnel_app/ui_bind_confirm/gate.hpp"
 #include "quarnel_app/ui_items/drain.hpp"
 #include "quarnel_app/ui_items/feed.hpp"
 #include "quarnel_app/ui_items/item_views.hpp"
@@ -28,8 +28,8 @@ void UiItemsPlugin::build(engine::App& app) {
     app.init_resource<pending_item_ops::PendingItemOps>();
     app.init_resource<LockTransitions>();
     app.init_resource<net::BagOpens>();
-    app.init_resource<PendingEquips>();
-    app.init_resource<PendingBindOnUse>();
+    app.init_resource<ui_bind_confirm::PendingEquips>();
+    app.init_resource<ui_bind_confirm::PendingBindOnUse>();
     // 3. The item tables, once the game data is open.
     app.add_systems(engine::Startup,
                     system<&load_item_dbcs>("quarnel_app::ui_items::load_item_dbcs").after(quarnel_assets::AssetSet));

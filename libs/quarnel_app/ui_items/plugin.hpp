@@ -9,7 +9,7 @@
 //              the handlers that queue them
 //   tables     the item sets, classes, sub-classes, auction houses and bag families
 //   item_use   the one path of every item use (send_item_use)
-//   bind_gate  the equips and uses held back until the player confirms binding the item
+//   (the equips and uses held back until the player confirms binding the item: ui_bind_confirm)
 //   drain      the interface's moves, automatic equips, bag placements, right-clicks on items,
 //              repairs, destroys and the answers to the binding confirmations
 //   self_view  the player's store and object reads of an exclusive item system

@@ -141,13 +141,21 @@ void InstalledHost::fire_event(std::string_view name) {
     if (auto* host = current()) host->fire_event(std::string(name), {});
 }
 
-void InstalledHost::fire_event_with(std::string_view name, std::vector<UiEventArg> args) {
-    auto* host = current();
-    if (host == nullptr) return;
+namespace {
+std::vector<quarnel_ui::script::types::ScriptValue> installed_event_values(std::vector<UiEventArg> args) {
     std::vector<quarnel_ui::script::types::ScriptValue> values;
     values.reserve(args.size());
     for (auto& arg : args) std::visit([&values](auto& v) { values.emplace_back(std::move(v)); }, arg);
-    host->fire_event(std::string(name), std::move(values));
+    return values;
+}
+}  // namespace
+
+void InstalledHost::fire_event_with(std::string_view name, std::vector<UiEventArg> args) {
+    if (auto* host = current()) host->fire_event(std::string(name), installed_event_values(std::move(args)));
+}
+
+void InstalledHost::queue_event_with(std::string_view name, std::vector<UiEventArg> args) {
+    if (auto* host = current()) host->queue_event(std::string(name), installed_event_values(std::move(args)));
 }
 
 std::optional<std::string> InstalledHost::global_string(std::string_view name) const {

@@ -65,6 +65,7 @@ public:
 
     void fire_event(std::string_view name) override;
     void fire_event_with(std::string_view name, std::vector<UiEventArg> args) override;
+    void queue_event_with(std::string_view name, std::vector<UiEventArg> args) override;
     std::optional<std::string> global_string(std::string_view name) const override;
     std::optional<UiCursorPayload> cursor_payload() const override;
 

@@ -26,7 +26,7 @@
 #include "quarnel_app/ui_action/drain.hpp"
 #include "quarnel_app/ui_action/go_opener_casts.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
-#include "quarnel_app/ui_items/bind_gate.hpp"
+#include "quarnel_app/ui_bind_confirm/gate.hpp"
 #include "quarnel_app/ui_items/item_use.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 #include "quarnel_ui/script.hpp"
@@ -444,7 +444,7 @@ TEST(SpellCastLadder, AnItemUseLocksItsPositionOnlyWhenItGoesOut) {
         if (c.targeted) ladder.commit_targeted(kHeal, item, cs::BindUnit{kMe});
         else {
             quarnel_app_test::QuietScriptHost host;
-            quarnel_app::ui_items::BindGate gate{&l.w};
+            quarnel_app::ui_bind_confirm::BindGate gate{&l.w};
             quarnel_app::ui_items::ItemUseRequest use;
             use.known = true;
             use.item = kDraught;

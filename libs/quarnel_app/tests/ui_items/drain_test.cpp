@@ -11,7 +11,7 @@
 #include "engine/core/log.hpp"
 #include "quarnel_app/tests/ui_items/item_world.hpp"
 #include "quarnel_app/ui_bank/state.hpp"
-#include "quarnel_app/ui_items/bind_gate.hpp"
+#include "quarnel_app/ui_bind_confirm/gate.hpp"
 #include "quarnel_app/ui_items/drain.hpp"
 #include "quarnel_app/ui_item_text/state.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
@@ -21,6 +21,9 @@ namespace quarnel_app::ui_items::drain_test {
 namespace {
 
 using namespace item_world;
+using ui_bind_confirm::PendingBindOnUse;
+using ui_bind_confirm::PendingEquip;
+using ui_bind_confirm::PendingEquips;
 
 // ---- moves ---------------------------------------------------------------------------------------
 
@@ -95,9 +98,9 @@ TEST(ItemDrains, AMoveThatWouldBindAnItemWaitsForTheConfirmation) {
         if (c.held) {
             EXPECT_EQ(timeline, std::vector<std::string>{"EQUIP_BIND_CONFIRM 0"});
             ASSERT_TRUE(held);
-            ASSERT_EQ(held->places.size(), 1u);
-            EXPECT_EQ(held->places[0], HeldEquip(HeldMove{c.move.src_bag, c.move.src_slot, c.move.dst_bag,
-                                                          c.move.dst_slot}));
+            ASSERT_EQ(held->slots.size(), 1u);
+            EXPECT_EQ(held->slots[0], PendingEquip(ui_bind_confirm::Swap{c.move.src_bag, c.move.src_slot, c.move.dst_bag,
+                                                                c.move.dst_slot}));
             EXPECT_TRUE(t.locks().empty()) << "nothing is locked while the move waits";
 
             // The confirmation sends the same move.
@@ -109,7 +112,7 @@ TEST(ItemDrains, AMoveThatWouldBindAnItemWaitsForTheConfirmation) {
         } else {
             ASSERT_EQ(timeline.size(), 3u);
             EXPECT_TRUE(timeline[0].starts_with("Swap")) << timeline[0];
-            EXPECT_TRUE(!held || held->places.empty());
+            EXPECT_TRUE(!held || held->slots.empty());
         }
     }
 }
@@ -158,7 +161,7 @@ TEST(ItemDrains, AutoEquipsSetAmmunitionAndHoldBindOnEquipItems) {
     t.host->autoequips = {{1, 1}, {1, 1}};
     drain::drain_container_autoequips(t.w);
     EXPECT_EQ(t.timeline.take(), (std::vector<std::string>{"AUTOEQUIP_BIND_CONFIRM 0", "AUTOEQUIP_BIND_CONFIRM 1"}));
-    EXPECT_EQ(t.w.res<PendingEquips>()->places[1], HeldEquip(HeldAutoEquip{19, 0, kShirt}));
+    EXPECT_EQ(t.w.res<PendingEquips>()->slots[1], PendingEquip(ui_bind_confirm::AutoEquip{19, 0, kShirt}));
 }
 
 TEST(ItemDrains, BagPlacementsNameTheWholeBag) {

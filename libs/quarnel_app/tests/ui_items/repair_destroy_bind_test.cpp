@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 
 #include "quarnel_app/tests/ui_items/item_world.hpp"
-#include "quarnel_app/ui_items/bind_gate.hpp"
+#include "quarnel_app/ui_bind_confirm/gate.hpp"
 #include "quarnel_app/ui_items/drain.hpp"
 #include "quarnel_app/ui_merchant/merchant.hpp"
 #include "tests/fixtures/log_lines.hpp"
@@ -20,6 +20,9 @@ namespace quarnel_app::ui_items::repair_destroy_bind_test {
 namespace {
 
 using namespace item_world;
+using ui_bind_confirm::PendingBindOnUse;
+using ui_bind_confirm::PendingEquip;
+using ui_bind_confirm::PendingEquips;
 using quarnel_fixtures::log_lines_with;
 using Answer = quarnel_ui::script::bind_confirm::PendingEquipAnswer;
 
@@ -175,8 +178,8 @@ TEST(BindConfirmAnswers, AnAnsweredPlaceIsFreeForTheNextHeldEquip) {
     EXPECT_TRUE(t.answer({{0, false}}).empty());
     const auto* held = t.w.res<PendingEquips>();
     ASSERT_TRUE(held);
-    EXPECT_FALSE(held->places[0]) << "the answered place is emptied";
-    EXPECT_TRUE(held->places[1]) << "the other still waits";
+    EXPECT_FALSE(held->slots[0]) << "the answered place is emptied";
+    EXPECT_TRUE(held->slots[1]) << "the other still waits";
     t.host->autoequips = {{1, 1}};
     drain::drain_container_autoequips(t.w);
     EXPECT_EQ(t.timeline.take(), std::vector<std::string>{"AUTOEQUIP_BIND_CONFIRM 0"});
