@@ -73,6 +73,7 @@
 #include "quarnel_app/ui_duel/plugin.hpp"
 #include "quarnel_app/ui_party/plugin.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
+#include "quarnel_app/ui_loot_roll/plugin.hpp"
 #include "quarnel_app/ui_mail/plugin.hpp"
 #include "quarnel_app/ui_pet/plugin.hpp"
 #include "quarnel_app/ui_pet_book/plugin.hpp"
@@ -91,6 +92,7 @@
 #include "quarnel_app/ui_unit/plugin.hpp"
 #include "quarnel_app/ui_spellbook/plugin.hpp"
 #include "quarnel_app/ui_stable/plugin.hpp"
+#include "quarnel_app/ui_summon/plugin.hpp"
 #include "quarnel_app/ui_tabard/plugin.hpp"
 #include "quarnel_app/ui_talent/plugin.hpp"
 #include "quarnel_app/ui_talent_wipe/plugin.hpp"
@@ -201,7 +203,7 @@ const std::vector<Member>& members() {
         {"TextReshapePlugin", make<text_reshape::TextReshapePlugin>},
         {"TutorialPlugin", nullptr},
         {"SwingRefusalPlugin", make<swing_refusal::SwingRefusalPlugin>},
-        {"UiSummonPlugin", nullptr},
+        {"UiSummonPlugin", make<ui_summon::UiSummonPlugin>},
         {"UiGmTicketPlugin", make<ui_gm_ticket::UiGmTicketPlugin>},
         {"UiFollowPlugin", nullptr},
         {"UiInstancePlugin", nullptr},
@@ -253,7 +255,7 @@ const std::vector<Member>& members() {
         {"UiTradeSkillPlugin", make<ui_tradeskill::UiTradeSkillPlugin>},
         {"UiCraftPlugin", make<ui_craft::UiCraftPlugin>},
         {"UiLootPlugin", make<ui_loot::UiLootPlugin>},
-        {"UiLootRollPlugin", nullptr},
+        {"UiLootRollPlugin", make<ui_loot_roll::UiLootRollPlugin>},
         {"UiQuestPlugin", make<ui_quest::UiQuestPlugin>},
         {"UiQuestLogPlugin", make<ui_quest_log::UiQuestLogPlugin>},
         {"QuestSharePlugin", nullptr},
