@@ -27,6 +27,7 @@
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/tests/named_systems.hpp"
+#include "quarnel_app/tests/npc_plugin_checks.hpp"
 #include "quarnel_app/tests/sent_commands.hpp"
 #include "quarnel_app/tests/world_calls.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
@@ -151,6 +152,12 @@ struct RollWorld {
     }
     const LootRolls& rolls() { return *w.res<LootRolls>(); }
 };
+
+TEST(LootRollPlugin, RegistersTheTablesHandlersInItsOrder) {
+    RollWorld t;
+    quarnel_app::testing::expect_table_handlers(
+        t.w, {K::LootStartRoll, K::LootRoll, K::LootRollWon, K::LootAllPassed, K::Disconnected}, "UiLootRollPlugin");
+}
 
 TEST(LootRollStart, TheSameLootAndSlotOpensOneRoll) {
     quarnel_fixtures::DebugLines debug;
