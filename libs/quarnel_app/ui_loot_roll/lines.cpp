@@ -25,24 +25,25 @@ LineText wait() { return {Verdict::Wait, {}}; }
 bool need_selected(const LootRoll& r) { return r.roll_number == 0 && r.roll_type == 0; }
 bool greed_selected(const LootRoll& r) { return r.roll_number == 128 && r.roll_type == kRollGreed; }
 
-// "You" for the player himself (unless the text always wants the name), else the player's name,
-// or nothing while the name is not known.
-std::optional<std::string> who(uint64_t guid, bool always_named, const LineSources& from) {
-    if (!always_named && from.self && *from.self == guid) return std::nullopt;
+bool is_self(uint64_t guid, const LineSources& from) { return from.self && *from.self == guid; }
+
+// The player's name, or nothing while it is not known (asked for once).
+std::optional<std::string> name_of(uint64_t guid, const LineSources& from) {
     return from.names.resolve_unit(guid, nullptr, from.commands);
 }
 
 LineText announce_text(const LootRoll& r, const std::string& link, const LineSources& from) {
     if (r.is_dice()) {
-        const auto name = who(r.player, true, from);
+        // A throw is told by name, the player's own too.
+        const auto name = name_of(r.player, from);
         if (!name) return wait();
         return write(fmt::format("{} Roll - {} for {} by {}", r.roll_type == kRollNeed ? "Need" : "Greed", r.roll_number,
                                  link, *name));
     }
-    const bool self = from.self && *from.self == r.player;
+    const bool self = is_self(r.player, from);
     std::optional<std::string> name;
     if (!self) {
-        name = who(r.player, false, from);
+        name = name_of(r.player, from);
         if (!name) return wait();
     }
     if (need_selected(r))
@@ -55,10 +56,10 @@ LineText announce_text(const LootRoll& r, const std::string& link, const LineSou
 }
 
 LineText won_text(const LootRoll& r, const std::string& link, const LineSources& from) {
-    const bool self = from.self && *from.self == r.player;
+    const bool self = is_self(r.player, from);
     std::optional<std::string> name;
     if (!self) {
-        name = who(r.player, false, from);
+        name = name_of(r.player, from);
         if (!name) return wait();
     }
     std::string text = self ? fmt::format("You won: {}", link) : fmt::format("{} won: {}", *name, link);
