@@ -76,6 +76,7 @@
 #include "quarnel_app/ui_duel/plugin.hpp"
 #include "quarnel_app/ui_party/plugin.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
+#include "quarnel_app/ui_loot_roll/plugin.hpp"
 #include "quarnel_app/ui_mail/plugin.hpp"
 #include "quarnel_app/ui_net/plugin.hpp"
 #include "quarnel_app/ui_pet/plugin.hpp"
@@ -96,6 +97,7 @@
 #include "quarnel_app/ui_unit/plugin.hpp"
 #include "quarnel_app/ui_spellbook/plugin.hpp"
 #include "quarnel_app/ui_stable/plugin.hpp"
+#include "quarnel_app/ui_summon/plugin.hpp"
 #include "quarnel_app/ui_tabard/plugin.hpp"
 #include "quarnel_app/ui_talent/plugin.hpp"
 #include "quarnel_app/ui_talent_wipe/plugin.hpp"
@@ -207,7 +209,7 @@ const std::vector<Member>& members() {
         {"TextReshapePlugin", make<text_reshape::TextReshapePlugin>},
         {"TutorialPlugin", nullptr},
         {"SwingRefusalPlugin", make<swing_refusal::SwingRefusalPlugin>},
-        {"UiSummonPlugin", nullptr},
+        {"UiSummonPlugin", make<ui_summon::UiSummonPlugin>},
         {"UiGmTicketPlugin", make<ui_gm_ticket::UiGmTicketPlugin>},
         {"UiFollowPlugin", make<ui_follow::UiFollowPlugin>},
         {"UiInstancePlugin", nullptr},
@@ -259,7 +261,7 @@ const std::vector<Member>& members() {
         {"UiTradeSkillPlugin", make<ui_tradeskill::UiTradeSkillPlugin>},
         {"UiCraftPlugin", make<ui_craft::UiCraftPlugin>},
         {"UiLootPlugin", make<ui_loot::UiLootPlugin>},
-        {"UiLootRollPlugin", nullptr},
+        {"UiLootRollPlugin", make<ui_loot_roll::UiLootRollPlugin>},
         {"UiQuestPlugin", make<ui_quest::UiQuestPlugin>},
         {"UiQuestLogPlugin", make<ui_quest_log::UiQuestLogPlugin>},
         {"QuestSharePlugin", make<ui_quest_share::QuestSharePlugin>},
