@@ -60,6 +60,8 @@
 #include "quarnel_app/ui_chat/plugin.hpp"
 #include "quarnel_app/ui_craft/plugin.hpp"
 #include "quarnel_app/ui_gm_ticket/plugin.hpp"
+#include "quarnel_app/ui_instance/plugin.hpp"
+#include "quarnel_app/ui_logout/plugin.hpp"
 #include "quarnel_app/ui_gossip/plugin.hpp"
 #include "quarnel_app/ui_guild/plugin.hpp"
 #include "quarnel_app/ui_honor/plugin.hpp"
@@ -204,8 +206,8 @@ const std::vector<Member>& members() {
         {"UiSummonPlugin", nullptr},
         {"UiGmTicketPlugin", make<ui_gm_ticket::UiGmTicketPlugin>},
         {"UiFollowPlugin", nullptr},
-        {"UiInstancePlugin", nullptr},
-        {"UiLogoutPlugin", nullptr},
+        {"UiInstancePlugin", make<ui_instance::UiInstancePlugin>},
+        {"UiLogoutPlugin", make<ui_logout::UiLogoutPlugin>},
         {"UiSocialPlugin", make<ui_social::UiSocialPlugin>},
         {"UiGuildPlugin", make<ui_guild::UiGuildPlugin>},
         {"UiPetitionPlugin", make<ui_petition::UiPetitionPlugin>},
