@@ -4,6 +4,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/net/messages.hpp"
 #include "quarnel_app/ui_logout/state.hpp"
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/records.hpp"
@@ -30,7 +31,12 @@ void on_narration(Event e, engine::ResMut<LogoutState> state) {
     s.apply_response(response->reason, response->instant);
 }
 
-void on_session_end(Event, engine::ResMut<LogoutState> state) {
+// Every logout ends the world session: its confirmation comes first, and exit_on_logout_complete
+// answers that in this frame (a quit exits). A session that ends without one has cut the logout
+// off, and the next Logout or Quit must be heard.
+void on_session_end(Event, engine::ResMut<LogoutState> state,
+                    engine::MessageReader<::quarnel_app::net::LoggedOutMessage> logged_out) {
+    if (!logged_out.read().empty()) return;
     if (!state->quitting && !state->awaiting_response) return;
     engine::log::info("logout: the world session ended with a logout pending — logout abandoned");
     state.edit().end_session();

@@ -37,7 +37,8 @@ struct LogoutState {
         awaiting_response = false;
         signals.push_back(LogoutSignal::Cancelled);
     }
-    // The world session ended: a logout cut off by it is over, so the next request is heard.
+    // The world session ended before the logout completed: the logout is over, so the next request
+    // is heard.
     void end_session() {
         quitting = false;
         awaiting_response = false;

@@ -96,7 +96,7 @@ struct LogoutWorld {
 
 // One step of a case, each followed by a frame.
 struct Step {
-    enum Kind { Calls, Answer, Cancelled, LoggedOut, SessionEnd } kind;
+    enum Kind { Calls, Answer, Cancelled, LoggedOut, SessionEnd, LoggedOutThenSessionEnd } kind;
     std::string calls = {};  // Lua run in the interface
     uint32_t reason = 0;
     bool instant = false;
@@ -106,6 +106,8 @@ Step answer(uint32_t reason, bool instant = false) { return {Step::Answer, {}, r
 const Step kCancelled{Step::Cancelled};
 const Step kLoggedOut{Step::LoggedOut};
 const Step kSessionEnd{Step::SessionEnd};
+// The session's usual end after a logout: the confirmation, then the end, in one frame.
+const Step kLoggedOutThenEnd{Step::LoggedOutThenSessionEnd};
 
 void play(LogoutWorld& t, const Step& s) {
     switch (s.kind) {
@@ -114,6 +116,10 @@ void play(LogoutWorld& t, const Step& s) {
         case Step::Cancelled: t.deliver(ev::SessionEvent(K::LogoutCancelled)); break;
         case Step::LoggedOut: t.w.write(qnet::LoggedOutMessage{}); break;
         case Step::SessionEnd: t.deliver(ev::SessionEvent(K::Disconnected, ev::Disconnected{"disconnected: gone"})); break;
+        case Step::LoggedOutThenSessionEnd:
+            t.w.write(qnet::LoggedOutMessage{});
+            t.deliver(ev::SessionEvent(K::Disconnected, ev::Disconnected{"logged out"}));
+            break;
     }
     t.frame();
 }
@@ -165,6 +171,10 @@ TEST(LogoutCourse, RequestsAnswersAndConfirmations) {
          {CK::Logout, CK::Logout},
          {"PLAYER_QUITING"},
          {0}},
+        {"a quit whose confirmation ends the session exits",
+         {calls("Quit()"), answer(0), kLoggedOutThenEnd}, {CK::Logout}, {"PLAYER_QUITING"}, {0}},
+        {"a logout whose confirmation ends the session does not exit",
+         {calls("Logout()"), answer(0), kLoggedOutThenEnd}, {CK::Logout}, {"PLAYER_CAMPING"}, {}},
         {"a logout cut off by the session's end does not turn a later one into a quit",
          {calls("Quit()"), kSessionEnd, calls("Logout()"), kLoggedOut}, {CK::Logout, CK::Logout}, {}, {}},
         {"force quit exits while a logout is awaited", {calls("Logout()"), calls("ForceQuit()")}, {CK::Logout}, {}, {0}, true},
