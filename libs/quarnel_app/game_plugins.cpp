@@ -61,6 +61,8 @@
 #include "quarnel_app/ui_craft/plugin.hpp"
 #include "quarnel_app/ui_follow/plugin.hpp"
 #include "quarnel_app/ui_gm_ticket/plugin.hpp"
+#include "quarnel_app/ui_instance/plugin.hpp"
+#include "quarnel_app/ui_logout/plugin.hpp"
 #include "quarnel_app/ui_gossip/plugin.hpp"
 #include "quarnel_app/ui_guild/plugin.hpp"
 #include "quarnel_app/ui_honor/plugin.hpp"
@@ -214,6 +216,9 @@ const std::vector<Member>& members() {
         {"UiFollowPlugin", make<ui_follow::UiFollowPlugin>},
         {"UiInstancePlugin", nullptr},
         {"UiLogoutPlugin", nullptr},
+        {"UiFollowPlugin", nullptr},
+        {"UiInstancePlugin", make<ui_instance::UiInstancePlugin>},
+        {"UiLogoutPlugin", make<ui_logout::UiLogoutPlugin>},
         {"UiSocialPlugin", make<ui_social::UiSocialPlugin>},
         {"UiGuildPlugin", make<ui_guild::UiGuildPlugin>},
         {"UiPetitionPlugin", make<ui_petition::UiPetitionPlugin>},

@@ -112,7 +112,7 @@ void idle_handler(engine::Res<engine::RealTime> clock, engine::Res<LastInput> la
     facts.now = clock->elapsed();
     facts.last_input = last->at;
     facts.player = body.body();
-    facts.logout_pending = logout && (*logout)->pending;
+    facts.logout_pending = logout && (*logout)->awaiting_response;
     away::AfkMirror next = mirror.get();
     IdleOutcome out = idle_step(facts, next, &(*host)->seam());
     if (next.away != mirror.get().away) mirror.edit() = next;

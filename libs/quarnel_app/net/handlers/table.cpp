@@ -155,6 +155,7 @@ constexpr Registration kTable[] = {
     {224, "UiInstancePlugin", "quarnel_app::ui_instance::net::on_packet"},
     {9, "UiLogoutPlugin", "quarnel_app::ui_logout::net::on_narration"},
     {10, "UiLogoutPlugin", "quarnel_app::ui_logout::net::on_narration"},
+    {11, "UiLogoutPlugin", "quarnel_app::ui_logout::net::on_session_end"},
     {236, "UiSocialPlugin", "quarnel_app::ui_social::net::on_friend_list"},
     {237, "UiSocialPlugin", "quarnel_app::ui_social::net::on_ignore_list"},
     {238, "UiSocialPlugin", "quarnel_app::ui_social::net::on_friend_status"},

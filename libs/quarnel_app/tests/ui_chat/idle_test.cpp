@@ -300,7 +300,7 @@ TEST_F(IdleWorld, FiveMinutesSitAndMarkOnceThirtyLogOutUntilPending) {
     EXPECT_EQ(requests(), (std::vector<SessionRequest>{SessionRequest::Logout}));
     EXPECT_TRUE(sits().empty());
 
-    w.res_mut<quarnel_app::ui_logout::LogoutState>()->pending = true;
+    w.res_mut<quarnel_app::ui_logout::LogoutState>()->awaiting_response = true;
     frame_at(1801s);
     EXPECT_TRUE(lines().empty());
     EXPECT_TRUE(requests().empty()) << "no second request while the logout is pending";
