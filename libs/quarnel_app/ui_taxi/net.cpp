@@ -37,13 +37,14 @@ void on_nodes_shown(Event e, engine::ResMut<TaxiState> state) {
     s.known_nodes = shown->mask;
 }
 
-// A status for a GUID without an entity is dropped: the component has nowhere to go.
+// A status for a GUID without an entity (or whose index entry holds the empty entity, or an entity
+// gone by the time the commands apply) is dropped: the component has nowhere to go.
 void on_node_status(Event e, engine::Commands commands, engine::Res<qnet::GuidIndex> index) {
     const auto* s = payload<gossip::TaxiNodeStatus>(*e, K::TaxiNodeStatus);
     if (!s) return;
     engine::log::debug("net: taxi node status — {:#x} known={}", s->flight_master, s->status);
-    if (const auto entity = index->find(s->flight_master))
-        commands.entity(*entity).insert(FlightMasterStatus{s->status != 0, 0});
+    if (const auto entity = index->find(s->flight_master); entity && *entity != engine::Entity::PLACEHOLDER)
+        commands.entity(*entity).try_insert(FlightMasterStatus{s->status != 0, 0});
 }
 
 void on_activate_reply(Event e, engine::ResMut<TaxiState> state) {

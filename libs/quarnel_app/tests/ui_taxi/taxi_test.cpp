@@ -321,13 +321,15 @@ TEST(TaxiMap, NodeStatusMarksOnlyUnitsInTheStore) {
     TaxiWorld t;
     const engine::Entity master = t.place_master();
     t.deliver(ev::SessionEvent(K::TaxiNodeStatus, gossip::TaxiNodeStatus{kStranger, 1}));
+    t.w.res_mut<qnet::GuidIndex>()->map[kStranger + 1] = engine::Entity::PLACEHOLDER;
+    t.deliver(ev::SessionEvent(K::TaxiNodeStatus, gossip::TaxiNodeStatus{kStranger + 1, 1}));
     t.deliver(ev::SessionEvent(K::TaxiNodeStatus, gossip::TaxiNodeStatus{kMaster, 1}));
     t.app.update();
     ASSERT_NE(t.w.get<FlightMasterStatus>(master), nullptr);
     EXPECT_EQ(*t.w.get<FlightMasterStatus>(master), (FlightMasterStatus{true, 0}));
     size_t marked = 0;
     for (auto [status] : t.w.query<const FlightMasterStatus&>()) marked += status.known;
-    EXPECT_EQ(marked, 1u) << "the stranger has no entity to carry a mark";
+    EXPECT_EQ(marked, 1u) << "the strangers have no entity to carry a mark";
     t.deliver(ev::SessionEvent(K::TaxiNodeStatus, gossip::TaxiNodeStatus{kMaster, 0}));
     t.app.update();
     EXPECT_EQ(*t.w.get<FlightMasterStatus>(master), (FlightMasterStatus{false, 0}));
