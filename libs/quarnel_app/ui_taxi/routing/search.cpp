@@ -5,7 +5,7 @@
 #include <functional>
 #include <limits>
 #include <queue>
-#include <tuple>
+#include <utility>
 
 namespace quarnel_app::ui_taxi::routing {
 
