@@ -95,7 +95,7 @@
 #include "quarnel_app/ui_social/plugin.hpp"
 #include "quarnel_app/ui_session/session.hpp"
 #include "quarnel_app/ui_shapeshift/plugin.hpp"
-#include "quarnel_app/ui_taxi/flight_master.hpp"
+#include "quarnel_app/ui_taxi/plugin.hpp"
 #include "quarnel_app/ui_unit/plugin.hpp"
 #include "quarnel_app/ui_spellbook/plugin.hpp"
 #include "quarnel_app/ui_stable/plugin.hpp"

@@ -1,22 +1,16 @@
 // A flight master's answer to the taxi-node status query: whether the player knows its flight
-// point. The component sits on the flight master's entity until it is asked again.
+// point. The component sits on the flight master's entity until it is asked again; the quest and
+// flight-master marks read it.
 #pragma once
 
-#include <string>
-
-#include "engine/app/app.hpp"
+#include <cstdint>
 
 namespace quarnel_app::ui_taxi {
 
 struct FlightMasterStatus {
     bool known = false;
+    uint8_t reserved = 0;  // the second byte of the status, always 0 here
     bool operator==(const FlightMasterStatus&) const = default;
-};
-
-// For now only the flight masters' node status.
-struct UiTaxiPlugin final : engine::Plugin {
-    std::string name() const override { return "quarnel_app::ui_taxi::UiTaxiPlugin"; }
-    void build(engine::App& app) override;
 };
 
 }  // namespace quarnel_app::ui_taxi

@@ -23,6 +23,7 @@
 #include "quarnel_app/ui_quest/plugin.hpp"
 #include "quarnel_app/ui_quest_log/plugin.hpp"
 #include "quarnel_app/ui_taxi/flight_master.hpp"
+#include "quarnel_app/ui_taxi/plugin.hpp"
 #include "quarnel_world/billboard.hpp"
 #include "tests/fixtures/installation/marker_art.hpp"
 #include "tests/fixtures/log_lines.hpp"

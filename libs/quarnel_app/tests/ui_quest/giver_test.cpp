@@ -12,6 +12,7 @@
 #include "quarnel_app/ui_quest_log/plugin.hpp"
 #include "quarnel_app/ui_session/sessions.hpp"
 #include "quarnel_app/ui_taxi/flight_master.hpp"
+#include "quarnel_app/ui_taxi/plugin.hpp"
 #include "quarnel_protocol/messages/gossip.hpp"
 
 namespace {
