@@ -22,6 +22,7 @@
 #include "engine/render/image.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
+#include "quarnel_m2/models/key_anim.hpp"
 #include "quarnel_ui/widget/handles.hpp"
 #include "quarnel_ui/widget/kinds.hpp"
 #include "quarnel_world/lane/buffer.hpp"
@@ -141,9 +142,20 @@ struct AlphaPart {
     std::shared_ptr<const quarnel_m2::models::mat_anim::AlphaAnim> anim;
 };
 
-// The texture-coordinate animation of one model part (the tracks as the model's material
-// animation holds them are filled by the scene builder).
-struct UvPart;
+// The texture-coordinate animation of one model part: its rows in the material-animation table
+// (translation, rotation-and-scale), the texture offset of its material when it was built, its
+// private material and the tracks, shared with the model.
+struct UvPart {
+    std::optional<uint16_t> trans_slot;
+    std::array<float, 2> base{0, 0};
+    MaterialHandle material;
+    // The translation tracks: one track for every sequence, or one per sequence.
+    std::shared_ptr<const quarnel_m2::models::key_anim::KeyAnim<quarnel_m2::Vec2>> translation;
+    std::shared_ptr<const quarnel_m2::models::key_anim::SeqLoops<quarnel_m2::Vec2>> translation_seq;
+    std::shared_ptr<const quarnel_m2::models::key_anim::SeqLoops<quarnel_m2::Vec4>> rotation;
+    std::shared_ptr<const quarnel_m2::models::key_anim::SeqLoops<quarnel_m2::Vec2>> scale;
+    std::optional<uint16_t> affine_slot;
+};
 
 // One model frame's tile.
 struct Tile {
