@@ -1,0 +1,311 @@
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/assets/asset_app.hpp"
+#include "engine/core/log.hpp"
+#include "engine/ecs/world.hpp"
+#include "quarnel_app/tests/portrait/booth_world.hpp"
+#include "quarnel_app/ui_models/driver.hpp"
+#include "quarnel_app/ui_models/rig.hpp"
+#include "quarnel_ui/script/modelframe/panes.hpp"
+#include "quarnel_assets/m2/model.hpp"
+#include "quarnel_assets/mpq_source.hpp"
+#include "quarnel_app/tests/named_systems.hpp"
+#include "quarnel_world/model_mat/parked.hpp"
+#include "engine/scene/hierarchy.hpp"
+#include "tests/fixtures/m2_builder.hpp"
+#include "tests/fixtures/memory_chain.hpp"
+
+namespace quarnel_app::ui_models {
+namespace {
+
+using quarnel_ui::widget::kinds::ModelFileFacts;
+
+TEST(TileDriver, PaneCameraSlots) {
+    struct Case {
+        const char* name;
+        std::vector<SlotAsk> asks;
+        std::vector<std::optional<uint8_t>> want;
+    };
+    const auto none = std::optional<uint8_t>();
+    std::vector<SlotAsk> nine(9, SlotAsk{true, none});
+    std::vector<std::optional<uint8_t>> nine_want{0, 1, 2, 3, 4, 5, 6, 7, none};
+    // The eighth pane hidden: the ninth takes its slot.
+    std::vector<SlotAsk> freed;
+    for (uint8_t s = 0; s < 8; ++s)
+        if (s != 3) freed.push_back(SlotAsk{true, s});
+    freed.push_back(SlotAsk{true, none});
+    std::vector<std::optional<uint8_t>> freed_want{0, 1, 2, 4, 5, 6, 7, 3};
+    const std::vector<Case> cases{
+        {"orthographic panes get none", {{false, none}, {false, uint8_t(2)}}, {none, none}},
+        {"lowest free slots in order", {{true, none}, {false, none}, {true, none}}, {0, none, 1}},
+        {"a held slot is kept before the others are handed out", {{true, none}, {true, uint8_t(0)}}, {1, 0}},
+        {"a slot held twice goes to the first", {{true, uint8_t(5)}, {true, uint8_t(5)}}, {5, 0}},
+        {"nine panes: the ninth gets none", nine, nine_want},
+        {"a freed slot goes to the waiting pane", freed, freed_want},
+    };
+    for (const auto& c : cases) EXPECT_EQ(assign_camera_slots(c.asks), c.want) << c.name;
+}
+
+TEST(TileDriver, TilesAreKeptOnlyForTheSameModelTextureLightAndCamera) {
+    Tile t;
+    t.key = "world/tile/box";
+    t.texture = "a.blp";
+    t.light_slot = 1;
+    t.cam_slot = 2;
+    EXPECT_TRUE(keeps_tile(t, "world/tile/box", std::string("a.blp"), 1, uint8_t(2)));
+    EXPECT_FALSE(keeps_tile(t, "world/tile/other", std::string("a.blp"), 1, uint8_t(2)));
+    EXPECT_FALSE(keeps_tile(t, "world/tile/box", std::nullopt, 1, uint8_t(2)));
+    EXPECT_FALSE(keeps_tile(t, "world/tile/box", std::string("a.blp"), 0, uint8_t(2)));
+    EXPECT_FALSE(keeps_tile(t, "world/tile/box", std::string("a.blp"), 1, std::nullopt));
+
+    EXPECT_FALSE(tile_expired(600, 0));
+    EXPECT_TRUE(tile_expired(601, 0));
+    EXPECT_FALSE(tile_expired(5, 9));  // seen later than now: taken as just seen
+}
+
+std::vector<uint8_t> box_model() {
+    quarnel_fixtures::M2Builder b;
+    quarnel_fixtures::m2_add_quad(b, {});
+    quarnel_fixtures::M2BoneSpec bone;
+    b.bones({bone});
+    quarnel_fixtures::M2SequenceSpec seq;
+    b.sequences({seq, seq});
+    b.bbox({0, 0, 0}, {1, 1, 1}, 0.9f);
+    return b.build();
+}
+
+class TileFacts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::log::clear_recent();
+        portrait::booth_testing::add_model_asset_stores(w);
+        data.archive("model.MPQ", {{"World\\Tile\\Box.m2", box_model()}, {"World\\Tile\\Broken.m2", {1, 2, 3, 4}}});
+        auto& server = *w.res_mut<engine::AssetServer>();
+        auto chain = data.shared();
+        server.register_source("mpq", [chain] { return std::make_unique<quarnel_assets::MpqAssetReader>(chain); });
+        server.register_loader(quarnel_assets::m2::M2ModelLoader{});
+    }
+    // One exchange, then whatever was asked of the asset server lands.
+    std::vector<std::string> exchange(std::vector<std::string> wanted) {
+        std::vector<std::string> answered;
+        exchange_facts(state, std::move(wanted), w.res_mut<engine::AssetServer>(),
+                       w.res<engine::Assets<quarnel_assets::m2::M2Model>>(), false,
+                       [&](const std::string& key, const ModelFileFacts&) { answered.push_back(key); });
+        auto& server = *w.res_mut<engine::AssetServer>();
+        server.wait_idle();
+        server.apply(w);
+        return answered;
+    }
+    size_t warnings_naming(std::string_view key) {
+        const auto lines = engine::log::recent();
+        return size_t(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find("WARN") != std::string::npos && l.find(key) != std::string::npos;
+        }));
+    }
+
+    engine::World w;
+    quarnel_fixtures::MemoryChain data;
+    TileState state;
+};
+
+TEST_F(TileFacts, OneLoadPerKeyAnsweredOnceThenFromResidency) {
+    EXPECT_EQ(exchange({"world/tile/box", "world/tile/box"}), std::vector<std::string>{});
+    ASSERT_EQ(state.loading.size(), 1u);
+    const auto first = state.loading.begin()->second.id();
+    // Asked again before the model was seen: no second load.
+    EXPECT_EQ(exchange({"world/tile/box"}), std::vector<std::string>{"world/tile/box"});
+    EXPECT_TRUE(state.loading.empty());
+    ASSERT_TRUE(state.facts.contains("world/tile/box"));
+    EXPECT_EQ(state.facts.at("world/tile/box").first.id(), first);
+    EXPECT_EQ(state.facts.at("world/tile/box").second.sequences.size(), 2u);
+    // Nothing asked: nothing told again.
+    EXPECT_EQ(exchange({}), std::vector<std::string>{});
+    EXPECT_EQ(exchange({"world/tile/box"}), std::vector<std::string>{"world/tile/box"});
+}
+
+TEST_F(TileFacts, AFailedLoadLeavesLoadingWithOneWarningNamingTheFile) {
+    for (const std::string key : {"world/tile/broken", "world/tile/absent"}) {
+        SCOPED_TRACE(key);
+        engine::log::clear_recent();
+        EXPECT_EQ(exchange({key}), std::vector<std::string>{});
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(exchange({}), std::vector<std::string>{});
+        EXPECT_FALSE(state.loading.contains(key));
+        EXPECT_FALSE(state.facts.contains(key));
+        EXPECT_EQ(warnings_naming(key), 1u);
+        // Asked again: not loaded again, not told again.
+        EXPECT_EQ(exchange({key}), std::vector<std::string>{});
+        EXPECT_FALSE(state.loading.contains(key));
+        EXPECT_EQ(warnings_naming(key), 1u);
+    }
+}
+
+
+// ---- the driver on a renderer-less world -------------------------------------------------------
+
+// Two frames on the box, one on the other model; each frame's request is what the extraction
+// would write for it (100 × 80 pixels).
+constexpr std::string_view kPanes = R"lua(
+for i, file in ipairs({"World\\Tile\\Box.mdx", "World\\Tile\\Box.mdx", "World\\Tile\\Other.mdx"}) do
+  local m = CreateFrame("Model", "TilePane" .. i, UIParent);
+  m:SetWidth(100);
+  m:SetHeight(80);
+  m:SetPoint("TOPLEFT", UIParent, "TOPLEFT", i * 110, 0);
+  m:SetModel(file);
+  m:Show();
+end
+)lua";
+
+class TileDriverWorld : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::log::clear_recent();
+        quarnel_world::model_mat::parked::reset_for_tests();
+        engine::install_hierarchy_hooks(w);
+        portrait::booth_testing::add_model_asset_stores(w);
+        data.archive("model.MPQ", {{"World\\Tile\\Box.m2", box_model()}, {"World\\Tile\\Other.m2", box_model()}});
+        auto& server = *w.res_mut<engine::AssetServer>();
+        auto chain = data.shared();
+        server.register_source("mpq", [chain] { return std::make_unique<quarnel_assets::MpqAssetReader>(chain); });
+        server.register_loader(quarnel_assets::m2::M2ModelLoader{});
+        w.init_resource<quarnel_world::model_mat::ModelMaterials>();
+        w.insert_resource(quarnel_world::model_mat::LightBinding{});
+        w.init_resource<quarnel_world::rig_palette::RigPalettes>();
+        w.init_resource<quarnel_world::placements::ModelForms>();
+        w.init_resource<quarnel_world::mat_anim_table::MatAnimTable>();
+        w.init_resource<UiModelTiles>();
+        w.insert_non_send_resource(TileState{});
+        systems.run<&setup_tiles>("setup_tiles");
+
+        auto created = quarnel_ui::script::UiScript::create();
+        ASSERT_TRUE(created) << created.error().message;
+        created->set_screen_size(640, 480);
+        const auto ran = created->run(kPanes);
+        ASSERT_TRUE(ran) << ran.error().message;
+        w.insert_non_send_resource(std::move(*created));
+    }
+    void TearDown() override { quarnel_world::model_mat::parked::reset_for_tests(); }
+
+    quarnel_ui::script::UiScript& host() { return *w.res_mut<quarnel_ui::script::UiScript>(); }
+    TileState& state() { return *w.res_mut<TileState>(); }
+    UiModelTiles& tiles() { return *w.res_mut<UiModelTiles>(); }
+    // What the extraction writes for every shown pane, by its name.
+    void extract() {
+        for (const auto& pane : host().visible_model_panes()) {
+            const std::string name = host().frame_name(pane.handle.index, pane.handle.generation).value_or("");
+            TileRequest r = requests[name];
+            r.size_px = {100, 80};
+            tiles().requests[tile_key(pane.handle)] = r;
+        }
+    }
+    void frame() {
+        extract();
+        systems.run<&sync_tiles>("sync_tiles");
+        auto& server = *w.res_mut<engine::AssetServer>();
+        server.wait_idle();
+        server.apply(w);
+    }
+    std::optional<FrameHandle> handle_of(std::string_view name) {
+        for (const auto& pane : host().visible_model_panes())
+            if (host().frame_name(pane.handle.index, pane.handle.generation) == std::string(name)) return pane.handle;
+        return std::nullopt;
+    }
+    const Tile* tile_of(std::string_view name) {
+        const auto h = handle_of(name);
+        if (!h) return nullptr;
+        const auto it = state().tiles.find(tile_key(*h));
+        return it == state().tiles.end() ? nullptr : &it->second;
+    }
+
+    engine::World w;
+    quarnel_fixtures::MemoryChain data;
+    quarnel_app::testing::NamedSystems systems{w};
+    static TileRequest showing(std::string file) {
+        TileRequest r;
+        r.file = std::move(file);
+        return r;
+    }
+    std::map<std::string, TileRequest> requests{
+        {"TilePane1", showing("World\\Tile\\Box.mdx")},
+        {"TilePane2", showing("World\\Tile\\Box.mdx")},
+        {"TilePane3", showing("World\\Tile\\Other.mdx")},
+    };
+};
+
+TEST_F(TileDriverWorld, FramesOfOneFileShareOneLoadButEachGetsItsTileAndCell) {
+    for (int i = 0; i < 4; ++i) frame();
+    EXPECT_EQ(state().facts.size(), 2u);
+    EXPECT_TRUE(state().loading.empty());
+    ASSERT_EQ(state().tiles.size(), 3u);
+    const Tile* one = tile_of("TilePane1");
+    const Tile* two = tile_of("TilePane2");
+    ASSERT_TRUE(one && two);
+    EXPECT_EQ(one->model.id(), two->model.id());
+    EXPECT_NE(one->root, two->root);
+    EXPECT_TRUE(one->built && two->built);
+    EXPECT_EQ(tiles().width, 512u);
+    ASSERT_EQ(tiles().cells.size(), 3u);
+    EXPECT_EQ(tiles().cells.at(tile_key(*handle_of("TilePane1"))), (Cell{{2, 2}, {100, 80}}));
+    EXPECT_EQ(tiles().cells.at(tile_key(*handle_of("TilePane2"))), (Cell{{104, 2}, {100, 80}}));
+    EXPECT_TRUE(one->clip_slot.has_value());
+    EXPECT_NE(one->clip_slot, two->clip_slot);
+    // The clip row holds the cell.
+    EXPECT_EQ(w.res<quarnel_world::mat_anim_table::MatAnimTable>()->row(*one->clip_slot), glm::vec4(2, 2, 102, 82));
+}
+
+TEST_F(TileDriverWorld, AChangedFileOrLightReplacesTheTile) {
+    for (int i = 0; i < 4; ++i) frame();
+    const Tile* before = tile_of("TilePane1");
+    ASSERT_TRUE(before && before->built);
+    const engine::Entity old_root = before->root;
+    const uint16_t old_clip = *before->clip_slot;
+
+    // Another light: another slot, a new tile.
+    requests["TilePane1"].light.enabled = true;
+    frame();
+    const Tile* lit = tile_of("TilePane1");
+    ASSERT_TRUE(lit);
+    EXPECT_EQ(lit->light_slot, 1u);
+    EXPECT_NE(lit->root, old_root);
+    EXPECT_FALSE(w.alive(old_root));
+    // The old tile's clip slot went back to the table and was taken again first.
+    EXPECT_EQ(lit->clip_slot, std::optional<uint16_t>(old_clip));
+
+    // Unchanged: the same tile, not rebuilt.
+    const engine::Entity lit_root = lit->root;
+    frame();
+    EXPECT_EQ(tile_of("TilePane1")->root, lit_root);
+}
+
+TEST_F(TileDriverWorld, WithoutAnInterpreterNothingIsDrawnButTheTilesStay) {
+    for (int i = 0; i < 4; ++i) frame();
+    ASSERT_EQ(state().tiles.size(), 3u);
+    auto host_value = w.remove_resource<quarnel_ui::script::UiScript>();
+    ASSERT_TRUE(host_value);
+    systems.run<&sync_tiles>("sync_tiles");
+    EXPECT_TRUE(tiles().cells.empty());
+    EXPECT_EQ(state().tiles.size(), 3u);
+    for (auto [camera] : w.query<const engine::Camera&>()) EXPECT_FALSE(camera.active);
+}
+
+TEST_F(TileDriverWorld, UnseenTilesExpireAfter600Frames) {
+    for (int i = 0; i < 4; ++i) frame();
+    ASSERT_EQ(state().tiles.size(), 3u);
+    const auto gone = handle_of("TilePane3");
+    ASSERT_TRUE(gone);
+    ASSERT_TRUE(host().run("TilePane3:Hide()"));
+    const engine::Entity root = tile_of("TilePane1")->root;
+    for (int i = 0; i < 600; ++i) frame();
+    EXPECT_TRUE(state().tiles.contains(tile_key(*gone))) << "retired before 601 frames unseen";
+    frame();
+    EXPECT_FALSE(state().tiles.contains(tile_key(*gone)));
+    EXPECT_FALSE(tiles().requests.contains(tile_key(*gone)));
+    EXPECT_EQ(tile_of("TilePane1")->root, root);
+}
+
+}  // namespace
+}  // namespace quarnel_app::ui_models
