@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/app.hpp"
 #include "engine/assets/asset_app.hpp"
 #include "engine/core/env.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_app/pipe_warm.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
 #include "quarnel_world/mat_anim_table.hpp"
 #include "quarnel_world/rig_palette.hpp"
@@ -275,6 +277,21 @@ TEST(WarmTileCam, AnActiveTwinOnLayer23IntoItsOwnTransparentImage) {
     ASSERT_NE(proj, nullptr);
     ASSERT_TRUE(std::holds_alternative<engine::Ortho>(proj->p));
     EXPECT_EQ(std::get<engine::Ortho>(proj->p).area, glm::vec2(512, 512));
+}
+
+TEST(WarmTileCam, TheWarmUpPassGetsItsTileViewMaker) {
+    engine::App app;
+    app.world().init_resource<pipe_warm::WarmViewMakers>().booth = [](engine::World&) { return pipe_warm::WarmView{}; };
+    install_warm_tile_maker(app);
+    const auto* makers = app.world().res<pipe_warm::WarmViewMakers>();
+    ASSERT_TRUE(makers && makers->tile);
+    EXPECT_TRUE(makers->booth) << "the booth's maker stays";
+    const pipe_warm::WarmView view = makers->tile(app.world());
+    EXPECT_EQ(view.layers, engine::RenderLayers::only(23));
+    ASSERT_TRUE(app.world().alive(view.camera)) << "the camera is alive when the maker returns";
+    const auto* name = app.world().get<engine::Name>(view.camera);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->v, "pipe_warm orthographic twin camera");
 }
 
 TEST(TileTrace, OnExactlyForOne) {
