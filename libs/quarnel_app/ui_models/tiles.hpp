@@ -24,6 +24,7 @@
 #include "engine/scene/visibility.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
 #include "quarnel_m2/models/key_anim.hpp"
+#include "quarnel_m2/types.hpp"
 #include "quarnel_ui/widget/handles.hpp"
 #include "quarnel_ui/widget/kinds.hpp"
 #include "quarnel_world/lane/buffer.hpp"
@@ -37,6 +38,13 @@ struct AlphaAnim;
 }
 namespace quarnel_world::mat_anim_table {
 struct MatAnimTable;
+struct MatAnimMirrors;
+}
+namespace quarnel_world::rig_palette {
+struct RigPaletteMirrors;
+}
+namespace engine::gpu {
+class Device;
 }
 
 namespace quarnel_app::ui_models {
@@ -123,9 +131,27 @@ inline constexpr uint8_t kFirstPaneLayer = 26;  // + the pane camera's slot
 inline constexpr size_t kPaneCameras = 8;
 inline constexpr uint64_t kTileExpiryFrames = 601;  // a tile unseen this long is retired
 
+// Where a new light slot's buffer goes: the render device it is made on (none in a run without a
+// renderer: the slot then has no buffer and its panes draw with the world light) and the two
+// mirror tables that register it under the slot's name (either may be absent).
+struct TileLightTargets {
+    engine::gpu::Device* device = nullptr;
+    quarnel_world::rig_palette::RigPaletteMirrors* palettes = nullptr;
+    quarnel_world::mat_anim_table::MatAnimMirrors* mat_anims = nullptr;
+};
+
+// The light slot made for no fog and the interface's default light (disabled, omni, no direction,
+// white ambient and diffuse): slot 0.
+[[nodiscard]] TileLightKey default_tile_light_key();
+
 struct TileRig {
     std::vector<TileLight> lights;  // index = slot
     engine::RenderLayers layers;    // the tile camera's: {25}
+
+    // The slot whose key matches `key` exactly, made on first use (its light blob written into a
+    // fresh buffer registered under the slot's name). With the pool full a description it has not
+    // seen gets slot 0, with a warning every call.
+    size_t slot_for(const TileLightKey& key, const TileLightTargets& targets);
 };
 
 // On the orthographic tile camera.
@@ -143,16 +169,14 @@ struct AlphaPart {
     std::shared_ptr<const quarnel_m2::models::mat_anim::AlphaAnim> anim;
 };
 
-// The texture-coordinate animation of one model part: its rows in the material-animation table
-// (translation, rotation-and-scale), the texture offset of its material when it was built, its
-// private material and the tracks, shared with the model.
+// The texture-coordinate animation of one model part: its private material, the material-animation
+// table rows it writes (translation; rotation and scale) and the part's tracks, shared with the model.
 struct UvPart {
     std::optional<uint16_t> trans_slot;
-    std::array<float, 2> base{0, 0};
+    std::array<float, 2> base{0, 0};  // the material's texture offset at build time
     MaterialHandle material;
-    // The translation tracks: one track for every sequence, or one per sequence.
-    std::shared_ptr<const quarnel_m2::models::key_anim::KeyAnim<quarnel_m2::Vec2>> translation;
-    std::shared_ptr<const quarnel_m2::models::key_anim::SeqLoops<quarnel_m2::Vec2>> translation_seq;
+    std::shared_ptr<const quarnel_m2::models::key_anim::KeyAnim<quarnel_m2::Vec2>> translation;  // one track
+    std::shared_ptr<const quarnel_m2::models::key_anim::SeqLoops<quarnel_m2::Vec2>> translation_seq;  // per sequence
     std::shared_ptr<const quarnel_m2::models::key_anim::SeqLoops<quarnel_m2::Vec4>> rotation;
     std::shared_ptr<const quarnel_m2::models::key_anim::SeqLoops<quarnel_m2::Vec2>> scale;
     std::optional<uint16_t> affine_slot;
