@@ -25,17 +25,12 @@ namespace quarnel_app::ui_models {
 
 namespace {
 
-constexpr engine::log::Target kLog{"quarnel_app::ui_models"};
+constexpr engine::log::Target kDriverLog{"quarnel_app::ui_models"};
 using quarnel_assets::m2::M2Model;
 using quarnel_ui::script::modelframe::ModelPaneFrame;
 namespace pt = quarnel_world::particles;
 
 std::string frame_debug(FrameHandle h) { return fmt::format("FrameHandle {{ index: {}, generation: {} }}", h.index, h.generation); }
-
-template <class T>
-std::string debug_opt(const std::optional<T>& v) {
-    return v ? fmt::format("Some({})", *v) : std::string("None");
-}
 
 // One visible pane of this frame with its request.
 struct Entry {
@@ -55,11 +50,6 @@ bool same_portrait_projection(const engine::Projection& p, const portrait::frami
     if (!custom || !*custom) return false;
     const auto* have = dynamic_cast<const portrait::framing::GamePortraitProjection*>(custom->get());
     return have && *have == want;
-}
-
-bool same_ortho(const engine::Projection& p, const engine::Ortho& want) {
-    const auto* o = std::get_if<engine::Ortho>(&p.p);
-    return o && o->area == want.area && o->near == want.near && o->far == want.far;
 }
 
 void set_active(engine::Mut<engine::Camera>& camera, bool active) {
@@ -157,12 +147,12 @@ void animate_tile(LayoutCtx& c, const Entry& e, Tile& tile, const Cell& cell, co
         std::string alpha_list = "[";
         for (size_t i = 0; i < alphas.size(); ++i) alpha_list += fmt::format("{}{}", i ? ", " : "", alphas[i]);
         alpha_list += "]";
-        engine::log::info(kLog,
+        engine::log::info(kDriverLog,
                           "tile-trace: {} {} leg={} cell=({},{} {}x{}) px/unit={:.2f} pos_px/unit={:.2f} armed={} "
                           "cursor={:.3f}s slot={} clock={}ms light={} alphas={} rows=[{}]",
                           e.request.file, pane_name(c.script, e.frame), leg, cell.origin[0], cell.origin[1], cell.size[0],
-                          cell.size[1], e.request.px_per_unit, e.request.pos_px_per_unit, debug_opt(time.wanted), time.seconds,
-                          debug_opt(seq), e.pane.clock, light_text(tile, c.rig),
+                          cell.size[1], e.request.px_per_unit, e.request.pos_px_per_unit, debug_optional(time.wanted), time.seconds,
+                          debug_optional(seq), e.pane.clock, light_text(tile, c.rig),
                           alpha_list, c.table ? rows_text(tile, *c.table) : std::string());
     }
 }
@@ -222,7 +212,7 @@ void park_tiles(engine::Commands& commands, TileState& state, const UiModelTiles
         if (tile.parked == !active) continue;
         tile.parked = !active;
         if (trace)
-            engine::log::info(kLog, "tile-trace: tile {} {} — {} emitters", frame_debug(frame_of(key)),
+            engine::log::info(kDriverLog, "tile-trace: tile {} {} — {} emitters", frame_debug(frame_of(key)),
                               active ? "thawed" : "PARKED", tile.emitters.size());
         if (active) {
             commands.entity(tile.root).remove<quarnel_world::rig_anim::AnimParked>();
@@ -274,7 +264,7 @@ void exchange_facts(TileState& state, std::vector<std::string> wanted, engine::A
     std::vector<std::string> to_load;
     for (std::string& key : wanted) {
         if (const auto it = state.facts.find(key); it != state.facts.end()) {
-            if (trace) engine::log::info(kLog, "tile-trace: facts for {} answered from residency", key);
+            if (trace) engine::log::info(kDriverLog, "tile-trace: facts for {} answered from residency", key);
             answer(key, it->second.second);
         } else if (!state.loading.contains(key) && !state.failed.contains(key)) {
             to_load.push_back(std::move(key));
@@ -282,7 +272,7 @@ void exchange_facts(TileState& state, std::vector<std::string> wanted, engine::A
     }
     if (server)
         for (const std::string& key : to_load) {
-            if (trace) engine::log::info(kLog, "tile-trace: facts for {} wanted — loading the file", key);
+            if (trace) engine::log::info(kDriverLog, "tile-trace: facts for {} wanted — loading the file", key);
             state.loading.insert_or_assign(key, server->load<M2Model>(quarnel_assets::m2_url(key)));
         }
     for (auto it = state.loading.begin(); it != state.loading.end();) {
@@ -296,7 +286,7 @@ void exchange_facts(TileState& state, std::vector<std::string> wanted, engine::A
         }
         if (server) {
             if (auto why = server->load_error(it->second.id().untyped())) {
-                engine::log::warn(kLog, "ui_models: the model {} did not load: {}", it->first, *why);
+                engine::log::warn(kDriverLog, "ui_models: the model {} did not load: {}", it->first, *why);
                 state.failed.insert(it->first);
                 it = state.loading.erase(it);
                 continue;
@@ -339,7 +329,7 @@ void sync_tiles(engine::Commands commands, TileAssets assets, TileRender render,
         if (it == tiles.requests.end()) {
             if (trace) {
                 const std::variant<FrameHandle, quarnel_ui::widget::RegionHandle> target = pane.handle;
-                engine::log::info(kLog, "tile-trace: pane {} {} (under {}) on the paint list, not extracted yet",
+                engine::log::info(kDriverLog, "tile-trace: pane {} {} (under {}) on the paint list, not extracted yet",
                                   frame_debug(pane.handle), pane_name(ui, pane.handle),
                                   ui.target_owner_name(target).value_or(std::string()));
             }
@@ -347,7 +337,7 @@ void sync_tiles(engine::Commands commands, TileAssets assets, TileRender render,
         }
         if (it->second.size_px[0] == 0 || it->second.size_px[1] == 0) {
             if (trace)
-                engine::log::info(kLog, "tile-trace: {} pane {} has a zero rect", it->second.file, frame_debug(pane.handle));
+                engine::log::info(kDriverLog, "tile-trace: {} pane {} has a zero rect", it->second.file, frame_debug(pane.handle));
             continue;
         }
         work.push_back(Entry{pane.handle, it->second, pane, 0, std::nullopt});
@@ -390,7 +380,7 @@ void sync_tiles(engine::Commands commands, TileAssets assets, TileRender render,
         const std::string key = quarnel_ui::widget::kinds::model_key(e.request.file);
         const auto facts = state.facts.find(key);
         if (facts == state.facts.end()) {
-            if (trace) engine::log::info(kLog, "tile-trace: {} facts not landed (key {})", e.request.file, key);
+            if (trace) engine::log::info(kDriverLog, "tile-trace: {} facts not landed (key {})", e.request.file, key);
             continue;
         }
         const TileKey tk = tile_key(e.frame);

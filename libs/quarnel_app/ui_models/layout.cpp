@@ -119,13 +119,6 @@ std::array<float, 2> projection_terms(float fov, float aspect) {
     return {m11 / aspect, m11};
 }
 
-namespace {
-template <class T>
-std::string debug_opt(const std::optional<T>& v) {
-    return v ? fmt::format("Some({})", *v) : std::string("None");
-}
-}  // namespace
-
 std::string perspective_leg(std::optional<uint32_t> camera, uint8_t slot, uint32_t t_ms,
                             const quarnel_assets::m2::CameraPose& pose, const PaneFraming& f, const TileRequest& r) {
     const auto [m00, m11] = projection_terms(pose.fov, f.aspect);
@@ -133,7 +126,7 @@ std::string perspective_leg(std::optional<uint32_t> camera, uint8_t slot, uint32
     return fmt::format(
         "persp[cam {} slot {} t={}ms] fov={:.5f} aspect={:.4f} near={:.4f} far={:.3f} eye={:.3f},{:.3f},{:.3f} "
         "fwd={:.3f},{:.3f},{:.3f} root(s={:.4f} pos=Vec3({}, {}, {})) m00={:.4f} m11={:.4f}",
-        debug_opt(camera), slot, t_ms, pose.fov, f.aspect, pose.near_clip, pose.far_clip, f.eye.x, f.eye.y, f.eye.z,
+        debug_optional(camera), slot, t_ms, pose.fov, f.aspect, pose.near_clip, pose.far_clip, f.eye.x, f.eye.y, f.eye.z,
         f.forward.x, f.forward.y, f.forward.z, r.cam_scale, p.x, p.y, p.z, m00, m11);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -79,6 +80,12 @@ PaneFraming frame_perspective(const quarnel_assets::m2::CameraPose& pose, const 
 
 // The two projection terms the trace reports: m11 = 1 / tan(fov / (2 √(aspect² + 1))), m00 = m11 / aspect.
 std::array<float, 2> projection_terms(float fov, float aspect);
+
+// An optional in the trace's debug form: "Some(v)" or "None".
+template <class T>
+std::string debug_optional(const std::optional<T>& v) {
+    return v ? fmt::format("Some({})", *v) : std::string("None");
+}
 
 // The trace's leg text of a perspective tile.
 std::string perspective_leg(std::optional<uint32_t> camera, uint8_t slot, uint32_t t_ms,

@@ -1,4 +1,5 @@
 #include "quarnel_app/ui_models/scene.hpp"
+#include "quarnel_app/ui_models/layout.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -31,7 +32,7 @@ namespace rp = quarnel_world::rig_palette;
 namespace pl = quarnel_world::placements;
 using quarnel_assets::m2::M2Model;
 
-constexpr engine::log::Target kLog{"quarnel_app::ui_models"};
+constexpr engine::log::Target kSceneLog{"quarnel_app::ui_models"};
 
 // One part's private material and animation, before anything is spawned.
 struct PartPlan {
@@ -92,8 +93,6 @@ std::optional<PartPlan> plan_part(const quarnel_assets::model::ModelSubmesh& sub
     return plan;
 }
 
-std::string opt_slot(std::optional<uint16_t> s) { return s ? fmt::format("Some({})", *s) : std::string("None"); }
-
 }  // namespace
 
 TileBuild build_tile_scene(engine::Commands& commands, Tile& tile, const TileRequest& request, std::string_view pane_name,
@@ -101,11 +100,11 @@ TileBuild build_tile_scene(engine::Commands& commands, Tile& tile, const TileReq
     // 1. The model.
     const M2Model* model = stores.models ? stores.models->get(tile.model.id()) : nullptr;
     if (!model) {
-        if (trace) engine::log::info(kLog, "tile-trace: {} asset not resident", request.file);
+        if (trace) engine::log::info(kSceneLog, "tile-trace: {} asset not resident", request.file);
         return TileBuild::NotResident;
     }
     auto waiting = [&] {
-        if (trace) engine::log::info(kLog, "tile-trace: {} waiting on materials", request.file);
+        if (trace) engine::log::info(kSceneLog, "tile-trace: {} waiting on materials", request.file);
         return TileBuild::WaitingOnMaterials;
     };
 
@@ -206,12 +205,12 @@ TileBuild build_tile_scene(engine::Commands& commands, Tile& tile, const TileReq
     std::move(booth_rig).finish(commands);
 
     // 13. The lines.
-    engine::log::debug(kLog, "ui_models: tile built for {} on pane {} — {} parts, {} emitters, {} animated alphas",
+    engine::log::debug(kSceneLog, "ui_models: tile built for {} on pane {} — {} parts, {} emitters, {} animated alphas",
                        request.file, pane_name, model->submeshes.size(), fx.entities.size(), alpha_parts.size());
     if (trace)
         for (size_t n = 0; n < uv_parts.size(); ++n)
-            engine::log::info(kLog, "tile-trace: {} uv part {}: trans slot {} affine slot {}", request.file, n,
-                              opt_slot(uv_parts[n]->trans_slot), opt_slot(uv_parts[n]->affine_slot));
+            engine::log::info(kSceneLog, "tile-trace: {} uv part {}: trans slot {} affine slot {}", request.file, n,
+                              debug_optional(uv_parts[n]->trans_slot), debug_optional(uv_parts[n]->affine_slot));
 
     // 14. The records.
     tile.alpha_parts = std::move(alpha_parts);

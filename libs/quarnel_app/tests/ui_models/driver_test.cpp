@@ -104,7 +104,8 @@ protected:
     size_t warnings_naming(std::string_view key) {
         const auto lines = engine::log::recent();
         return size_t(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
-            return l.find("WARN") != std::string::npos && l.find(key) != std::string::npos;
+            return l.find("WARN") != std::string::npos && l.find("ui_models: the model") != std::string::npos &&
+                   l.find(key) != std::string::npos;
         }));
     }
 
