@@ -11,11 +11,13 @@
 #include "quarnel_app/tests/portrait/booth_world.hpp"
 #include "quarnel_app/ui_models/driver.hpp"
 #include "quarnel_app/ui_models/rig.hpp"
+#include "quarnel_app/portrait/framing.hpp"
 #include "quarnel_ui/script/modelframe/panes.hpp"
 #include "quarnel_assets/m2/model.hpp"
 #include "quarnel_assets/mpq_source.hpp"
 #include "quarnel_app/tests/named_systems.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
+#include "quarnel_world/rig_anim/pose.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "tests/fixtures/m2_builder.hpp"
 #include "tests/fixtures/memory_chain.hpp"
@@ -75,6 +77,25 @@ std::vector<uint8_t> box_model() {
     b.bones({bone});
     quarnel_fixtures::M2SequenceSpec seq;
     b.sequences({seq, seq});
+    b.bbox({0, 0, 0}, {1, 1, 1}, 0.9f);
+    return b.build();
+}
+
+// The box with one camera of its own, two units in front of it.
+std::vector<uint8_t> seen_box_model() {
+    quarnel_fixtures::M2Builder b;
+    quarnel_fixtures::m2_add_quad(b, {});
+    quarnel_fixtures::M2BoneSpec bone;
+    b.bones({bone});
+    b.sequences({quarnel_fixtures::M2SequenceSpec{}});
+    quarnel_fixtures::M2CameraSpec camera;
+    camera.fov = 0.9f;
+    camera.near_clip = 0.2f;
+    camera.far_clip = 50.0f;
+    camera.position_base = {2.0f, 0.5f, 0.5f};
+    camera.target_base = {0.0f, 0.5f, 0.5f};
+    b.cameras({camera});
+    b.u16_array(quarnel_fixtures::m2_header::camera_lookup, {0});
     b.bbox({0, 0, 0}, {1, 1, 1}, 0.9f);
     return b.build();
 }
@@ -168,7 +189,7 @@ protected:
         quarnel_world::model_mat::parked::reset_for_tests();
         engine::install_hierarchy_hooks(w);
         portrait::booth_testing::add_model_asset_stores(w);
-        data.archive("model.MPQ", {{"World\\Tile\\Box.m2", box_model()}, {"World\\Tile\\Other.m2", box_model()}});
+        data.archive("model.MPQ", {{"World\\Tile\\Box.m2", box_model()}, {"World\\Tile\\Other.m2", seen_box_model()}});
         auto& server = *w.res_mut<engine::AssetServer>();
         auto chain = data.shared();
         server.register_source("mpq", [chain] { return std::make_unique<quarnel_assets::MpqAssetReader>(chain); });
@@ -198,9 +219,7 @@ protected:
     void extract() {
         for (const auto& pane : host().visible_model_panes()) {
             const std::string name = host().frame_name(pane.handle.index, pane.handle.generation).value_or("");
-            TileRequest r = requests[name];
-            r.size_px = {100, 80};
-            tiles().requests[tile_key(pane.handle)] = r;
+            tiles().requests[tile_key(pane.handle)] = requests[name];
         }
     }
     void frame() {
@@ -228,6 +247,7 @@ protected:
     static TileRequest showing(std::string file) {
         TileRequest r;
         r.file = std::move(file);
+        r.size_px = {100, 80};
         return r;
     }
     std::map<std::string, TileRequest> requests{
@@ -306,6 +326,110 @@ TEST_F(TileDriverWorld, UnseenTilesExpireAfter600Frames) {
     EXPECT_FALSE(state().tiles.contains(tile_key(*gone)));
     EXPECT_FALSE(tiles().requests.contains(tile_key(*gone)));
     EXPECT_EQ(tile_of("TilePane1")->root, root);
+}
+
+
+TEST_F(TileDriverWorld, ABuildWaitingOnTheWorldLightHoldsNoTableSlots) {
+    auto binding = w.remove_resource<quarnel_world::model_mat::LightBinding>();
+    ASSERT_TRUE(binding);
+    for (int i = 0; i < 20; ++i) frame();
+    ASSERT_EQ(state().tiles.size(), 3u);
+    for (const auto& [key, tile] : state().tiles) EXPECT_FALSE(tile.built);
+    const auto* table = w.res<quarnel_world::mat_anim_table::MatAnimTable>();
+    EXPECT_EQ(table->next, 1u);
+    EXPECT_TRUE(table->free_slots.empty());
+    EXPECT_TRUE(tiles().cells.empty());
+
+    w.insert_resource(*binding);
+    frame();
+    for (const auto& [key, tile] : state().tiles) EXPECT_TRUE(tile.built);
+    EXPECT_EQ(w.res<quarnel_world::mat_anim_table::MatAnimTable>()->next, 4u) << "one clip slot per tile";
+}
+
+TEST_F(TileDriverWorld, ATileWithoutACellIsParkedUntilOneIsFree) {
+    requests["TilePane1"].size_px = {4000, 4000};
+    requests["TilePane2"].size_px = {4000, 4000};
+    for (int i = 0; i < 4; ++i) frame();
+    EXPECT_EQ(tiles().width, 4096u);
+    const auto first = handle_of("TilePane1"), second = handle_of("TilePane2");
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(tiles().cells.contains(tile_key(*first)));
+    EXPECT_FALSE(tiles().cells.contains(tile_key(*second)));
+    const Tile* pushed = tile_of("TilePane2");
+    ASSERT_TRUE(pushed && pushed->built);
+    EXPECT_TRUE(pushed->parked);
+    EXPECT_EQ(*w.get<engine::Visibility>(pushed->root), engine::Visibility::Hidden);
+    EXPECT_TRUE(w.get<quarnel_world::rig_anim::AnimParked>(pushed->root));
+    EXPECT_FALSE(tile_of("TilePane1")->parked);
+    EXPECT_FALSE(w.get<quarnel_world::rig_anim::AnimParked>(tile_of("TilePane1")->root));
+
+    // The first is hidden: the second gets the cell and is thawed.
+    ASSERT_TRUE(host().run("TilePane1:Hide()"));
+    frame();
+    frame();
+    const Tile* thawed = &state().tiles.at(tile_key(*second));
+    EXPECT_TRUE(tiles().cells.contains(tile_key(*second)));
+    EXPECT_FALSE(thawed->parked);
+    EXPECT_EQ(*w.get<engine::Visibility>(thawed->root), engine::Visibility::Visible);
+    EXPECT_FALSE(w.get<quarnel_world::rig_anim::AnimParked>(thawed->root));
+    EXPECT_TRUE(state().tiles.at(tile_key(*first)).parked);
+}
+
+TEST_F(TileDriverWorld, TheAtlasGoesToZeroWithTheLastTileAndComesBackAsANewImage) {
+    for (int i = 0; i < 4; ++i) frame();
+    ASSERT_TRUE(tiles().atlas);
+    const auto old_atlas = tiles().atlas->id();
+    bool ortho_active = false;
+    for (auto [camera, marker] : w.query<const engine::Camera&, const TileCamera&>()) ortho_active = camera.active;
+    EXPECT_TRUE(ortho_active);
+
+    ASSERT_TRUE(host().run("TilePane1:Hide(); TilePane2:Hide(); TilePane3:Hide()"));
+    frame();
+    EXPECT_EQ(tiles().width, 0u);
+    EXPECT_EQ(tiles().height, 0u);
+    EXPECT_TRUE(tiles().cells.empty());
+    EXPECT_TRUE(tiles().atlas) << "the image is kept";
+    for (auto [camera, marker] : w.query<const engine::Camera&, const TileCamera&>()) EXPECT_FALSE(camera.active);
+
+    ASSERT_TRUE(host().run("TilePane2:Show()"));
+    frame();
+    EXPECT_EQ(tiles().width, 512u);
+    ASSERT_TRUE(tiles().atlas);
+    EXPECT_NE(tiles().atlas->id(), old_atlas);
+}
+
+
+TEST_F(TileDriverWorld, APaneFramedByItsModelsCameraIsDrawnByAPaneCameraInItsCell) {
+    requests["TilePane3"].camera = 0;
+    requests["TilePane2"].camera = 5;  // a camera its model does not have
+    for (int i = 0; i < 4; ++i) frame();
+    const Tile* seen = tile_of("TilePane3");
+    const Tile* missing = tile_of("TilePane2");
+    ASSERT_TRUE(seen && missing);
+    // Slots go in visible order: the pane whose camera is missing still takes one.
+    EXPECT_EQ(missing->cam_slot, std::optional<uint8_t>(0));
+    EXPECT_EQ(seen->cam_slot, std::optional<uint8_t>(1));
+    EXPECT_EQ(w.get<engine::RenderLayers>(seen->root)->mask, engine::RenderLayers::only(27).mask);
+    EXPECT_EQ(w.get<engine::RenderLayers>(missing->root)->mask, engine::RenderLayers::only(26).mask);
+    const Cell cell = tiles().cells.at(tile_key(*handle_of("TilePane3")));
+    EXPECT_TRUE(tiles().cells.contains(tile_key(*handle_of("TilePane2"))));
+    for (auto [slot, camera, projection] :
+         w.query<const TilePerspectiveCamera&, const engine::Camera&, const engine::Projection&>()) {
+        SCOPED_TRACE(int(slot.index));
+        EXPECT_EQ(camera.active, slot.index == 1);
+        if (slot.index != 1) continue;
+        ASSERT_TRUE(camera.viewport);
+        EXPECT_EQ(camera.viewport->pos, glm::uvec2(cell.origin[0], cell.origin[1]));
+        EXPECT_EQ(camera.viewport->size, glm::uvec2(cell.size[0], cell.size[1]));
+        ASSERT_TRUE(tiles().atlas);
+        EXPECT_EQ(camera.target.image, *tiles().atlas);
+        const auto* custom = std::get_if<std::shared_ptr<engine::CustomProjection>>(&projection.p);
+        ASSERT_TRUE(custom && *custom);
+        const auto* portrait = dynamic_cast<const portrait::framing::GamePortraitProjection*>(custom->get());
+        ASSERT_TRUE(portrait);
+        EXPECT_FLOAT_EQ(portrait->aspect, 100.0f / 80.0f);
+        EXPECT_FLOAT_EQ(portrait->fov, 0.9f);
+    }
 }
 
 }  // namespace
