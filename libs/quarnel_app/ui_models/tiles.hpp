@@ -23,8 +23,6 @@
 #include "engine/render/image.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
-#include "quarnel_m2/models/key_anim.hpp"
-#include "quarnel_m2/types.hpp"
 #include "quarnel_ui/widget/handles.hpp"
 #include "quarnel_ui/widget/kinds.hpp"
 #include "quarnel_world/lane/buffer.hpp"
@@ -35,6 +33,12 @@ struct M2Model;
 }
 namespace quarnel_m2::models::mat_anim {
 struct AlphaAnim;
+}
+namespace quarnel_m2::models::key_anim {
+template <class T>
+struct KeyAnim;
+template <class T>
+struct SeqLoops;
 }
 namespace quarnel_world::mat_anim_table {
 struct MatAnimTable;
@@ -175,10 +179,12 @@ struct UvPart {
     std::optional<uint16_t> trans_slot;
     std::array<float, 2> base{0, 0};  // the material's texture offset at build time
     MaterialHandle material;
-    std::shared_ptr<const quarnel_m2::models::key_anim::KeyAnim<quarnel_m2::Vec2>> translation;  // one track
-    std::shared_ptr<const quarnel_m2::models::key_anim::SeqLoops<quarnel_m2::Vec2>> translation_seq;  // per sequence
-    std::shared_ptr<const quarnel_m2::models::key_anim::SeqLoops<quarnel_m2::Vec4>> rotation;
-    std::shared_ptr<const quarnel_m2::models::key_anim::SeqLoops<quarnel_m2::Vec2>> scale;
+    // The tracks as the model's part holds them (two-component translation and scale, quaternion
+    // rotation); translation is one track or one per sequence.
+    std::shared_ptr<const quarnel_m2::models::key_anim::KeyAnim<std::array<float, 2>>> translation;
+    std::shared_ptr<const quarnel_m2::models::key_anim::SeqLoops<std::array<float, 2>>> translation_seq;
+    std::shared_ptr<const quarnel_m2::models::key_anim::SeqLoops<std::array<float, 4>>> rotation;
+    std::shared_ptr<const quarnel_m2::models::key_anim::SeqLoops<std::array<float, 2>>> scale;
     std::optional<uint16_t> affine_slot;
 };
 
