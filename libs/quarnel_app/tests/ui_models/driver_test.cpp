@@ -18,6 +18,8 @@
 #include "quarnel_app/tests/named_systems.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
+#include "quarnel_world/mesh_tag.hpp"
+#include "quarnel_world/rig_palette.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "tests/fixtures/m2_builder.hpp"
 #include "tests/fixtures/memory_chain.hpp"
@@ -70,10 +72,12 @@ TEST(TileDriver, TilesAreKeptOnlyForTheSameModelTextureLightAndCamera) {
     EXPECT_FALSE(tile_expired(5, 9));  // seen later than now: taken as just seen
 }
 
+// A card on one bone that rocks a little, with two sequences.
 std::vector<uint8_t> box_model() {
     quarnel_fixtures::M2Builder b;
     quarnel_fixtures::m2_add_quad(b, {});
     quarnel_fixtures::M2BoneSpec bone;
+    bone.rotation = quarnel_fixtures::M2TrackSpec::quat({{0, {0, 0, 0, 1}}, {500, {0.0436f, 0, 0, 0.999f}}});
     b.bones({bone});
     quarnel_fixtures::M2SequenceSpec seq;
     b.sequences({seq, seq});
@@ -96,6 +100,14 @@ std::vector<uint8_t> seen_box_model() {
     camera.target_base = {0.0f, 0.5f, 0.5f};
     b.cameras({camera});
     b.u16_array(quarnel_fixtures::m2_header::camera_lookup, {0});
+    b.bbox({0, 0, 0}, {1, 1, 1}, 0.9f);
+    return b.build();
+}
+
+// The box without a skeleton.
+std::vector<uint8_t> flat_box_model() {
+    quarnel_fixtures::M2Builder b;
+    quarnel_fixtures::m2_add_quad(b, {});
     b.bbox({0, 0, 0}, {1, 1, 1}, 0.9f);
     return b.build();
 }
@@ -189,7 +201,8 @@ protected:
         quarnel_world::model_mat::parked::reset_for_tests();
         engine::install_hierarchy_hooks(w);
         portrait::booth_testing::add_model_asset_stores(w);
-        data.archive("model.MPQ", {{"World\\Tile\\Box.m2", box_model()}, {"World\\Tile\\Other.m2", seen_box_model()}});
+        data.archive("model.MPQ", {{"World\\Tile\\Box.m2", box_model()}, {"World\\Tile\\Other.m2", seen_box_model()},
+                                   {"World\\Tile\\Flat.m2", flat_box_model()}});
         auto& server = *w.res_mut<engine::AssetServer>();
         auto chain = data.shared();
         server.register_source("mpq", [chain] { return std::make_unique<quarnel_assets::MpqAssetReader>(chain); });
@@ -430,6 +443,37 @@ TEST_F(TileDriverWorld, APaneFramedByItsModelsCameraIsDrawnByAPaneCameraInItsCel
         EXPECT_FLOAT_EQ(portrait->aspect, 100.0f / 80.0f);
         EXPECT_FLOAT_EQ(portrait->fov, 0.9f);
     }
+}
+
+
+TEST_F(TileDriverWorld, ASkinnedModelGetsAStoppedPlayerAndAStaticOneNoRig) {
+    requests["TilePane3"].file = "World\\Tile\\Flat.mdx";
+    ASSERT_TRUE(host().run("TilePane3:SetModel('World\\\\Tile\\\\Flat.mdx')"));
+    for (int i = 0; i < 5; ++i) frame();
+    const Tile* rigged = tile_of("TilePane1");
+    const Tile* flat = tile_of("TilePane3");
+    ASSERT_TRUE(rigged && flat);
+    ASSERT_TRUE(rigged->built && flat->built);
+    EXPECT_EQ(flat->key, "world/tile/flat");
+
+    const auto* player = w.get<engine::AnimationPlayer>(rigged->root);
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(w.get<quarnel_world::rig_anim::RigPose>(rigged->root));
+    EXPECT_FALSE(rigged->seq_nodes.empty());
+    // The pane's play head (sequence 0 at 0 ms) started it paused; the driver only seeks.
+    EXPECT_EQ(rigged->armed, std::optional<uint16_t>(0));
+    for (const auto& [node, active] : player->playing_animations()) EXPECT_TRUE(active.paused);
+
+    EXPECT_FALSE(w.get<engine::AnimationPlayer>(flat->root));
+    EXPECT_FALSE(w.get<quarnel_world::rig_anim::RigPose>(flat->root));
+    EXPECT_FALSE(w.get<quarnel_world::rig_palette::RigSkin>(flat->root));
+    EXPECT_TRUE(flat->seq_nodes.empty());
+    const auto* kids = w.get<engine::Children>(flat->root);
+    ASSERT_TRUE(kids);
+    ASSERT_EQ(kids->to_vector().size(), 1u) << "one part";
+    const engine::Entity part = kids->to_vector().front();
+    EXPECT_EQ(w.get<engine::MeshTag>(part)->v, quarnel_world::mesh_tag::spawn_tag(0, 1.0f));
+    EXPECT_TRUE(w.get<engine::NoFrustumCulling>(part));
 }
 
 }  // namespace
