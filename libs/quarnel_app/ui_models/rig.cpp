@@ -161,6 +161,12 @@ LightBlob tile_light_blob(const TileLightKey& key) {
 }
 
 size_t TileRig::slot_for(const TileLightKey& key, const TileLightTargets& targets) {
+    if (key.has_nan()) {
+        if (!told_nan)
+            engine::log::warn(kRigLog, "ui_models: a pane's SetLight/fog holds a value that is not a number \xE2\x80\x94 drawn with the default light");
+        told_nan = true;
+        return 0;
+    }
     for (size_t i = 0; i < lights.size(); ++i)
         if (lights[i].key.matches(key)) return i;
     if (lights.size() >= kMaxTileLights) {

@@ -2,6 +2,8 @@
 // retirement of a tile (its table slots back, its scene gone).
 #include "quarnel_app/ui_models/tiles.hpp"
 
+#include <cmath>
+
 #include "engine/scene/hierarchy.hpp"
 #include "quarnel_world/mat_anim_table.hpp"
 
@@ -24,6 +26,14 @@ bool TileLightKey::matches(const TileLightKey& other) const {
     const ModelLight& b = other.light;
     return a.enabled == b.enabled && a.omni == b.omni && same_floats(a.vector, b.vector) && same_floats(a.ambient, b.ambient) &&
            same_floats(a.diffuse, b.diffuse);
+}
+
+bool TileLightKey::has_nan() const {
+    const auto any_nan = [](const std::array<float, 3>& v) {
+        return std::isnan(v[0]) || std::isnan(v[1]) || std::isnan(v[2]);
+    };
+    if (fog && (std::isnan(fog->near) || std::isnan(fog->far))) return true;
+    return any_nan(light.vector) || any_nan(light.ambient) || any_nan(light.diffuse);
 }
 
 TileLightKey default_tile_light_key() {

@@ -112,6 +112,8 @@ struct TileLightKey {
     ModelLight light;
     // Exact comparison: fog colours as one word, floats by value (NaN never matches, 0 == -0).
     [[nodiscard]] bool matches(const TileLightKey& other) const;
+    // Whether any of the key's floats is not a number (such a key matches no slot, not even its own).
+    [[nodiscard]] bool has_nan() const;
 };
 
 // One light slot of the pool.
@@ -151,10 +153,13 @@ struct TileLightTargets {
 struct TileRig {
     std::vector<TileLight> lights;  // index = slot
     engine::RenderLayers layers;    // the tile camera's: {25}
+    bool told_nan = false;          // a light that is not a number was reported
 
     // The slot whose key matches `key` exactly, made on first use (its light blob written into a
     // fresh buffer registered under the slot's name). With the pool full a description it has not
-    // seen gets slot 0, with a warning every call.
+    // seen gets slot 0, with a warning every call. A description holding a NaN would never find
+    // the slot made for it and would take a new one every frame until the pool is full: it gets
+    // slot 0 (told once) and makes nothing.
     size_t slot_for(const TileLightKey& key, const TileLightTargets& targets);
 };
 

@@ -105,6 +105,23 @@ TEST(TileLightPool, SlotsAreFoundMadeOnceAndFallBackToSlotZeroWhenFull) {
     EXPECT_EQ(rig.lights.size(), kMaxTileLights);
 }
 
+TEST(TileLightPool, ALightThatIsNotANumberTakesNoSlotOfItsOwn) {
+    // Matched by value it would never find the slot made for it: one new slot a frame until the
+    // pool is full, and the pane's tile rebuilt every frame for its changing slot.
+    TileRig rig;
+    const TileLightTargets none;
+    (void)rig.slot_for(default_tile_light_key(), none);
+    TileLightKey fog_nan = fogged(10);
+    fog_nan.fog->far = std::nanf("");
+    engine::log::clear_recent();
+    for (const TileLightKey& key : {directional({std::nanf(""), 0, 1}), fog_nan}) {
+        for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(rig.slot_for(key, none), 0u);
+    }
+    EXPECT_EQ(rig.lights.size(), 1u);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("holds a value that is not a number"), 1u) << "told once";
+    EXPECT_EQ(rig.slot_for(fogged(10), none), 1u) << "the pool keeps its room for real descriptions";
+}
+
 struct BlobFacts {
     glm::vec3 ambient;  // row 0
     glm::vec3 probe_dc;
