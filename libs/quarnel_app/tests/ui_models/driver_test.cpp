@@ -112,6 +112,33 @@ std::vector<uint8_t> flat_box_model() {
     return b.build();
 }
 
+// A card that fades in over its first half second and whose texture slides one width a second.
+std::vector<uint8_t> lively_model() {
+    using quarnel_fixtures::M2TrackSpec;
+    quarnel_fixtures::M2Builder b;
+    quarnel_fixtures::M2TextureSpec texture;
+    texture.flags = 0;
+    texture.name = "World\\Tile\\Lively.blp";
+    quarnel_fixtures::m2_add_quad(b, {texture});
+    // The quad's batch, now with the texture transform and the transparency.
+    quarnel_fixtures::M2ViewSpec view;
+    view.vertex_lookup = {0, 1, 2, 3};
+    view.triangles = {0, 1, 2, 2, 1, 3};
+    view.sections.push_back({0, 0, 4, 0, 6});
+    quarnel_fixtures::M2BatchSpec batch;
+    batch.transform_combo = 0;
+    view.batches.push_back(batch);
+    b.views({view});
+    quarnel_fixtures::M2BoneSpec bone;
+    b.bones({bone});
+    b.sequences({quarnel_fixtures::M2SequenceSpec{}});
+    b.transparencies({M2TrackSpec::fix16({{0, 0.0f}, {500, 1.0f}})});
+    b.texture_transforms({{M2TrackSpec::vec3({{0, {0, 0, 0}}, {1000, {1, 0, 0}}}), M2TrackSpec::quat({}), M2TrackSpec::vec3({})}});
+    b.u16_array(quarnel_fixtures::m2_header::texture_transform_lookup, {0});
+    b.bbox({0, 0, 0}, {1, 1, 1}, 0.9f);
+    return b.build();
+}
+
 class TileFacts : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -202,7 +229,8 @@ protected:
         engine::install_hierarchy_hooks(w);
         portrait::booth_testing::add_model_asset_stores(w);
         data.archive("model.MPQ", {{"World\\Tile\\Box.m2", box_model()}, {"World\\Tile\\Other.m2", seen_box_model()},
-                                   {"World\\Tile\\Flat.m2", flat_box_model()}});
+                                   {"World\\Tile\\Flat.m2", flat_box_model()},
+                                   {"World\\Tile\\Lively.m2", lively_model()}});
         auto& server = *w.res_mut<engine::AssetServer>();
         auto chain = data.shared();
         server.register_source("mpq", [chain] { return std::make_unique<quarnel_assets::MpqAssetReader>(chain); });
@@ -474,6 +502,35 @@ TEST_F(TileDriverWorld, ASkinnedModelGetsAStoppedPlayerAndAStaticOneNoRig) {
     const engine::Entity part = kids->to_vector().front();
     EXPECT_EQ(w.get<engine::MeshTag>(part)->v, quarnel_world::mesh_tag::spawn_tag(0, 1.0f));
     EXPECT_TRUE(w.get<engine::NoFrustumCulling>(part));
+}
+
+
+TEST_F(TileDriverWorld, ThePlayHeadDrivesAlphaAndTextureRows) {
+    requests["TilePane3"].file = "World\\Tile\\Lively.mdx";
+    ASSERT_TRUE(host().run("TilePane3:SetModel('World\\\\Tile\\\\Lively.mdx'); TilePane3:SetSequenceTime(0, 0)"));
+    for (int i = 0; i < 5; ++i) frame();
+    const Tile* tile = tile_of("TilePane3");
+    ASSERT_TRUE(tile && tile->built);
+    ASSERT_EQ(tile->alpha_parts.size(), 1u);
+    ASSERT_EQ(tile->uv_parts.size(), 1u);
+    const UvPart& uv = *tile->uv_parts.front();
+    ASSERT_TRUE(uv.trans_slot);
+    EXPECT_FALSE(uv.affine_slot);
+    const engine::Entity part = tile->alpha_parts.front().entity;
+    const auto row = [&] { return w.res<quarnel_world::mat_anim_table::MatAnimTable>()->row(*uv.trans_slot); };
+
+    // At 0 ms the part is fully transparent: hidden; the texture has not moved.
+    EXPECT_EQ(*w.get<engine::Visibility>(part), engine::Visibility::Hidden);
+    EXPECT_EQ(row(), glm::vec4(-uv.base[0], -uv.base[1], 0, 0));
+
+    ASSERT_TRUE(host().run("TilePane3:SetSequenceTime(0, 250)"));
+    frame();
+    EXPECT_EQ(*w.get<engine::Visibility>(part), engine::Visibility::Inherited);
+    EXPECT_EQ(row(), glm::vec4(0.25f - uv.base[0], -uv.base[1], 0, 0));
+
+    ASSERT_TRUE(host().run("TilePane3:SetSequenceTime(0, 0)"));
+    frame();
+    EXPECT_EQ(*w.get<engine::Visibility>(part), engine::Visibility::Hidden) << "hidden again at alpha 0";
 }
 
 }  // namespace
