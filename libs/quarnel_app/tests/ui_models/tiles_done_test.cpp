@@ -102,7 +102,7 @@ std::optional<engine::Image> read_back(engine::App& app, const engine::Handle<en
     return shot;
 }
 
-// The card, a fifth of the frame's width from its lower-left corner, half the frame wide.
+// The card, half the frame wide, a quarter of the frame in from its lower-left corner.
 constexpr std::string_view kCardFrame = R"lua(
 local m = CreateFrame("Model", "TileCardFrame", UIParent);
 m:SetWidth(128);
