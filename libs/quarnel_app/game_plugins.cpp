@@ -27,6 +27,7 @@
 #include "quarnel_app/pipe_warm.hpp"
 #include "quarnel_app/poi_marker/poi_marker.hpp"
 #include "quarnel_app/portrait/plugin.hpp"
+#include "quarnel_app/ui_models/plugin.hpp"
 #include "quarnel_app/quest_markers/plugin.hpp"
 #include "quarnel_app/raid_marks/raid_marks.hpp"
 #include "quarnel_app/ui_layout/plugin.hpp"
@@ -181,7 +182,7 @@ const std::vector<Member>& members() {
         {"PlayerUiPlugin", make<ui_pass::PlayerUiPlugin>},
         {"WorldBackdropPlugin", make<world_backdrop::WorldBackdropPlugin>},
         {"MinimapPlugin", make<minimap::MinimapPlugin>},
-        {"UiModelsPlugin", nullptr},
+        {"UiModelsPlugin", make<ui_models::UiModelsPlugin>},
         {"AreaPlugin", make<area::AreaPlugin>},
         {"AreaPoiPlugin", make<area_poi::AreaPoiPlugin>},
         {"WorldStateUiPlugin", make<world_state_ui::WorldStateUiPlugin>},

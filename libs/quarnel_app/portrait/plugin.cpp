@@ -93,8 +93,9 @@ void PortraitPlugin::build(engine::App& app) {
     app.add_systems(engine::Update, engine::system<&booth::face_booth_billboards>("quarnel_app::portrait::booth::face_booth_billboards"));
     app.add_systems(engine::Update, engine::system<&booth::push_booth_mat_alpha>("quarnel_app::portrait::booth::push_booth_mat_alpha")
                                         .after(kSampleMatAnim));
-    // 9. The creation test driver and the pose trace.
+    // 9. The creation test driver, the booth dump and the pose trace.
     app.add_systems(engine::Update, engine::system<&glue_booth::drive_create_test>("quarnel_app::portrait::glue_booth::drive_create_test"));
+    app.add_systems(engine::Update, engine::system<&test_bake::dump_booth_target>("quarnel_app::portrait::test_bake::dump_booth_target"));
     app.add_systems(engine::Update, engine::system<&log_booth_pose>("quarnel_app::portrait::log_booth_pose"));
     // The warm-up pass's booth.
     app.world().init_resource<pipe_warm::WarmViewMakers>().booth = &make_warm_booth;

@@ -16,6 +16,7 @@
 #include "quarnel_app/portrait/booth/scene.hpp"
 #include "quarnel_app/portrait/framing.hpp"
 #include "quarnel_app/portrait/registry.hpp"
+#include "quarnel_app/ui_models/dump.hpp"
 #include "quarnel_assets/paths.hpp"
 #include "quarnel_world/model_mat/batch.hpp"
 
@@ -174,6 +175,35 @@ void sync_test_portraits(engine::Commands commands, engine::Res<Booths> booths, 
         commands.entity(doll->stage).insert_or_warn(turned);
     }
     st.done = true;
+}
+
+void dump_booth_target(engine::Commands commands, engine::ResMut<Booths> booths,
+                       engine::Option<engine::Res<engine::RealTime>> clock, engine::Local<BoothDumpStep> step) {
+    if (step->step == BoothDumpStep::kFinished) return;
+    const auto setting = ui_models::booth_dump_setting();
+    if (!setting) return;
+    if (step->step == 0 && !ui_models::delay_passed(setting->seconds, clock)) return;
+    Booth* booth = booths.bypass_change_detection().find(setting->booth);
+    const std::string name = engine::log::quoted(setting->booth);
+    if (!booth) {
+        engine::log::warn(kLog, "QUARNEL_BOOTH_DUMP: no booth named {}", name);
+        step->step = BoothDumpStep::kFinished;
+        return;
+    }
+    // Awake for the next frames (a longer wake is left as it is), so the target holds this frame's
+    // picture when it is read back.
+    if (booth->wake < 4) {
+        booth->wake = 4;
+        (void)booths.edit();
+    }
+    if (step->step < 3) {
+        if (step->step == 0) engine::log::info(kLog, "QUARNEL_BOOTH_DUMP: waking booth {} for the shot", name);
+        ++step->step;
+        return;
+    }
+    step->step = BoothDumpStep::kFinished;
+    engine::log::info(kLog, "QUARNEL_BOOTH_DUMP: shooting booth {} -> {}", name, setting->path);
+    ui_models::shoot_target(commands, booth->image, setting->path, "QUARNEL_BOOTH_DUMP");
 }
 
 }  // namespace quarnel_app::portrait::test_bake

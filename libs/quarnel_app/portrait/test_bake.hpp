@@ -13,6 +13,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/assets/handle.hpp"
 #include "engine/assets/server.hpp"
+#include "engine/core/time.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
@@ -76,5 +77,16 @@ struct TestBakeAssets {
 void sync_test_portraits(engine::Commands commands, engine::Res<Booths> booths, engine::Res<light::BoothLight> light,
                          TestBakeAssets assets,
                          BoothCameraPlaces cameras, engine::Local<TestBake> state);
+
+// The booth render-target dump (QUARNEL_BOOTH_DUMP "booth:path:seconds"): its step, 0 waiting for
+// the delay, 1 and 2 waking the booth, 3 shooting.
+struct BoothDumpStep {
+    static constexpr uint32_t kFinished = UINT32_MAX;
+    uint32_t step = 0;
+};
+// Every frame: once the delay has passed, keeps the booth awake for three frames and shoots its
+// target on the fourth; a booth of that name that does not exist is told once.
+void dump_booth_target(engine::Commands commands, engine::ResMut<Booths> booths,
+                       engine::Option<engine::Res<engine::RealTime>> clock, engine::Local<BoothDumpStep> step);
 
 }  // namespace quarnel_app::portrait::test_bake

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,8 +34,21 @@ struct M2Model;
 namespace quarnel_m2::models::mat_anim {
 struct AlphaAnim;
 }
+namespace quarnel_m2::models::key_anim {
+template <class T>
+struct KeyAnim;
+template <class T>
+struct SeqLoops;
+}
 namespace quarnel_world::mat_anim_table {
 struct MatAnimTable;
+struct MatAnimMirrors;
+}
+namespace quarnel_world::rig_palette {
+struct RigPaletteMirrors;
+}
+namespace engine::gpu {
+class Device;
 }
 
 namespace quarnel_app::ui_models {
@@ -98,6 +112,8 @@ struct TileLightKey {
     ModelLight light;
     // Exact comparison: fog colours as one word, floats by value (NaN never matches, 0 == -0).
     [[nodiscard]] bool matches(const TileLightKey& other) const;
+    // Whether any of the key's floats is not a number (such a key matches no slot, not even its own).
+    [[nodiscard]] bool has_nan() const;
 };
 
 // One light slot of the pool.
@@ -121,9 +137,30 @@ inline constexpr uint8_t kFirstPaneLayer = 26;  // + the pane camera's slot
 inline constexpr size_t kPaneCameras = 8;
 inline constexpr uint64_t kTileExpiryFrames = 601;  // a tile unseen this long is retired
 
+// Where a new light slot's buffer goes: the render device it is made on (none in a run without a
+// renderer: the slot then has no buffer and its panes draw with the world light) and the two
+// mirror tables that register it under the slot's name (either may be absent).
+struct TileLightTargets {
+    engine::gpu::Device* device = nullptr;
+    quarnel_world::rig_palette::RigPaletteMirrors* palettes = nullptr;
+    quarnel_world::mat_anim_table::MatAnimMirrors* mat_anims = nullptr;
+};
+
+// The light slot made for no fog and the interface's default light (disabled, omni, no direction,
+// white ambient and diffuse): slot 0.
+[[nodiscard]] TileLightKey default_tile_light_key();
+
 struct TileRig {
     std::vector<TileLight> lights;  // index = slot
     engine::RenderLayers layers;    // the tile camera's: {25}
+    bool told_nan = false;          // a light that is not a number was reported
+
+    // The slot whose key matches `key` exactly, made on first use (its light blob written into a
+    // fresh buffer registered under the slot's name). With the pool full a description it has not
+    // seen gets slot 0, with a warning every call. A description holding a NaN would never find
+    // the slot made for it and would take a new one every frame until the pool is full: it gets
+    // slot 0 (told once) and makes nothing.
+    size_t slot_for(const TileLightKey& key, const TileLightTargets& targets);
 };
 
 // On the orthographic tile camera.
@@ -141,9 +178,20 @@ struct AlphaPart {
     std::shared_ptr<const quarnel_m2::models::mat_anim::AlphaAnim> anim;
 };
 
-// The texture-coordinate animation of one model part (the tracks as the model's material
-// animation holds them are filled by the scene builder).
-struct UvPart;
+// The texture-coordinate animation of one model part: its private material, the material-animation
+// table rows it writes (translation; rotation and scale) and the part's tracks, shared with the model.
+struct UvPart {
+    std::optional<uint16_t> trans_slot;
+    std::array<float, 2> base{0, 0};  // the material's texture offset at build time
+    MaterialHandle material;
+    // The tracks as the model's part holds them (two-component translation and scale, quaternion
+    // rotation); translation is one track or one per sequence.
+    std::shared_ptr<const quarnel_m2::models::key_anim::KeyAnim<std::array<float, 2>>> translation;
+    std::shared_ptr<const quarnel_m2::models::key_anim::SeqLoops<std::array<float, 2>>> translation_seq;
+    std::shared_ptr<const quarnel_m2::models::key_anim::SeqLoops<std::array<float, 4>>> rotation;
+    std::shared_ptr<const quarnel_m2::models::key_anim::SeqLoops<std::array<float, 2>>> scale;
+    std::optional<uint16_t> affine_slot;
+};
 
 // One model frame's tile.
 struct Tile {
@@ -174,6 +222,8 @@ struct TileState {
     std::map<std::string, engine::Handle<quarnel_assets::m2::M2Model>> loading;
     std::map<std::string, std::pair<engine::Handle<quarnel_assets::m2::M2Model>, quarnel_ui::widget::kinds::ModelFileFacts>>
         facts;
+    // Model keys whose load the asset server reported failed: told once, not loaded again.
+    std::set<std::string> failed;
     uint64_t interpreter_id = 0;
     uint64_t frame_no = 0;
 };

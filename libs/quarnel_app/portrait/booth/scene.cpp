@@ -239,6 +239,7 @@ SpawnedEffects spawn_booth_effects(engine::Commands& commands, BoothRig& rig, en
             engine::set_parent(ec, holder);
             if (light) ec.insert(quarnel_world::lane::EffectLightOverride{*light});
             ++spawned.emitters;
+            spawned.entities.push_back(*e);
         }
     }
     return spawned;
@@ -275,6 +276,7 @@ SpawnedEffects spawn_booth_own_emitters(engine::Commands& commands, BoothRig& ri
         engine::set_parent(ec, root);
         ec.insert(quarnel_world::lane::EffectLightOverride{light});
         ++spawned.emitters;
+        spawned.entities.push_back(*e);
     }
     return spawned;
 }

@@ -134,6 +134,7 @@ void clear_booth_rig(engine::Commands& commands, engine::Entity root);
 struct SpawnedEffects {
     size_t emitters = 0;
     size_t billboard_holders = 0;
+    std::vector<engine::Entity> entities;  // the emitter entities, in spawn order
 };
 
 // The emitters gathered from attachments, each set on a holder at its joint's anchor; `light` null:
