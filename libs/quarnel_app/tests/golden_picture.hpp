@@ -6,6 +6,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include <glm/gtc/packing.hpp>
 #include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
@@ -142,22 +146,59 @@ struct CapturedShots {
     std::vector<engine::Image> images;
 };
 
-// Asks for a picture of the primary window and runs up to `frames` frames until it arrives; none
-// when it never does.
-inline std::optional<engine::Image> capture_primary(engine::App& app, int frames = 6) {
+// Asks for the picture `shot` takes and runs up to `frames` frames until it arrives; none when it
+// never does.
+inline std::optional<engine::Image> capture(engine::App& app, engine::Screenshot shot, int frames) {
     engine::World& w = app.world();
     if (!w.res<CapturedShots>()) w.insert_resource(CapturedShots{});
     w.res_mut<CapturedShots>()->images.clear();
-    const engine::Entity e = w.spawn(engine::Screenshot::primary_window());
+    const engine::Entity e = w.spawn(std::move(shot));
     w.observe(e, "keep", [](engine::Trigger<engine::ScreenshotCaptured> t, engine::ResMut<CapturedShots> s) {
         s->images.push_back(t.event().image);
     });
     for (int i = 0; i < frames && w.res<CapturedShots>()->images.empty(); ++i) app.update();
     auto& images = w.res_mut<CapturedShots>()->images;
     if (images.empty()) return std::nullopt;
-    engine::Image shot = std::move(images.back());
+    engine::Image picture = std::move(images.back());
     images.clear();
-    return shot;
+    return picture;
+}
+
+// A picture of the primary window.
+inline std::optional<engine::Image> capture_primary(engine::App& app, int frames = 6) {
+    return capture(app, engine::Screenshot::primary_window(), frames);
+}
+
+// A read-back of an off-screen render target.
+inline std::optional<engine::Image> capture_target(engine::App& app, const engine::Handle<engine::Image>& image,
+                                                   int frames = 8) {
+    return capture(app, engine::Screenshot{engine::RenderTarget::to_image(image)}, frames);
+}
+
+// The rectangle (x0, y0, w, h) of a read-back target (RGBA, 16-bit floats, premultiplied alpha) laid
+// over the linear colour `behind`, in sRGB bytes; pixels outside the image stay black.
+inline Picture picture_over(const engine::Image& img, uint32_t x0, uint32_t y0, uint32_t w, uint32_t h,
+                            std::array<double, 3> behind = {0.05, 0.3, 0.05}) {
+    const auto srgb_of = [](double linear) {
+        linear = std::clamp(linear, 0.0, 1.0);
+        return linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
+    };
+    const auto half = [&](size_t at) {
+        const auto bits = uint16_t(img.data[at] | img.data[at + 1] << 8);
+        return double(glm::unpackHalf1x16(bits));
+    };
+    Picture p{w, h, {}};
+    p.rgb.resize(size_t(w) * h * 3);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const size_t src = (size_t(y0 + y) * img.desc.w + x0 + x) * 8;
+            if (x0 + x >= img.desc.w || src + 7 >= img.data.size()) continue;
+            const double alpha = std::clamp(half(src + 6), 0.0, 1.0);
+            for (size_t k = 0; k < 3; ++k)
+                p.rgb[(size_t(y) * w + x) * 3 + k] =
+                    uint8_t(std::lround(srgb_of(half(src + k * 2) + (1.0 - alpha) * behind[k]) * 255.0));
+        }
+    return p;
 }
 
 // The primary window's colour, which should be w × h; none, with a failure, when nothing arrived.

@@ -128,45 +128,6 @@ bool serve_world(scene::WorldPeer& s, scene::WorldLink& link) {
 
 // ---- booth images -----------------------------------------------------------------------------
 
-double srgb_of(double linear) {
-    linear = std::clamp(linear, 0.0, 1.0);
-    return linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
-}
-
-// A read-back booth image (RGBA, 16-bit floats, premultiplied) over linear green (0.05, 0.3, 0.05).
-golden::Picture picture_of_booth(const engine::Image& img) {
-    constexpr double kBehind[3] = {0.05, 0.3, 0.05};
-    golden::Picture p{img.desc.w, img.desc.h, {}};
-    const size_t pixels = size_t(p.w) * p.h;
-    p.rgb.resize(pixels * 3);
-    const auto half = [&](size_t at) {
-        const auto bits = uint16_t(img.data[at] | img.data[at + 1] << 8);
-        return double(glm::unpackHalf1x16(bits));
-    };
-    for (size_t i = 0; i < pixels && i * 8 + 7 < img.data.size(); ++i) {
-        const double alpha = std::clamp(half(i * 8 + 6), 0.0, 1.0);
-        for (size_t k = 0; k < 3; ++k)
-            p.rgb[i * 3 + k] = uint8_t(std::lround(srgb_of(half(i * 8 + k * 2) + (1.0 - alpha) * kBehind[k]) * 255.0));
-    }
-    return p;
-}
-
-// Asks for a read-back of the image and runs up to `frames` frames until it arrives.
-std::optional<engine::Image> read_back(engine::App& app, const engine::Handle<engine::Image>& image, int frames = 8) {
-    engine::World& w = app.world();
-    if (!w.res<golden::CapturedShots>()) w.insert_resource(golden::CapturedShots{});
-    w.res_mut<golden::CapturedShots>()->images.clear();
-    const engine::Entity e = w.spawn(engine::Screenshot{engine::RenderTarget::to_image(image)});
-    w.observe(e, "keep", [](engine::Trigger<engine::ScreenshotCaptured> t, engine::ResMut<golden::CapturedShots> s) {
-        s->images.push_back(t.event().image);
-    });
-    for (int i = 0; i < frames && w.res<golden::CapturedShots>()->images.empty(); ++i) app.update();
-    auto& images = w.res_mut<golden::CapturedShots>()->images;
-    if (images.empty()) return std::nullopt;
-    engine::Image shot = std::move(images.back());
-    images.clear();
-    return shot;
-}
 
 const Booth* booth_named(engine::World& w, std::string_view name) {
     const auto* booths = w.res<Booths>();
@@ -241,9 +202,9 @@ TEST(BoothsDone, PortraitsAndPaperDollMatchTheirGoldensAndOnlyTheRedressedTarget
     const auto take = [&](const Shot& s) {
         const Booth* b = booth_named(c.w(), s.booth);
         ASSERT_NE(b, nullptr) << s.booth;
-        auto img = read_back(c.app, b->image);
+        auto img = golden::capture_target(c.app, b->image);
         ASSERT_TRUE(img) << "no read-back of " << s.booth;
-        golden::Picture picture = picture_of_booth(*img);
+        golden::Picture picture = golden::picture_over(*img, 0, 0, img->desc.w, img->desc.h);
         const uint8_t* middle = golden::pixel(picture, picture.w / 2, picture.h / 2);
         const uint8_t* corner = golden::pixel(picture, 2, 2);
         EXPECT_FALSE(std::equal(middle, middle + 3, corner))

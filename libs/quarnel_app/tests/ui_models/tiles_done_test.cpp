@@ -60,47 +60,6 @@ bool serve_world(scene::WorldPeer& s, scene::WorldLink& link) {
     return true;
 }
 
-double srgb_of(double linear) {
-    linear = std::clamp(linear, 0.0, 1.0);
-    return linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
-}
-
-// The cell of a read-back atlas (RGBA, 16-bit floats, premultiplied) over linear green.
-golden::Picture picture_of_cell(const engine::Image& img, const Cell& cell) {
-    constexpr double kBehind[3] = {0.05, 0.3, 0.05};
-    golden::Picture p{cell.size[0], cell.size[1], {}};
-    p.rgb.resize(size_t(p.w) * p.h * 3);
-    const auto half = [&](size_t at) {
-        const auto bits = uint16_t(img.data[at] | img.data[at + 1] << 8);
-        return double(glm::unpackHalf1x16(bits));
-    };
-    for (uint32_t y = 0; y < p.h; ++y)
-        for (uint32_t x = 0; x < p.w; ++x) {
-            const size_t src = (size_t(cell.origin[1] + y) * img.desc.w + cell.origin[0] + x) * 8;
-            if (src + 7 >= img.data.size()) continue;
-            const double alpha = std::clamp(half(src + 6), 0.0, 1.0);
-            for (size_t k = 0; k < 3; ++k)
-                p.rgb[(size_t(y) * p.w + x) * 3 + k] =
-                    uint8_t(std::lround(srgb_of(half(src + k * 2) + (1.0 - alpha) * kBehind[k]) * 255.0));
-        }
-    return p;
-}
-
-std::optional<engine::Image> read_back(engine::App& app, const engine::Handle<engine::Image>& image, int frames = 8) {
-    engine::World& w = app.world();
-    if (!w.res<golden::CapturedShots>()) w.insert_resource(golden::CapturedShots{});
-    w.res_mut<golden::CapturedShots>()->images.clear();
-    const engine::Entity e = w.spawn(engine::Screenshot{engine::RenderTarget::to_image(image)});
-    w.observe(e, "keep", [](engine::Trigger<engine::ScreenshotCaptured> t, engine::ResMut<golden::CapturedShots> s) {
-        s->images.push_back(t.event().image);
-    });
-    for (int i = 0; i < frames && w.res<golden::CapturedShots>()->images.empty(); ++i) app.update();
-    auto& images = w.res_mut<golden::CapturedShots>()->images;
-    if (images.empty()) return std::nullopt;
-    engine::Image shot = std::move(images.back());
-    images.clear();
-    return shot;
-}
 
 // The card, half the frame wide, a quarter of the frame in from its lower-left corner.
 constexpr std::string_view kCardFrame = R"lua(
@@ -153,10 +112,11 @@ TEST(TilesDone, AModelFramesTileReadsBackAsItsGolden) {
     c.frames(6);
     const auto placed = placed_tile(c);
     ASSERT_TRUE(placed);
-    const auto img = read_back(c.app, placed->atlas);
+    const auto img = golden::capture_target(c.app, placed->atlas);
     ASSERT_TRUE(img) << "no read-back of the atlas";
     ASSERT_EQ(img->desc.w, c.w().res<UiModelTiles>()->width);
-    const golden::Picture picture = picture_of_cell(*img, placed->cell);
+    const golden::Picture picture =
+        golden::picture_over(*img, placed->cell.origin[0], placed->cell.origin[1], placed->cell.size[0], placed->cell.size[1]);
 
     // The card stands inside the cell: its corner shows the green behind, its middle does not.
     const uint8_t* corner = golden::pixel(picture, 1, 1);
