@@ -118,6 +118,17 @@ function(quarnel_test name)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS "${Q_LABELS}" ENVIRONMENT "${environment}")
   endif()
+  # A GPU suite drives whole clients with render threads of their own: each counts as two of ctest's
+  # jobs, so a full machine still gives their frames time.
+  if("gpu" IN_LIST Q_LABELS)
+    if(shards GREATER 1)
+      foreach(index RANGE ${last})
+        set_tests_properties(${name}_${index} PROPERTIES PROCESSORS 2)
+      endforeach()
+    else()
+      set_tests_properties(${name} PROPERTIES PROCESSORS 2)
+    endif()
+  endif()
   add_dependencies(quarnel_all_tests ${name})
 endfunction()
 
