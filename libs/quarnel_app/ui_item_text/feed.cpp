@@ -13,6 +13,7 @@
 #include "quarnel_app/ui_mail/state.hpp"
 #include "quarnel_app/world_state/world_states.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/script/item_text/state.hpp"
 
 namespace quarnel_app::ui_item_text {

@@ -8,6 +8,7 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/script/session/state.hpp"
 
 namespace quarnel_app::ui_logout {

@@ -5,6 +5,7 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/types.hpp"
 
 namespace quarnel_app::ui_mirror {
 

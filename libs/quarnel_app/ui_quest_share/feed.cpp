@@ -11,6 +11,7 @@
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/ui_action/fail_lines.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/types.hpp"
 
 namespace quarnel_app::ui_quest_share {
 

@@ -14,6 +14,7 @@
 #include "quarnel_app/net/messages.hpp"
 #include "quarnel_assets/trace.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/script/summon/state.hpp"
 
 namespace quarnel_app::ui_summon {

@@ -10,6 +10,7 @@
 #include "engine/core/log.hpp"
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/types.hpp"
 
 namespace quarnel_app::ui_taxi {
 
