@@ -17,25 +17,22 @@ namespace loot = quarnel_protocol::messages::loot;
 using K = ev::SessionEventKind;
 using Event = engine::In<ev::SessionEvent>;
 
-template <class T>
-const T* roll_payload(const ev::SessionEvent& e, K kind) {
-    return e.kind() == kind ? e.get<T>() : nullptr;
-}
+using ::quarnel_app::net::handlers::payload;
 
 void on_packet(Event e, engine::ResMut<LootRolls> rolls) {
-    if (const auto* r = roll_payload<loot::LootStartRoll>(*e, K::LootStartRoll)) {
+    if (const auto* r = payload<loot::LootStartRoll>(*e, K::LootStartRoll)) {
         engine::log::debug("net: loot roll opened on item {} ({:#x} slot {}), {} ms", r->entry, r->looted, r->slot,
                            r->countdown_ms);
         if (!rolls.edit().start(*r))
             engine::log::debug("ui_loot_roll: duplicate start for {:#x} slot {} — ignored", r->looted, r->slot);
-    } else if (const auto* a = roll_payload<loot::LootRoll>(*e, K::LootRoll)) {
+    } else if (const auto* a = payload<loot::LootRoll>(*e, K::LootRoll)) {
         engine::log::debug("net: loot roll announce — roller {:#x} number {} type {}", a->player, a->roll_number,
                            a->roll_type);
         rolls.edit().announce(*a);
-    } else if (const auto* w = roll_payload<loot::LootRollWon>(*e, K::LootRollWon)) {
+    } else if (const auto* w = payload<loot::LootRollWon>(*e, K::LootRollWon)) {
         engine::log::debug("net: loot roll won by {:#x} with {} (type {})", w->player, w->roll_number, w->roll_type);
         rolls.edit().won(*w);
-    } else if (const auto* p = roll_payload<loot::LootAllPassed>(*e, K::LootAllPassed)) {
+    } else if (const auto* p = payload<loot::LootAllPassed>(*e, K::LootAllPassed)) {
         engine::log::debug("net: loot roll — everyone passed on item {}", p->entry);
         rolls.edit().all_passed(*p);
     }

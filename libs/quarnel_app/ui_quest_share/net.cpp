@@ -18,10 +18,7 @@ namespace qnet = ::quarnel_app::net;
 using K = ev::SessionEventKind;
 using Event = engine::In<ev::SessionEvent>;
 
-template <class T>
-const T* payload(const ev::SessionEvent& e, K kind) {
-    return e.kind() == kind ? e.get<T>() : nullptr;
-}
+using ::quarnel_app::net::handlers::payload;
 
 void on_push_result(Event e, engine::ResMut<QuestShare> share) {
     const auto* result = payload<msg::QuestPushResult>(*e, K::QuestPushResult);

@@ -21,10 +21,7 @@ namespace qnet = ::quarnel_app::net;
 using K = ev::SessionEventKind;
 using Event = engine::In<ev::SessionEvent>;
 
-template <class T>
-const T* payload(const ev::SessionEvent& e, K kind) {
-    return e.kind() == kind ? e.get<T>() : nullptr;
-}
+using ::quarnel_app::net::handlers::payload;
 
 void on_nodes_shown(Event e, engine::ResMut<TaxiState> state) {
     const auto* shown = payload<ev::TaxiNodesShown>(*e, K::TaxiNodesShown);

@@ -15,6 +15,12 @@
 
 namespace quarnel_app::net::handlers {
 
+// The payload of `e` when it is of kind `kind` (several kinds share one payload type); null otherwise.
+template <class T>
+const T* payload(const quarnel_protocol::events::SessionEvent& e, quarnel_protocol::events::SessionEventKind kind) {
+    return e.kind() == kind ? e.get<T>() : nullptr;
+}
+
 using quarnel_protocol::events::SessionEvent;
 using quarnel_protocol::events::SessionEventKind;
 
