@@ -1,6 +1,6 @@
 #include "quarnel_app/screen_fade/cover.hpp"
 
-#include <algorithm>
+#include <cmath>
 
 #include <glm/vec4.hpp>
 
@@ -13,11 +13,12 @@ void step_fade(ScreenFade& fade, float delta_seconds) {
     const float step = fade.seconds > 0.0f ? delta_seconds / fade.seconds : 1.0f;
     switch (fade.phase) {
         case Phase::Out:
-            fade.alpha = std::min(fade.alpha + step, 1.0f);
+            // fmin and fmax: an alpha that is no number ends the fade instead of holding it forever.
+            fade.alpha = std::fmin(fade.alpha + step, 1.0f);
             if (fade.alpha >= 1.0f) fade.phase = Phase::Black;
             break;
         case Phase::In:
-            fade.alpha = std::max(fade.alpha - step, 0.0f);
+            fade.alpha = std::fmax(fade.alpha - step, 0.0f);
             if (fade.alpha <= 0.0f) fade.phase = Phase::Clear;
             break;
         case Phase::Clear:

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ TEST(FadeStep, RunsEachWayAndHoldsAtTheEnds) {
         {"black holds",
          {1.0f, 0.25f, Phase::Black},
          {{0.1f, 1.0f, Phase::Black}}},
+        {"an alpha that is no number still reaches black", {std::nanf(""), 0.25f, Phase::Out}, {{0.1f, 1.0f, Phase::Black}}},
+        {"and clear", {std::nanf(""), 0.25f, Phase::In}, {{0.1f, 0.0f, Phase::Clear}}},
+        {"a fade time that is no number completes at once", {0.0f, std::nanf(""), Phase::Out}, {{0.1f, 1.0f, Phase::Black}}},
         {"a fade started from clear starts from the current alpha",
          {0.5f, 0.25f, Phase::Out},
          {{0.1f, 0.9f, Phase::Out}, {0.1f, 1.0f, Phase::Black}}},
