@@ -58,6 +58,7 @@
 #include "quarnel_app/char_select/state.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"
+#include "quarnel_app/vplates/plugin.hpp"
 #include "quarnel_app/ui_loader/interface_load.hpp"
 #include "quarnel_app/ui_guild/state.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
@@ -241,6 +242,7 @@ struct UnitRun {
         quarnel_app::player::follow::plugin(app);
         quarnel_app::player::approach::plugin(app);
         app.add_plugin(UiUnitPlugin{});
+        app.add_plugin(quarnel_app::vplates::VPlatesPlugin{});
         // The aura plug-in hands over the unit token table and the auras the frames show.
         app.add_plugin(quarnel_app::ui_aura::UiAuraPlugin{});
         // The party plug-in feeds the party frame; the guild plug-in would hold the guilds the feeds read.
