@@ -232,6 +232,46 @@ TEST(VPlates, PlatesStandOverTheirUnitsWithoutOverlapping) {
     EXPECT_TRUE(apart) << (*rects)[0] << " / " << (*rects)[1];
 }
 
+TEST(VPlates, ThePlateUnderThePointerIsHandedToTargetingAndLit) {
+    PlateWorld s;
+    const engine::Entity e = s.unit(0x10, {5, 0, -10}, unit_fields(60, kMonsters));
+    s.frame();
+    EXPECT_EQ(s.w.res<PlateHover>()->unit, std::nullopt);
+    // The head point lands at (450, 293.3) pixels: the plate spans 400..500 by 293..318, which is
+    // 512..640 by 360.96..392.96 interface units from the bottom.
+    s.vm().resolve();
+    (void)s.vm().mouse_move(576, 376);
+    ASSERT_EQ(s.vm().hovered_nameplate(), std::optional<uint64_t>(0x10));
+    s.frame();
+    EXPECT_EQ(s.w.res<PlateHover>()->unit, std::optional(e));
+    (void)s.vm().mouse_move(10, 10);
+    s.frame();
+    EXPECT_EQ(s.w.res<PlateHover>()->unit, std::nullopt) << "the hover is this frame's only";
+}
+
+TEST(VPlates, WithoutThePlayerOrTheWorldCameraEveryPlateRetires) {
+    struct Case {
+        const char* what;
+        bool drop_player, drop_camera;
+    };
+    const Case cases[] = {{"no local player", true, false}, {"no world camera", false, true}};
+    for (const Case& c : cases) {
+        PlateWorld s;
+        const engine::Entity e = s.unit(0x10, {5, 0, -10}, unit_fields(60, kMonsters));
+        s.frame();
+        ASSERT_EQ(s.shown_plates(), 1) << c.what;
+        if (c.drop_camera) s.w.despawn(s.camera);
+        if (c.drop_player) {
+            std::vector<engine::Entity> self;
+            for (auto [p] : s.w.query<engine::Entity, engine::With<net::SelfPlayer>>()) self.push_back(p);
+            for (engine::Entity p : self) s.w.despawn(p);
+        }
+        s.frame();
+        EXPECT_FALSE(s.plated(e)) << c.what;
+        EXPECT_EQ(s.shown_plates(), 0) << c.what;
+    }
+}
+
 TEST(VPlates, ASwitchShownAndHiddenInOneFrameChangesAndLogsNothing) {
     PlateWorld s;
     *s.w.res_mut<VPlateMode>() = VPlateMode{};
