@@ -13,6 +13,7 @@
 #include "quarnel_app/entities/chr_classes.hpp"
 #include "quarnel_app/entities/plugin.hpp"
 #include "quarnel_app/fishing_line/plugin.hpp"
+#include "quarnel_app/game_tip/game_tip.hpp"
 #include "quarnel_app/footprints/plugin.hpp"
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/go_anim/plugin.hpp"
@@ -49,6 +50,7 @@
 #include "quarnel_app/text_reshape.hpp"
 #include "quarnel_app/textinput/textinput.hpp"
 #include "quarnel_app/transport/plugin.hpp"
+#include "quarnel_app/tutorial/plugin.hpp"
 #include "quarnel_app/ui_action/plugin.hpp"
 #include "quarnel_app/ui_auction/plugin.hpp"
 #include "quarnel_app/ui_aura/plugin.hpp"
@@ -209,10 +211,10 @@ const std::vector<Member>& members() {
         {"BattlefieldScorePlugin", make<ui_battlefield_score::BattlefieldScorePlugin>},
         {"BattlefieldPlugin", make<ui_battlefield::BattlefieldPlugin>},
         {"BattlefieldPositionsPlugin", make<ui_battlefield_positions::BattlefieldPositionsPlugin>},
-        {"GameTipPlugin", nullptr},
+        {"GameTipPlugin", make<game_tip::GameTipPlugin>},
         {"TextFilterPlugin", make<text_filter::TextFilterPlugin>},
         {"TextReshapePlugin", make<text_reshape::TextReshapePlugin>},
-        {"TutorialPlugin", nullptr},
+        {"TutorialPlugin", make<tutorial::TutorialPlugin>},
         {"SwingRefusalPlugin", make<swing_refusal::SwingRefusalPlugin>},
         {"UiSummonPlugin", make<ui_summon::UiSummonPlugin>},
         {"UiGmTicketPlugin", make<ui_gm_ticket::UiGmTicketPlugin>},

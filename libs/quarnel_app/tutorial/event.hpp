@@ -1,6 +1,10 @@
 // The tutorial triggers other features announce: a trigger asks for a tutorial to be shown (after a
-// delay, unless it was seen already); the seen form marks it seen. The tutorial feature registers
-// the message; writers hold an optional writer and stay quiet while it is absent.
+// delay, unless it was seen already); the seen form marks it seen, so it is never shown and the
+// server learns so. The tutorial feature registers the message; writers hold an optional writer and
+// stay quiet while it is absent.
+//
+// A tutorial is named by its bit in the player's flag bank (0 to 255); the interface numbers it one
+// higher.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +12,7 @@
 namespace quarnel_app::tutorial {
 
 struct TutorialEvent {
-    enum class Form : uint8_t { Trigger, Seen };
+    enum class Form : uint8_t { Trigger = 0, Seen = 1 };
     Form form = Form::Trigger;
     uint32_t tutorial = 0;
     uint32_t delay_ms = 0;  // of a trigger; 0 shows it at once

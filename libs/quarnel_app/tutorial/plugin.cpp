@@ -1,0 +1,38 @@
+#include "quarnel_app/tutorial/plugin.hpp"
+
+#include "engine/app/main_schedule.hpp"
+#include "quarnel_app/char_select/state.hpp"
+#include "quarnel_app/player/plugin.hpp"
+#include "quarnel_app/tutorial/triggers.hpp"
+#include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
+#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_ui/script.hpp"
+
+namespace quarnel_app::tutorial {
+
+void TutorialPlugin::build(engine::App& app) {
+    using engine::system;
+    register_flag_handler(app);
+    app.init_resource<Tutorials>();
+    app.init_resource<WorldEnterCascade>();
+    app.add_message<TutorialEvent>();
+    app.add_systems(engine::Update, system<&take_input_hooks>("quarnel_app::tutorial::take_input_hooks")
+                                        .after(player::PlayerControlSet));
+    app.add_systems(engine::Update, system<&on_world_enter>("quarnel_app::tutorial::on_world_enter")
+                                        .before<&run_world_enter_cascade>()
+                                        .before<&watch_self>());
+    app.add_systems(engine::Update, system<&run_world_enter_cascade>("quarnel_app::tutorial::run_world_enter_cascade")
+                                        .before<&feed_tutorials>());
+    app.add_systems(engine::Update,
+                    system<&watch_windows>("quarnel_app::tutorial::watch_windows").before<&feed_tutorials>());
+    app.add_systems(engine::Update, system<&watch_self>("quarnel_app::tutorial::watch_self").before<&feed_tutorials>());
+    app.add_systems(engine::Update, system<&feed_tutorials>("quarnel_app::tutorial::feed_tutorials")
+                                        .in_set(UiFeed)
+                                        .run_if(ui_script::lifecycle::ingame_ui_up()));
+    app.add_systems(engine::Update,
+                    system<&drain_tutorials>("quarnel_app::tutorial::drain_tutorials").after(UiInput));
+    app.add_systems(engine::OnExit(char_select::ClientState::InWorld),
+                    system<&on_world_leave>("quarnel_app::tutorial::on_world_leave"));
+}
+
+}  // namespace quarnel_app::tutorial
