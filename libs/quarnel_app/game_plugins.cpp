@@ -35,6 +35,7 @@
 #include "quarnel_app/realmlist/realmlist.hpp"
 #include "quarnel_app/char_create/plugin.hpp"
 #include "quarnel_app/char_select/plugin.hpp"
+#include "quarnel_app/cinematic/cinematic.hpp"
 #include "quarnel_app/combat_text/plugin.hpp"
 #include "quarnel_app/minimap/plugin.hpp"
 #include "quarnel_app/player/plugin.hpp"
@@ -161,7 +162,7 @@ const std::vector<Member>& members() {
          }},
         {"PlayerPlugin", make<player::PlayerPlugin>},
         {"ScreenFadePlugin", nullptr},
-        {"CinematicPlugin", nullptr},
+        {"CinematicPlugin", make<cinematic::CinematicPlugin>},
         {"CursorPlugin", make<cursor::CursorPlugin>},
         {"NetPlugin", make_net},
         {"DeathPlugin", make<death::DeathPlugin>},
