@@ -36,6 +36,7 @@
 #include "quarnel_app/realmlist/realmlist.hpp"
 #include "quarnel_app/char_create/plugin.hpp"
 #include "quarnel_app/char_select/plugin.hpp"
+#include "quarnel_app/cinematic/cinematic.hpp"
 #include "quarnel_app/combat_text/plugin.hpp"
 #include "quarnel_app/minimap/plugin.hpp"
 #include "quarnel_app/player/plugin.hpp"
@@ -166,6 +167,8 @@ const std::vector<Member>& members() {
         {"PlayerPlugin", make<player::PlayerPlugin>},
         {"ScreenFadePlugin", make<screen_fade::ScreenFadePlugin>},
         {"CinematicPlugin", nullptr},
+        {"ScreenFadePlugin", nullptr},
+        {"CinematicPlugin", make<cinematic::CinematicPlugin>},
         {"CursorPlugin", make<cursor::CursorPlugin>},
         {"NetPlugin", make_net},
         {"DeathPlugin", make<death::DeathPlugin>},

@@ -31,8 +31,8 @@ void cut_line(CinematicVoice& voice) {
 }
 
 // The narration sound of the shot on screen; 0 for none, also for a shot index past the list.
-std::uint32_t shot_sound(const quarnel_app::cinematic::Cinematic::Playing& playing) {
-    return playing.shot < playing.shots.size() ? playing.shots[playing.shot].narration_sound_id : 0;
+std::uint32_t shot_sound(const quarnel_app::cinematic::Playing& playing) {
+    return playing.shot < playing.paths.size() ? playing.paths[playing.shot].sound_id : 0;
 }
 
 // Opens the shot's line and plays it; every failure is logged and leaves the shot silent.
@@ -70,7 +70,7 @@ std::uint64_t narrate(CinematicVoice& voice, const quarnel_app::cinematic::Cinem
                       kit::SoundKits& kits, const quarnel_assets::WorldAssets* assets) {
     if (cinematic && cinematic->playing) {
         const auto& playing = *cinematic->playing;
-        const CinematicVoice::Key key{playing.run, playing.shot};
+        const CinematicVoice::Key key{playing.serial, playing.shot};
         if (voice.key != key) {
             cut_line(voice);
             voice.key = key;

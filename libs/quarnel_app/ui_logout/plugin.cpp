@@ -6,6 +6,7 @@
 #include "quarnel_app/cinematic/cinematic.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/screen_fade/fade.hpp"
 #include "quarnel_app/sound/message.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_chat/idle.hpp"

@@ -6,6 +6,7 @@
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/messages.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/screen_fade/fade.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/types.hpp"
@@ -28,7 +29,8 @@ bool send(qnet::NetCommands* commands) {
 void drain_logout(ScriptHost vm, engine::ResMut<LogoutState> state, engine::Option<engine::Res<qnet::SelfGuid>> self,
                   engine::Option<engine::ResMut<qnet::NetCommands>> commands, engine::MessageWriter<engine::AppExit> exit,
                   engine::ResMut<ui_script::ReloadUiPending> reload,
-                  engine::Option<engine::ResMut<cinematic::Cinematic>> cinematic) {
+                  engine::Option<engine::ResMut<cinematic::Cinematic>> cinematic,
+                  engine::Option<engine::ResMut<screen_fade::ScreenFade>> fade) {
     if (!vm) return;
     const std::vector<SessionRequest> requests = (*vm).bypass_change_detection().take_session_requests();
     if (requests.empty()) return;
@@ -74,11 +76,8 @@ void drain_logout(ScriptHost vm, engine::ResMut<LogoutState> state, engine::Opti
                 reload.edit().pending = true;
                 break;
             case SessionRequest::StopCinematic:
-                // No cinematic player holds a sequence here: the cinematic ends at once and the
-                // server hears that it completed.
                 if (!cinematic) break;
-                if ((*cinematic)->is_playing()) (*cinematic).edit().playing.reset();
-                (void)send<qnet::ClientCommandKind::CompleteCinematic>(sender);
+                cinematic::stop((*cinematic).edit(), sender, fade ? &(*fade).edit() : nullptr);
                 break;
         }
     }

@@ -23,6 +23,9 @@ struct ReloadUiPending;
 namespace quarnel_app::cinematic {
 struct Cinematic;
 }
+namespace quarnel_app::screen_fade {
+struct ScreenFade;
+}
 
 namespace quarnel_app::ui_logout {
 
@@ -33,7 +36,8 @@ void drain_logout(ScriptHost vm, engine::ResMut<LogoutState> state,
                   engine::Option<engine::Res<::quarnel_app::net::SelfGuid>> self,
                   engine::Option<engine::ResMut<::quarnel_app::net::NetCommands>> commands,
                   engine::MessageWriter<engine::AppExit> exit, engine::ResMut<ui_script::ReloadUiPending> reload,
-                  engine::Option<engine::ResMut<cinematic::Cinematic>> cinematic);
+                  engine::Option<engine::ResMut<cinematic::Cinematic>> cinematic,
+                  engine::Option<engine::ResMut<screen_fade::ScreenFade>> fade);
 
 // UiFeed. "PLAYER_CAMPING", "PLAYER_QUITING", "LOGOUT_CANCEL" and the failure line, in order; kept
 // until an interface exists.

@@ -75,9 +75,13 @@ quarnel_assets::WorldAssets assets_of(const std::shared_ptr<quarnel_fixtures::Me
 Cinematic playing(std::vector<std::uint32_t> sounds, std::uint64_t run = 1, std::size_t shot = 0) {
     Cinematic c;
     c.playing.emplace();
-    for (auto s : sounds) c.playing->shots.push_back({s});
+    for (auto s : sounds) {
+        quarnel_formats::cinematics::CinematicPath path;
+        path.sound_id = s;
+        c.playing->paths.push_back(std::move(path));
+    }
     c.playing->shot = shot;
-    c.playing->run = run;
+    c.playing->serial = run;
     return c;
 }
 

@@ -238,7 +238,9 @@ TEST_F(ZoneChannelWalkWorld, NothingIsPlannedWhileTheZoneIsUnknown) {
         EXPECT_TRUE(sent().empty()) << what;
     };
 
-    w.insert_resource(quarnel_app::cinematic::Cinematic{quarnel_app::cinematic::Cinematic::Playing{}});
+    quarnel_app::cinematic::Cinematic plays;
+    plays.playing.emplace();
+    w.insert_resource(std::move(plays));
     expect_unknown("a cinematic plays");
     w.insert_resource(quarnel_app::cinematic::Cinematic{});
     w.res_mut<quarnel_app::player::Player>()->snap_hold = true;

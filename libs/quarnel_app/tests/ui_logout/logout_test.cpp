@@ -23,6 +23,7 @@
 #include "quarnel_app/tests/sent_commands.hpp"
 #include "quarnel_app/tests/tapped_events.hpp"
 #include "quarnel_app/tests/world_calls.hpp"
+#include "quarnel_app/screen_fade/fade.hpp"
 #include "quarnel_app/sound/message.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_logout/plugin.hpp"
@@ -243,7 +244,8 @@ TEST(LogoutCourse, AFailureWithoutItsStringShowsNothing) {
 }
 
 // The reload and the cinematic's stop: the reload is armed for the interface's lifecycle; a stop
-// ends the cinematic and tells the server it completed.
+// fades a playing cinematic out (it ends, and the server hears of it, once the screen is black)
+// and ends a waiting one at once, telling the server it completed.
 TEST(LogoutCourse, ReloadAndStopCinematic) {
     LogoutWorld t;
     play(t, calls("ReloadUI()"));
@@ -251,11 +253,18 @@ TEST(LogoutCourse, ReloadAndStopCinematic) {
     play(t, calls("StopCinematic()"));
     EXPECT_EQ(t.sent(), Kinds{}) << "no cinematic, nothing to stop";
     cinematic::Cinematic playing;
-    playing.playing = cinematic::Cinematic::Playing{{{0}}, 0, 1};
+    playing.playing.emplace();
     t.w.insert_resource(std::move(playing));
     play(t, calls("StopCinematic()"));
+    EXPECT_EQ(t.sent(), Kinds{});
+    EXPECT_TRUE(t.w.res<cinematic::Cinematic>()->is_playing());
+    EXPECT_TRUE(t.w.res<cinematic::Cinematic>()->stopping);
+    cinematic::Cinematic pending;
+    pending.pending = 7;
+    t.w.insert_resource(std::move(pending));
+    play(t, calls("StopCinematic()"));
     EXPECT_EQ(t.sent(), Kinds{CK::CompleteCinematic});
-    EXPECT_FALSE(t.w.res<cinematic::Cinematic>()->is_playing());
+    EXPECT_FALSE(t.w.res<cinematic::Cinematic>()->pending);
 }
 
 }  // namespace
