@@ -166,8 +166,6 @@ const std::vector<Member>& members() {
          }},
         {"PlayerPlugin", make<player::PlayerPlugin>},
         {"ScreenFadePlugin", make<screen_fade::ScreenFadePlugin>},
-        {"CinematicPlugin", nullptr},
-        {"ScreenFadePlugin", nullptr},
         {"CinematicPlugin", make<cinematic::CinematicPlugin>},
         {"CursorPlugin", make<cursor::CursorPlugin>},
         {"NetPlugin", make_net},
