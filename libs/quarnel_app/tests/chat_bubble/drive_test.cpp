@@ -6,14 +6,19 @@
 #include "quarnel_app/chat_bubble/drive.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/assets/assets.hpp"
+#include "engine/core/env.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/platform/window.hpp"
@@ -27,6 +32,8 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/vplates.hpp"
+#include "fmt/format.h"
+#include "quarnel_assets/trace.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/view.hpp"
 #include "tests/fixtures/installation/bubble_art.hpp"
@@ -414,6 +421,58 @@ TEST(DriveBubbles, ABubbleOffTheScreenIsSkippedThatFrameOnly) {
     EXPECT_TRUE(s.active(s.talker));
     s.w.get_mut<engine::GlobalTransform>(s.camera)->m[3][0] = 0;
     EXPECT_FALSE(s.frame(0.4).empty());
+}
+
+TEST(DriveBubbles, RefusalsAndDrawnBubblesAreTraced) {
+    const auto path = std::filesystem::temp_directory_path() / ("quarnel-bub-drive-trace-" + std::to_string(::getpid()));
+    Scene s;
+    s.unit(kOther, {0, 0, -25});
+    const engine::Entity plated = s.unit(0x40, {1, 0, -10});
+    quarnel_app::vplates::VPlates plates;
+    plates.plates.insert(plated);
+    s.w.insert_resource(std::move(plates));
+    std::string text, printed, quiet;
+    {
+        engine::env::ScopedEnv env({{"QUARNEL_MOVE_TRACE", path.string()}, {"QUARNEL_MOVE_TRACE_TAGS", "bub"},
+                                    {"QUARNEL_BUBBLE_TRACE", "1"}});
+        quarnel_assets::trace::reset_for_tests();
+        s.say(kOther, "too far");
+        s.say(0x40, "plated");
+        s.say(kTalker, " \t ");
+        s.say(0x999, "nobody");
+        s.say(kTalker, "hello");
+        s.run(0, 0.25);
+        ::testing::internal::CaptureStderr();
+        s.frame(0.3);
+        printed = ::testing::internal::GetCapturedStderr();
+        s.w.remove<net::Embodied>(s.body);
+        s.say(kOther, "no body to hear");
+        s.frame(0.35);
+        quarnel_assets::trace::reset_for_tests();
+        std::ifstream f(path);
+        text.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        std::filesystem::remove(path);
+    }
+    {
+        engine::env::ScopedEnv env({{"QUARNEL_BUBBLE_TRACE", "true"}});
+        ::testing::internal::CaptureStderr();
+        s.frame(0.4);
+        quiet = ::testing::internal::GetCapturedStderr();
+    }
+    quarnel_assets::trace::reset_for_tests();
+    for (const std::string& want : {std::string("refuse guid=0x30 out-of-range dist=25.0yd\n"),
+                                    std::string("refuse guid=0x40 v-plate-on-speaker\n"),
+                                    std::string("refuse guid=0x20 empty-text\n"),
+                                    std::string("refuse guid=0x999 sender-not-a-live-unit\n"),
+                                    std::string("refuse guid=0x30 no-local-player\n"),
+                                    fmt::format("e={} vp=(800.00,600.00) anchor=[0.0000,0.7000,-10.0000] "
+                                                "cam=[0.0000,0.0000,0.0000] fwd=[-0.0000,-0.0000,-1.0000] "
+                                                "pos=[0.0000,0.0000,-10.0000] scr=(400.000,293.000) frame=(",
+                                                s.talker.index)})
+        EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
+    EXPECT_NE(printed.find("bubble-trace: viewport=800x600 frame=("), std::string::npos) << printed;
+    EXPECT_NE(printed.find(",293.0) border=13.0 alpha=1.00 text=\"hello\""), std::string::npos) << printed;
+    EXPECT_EQ(quiet.find("bubble-trace"), std::string::npos) << quiet;
 }
 
 }  // namespace
