@@ -208,7 +208,8 @@ void trace_drawn(const Bubble& bubble, const Pending& p, const BubbleBox& box, f
                          .c_str());
     if (!quarnel_assets::trace::enabled_for("bub")) return;
     const glm::vec3 cam = view.transform->translation();
-    const glm::vec3 fwd = -glm::normalize(glm::vec3(view.transform->m[2]));
+    // Adding zero keeps a negated zero from printing as "-0.0000".
+    const glm::vec3 fwd = -glm::normalize(glm::vec3(view.transform->m[2])) + glm::vec3(0.0f);
     quarnel_assets::trace::line(
         "bub", fmt::format("e={} vp=({:.2f},{:.2f}) anchor=[{:.4f},{:.4f},{:.4f}] cam=[{:.4f},{:.4f},{:.4f}] "
                            "fwd=[{:.4f},{:.4f},{:.4f}] pos=[{:.4f},{:.4f},{:.4f}] scr=({:.3f},{:.3f}) frame=({:.2f},{:.2f}) "

@@ -251,8 +251,8 @@ TEST(DriveBubbles, WhichLinesMakeABubble) {
         std::optional<std::string> shown;
     };
     const Case cases[] = {
-        {"an item link in colour keeps its visible text", kTalker, "|cff1eff00|Hitem:19019:0:0:0|h[Thunderfury]|h|r",
-         "[Thunderfury]"},
+        {"an item link in colour keeps its visible text", kTalker, "|cff1eff00|Hitem:4242:0:0:0|h[Lantern]|h|r",
+         "[Lantern]"},
         {"spaces only", kTalker, "   \t ", std::nullopt},
         {"markup only", kTalker, "|cffffffff|r", std::nullopt},
         {"a sender no unit stands for", 0x999, "hello", std::nullopt},
@@ -466,7 +466,7 @@ TEST(DriveBubbles, RefusalsAndDrawnBubblesAreTraced) {
                                     std::string("refuse guid=0x999 sender-not-a-live-unit\n"),
                                     std::string("refuse guid=0x30 no-local-player\n"),
                                     fmt::format("e={} vp=(800.00,600.00) anchor=[0.0000,0.7000,-10.0000] "
-                                                "cam=[0.0000,0.0000,0.0000] fwd=[-0.0000,-0.0000,-1.0000] "
+                                                "cam=[0.0000,0.0000,0.0000] fwd=[0.0000,0.0000,-1.0000] "
                                                 "pos=[0.0000,0.0000,-10.0000] scr=(400.000,293.000) frame=(",
                                                 s.talker.index)})
         EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;

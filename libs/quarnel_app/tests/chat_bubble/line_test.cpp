@@ -90,7 +90,7 @@ TEST(BubbleLine, MarkupLeavesOnlyTheVisibleText) {
     };
     const Case cases[] = {
         {"plain words", "plain words"},
-        {"|cff1eff00|Hitem:19019:0:0:0|h[Thunder Edge]|h|r", "[Thunder Edge]"},
+        {"|cff1eff00|Hitem:4242:0:0:0|h[Copper Lantern]|h|r", "[Copper Lantern]"},
         {"|CFFFF0000red|R and |cff00ff00green|r", "red and green"},
         {"a || pipe", "a || pipe"},
         {"a | pipe", "a || pipe"},
@@ -113,7 +113,7 @@ TEST(BubbleLine, WordsAndReadingTime) {
         size_t words;
     };
     const Case cases[] = {{"", 0}, {" \t  ", 0}, {"one", 1}, {"  one  ", 1}, {"one two\tthree  four", 4},
-                          {"a\nb", 1}, {"[Thunder Edge]", 2}};
+                          {"a\nb", 1}, {"[Copper Lantern]", 2}};
     for (const Case& c : cases) EXPECT_EQ(cb::count_words(c.text), c.words) << '"' << c.text << '"';
 
     struct Time {
