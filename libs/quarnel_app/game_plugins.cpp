@@ -252,8 +252,6 @@ const std::vector<Member>& members() {
         {"NameplatesPlugin", nullptr},
         {"RaidMarksPlugin", make<raid_marks::RaidMarksPlugin>},
         {"VPlatesPlugin", make<vplates::VPlatesPlugin>},
-        {"ChatBubblePlugin", nullptr},
-        {"VPlatesPlugin", nullptr},
         {"ChatBubblePlugin", make<chat_bubble::ChatBubblePlugin>},
         {"UiItemsPlugin", make<ui_items::UiItemsPlugin>},
         {"UiGossipPlugin", make<ui_gossip::UiGossipPlugin>},
