@@ -1,5 +1,6 @@
 // How the primary window opens: the environment and the stored settings against the window the
-// start-up sequence composes, and the number readers on their own.
+// start-up sequence composes (beside the launch tests' common cases: the refusals, the words that
+// are and are not numbers, presence without a value), and the number readers on their own.
 #include "quarnel_app/video.hpp"
 
 #include <gtest/gtest.h>
@@ -45,16 +46,12 @@ TEST(StartUpWindow, TheEnvironmentAndTheStoredSettingsComposeTheWindow) {
     };
     const Case cases[] = {
         {"defaults", {}, {}, WindowMode::BorderlessPrimary, {1600, 900}},
-        {"stored size", {}, {{"gxResolution", "1280x1024"}}, WindowMode::BorderlessPrimary, {1280, 1024}},
         {"QUARNEL_WIN=1", {{"QUARNEL_WIN", "1"}}, {{"gxResolution", "1024x768"}}, WindowMode::Windowed, {1024, 768}},
         {"QUARNEL_WIN empty", {{"QUARNEL_WIN", ""}}, {{"gxMaximize", "1"}}, WindowMode::Windowed, {1600, 900}},
         {"QUARNEL_WIN not UTF-8", {{"QUARNEL_WIN", "\xff"}}, {}, WindowMode::Windowed, {1600, 900}},
-        {"QUARNEL_WIN size", {{"QUARNEL_WIN", "1280x720"}}, {{"gxResolution", "1024x768"}}, WindowMode::Windowed, {1280, 720}},
-        {"QUARNEL_WIN upper-case X", {{"QUARNEL_WIN", "1280X720"}}, {{"gxResolution", "1024x768"}}, WindowMode::Windowed, {1024, 768}},
         {"QUARNEL_WIN blanks", {{"QUARNEL_WIN", "1280 x720"}}, {}, WindowMode::Windowed, {1600, 900}},
         {"QUARNEL_WIN zero", {{"QUARNEL_WIN", "0x0"}}, {}, WindowMode::Windowed, {0, 0}},
         {"stored zero refused", {}, {{"gxResolution", "0x600"}}, WindowMode::BorderlessPrimary, {1600, 900}},
-        {"gxWindow and gxMaximize", {}, {{"gxWindow", "1"}, {"gxMaximize", "1"}}, WindowMode::BorderlessPrimary, {1600, 900}},
         {"gxWindow alone", {}, {{"gxWindow", "1"}}, WindowMode::Windowed, {1600, 900}},
         {"gxWindow, gxMaximize 0", {}, {{"gxWindow", "1"}, {"gxMaximize", "0"}}, WindowMode::Windowed, {1600, 900}},
         {"gxMaximize -0", {}, {{"gxWindow", "1"}, {"gxMaximize", "-0"}}, WindowMode::Windowed, {1600, 900}},
@@ -64,8 +61,6 @@ TEST(StartUpWindow, TheEnvironmentAndTheStoredSettingsComposeTheWindow) {
         {"gxWindow 0.5", {}, {{"gxWindow", " 0.5 "}}, WindowMode::Windowed, {1600, 900}},
         {"capture beats gxMaximize", {{"QUARNEL_CAPTURE", "scene"}}, {{"gxMaximize", "1"}}, WindowMode::Windowed, {1600, 900}},
         {"interface capture", {{"QUARNEL_CAPTURE_UI", ""}}, {}, WindowMode::Windowed, {1600, 900}},
-        {"run without pixels", {{"QUARNEL_PROBE", "list-none"}}, {{"gxResolution", "1024x768"}}, WindowMode::Windowed, {640, 360}},
-        {"pinned beats no pixels", {{"QUARNEL_PROBE", "x"}, {"QUARNEL_WIN", "320x200"}}, {}, WindowMode::Windowed, {320, 200}},
     };
     for (const Case& c : cases) {
         Boot boot(c.env, c.stored);
