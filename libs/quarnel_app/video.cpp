@@ -27,9 +27,8 @@ std::optional<uint32_t> parse_u32(std::string_view s) {
     return uint32_t(v);
 }
 
-// The window switches read as numbers the way the settings file has always been read at start:
-// besides the decimal forms, the words inf, infinity and nan (any case, optional sign) are numbers,
-// and a stored "nan" is a switch that is not zero.
+// A window switch as stored: any single-precision number, the words inf, infinity and nan (any
+// case, optional sign) included, so that a stored "nan" counts as a switch that is set.
 std::optional<float> stored_switch_number(std::string_view name) {
     auto v = cvars::boot_cvar(name);
     if (!v) return std::nullopt;

@@ -159,14 +159,22 @@ void apply_present_mode(engine::Res<VideoConfig> config, engine::Res<GxRestarts>
 
 void publish_display_modes(ScriptHost host, PrimaryWindowView windows,
                            engine::Option<engine::NonSend<engine::platform::PlatformContext>> platform,
-                           engine::Local<ui_script::VmMemo<PublishedResolutions>> memo) {
+                           engine::Local<DisplayModesFeed> memo) {
     if (!host) return;
     auto found = windows.single();
     if (!found) return;
-    const auto current = current_resolution(std::get<0>(*found));
-    std::vector<engine::platform::Monitor> monitors;
-    if (platform) monitors = engine::platform::monitors((*platform)->platform);
-    publish_resolutions((*host).bypass_change_detection(), offered_resolutions(monitors), current, *memo);
+    const Window& window = std::get<0>(*found);
+    const auto current = current_resolution(window);
+    // Asking the system for its displays is slow on some drivers, far too slow for every frame: the
+    // list is asked for again when the window changes its kind or size (a move to another monitor
+    // ends in either) or the interpreter is new.
+    MonitorsSeen& seen = memo->monitors;
+    const uint64_t session = (*host).get().session();
+    if (!seen.asked || seen.mode != window.mode || seen.physical != window.physical || seen.session != session) {
+        seen.list = platform ? offered_resolutions(engine::platform::monitors((*platform)->platform)) : offered_resolutions({});
+        seen = MonitorsSeen{std::move(seen.list), window.mode, window.physical, session, true};
+    }
+    publish_resolutions((*host).bypass_change_detection(), seen.list, current, memo->published);
 }
 
 void log_display_session(PrimaryWindowView windows) {

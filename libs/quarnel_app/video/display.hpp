@@ -71,6 +71,19 @@ struct PublishedResolutions {
 bool publish_resolutions(quarnel_ui::script::UiScript& host, std::vector<ScreenResolution> list,
                          std::optional<ScreenResolution> current, ui_script::VmMemo<PublishedResolutions>& memo);
 
+// The offered list as last asked of the system, and the window it was asked for.
+struct MonitorsSeen {
+    std::vector<ScreenResolution> list;
+    engine::platform::WindowMode mode = engine::platform::WindowMode::Windowed;
+    glm::uvec2 physical{0, 0};
+    uint64_t session = 0;
+    bool asked = false;
+};
+struct DisplayModesFeed {
+    MonitorsSeen monitors;
+    ui_script::VmMemo<PublishedResolutions> published;
+};
+
 // The restart count a system saw on its previous run.
 struct SeenRestarts {
     uint32_t count = 0;
@@ -86,7 +99,7 @@ void apply_present_mode(engine::Res<VideoConfig> config, engine::Res<GxRestarts>
                         engine::Local<SeenRestarts> seen);
 void publish_display_modes(ScriptHost host, PrimaryWindowView windows,
                            engine::Option<engine::NonSend<engine::platform::PlatformContext>> platform,
-                           engine::Local<ui_script::VmMemo<PublishedResolutions>> memo);
+                           engine::Local<DisplayModesFeed> memo);
 
 // Start-up: the window mode and sizes in one log line.
 void log_display_session(PrimaryWindowView windows);
