@@ -116,6 +116,7 @@
 #include "quarnel_app/ui_tradeskill/plugin.hpp"
 #include "quarnel_app/ui_world_map/plugin.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
+#include "quarnel_app/video/plugin.hpp"
 #include "quarnel_app/weapon_trail/plugin.hpp"
 #include "quarnel_app/world_backdrop/plugin.hpp"
 #include "quarnel_app/world_state_ui/plugin.hpp"
@@ -200,7 +201,7 @@ const std::vector<Member>& members() {
         {"PortraitPlugin", make<portrait::PortraitPlugin>},
         {"TextInputPlugin", make<textinput::TextInputPlugin>},
         {"UiScriptPlugin", make<ui_script::UiScriptPlugin>},
-        {"VideoPlugin", nullptr},
+        {"VideoPlugin", make<video::VideoPlugin>},
         {"RealmlistPlugin", make<realmlist::RealmlistPlugin>},
         {"CvarPlugin", make<cvars::CvarPlugin>},
         {"ConsolePlugin", make<console::ConsolePlugin>},

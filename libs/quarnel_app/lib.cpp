@@ -71,7 +71,7 @@ engine::platform::Window primary_window(bool arena, bool background) {
     else size = video::boot_windowed_size();
     w.physical = {size.first, size.second};
     w.scale_factor = 1.0f;
-    w.scale_override = video::requested_dpi();
+    w = video::at_requested_dpi(std::move(w));
     w.present = video::novsync_env() ? PresentMode::AutoNoVsync : PresentMode::Fifo;
     w.focused = !background;
     w.level = background ? WindowLevel::AlwaysOnBottom : WindowLevel::Normal;

@@ -1,9 +1,13 @@
 #include "quarnel_app/video.hpp"
 
+#include <limits>
+
 #include "engine/core/env.hpp"
 #include "engine/core/switches.hpp"
 #include "quarnel_app/cvars/file.hpp"
 #include "quarnel_app/cvars/store.hpp"
+#include "quarnel_bytes/ascii_case.hpp"
+#include "quarnel_formats/chain.hpp"
 #include "quarnel_world/bgwin.hpp"
 
 namespace quarnel_app::video {
@@ -23,10 +27,20 @@ std::optional<uint32_t> parse_u32(std::string_view s) {
     return uint32_t(v);
 }
 
-std::optional<float> stored_number(std::string_view name) {
+// A window switch as stored: any single-precision number, the words inf, infinity and nan (any
+// case, optional sign) included, so that a stored "nan" counts as a switch that is set.
+std::optional<float> stored_switch_number(std::string_view name) {
     auto v = cvars::boot_cvar(name);
     if (!v) return std::nullopt;
-    return cvars::parse_number(*v);
+    if (auto n = cvars::parse_number(*v)) return n;
+    std::string_view word = cvars::trim(*v);
+    const bool negative = !word.empty() && word.front() == '-';
+    if (!word.empty() && (word.front() == '+' || word.front() == '-')) word.remove_prefix(1);
+    using quarnel_bytes::ascii_iequals;
+    if (ascii_iequals(word, "nan")) return std::numeric_limits<float>::quiet_NaN();
+    if (ascii_iequals(word, "inf") || ascii_iequals(word, "infinity"))
+        return negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+    return std::nullopt;
 }
 
 }  // namespace
@@ -47,20 +61,27 @@ std::optional<float> requested_dpi() {
     return n;
 }
 
+engine::platform::Window at_requested_dpi(engine::platform::Window window) {
+    if (auto dpi = requested_dpi()) window.scale_override = dpi;
+    return window;
+}
+
 engine::platform::WindowMode boot_window_mode() {
     using engine::platform::WindowMode;
     if (windowed_env()) return WindowMode::Windowed;
-    const auto window = stored_number("gxWindow");
+    // NaN compares unequal to zero, so a stored "nan" sets either switch.
+    const auto window = stored_switch_number("gxWindow");
     const bool windowed = window && *window != 0.0f;
-    if (auto maximize = stored_number("gxMaximize"); maximize && *maximize != 0.0f) return WindowMode::BorderlessPrimary;
+    if (auto maximize = stored_switch_number("gxMaximize"); maximize && *maximize != 0.0f) return WindowMode::BorderlessPrimary;
     return windowed ? WindowMode::Windowed : WindowMode::BorderlessPrimary;
 }
 
 std::optional<Size> parse_resolution(std::string_view text) {
     const size_t x = text.find_first_of("xX");
     if (x == std::string_view::npos) return std::nullopt;
-    auto w = parse_u32(cvars::trim(text.substr(0, x)));
-    auto h = parse_u32(cvars::trim(text.substr(x + 1)));
+    using quarnel_formats::chain::trim_white_space;
+    auto w = parse_u32(trim_white_space(text.substr(0, x)));
+    auto h = parse_u32(trim_white_space(text.substr(x + 1)));
     if (!w || !h || *w == 0 || *h == 0) return std::nullopt;
     return Size{*w, *h};
 }

@@ -58,9 +58,10 @@ struct ShardEmitter {
     float accum = 0;    // fractional shards carried between frames
 };
 
-// The spell-effect detail level of the display settings: 0 low, 1 medium, anything else full.
+// The spell-effect detail level of the display settings as the setting gave it (unclamped): 0 low,
+// 1 medium, anything else full.
 struct SpellEffectLevel {
-    uint32_t level = 2;
+    int32_t level = 2;
 };
 
 // The kind of a kit's character procedure that rains shards.

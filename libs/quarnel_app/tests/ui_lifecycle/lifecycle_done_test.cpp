@@ -198,7 +198,10 @@ golden::EnvVars lifecycle_env(const fs::path& data, const fs::path& home) {
     golden::EnvVars vars{{"QUARNEL_DATA", data.string()}, {"QUARNEL_HOME", home.string()}, {"QUARNEL_NOVSYNC", "1"},
                          {"QUARNEL_FIXED_DT", "50,0"},    {"QUARNEL_CLOCK", "720"},        {"QUARNEL_NO_PARTICLES", "1"},
                          {"QUARNEL_UI_SCALE", "1"},       {"QUARNEL_REALM", "Test"},       {"QUARNEL_CHAR", "Ann"},
-                         {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}};
+                         {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"},
+                         // The scene's window is windowed at the size the test opens it with, whatever
+                         // the display settings say.
+                         {"QUARNEL_WIN", "1"}};
     for (auto& v : golden::gpu_passthrough()) vars.push_back(std::move(v));
     return vars;
 }
