@@ -1,7 +1,8 @@
 // The overlays over 200 units near the player, one frame each, CPU time per frame: the name labels
 // (a steady frame, where every label is kept, and a frame after a glyph-sheet reset, where every
 // label and mesh is rebuilt), the health plates (selection, placement and the interface pool's
-// synchronisation), and the floating combat texts (one live text per unit). Each is reported beside
+// synchronisation), the chat bubbles (one live bubble per unit) and the floating combat texts (one
+// live text per unit). Each is reported beside
 // the text engine laying out the same strings alone, in the same run: the counter "x_text" is the
 // overlay's time per frame as a multiple of that layout.
 #include <benchmark/benchmark.h>
@@ -26,6 +27,8 @@
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_app/chat_bubble/bubbles.hpp"
+#include "quarnel_app/chat_bubble/drive.hpp"
 #include "quarnel_app/combat_text/float.hpp"
 #include "quarnel_app/entities/equipment/attach_types.hpp"
 #include "quarnel_app/names/names.hpp"
@@ -74,7 +77,8 @@ struct Crowd {
     std::vector<engine::Entity> units;
     // The strings each overlay draws, for the text engine alone.
     std::vector<std::vector<std::string>> label_lines;
-    std::vector<std::string> plate_names, hit_texts;
+    std::vector<uint64_t> guids;
+    std::vector<std::string> plate_names, hit_texts, said_lines;
 
     Crowd() {
         chain.archive("fonts.MPQ", quarnel_fixtures::installation::interface_font_files());
@@ -110,7 +114,7 @@ struct Crowd {
             names.insert_creature(e, quarnel_app::names::CreatureRecord{fmt::format("Creature {}", e), kTitles[e - 1]});
         // Health, maximum health, level, faction template, unit flags.
         const std::vector<std::pair<uint16_t, uint32_t>> fields{{22, 50}, {28, 100}, {34, 60}, {35, 14}, {46, 0}};
-        w.spawn(qnet::SelfPlayer{}, qnet::NetEntity{qnet::EntityKind::Player, std::nullopt, 1.0f}, qnet::Guid{kSelfGuid},
+        w.spawn(qnet::SelfPlayer{}, qnet::Embodied{}, qnet::NetEntity{qnet::EntityKind::Player, std::nullopt, 1.0f}, qnet::Guid{kSelfGuid},
                 engine::Transform{}, qnet::ObjectStore{qnet::ObjectFields::from_pairs(fields)});
         names.insert_player(kSelfGuid, "Me", std::nullopt);
         for (int i = 0; i < kUnits; ++i) {
@@ -128,6 +132,8 @@ struct Crowd {
             label_lines.push_back(player ? std::vector<std::string>{name}
                                          : std::vector<std::string>{name, fmt::format("<{}>", kTitles[entry - 1])});
             plate_names.push_back(name);
+            guids.push_back(guid);
+            said_lines.push_back(fmt::format("{} says the road east is clear now, the patrols went back", name));
             hit_texts.push_back(std::to_string(100 + 37 * i));
         }
         w.insert_resource(std::move(names));
@@ -252,11 +258,40 @@ void BM_CombatTexts(benchmark::State& state) {
     };
     time_frames(state, crowd, frame, crowd.hit_texts, layout::kDefaultFontSize);
     state.counters["texts"] = double(crowd.w.res<quarnel_app::combat_text::WorldTexts>()->texts.size());
+    state.counters["quads"] = double(crowd.w.res<quarnel_app::ui_pass::UiQuads>()->overlay.size());
+}
+
+void BM_Bubbles(benchmark::State& state) {
+    Crowd crowd;
+    crowd.w.res_mut<engine::FrameTime>()->advance_by(std::chrono::milliseconds(500));
+    crowd.w.init_resource<quarnel_app::chat_bubble::BubbleQueue>();
+    crowd.w.init_resource<quarnel_app::chat_bubble::BubblesActive>();
+    auto& images = crowd.w.init_resource<engine::Assets<engine::Image>>();
+    crowd.w.insert_resource(quarnel_app::chat_bubble::BubbleArt{images.add(engine::Image{}), images.add(engine::Image{}),
+                                                               images.add(engine::Image{}), 32, 32});
+    quarnel_app::chat_bubble::Bubbles bubbles;
+    for (int i = 0; i < kUnits; ++i) {
+        quarnel_app::chat_bubble::Bubble b;
+        b.text = crowd.said_lines[size_t(i)];
+        b.duration = 30.0f;
+        b.height = 2.0f;
+        b.alpha = 1.0f;
+        bubbles.by_speaker.emplace(crowd.guids[size_t(i)], std::move(b));
+    }
+    crowd.w.insert_resource(std::move(bubbles));
+    const auto frame = [&] {
+        crowd.w.res_mut<quarnel_app::ui_pass::UiQuads>()->overlay.clear();
+        quarnel_app::chat_bubble::drive_bubbles(crowd.w);
+    };
+    time_frames(state, crowd, frame, crowd.said_lines, layout::kDefaultFontSize);
+    state.counters["bubbles"] = double(crowd.w.res<quarnel_app::chat_bubble::BubblesActive>()->speakers.size());
+    state.counters["quads"] = double(crowd.w.res<quarnel_app::ui_pass::UiQuads>()->overlay.size());
 }
 
 BENCHMARK(BM_LabelsSteady)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LabelsRebuilt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Plates)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bubbles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CombatTexts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
