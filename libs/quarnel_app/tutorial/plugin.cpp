@@ -2,10 +2,19 @@
 
 #include "engine/app/main_schedule.hpp"
 #include "quarnel_app/char_select/state.hpp"
+#include "quarnel_app/items/items.hpp"
+#include "quarnel_app/nameplates/input_hooks.hpp"
+#include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/player/player.hpp"
 #include "quarnel_app/player/plugin.hpp"
+#include "quarnel_app/sound/message.hpp"
 #include "quarnel_app/tutorial/triggers.hpp"
+#include "quarnel_app/ui_merchant/state.hpp"
+#include "quarnel_app/ui_party/group_state.hpp"
 #include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
 #include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/ui_taxi/state.hpp"
+#include "quarnel_app/ui_trainer/trainer.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::tutorial {
