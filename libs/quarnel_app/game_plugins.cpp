@@ -38,6 +38,7 @@
 #include "quarnel_app/combat_text/plugin.hpp"
 #include "quarnel_app/minimap/plugin.hpp"
 #include "quarnel_app/player/plugin.hpp"
+#include "quarnel_app/screen_fade/plugin.hpp"
 #include "quarnel_app/screenshot.hpp"
 #include "quarnel_app/shaders/plugin.hpp"
 #include "quarnel_app/spell/plugin.hpp"
@@ -160,7 +161,7 @@ const std::vector<Member>& members() {
              return std::make_unique<engine::FnPlugin>("quarnel_app::doodad_events::plugin", &doodad_events::plugin);
          }},
         {"PlayerPlugin", make<player::PlayerPlugin>},
-        {"ScreenFadePlugin", nullptr},
+        {"ScreenFadePlugin", make<screen_fade::ScreenFadePlugin>},
         {"CinematicPlugin", nullptr},
         {"CursorPlugin", make<cursor::CursorPlugin>},
         {"NetPlugin", make_net},
