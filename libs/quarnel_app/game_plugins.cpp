@@ -29,6 +29,7 @@
 #include "quarnel_app/portrait/plugin.hpp"
 #include "quarnel_app/ui_models/plugin.hpp"
 #include "quarnel_app/quest_markers/plugin.hpp"
+#include "quarnel_app/nameplates/plugin.hpp"
 #include "quarnel_app/raid_marks/raid_marks.hpp"
 #include "quarnel_app/ui_layout/plugin.hpp"
 #include "quarnel_app/realm_select/plugin.hpp"
@@ -244,7 +245,7 @@ const std::vector<Member>& members() {
         {"UiCastPlugin", make<ui_cast::UiCastPlugin>},
         {"UiMirrorPlugin", make<ui_mirror::UiMirrorPlugin>},
         {"CombatTextPlugin", make<combat_text::CombatTextPlugin>},
-        {"NameplatesPlugin", nullptr},
+        {"NameplatesPlugin", make<nameplates::NameplatesPlugin>},
         {"RaidMarksPlugin", make<raid_marks::RaidMarksPlugin>},
         {"VPlatesPlugin", nullptr},
         {"ChatBubblePlugin", nullptr},

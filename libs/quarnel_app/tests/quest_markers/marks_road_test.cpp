@@ -128,7 +128,9 @@ TEST(QuestMarksRoad, AQuestGiverShowsItsMarkOverItsHead) {
     EXPECT_EQ(root.raised, std::optional<bool>(false));
 
     // A name label over the keeper raises the mark: its card rides higher.
-    w.insert_resource(quarnel_app::nameplates::Nameplates{{{keeper, {{"Keeper"}}}}});
+    quarnel_app::nameplates::Nameplates labels;
+    labels.plates[keeper] = {engine::Entity{}, {"Keeper"}, {}};
+    w.insert_resource(std::move(labels));
     for (int i = 0; i < 3; ++i) t.road.app.update();
     EXPECT_EQ(w.get<qm::QuestMarkerRoot>(root_entity)->raised, std::optional<bool>(true));
     EXPECT_GT(w.get<engine::GlobalTransform>(cards[0])->translation().y, card_at.y + 0.3f);

@@ -116,7 +116,11 @@ TEST(RaidMarks, IconSitsOnTheHeadAnchorLiftedOverTheLabelAndFacesTheCamera) {
         EXPECT_FLOAT_EQ(rm::label_lift(c.height, c.lines), c.lift) << c.height;
         MarkWorld t;
         const auto ogre = t.unit(kOgre, {1, 2, 3}, c.height / 1.25f);
-        if (c.lines) t.w.insert_resource(quarnel_app::nameplates::Nameplates{{{ogre, {std::vector<std::string>(*c.lines)}}}});
+        if (c.lines) {
+            quarnel_app::nameplates::Nameplates labels;
+            labels.plates[ogre] = {engine::Entity{}, std::vector<std::string>(*c.lines), {}};
+            t.w.insert_resource(std::move(labels));
+        }
         t.mark(2, kOgre);
         t.frame();
         ASSERT_TRUE(t.icon(2));
