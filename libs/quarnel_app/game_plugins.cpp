@@ -100,6 +100,7 @@
 #include "quarnel_app/ui_shapeshift/plugin.hpp"
 #include "quarnel_app/ui_taxi/plugin.hpp"
 #include "quarnel_app/ui_unit/plugin.hpp"
+#include "quarnel_app/vplates/plugin.hpp"
 #include "quarnel_app/ui_spellbook/plugin.hpp"
 #include "quarnel_app/ui_stable/plugin.hpp"
 #include "quarnel_app/ui_summon/plugin.hpp"
@@ -247,7 +248,7 @@ const std::vector<Member>& members() {
         {"CombatTextPlugin", make<combat_text::CombatTextPlugin>},
         {"NameplatesPlugin", make<nameplates::NameplatesPlugin>},
         {"RaidMarksPlugin", make<raid_marks::RaidMarksPlugin>},
-        {"VPlatesPlugin", nullptr},
+        {"VPlatesPlugin", make<vplates::VPlatesPlugin>},
         {"ChatBubblePlugin", nullptr},
         {"UiItemsPlugin", make<ui_items::UiItemsPlugin>},
         {"UiGossipPlugin", make<ui_gossip::UiGossipPlugin>},

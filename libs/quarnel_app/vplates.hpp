@@ -1,6 +1,6 @@
-// The health plates' hand-over to targeting (the unit whose plate is under the pointer this frame
-// and the plates clicked since targeting last took them) and to the marks over units (which units
-// show a plate).
+// The health plates' display switches and their hand-over to targeting (the unit whose plate is under the
+// pointer this frame and the plates clicked since targeting last took them) and to the marks over
+// units (which units show a plate).
 #pragma once
 
 #include <optional>
@@ -11,6 +11,13 @@
 #include "engine/ecs/label.hpp"
 
 namespace quarnel_app::vplates {
+
+// The interface's two display switches: plates over hostile units, plates over friendly ones.
+struct VPlateMode {
+    bool enemy = false;
+    bool friendly = false;
+    bool operator==(const VPlateMode&) const = default;
+};
 
 struct PlateHover {
     std::optional<engine::Entity> unit;

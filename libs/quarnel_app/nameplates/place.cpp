@@ -74,8 +74,8 @@ void place_nameplates(engine::World& w) {
         if (tracing && w.has<net::SelfPlayer>(unit)) {
             const glm::vec3 r = own->translation, c = camera->translation;
             engine::log::info(
-                "NAME_TRACE t={:.4} root=({:.4},{:.4},{:.4}) anchor=({:.4},{:.4},{:.4}) cam=({:.3},{:.3},{:.3}) "
-                "raw=({:.4},{:.4},{:.4})",
+                "NAME_TRACE t={:.4f} root=({:.4f},{:.4f},{:.4f}) anchor=({:.4f},{:.4f},{:.4f}) cam=({:.3f},{:.3f},{:.3f}) "
+                "raw=({:.4f},{:.4f},{:.4f})",
                 time->elapsed_secs(), r.x, r.y, r.z, anchor.x, anchor.y, anchor.z, c.x, c.y, c.z, raw.x, raw.y, raw.z);
         }
         engine::Transform next;

@@ -436,7 +436,7 @@ public:
         return std::nullopt;
     }
     // The middle of the unit's name plate in window pixels.
-    std::optional<glm::dvec2> plate_middle(uint64_t guid) { return ui_scene::plate_middle(w(), feet(guid)); }
+    std::optional<glm::dvec2> plate_middle(uint64_t guid) { return ui_scene::plate_middle(w(), guid); }
     std::optional<golden::Picture> shoot() {
         frames(4);
         return golden::shoot_primary(app, options_.width, options_.height);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,8 @@
 #include "engine/ecs/world.hpp"
 #include "engine/render/image.hpp"
 #include "engine/render/plugin.hpp"
+#include "quarnel_app/entities/world_units.hpp"
+#include "quarnel_app/net/types.hpp"
 #include "quarnel_app/shaders/plugin.hpp"
 #include "quarnel_app/target/hover.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
@@ -33,7 +36,7 @@
 #include "quarnel_app/ui_pass/plugin.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
-#include "quarnel_app/ui_unit/plates.hpp"
+#include "quarnel_app/vplates/drive.hpp"
 #include "quarnel_app/world_backdrop/plugin.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script.hpp"
@@ -219,16 +222,20 @@ inline TocReport load_with_addon(quarnel_ui::script::UiScript& host, const ui_lo
     return out;
 }
 
-// The middle of the name plate of a unit whose feet stand at `feet`, in window pixels: the plate's
-// top centre stands over the unit's head. None while the camera does not see the place.
-inline std::optional<glm::dvec2> plate_middle(engine::World& world, std::optional<glm::vec3> feet) {
+// The middle of the health plate of the unit with that GUID, in window pixels: the plate's top centre
+// stands over the unit's overhead point. None while the unit is gone or the camera does not see it.
+inline std::optional<glm::dvec2> plate_middle(engine::World& world, uint64_t guid) {
     const auto view = target::hover::cursor_view(world);
-    if (!view || !feet) return std::nullopt;
-    const auto top = view->project(*feet + glm::vec3(0.0f, 2.6f, 0.0f));
+    const auto* index = world.res<net::GuidIndex>();
+    const auto unit = index ? index->find(guid) : std::nullopt;
+    const auto* at = unit ? world.get<engine::Transform>(*unit) : nullptr;
+    if (!view || !at) return std::nullopt;
+    const glm::vec3 anchor =
+        entities::world_units::overhead_anchor(world, *unit, *at) + glm::vec3(0.0f, vplates::kPlateLift, 0.0f);
+    const auto top = view->project(anchor);
     if (!top) return std::nullopt;
-    const ui_unit::PlateMetrics m = ui_unit::plate_metrics(view->logical_size, 1.0f);
-    const double pixels_per_unit = double(view->logical_size.y) / 768.0;
-    return glm::dvec2(top->x, top->y + m.plate_height / 2.0 * pixels_per_unit) * double(view->scale);
+    const float plate_h = std::round(0.025f * vplates::plate_basis(view->logical_size.x, view->logical_size.y));
+    return glm::dvec2(top->x, top->y + plate_h / 2.0) * double(view->scale);
 }
 
 }  // namespace quarnel_app::testing::ui_scene

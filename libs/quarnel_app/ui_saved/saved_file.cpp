@@ -6,10 +6,10 @@
 #include <system_error>
 #include <vector>
 
-#include <fmt/format.h>
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/local_state.hpp"
+#include "quarnel_app/vplates/legacy.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/types.hpp"
 
@@ -39,9 +39,7 @@ void load_saved_variables(quarnel_ui::script::UiScript& host, const std::optiona
     }
     // A setting retired from the settings file wins over what the file holds; one that cannot be set
     // is logged and the others are still set.
-    for (const auto& [global, on] : legacy)
-        if (auto set = host.run(fmt::format("{} = {}", global, on ? "true" : "false")); !set)
-            engine::log::warn("saved variables: cannot set {}: {}", global, set.error().message);
+    vplates::seat_legacy_settings(host, legacy);
     host.fire_event("VARIABLES_LOADED", {});
 }
 

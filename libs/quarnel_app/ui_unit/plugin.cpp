@@ -26,10 +26,8 @@
 #include "quarnel_app/ui_unit/feed.hpp"
 #include "quarnel_app/ui_unit/held/chain_feed.hpp"
 #include "quarnel_app/ui_unit/languages.hpp"
-#include "quarnel_app/ui_unit/plates.hpp"
 #include "quarnel_app/ui_unit/reach.hpp"
 #include "quarnel_app/ui_unit/small_feeds.hpp"
-#include "quarnel_app/vplates.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script.hpp"
 
@@ -48,8 +46,6 @@ void UiUnitPlugin::build(engine::App& app) {
     app.add_message<net::WorldportMessage>();
     app.add_message<net::FieldChanged>();
     app.init_resource<ui_script::LeavingWorldArmed>();
-    app.init_resource<vplates::PlateHover>();
-    app.init_resource<vplates::PlateClicks>();
 
     // The unit feeds resolve their tokens, and the chain ends follow, the token table that the aura
     // feed hands over first.
@@ -91,11 +87,6 @@ void UiUnitPlugin::build(engine::App& app) {
                     engine::group(system<&load_default_languages>("quarnel_app::ui_unit::load_default_languages"),
                                   system<&load_languages>("quarnel_app::ui_unit::load_languages"))
                         .after(quarnel_assets::AssetSet));
-
-    app.add_systems(engine::Update, system<&feed_nameplates>("quarnel_app::ui_unit::feed_nameplates")
-                                        .in_set(vplates::VPlateSet)
-                                        .after(UiInput)
-                                        .before(UiPaint));
 }
 
 }  // namespace quarnel_app::ui_unit

@@ -1,4 +1,4 @@
-// The game side's unit feeds: what the interface's unit, group and name-plate functions read,
+// The game side's unit feeds: what the interface's unit and group functions read,
 // built each frame from the replicated objects and the group state and stored into the installed
 // interpreter only where it changed (each feed keeps a memo per interpreter, so a new interface is
 // told everything again), with the interface events fired after storing. The plug-in declares the
@@ -16,14 +16,12 @@
 //                COMBAT_TEXT_UPDATE, the rest-state table and the three toggle drains
 //   languages    the language tables, their seeding at interface entry and the two language feeds
 //   reach        the squared distance and friendly-player flag of every held unit
-//   plates       the plate feed: the plate sizes, the level colours and the plates in view
 //   requests     the targeting drain
 // Systems, in order, after the aura feed (ui_aura, which hands over the unit token table): UnitFeed
 // fire_leaving_world_on_worldport → feed_units → feed_chain_units → feed_player_control →
 // feed_farsight_focus → melee_unit_combat → fire_unit_combat → fire_combat_text; UnitFeed
 // feed_unit_reach (after the aura feed),
-// feed_default_language, feed_known_languages; UiFeed load_exhaustion_rows; in the plate set after UiInput
-// feed_nameplates (before the paint); after UiInput the toggle drains drain_pvp_toggles,
+// feed_default_language, feed_known_languages; UiFeed load_exhaustion_rows; after UiInput the toggle drains drain_pvp_toggles,
 // drain_worn_display_toggles, drain_action_bar_toggles. The targeting calls' drain
 // drain_unit_requests is no system: the script call dispatch serves those calls in queue order.
 #pragma once
@@ -43,9 +41,6 @@ class UiScript;
 
 namespace quarnel_app::ui_unit {
 
-// The name plates over the units in view, synchronised into the plate pool, with the plate under
-// the pointer (PlateHover) and the plate clicks (PlateClicks) handed to targeting.
-void feed_nameplates(engine::World& world);
 // The targeting requests the scripts queued (TargetUnit, AssistUnit, AssistByName, TargetLastEnemy,
 // then TargetByName, then ClearTarget), applied to the selection.
 void drain_unit_requests(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> vm,

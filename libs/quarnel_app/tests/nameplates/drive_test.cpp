@@ -47,7 +47,7 @@ namespace te = quarnel_app::ui_text::engine;
 using np::NamePaint;
 using np::RingVariant;
 
-constexpr uint64_t kOgre = 0xF130000100000001ull, kOgreTwin = 0xF130000100000002ull;
+constexpr uint64_t kOgre = 0xF130000001000001ull, kOgreTwin = 0xF130000001000002ull;
 constexpr uint32_t kOgreEntry = 1;
 constexpr uint64_t kAyla = 0x10, kBren = 0x11, kSelf = 0x01;
 
@@ -286,7 +286,7 @@ TEST(NameLabels, SameLinesShareAMeshUntilAMapChangeDropsTheCache) {
     const auto shared = mesh_of(one);
 
     t.w.write(quarnel_world::terrain::MapChange{});
-    const auto three = t.ogre(0xF130000100000003ull, "Keeper");
+    const auto three = t.ogre(0xF130000001000003ull, "Keeper");
     t.frame();
     ASSERT_TRUE(t.label(three));
     EXPECT_NE(mesh_of(three), shared) << "the first label after a map change builds a fresh mesh";

@@ -212,6 +212,7 @@ TEST(BarsPartyDone, TheBarAndPartyShowTheServersStateAPressCastsAnInviteIsSentAn
     }
 
     // The pointer over the boar's name plate: the world tooltip shows the boar.
+    EXPECT_EQ(c.run("ShowNameplates()"), "");
     c.frames(4);
     const auto plate = c.plate_middle(kBoar);
     ASSERT_TRUE(plate) << "the boar is out of view";

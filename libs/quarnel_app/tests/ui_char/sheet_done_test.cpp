@@ -60,7 +60,6 @@
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
 #include "quarnel_app/ui_script/reference_ui/reference_ui.hpp"
-#include "quarnel_app/ui_unit/plates.hpp"
 #include "quarnel_assets/mpq_source.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/factions.hpp"
@@ -405,7 +404,7 @@ struct SheetClient {
         w().write(pl::CursorMoved{at});
     }
     // The middle of the unit's plate in window pixels.
-    std::optional<glm::dvec2> plate_middle(uint64_t guid) { return ui_scene::plate_middle(w(), feet(guid)); }
+    std::optional<glm::dvec2> plate_middle(uint64_t guid) { return ui_scene::plate_middle(w(), guid); }
     std::optional<golden::Picture> shoot() {
         frames(4);
         return golden::shoot_primary(app, kW, kH);
@@ -496,6 +495,7 @@ TEST(CharSheetDone, TooltipsCompareTheSwordsTheSheetFillsAndTheWolfsTooltipFollo
         const auto* names = c.w().res<names::NameCache>();
         return c.feet(kWolf) && names && names->creature_record(kWolfEntry);
     }, 60s)) << "the wolf or its name never arrived";
+    EXPECT_EQ(c.run("ShowNameplates()"), "");
     c.frames(4);
     const auto plate = c.plate_middle(kWolf);
     ASSERT_TRUE(plate) << "the wolf is out of view";

@@ -16,7 +16,6 @@
 #include "quarnel_app/ui_aura/feed.hpp"
 #include "quarnel_app/ui_party/feed.hpp"
 #include "quarnel_app/ui_unit/held/chain_feed.hpp"
-#include "quarnel_app/ui_unit/plates.hpp"
 #include "quarnel_world/terrain/state.hpp"
 
 namespace quarnel_app::ui_unit::feeds_test {
@@ -121,36 +120,6 @@ TEST(UnitFeeds, ANewInterpreterIsToldEverythingAgain) {
     ASSERT_TRUE(player);
     EXPECT_TRUE(player->is_player);
     EXPECT_EQ(player->level, 60u);
-}
-
-TEST(NamePlates, SizesFollowTheViewAndLevelsTheirColours) {
-    // 640 × 360: a diagonal of 734.3 pixels; 0.46875 pixels per interface unit.
-    const PlateMetrics m = plate_metrics(glm::vec2(640, 360), 1.0f);
-    EXPECT_FLOAT_EQ(m.plate_width, 73.0f / 0.46875f);
-    EXPECT_FLOAT_EQ(m.bar_height, 5.0f / 0.46875f);
-    EXPECT_FLOAT_EQ(m.shadow_offset, 1.0f / 0.46875f);
-    // Past 1280 pixels the diagonal counts half: 1920 × 1080 is 2202.9, taken as 1741.5.
-    const PlateMetrics big = plate_metrics(glm::vec2(1920, 1080), 1.0f);
-    EXPECT_FLOAT_EQ(big.plate_width, 174.0f / 1.40625f);
-    EXPECT_FLOAT_EQ(big.name_height, 17.0f / 1.40625f);
-    // The name's font height stops at 32 pixels.
-    EXPECT_FLOAT_EQ(plate_metrics(glm::vec2(8000, 6000), 1.0f).name_height, 32.0f / 7.8125f);
-
-    struct Case {
-        uint32_t level, own;
-        std::array<float, 3> colour;
-        bool skull;
-    };
-    const Case cases[] = {
-        {70, 60, {1.0f, 0.1f, 0.1f}, true},   {69, 60, {1.0f, 0.1f, 0.1f}, false},
-        {63, 60, {1.0f, 0.5f, 0.25f}, false}, {58, 60, {1.0f, 0.82f, 0.0f}, false},
-        {52, 60, {0.25f, 0.75f, 0.25f}, false}, {51, 60, {0.5f, 0.5f, 0.5f}, false},
-        {20, 0, {1.0f, 0.1f, 0.1f}, false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(level_colour(c.level, c.own), c.colour) << c.level << " seen from " << c.own;
-        EXPECT_EQ(shows_skull(c.level, c.own), c.skull) << c.level << " seen from " << c.own;
-    }
 }
 
 }  // namespace

@@ -58,13 +58,13 @@
 #include "quarnel_app/char_select/state.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"
+#include "quarnel_app/vplates/plugin.hpp"
 #include "quarnel_app/ui_loader/interface_load.hpp"
 #include "quarnel_app/ui_guild/state.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/lifecycle/boot_vm.hpp"
 #include "quarnel_app/ui_script/plugin.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
-#include "quarnel_app/ui_unit/plates.hpp"
 #include "quarnel_app/ui_unit/plugin.hpp"
 #include "quarnel_app/world_backdrop/plugin.hpp"
 #include "quarnel_app/ui_party/group_state.hpp"
@@ -242,6 +242,7 @@ struct UnitRun {
         quarnel_app::player::follow::plugin(app);
         quarnel_app::player::approach::plugin(app);
         app.add_plugin(UiUnitPlugin{});
+        app.add_plugin(quarnel_app::vplates::VPlatesPlugin{});
         // The aura plug-in hands over the unit token table and the auras the frames show.
         app.add_plugin(quarnel_app::ui_aura::UiAuraPlugin{});
         // The party plug-in feeds the party frame; the guild plug-in would hold the guilds the feeds read.
@@ -329,17 +330,7 @@ struct UnitRun {
         if (auto* win = window()) win->cursor_physical = at;
     }
     void mouse(bool pressed) { w().write(MouseButtonInput{MouseButton::Left, pressed, 0}); }
-    // The middle of the unit's plate in window pixels: its top centre stands over the unit's head.
-    std::optional<glm::dvec2> plate_middle(uint64_t guid) {
-        const auto view = target::hover::cursor_view(w());
-        const auto at = feet(guid);
-        if (!view || !at) return std::nullopt;
-        const auto top = view->project(*at + glm::vec3(0.0f, 2.6f, 0.0f));
-        if (!top) return std::nullopt;
-        const PlateMetrics m = plate_metrics(view->logical_size, 1.0f);
-        const double pixels_per_unit = double(view->logical_size.y) / 768.0;
-        return glm::dvec2(top->x, top->y + m.plate_height / 2.0 * pixels_per_unit) * double(view->scale);
-    }
+    std::optional<glm::dvec2> plate_middle(uint64_t guid) { return ui_scene::plate_middle(w(), guid); }
     template <class F>
     bool frames_until(F done, std::chrono::milliseconds limit = 30s) { return road.frames_until(done, limit); }
 };
@@ -393,6 +384,7 @@ TEST_F(UnitFramesScene, PartyTargetAndPlatesFollowTheWorld) {
     vm->fire_event("PLAYER_ENTERING_WORLD", {});
     us::install_vm(run.w(), std::move(*vm));
     ASSERT_NE(run.vm(), nullptr);
+    ASSERT_TRUE(run.vm()->run("ShowNameplates() ShowFriendNameplates()"));
 
     run.aim_camera();
     run.point_at(glm::dvec2(4, kH - 4));

@@ -20,6 +20,7 @@
 #include "quarnel_app/ui_text/layout.hpp"
 #include "quarnel_app/ui_text/layout/measure.hpp"
 #include "quarnel_app/ui_text/measurer.hpp"
+#include "quarnel_app/vplates/border.hpp"
 #include "quarnel_assets/trace.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script/backdrop.hpp"
@@ -66,19 +67,9 @@ UiQuad base_quad(const types::ExtractedQuad& entry, const UiRect& rect, const st
     return q;
 }
 
-// The name-plate border's stand-in resampler: the nearest source texel of each target texel's centre.
-std::vector<uint8_t> nearest_resample(const std::vector<uint8_t>& pixels, uint32_t w, uint32_t h, uint32_t to_w,
-                                      uint32_t to_h) {
-    std::vector<uint8_t> out(size_t(to_w) * to_h * 4, 0);
-    if (w == 0 || h == 0 || pixels.size() < size_t(w) * h * 4) return out;
-    for (uint32_t y = 0; y < to_h; ++y) {
-        const uint32_t sy = std::min(h - 1, uint32_t((uint64_t(y) * 2 + 1) * h / (uint64_t(to_h) * 2)));
-        for (uint32_t x = 0; x < to_w; ++x) {
-            const uint32_t sx = std::min(w - 1, uint32_t((uint64_t(x) * 2 + 1) * w / (uint64_t(to_w) * 2)));
-            std::copy_n(&pixels[(size_t(sy) * w + sx) * 4], 4, &out[(size_t(y) * to_w + x) * 4]);
-        }
-    }
-    return out;
+// The name-plate border's resampler: crisp texels at the border's pixel size.
+std::vector<uint8_t> sharp_border(const std::vector<uint8_t>& pixels, uint32_t w, uint32_t h, uint32_t to_w, uint32_t to_h) {
+    return vplates::border::resample_sharp(pixels, w, h, to_w, to_h);
 }
 
 // Draws a portrait source (a booth's rendered image, premultiplied, or a texture path).
@@ -138,7 +129,7 @@ void convert_texture(const types::ExtractedQuad& entry, const quad::Texture& tex
         if (quarnel_assets::trace::enabled_for("vpl"))
             quarnel_assets::trace::line(
                 "vpl", fmt::format("paint=({:.1f},{:.1f})..({:.1f},{:.1f})", rect.min_x, rect.min_y, rect.max_x, rect.max_y));
-        const BorderResample resample = context.border_resample ? context.border_resample : &nearest_resample;
+        const BorderResample resample = context.border_resample ? context.border_resample : &sharp_border;
         image = assets.resampled_sprite(path, w, h, resample, *context.images);
     } else if (path.starts_with(kEmblemMaskPrefix)) {
         image = assets.emblem_mask_texture(std::string_view(path).substr(kEmblemMaskPrefix.size()), *context.images);

@@ -64,7 +64,7 @@ struct ConversionContext {
     BoothBridge booth;
     const quarnel_ui::script::editbox::EditBoxTextUi* editbox = nullptr;  // the focused edit box
     bool capture = false;  // a capture frame: the caret is drawn whatever its blink
-    // The name-plate border's resampler; a nearest-texel one when none is given.
+    // The name-plate border's resampler; the crisp one of the health plates when none is given.
     BorderResample border_resample = nullptr;
 };
 

@@ -17,6 +17,7 @@
 #include "quarnel_app/ui_script/lifecycle/entry_finish.hpp"
 #include "quarnel_app/ui_script/manifest/manifest.hpp"
 #include "quarnel_app/ui_script/reference_ui/reference_ui.hpp"
+#include "quarnel_app/vplates/legacy.hpp"
 
 namespace quarnel_app::ui_script::lifecycle {
 
@@ -137,8 +138,7 @@ EntrySteps ordinary_entry_steps() {
     };
     s.fold_cvars = [](engine::World& world) { cvars::fold_dying_vm_cvars(world); };
     s.new_vm = [](engine::World& world) { return new_vm(world); };
-    // The name-plate reset at world entry joins here once the name plates offer it.
-    s.clear_plates = nullptr;
+    s.clear_plates = [](engine::World& world) { vplates::clear_at_world_entry(world); };
     s.now = [] { return engine::SteadyClock::now(); };
     return s;
 }
@@ -160,6 +160,7 @@ void run_pending_entry_load_with(engine::World& world, const EntrySteps& steps) 
     if (!entry_load_in_world(world)) {
         world.remove_resource<PendingEntryUiLoad>();
         unpark_boot_vm(world);
+        if (steps.clear_plates) steps.clear_plates(world);
         return;
     }
     const bool armed = pending->stage.kind == Kind::Armed;
@@ -184,6 +185,7 @@ void run_pending_entry_load_with(engine::World& world, const EntrySteps& steps) 
     if (!vm) {
         engine::log::warn("ui_script: entering the world with no VM — the in-game UI will not load");
         world.remove_resource<PendingEntryUiLoad>();
+        if (steps.clear_plates) steps.clear_plates(world);
         return;
     }
 

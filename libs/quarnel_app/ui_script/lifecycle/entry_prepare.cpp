@@ -24,6 +24,7 @@
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/ui_unit/languages.hpp"
 #include "quarnel_app/ui_world_map/catalog.hpp"
+#include "quarnel_app/vplates/legacy.hpp"
 #include "quarnel_bytes/utf8_lossy.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/keybind/keybind.hpp"
@@ -253,15 +254,7 @@ EntryInputs entry_prepare(engine::World& world, quarnel_ui::script::UiScript& vm
 
     // Name-plate switches that older settings files kept as settings: taken out of the file and
     // seated as the interface's globals after its saved variables.
-    if (store != nullptr) {
-        constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kLegacy{{
-            {"nameplateShowEnemies", "NAMEPLATES_ON"},
-            {"nameplateShowFriends", "FRIENDNAMEPLATES_ON"},
-        }};
-        for (const auto& [setting, global] : kLegacy)
-            if (auto value = store->retire_file_entry(setting))
-                inputs.legacy_settings.emplace_back(std::string(global), cvars::trim(*value) == "1");
-    }
+    if (store != nullptr) inputs.legacy_settings = vplates::take_legacy_settings(*store);
     return inputs;
 }
 

@@ -236,6 +236,7 @@ TEST(EntryLoad, NoInterpreterAbandonsTheLoadWithAWarning) {
     EXPECT_EQ(e.pending(), nullptr);
     EXPECT_EQ(e.installed(), nullptr);
     EXPECT_EQ(e.parked(), nullptr);
+    EXPECT_EQ(e.plates_cleared, 1u) << "an abandoned load still starts the plates off";
 }
 
 TEST(EntryLoad, LeavingTheWorldHalfwayRestoresTheParkedInterpreterAndRunsNoFurtherStep) {
@@ -254,6 +255,7 @@ TEST(EntryLoad, LeavingTheWorldHalfwayRestoresTheParkedInterpreterAndRunsNoFurth
     ASSERT_NE(e.installed(), nullptr);
     EXPECT_EQ(e.installed()->session(), building);
     EXPECT_EQ(e.parked(), nullptr);
+    EXPECT_EQ(e.plates_cleared, 1u) << "an abandoned load still starts the plates off";
 }
 
 TEST(EntryLoad, TheInterfaceIsUpOnlyInTheWorldWithNoLoadPending) {

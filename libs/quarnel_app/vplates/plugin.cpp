@@ -1,0 +1,25 @@
+#include "quarnel_app/vplates/plugin.hpp"
+
+#include "engine/app/main_schedule.hpp"
+#include "engine/ecs/world.hpp"
+#include "quarnel_app/target/state.hpp"
+#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/vplates.hpp"
+#include "quarnel_app/vplates/drive.hpp"
+
+namespace quarnel_app::vplates {
+
+void VPlatesPlugin::build(engine::App& app) {
+    using engine::system;
+    app.init_resource<VPlateMode>();
+    app.init_resource<VPlates>();
+    app.init_resource<PlateHover>();
+    app.init_resource<PlateClicks>();
+    app.add_systems(engine::Update,
+                    engine::group(system<&apply_plate_verbs>("quarnel_app::vplates::apply_plate_verbs").after(UiInput),
+                                  system<&drive_vplates>("quarnel_app::vplates::drive_vplates").after(target::TargetUpdate))
+                        .chain()
+                        .in_set(VPlateSet));
+}
+
+}  // namespace quarnel_app::vplates
