@@ -7,6 +7,7 @@
 #include "quarnel_app/blob_shadow/plugin.hpp"
 #include "quarnel_app/bowstring/plugin.hpp"
 #include "quarnel_app/camera_shake/plugin.hpp"
+#include "quarnel_app/chat_bubble/plugin.hpp"
 #include "quarnel_app/combat_log/plugin.hpp"
 #include "quarnel_app/console.hpp"
 #include "quarnel_app/creature_anim/plugin.hpp"
@@ -249,7 +250,7 @@ const std::vector<Member>& members() {
         {"NameplatesPlugin", make<nameplates::NameplatesPlugin>},
         {"RaidMarksPlugin", make<raid_marks::RaidMarksPlugin>},
         {"VPlatesPlugin", make<vplates::VPlatesPlugin>},
-        {"ChatBubblePlugin", nullptr},
+        {"ChatBubblePlugin", make<chat_bubble::ChatBubblePlugin>},
         {"UiItemsPlugin", make<ui_items::UiItemsPlugin>},
         {"UiGossipPlugin", make<ui_gossip::UiGossipPlugin>},
         {"UiMerchantPlugin", make<ui_merchant::UiMerchantPlugin>},

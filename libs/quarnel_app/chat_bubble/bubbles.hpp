@@ -5,11 +5,16 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include <glm/vec3.hpp>
+
+#include "engine/assets/handle.hpp"
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/label.hpp"
+#include "engine/render/image.hpp"
 #include "quarnel_app/ui_chat/event.hpp"
 
 namespace quarnel_app::chat_bubble {
@@ -34,6 +39,32 @@ struct BubbleQueue {
     // anything else is only traced.
     void push(const BubbleConfig& config, uint64_t sender, ui_chat::event::ChatEventKind kind,
               std::string text);
+};
+
+// One speaker's bubble.
+struct Bubble {
+    std::string text;        // the line with its markup removed
+    glm::vec3 colour{1.0f};  // the chat kind's red, green and blue, 0-1
+    float born = 0;          // the frame clock's elapsed seconds when the line arrived
+    float duration = 0;      // reading time in seconds
+    float height = 0;        // the speaker's stand-box height times its vertical scale, in yards
+    float alpha = 0;         // current opacity; a new bubble starts transparent
+    bool operator==(const Bubble&) const = default;
+};
+
+// At most one bubble per speaker, by the speaker's GUID.
+struct Bubbles {
+    std::unordered_map<uint64_t, Bubble> by_speaker;
+};
+
+// The bubble art, present only when all three textures exist; the border is sampled with repeat and
+// its pixel size (zero while unknown) pulls the border cells' coordinates in.
+struct BubbleArt {
+    engine::Handle<engine::Image> background;
+    engine::Handle<engine::Image> border;
+    engine::Handle<engine::Image> tail;
+    uint32_t border_width = 0;
+    uint32_t border_height = 0;
 };
 
 // The speakers whose bubble is alive this frame, rebuilt every frame.

@@ -125,10 +125,18 @@ private:
     channels::ChannelState& channels_for(const ChatEvent& line) {
         return line.kind == ChatEventKind::ChannelNotice ? channels_.edit() : channels_.bypass_change_detection();
     }
-    void show(ChatEvent line) { frames::route(host_, windows(), line); }
+    void show(ChatEvent line) {
+        offer_bubble(line);
+        frames::route(host_, windows(), line);
+    }
     void hand_over(ChatEvent line) {
+        offer_bubble(line);
         channels::ChannelState& channels = channels_for(line);
         deliver(host_, windows(), channels, std::move(line));
+    }
+    void offer_bubble(const ChatEvent& line) {
+        if (!line.kind || !effects_.bubbles || !effects_.bubble_config) return;
+        (*effects_.bubbles).edit().push((*effects_.bubble_config).get(), line.sender_guid, *line.kind, line.text);
     }
     std::optional<std::string> compose(const combat::PendingCombat& line) {
         return combat::compose_line(host_.lua(), line.line, line.sides, line.fills);

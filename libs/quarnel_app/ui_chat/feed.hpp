@@ -20,6 +20,7 @@
 #include "engine/ecs/label.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
+#include "quarnel_app/chat_bubble/bubbles.hpp"
 #include "quarnel_app/ui_chat/broadcast.hpp"
 #include "quarnel_app/ui_chat/combat.hpp"
 #include "quarnel_app/ui_chat/event.hpp"
@@ -243,10 +244,13 @@ struct FeedSources {
                                   decltype(items), decltype(filter), decltype(switches)>;
 };
 
-// What a spoken line raises over its speaker: the talk gesture.
+// What a spoken line raises over its speaker: the talk gesture and the chat bubble.
 struct SpeakerEffects {
     engine::Option<engine::ResMut<creature_anim::gesture::GestureQueue>> gestures;
-    using bundle = engine::Bundle<decltype(gestures)>;
+    // Every delivered line is offered to the chat bubbles, which keep the kinds they show.
+    engine::Option<engine::ResMut<chat_bubble::BubbleQueue>> bubbles;
+    engine::Option<engine::Res<chat_bubble::BubbleConfig>> bubble_config;
+    using bundle = engine::Bundle<decltype(gestures), decltype(bubbles), decltype(bubble_config)>;
 };
 
 // Drains the chat log's pending list into the interface once per run (in UiFeed, after UnitFeed and

@@ -10,6 +10,7 @@
 #include "engine/core/channel.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
+#include "quarnel_app/chat_bubble/bubbles.hpp"
 #include "quarnel_app/creature_anim/gesture.hpp"
 #include "quarnel_app/items/items.hpp"
 #include "quarnel_app/names/names.hpp"
@@ -35,6 +36,7 @@ using quarnel_ui::script::UiScript;
 namespace net = quarnel_app::net;
 namespace names = quarnel_app::names;
 namespace gesture = quarnel_app::creature_anim::gesture;
+namespace bubbles = quarnel_app::chat_bubble;
 
 constexpr uint64_t kSelf = 0x10;
 constexpr uint64_t kThrall = 0x11;
@@ -473,6 +475,21 @@ TEST(ChatFeed, SpokenLinesQueueTalkGestures) {
     const auto& queued = f.w.res<gesture::GestureQueue>()->pending;
     EXPECT_EQ(queued, (std::vector<std::pair<uint64_t, gesture::Gesture>>{
                           {kThrall, gesture::Gesture::Exclamation}, {kThrall, gesture::Gesture::Shout}}));
+}
+
+TEST(ChatFeed, DeliveredLinesAreOfferedToTheChatBubbles) {
+    FeedWorld f;
+    f.w.insert_resource(bubbles::BubbleQueue{});
+    f.w.insert_resource(bubbles::BubbleConfig{});
+    f.log().pending.emplace_back(pending::Chat{said(0, kThrall, "|cffff0000Lok'tar!|r")});
+    f.log().pending.emplace_back(pending::Chat{said(6, kThrall, "a whisper makes none")});
+    f.log().pending.emplace_back(pending::Chat{said(1, kJaina, "party lines wait for their switch")});
+    f.log().pending.emplace_back(pending::Chat{said(12, kGruul, "I crush you")});
+    f.log().push_event(ChatEvent::text_only(ChatEventKind::System, "no sender"));
+    f.run();
+    EXPECT_EQ(f.w.res<bubbles::BubbleQueue>()->lines,
+              (std::vector<bubbles::QueuedLine>{{kThrall, ChatEventKind::Say, "|cffff0000Lok'tar!|r"},
+                                                {kGruul, ChatEventKind::MonsterYell, "I crush you"}}));
 }
 
 TEST(PlayedTimeBridge, SendsOneRequestPerAskAndFiresEachAnswerOnce) {
