@@ -5,6 +5,7 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/area/area_table.hpp"
 #include "quarnel_app/combat_log/text.hpp"
+#include "quarnel_app/combat_text/law.hpp"
 #include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/io/writer.hpp"
@@ -41,7 +42,7 @@ struct Run {
           poses(sinks.poses),
           chat(ctx.chat(periodic)),
           scene{*ctx.index, ctx.self_guid(), stores, ctx.catalog(),
-                sinks.gates ? (*sinks.gates).get() : ui_unit::DamageTextGates{}} {}
+                sinks.gates ? (*sinks.gates).get() : combat_text::law::DamageTextGates{}} {}
     Run(const Ctx& ctx, const Sinks& sinks) : Run(ctx, sinks, ctx.log_periodic->on) {}
 };
 

@@ -20,6 +20,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/area/area_table.hpp"
 #include "quarnel_app/combat_log/chat.hpp"
+#include "quarnel_app/combat_text/law.hpp"
 #include "quarnel_app/net/messages.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/sound/zone/area_sounds.hpp"
@@ -77,13 +78,13 @@ struct Ctx {
 
 // What the handlers write, and the units' update fields and positions they read on the way.
 struct Sinks {
-    engine::Option<engine::Res<ui_unit::DamageTextGates>> gates;
+    engine::Option<engine::Res<combat_text::law::DamageTextGates>> gates;
     engine::Query<const net::ObjectStore&> stores;
     engine::Query<const engine::Transform&> poses;
     engine::ResMut<ui_chat::feed::ChatLog> chat_log;
     engine::Res<names::NameCache> names;
     engine::Option<engine::ResMut<net::NetCommands>> commands;
-    engine::MessageWriter<ui_unit::CombatTextSpawn> spawns;
+    engine::MessageWriter<combat_text::CombatTextSpawn> spawns;
     engine::MessageWriter<ui_unit::UnitCombatFeedback> feedback;
     engine::MessageWriter<ui_unit::CombatTextEvent> events;
     using bundle = engine::Bundle<decltype(gates), decltype(stores), decltype(poses), decltype(chat_log),

@@ -27,10 +27,7 @@ namespace {
 
 const engine::log::Target kLog{"quarnel_app::combat_log::text"};
 
-// The spell table's weapon-attack mark: a bit of the fourth attribute word.
-constexpr uint32_t kAttrEx3WeaponAttack = 0x8000;
-constexpr uint32_t kOrange = 0xFFFF8400;
-constexpr uint32_t kYellow = 0xFFFFDE00;
+constexpr uint32_t kOrange = combat_text::law::kPetColour;
 constexpr uint32_t kHitCritical = 0x2;
 constexpr uint32_t kHitSplit = 0x8;
 constexpr uint32_t kPowerRage = 1;
@@ -59,7 +56,7 @@ void float_over(const Scene& scene, uint64_t target, const Style& style, std::st
                 Writers& out) {
     if (is_self(scene, target)) return;
     if (const auto unit = scene.index.find(target))
-        out.spawns.write(ui_unit::CombatTextSpawn{std::move(text), style.colour, *unit, category});
+        out.spawns.write(combat_text::CombatTextSpawn{std::move(text), style.colour, *unit, category});
 }
 
 void feedback(Writers& out, engine::Entity unit, const char* action, const char* descriptor, uint32_t amount,
@@ -154,20 +151,20 @@ TextSource classify_source(uint64_t guid, const net::GuidIndex& index, std::opti
 }
 
 bool weapon_attack(const quarnel_formats::spells::SpellDisplay* spell) {
-    return !spell || (spell->attributes_ex3 & kAttrEx3WeaponAttack) != 0;
+    return !spell || (spell->attributes_ex3 & combat_text::law::kMeleeStyleAttr) != 0;
 }
 
-std::optional<Style> floating_style(TextSource source, bool weapon_attack, const ui_unit::DamageTextGates& gates) {
-    if (source == TextSource::Other || !gates.combat_damage) return std::nullopt;
-    if (source == TextSource::Pet) {
-        if (weapon_attack) return gates.pet_melee ? std::optional(Style{kOrange}) : std::nullopt;
-        return gates.pet_spell ? std::optional(Style{kYellow}) : std::nullopt;
-    }
-    return weapon_attack ? Style{} : Style{kYellow};
+std::optional<Style> floating_style(TextSource source, bool weapon_attack, const combat_text::law::DamageTextGates& gates) {
+    const uint8_t of = source == TextSource::Player ? combat_text::law::kOwnSource
+                       : source == TextSource::Pet  ? combat_text::law::kPetSource
+                                                    : combat_text::law::kOtherSource;
+    const auto shown = combat_text::law::shown_as(of, weapon_attack, gates);
+    if (!shown) return std::nullopt;
+    return Style{shown->colour};
 }
 
 void add_messages(engine::App& app) {
-    app.add_message<ui_unit::CombatTextSpawn>()
+    app.add_message<combat_text::CombatTextSpawn>()
         .add_message<ui_unit::UnitCombatFeedback>()
         .add_message<ui_unit::CombatTextEvent>()
         .add_message<net::ServerSoundMessage>();
@@ -179,7 +176,7 @@ void damage_shield(const msg::combat::DamageShield& m, const Scene& scene, Write
     if (damaged) feedback(out, *damaged, "WOUND", "", m.damage, m.school);
     const TextSource source = classify_source(m.source, scene.index, scene.self, scene.stores);
     if (!scene.gates.combat_damage || source == TextSource::Other) return;
-    if (source == TextSource::Pet && !scene.gates.pet_melee) return;
+    if (source == TextSource::Pet && !scene.gates.pet_melee_damage) return;
     const Style style{source == TextSource::Pet ? std::optional(kOrange) : std::nullopt};
     float_over(scene, m.victim, style, fmt::to_string(m.damage), 0, out);
 }
@@ -267,10 +264,10 @@ void spell_energize_log(const msg::combat::SpellEnergizeLog& m, std::optional<ui
 }
 
 void xp_gain(const msg::progression::XpGain& m, const net::GuidIndex& index, std::optional<uint64_t> self,
-             engine::MessageWriter<ui_unit::CombatTextSpawn>& spawns, ui_chat::feed::ChatLog& chat) {
+             engine::MessageWriter<combat_text::CombatTextSpawn>& spawns, ui_chat::feed::ChatLog& chat) {
     if (self)
         if (const auto player = index.find(*self))
-            spawns.write(ui_unit::CombatTextSpawn{fmt::format("XP: {}", m.experience), std::nullopt, *player, 4});
+            spawns.write(combat_text::CombatTextSpawn{fmt::format("XP: {}", m.experience), std::nullopt, *player, 4});
     chat.push_xp_gain(m);
 }
 

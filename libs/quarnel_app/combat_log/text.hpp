@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "engine/ecs/fwd.hpp"
+#include "quarnel_app/combat_text/law.hpp"
 #include "quarnel_app/ui_unit/combat_text.hpp"
 
 namespace engine {
@@ -76,7 +77,7 @@ struct Style {
 // another unit's hits or with the player's damage switch off; the pet's weapon attacks need the pet
 // weapon switch and are orange, its spells the pet spell switch and are yellow; the player's spells
 // are yellow and its weapon attacks take the category's colour.
-std::optional<Style> floating_style(TextSource source, bool weapon_attack, const ui_unit::DamageTextGates& gates);
+std::optional<Style> floating_style(TextSource source, bool weapon_attack, const combat_text::law::DamageTextGates& gates);
 
 // What the builders read of the world. `spells` is the spell catalog, none when it is absent.
 struct Scene {
@@ -84,7 +85,7 @@ struct Scene {
     std::optional<uint64_t> self;
     const ui_chat::combat::Stores& stores;
     const quarnel_formats::spells::SpellCatalog* spells = nullptr;
-    ui_unit::DamageTextGates gates{};
+    combat_text::law::DamageTextGates gates{};
 };
 
 // The name cache that names casters in combat-text events, and the commands through which it asks
@@ -96,7 +97,7 @@ struct Names {
 
 // Where the builders write: floating texts, unit-frame feedback and combat-text events.
 struct Writers {
-    engine::MessageWriter<ui_unit::CombatTextSpawn>& spawns;
+    engine::MessageWriter<combat_text::CombatTextSpawn>& spawns;
     engine::MessageWriter<ui_unit::UnitCombatFeedback>& feedback;
     engine::MessageWriter<ui_unit::CombatTextEvent>& events;
 };
@@ -130,7 +131,7 @@ void spell_energize_log(const msg::combat::SpellEnergizeLog& m, std::optional<ui
 
 // Experience: "XP: " and the total over the player, and the experience entry of the chat log.
 void xp_gain(const msg::progression::XpGain& m, const net::GuidIndex& index, std::optional<uint64_t> self,
-             engine::MessageWriter<ui_unit::CombatTextSpawn>& spawns, ui_chat::feed::ChatLog& chat);
+             engine::MessageWriter<combat_text::CombatTextSpawn>& spawns, ui_chat::feed::ChatLog& chat);
 
 // A new level: its gains on the chat log, flagged 1 above level 9.
 void level_up(const msg::progression::LevelUpInfo& m, ui_chat::feed::ChatLog& chat);

@@ -17,12 +17,12 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/image.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_app/combat_text/spawn.hpp"
 #include "quarnel_app/entities/equipment/attach_types.hpp"
 #include "quarnel_app/entities/world_units.hpp"
 #include "quarnel_app/ui_pass/camera.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/ui_text/layout.hpp"
-#include "quarnel_app/ui_unit/combat_text.hpp"
 #include "quarnel_app/world_touch/view.hpp"
 #include "quarnel_assets/trace.hpp"
 #include "quarnel_ui/script.hpp"
@@ -83,13 +83,13 @@ std::optional<DrawView> draw_view(engine::World& w) {
     return DrawView{projection, transform, TextViewport{size->x, size->y}};
 }
 
-std::string spawn_trace(const ui_unit::CombatTextSpawn& m, glm::vec3 anchor, bool attach18) {
+std::string spawn_trace(const CombatTextSpawn& m, glm::vec3 anchor, bool attach18) {
     return fmt::format("spawn \"{}\" cat={} anchor={}v{} pos=({:.3f},{:.3f},{:.3f}) attach18={}", m.text, m.category,
                        m.target.index, m.target.gen, anchor.x, anchor.y, anchor.z, attach18);
 }
 
 // One spawn message becomes a live text, unless its target is full or gone.
-void spawn_text(const engine::World& w, WorldTexts& texts, const ui_unit::CombatTextSpawn& m, double now) {
+void spawn_text(const engine::World& w, WorldTexts& texts, const CombatTextSpawn& m, double now) {
     const auto slot = free_slot(texts, m.target);
     if (!slot || !w.alive(m.target)) return;
     const auto* transform = w.get<engine::Transform>(m.target);
@@ -107,9 +107,9 @@ void spawn_text(const engine::World& w, WorldTexts& texts, const ui_unit::Combat
 }
 
 void take_spawns(const engine::World& w, WorldTexts& texts, FloatTextPass& pass, double now) {
-    const auto* messages = w.res<engine::Messages<ui_unit::CombatTextSpawn>>();
+    const auto* messages = w.res<engine::Messages<CombatTextSpawn>>();
     if (!messages) return;
-    for (const ui_unit::CombatTextSpawn* m : messages->read(pass.spawns)) spawn_text(w, texts, *m, now);
+    for (const CombatTextSpawn* m : messages->read(pass.spawns)) spawn_text(w, texts, *m, now);
 }
 
 ui_text::markup::Rgba unpack_colour(uint32_t packed) {

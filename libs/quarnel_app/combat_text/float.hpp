@@ -1,5 +1,5 @@
 // Floating combat text: the short texts that rise over units when blows land or fail. Any module asks
-// for one with a `ui_unit::CombatTextSpawn`; `float_combat_text` keeps the live texts in
+// for one with a `CombatTextSpawn`; `float_combat_text` keeps the live texts in
 // `WorldTexts`, anchors each over its unit once, moves, scales and fades it by its category's row,
 // keeps the texts of a frame apart and appends their glyph quads, each over a dark drop shadow, to
 // the interface's overlay lane.
@@ -17,6 +17,7 @@
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/fwd.hpp"
 #include "engine/ecs/messages.hpp"
+#include "quarnel_app/combat_text/spawn.hpp"
 #include "quarnel_app/smart_rect.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
 

@@ -6,20 +6,22 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/combat_text/float.hpp"
+#include "quarnel_app/combat_text/law.hpp"
+#include "quarnel_app/creature_anim/messages.hpp"
 #include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/entities/missile.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
-#include "quarnel_app/ui_unit/combat_text.hpp"
 
 namespace quarnel_app::combat_text {
 
-bool apply_gate_setting(ui_unit::DamageTextGates& gates, const cvars::CvarChanged& change) {
+bool apply_gate_setting(law::DamageTextGates& gates, const cvars::CvarChanged& change) {
     bool* gate = nullptr;
     if (change.is("CombatDamage")) {
         gate = &gates.combat_damage;
     } else if (change.is("PetMeleeDamage")) {
-        gate = &gates.pet_melee;
+        gate = &gates.pet_melee_damage;
     } else if (change.is("PetSpellDamage")) {
-        gate = &gates.pet_spell;
+        gate = &gates.pet_spell_damage;
     }
     if (!gate) return false;
     const bool on = change.flag();
@@ -28,20 +30,28 @@ bool apply_gate_setting(ui_unit::DamageTextGates& gates, const cvars::CvarChange
     return true;
 }
 
-void on_cvar(engine::Trigger<cvars::CvarChanged> change, engine::ResMut<ui_unit::DamageTextGates> gates) {
-    ui_unit::DamageTextGates next = gates.get();
+void on_cvar(engine::Trigger<cvars::CvarChanged> change, engine::ResMut<law::DamageTextGates> gates) {
+    law::DamageTextGates next = gates.get();
     if (apply_gate_setting(next, change.event())) gates.edit() = next;
 }
 
 void CombatTextPlugin::build(engine::App& app) {
     app.init_resource<WorldTexts>();
     app.init_resource<FloatTextPass>();
-    app.init_resource<ui_unit::DamageTextGates>();
-    // The arena and the spell results write the message too; whoever comes first adds it.
-    if (!app.world().has_resource<engine::Messages<ui_unit::CombatTextSpawn>>()) app.add_message<ui_unit::CombatTextSpawn>();
+    app.init_resource<law::DamageTextGates>();
+    // The arena, the spell results, the animation driver and the missiles add these too; a second
+    // call keeps the buffer.
+    app.add_message<CombatTextSpawn>();
+    app.add_message<creature_anim::SwingImpact>();
+    app.add_message<entities::missile::MissileMiss>();
     app.add_observer("quarnel_app::combat_text::on_cvar", &on_cvar);
-    app.add_systems(engine::Update, engine::system<&float_combat_text>("quarnel_app::combat_text::float_combat_text")
-                                        .in_set(ui_pass::UiQuadAppend));
+    // The texts written by the two senders are drawn in the same frame.
+    app.add_systems(engine::Update,
+                    engine::group(engine::system<&law::melee_impact_text>("quarnel_app::combat_text::melee_impact_text"),
+                                  engine::system<&law::missile_miss_text>("quarnel_app::combat_text::missile_miss_text"),
+                                  engine::system<&float_combat_text>("quarnel_app::combat_text::float_combat_text"))
+                        .chain()
+                        .in_set(ui_pass::UiQuadAppend));
 }
 
 }  // namespace quarnel_app::combat_text

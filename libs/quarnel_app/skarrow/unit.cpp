@@ -13,6 +13,7 @@
 #include "engine/ecs/commands.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
+#include "quarnel_app/combat_text/spawn.hpp"
 #include "quarnel_app/net/motion/facing.hpp"
 
 namespace quarnel_app::skarrow::units {
@@ -218,7 +219,7 @@ void Fx::install(engine::App& app) {
     app.add_message<creature_anim::CastEvent>();
     app.add_message<creature_anim::SpellGoTargets>();
     app.add_message<creature_anim::SwingMessage>();
-    app.add_message<ui_unit::CombatTextSpawn>();
+    app.add_message<combat_text::CombatTextSpawn>();
 }
 
 void Fx::cast(engine::Entity caster, std::uint32_t spell, std::span<const engine::Entity> targets,
@@ -242,7 +243,7 @@ void Fx::impact(engine::Entity unit, std::uint32_t spell) {
 }
 
 void Fx::number(engine::Entity unit, float amount, bool critical, std::uint32_t colour) {
-    numbers.write(ui_unit::CombatTextSpawn{detail::number_text(amount), colour, unit, std::uint8_t(critical ? 2 : 0)});
+    numbers.write(combat_text::CombatTextSpawn{detail::number_text(amount), colour, unit, std::uint8_t(critical ? 2 : 0)});
 }
 
 }  // namespace quarnel_app::skarrow::units

@@ -17,12 +17,12 @@
 
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/system_param.hpp"
+#include "quarnel_app/combat_text/spawn.hpp"
 #include "quarnel_app/creature_anim/messages.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/skarrow/data.hpp"
 #include "quarnel_app/skarrow/ground.hpp"
-#include "quarnel_app/ui_unit/combat_text.hpp"
 
 namespace engine {
 class App;
@@ -122,7 +122,7 @@ struct Fx {
     engine::MessageWriter<creature_anim::CastEvent> casts;
     engine::MessageWriter<creature_anim::SpellGoTargets> go_targets;
     engine::MessageWriter<creature_anim::SwingMessage> swings;
-    engine::MessageWriter<ui_unit::CombatTextSpawn> numbers;
+    engine::MessageWriter<combat_text::CombatTextSpawn> numbers;
     using bundle = engine::Bundle<decltype(seq), decltype(casts), decltype(go_targets), decltype(swings),
                                   decltype(numbers)>;
 

@@ -1,6 +1,7 @@
 // The spell feature's registrations with the handler registry, in one table.
 #include "quarnel_app/spell/net.hpp"
 
+#include "quarnel_app/combat_text/spawn.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/spell/net_book.hpp"
 #include "quarnel_app/spell/net_cooldowns.hpp"
@@ -43,7 +44,7 @@ const std::vector<Registration>& registrations() {
 
 void register_handlers(engine::App& app) {
     // The messages the handlers write whose own plug-ins are not built yet.
-    app.add_message<ui_unit::CombatTextSpawn>();
+    app.add_message<combat_text::CombatTextSpawn>();
     app.add_message<world_touch::GoLidOpen>();
     app.add_message<creature_anim::CastEvent>();
     app.add_message<creature_anim::SpellGoTargets>();

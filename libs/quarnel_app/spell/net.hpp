@@ -12,6 +12,7 @@
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
+#include "quarnel_app/combat_text/law.hpp"
 #include "quarnel_app/creature_anim/messages.hpp"
 #include "quarnel_app/creature_anim/server_events.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
@@ -25,7 +26,6 @@
 #include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_app/ui_cast/edges.hpp"
 #include "quarnel_app/ui_pet/bar.hpp"
-#include "quarnel_app/ui_unit/combat_text.hpp"
 #include "quarnel_app/world_touch/lid.hpp"
 #include "quarnel_protocol/events/events.hpp"
 
@@ -71,10 +71,10 @@ struct Scene {
     engine::Query<const quarnel_app::net::ObjectStore&> stores;
     engine::Option<engine::Res<items::Items>> items;
     engine::ResMut<ui_loot::LootLatch> loot;
-    engine::Option<engine::Res<ui_unit::DamageTextGates>> gates;
+    engine::Option<engine::Res<combat_text::law::DamageTextGates>> gates;
     engine::MessageWriter<creature_anim::CastEvent> cast_events;
     engine::MessageWriter<creature_anim::SpellGoTargets> go_targets;
-    engine::MessageWriter<ui_unit::CombatTextSpawn> combat_text;
+    engine::MessageWriter<combat_text::CombatTextSpawn> combat_text;
     engine::MessageWriter<world_touch::GoLidOpen> lids;
     engine::MessageWriter<creature_anim::SheathRequest> sheaths;
     using bundle = engine::Bundle<engine::Commands&, decltype(casting), decltype(engaged), decltype(stores),

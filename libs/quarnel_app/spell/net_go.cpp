@@ -11,6 +11,7 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/combat_log/text.hpp"
+#include "quarnel_app/combat_text/law.hpp"
 #include "quarnel_app/creature_anim/auto_attack.hpp"
 #include "quarnel_app/entities/chain_beam.hpp"
 #include "quarnel_app/net/clock.hpp"
@@ -30,31 +31,10 @@ using K = SessionEventKind;
 constexpr uint32_t kChestType = 3;
 constexpr uint8_t kReflect = 11;
 
-struct MissText {
-    std::string_view text;
-    uint8_t category;
-};
-// Reasons 1 to 11; 0 and anything above have no text.
-constexpr std::array<MissText, 11> kMissTexts{{{"Miss", 3},
-                                               {"Resist", 3},
-                                               {"Dodge", 3},
-                                               {"Parry", 3},
-                                               {"Block", 3},
-                                               {"Evade", 3},
-                                               {"Immune", 3},
-                                               {"Immune", 3},
-                                               {"Deflect", 3},
-                                               {"Absorb", 1},
-                                               {"Reflect", 3}}};
-
-const MissText* miss_text(uint8_t reason) {
-    return reason >= 1 && reason <= kMissTexts.size() ? &kMissTexts[reason - 1] : nullptr;
-}
-
 void float_misses(const quarnel_protocol::events::SpellGo& m, const quarnel_formats::spells::SpellDisplay* row,
                   const Lifecycle& life, Scene& scene) {
     if (m.misses.empty() || (row && row->speed != 0.0f)) return;
-    const ui_unit::DamageTextGates gates = scene.gates ? (*scene.gates).get() : ui_unit::DamageTextGates{};
+    const combat_text::law::DamageTextGates gates = scene.gates ? (*scene.gates).get() : combat_text::law::DamageTextGates{};
     // Only the player's and the pet's misses float, by the same gate and colours as their damage.
     const ui_chat::combat::QueryStores stores(scene.stores);
     const auto source = combat_log::text::classify_source(m.caster, *life.guids, life.self_guid(), stores);
@@ -62,11 +42,11 @@ void float_misses(const quarnel_protocol::events::SpellGo& m, const quarnel_form
     if (!style) return;
     for (const auto& miss : m.misses) {
         const uint64_t over = miss.reason == kReflect ? m.caster : miss.guid;
-        const auto* text = miss_text(miss.reason);
+        const auto text = combat_text::law::missile_text(miss.reason);
         if (!text || life.is_self(over)) continue;
         const auto unit = life.guids->find(over);
         if (!unit) continue;
-        scene.combat_text.write(ui_unit::CombatTextSpawn{std::string(text->text), style->colour, *unit, text->category});
+        scene.combat_text.write(combat_text::CombatTextSpawn{text->text, style->colour, *unit, text->category});
     }
 }
 

@@ -1,6 +1,7 @@
 #include "quarnel_app/spell/plugin.hpp"
 
 #include "engine/app/app.hpp"
+#include "quarnel_app/combat_text/law.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/game_plugins.hpp"
 #include "quarnel_app/net/messages.hpp"
@@ -25,7 +26,6 @@
 #include "quarnel_app/ui_pet/bar.hpp"
 #include "quarnel_app/ui_cast/edges.hpp"
 #include "quarnel_app/ui_spellbook/learned_in_tab.hpp"
-#include "quarnel_app/ui_unit/combat_text.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/schedule.hpp"
 
@@ -59,7 +59,7 @@ void SpellPlugin::build(engine::App& app) {
     app.init_resource<ui_aura::AuraDurations>();
     app.init_resource<ui_spellbook::LearnedInTab>();
     app.init_resource<ui_action::CastErrors>();
-    app.init_resource<ui_unit::DamageTextGates>();
+    app.init_resource<combat_text::law::DamageTextGates>();
     app.init_resource<ui_loot::LootLatch>();
     app.init_resource<creature_anim::PlaySeq>();
     app.init_resource<ui_action::UiErrorKeys>();

@@ -12,6 +12,7 @@
 #include "engine/ecs/messages.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/combat_log/plugin.hpp"
+#include "quarnel_app/combat_text/spawn.hpp"
 #include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/session_world.hpp"
@@ -129,7 +130,7 @@ TEST(CombatLogPlugin, PeriodicSpellsOffSilenceTheAuraLogButNotTheFloatingTextOfA
     EXPECT_TRUE(a.log().pending.empty());
     EXPECT_TRUE(a.messages<qa::ui_unit::UnitCombatFeedback>().empty());
     EXPECT_TRUE(a.messages<qa::ui_unit::CombatTextEvent>().empty());
-    EXPECT_TRUE(a.messages<qa::ui_unit::CombatTextSpawn>().empty());
+    EXPECT_TRUE(a.messages<qa::combat_text::CombatTextSpawn>().empty());
 
     // Periodic spell hits: the player's on the boar floats and gives feedback, the boar's on the
     // player gives feedback; neither makes a line nor a combat-text event.
@@ -141,7 +142,7 @@ TEST(CombatLogPlugin, PeriodicSpellsOffSilenceTheAuraLogButNotTheFloatingTextOfA
     EXPECT_TRUE(a.log().pending.empty());
     EXPECT_TRUE(a.messages<qa::ui_unit::CombatTextEvent>().empty());
     EXPECT_EQ(a.messages<qa::ui_unit::UnitCombatFeedback>().size(), 2u);
-    const auto spawns = a.messages<qa::ui_unit::CombatTextSpawn>();
+    const auto spawns = a.messages<qa::combat_text::CombatTextSpawn>();
     ASSERT_EQ(spawns.size(), 1u);
     EXPECT_EQ(spawns[0].text, "30");
 
@@ -150,7 +151,7 @@ TEST(CombatLogPlugin, PeriodicSpellsOffSilenceTheAuraLogButNotTheFloatingTextOfA
     a.send(K::PeriodicAuraLog, msg::combat::PeriodicAuraLog{{msg::combat::tick::Damage{40, 2, 0, 0}}, kBoar, kMe, 0});
     EXPECT_EQ(a.keys(), (std::vector<std::string>{"PERIODICAURADAMAGESELFOTHER"}));
     EXPECT_EQ(a.messages<qa::ui_unit::UnitCombatFeedback>().size(), 3u);
-    EXPECT_EQ(a.messages<qa::ui_unit::CombatTextSpawn>().size(), 2u);
+    EXPECT_EQ(a.messages<qa::combat_text::CombatTextSpawn>().size(), 2u);
 }
 
 TEST(CombatLogPlugin, HonourAndLevelUpsGoToTheChatLog) {

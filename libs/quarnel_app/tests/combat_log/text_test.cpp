@@ -27,6 +27,7 @@
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/area/area_table.hpp"
+#include "quarnel_app/combat_text/law.hpp"
 #include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/net/messages.hpp"
@@ -48,8 +49,8 @@ namespace tick = combat::tick;
 namespace progression = quarnel_protocol::messages::progression;
 namespace qnet = quarnel_app::net;
 using quarnel_app::ui_unit::CombatTextEvent;
-using quarnel_app::ui_unit::CombatTextSpawn;
-using quarnel_app::ui_unit::DamageTextGates;
+using quarnel_app::combat_text::CombatTextSpawn;
+using quarnel_app::combat_text::law::DamageTextGates;
 using quarnel_app::ui_unit::UnitCombatFeedback;
 using text::Style;
 using text::TextSource;

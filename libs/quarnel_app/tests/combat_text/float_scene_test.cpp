@@ -20,10 +20,10 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/combat_text/float.hpp"
 #include "quarnel_app/combat_text/plugin.hpp"
+#include "quarnel_app/combat_text/spawn.hpp"
 #include "quarnel_app/shaders/plugin.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
-#include "quarnel_app/ui_unit/combat_text.hpp"
 #include "quarnel_app/world_backdrop/plugin.hpp"
 #include "quarnel_world/view.hpp"
 #include "quarnel_world/worldview/worldview.hpp"
@@ -91,7 +91,7 @@ TEST_F(CombatTextScene, AMagentaNumberShowsOverTheUnit) {
 
     const auto before = golden::shoot_primary(app, kW, kH);
     ASSERT_TRUE(before);
-    app.world().write(quarnel_app::ui_unit::CombatTextSpawn{"8888", 0x00FF00FFu, unit, 0});
+    app.world().write(quarnel_app::combat_text::CombatTextSpawn{"8888", 0x00FF00FFu, unit, 0});
     // 50 ms frames: past the fade-in (150 ms) and well before the fade-out (760 ms).
     for (int i = 0; i < 5; ++i) app.update();
     ASSERT_EQ(app.world().res<quarnel_app::combat_text::WorldTexts>()->texts.size(), 1u);

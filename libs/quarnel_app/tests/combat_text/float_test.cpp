@@ -26,9 +26,9 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/image.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_app/combat_text/spawn.hpp"
 #include "quarnel_app/entities/equipment/attach_types.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
-#include "quarnel_app/ui_unit/combat_text.hpp"
 #include "quarnel_assets/trace.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script.hpp"
@@ -44,7 +44,7 @@ using quarnel_app::smart_rect::SmartBucket;
 using quarnel_app::ui_pass::UiQuad;
 using quarnel_app::ui_pass::UiQuads;
 using quarnel_app::ui_pass::UiRect;
-using quarnel_app::ui_unit::CombatTextSpawn;
+using quarnel_app::combat_text::CombatTextSpawn;
 
 ct::WorldText text_of(engine::Entity target, uint8_t category, double born, uint8_t slot = 0) {
     ct::WorldText t;

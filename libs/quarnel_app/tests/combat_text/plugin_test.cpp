@@ -1,5 +1,6 @@
 // The combat-text plug-in: the damage-text switches follow their settings in any case of the name,
 // on exactly for a trimmed decimal number other than zero; other settings leave them alone.
+#include "quarnel_app/combat_text/law.hpp"
 #include "quarnel_app/combat_text/plugin.hpp"
 
 #include <gtest/gtest.h>
@@ -7,19 +8,18 @@
 #include "engine/app/app.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/cvars/store.hpp"
-#include "quarnel_app/ui_unit/combat_text.hpp"
 
 namespace {
 
 using quarnel_app::cvars::CvarChanged;
-using quarnel_app::ui_unit::DamageTextGates;
+using quarnel_app::combat_text::law::DamageTextGates;
 
 struct Gates {
     bool combat, melee, spell;
     bool operator==(const Gates&) const = default;
 };
 
-Gates of(const DamageTextGates& g) { return {g.combat_damage, g.pet_melee, g.pet_spell}; }
+Gates of(const DamageTextGates& g) { return {g.combat_damage, g.pet_melee_damage, g.pet_spell_damage}; }
 
 TEST(CombatTextPlugin, TheSwitchesFollowTheirSettings) {
     struct Case {

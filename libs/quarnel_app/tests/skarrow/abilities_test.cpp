@@ -10,6 +10,7 @@
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
 #include "engine/ecs/world.hpp"
+#include "quarnel_app/combat_text/spawn.hpp"
 #include "quarnel_app/skarrow/abilities.hpp"
 #include "quarnel_app/skarrow/data.hpp"
 #include "quarnel_app/skarrow/run.hpp"
@@ -28,7 +29,7 @@ struct FxRig {
     engine::Messages<anim::CastEvent> casts;
     engine::Messages<anim::SpellGoTargets> go;
     engine::Messages<anim::SwingMessage> swings;
-    engine::Messages<quarnel_app::ui_unit::CombatTextSpawn> numbers;
+    engine::Messages<quarnel_app::combat_text::CombatTextSpawn> numbers;
     Fx fx{engine::ResMut<anim::PlaySeq>(&seq, &ticks, 0, 1), engine::MessageWriter(&casts), engine::MessageWriter(&go),
           engine::MessageWriter(&swings), engine::MessageWriter(&numbers)};
 };
@@ -457,7 +458,7 @@ struct CastApp {
         app.add_message<anim::CastEvent>();
         app.add_message<anim::SpellGoTargets>();
         app.add_message<anim::SwingMessage>();
-        app.add_message<quarnel_app::ui_unit::CombatTextSpawn>();
+        app.add_message<quarnel_app::combat_text::CombatTextSpawn>();
         app.add_message<Hit>();
         w.insert_resource(PendingHits{});
         w.insert_resource(Rng{});

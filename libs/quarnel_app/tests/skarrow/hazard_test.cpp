@@ -8,6 +8,7 @@
 #include "engine/app/main_schedule.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/gizmos.hpp"
+#include "quarnel_app/combat_text/spawn.hpp"
 #include "quarnel_app/skarrow/hazard.hpp"
 
 namespace {
@@ -123,7 +124,7 @@ TEST(ArenaHazards, AStrikeShowsTheImpactAndTheRedNumberOfWhatGotThrough) {
     engine::Messages<quarnel_app::creature_anim::CastEvent> casts;
     engine::Messages<quarnel_app::creature_anim::SpellGoTargets> go;
     engine::Messages<quarnel_app::creature_anim::SwingMessage> swings;
-    engine::Messages<quarnel_app::ui_unit::CombatTextSpawn> numbers;
+    engine::Messages<quarnel_app::combat_text::CombatTextSpawn> numbers;
     quarnel_app::skarrow::Fx fx{engine::ResMut<quarnel_app::creature_anim::PlaySeq>(&seq, &ticks, 0, 1),
                                 engine::MessageWriter(&casts), engine::MessageWriter(&go),
                                 engine::MessageWriter(&swings), engine::MessageWriter(&numbers)};
@@ -177,7 +178,7 @@ TEST(ArenaHazards, TickActsOnTheOneHeroOnly) {
     app.add_message<quarnel_app::creature_anim::CastEvent>();
     app.add_message<quarnel_app::creature_anim::SpellGoTargets>();
     app.add_message<quarnel_app::creature_anim::SwingMessage>();
-    app.add_message<quarnel_app::ui_unit::CombatTextSpawn>();
+    app.add_message<quarnel_app::combat_text::CombatTextSpawn>();
     w.insert_resource(ArenaRun{});
     w.insert_resource(Hazards{{bomb(30.0f)}});
     app.add_systems(engine::Update, engine::system("tick", &hz::tick<TestHero>));
@@ -198,7 +199,7 @@ TEST(ArenaHazards, TickActsOnTheOneHeroOnly) {
     ASSERT_EQ(casts->len(), 1u);
     engine::MessageCursor c;
     EXPECT_EQ(casts->read(c).front()->caster, hero);
-    EXPECT_EQ(w.res<engine::Messages<quarnel_app::ui_unit::CombatTextSpawn>>()->len(), 1u);
+    EXPECT_EQ(w.res<engine::Messages<quarnel_app::combat_text::CombatTextSpawn>>()->len(), 1u);
 }
 
 }  // namespace

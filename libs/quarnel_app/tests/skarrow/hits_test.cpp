@@ -11,6 +11,7 @@
 #include "engine/app/app.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/world.hpp"
+#include "quarnel_app/combat_text/spawn.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/skarrow/hits.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
@@ -518,7 +519,7 @@ struct App {
         app.add_message<Hit>();
         app.add_message<sk::Loot>();
         app.add_message<quarnel_app::net::FieldChanged>();
-        app.add_message<quarnel_app::ui_unit::CombatTextSpawn>();
+        app.add_message<quarnel_app::combat_text::CombatTextSpawn>();
         app.add_message<quarnel_app::creature_anim::CastEvent>();
         app.add_message<quarnel_app::creature_anim::SpellGoTargets>();
         app.add_message<quarnel_app::creature_anim::SwingMessage>();
@@ -559,7 +560,7 @@ TEST(ArenaHitsApp, AKilledSplitterDropsLootOnceAndSplitsBesideWhereItFell) {
 
     EXPECT_EQ(a.w().res<hits::PendingHits>()->list.size(), 1u);
     EXPECT_EQ(a.count<sk::Loot>(), 1u);
-    EXPECT_EQ(a.count<quarnel_app::ui_unit::CombatTextSpawn>(), 2u);
+    EXPECT_EQ(a.count<quarnel_app::combat_text::CombatTextSpawn>(), 2u);
     EXPECT_EQ(a.w().res<sk::Run>()->kills, 1u);
     EXPECT_TRUE(a.w().get<Foe>(e)->dying);
     EXPECT_TRUE(a.w().get<sk::Dying>(e));

@@ -12,6 +12,7 @@
 #include "engine/app/main_schedule.hpp"
 #include "engine/app/time_plugin.hpp"
 #include "engine/ecs/world.hpp"
+#include "quarnel_app/combat_text/spawn.hpp"
 #include "quarnel_app/skarrow/enemies.hpp"
 #include "quarnel_app/skarrow/hits.hpp"
 #include "quarnel_app/skarrow/mobility.hpp"
@@ -272,7 +273,7 @@ struct Field {
         app.add_message<quarnel_app::creature_anim::CastEvent>();
         app.add_message<quarnel_app::creature_anim::SpellGoTargets>();
         app.add_message<quarnel_app::creature_anim::SwingMessage>();
-        app.add_message<quarnel_app::ui_unit::CombatTextSpawn>();
+        app.add_message<quarnel_app::combat_text::CombatTextSpawn>();
         app.add_message<Hit>();
         app.add_systems(engine::Update, mob::make_cast_mobility());
         centre = mob::arena_circle(zone("Gurubashi Arena")).centre;

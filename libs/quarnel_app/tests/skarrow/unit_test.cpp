@@ -12,6 +12,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
+#include "quarnel_app/combat_text/spawn.hpp"
 #include "quarnel_app/net/motion/facing.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
 
@@ -267,7 +268,7 @@ struct FxRig {
     engine::Messages<anim::CastEvent> casts;
     engine::Messages<anim::SpellGoTargets> go;
     engine::Messages<anim::SwingMessage> swings;
-    engine::Messages<quarnel_app::ui_unit::CombatTextSpawn> numbers;
+    engine::Messages<quarnel_app::combat_text::CombatTextSpawn> numbers;
     units::Fx fx{engine::ResMut<anim::PlaySeq>(&seq, &ticks, 0, 1), engine::MessageWriter(&casts),
                  engine::MessageWriter(&go), engine::MessageWriter(&swings), engine::MessageWriter(&numbers)};
 };

@@ -14,6 +14,7 @@
 #include "engine/app/app.hpp"
 #include "engine/core/channel.hpp"
 #include "engine/ecs/world.hpp"
+#include "quarnel_app/combat_text/spawn.hpp"
 #include "quarnel_app/entities/chain_beam.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/io/command.hpp"
@@ -410,7 +411,7 @@ TEST(SpellNet, MissTexts) {
     for (const auto& c : cases) {
         SpellWorld s;
         s.receive(wp::kSpellGoOpcode, wp::spell_go({.caster = c.caster, .spell = c.spell, .misses = c.misses}));
-        const auto spawned = s.messages<quarnel_app::ui_unit::CombatTextSpawn>();
+        const auto spawned = s.messages<quarnel_app::combat_text::CombatTextSpawn>();
         ASSERT_EQ(spawned.size(), c.texts.size()) << c.name;
         for (size_t i = 0; i < spawned.size(); ++i) {
             EXPECT_EQ(spawned[i].text, c.texts[i].first) << c.name;
@@ -425,7 +426,7 @@ TEST(SpellNet, ReflectFloatsOverTheCaster) {
     // the reflect rule shows on the pet reflecting off a foe.
     SpellWorld s;
     s.receive(wp::kSpellGoOpcode, wp::spell_go({.caster = kPet, .spell = kBite, .misses = {{kFoe, 11}}}));
-    const auto spawned = s.messages<quarnel_app::ui_unit::CombatTextSpawn>();
+    const auto spawned = s.messages<quarnel_app::combat_text::CombatTextSpawn>();
     ASSERT_EQ(spawned.size(), 1u);
     EXPECT_EQ(spawned[0].text, "Reflect");
     EXPECT_EQ(spawned[0].target, s.pet);
