@@ -80,32 +80,10 @@ float window_scale(engine::World& w) {
     return 1.0f;
 }
 
-// The camera's logical viewport: its viewport's physical size over the window's scale factor, the
-// window's logical size, or its image target's size over the target's scale.
-std::optional<glm::vec2> logical_viewport(engine::World& w, const engine::Camera& camera, float factor) {
-    if (!(factor > 0.0f) || !std::isfinite(factor)) return std::nullopt;
-    glm::vec2 size{0.0f};
-    if (camera.viewport) {
-        size = glm::vec2(camera.viewport->size) / factor;
-    } else if (camera.target.kind == engine::RenderTarget::ToWindow) {
-        auto windows = w.query<const engine::platform::Window&, engine::With<engine::platform::PrimaryWindow>>();
-        if (auto one = windows.single()) size = std::get<0>(*one).logical();
-    } else if (const auto* images = w.res<engine::Assets<engine::Image>>()) {
-        const float target_scale = camera.target.scale > 0.0f ? camera.target.scale : 1.0f;
-        if (const engine::Image* image = images->get(camera.target.image)) size = glm::vec2(image->size()) / target_scale;
-    }
-    if (!(size.x > 0.0f) || !(size.y > 0.0f) || !std::isfinite(size.x) || !std::isfinite(size.y)) return std::nullopt;
-    return size;
-}
-
 std::optional<View> world_view(engine::World& w, float factor) {
-    const auto camera = world_touch::single_world_camera(w);
+    const auto camera = world_touch::single_world_camera_view(w);
     if (!camera) return std::nullopt;
-    const auto* cam = w.get<engine::Camera>(*camera);
-    const auto* projection = w.get<engine::Projection>(*camera);
-    const auto* transform = w.get<engine::GlobalTransform>(*camera);
-    if (!cam || !projection || !transform) return std::nullopt;
-    return View{projection, transform, logical_viewport(w, *cam, factor)};
+    return View{camera->projection, camera->transform, world_touch::logical_viewport(w, *camera->camera, factor)};
 }
 
 // Step 2: every queued line becomes its speaker's bubble or a traced refusal.

@@ -53,34 +53,17 @@ struct DrawView {
 // The camera's logical viewport: its viewport's physical size over the window's scale factor, or
 // its render target's logical size.
 std::optional<glm::vec2> logical_viewport(engine::World& w, const engine::Camera& camera) {
-    const engine::platform::Window* window = nullptr;
     auto windows = w.query<const engine::platform::Window&, engine::With<engine::platform::PrimaryWindow>>();
-    if (auto one = windows.single()) window = &std::get<0>(*one);
-    const float factor = window ? window->scale() : 1.0f;
-    if (!(factor > 0.0f) || !std::isfinite(factor)) return std::nullopt;
-    glm::vec2 size{0.0f};
-    if (camera.viewport) {
-        size = glm::vec2(camera.viewport->size) / factor;
-    } else if (camera.target.kind == engine::RenderTarget::ToWindow) {
-        if (window) size = window->logical();
-    } else if (const auto* images = w.res<engine::Assets<engine::Image>>()) {
-        const float target_scale = camera.target.scale > 0.0f ? camera.target.scale : 1.0f;
-        if (const engine::Image* image = images->get(camera.target.image)) size = glm::vec2(image->size()) / target_scale;
-    }
-    if (!(size.x > 0.0f) || !(size.y > 0.0f) || !std::isfinite(size.x) || !std::isfinite(size.y)) return std::nullopt;
-    return size;
+    const auto one = windows.single();
+    return world_touch::logical_viewport(w, camera, one ? std::get<0>(*one).scale() : 1.0f);
 }
 
 std::optional<DrawView> draw_view(engine::World& w) {
-    const auto camera = world_touch::single_world_camera(w);
+    const auto camera = world_touch::single_world_camera_view(w);
     if (!camera) return std::nullopt;
-    const auto* cam = w.get<engine::Camera>(*camera);
-    const auto* projection = w.get<engine::Projection>(*camera);
-    const auto* transform = w.get<engine::GlobalTransform>(*camera);
-    if (!cam || !projection || !transform) return std::nullopt;
-    const auto size = logical_viewport(w, *cam);
+    const auto size = logical_viewport(w, *camera->camera);
     if (!size) return std::nullopt;
-    return DrawView{projection, transform, TextViewport{size->x, size->y}};
+    return DrawView{camera->projection, camera->transform, TextViewport{size->x, size->y}};
 }
 
 std::string spawn_trace(const CombatTextSpawn& m, glm::vec3 anchor, bool attach18) {

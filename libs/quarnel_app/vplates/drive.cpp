@@ -78,12 +78,11 @@ struct PlateView {
 };
 
 std::optional<PlateView> plate_view(engine::World& w, const engine::platform::Window* window) {
-    const auto camera = world_touch::single_world_camera(w);
+    const auto camera = world_touch::single_world_camera_view(w);
     if (!camera) return std::nullopt;
-    const auto* cam = w.get<engine::Camera>(*camera);
-    const auto* projection = w.get<engine::Projection>(*camera);
-    const auto* transform = w.get<engine::GlobalTransform>(*camera);
-    if (!cam || !projection || !transform) return std::nullopt;
+    const engine::Camera* cam = camera->camera;
+    const engine::Projection* projection = camera->projection;
+    const engine::GlobalTransform* transform = camera->transform;
     // The viewport's physical size when one is set, else the render target's, over the target's scale.
     std::optional<glm::vec2> physical;
     float factor = 1.0f;
