@@ -6,7 +6,6 @@
 #include <system_error>
 #include <vector>
 
-
 #include "engine/core/log.hpp"
 #include "quarnel_app/local_state.hpp"
 #include "quarnel_app/vplates/legacy.hpp"
