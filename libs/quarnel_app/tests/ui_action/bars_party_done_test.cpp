@@ -214,11 +214,13 @@ TEST(BarsPartyDone, TheBarAndPartyShowTheServersStateAPressCastsAnInviteIsSentAn
     // The pointer over the boar's name plate: the world tooltip shows the boar.
     EXPECT_EQ(c.run("ShowNameplates()"), "");
     c.frames(4);
-    const auto plate = c.plate_middle(kBoar);
-    ASSERT_TRUE(plate) << "the boar is out of view";
-    c.point_at(*plate);
-    ASSERT_TRUE(c.frames_until([&] { return lines().back() == "tooltip Bristle Boar"; }, 20s))
-        << "the frames show:\n" << c.eval("return FixtureBars_Lines()");
+    ASSERT_TRUE(c.plate_middle(kBoar)) << "the boar is out of view";
+    // The pointer follows the plate until the tooltip shows: the plate settles over a few frames
+    // while the boar's place and the plate layout catch up.
+    ASSERT_TRUE(c.frames_until([&] {
+        if (const auto plate = c.plate_middle(kBoar)) c.point_at(*plate);
+        return lines().back() == "tooltip Bristle Boar";
+    }, 20s)) << "the frames show:\n" << c.eval("return FixtureBars_Lines()");
     EXPECT_EQ(c.vm()->take_errors(), std::vector<std::string>{});
     const auto picture = c.shoot();
     EXPECT_EQ(lines().back(), "tooltip Bristle Boar") << "the tooltip went while the picture was taken";
