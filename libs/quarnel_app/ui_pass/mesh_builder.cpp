@@ -132,9 +132,12 @@ void reuse_slot(BatchPools& pools, BatchStores& out, size_t k, const engine::Han
 }
 
 // Step 9.7: the slot's mesh is written anew (in place when it has one) and its entity made or reset.
+// A reused entity takes the new mesh's box too: the visibility check makes a box only for an entity
+// that has none, so the old box would go on culling the batch by where its first mesh lay.
 void rewrite_slot(BatchPools& pools, BatchStores& out, size_t k, Run&& run, const BatchKey& key,
                   const engine::Handle<UiQuadMaterial>& material, uint32_t tint, float depth, bool freeze_mesh) {
     engine::Mesh mesh = mesh_of(run.lists);
+    const std::optional<engine::Aabb> box = freeze_mesh ? std::nullopt : mesh.compute_aabb();
     StoredRun stored{std::move(run.lists), key, std::bit_cast<uint32_t>(depth)};
     if (k < pools.stored.size()) {
         pools.spare_lists.push_back(std::move(pools.stored[k].lists));
@@ -159,11 +162,12 @@ void rewrite_slot(BatchPools& pools, BatchStores& out, size_t k, Run&& run, cons
                                             engine::ViewVisibility{}, ui_render_layers())
                                      .id());
     } else {
-        out.commands.entity(pools.entities[k])
-            .insert(engine::Mesh2d{pools.meshes[k]})
+        engine::EntityCommands entity = out.commands.entity(pools.entities[k]);
+        entity.insert(engine::Mesh2d{pools.meshes[k]})
             .insert(engine::MeshMaterial2d<UiQuadMaterial>{material})
             .insert(engine::MeshTag{tint})
             .insert(transform);
+        if (box) entity.insert(*box);
     }
 }
 

@@ -39,6 +39,7 @@
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/installation/overlays_addon.hpp"
 #include "tests/fixtures/installation/spell_tables.hpp"
+#include "quarnel_world/clouds/kernel.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/view.hpp"
 #include "tests/fixtures/world_packets.hpp"
@@ -161,6 +162,13 @@ TEST_P(OverlaysDone, ANameABubbleAndANumberOverUnitsMatchTheGoldenPicture) {
     // is out of the picture (where she comes to rest on the slope differs a little from run to run).
     c.w().res_mut<HeldView>()->pose = engine::Transform::looking_at(
         kAnnPlace + glm::vec3(0, 3, -1), kAnnPlace + glm::vec3(0, 1.5f, -10), glm::vec3(0, 1, 0));
+    // The clouds drift with every frame, and the scene takes more or fewer frames from run to run:
+    // they are made again from their first phase and then held, as a capture run holds them.
+    if (auto* clouds = c.w().res_mut<quarnel_world::clouds::CloudCoverage>()) {
+        clouds->kernel.phase = 0;
+        clouds->initialized = false;
+        clouds->capture = true;
+    }
     c.servers.link.send(0x0A9, fx::UpdateObject{}
                                    .create(kBea, 4, standing(kBeaAhead, kBeaLeft),
                                            ::road_test::own_unit_fields(kBea, {{34, 20}, {35, kPlayerTemplate}}))

@@ -18,8 +18,10 @@
 #include "engine/ecs/world.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/platform/window_plugin.hpp"
+#include "engine/render/check_visibility.hpp"
 #include "engine/render/material.hpp"
 #include "engine/scene/transform.hpp"
+#include "engine/scene/visibility.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::ui_pass {
@@ -234,6 +236,31 @@ TEST(UiMeshBuilder, ReusesTheMeshWhenABatchOnlyMovesOrFades) {
             EXPECT_EQ(after[0].tag, ~uint32_t(0xFFFFFF | 64u << 24));
         }
     }
+}
+
+// The visibility check gives a mesh entity its box once; a slot whose mesh is rewritten in place
+// brings its box along, or the batch would be culled where its first mesh lay once it moves.
+TEST(UiMeshBuilder, ARewrittenSlotKeepsItsBoxOnItsMesh) {
+    UiFrame f;
+    const auto box_matches_mesh = [&](const char* when) {
+        engine::check_visibility(f.w);
+        for (const Batch& b : f.batches()) {
+            const engine::Aabb* box = f.w.get<engine::Aabb>(b.entity);
+            ASSERT_NE(box, nullptr) << when;
+            ASSERT_NE(f.mesh(b), nullptr) << when;
+            EXPECT_EQ(std::optional<engine::Aabb>(*box), f.mesh(b)->compute_aabb()) << when;
+        }
+    };
+    f.paint({f.quad(0, {0, 0, 1, 1})});  // one pixel in the corner
+    box_matches_mesh("first mesh");
+    const engine::Entity slot = f.batches().at(0).entity;
+    f.paint({f.quad(1, {500, 100, 517, 110})});  // another texture and place: the same slot, rewritten
+    ASSERT_EQ(f.cost().rewrites, 1u);
+    ASSERT_EQ(f.batches().at(0).entity, slot);
+    box_matches_mesh("rewritten");
+    f.paint({f.quad(1, {500, 96, 517, 106})});  // only moved: the box moves with the transform
+    ASSERT_EQ(f.cost().rewrites, 0u);
+    box_matches_mesh("moved");
 }
 
 TEST(UiMeshBuilder, OffsetsStayRelativeToTheLastWrittenMesh) {
