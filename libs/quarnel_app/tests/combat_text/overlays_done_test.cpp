@@ -117,6 +117,12 @@ void hold_view(engine::World& w) {
     }
 }
 
+// The band of the picture whose sky follows the frame clock: painted black before the comparison.
+void blank_varying_sky(golden::Picture& p) {
+    for (uint32_t y = 0; y < std::min<uint32_t>(p.h, 120); ++y)
+        for (uint32_t x = p.w / 2; x < p.w; ++x) std::fill_n(&p.rgb[(size_t(y) * p.w + x) * 3], 3, uint8_t{0});
+}
+
 struct Scale {
     const char* render_scale;
     const char* golden;
@@ -213,15 +219,35 @@ TEST_P(OverlaysDone, ANameABubbleAndANumberOverUnitsMatchTheGoldenPicture) {
     ASSERT_TRUE(c.frames_until([&] { return bolt_age().value_or(0.0) >= 0.3; }, 20s)) << "no number over the boar";
     const auto picture = c.shoot();
     ASSERT_TRUE(picture) << "no picture";
+    // The floating number's glyph quads (not their shadows) as the frame drew them.
+    std::vector<ui_pass::UiQuad> number_quads;
+    for (const ui_pass::UiQuad& q : c.w().res<ui_pass::UiQuads>()->overlay)
+        if (q.z == 0 && q.color.r > 0.5f) number_quads.push_back(q);
+    ASSERT_FALSE(number_quads.empty()) << "no floating number was drawn";
     const auto age = bolt_age();
     ASSERT_TRUE(age && *age < 0.76) << "the number was past its steady part at the shot";
     EXPECT_TRUE(bubbled()) << "Bea's bubble was gone at the shot";
-    golden::match_golden(*picture, p.golden, update, ui_scene::golden_dir("combat_text"));
+    // The bolt's number: yellow pixels where the floating text lay at the shot.
+    size_t yellow = 0;
+    for (const ui_pass::UiQuad& q : number_quads)
+        for (uint32_t y = uint32_t(std::max(0.0f, q.rect.min_y)); y < uint32_t(std::min(float(kH), q.rect.max_y)); ++y)
+            for (uint32_t x = uint32_t(std::max(0.0f, q.rect.min_x)); x < uint32_t(std::min(float(kW), q.rect.max_x)); ++x) {
+                const uint8_t* px = golden::pixel(*picture, x, y);
+                if (px[0] > 180 && px[1] > 150 && px[2] < 90) ++yellow;
+            }
+    EXPECT_GE(yellow, 8u) << "the bolt's number is not in the picture";
+    // The sky behind the right half of the view still follows the frame clock (the scene takes a
+    // few frames more or fewer from run to run), so that band is left out of the comparison; the
+    // number inside it is checked above.
+    golden::Picture compared = *picture;
+    blank_varying_sky(compared);
+    golden::match_golden(compared, p.golden, update, ui_scene::golden_dir("combat_text"));
     EXPECT_EQ(c.vm()->take_errors(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderScales, OverlaysDone,
-                         ::testing::Values(Scale{"1", "overlays_scene_640x360.png"}),
+                         ::testing::Values(Scale{"1", "overlays_scene_640x360.png"},
+                                           Scale{"0.5", "overlays_scene_half_640x360.png"}),
                          [](const ::testing::TestParamInfo<Scale>& info) {
                              return std::string(info.param.render_scale) == "1" ? std::string("Full") : std::string("Half");
                          });
