@@ -21,6 +21,8 @@ packages=(
   liblua5.1-0-dev libexpat1-dev libtoml11-dev nlohmann-json3-dev libre2-dev libpng-dev libutf8proc-dev
   # Unicode properties utf8proc does not carry (the Alphabetic property of file-name tokens)
   libicu-dev
+  # self-update: signatures and digests, the downloader, and the tests' archive tools
+  libsodium-dev curl zip unzip
 )
 
 missing=()

@@ -32,7 +32,7 @@
 #include "quarnel_app/skarrow/progress.hpp"
 #include "quarnel_app/skarrow/strings.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
-#include "quarnel_app/webbridge.hpp"
+#include "quarnel_app/skarrow/update/check.hpp"
 #include "quarnel_app/world_touch/lines.hpp"
 #include "quarnel_world/build_id.hpp"
 #include "quarnel_world/schedule.hpp"
@@ -163,7 +163,7 @@ namespace plugin::detail {
 // The self-update check starts with the build record; the record is always there in a launch,
 // and its absence stops the program with the engine's missing-resource failure.
 void start_update(engine::Res<quarnel_world::build_id::BuildId> build, engine::Commands commands) {
-    commands.queue([build = *build](engine::World& w) { (void)update::startup(build, w); });
+    commands.queue([build = *build](engine::World& w) { update::startup(build, w); });
 }
 
 // Holds the plug-in's stand-in maker while the chains are built.

@@ -6,6 +6,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/platform/window.hpp"
+#include "engine/platform/window_plugin.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/image.hpp"
 #include "engine/scene/transform.hpp"

@@ -1,0 +1,31 @@
+// Installation at exit and the launch record: on_exit moves a build the check left ready into the
+// running bundle's place, keeping the old bundle beside it; the next start records its launch and,
+// once that record reads back, deletes the old copy.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string_view>
+
+#include "engine/app/fwd.hpp"
+#include "quarnel_app/skarrow/update/common.hpp"
+
+namespace quarnel_app::skarrow::update {
+
+struct BundlePaths {
+    Path bundle;    // …/Game.app
+    Path previous;  // …/Game.previous.app
+    bool operator==(const BundlePaths&) const = default;
+};
+
+// The bundle a program at …/X.app/Contents/MacOS/program runs from; none outside a bundle.
+std::optional<BundlePaths> install(const Path& program);
+
+// The launch record step of start-up: writes <staging of version>/launched with the commit, reads it
+// back and, when it matches and a previous copy exists, deletes that copy. Prints its own failure.
+void confirm_launch(const Path& home, std::string_view version, std::string_view commit, const BundlePaths& paths);
+
+// After the main loop: installs a ready update (UpdateLine in the app's world).
+void on_exit(engine::App& app);
+
+}  // namespace quarnel_app::skarrow::update
