@@ -86,6 +86,15 @@ struct BridgeOutbox {
     void push(std::string_view name, PlainValue value) { events.emplace_back(std::string(name), std::move(value)); }
 };
 
+// The page: a connected harness's end of the bridge, as a transport would keep it. No transport is
+// part of this program, so nothing inserts it; tests insert one to attach in process. While it
+// exists drain_page_queue moves its inbound commands into BridgeInput and keeps the bridge
+// attached; when it is gone the bridge detaches.
+struct Page {
+    BridgeInput inbound;     // release, press, lua, chat, held (replaces), turn, clear_held
+    bool wants_chat = false; // switches on the chat windows' collection for the bridge
+};
+
 namespace sink {
 // The transport's wake-up of the window's event loop; lives on the main thread only.
 struct WakeHook {

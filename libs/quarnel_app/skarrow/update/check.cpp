@@ -14,7 +14,6 @@ std::expected<void, FetchError> fetch(std::string_view, const Path&, uint64_t, c
     return std::unexpected(FetchError::channel());
 }
 bool intact(std::span<const uint8_t>, const Artifact&) { return false; }
-std::string sha256_hex(std::span<const uint8_t>) { return {}; }
 void poll_line(engine::Option<engine::ResMut<UpdateLine>>) {}
 
 }  // namespace quarnel_app::skarrow::update

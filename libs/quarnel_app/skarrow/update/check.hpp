@@ -31,9 +31,6 @@ std::expected<void, FetchError> fetch(std::string_view url, const Path& destinat
 // The size and digest test of a downloaded archive.
 bool intact(std::span<const uint8_t> bytes, const Artifact& artifact);
 
-// 64 lowercase hexadecimal digits.
-std::string sha256_hex(std::span<const uint8_t> bytes);
-
 // Per frame: takes the waiting reports into UpdateLine; a ready one is announced on stderr.
 void poll_line(engine::Option<engine::ResMut<UpdateLine>> line);
 

@@ -8,5 +8,6 @@ std::expected<Update, Refused> verify_and_parse(std::string_view, const PublicKe
 std::optional<std::vector<uint64_t>> version_key(std::string_view) { return std::nullopt; }
 bool channel_ok(std::string_view) { return false; }
 std::optional<Path> staging_dir(const Path&, std::string_view) { return std::nullopt; }
+std::string sha256_hex(std::span<const uint8_t>) { return {}; }
 
 }  // namespace quarnel_app::skarrow::update

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,5 +59,8 @@ bool channel_ok(std::string_view url);
 
 // <home>/updates/<version>, for a version of digits and inner dots only.
 std::optional<Path> staging_dir(const Path& home, std::string_view version);
+
+// SHA-256 of the bytes as 64 lowercase hexadecimal digits.
+std::string sha256_hex(std::span<const uint8_t> bytes);
 
 }  // namespace quarnel_app::skarrow::update
