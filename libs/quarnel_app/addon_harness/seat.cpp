@@ -206,13 +206,6 @@ std::string lua_literal(std::string_view key) {
     return out + "\"";
 }
 
-// The host's string global of that name; a missing global, another type or an error is none.
-std::optional<std::string> string_global(UiScript& host, std::string_view key) {
-    const auto value = host.eval_optional_string("(function(v) if type(v) == 'string' then return v end end)(rawget(_G, " +
-                                                 lua_literal(key) + "))");
-    return value ? *value : std::nullopt;
-}
-
 std::string first_line(std::string_view text) {
     std::string_view line = text.substr(0, text.find('\n'));
     if (line.ends_with('\r')) line.remove_suffix(1);
@@ -265,6 +258,12 @@ const std::vector<quarnel_ui::script::auction::AuctionCategory>& auction_item_cl
     return classes;
 }
 
+std::optional<std::string> string_global(UiScript& host, std::string_view key) {
+    const auto value = host.eval_optional_string("(function(v) if type(v) == 'string' then return v end end)(rawget(_G, " +
+                                                 seat_detail::lua_literal(key) + "))");
+    return value ? *value : std::nullopt;
+}
+
 bool seated_with_global_strings() { return global_strings().has_value(); }
 
 void seat_a_session(UiScript& host) { seat_with(host, {global_strings(), talent_snapshot(), auction_item_classes()}); }
@@ -297,7 +296,7 @@ void seat_with(UiScript& host, const SessionData& data) {
     if (data.talents) {
         const ui_talent::PageOwner owner{1, 1, 51, 0};  // human warrior
         host.set_talents(ui_talent::build_pages(data.talents->talents, {}, data.talents->spells, owner,
-                                                [&host](std::string_view key) { return sd::string_global(host, key); }));
+                                                [&host](std::string_view key) { return string_global(host, key); }));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "quarnel_formats/spells/catalog.hpp"
@@ -35,6 +36,10 @@ struct SessionData {
     const std::optional<TalentSnapshot>& talents;
     const std::vector<quarnel_ui::script::auction::AuctionCategory>& auction_item_classes;
 };
+
+// The host's global of that name when it is a string; none when it is missing, of another type,
+// or the read fails. The text lookup the talent pages are built with.
+std::optional<std::string> string_global(quarnel_ui::script::UiScript& host, std::string_view key);
 
 // seat_a_session with the given data in place of the process caches.
 void seat_with(quarnel_ui::script::UiScript& host, const SessionData& data);

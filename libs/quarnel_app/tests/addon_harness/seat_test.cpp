@@ -5,6 +5,7 @@
 #include "corpus_writer.hpp"
 #include "quarnel_app/addon_harness/harness.hpp"
 #include "quarnel_app/addon_harness/seat.hpp"
+#include "quarnel_app/tests/ui_talent/talent_tables.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/toc.hpp"
 
@@ -78,6 +79,29 @@ TEST(HarnessSeat, SeatsTheGivenGameData) {
     EXPECT_EQ(answers(host, "HARNESS_STRING, GetMoney()"), "from the strings 12345678");
     EXPECT_TRUE(host.errors().empty());
     EXPECT_EQ(answers(host, "GetAuctionItemClasses()"), "Weapon Armor");
+}
+
+TEST(HarnessSeat, SeatsTalentPagesOfAHumanWarriorWithTheHostsStrings) {
+    namespace tables = quarnel_app::ui_talent::talent_tables;
+    UiScript host = fresh_host();
+    const std::optional<std::string> strings = "HARNESS_TALENTS = 'strings ran first'";
+    const std::optional<harness::TalentSnapshot> talents =
+        harness::TalentSnapshot{tables::catalog(), tables::spells().catalog};
+    harness::seat_with(host, {strings, talents, {}});
+    // Of the mage, warrior and goblin trees only the warrior's Arms applies.
+    EXPECT_EQ(answers(host, "GetNumTalentTabs(), (GetTalentTabInfo(1)), GetNumTalents(1)"), "1 Arms 1");
+    EXPECT_EQ(answers(host, "(GetTalentInfo(1, 1))"), "Deflection");
+    EXPECT_EQ(answers(host, "UnitCharacterPoints('player')"), "51 0");
+}
+
+TEST(HarnessSeat, StringGlobalsAreStringsOnly) {
+    UiScript host = fresh_host();
+    ASSERT_TRUE(host.run("S = 'text' N = 12 T = {} E = '' setmetatable(_G, {__index = function() return 'meta' end})"));
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"S", "text"}, {"E", ""},          {"N", std::nullopt},        {"T", std::nullopt},
+        {"Missing", std::nullopt},          {"S\"..error('x')..\"", std::nullopt}, {"", std::nullopt},
+    };
+    for (const auto& [key, value] : cases) EXPECT_EQ(harness::string_global(host, key), value) << key;
 }
 
 // A frame that notes the login events and the frames that follow them.
