@@ -143,7 +143,8 @@ f:SetScript('OnEvent', function() error('bar at login') end)
         ASSERT_TRUE(load.errors.empty()) << name;
     }
     // An error already recorded is not the session start's.
-    host.report_script_error("Interface\\AddOns\\Foo\\Foo.lua:1: before the login");
+    host.push_error({"Interface\\AddOns\\Foo\\Foo.lua:1: before the login"});
+    ASSERT_EQ(host.errors().size(), 1u);
     const size_t before = host.errors().size();
 
     const Texts kept = harness::drive_session_start(host, "Foo", {"bar", "foo"});
