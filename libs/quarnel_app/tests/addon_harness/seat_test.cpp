@@ -30,13 +30,10 @@ std::string answers(UiScript& host, const std::string& expressions) {
     return value ? *value : "error: " + value.error().message;
 }
 
-TEST(HarnessSeat, SeatsTheFixedSessionWithoutAnInstallation) {
-    EXPECT_FALSE(harness::seated_with_global_strings());
-    EXPECT_FALSE(harness::talent_snapshot());
-    EXPECT_TRUE(harness::auction_item_classes().empty());
-
+// The fixed values, whatever installation the process finds (seat_installation_test.cpp reads one).
+TEST(HarnessSeat, SeatsTheFixedSession) {
     UiScript host = fresh_host();
-    harness::seat_a_session(host);
+    harness::seat_with(host, {std::nullopt, std::nullopt, {}});
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"GetMoney()", "12345678"},
         {"UnitName('player')", "Harness nil"},
