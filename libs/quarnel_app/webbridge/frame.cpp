@@ -269,12 +269,9 @@ FrameOutput publish(const BridgeReadout& readout, const BridgeConfig& config, Br
     return out;
 }
 
-void publish_frame(BridgeReadout readout, engine::Res<BridgeConfig> config, engine::ResMut<BridgeMemo> memo,
-                   engine::ResMut<BridgeOutbox> outbox,
-                   engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> host,
-                   engine::Option<engine::ResMut<ui_chat::frames::ChatWindows>> chat,
-                   engine::Option<engine::Res<area::ZoneInfo>> zone,
-                   engine::Option<engine::MessageReader<quarnel_world::terrain::MapChange>> map_changes) {
+FrameOutput collect_frame(const BridgeReadout& readout, const BridgeConfig& config, engine::ResMut<BridgeMemo>& memo,
+                          engine::ResMut<BridgeOutbox>& outbox, HostParam& host, ChatParam& chat, const ZoneParam& zone,
+                          MapChanges& map_changes) {
     FrameNews news;
     if (map_changes) {
         news.map_changed = !(*map_changes).is_empty();
@@ -284,9 +281,15 @@ void publish_frame(BridgeReadout readout, engine::Res<BridgeConfig> config, engi
         news.zone = &(*zone).get();
         news.zone_changed = (*zone).is_changed();
     }
-    // Only touch the chat windows when they hold something, so their change tick means a change.
+    // Only touch the chat windows when they hold something, so that their change tick means a change.
     ui_chat::frames::ChatWindows* windows = chat && !(*chat).get().captured.empty() ? &(*chat).edit() : nullptr;
-    FrameOutput out = publish(readout, *config, *memo, *outbox, host ? &(*host).edit() : nullptr, windows, news);
+    return publish(readout, config, memo.edit(), outbox.edit(), host ? &(*host).edit() : nullptr, windows, news);
+}
+
+void publish_frame(BridgeReadout readout, engine::Res<BridgeConfig> config, engine::ResMut<BridgeMemo> memo,
+                   engine::ResMut<BridgeOutbox> outbox, HostParam host, ChatParam chat, ZoneParam zone,
+                   MapChanges map_changes) {
+    const FrameOutput out = collect_frame(readout, *config, memo, outbox, host, chat, zone, map_changes);
     for (const auto& [name, value] : out.events) sink::imp::emit_event(name, value);
     if (out.frame) sink::imp::emit_frame(*out.frame);
 }
