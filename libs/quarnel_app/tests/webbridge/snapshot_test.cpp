@@ -73,7 +73,7 @@ TEST(BridgeNearby, ChoosesTheNearestWithinRadiusAndLimitAndFindsTheSelectionAnyw
         {"a limit of 0 lists nothing but finds the selection", origin, 100.0f, 0, 12, {}, Pick{4, 2}},
         {"without a player nothing is near, the selection is infinitely far", std::nullopt, 3600.0f, 64, 10, {},
          Pick{kInf, 0}},
-        {"an infinite radius still lists nothing without a player", std::nullopt, kInf, 64, std::nullopt,
+        {"an infinite radius lists every unit, infinitely far, without a player", std::nullopt, kInf, 64, std::nullopt,
          {{kInf, 0}, {kInf, 1}, {kInf, 2}, {kInf, 3}, {kInf, 4}}, std::nullopt},
         {"an unknown selection finds nothing", origin, 0.5f, 64, 99, {}, std::nullopt},
     };
