@@ -1,6 +1,6 @@
 // The bridge's one outbound system. The work is done by `publish`, which returns what the frame
-// emits; the system only reads the pending map changes, hands the result to the sink and keeps the
-// sink out of the tests' way.
+// emits; the system itself only gathers its news (pending map changes, a changed zone) and hands the
+// result to the sink, so that everything short of the sink can be run and read back alone.
 #include "quarnel_app/webbridge/frame.hpp"
 
 #include <algorithm>
@@ -19,6 +19,7 @@ namespace quarnel_app::webbridge {
 
 // Unity batches share one translation unit per few files: the steps keep a namespace of their own.
 namespace frame_steps {
+namespace {
 
 using Clock = spell::inflight::Clock;
 
@@ -174,6 +175,7 @@ Listed list_units(const BridgeReadout& r, const BridgeConfig& config) {
     return out;
 }
 
+}  // namespace
 }  // namespace frame_steps
 
 snapshot::RowTables BridgeReadout::tables() const {
