@@ -171,6 +171,25 @@ TEST(BridgeFrame, ADetachedFrameDropsWhatWasQueuedAndEmitsNothing) {
     EXPECT_EQ(names_of(first), (std::vector<std::string>{"state", "map", "zone"}));
 }
 
+TEST(BridgeFrame, TheSystemItselfTakesTheQueuesAndCountsItsFrames) {
+    BridgeWorld b;
+    ui_chat::frames::ChatWindows windows;
+    windows.captured.push_back(ui_chat::event::ChatEvent::text_only(ui_chat::event::ChatEventKind::Say, "hello"));
+    b.w.insert_resource(std::move(windows));
+    b.w.res_mut<BridgeOutbox>()->push("lua", PlainValue("queued"));
+    b.systems.run<&publish_frame>("publish_frame");
+    EXPECT_TRUE(b.w.res<BridgeOutbox>()->events.empty());
+    EXPECT_TRUE(b.w.res<ui_chat::frames::ChatWindows>()->captured.empty());
+    EXPECT_EQ(b.memo().seq, 0u);
+    b.attach();
+    b.w.res_mut<BridgeOutbox>()->push("lua", PlainValue("queued"));
+    b.systems.run<&publish_frame>("publish_frame");
+    b.systems.run<&publish_frame>("publish_frame");
+    EXPECT_TRUE(b.w.res<BridgeOutbox>()->events.empty());
+    EXPECT_EQ(b.memo().seq, 2u);
+    EXPECT_EQ(b.memo().last_state, "login");
+}
+
 TEST(BridgeFrame, TheFirstAttachedFrameAnnouncesInOrderThenPublishesSequenceOne) {
     BridgeWorld b;
     b.in_world();
