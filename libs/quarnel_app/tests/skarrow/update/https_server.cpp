@@ -215,7 +215,7 @@ void Server::answer(int client) {
         case Framing::Announced: response += fmt::format("Content-Length: {}\r\n\r\n", reply.body.size()); break;
         case Framing::Unannounced: response += "\r\n"; break;
         case Framing::Chunked: response += "Transfer-Encoding: chunked\r\n\r\n"; break;
-        case Framing::CutShort: response += fmt::format("Content-Length: {}\r\n\r\n", reply.body.size() + 1000); break;
+        case Framing::CutShort: response += fmt::format("Content-Length: {}\r\n\r\n", reply.body.size() + 10); break;
     }
     if (write_all(ssl, response)) {
         if (reply.framing == Framing::Chunked) {
