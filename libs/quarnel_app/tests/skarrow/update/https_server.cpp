@@ -222,9 +222,9 @@ void Server::answer(int client) {
             std::string_view rest = reply.body;
             bool ok = true;
             while (ok && !rest.empty()) {
-                const std::string_view piece = rest.substr(0, 4096);
-                ok = write_all(ssl, fmt::format("{:x}\r\n", piece.size())) && write_all(ssl, piece) && write_all(ssl, "\r\n");
-                rest.remove_prefix(piece.size());
+                const std::string_view chunk = rest.substr(0, 4096);
+                ok = write_all(ssl, fmt::format("{:x}\r\n", chunk.size())) && write_all(ssl, chunk) && write_all(ssl, "\r\n");
+                rest.remove_prefix(chunk.size());
             }
             if (ok) write_all(ssl, "0\r\n\r\n");
         } else {
