@@ -48,6 +48,9 @@ struct Refused {
 // Untrusted(BadSignature), NotAnUpdate, TooNew(2), ShortRow("version"), Field("artifact").
 std::string printed(const Refused& refused);
 
+// Strict Ed25519 (RFC 8032, refusing a non-canonical S, small-order points and non-canonical keys).
+bool signature_verifies(std::span<const uint8_t> body, std::span<const uint8_t, 64> signature, const PublicKey& key);
+
 // Checks the signature line against `key` (strict Ed25519), then reads the signed body.
 std::expected<Update, Refused> verify_and_parse(std::string_view text, const PublicKey& key);
 
