@@ -1,4 +1,4 @@
-// What the self-update's installation tests build: a signing key and signed update files, an
+// What the self-update's installation tests build: signed update files naming an archive, an
 // application bundle ".../Kelvane.app/Contents/MacOS/kelvane" whose program file holds a build
 // mark, archives of such bundles made with zip, and stand-in tools (an unpacker over unzip and a
 // signature checker with a chosen exit status) that log their arguments.
@@ -18,35 +18,12 @@
 #include <fmt/format.h>
 
 #include "quarnel_app/skarrow/update/common.hpp"
+#include "quarnel_app/tests/skarrow/update/signed_file.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
 
 namespace update_fixture {
 
 namespace fs = std::filesystem;
-using quarnel_app::skarrow::update::PublicKey;
-
-// An Ed25519 key pair from a fixed seed, and update files signed with it.
-struct Signer {
-    PublicKey key{};
-    std::array<uint8_t, crypto_sign_SECRETKEYBYTES> secret{};
-
-    explicit Signer(uint8_t seed_byte = 7) {
-        if (sodium_init() < 0) throw std::runtime_error("sodium_init failed");
-        std::array<uint8_t, crypto_sign_SEEDBYTES> seed{};
-        seed.fill(seed_byte);
-        crypto_sign_seed_keypair(key.data(), secret.data(), seed.data());
-    }
-
-    // The body with its signature line appended.
-    std::string sign(const std::string& body) const {
-        std::array<uint8_t, crypto_sign_BYTES> sig{};
-        crypto_sign_detached(sig.data(), nullptr, reinterpret_cast<const uint8_t*>(body.data()), body.size(),
-                             secret.data());
-        std::string line = "ed25519 ";
-        for (uint8_t b : sig) line += fmt::format("{:02x}", b);
-        return body + line + "\n";
-    }
-};
 
 inline std::string sha256_of(const std::string& bytes) {
     std::array<uint8_t, crypto_hash_sha256_BYTES> out{};
@@ -56,13 +33,12 @@ inline std::string sha256_of(const std::string& bytes) {
     return hex;
 }
 
-// The signed body of an update file naming one windows zip archive.
-inline std::string update_body(const std::string& version, const std::string& commit, uint64_t size,
-                               const std::string& digest, const std::string& url) {
-    return fmt::format(
-        "tovrin-update 1\nname Kelvane\nbundle org.quarnel.kelvane\nversion {}\ncommit {}\n"
-        "artifact windows zip app {} {} {}\n",
-        version, commit, size, digest, url);
+// The update file, signed with the tests' key, naming one windows zip archive of these bytes.
+inline std::string signed_update(const std::string& version, const std::string& commit, const std::string& archive,
+                                 const std::string& url) {
+    const std::string row =
+        fmt::format("artifact windows zip app {} {} {}", archive.size(), sha256_of(archive), url);
+    return update_test::signed_file(update_test::update_body(version, commit, row));
 }
 
 inline void write_file(const fs::path& path, const std::string& bytes) { quarnel_app_test::spit(path, bytes); }

@@ -127,7 +127,6 @@ struct InstallScene {
     up::BundlePaths paths{apps / "Kelvane.app", apps / "Kelvane.previous.app"};
     fs::path staging = home / "updates" / "0.0.2";
     fs::path archive = staging / "artifact.zip";
-    Signer signer;
     up::Install ready{"0.0.2", "c0ffee02", archive};
 
     // Zips bundles named `bundles` (each with its mark) as the downloaded archive and signs an update
@@ -144,8 +143,7 @@ struct InstallScene {
     // The update file for an archive of these bytes.
     void sign_for(const std::string& bytes, const std::string& version) {
         write_file(home / "updates" / "tovrin-update.txt",
-                   signer.sign(update_body(version, "c0ffee02", bytes.size(), sha256_of(bytes),
-                                           "https://127.0.0.1:1/artifact.zip")));
+                   signed_update(version, "c0ffee02", bytes, "https://127.0.0.1:1/artifact.zip"));
     }
     std::string mark(const fs::path& bundle) const { return read_file(bundle / "Contents/MacOS/kelvane"); }
 
@@ -155,7 +153,7 @@ struct InstallScene {
         engine::env::ScopedEnv env{{"QUARNEL_HOME", home.string()}};
         engine::App app;
         if (line) app.world().insert_resource(up::UpdateLine{*line, std::make_shared<up::ReportChannel>()});
-        app.world().insert_resource(up::UpdateSetup{tools, signer.key, program_path ? *program_path : program});
+        app.world().insert_resource(up::UpdateSetup{tools, update_test::test_key().pub, program_path ? *program_path : program});
         testing::internal::CaptureStderr();
         up::on_exit(app);
         return testing::internal::GetCapturedStderr();
