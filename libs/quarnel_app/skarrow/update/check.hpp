@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +19,18 @@ namespace quarnel_app::skarrow::update {
 // Finds the bundle, confirms this launch, and starts the check thread when a channel is named.
 // Reads UpdateSetup from the world when present.
 void startup(const quarnel_world::build_id::BuildId& build, engine::World& world);
+
+// Start-up's last steps, once the bundle is found and the launch confirmed: when QUARNEL_UPDATE_URL
+// is set and not empty, starts the check thread "update-check" with the setup's key and tools and
+// inserts UpdateLine (checking) with the receiving end of its report.
+void start_check(engine::World& world, const Path& home, std::string_view version, std::string_view commit,
+                 const UpdateSetup& setup);
+
+// The check's decision on a verified update: the first "zip" artifact for `platform` when the update
+// names `identifier`, is another build (its commit differs) and its version is not older; none
+// otherwise (also when either version has no key).
+std::optional<Artifact> newer_artifact(const Update& update, std::string_view identifier, std::string_view running_version,
+                                       std::string_view running_commit, std::string_view platform);
 
 // The whole check, as the thread runs it; returns its one report.
 Progress check(std::string_view url, std::string_view running_version, std::string_view running_commit,
