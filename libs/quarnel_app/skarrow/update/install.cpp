@@ -1,6 +1,7 @@
 #include "quarnel_app/skarrow/update/install.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <system_error>
@@ -24,6 +25,7 @@ namespace {
 namespace install_steps {
 
 constexpr std::string_view kUpdateFile = "tovrin-update.txt";
+constexpr uint64_t kUpdateFileLimit = 65536;
 constexpr std::string_view kArchive = "artifact.zip";
 constexpr std::string_view kRecord = "launched";
 constexpr std::string_view kBundleSuffix = ".app";
@@ -63,7 +65,12 @@ const Artifact* chosen_artifact(const Update& update) {
 // The staging folder is writable by the user and hours may pass between the check and the exit, so
 // the archive is held against the signed update file once more right before it is unpacked.
 std::expected<void, std::string> still_intact(const Install& ready, const Path& home, const PublicKey& key) {
-    const auto file = local_state::read(home / "updates" / kUpdateFile);
+    // The file came down under the check's 64 KiB limit; one grown since is not read in.
+    const Path update_file = home / "updates" / kUpdateFile;
+    std::error_code ec;
+    const auto file_size = fs::file_size(update_file, ec);
+    if (ec || file_size > kUpdateFileLimit) return std::unexpected(std::string("the update file did not read"));
+    const auto file = local_state::read(update_file);
     if (!file) return std::unexpected(std::string("the update file did not read"));
     const std::string_view text(reinterpret_cast<const char*>(file->data()), file->size());
     if (!engine::utf8::valid(text)) return std::unexpected(std::string("the update file did not read"));
@@ -76,7 +83,6 @@ std::expected<void, std::string> still_intact(const Install& ready, const Path& 
 
     const std::string mismatch = "the artifact is not what the file named";
     // The size first, so a file swapped for a huge one is never read in.
-    std::error_code ec;
     const auto size = fs::file_size(ready.archive, ec);
     if (ec) return std::unexpected(std::string("the artifact did not read"));
     if (size != artifact->size) return std::unexpected(mismatch);

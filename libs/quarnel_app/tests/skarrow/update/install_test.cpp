@@ -242,6 +242,18 @@ TEST(UpdateInstall, ReadyBuildIsSwappedInOrLeftOutWithTheRunningBundleInPlace) {
          "old build",
          nullptr,
          false},
+        {"update file grown past the download limit",
+         one,
+         [](InstallScene& s) {
+             const fs::path file = s.home / "updates" / "tovrin-update.txt";
+             write_file(file, read_file(file) + std::string(65536, '\n'));
+         },
+         0,
+         "",
+         not_installed("the update file did not read"),
+         "old build",
+         nullptr,
+         false},
         {"update file names another version",
          one,
          [](InstallScene& s) { s.sign_for(read_file(s.archive), "0.0.3"); },
