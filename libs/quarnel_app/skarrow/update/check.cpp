@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <system_error>
 #include <thread>
@@ -33,11 +32,16 @@ constexpr uint64_t UPDATE_FILE_LIMIT = 65536;
 // reports that case the same way.
 constexpr int32_t FILE_TOO_LARGE = 63;
 
+// The whole file in one sized read (fetch has already bounded its size).
 std::optional<std::vector<uint8_t>> read_bytes(const Path& path) {
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (static_cast<uintmax_t>(in.gcount()) != size) return std::nullopt;
     return bytes;
 }
 

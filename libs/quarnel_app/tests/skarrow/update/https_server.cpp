@@ -215,16 +215,16 @@ void Server::answer(int client) {
         case Framing::Announced: response += fmt::format("Content-Length: {}\r\n\r\n", reply.body.size()); break;
         case Framing::Unannounced: response += "\r\n"; break;
         case Framing::Chunked: response += "Transfer-Encoding: chunked\r\n\r\n"; break;
-        case Framing::CutShort: response += fmt::format("Content-Length: {}\r\n\r\n", reply.body.size() + 1000); break;
+        case Framing::CutShort: response += fmt::format("Content-Length: {}\r\n\r\n", reply.body.size() + 10); break;
     }
     if (write_all(ssl, response)) {
         if (reply.framing == Framing::Chunked) {
             std::string_view rest = reply.body;
             bool ok = true;
             while (ok && !rest.empty()) {
-                const std::string_view piece = rest.substr(0, 4096);
-                ok = write_all(ssl, fmt::format("{:x}\r\n", piece.size())) && write_all(ssl, piece) && write_all(ssl, "\r\n");
-                rest.remove_prefix(piece.size());
+                const std::string_view chunk = rest.substr(0, 4096);
+                ok = write_all(ssl, fmt::format("{:x}\r\n", chunk.size())) && write_all(ssl, chunk) && write_all(ssl, "\r\n");
+                rest.remove_prefix(chunk.size());
             }
             if (ok) write_all(ssl, "0\r\n\r\n");
         } else {

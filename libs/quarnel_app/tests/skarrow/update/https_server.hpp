@@ -23,7 +23,7 @@ enum class Framing : uint8_t {
     Announced,    // Content-Length gives the body's size
     Unannounced,  // no Content-Length: the body ends when the connection closes
     Chunked,      // Transfer-Encoding: chunked, so no size is announced either
-    CutShort,     // Content-Length announces 1000 bytes more than are sent, then the connection closes
+    CutShort,     // Content-Length announces 10 bytes more than are sent, then the connection closes
 };
 
 struct Reply {
