@@ -1,5 +1,8 @@
 // The report analysis: the gap rules over scan records and raw sources, the method texts over a
 // roster of eighteen kinds, the error key and the census of the stock interface.
+// The cases name only the fields they set.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 #include "quarnel_app/addon_harness/analysis.hpp"
 
 #include <gtest/gtest.h>
@@ -265,7 +268,8 @@ TEST(ReportAnalysis, CensusListsTheStockInterfacesGlobalsWithTheirTypes) {
     };
     EXPECT_EQ(type_of("CreateFrame"), "function");
     EXPECT_EQ(type_of("_G"), "table");
-    EXPECT_EQ(type_of("UIParent"), "table");
+    EXPECT_EQ(type_of("GetMoney"), "function");
+    EXPECT_EQ(type_of("math"), "table");
     EXPECT_EQ(type_of("QUARNEL_NO_SUCH_GLOBAL"), "absent");
 }
 
