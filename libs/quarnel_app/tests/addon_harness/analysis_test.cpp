@@ -101,6 +101,30 @@ TEST(ReportAnalysis, TakesTemplatesFromTheFourthArgumentOfCreateFrame) {
     for (const Case& c : cases) EXPECT_EQ(create_frame_templates(c.text), c.want) << c.text;
 }
 
+// Long minified texts: each would take minutes if a rule walked the text again per occurrence.
+TEST(ReportAnalysis, LongTextsFullOfOccurrencesStayCheap) {
+    std::string chained;
+    for (int i = 0; i < 300000; ++i) chained += "a=";
+    EXPECT_EQ(literal_assignments(chained), (std::map<std::string, Texts>{}));
+
+    std::string words;
+    for (int i = 0; i < 100000; ++i) words += "CreateFrame ";
+    const Texts names = create_frame_templates(words + "(\"F\", nil, nil, \"T\")");
+    EXPECT_EQ(names.size(), 100000u);
+    EXPECT_EQ(names.front(), "T");
+
+    // Every quote closes at the next repetition's, the last at none; after the first repetition
+    // the piece before "x =" is `inherits='x`, no name.
+    std::string repeated;
+    for (int i = 0; i < 100000; ++i) repeated += "x = \" inherits='";
+    const auto literals = literal_assignments(repeated);
+    EXPECT_EQ(literals.at("x"), Texts{" inherits='x = "});
+    EXPECT_EQ(literals.at("inherits").size(), 99999u);
+    const Texts values = inherits_values(repeated);
+    EXPECT_EQ(values.size(), 99999u);
+    EXPECT_EQ(values.front(), "x = \" inherits=");
+}
+
 TEST(ReportAnalysis, ReadsInheritsValuesWhole) {
     struct Case {
         const char* text;
