@@ -114,7 +114,7 @@ TEST(ReportAnalysis, LongTextsFullOfOccurrencesStayCheap) {
     EXPECT_EQ(names.front(), "T");
 
     // Every quote closes at the next repetition's, the last at none; after the first repetition
-    // the piece before "x =" is `inherits='x`, no name.
+    // the part before "x =" is `inherits='x`, no name.
     std::string repeated;
     for (int i = 0; i < 100000; ++i) repeated += "x = \" inherits='";
     const auto literals = literal_assignments(repeated);
