@@ -233,6 +233,18 @@ TEST(ReportAnalysis, NamesKindsThatLackTheMethodsCalledOnThem) {
     EXPECT_EQ(blind.ambiguous_methods, Texts{});
 }
 
+TEST(ReportAnalysis, AsksTheHostForTheKindOfAGlobalReceiver) {
+    auto host = quarnel_ui::script::UiScript::create();
+    ASSERT_TRUE(host.has_value());
+    ASSERT_TRUE(host->run("CreateFrame(\"EditBox\", \"ChatBox\")").has_value());
+    SourceScan scan;
+    scan.receiver_methods = {{"ChatBox", "SetFoo"}, {"Mystery", "SetFoo"}};
+    const MethodOracle oracle{.roster = full_roster(), .rows = {{"SetFoo", {"Frame", "Slider"}}}};
+    const MethodGaps gaps = method_gaps(*host, scan, {"SetFoo"}, oracle);
+    EXPECT_EQ(gaps.kind_methods_missing, Texts{"EditBox:SetFoo (on Frame, Slider)"});
+    EXPECT_EQ(gaps.ambiguous_methods, Texts{"SetFoo (only on Frame, Slider)"});
+}
+
 TEST(ReportAnalysis, NamesTheFewKindsThatHaveOrLackALooseMethod) {
     const Texts roster = full_roster();
     MethodOracle oracle{.roster = roster};
