@@ -72,17 +72,6 @@ std::optional<Artifact> newer_artifact(const Update& update, std::string_view id
     return std::nullopt;
 }
 
-namespace {
-
-std::optional<Path> own_program() {
-    std::error_code ec;
-    Path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return std::nullopt;
-    return program;
-}
-
-}  // namespace
-
 std::expected<void, FetchError> fetch(std::string_view url, const Path& destination, uint64_t limit, const Tools& tools) {
     if (!channel_ok(url)) return std::unexpected(FetchError::channel());
     std::error_code ec;
@@ -175,7 +164,7 @@ void start_check(engine::World& world, const Path& home, std::string_view versio
 void startup(const quarnel_world::build_id::BuildId& build, engine::World& world) {
     const UpdateSetup setup = world.res<UpdateSetup>() ? *world.res<UpdateSetup>() : UpdateSetup{};
     const auto home = local_state::home();
-    const auto program = setup.program ? setup.program : own_program();
+    const auto program = running_program(&setup);
     if (!home || !program) return;
     const auto paths = install(*program);
     if (!paths) return;
