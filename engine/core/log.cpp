@@ -145,6 +145,7 @@ void append_quoted(std::string& out, std::string_view text) {
             case '\n': out += "\\n"; break;
             case '\r': out += "\\r"; break;
             case '\t': out += "\\t"; break;
+            case '\0': out += "\\0"; break;
             default:
                 if (c < 0x20 || c == 0x7f)
                     fmt::format_to(std::back_inserter(out), "\\u{{{:x}}}", c);

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <variant>
 
+#include "engine/core/log.hpp"
 #include "quarnel_assets/trace.hpp"
 
 namespace quarnel_app::webbridge::sink {
@@ -50,31 +51,8 @@ void append_number(std::string& out, double n) {
     out += exponent;
 }
 
-// A double-quoted literal: quotes, backslashes and control characters escaped; other text, valid
-// UTF-8 by the value's own rule, is kept as it is.
-void append_quoted(std::string& out, std::string_view text) {
-    out += '"';
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\0': out += "\\0"; break;
-            default:
-                if (c < 0x20 || c == 0x7f) {
-                    char esc[12];
-                    const int n = std::snprintf(esc, sizeof esc, "\\u{%x}", unsigned(c));
-                    out.append(esc, size_t(n));
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    out += '"';
-}
+// A double-quoted literal, escaped as the log escapes a field's text.
+void append_quoted(std::string& out, std::string_view text) { out += engine::log::quoted(text); }
 
 void append_form(std::string& out, const PlainValue& value) {
     using V = PlainValue;
