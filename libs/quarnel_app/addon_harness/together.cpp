@@ -84,9 +84,16 @@ PassRows survey_together_once(const Path& folder) {
         rows.emplace_back(name, Texts{});
         lower_row_names.push_back(lowered_ascii(name));
     }
+    // A dependency's errors go to the row of its exact name, else to the row its name denotes in
+    // any ASCII case (addon names are matched that way everywhere else, so they are not lost).
     for (const auto& [name, errors] : attribution) {
         auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.first == name; });
-        if (row == rows.end()) continue;
+        if (row == rows.end()) {
+            const std::string lower = lowered_ascii(name);
+            const auto at = std::find(lower_row_names.begin(), lower_row_names.end(), lower);
+            if (at == lower_row_names.end()) continue;
+            row = rows.begin() + (at - lower_row_names.begin());
+        }
         for (const std::string& error : errors)
             if (!is_missing_file_error(error)) row->second.push_back(error);
     }
@@ -98,9 +105,10 @@ PassRows survey_together_once(const Path& folder) {
     return rows;
 }
 
-std::vector<TogetherRow> survey_together(const Path& folder) {
+std::vector<TogetherRow> merge_passes(std::vector<PassRows> passes) {
     std::vector<TogetherRow> rows;
-    for (auto& [name, errors] : survey_together_once(folder)) {
+    if (passes.empty()) return rows;
+    for (auto& [name, errors] : passes.front()) {
         const size_t failed = errors.empty() ? 0 : 1;
         TogetherRow row;
         row.name = std::move(name);
@@ -108,8 +116,8 @@ std::vector<TogetherRow> survey_together(const Path& folder) {
         row.failed_passes = failed;
         rows.push_back(std::move(row));
     }
-    for (size_t pass = 1; pass < PASSES; ++pass) {
-        for (auto& [name, errors] : survey_together_once(folder)) {
+    for (size_t pass = 1; pass < passes.size(); ++pass) {
+        for (auto& [name, errors] : passes[pass]) {
             auto row = std::find_if(rows.begin(), rows.end(), [&](const TogetherRow& r) { return r.name == name; });
             if (row == rows.end() || errors.empty()) continue;
             ++row->failed_passes;
@@ -117,6 +125,12 @@ std::vector<TogetherRow> survey_together(const Path& folder) {
         }
     }
     return rows;
+}
+
+std::vector<TogetherRow> survey_together(const Path& folder) {
+    std::vector<PassRows> passes;
+    for (size_t pass = 0; pass < PASSES; ++pass) passes.push_back(survey_together_once(folder));
+    return merge_passes(std::move(passes));
 }
 
 }  // namespace quarnel_app::addon_harness::together

@@ -28,6 +28,9 @@ using PassRows = std::vector<std::pair<std::string, Texts>>;
 
 std::vector<TogetherRow> survey_together(const Path& folder);
 PassRows survey_together_once(const Path& folder);
+// The rows of the first pass, each counting the passes in which its addon had errors and holding
+// the errors of the first such pass; names a later pass has without a row are dropped.
+std::vector<TogetherRow> merge_passes(std::vector<PassRows> passes);
 
 // The path test of error attribution: the text names a file of the addon (both already lowered).
 bool names_addon_file(std::string_view text, std::string_view name);

@@ -14,15 +14,19 @@
 namespace quarnel_app::addon_harness {
 namespace {
 
-// Built before the baseline: a top-level frame, a named stock panel under UIParent, and a child of
-// that panel. All three are mouse-enabled so that a hit on them is a hit on a stock frame.
+// Built before the baseline: a screen-filling top-level root, a second top-level frame, a named
+// stock panel under the root and a child of that panel. The panel takes the mouse, so a hit on it
+// is a hit on a stock frame.
 constexpr std::string_view STOCK_LUA = R"lua(
+StockRoot = CreateFrame("Frame", "StockRoot")
+StockRoot:SetWidth(1024) StockRoot:SetHeight(768)
+StockRoot:SetPoint("BOTTOMLEFT", nil, "BOTTOMLEFT", 0, 0)
 StockTop = CreateFrame("Frame", "StockTop")
 StockTop:SetWidth(40) StockTop:SetHeight(40)
-StockTop:SetPoint("BOTTOMLEFT", UIParent, "BOTTOMLEFT", 900, 700)
-StockPanel = CreateFrame("Frame", "StockPanel", UIParent)
+StockTop:SetPoint("BOTTOMLEFT", StockRoot, "BOTTOMLEFT", 900, 700)
+StockPanel = CreateFrame("Frame", "StockPanel", StockRoot)
 StockPanel:SetWidth(200) StockPanel:SetHeight(100)
-StockPanel:SetPoint("BOTTOMLEFT", UIParent, "BOTTOMLEFT", 10, 20)
+StockPanel:SetPoint("BOTTOMLEFT", StockRoot, "BOTTOMLEFT", 10, 20)
 StockPanel:EnableMouse(true)
 StockChild = CreateFrame("Frame", "StockChild", StockPanel)
 StockChild:SetWidth(50) StockChild:SetHeight(50)
@@ -36,7 +40,7 @@ end
 function Panel(name, parent, x, y, mouse)
   local f = CreateFrame("Frame", name, parent)
   f:SetWidth(20) f:SetHeight(20)
-  f:SetPoint("BOTTOMLEFT", UIParent, "BOTTOMLEFT", x, y)
+  f:SetPoint("BOTTOMLEFT", StockRoot, "BOTTOMLEFT", x, y)
   if mouse then f:EnableMouse(true) end
   Paint(f)
   return f
@@ -75,25 +79,25 @@ TEST(RenderProbe, ClassifiesNewQuadsByTheFrameTheyLandIn) {
         {"nothing drawn", "", {}},
         {"a new texture on a stock frame below the top level", "Paint(StockPanel)", {{"StockPanel"}, 0, 1}},
         {"a new texture on a stock top-level frame", "Paint(StockTop)", {{"StockTop"}, 0, 1}},
-        {"a new frame under a top-level stock frame", "Panel('AddonPanel', UIParent, 300, 300)", {{"AddonPanel"}, 1, 0}},
+        {"a new frame under a top-level stock frame", "Panel('AddonPanel', StockRoot, 300, 300)", {{"AddonPanel"}, 1, 0}},
         {"a new frame with no parent", "Panel('AddonLoose', nil, 300, 300)", {{"AddonLoose"}, 1, 0}},
         {"a new frame under a stock child frame", "Panel('AddonInner', StockChild, 300, 300)", {{"AddonInner"}, 0, 1}},
         {"a new frame under a new frame under a stock panel",
          "local outer = Panel('AddonOuter', StockPanel, 300, 300) Panel('AddonDeep', outer, 340, 300)",
          {{"AddonDeep", "AddonOuter"}, 0, 2}},
-        {"an unnamed new frame counts but names no owner", "Panel(nil, UIParent, 300, 300)", {{}, 1, 0}},
+        {"an unnamed new frame counts but names no owner", "Panel(nil, StockRoot, 300, 300)", {{}, 1, 0}},
         {"two quads of one frame, owners listed once and ascending",
-         "local f = Panel('Zed', UIParent, 300, 300) Paint(f) Panel('Alpha', UIParent, 400, 300)", {{"Alpha", "Zed"}, 3, 0}},
+         "local f = Panel('Zed', StockRoot, 300, 300) Paint(f) Panel('Alpha', StockRoot, 400, 300)", {{"Alpha", "Zed"}, 3, 0}},
     };
     for (const Case& c : cases) {
         const Probed got = probe_after(c.addon);
-        EXPECT_EQ(got.render, c.want) << c.what;
+        EXPECT_EQ(got.render, c.want) << c.what << " owners " << ::testing::PrintToString(got.render.owners) << " new " << got.render.in_new_frames << " old " << got.render.in_existing_frames;
         EXPECT_EQ(got.points.size(), c.want.in_new_frames + c.want.in_existing_frames) << c.what;
     }
 }
 
 TEST(RenderProbe, PointsAreTheCentresOfTheNewQuads) {
-    const Probed got = probe_after("Panel('AddonPanel', UIParent, 300, 200)");
+    const Probed got = probe_after("Panel('AddonPanel', StockRoot, 300, 200)");
     ASSERT_EQ(got.points.size(), 1u);
     EXPECT_EQ(got.points[0].x, 310.0f);
     EXPECT_EQ(got.points[0].y, 210.0f);
@@ -110,17 +114,17 @@ TEST(UseProbe, ChoosesDistinctNewMouseFramesAndKeepsTheFirstEight) {
     std::string twenty;
     Texts first_eight;
     for (int i = 1; i <= 20; ++i) {
-        twenty += fmt::format("Panel('Many{}', UIParent, {}, 400, true)\n", i, 30 * i);
+        twenty += fmt::format("Panel('Many{}', StockRoot, {}, 400, true)\n", i, 30 * i);
         if (i <= 8) first_eight.push_back(fmt::format("Many{}", i));
     }
     const Case cases[] = {
         {"nothing drawn", "", {}, 0, 0},
         {"twenty new frames under distinct points", twenty, first_eight, 8, 20},
-        {"a frame that takes no mouse", "Panel('Deaf', UIParent, 300, 300, false)", {}, 0, 0},
+        {"a frame that takes no mouse", "Panel('Deaf', StockRoot, 300, 300, false)", {}, 0, 0},
         {"a new texture on a stock frame that takes the mouse", "Paint(StockPanel)", {}, 0, 0},
-        {"two quads of one frame give one candidate", "local f = Panel('Twice', UIParent, 300, 300, true) Paint(f)",
+        {"two quads of one frame give one candidate", "local f = Panel('Twice', StockRoot, 300, 300, true) Paint(f)",
          {"Twice"}, 1, 1},
-        {"an unnamed frame is exercised but not named", "Panel(nil, UIParent, 300, 300, true)", {}, 1, 1},
+        {"an unnamed frame is exercised but not named", "Panel(nil, StockRoot, 300, 300, true)", {}, 1, 1},
     };
     for (const Case& c : cases) {
         const UseReport got = probe_after(c.addon).used;
@@ -133,7 +137,7 @@ TEST(UseProbe, ChoosesDistinctNewMouseFramesAndKeepsTheFirstEight) {
 
 TEST(UseProbe, CollectsWhatTheHandlersRaiseWhileClickingAndDragging) {
     const UseReport got = probe_after(R"lua(
-        local f = Panel('Clicky', UIParent, 300, 300, true)
+        local f = Panel('Clicky', StockRoot, 300, 300, true)
         f:SetScript("OnMouseDown", function() error("down " .. tostring(arg1)) end)
         f:RegisterForDrag("LeftButton")
         f:SetScript("OnDragStart", function() error("dragged") end)
