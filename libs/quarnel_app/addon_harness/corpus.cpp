@@ -1,13 +1,138 @@
-// Stand-in until the module is written.
+// Reading the addon corpus: the addon folders that hold a manifest, in the order the game lists
+// them, and the small file helpers every harness step shares. Paths inside the harness are
+// interface paths ("Interface/AddOns/<addon>/<file>", forward slashes), read through the same
+// reader the interface uses, so a file outside the corpus falls back to the game's archives.
 #include "quarnel_app/addon_harness/harness.hpp"
+
+#include <system_error>
+
+#include "engine/core/utf8.hpp"
+#include "quarnel_app/local_state.hpp"
+#include "quarnel_app/ui_script/addons/addon.hpp"
+#include "quarnel_app/ui_script/addons/discovery.hpp"
+#include "quarnel_app/ui_script/load_log/load_log.hpp"
+#include "quarnel_bytes/ascii_case.hpp"
+#include "quarnel_ui/loader.hpp"
+#include "quarnel_ui/source.hpp"
 
 namespace quarnel_app::addon_harness {
 
-Corpus corpus(const Path&) { return {}; }
-std::optional<Path> manifest_path(const Path&, std::string_view) { return std::nullopt; }
-Texts source_files(const Path&, std::string_view, const Texts&) { return {}; }
-std::optional<std::string> read_text(const Path&, std::string_view) { return std::nullopt; }
-bool is_lua(std::string_view) { return false; }
-std::string framexml_digest() { return {}; }
+namespace fs = std::filesystem;
+
+// Named per file: the unity build puts the harness sources into one translation unit.
+namespace corpus_detail {
+
+constexpr std::string_view ADDONS_PREFIX = "Interface/AddOns/";
+
+std::string addon_folder_path(std::string_view name) { return std::string(ADDONS_PREFIX) + std::string(name); }
+
+std::string_view as_text(const std::vector<uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+quarnel_ui::toc::Toc parse_manifest(const Path& manifest) {
+    const auto bytes = local_state::read(manifest);  // a read failure parses as empty text
+    return quarnel_ui::toc::Toc::parse(bytes ? quarnel_ui::source::decode(as_text(*bytes)) : std::string());
+}
+
+// Every `file="..."` reference of a text, in text order; an opening quote without its closing one
+// is passed over and the scan goes on after it.
+Texts file_references(std::string_view text) {
+    constexpr std::string_view OPEN = "file=\"";
+    Texts refs;
+    size_t at = 0;
+    while ((at = text.find(OPEN, at)) != std::string_view::npos) {
+        const size_t start = at + OPEN.size();
+        const size_t end = text.find('"', start);
+        if (end == std::string_view::npos) {
+            at = start;
+            continue;
+        }
+        refs.emplace_back(text.substr(start, end - start));
+        at = end + 1;
+    }
+    return refs;
+}
+
+std::string folder_of(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
+}
+
+}  // namespace corpus_detail
+
+Corpus corpus(const Path& folder) {
+    Texts names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code kind_ec;
+        if (!it->is_directory(kind_ec)) continue;  // follows links
+        std::string name = it->path().filename().string();
+        if (!engine::utf8::valid(name)) continue;
+        if (!manifest_path(folder, name)) continue;
+        names.push_back(std::move(name));
+    }
+    ui_script::addons::sort_by_directory_order(names);
+
+    Corpus out;
+    for (const std::string& name : names) out.lower_names.insert(quarnel_bytes::ascii_lower(name));
+    for (const std::string& name : names) {
+        const auto manifest = manifest_path(folder, name);
+        if (!manifest) continue;  // vanished since the listing
+        out.infos.push_back(ui_script::addons::info_from_toc(name, corpus_detail::parse_manifest(*manifest)));
+    }
+    out.names = std::move(names);
+    return out;
+}
+
+std::optional<Path> manifest_path(const Path& folder, std::string_view name) {
+    const std::string expected = std::string(name) + ".toc";
+    std::error_code ec;
+    for (fs::directory_iterator it(folder / fs::path(std::string(name)), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        if (!engine::utf8::valid(file)) continue;
+        if (quarnel_bytes::ascii_iequals(file, expected)) return it->path();
+    }
+    return std::nullopt;
+}
+
+Texts source_files(const Path& folder, std::string_view name, const Texts& manifest_files) {
+    const std::string base = corpus_detail::addon_folder_path(name);
+    Texts stack;
+    stack.reserve(manifest_files.size());
+    for (const std::string& file : manifest_files) stack.push_back(quarnel_ui::loader::join_ref(base, file));
+
+    NameSet visited;
+    Texts result;
+    while (!stack.empty()) {
+        std::string path = std::move(stack.back());
+        stack.pop_back();
+        if (!visited.insert(path).second) continue;
+        if (const auto text = read_text(folder, path)) {
+            const std::string dir = corpus_detail::folder_of(path);
+            for (const std::string& ref : corpus_detail::file_references(*text)) stack.push_back(quarnel_ui::loader::join_ref(dir, ref));
+        }
+        result.push_back(std::move(path));
+    }
+    return result;
+}
+
+std::optional<std::string> read_text(const Path& folder, std::string_view path) {
+    const auto bytes = ui_script::addons::read_addon_file(folder, path);
+    if (!bytes) return std::nullopt;
+    return quarnel_ui::source::decode(corpus_detail::as_text(*bytes));
+}
+
+bool is_lua(std::string_view file_name) {
+    const size_t sep = file_name.find_last_of("/\\");
+    const std::string_view last = sep == std::string_view::npos ? file_name : file_name.substr(sep + 1);
+    const size_t dot = last.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view ext = last.substr(dot + 1);
+    return ext.size() == 3 && quarnel_bytes::ascii_iequals(ext, "lua");
+}
+
+std::string framexml_digest() { return ui_script::load_log::framexml_digest(); }
 
 }  // namespace quarnel_app::addon_harness
