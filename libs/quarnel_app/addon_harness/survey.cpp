@@ -1,5 +1,6 @@
 // The survey driver and the per-addon survey: each addon alone in a fresh seated host, driven the
 // way a session would drive it, every problem it meets recorded in its report.
+#include <algorithm>
 #include <cstdint>
 
 #include <fmt/format.h>
@@ -13,8 +14,25 @@ namespace quarnel_app::addon_harness {
 
 namespace {
 
+// The host's evaluation answers a list with one text per returned value, not per table element, and
+// a stock interface holds more globals than one call may return: the names come back as one text,
+// a name per line.
 constexpr std::string_view GLOBAL_NAMES_LUA =
-    "local out = {} for k in pairs(_G) do if type(k) == 'string' then table.insert(out, k) end end return out";
+    "local out = {} for k in pairs(_G) do if type(k) == 'string' then table.insert(out, k) end end "
+    "return table.concat(out, '\\n')";
+
+NameSet global_names(UiScript& host) {
+    NameSet names;
+    const auto joined = host.eval_string(GLOBAL_NAMES_LUA);
+    if (!joined) return names;
+    std::string_view rest = *joined;
+    while (!rest.empty()) {
+        const size_t end = std::min(rest.find('\n'), rest.size());
+        if (end > 0) names.emplace(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    return names;
+}
 
 // The interface probe: stock entry points an addon commonly replaces or hooks, each called under
 // pcall with its error kept in QUARNEL_PROBE_ERRORS. Only functions are called, so a global the
@@ -118,8 +136,7 @@ AddonReport survey_one(const Path& folder, std::string_view name, const NameSet&
     std::vector<LoadedDep> loaded;
     load_dependencies(host, folder, toc, lower_names, visited, loaded);
 
-    NameSet globals_before;
-    if (auto names = host.eval(GLOBAL_NAMES_LUA)) globals_before.insert(names->begin(), names->end());
+    const NameSet globals_before = global_names(host);
     NameSet dependency_members;
     for (const LoadedDep& dependency : loaded) {
         const NameSet& members = methods_defined_by(folder, dependency.name, cache);

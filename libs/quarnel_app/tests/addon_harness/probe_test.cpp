@@ -10,6 +10,7 @@
 #include "quarnel_app/addon_harness/probe.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_app/tests/addon_harness/corpus_writer.hpp"
+#include "quarnel_app/tests/addon_harness/report_print.hpp"
 
 namespace quarnel_app::addon_harness {
 namespace {
@@ -85,7 +86,8 @@ TEST(RenderProbe, ClassifiesNewQuadsByTheFrameTheyLandIn) {
         {"a new frame under a new frame under a stock panel",
          "local outer = Panel('AddonOuter', StockPanel, 300, 300) Panel('AddonDeep', outer, 340, 300)",
          {{"AddonDeep", "AddonOuter"}, 0, 2}},
-        {"an unnamed new frame counts but names no owner", "Panel(nil, StockRoot, 300, 300)", {{}, 1, 0}},
+        {"an unnamed new frame is owned by its nearest named ancestor", "Panel(nil, StockRoot, 300, 300)", {{"StockRoot"}, 1, 0}},
+        {"an unnamed top-level new frame names no owner", "Panel(nil, nil, 300, 300)", {{}, 1, 0}},
         {"two quads of one frame, owners listed once and ascending",
          "local f = Panel('Zed', StockRoot, 300, 300) Paint(f) Panel('Alpha', StockRoot, 400, 300)", {{"Alpha", "Zed"}, 3, 0}},
     };

@@ -10,6 +10,7 @@
 #include "quarnel_app/addon_harness/harness.hpp"
 #include "quarnel_app/addon_harness/together.hpp"
 #include "quarnel_app/tests/addon_harness/corpus_writer.hpp"
+#include "quarnel_app/tests/addon_harness/report_print.hpp"
 
 namespace quarnel_app::addon_harness {
 namespace {
@@ -102,8 +103,8 @@ TEST(SurveyDone, TheWrittenCorpusGivesItsExpectedRows) {
     EXPECT_EQ(report_of("Top"), top);
 
     const AddonReport login = report_of("LoginBoom");
-    ASSERT_EQ(login.session_errors.size(), 1u) << ::testing::PrintToString(login.session_errors);
-    EXPECT_NE(login.session_errors[0].find("LoginBoom: no player yet"), std::string::npos) << login.session_errors[0];
+    EXPECT_EQ(login.session_errors.size(), 1u) << ::testing::PrintToString(login.session_errors);
+    EXPECT_TRUE(all_contain(login.session_errors, "LoginBoom: no player yet")) << ::testing::PrintToString(login.session_errors);
     AddonReport login_rest = login;
     login_rest.session_errors.clear();
     EXPECT_EQ(login_rest, clean_report("LoginBoom"));

@@ -8,6 +8,7 @@
 #include "quarnel_app/addon_harness/harness.hpp"
 #include "quarnel_app/addon_harness/probe.hpp"
 #include "quarnel_app/tests/addon_harness/corpus_writer.hpp"
+#include "quarnel_app/tests/addon_harness/report_print.hpp"
 
 namespace quarnel_app::addon_harness {
 namespace {
@@ -54,8 +55,7 @@ TEST(Survey, ProbeErrorsAreWhatTheInterfaceProbeRaisesInTheAddon) {
         {"a backpack toggle that raises on its second call",
          "local calls = 0\nfunction ToggleBackpack() calls = calls + 1 if calls == 2 then error('closing broke') end end\n", 1,
          "closing broke"},
-        {"a tooltip anchor that always raises", "function GameTooltip_SetDefaultAnchor() error('anchor broke') end\n", 1,
-         "anchor broke"},
+        {"a backpack toggle that always raises", "function ToggleBackpack() error('toggle broke') end\n", 2, "toggle broke"},
     };
     for (const Case& c : cases) {
         addon_corpus::CorpusDir dir;

@@ -86,13 +86,14 @@ TEST(Together, OnePassChargesEachErrorToTheAddonWhoseFileRaisedIt) {
     dir.add("Early", {{"Early.toc", "## Interface: 11200\n## Dependencies: lib\nEarly.lua\n"}, {"Early.lua", "EARLY = 1\n"}});
     dir.add("Lib", {{"Lib.toc", "## Interface: 11200\nLib.lua\n"},
                     {"Lib.lua", "LIB_RUNS = (LIB_RUNS or 0) + 1\nerror('lib broke at load')\n"}});
+    // A folder without a manifest is no addon of the corpus.
     dir.add("NoManifest", {{"readme.txt", "nothing here\n"}});
 
     const PassRows rows = survey_together_once(dir.root());
     Texts names;
     for (const auto& [name, errors] : rows) names.push_back(name);
     EXPECT_EQ(NameSet(names.begin(), names.end()),
-              (NameSet{"Bar", "Early", "Foo", "FooBar", "Gappy", "Lib", "NoManifest", "Stocky"}));
+              (NameSet{"Bar", "Early", "Foo", "FooBar", "Gappy", "Lib", "Stocky"}));
 
     EXPECT_EQ(errors_of(rows, "Foo"), Texts{});
     EXPECT_EQ(errors_of(rows, "Bar"), Texts{});
@@ -106,7 +107,6 @@ TEST(Together, OnePassChargesEachErrorToTheAddonWhoseFileRaisedIt) {
     const Texts lib = errors_of(rows, "Lib");
     ASSERT_EQ(lib.size(), 1u) << ::testing::PrintToString(lib);
     EXPECT_TRUE(any_contains(lib, "lib broke at load"));
-    EXPECT_EQ(errors_of(rows, "NoManifest"), Texts{});
 }
 
 TEST(Together, ThreePassesOverTheSameCorpus) {
