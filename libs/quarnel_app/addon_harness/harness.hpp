@@ -5,7 +5,7 @@
 // Files:
 //   harness.hpp    the shared records and every entry and helper operation
 //   corpus.cpp     corpus, manifest_path, source_files, read_text, is_lua, framexml_digest
-//   seat.cpp       seat_a_session, drive_session_start and the per-process caches
+//   seat.cpp       seat_a_session, drive_session_start and the per-process caches (seat.hpp)
 //   load.cpp       load_addon_files, load_dependencies
 //   scan.cpp       strip_lua, is_ident, scan_source, local_widget_kinds, binder_names, methods_defined_by
 //   methods.cpp    widget_method_kinds, only_on
@@ -70,6 +70,13 @@ std::string framexml_digest();
 void seat_a_session(UiScript& host);
 // Drives the login events and collects the errors charged to the addon `name`.
 Texts drive_session_start(UiScript& host, std::string_view name, const NameSet& lower_names);
+// Whether the stock interface's global strings were found (fills that cache; see seat.hpp).
+bool seated_with_global_strings();
+// True when the error was raised on behalf of another corpus addon and is not `name`'s.
+bool raised_inside_another_addons_own_file(std::string_view error, std::string_view name, const NameSet& lower_names);
+// Whether the text names a file of the addon: "\name\" anywhere, "name/" anywhere, or "name\"
+// at its start. Plain and case-sensitive: callers lower both first.
+bool names_file_of(std::string_view text, std::string_view name);
 
 // ---- loading ----------------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "corpus_writer.hpp"
 #include "quarnel_app/addon_harness/harness.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/diagnostics.hpp"
 #include "quarnel_ui/toc.hpp"
 
 namespace {
@@ -64,6 +65,18 @@ TEST(AddonLoad, AMissingReferenceInsideTheAddonIsItsOwn) {
     EXPECT_EQ(load.absent.own, expected);
     EXPECT_TRUE(load.absent.elsewhere.empty());
     EXPECT_FALSE(load.failed);
+}
+
+TEST(AddonLoad, LayoutWarningsAreTheHostsWarningsNotErrors) {
+    CorpusDir dir;
+    dir.add("Foo", {{"A.xml", R"(<Ui><Frame name="HarnessChild" parent="NoSuchParent"/></Ui>)"}});
+    UiScript host = fresh_host();
+    const harness::FileLoad load = harness::load_addon_files(host, dir.root(), "Foo", Toc::parse("A.xml\n"));
+    EXPECT_EQ(load, harness::FileLoad{});
+    Texts warnings;
+    for (const auto& d : host.diagnostics())
+        if (d.kind == quarnel_ui::script::diagnostics::DiagnosticKind::Warning) warnings.push_back(d.text);
+    EXPECT_EQ(warnings, (Texts{"A.xml: Couldn't find frame parent: NoSuchParent"}));
 }
 
 TEST(AddonLoad, AFailingFileFailsTheLoadAndTheRestStillRuns) {
