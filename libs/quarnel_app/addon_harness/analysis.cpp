@@ -18,14 +18,47 @@ namespace report_rules {
 
 bool is_quote_byte(char c) { return c == '"' || c == '\''; }
 
-// The identifier an assignment's "=" at `sign` writes: the last piece of the text before it.
+bool ascii_word_byte(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+// The identifier an assignment's "=" at `sign` writes: the last piece of the text before it, split
+// at line feeds, ";", spaces and tabs. The walk back stops at the first ASCII byte that can be
+// neither a separator nor part of a name, so a text of chained "=" stays linear.
 std::optional<std::string_view> assigned_name(std::string_view text, size_t sign) {
     const std::string_view before = scan_text::trim_end(text.substr(0, sign));
-    const size_t cut = before.find_last_of("\n; \t");
-    const std::string_view name = cut == std::string_view::npos ? before : before.substr(cut + 1);
+    size_t start = before.size();
+    while (start > 0) {
+        const char c = before[start - 1];
+        if (c == '\n' || c == ';' || c == ' ' || c == '\t') break;
+        if (uint8_t(c) < 0x80 && !ascii_word_byte(c)) return std::nullopt;
+        --start;
+    }
+    const std::string_view name = before.substr(start);
     if (!is_ident(name)) return std::nullopt;
     return name;
 }
+
+// The next position of one byte, asked from positions that never decrease: a search is repeated
+// only once the last answer lies behind, so each rule walks its text once however many
+// occurrences ask.
+class NextByte {
+public:
+    NextByte(std::string_view text, char byte) : text_(text), byte_(byte) {}
+    size_t from(size_t at) {
+        if (!searched_ || (found_ != std::string_view::npos && found_ < at)) {
+            found_ = text_.find(byte_, at);
+            searched_ = true;
+        }
+        return found_;
+    }
+
+private:
+    std::string_view text_;
+    char byte_;
+    bool searched_ = false;
+    size_t found_ = std::string_view::npos;
+};
 
 // What follows a closing quote that makes the literal part of a larger expression.
 bool continues_expression(std::string_view rest) {
@@ -39,6 +72,8 @@ bool continues_expression(std::string_view rest) {
 
 std::map<std::string, Texts> literal_assignments(std::string_view text) {
     std::map<std::string, Texts> literals;
+    NextByte double_quote(text, '"');
+    NextByte single_quote(text, '\'');
     for (size_t sign = text.find('='); sign != std::string_view::npos; sign = text.find('=', sign + 1)) {
         if (sign + 1 < text.size() && text[sign + 1] == '=') continue;
         if (sign > 0 && std::string_view("<=>~").find(text[sign - 1]) != std::string_view::npos) continue;
@@ -46,10 +81,11 @@ std::map<std::string, Texts> literal_assignments(std::string_view text) {
         if (value.empty()) continue;
         const auto name = assigned_name(text, sign);
         if (!name || !is_quote_byte(value.front())) continue;
-        const size_t close = value.find(value.front(), 1);
+        const size_t open = text.size() - value.size();
+        const size_t close = (value.front() == '"' ? double_quote : single_quote).from(open + 1);
         if (close == std::string_view::npos) continue;
-        if (continues_expression(value.substr(close + 1))) continue;
-        if (close > 1) literals[std::string(*name)].emplace_back(value.substr(1, close - 1));
+        if (continues_expression(text.substr(close + 1))) continue;
+        if (close > open + 1) literals[std::string(*name)].emplace_back(text.substr(open + 1, close - open - 1));
     }
     return literals;
 }
@@ -83,12 +119,20 @@ Texts create_frame_templates(std::string_view text) {
     constexpr std::string_view WORD = "CreateFrame";
     const auto literals = literal_assignments(text);
     Texts names;
+    NextByte opening(text, '(');
+    NextByte closing(text, ')');
+    // Occurrences with no parenthesis of their own share the next call's arguments: split once.
+    size_t split_open = std::string_view::npos;
+    std::vector<std::string_view> arguments;
     for (size_t at = text.find(WORD); at != std::string_view::npos; at = text.find(WORD, at + 1)) {
-        const size_t open = text.find('(', at + WORD.size());
+        const size_t open = opening.from(at + WORD.size());
         if (open == std::string_view::npos) continue;
-        const size_t close = text.find(')', open + 1);
+        const size_t close = closing.from(open + 1);
         if (close == std::string_view::npos) continue;
-        const auto arguments = split_arguments(text.substr(open + 1, close - open - 1));
+        if (open != split_open) {
+            arguments = split_arguments(text.substr(open + 1, close - open - 1));
+            split_open = open;
+        }
         if (arguments.size() < 4) continue;
         const std::string_view fourth = scan_text::trim(arguments[3]);
         if (fourth.size() >= 3 && is_quote_byte(fourth.front()) && fourth.back() == fourth.front()) {
@@ -103,10 +147,12 @@ Texts create_frame_templates(std::string_view text) {
 Texts inherits_values(std::string_view text) {
     constexpr std::string_view WORD = "inherits=";
     Texts values;
+    NextByte double_quote(text, '"');
+    NextByte single_quote(text, '\'');
     for (size_t at = text.find(WORD); at != std::string_view::npos; at = text.find(WORD, at + 1)) {
         const size_t open = at + WORD.size();
         if (open >= text.size() || !is_quote_byte(text[open])) continue;
-        const size_t close = text.find(text[open], open + 1);
+        const size_t close = (text[open] == '"' ? double_quote : single_quote).from(open + 1);
         if (close == std::string_view::npos) continue;
         if (close > open + 1) values.emplace_back(text.substr(open + 1, close - open - 1));
     }

@@ -2,12 +2,144 @@
 // names the code uses and defines and the method calls it makes on widgets of a known kind. There
 // is no parser here on purpose: the survey's corpus-wide counts are built from these exact
 // character rules, so they stay simple, linear and reproducible.
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 
 #include "quarnel_app/addon_harness/harness.hpp"
 #include "quarnel_app/addon_harness/scan_text.hpp"
 #include "quarnel_ui/source.hpp"
+
+// ---- code points and character classes (shared with the report analysis) -----------------------
+
+namespace quarnel_app::addon_harness::scan_text {
+
+std::u32string decode(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const int32_t length = int32_t(text.size());
+    int32_t at = 0;
+    while (at < length) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, at, length, c);
+        out.push_back(c < 0 ? U'\uFFFD' : char32_t(c));
+    }
+    return out;
+}
+
+std::string encode(std::u32string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char32_t c : text) {
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = U'\uFFFD';
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+bool is_ident_char(char32_t c) {
+    if (c == U'_') return true;
+    if (c < 0x80) return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9');
+    if (u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC)) return true;
+    switch (u_charType(UChar32(c))) {
+    case U_DECIMAL_DIGIT_NUMBER:
+    case U_LETTER_NUMBER:
+    case U_OTHER_NUMBER:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool is_ident_start(char32_t c) {
+    if (c == U'_') return true;
+    if (c < 0x80) return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+    return u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC);
+}
+
+bool is_upper(char32_t c) {
+    if (c < 0x80) return c >= U'A' && c <= U'Z';
+    return u_hasBinaryProperty(UChar32(c), UCHAR_UPPERCASE);
+}
+
+bool is_space(char32_t c) { return u_hasBinaryProperty(UChar32(c), UCHAR_WHITE_SPACE); }
+
+bool is_ident(std::u32string_view name) {
+    if (name.empty() || (name.front() >= U'0' && name.front() <= U'9')) return false;
+    for (char32_t c : name)
+        if (!is_ident_char(c)) return false;
+    return true;
+}
+
+std::pair<std::u32string_view, size_t> read_word(std::u32string_view text, size_t start) {
+    if (start >= text.size()) return {{}, start};
+    size_t end = start;
+    while (end < text.size() && is_ident_char(text[end])) ++end;
+    return {text.substr(start, end - start), end};
+}
+
+std::u32string_view trim_start(std::u32string_view text) {
+    size_t from = 0;
+    while (from < text.size() && is_space(text[from])) ++from;
+    return text.substr(from);
+}
+
+std::u32string_view trim_end(std::u32string_view text) {
+    size_t to = text.size();
+    while (to > 0 && is_space(text[to - 1])) --to;
+    return text.substr(0, to);
+}
+
+std::u32string_view trim(std::u32string_view text) { return trim_end(trim_start(text)); }
+
+std::string_view trim_start(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const int32_t length = int32_t(text.size());
+    int32_t at = 0;
+    while (at < length) {
+        int32_t next = at;
+        UChar32 c = 0;
+        U8_NEXT(bytes, next, length, c);
+        if (c < 0 || !is_space(char32_t(c))) break;
+        at = next;
+    }
+    return text.substr(size_t(at));
+}
+
+std::string_view trim_end(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    int32_t at = int32_t(text.size());
+    while (at > 0) {
+        int32_t before = at;
+        UChar32 c = 0;
+        U8_PREV(bytes, 0, before, c);
+        if (c < 0 || !is_space(char32_t(c))) break;
+        at = before;
+    }
+    return text.substr(0, size_t(at));
+}
+
+std::string_view trim(std::string_view text) { return trim_end(trim_start(text)); }
+
+}  // namespace quarnel_app::addon_harness::scan_text
 
 namespace quarnel_app::addon_harness {
 
@@ -150,12 +282,6 @@ void for_each_word(std::u32string_view text, Visit&& visit) {
     }
 }
 
-bool names_word(std::u32string_view text, std::u32string_view name) {
-    bool found = false;
-    for_each_word(text, [&](std::u32string_view word) { found = found || word == name; });
-    return found;
-}
-
 bool upper_initial(std::u32string_view word) { return !word.empty() && scan_text::is_upper(word.front()); }
 
 // First pass: calls, tables, methods, field reads and writes, and the names of function statements.
@@ -213,29 +339,30 @@ void assignment_pass(std::u32string_view text, SourceScan& scan) {
         const size_t sign = line.find(U'=');
         if (sign == std::u32string_view::npos) continue;
         const std::u32string_view left = line.substr(0, sign);
-        const std::u32string_view right = line.substr(sign);
+        // The right side's words, gathered once for however many targets the left side lists.
+        std::set<std::u32string_view> right_words;
+        for_each_word(line.substr(sign), [&](std::u32string_view word) { right_words.insert(word); });
         size_t start = 0;
         while (start <= left.size()) {
             const size_t comma = std::min(left.find(U',', start), left.size());
             const std::u32string_view piece = scan_text::trim(left.substr(start, comma - start));
-            if (!piece.empty() && scan_text::is_ident(piece) && !names_word(right, piece))
+            if (!piece.empty() && scan_text::is_ident(piece) && !right_words.contains(piece))
                 scan.defined.insert(encode(piece));
             start = comma + 1;
         }
     }
 }
 
-// Whether the occurrence at `at` of the right side lies inside a string: an odd count of quote
-// characters before it.
-bool inside_string(std::u32string_view right, size_t at) {
-    size_t quotes = 0;
-    for (size_t i = 0; i < at; ++i) quotes += is_quote(right[i]) ? 1 : 0;
-    return quotes % 2 == 1;
-}
-
+// The first occurrence of `needle` outside strings: one before which the right side holds an even
+// number of quote characters. The count runs along with the search, so a long line full of
+// occurrences inside strings stays linear.
 std::optional<size_t> first_outside_strings(std::u32string_view right, std::u32string_view needle) {
-    for (size_t at = right.find(needle); at != std::u32string_view::npos; at = right.find(needle, at + 1))
-        if (!inside_string(right, at)) return at;
+    size_t quotes = 0;
+    size_t counted = 0;
+    for (size_t at = right.find(needle); at != std::u32string_view::npos; at = right.find(needle, at + 1)) {
+        for (; counted < at; ++counted) quotes += is_quote(right[counted]) ? 1 : 0;
+        if (quotes % 2 == 0) return at;
+    }
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 // Code-point text for the source scan and the report analysis: the character classes the scan's
 // rules name (identifier characters, uppercase initials, white space) and the conversions between
 // UTF-8 and arrays of code points, so that positions and look-behind count characters, not bytes.
+// Defined at the head of scan.cpp.
 #pragma once
 
 #include <cstddef>
