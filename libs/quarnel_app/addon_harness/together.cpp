@@ -12,15 +12,6 @@
 
 namespace quarnel_app::addon_harness::together {
 
-bool names_addon_file(std::string_view text, std::string_view name) {
-    if (name.empty()) return false;
-    const std::string between = "\\" + std::string(name) + "\\";
-    const std::string slashed = std::string(name) + "/";
-    const std::string leading = std::string(name) + "\\";
-    return text.find(between) != std::string_view::npos || text.find(slashed) != std::string_view::npos ||
-           text.starts_with(leading);
-}
-
 namespace {
 
 // Missing files are reported by the per-addon survey; here they are not failures.
@@ -40,7 +31,7 @@ std::string first_line_lowered(std::string_view error) {
 std::optional<size_t> charged_row(const PassRows& rows, const Texts& lower_row_names, std::string_view line) {
     std::optional<size_t> best;
     for (size_t i = 0; i < rows.size(); ++i) {
-        if (!names_addon_file(line, lower_row_names[i])) continue;
+        if (!names_file_of(line, lower_row_names[i])) continue;
         if (!best || rows[i].first.size() > rows[*best].first.size()) best = i;
     }
     return best;

@@ -32,7 +32,4 @@ PassRows survey_together_once(const Path& folder);
 // the errors of the first such pass; names a later pass has without a row are dropped.
 std::vector<TogetherRow> merge_passes(std::vector<PassRows> passes);
 
-// The path test of error attribution: the text names a file of the addon (both already lowered).
-bool names_addon_file(std::string_view text, std::string_view name);
-
 }  // namespace quarnel_app::addon_harness::together

@@ -1,5 +1,4 @@
-// The survey of addons together: the path test, the merging of passes, and whole passes over
-// written corpora.
+// The survey of addons together: the merging of passes, and whole passes over written corpora.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,25 +9,6 @@
 
 namespace quarnel_app::addon_harness::together {
 namespace {
-
-TEST(Together, NamesAddonFileIsThePlainPathTest) {
-    struct Case {
-        const char* text;
-        const char* name;
-        bool want;
-    };
-    const Case cases[] = {
-        {"interface\\addons\\foo\\core.lua:3: x", "foo", true},
-        {"foo\\core.lua:3: x", "foo", true},
-        {"interface\\addons\\foo\\core.lua:3: x", "fo", false},
-        {"interface\\addons\\foo\\core.lua:3: x", "oo", false},
-        {"interface/addons/foo/core.lua:3: x", "foo", true},
-        {"interface/addons/foo/core.lua:3: x", "oo", true},
-        {"interface\\framexml\\uiparent.lua:9: x", "foo", false},
-        {"anything", "", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(names_addon_file(c.text, c.name), c.want) << c.text << " / " << c.name;
-}
 
 TEST(Together, MergingPassesCountsFailuresAndKeepsTheFirstErrors) {
     const PassRows clean = {{"A", {}}, {"B", {}}, {"C", {}}};
