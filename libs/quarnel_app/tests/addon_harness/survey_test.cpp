@@ -43,6 +43,20 @@ TEST(Survey, MissingDependenciesAreTheRequiredOnesTheCorpusLacksInAnyCase) {
     EXPECT_TRUE(got.loaded);
 }
 
+TEST(Survey, ADependencyCycleBackToTheAddonDoesNotRunItTwice) {
+    addon_corpus::CorpusDir dir;
+    const std::string once = "RUNS = (RUNS or 0) + 1\nif RUNS > 1 then error('ran twice') end\n";
+    dir.add("Ring", {{"Ring.toc", toc("## Dependencies: Loop\n", "Ring.lua\n")}, {"Ring.lua", once}});
+    dir.add("Loop", {{"Loop.toc", toc("## Dependencies: Ring\n", "Loop.lua\n")}, {"Loop.lua", "LOOP = 1\n"}});
+    const AddonReport got = surveyed(dir, "Ring");
+    EXPECT_EQ(got.load_errors, Texts{});
+    EXPECT_TRUE(got.loaded);
+    const auto probed = probe::probe(dir.root(), "Ring", {probe::Lua{"return RUNS"}});
+    ASSERT_TRUE(probed);
+    EXPECT_EQ(probed->load_errors, Texts{});
+    EXPECT_EQ(probed->steps, (std::vector<std::pair<std::string, std::string>>{{"return RUNS", "= 1"}}));
+}
+
 TEST(Survey, ProbeErrorsAreWhatTheInterfaceProbeRaisesInTheAddon) {
     struct Case {
         const char* what;
