@@ -13,13 +13,16 @@
 
 namespace quarnel_app::addon_harness {
 
-quarnel_ui::toc::Toc parsed_manifest(const Path& manifest) {
-    std::string bytes;
-    if (std::ifstream in(manifest, std::ios::binary); in) {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) bytes.clear();
-    }
+std::optional<quarnel_ui::toc::Toc> read_manifest(const Path& manifest) {
+    std::ifstream in(manifest, std::ios::binary);
+    if (!in) return std::nullopt;
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return std::nullopt;
     return quarnel_ui::toc::Toc::parse(quarnel_ui::source::decode(std::string_view(bytes)));
+}
+
+quarnel_ui::toc::Toc parsed_manifest(const Path& manifest) {
+    return read_manifest(manifest).value_or(quarnel_ui::toc::Toc::parse(""));
 }
 
 std::string lowered_ascii(std::string_view text) {

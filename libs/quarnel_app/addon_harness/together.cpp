@@ -54,7 +54,9 @@ PassRows survey_together_once(const Path& folder) {
     for (const std::string& name : addons.names) {
         const auto manifest = manifest_path(folder, name);
         if (!manifest) continue;
-        const quarnel_ui::toc::Toc toc = parsed_manifest(*manifest);
+        const auto read = read_manifest(*manifest);
+        if (!read) continue;
+        const quarnel_ui::toc::Toc& toc = *read;
         if (!loaded_names.insert(lowered_ascii(name)).second) continue;
         host.set_instruction_budget(INSTRUCTION_BUDGET);
         std::vector<LoadedDep> dependencies;
