@@ -71,7 +71,7 @@ std::string chunk(const Texts& names) {
         "  end\n"
         "  table.insert(out, name .. \"=\" .. table.concat(have, \",\"))\n"
         "end\n"
-        "return out\n",
+        "return table.concat(out, \"\\n\")\n",
         quoted_list(WIDGET_KINDS), quoted_list(names));
 }
 
@@ -99,9 +99,16 @@ MethodOracle read_answer(const Texts& lines) {
 }  // namespace method_probe
 
 std::optional<MethodOracle> widget_method_kinds(UiScript& host, const Texts& names) {
-    auto lines = host.eval(method_probe::chunk(names));
-    if (!lines) return std::nullopt;
-    return method_probe::read_answer(*lines);
+    const auto answer = host.eval_string(method_probe::chunk(names));
+    if (!answer) return std::nullopt;
+    Texts lines;
+    size_t start = 0;
+    while (start <= answer->size()) {
+        const size_t line_feed = std::min(answer->find('\n', start), answer->size());
+        lines.push_back(answer->substr(start, line_feed - start));
+        start = line_feed + 1;
+    }
+    return method_probe::read_answer(lines);
 }
 
 Texts only_on(const Texts& kinds, const Texts& others) {

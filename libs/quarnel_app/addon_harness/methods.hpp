@@ -8,7 +8,9 @@
 
 namespace quarnel_app::addon_harness::method_probe {
 
-// The chunk asking which of the probe kinds have a function under each name.
+// The chunk asking which of the probe kinds have a function under each name. Its answer lines come
+// back joined by line feeds in one string (names are identifiers, so none holds a line feed): the
+// host's evaluation converts results, not the elements of a returned table.
 std::string chunk(const Texts& names);
 // "*=<kinds>" sets the roster, "<name>=<kinds>" a row; later lines replace earlier ones.
 MethodOracle read_answer(const Texts& lines);

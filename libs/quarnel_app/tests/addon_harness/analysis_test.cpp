@@ -1,10 +1,19 @@
 // The report analysis: the gap rules over scan records and raw sources, the method texts over a
 // roster of eighteen kinds, the error key and the census of the stock interface.
+// The cases name only the fields they set.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 #include "quarnel_app/addon_harness/analysis.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "quarnel_app/tests/addon_harness/corpus_writer.hpp"
 #include "quarnel_ui/framexml.hpp"
@@ -253,20 +262,45 @@ TEST(ReportAnalysis, ReadsTheCensusAnswer) {
     EXPECT_EQ(report_rules::census_pairs(""), Pairs{});
 }
 
+// What the census finds, one line per fact. `surface` seats a session, which fills the
+// per-process game-data caches; it runs in a forked child without an installation, so that no
+// other test of this process finds those caches filled.
+std::string census_facts() {
+    const std::filesystem::path out =
+        std::filesystem::temp_directory_path() / ("quarnel-census-facts-" + std::to_string(::getpid()));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("QUARNEL_DATA", "", 1);
+        const auto pairs = surface();
+        std::ostringstream facts;
+        facts << "listed " << !pairs.empty() << "\n";
+        facts << "sorted "
+              << std::is_sorted(pairs.begin(), pairs.end(),
+                                [](const auto& a, const auto& b) { return a.first + "\t" < b.first + "\t"; })
+              << "\n";
+        for (const char* name : {"CreateFrame", "_G", "GetMoney", "math", "QUARNEL_NO_SUCH_GLOBAL"}) {
+            std::string type = "absent";
+            for (const auto& [key, value] : pairs)
+                if (key == name) type = value;
+            facts << name << " " << type << "\n";
+        }
+        std::ofstream(out) << facts.str();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::error_code ec;
+    std::filesystem::remove(out, ec);
+    return WIFEXITED(status) ? text.str() : "the child did not exit";
+}
+
 TEST(ReportAnalysis, CensusListsTheStockInterfacesGlobalsWithTheirTypes) {
-    const auto pairs = surface();
-    ASSERT_FALSE(pairs.empty());
-    EXPECT_TRUE(std::is_sorted(pairs.begin(), pairs.end(),
-                               [](const auto& a, const auto& b) { return a.first + "\t" < b.first + "\t"; }));
-    const auto type_of = [&](std::string_view name) -> std::string {
-        for (const auto& [key, type] : pairs)
-            if (key == name) return type;
-        return "absent";
-    };
-    EXPECT_EQ(type_of("CreateFrame"), "function");
-    EXPECT_EQ(type_of("_G"), "table");
-    EXPECT_EQ(type_of("UIParent"), "table");
-    EXPECT_EQ(type_of("QUARNEL_NO_SUCH_GLOBAL"), "absent");
+    EXPECT_EQ(census_facts(),
+              "listed 1\nsorted 1\nCreateFrame function\n_G table\nGetMoney function\nmath table\n"
+              "QUARNEL_NO_SUCH_GLOBAL absent\n");
 }
 
 }  // namespace analysis_tests

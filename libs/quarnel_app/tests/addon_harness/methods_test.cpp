@@ -1,5 +1,8 @@
 // The widget method probe against a live host, against hosts whose CreateFrame was replaced, and
 // the reading of its answer lines.
+// The cases name only the fields they set.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 #include "quarnel_app/addon_harness/methods.hpp"
 
 #include <gtest/gtest.h>
@@ -21,6 +24,8 @@ bool contains(const Texts& list, std::string_view item) { return std::find(list.
 
 TEST(WidgetMethodProbe, AnswersWhichKindsOfTheLiveInterfaceHaveEachMethod) {
     auto host = fresh_host();
+    const auto answer = host.eval_string(method_probe::chunk({"Show"}));
+    ASSERT_TRUE(answer.has_value()) << answer.error().message;
     const auto oracle = widget_method_kinds(host, {"CreateTexture", "NoSuchMethodAnywhere", "SetText"});
     ASSERT_TRUE(oracle.has_value());
 

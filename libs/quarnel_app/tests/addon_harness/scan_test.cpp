@@ -1,5 +1,8 @@
 // The source scan over small Lua and layout texts: each case compares the whole record, so a name
 // that lands in the wrong set (or in one set too many) shows.
+// The cases name only the fields they set.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 #include "quarnel_app/addon_harness/harness.hpp"
 
 #include <gtest/gtest.h>
@@ -180,7 +183,8 @@ TEST(AddonSourceScan, BindsLocalsToTheKindsTheirRightSidesCreate) {
         {"f = CreateFrame(\"Frame\")\nf = 1", {{"f", std::nullopt}}},
         {"f = CreateFrame(\"Frame\")\r\nf = CreateFrame(\"frame\")", {{"f", "Frame"}}},
         {"f = CreateFrame(\"Frame\")\nf = CreateFrame(\"Button\")", {{"f", std::nullopt}}},
-        {"f = \"CreateFrame\" .. CreateFrame(\"Button\")", {{"f", "Button"}}},
+        {"f = (\"CreateFrame\") and CreateFrame(\"Button\")", {{"f", "Button"}}},
+        {"f = \"x\" .. CreateFrame(\"Button\")", {{"f", std::nullopt}}},
         {"f = 'CreateFrame(\"Button\")'", {{"f", std::nullopt}}},
         {"if a == CreateFrame(\"Frame\") then end", {}},
         {"x.y = CreateFrame(\"Frame\")", {}},
