@@ -94,9 +94,12 @@ Texts probe_errors_of_run(UiScript& host) {
     (void)host.run(INTERFACE_PROBE_LUA);
     const Texts after = host.errors();
     Texts out(after.begin() + std::ptrdiff_t(std::min(before, after.size())), after.end());
+    // The probe makes eight guarded calls; a table the addon itself swelled is read no further
+    // than this, so that a stray global cannot keep the survey reading for ever.
+    constexpr int64_t MAX_CAUGHT = 1000;
     const auto count = host.eval_integer("return table.getn(QUARNEL_PROBE_ERRORS)");
     if (count && *count > 0)
-        for (int64_t i = 1; i <= *count; ++i)
+        for (int64_t i = 1; i <= std::min(*count, MAX_CAUGHT); ++i)
             if (auto caught = host.eval_string(fmt::format("return QUARNEL_PROBE_ERRORS[{}]", i)))
                 out.push_back(std::move(*caught));
     return out;
