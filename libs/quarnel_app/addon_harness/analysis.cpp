@@ -22,7 +22,7 @@ bool ascii_word_byte(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 
-// The identifier an assignment's "=" at `sign` writes: the last piece of the text before it, split
+// The identifier an assignment's "=" at `sign` writes: the last part of the text before it, split
 // at line feeds, ";", spaces and tabs. The walk back stops at the first ASCII byte that can be
 // neither a separator nor part of a name, so a text of chained "=" stays linear.
 std::optional<std::string_view> assigned_name(std::string_view text, size_t sign) {

@@ -345,9 +345,9 @@ void assignment_pass(std::u32string_view text, SourceScan& scan) {
         size_t start = 0;
         while (start <= left.size()) {
             const size_t comma = std::min(left.find(U',', start), left.size());
-            const std::u32string_view piece = scan_text::trim(left.substr(start, comma - start));
-            if (!piece.empty() && scan_text::is_ident(piece) && !right_words.contains(piece))
-                scan.defined.insert(encode(piece));
+            const std::u32string_view target = scan_text::trim(left.substr(start, comma - start));
+            if (!target.empty() && scan_text::is_ident(target) && !right_words.contains(target))
+                scan.defined.insert(encode(target));
             start = comma + 1;
         }
     }

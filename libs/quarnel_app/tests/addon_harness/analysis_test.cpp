@@ -101,6 +101,30 @@ TEST(ReportAnalysis, TakesTemplatesFromTheFourthArgumentOfCreateFrame) {
     for (const Case& c : cases) EXPECT_EQ(create_frame_templates(c.text), c.want) << c.text;
 }
 
+// Long minified texts: each would take minutes if a rule walked the text again per occurrence.
+TEST(ReportAnalysis, LongTextsFullOfOccurrencesStayCheap) {
+    std::string chained;
+    for (int i = 0; i < 300000; ++i) chained += "a=";
+    EXPECT_EQ(literal_assignments(chained), (std::map<std::string, Texts>{}));
+
+    std::string words;
+    for (int i = 0; i < 100000; ++i) words += "CreateFrame ";
+    const Texts names = create_frame_templates(words + "(\"F\", nil, nil, \"T\")");
+    EXPECT_EQ(names.size(), 100000u);
+    EXPECT_EQ(names.front(), "T");
+
+    // Every quote closes at the next repetition's, the last at none; after the first repetition
+    // the part before "x =" is `inherits='x`, no name.
+    std::string repeated;
+    for (int i = 0; i < 100000; ++i) repeated += "x = \" inherits='";
+    const auto literals = literal_assignments(repeated);
+    EXPECT_EQ(literals.at("x"), Texts{" inherits='x = "});
+    EXPECT_EQ(literals.at("inherits").size(), 99999u);
+    const Texts values = inherits_values(repeated);
+    EXPECT_EQ(values.size(), 99999u);
+    EXPECT_EQ(values.front(), "x = \" inherits=");
+}
+
 TEST(ReportAnalysis, ReadsInheritsValuesWhole) {
     struct Case {
         const char* text;
@@ -207,6 +231,18 @@ TEST(ReportAnalysis, NamesKindsThatLackTheMethodsCalledOnThem) {
     EXPECT_TRUE(std::all_of(blind.kind_methods_missing.begin(), blind.kind_methods_missing.end(),
                             [](const std::string& t) { return t.ends_with(" (on no kind)"); }));
     EXPECT_EQ(blind.ambiguous_methods, Texts{});
+}
+
+TEST(ReportAnalysis, AsksTheHostForTheKindOfAGlobalReceiver) {
+    auto host = quarnel_ui::script::UiScript::create();
+    ASSERT_TRUE(host.has_value());
+    ASSERT_TRUE(host->run("CreateFrame(\"EditBox\", \"ChatBox\")").has_value());
+    SourceScan scan;
+    scan.receiver_methods = {{"ChatBox", "SetFoo"}, {"Mystery", "SetFoo"}};
+    const MethodOracle oracle{.roster = full_roster(), .rows = {{"SetFoo", {"Frame", "Slider"}}}};
+    const MethodGaps gaps = method_gaps(*host, scan, {"SetFoo"}, oracle);
+    EXPECT_EQ(gaps.kind_methods_missing, Texts{"EditBox:SetFoo (on Frame, Slider)"});
+    EXPECT_EQ(gaps.ambiguous_methods, Texts{"SetFoo (only on Frame, Slider)"});
 }
 
 TEST(ReportAnalysis, NamesTheFewKindsThatHaveOrLackALooseMethod) {

@@ -126,6 +126,19 @@ TEST(AddonSourceScan, AddsEveryFileIntoOneRecord) {
     EXPECT_EQ(scan.calls, (NameSet{"Bar", "Foo"}));
 }
 
+// Long minified lines: each would take minutes if a rule walked the line again per occurrence.
+TEST(AddonSourceScan, LongLinesFullOfOccurrencesStayCheap) {
+    std::string targets = "x";
+    for (int i = 0; i < 200000; ++i) targets += ",y" + std::to_string(i % 10);
+    targets += " = 1\n";
+    EXPECT_EQ(scanned("a.lua", targets).defined.size(), 11u);
+
+    std::string quoted = "f = ";
+    for (int i = 0; i < 100000; ++i) quoted += "'CreateFrame' and ";
+    quoted += "CreateFrame(\"Button\")";
+    EXPECT_EQ(local_widget_kinds(quoted), (std::map<std::string, std::optional<std::string>>{{"f", "Button"}}));
+}
+
 TEST(AddonSourceScan, StripsCommentsAndKeepsOrBlanksStrings) {
     struct Case {
         const char* text;
