@@ -66,9 +66,12 @@ void holds(BindingsState& state, BridgeInput& input, UiScript& host, BridgeMemo&
     }
 }
 
+// A tap whose strength is not a finite number is dropped: it would scale the command's analogue
+// amounts (a zoom step, say) into numbers nothing downstream can use.
 void taps(BindingsState& state, BridgeInput& input, UiScript& host, BridgeMemo& memo, BridgeOutbox& outbox) {
     std::vector<std::string> pressed;
     for (auto& [name, strength] : std::exchange(input.press, {})) {
+        if (!std::isfinite(strength)) continue;
         if (state.synth_latched(name)) continue;  // already down: the tap's strength is ignored
         if (bindings::synth_press(state, host, name, strength)) pressed.push_back(std::move(name));
         else unknown_command(name, memo, outbox);

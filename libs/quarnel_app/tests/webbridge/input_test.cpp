@@ -108,6 +108,16 @@ TEST(SynthInput, FrameSequencesRunTheRightHalvesAndKeepTheRightHolds) {
           {[&](BridgeInput& in) { in.press = {{walk, 0.2f}}; }, {}, {walk}},
           {none, {}, {walk}}},
          {}},
+        {"a tap whose strength is not a finite number is dropped",
+         {{[&](BridgeInput& in) {
+               in.press = {{zoom, std::numeric_limits<float>::quiet_NaN()},
+                           {jump, std::numeric_limits<float>::infinity()},
+                           {walk, 1.0f}};
+           },
+           {{walk, true}},
+           {walk}},
+          {none, {{walk, false}}, {}}},
+         {}},
         {"two taps of one command in a frame press it once",
          {{[&](BridgeInput& in) { in.press = {{jump, 1.0f}, {jump, 1.0f}}; }, {{jump, true}}, {jump}},
           {none, {{jump, false}}, {}}},
