@@ -1,8 +1,11 @@
-// Stand-in until the module is written.
 #include "quarnel_app/webenv.hpp"
+
+#include "engine/core/env.hpp"
 
 namespace quarnel_app::webenv {
 
-std::optional<std::string> var(std::string_view) { return std::nullopt; }
+// Through the environment seam, so tests can substitute the variables; text that is not valid UTF-8
+// counts as unset.
+std::optional<std::string> var(std::string_view name) { return engine::env::var(name); }
 
 }  // namespace quarnel_app::webenv
