@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/app/main_schedule.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/bindings/script_input.hpp"
