@@ -7,7 +7,8 @@
 // transport would, and queues through it a hold of "MOVEFORWARD" and a Lua request. The hold walks
 // Ann (the server hears the movement start and her feet leave their place) without any key of the
 // keyboard; the request's reply is a "lua" line of the bridge trace. Releasing the command stops
-// her, and once the page is gone the bridge detaches and writes nothing more.
+// her. Held once more, she walks until the page goes: the bridge detaches, lets go of the hold and
+// writes nothing more.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -126,10 +127,11 @@ TEST(BridgeDone, AHeldCommandWalksThePlayerAndALuaReplyReachesTheTrace) {
 
     if (const auto failed = c.open_scene({kAnnX, kAnnY, kAnnZ}, {"BridgeWalk"})) FAIL() << *failed;
     ASSERT_NE(c.w().res<BridgeInput>(), nullptr) << "the bridge is not built";
-    const auto moved = [&](uint16_t opcode) {
+    const auto heard = [&](uint16_t opcode) {
         std::lock_guard lock(c.servers.link.mutex);
-        return std::ranges::find(world_side.moves, opcode) != world_side.moves.end();
+        return size_t(std::ranges::count(world_side.moves, opcode));
     };
+    const auto moved = [&](uint16_t opcode) { return heard(opcode) > 0; };
     ASSERT_FALSE(moved(kMoveStartForward)) << "Ann walked before the bridge asked her to";
     EXPECT_EQ(bridge_lines(trace), std::vector<std::string>{}) << "the bridge spoke while nothing was attached";
 
@@ -161,12 +163,17 @@ TEST(BridgeDone, AHeldCommandWalksThePlayerAndALuaReplyReachesTheTrace) {
         attached->inbound.held.clear();
         attached->inbound.release = {"MOVEFORWARD"};
     }
-    EXPECT_TRUE(c.frames_until([&] { return moved(kMoveStop); }, 20s)) << "the server never received the stop";
+    ASSERT_TRUE(c.frames_until([&] { return moved(kMoveStop); }, 20s)) << "the server never received the stop";
 
-    // The page goes: the bridge detaches and a request queued now is answered to nobody.
+    // Held again, then the page goes while she walks: the bridge detaches, which lets go of every
+    // synthetic hold, so she stops; a request queued now is answered to nobody.
+    c.w().res_mut<Page>()->inbound.held = {"MOVEFORWARD"};
+    ASSERT_TRUE(c.frames_until([&] { return heard(kMoveStartForward) == 2; }, 20s)) << "the second hold did not walk her";
+    const size_t stops = heard(kMoveStop);
     c.w().remove_resource<Page>();
-    c.frames(2);
+    EXPECT_TRUE(c.frames_until([&] { return heard(kMoveStop) > stops; }, 20s)) << "the detach left her walking";
     EXPECT_EQ(c.w().res<BridgeMemo>()->attached, false);
+    EXPECT_TRUE(c.w().res<BridgeInput>()->held.empty());
     const size_t said = bridge_lines(trace).size();
     c.w().res_mut<BridgeInput>()->lua.emplace_back(8, "return 3");
     c.frames(3);
