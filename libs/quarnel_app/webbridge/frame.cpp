@@ -1,6 +1,6 @@
 // The bridge's one outbound system. The work is done by `publish`, which returns what the frame
-// emits; the system only reads the pending map changes, hands the result to the sink and keeps the
-// sink out of the tests' way.
+// emits; the system itself only gathers its news (pending map changes, a changed zone) and hands the
+// result to the sink, so that everything short of the sink can be run and read back alone.
 #include "quarnel_app/webbridge/frame.hpp"
 
 #include <algorithm>
@@ -19,6 +19,7 @@ namespace quarnel_app::webbridge {
 
 // Unity batches share one translation unit per few files: the steps keep a namespace of their own.
 namespace frame_steps {
+namespace {
 
 using Clock = spell::inflight::Clock;
 
@@ -174,6 +175,7 @@ Listed list_units(const BridgeReadout& r, const BridgeConfig& config) {
     return out;
 }
 
+}  // namespace
 }  // namespace frame_steps
 
 snapshot::RowTables BridgeReadout::tables() const {
@@ -269,12 +271,9 @@ FrameOutput publish(const BridgeReadout& readout, const BridgeConfig& config, Br
     return out;
 }
 
-void publish_frame(BridgeReadout readout, engine::Res<BridgeConfig> config, engine::ResMut<BridgeMemo> memo,
-                   engine::ResMut<BridgeOutbox> outbox,
-                   engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> host,
-                   engine::Option<engine::ResMut<ui_chat::frames::ChatWindows>> chat,
-                   engine::Option<engine::Res<area::ZoneInfo>> zone,
-                   engine::Option<engine::MessageReader<quarnel_world::terrain::MapChange>> map_changes) {
+FrameOutput collect_frame(const BridgeReadout& readout, const BridgeConfig& config, engine::ResMut<BridgeMemo>& memo,
+                          engine::ResMut<BridgeOutbox>& outbox, HostParam& host, ChatParam& chat, const ZoneParam& zone,
+                          MapChanges& map_changes) {
     FrameNews news;
     if (map_changes) {
         news.map_changed = !(*map_changes).is_empty();
@@ -284,9 +283,15 @@ void publish_frame(BridgeReadout readout, engine::Res<BridgeConfig> config, engi
         news.zone = &(*zone).get();
         news.zone_changed = (*zone).is_changed();
     }
-    // Only touch the chat windows when they hold something, so their change tick means a change.
+    // Only touch the chat windows when they hold something, so that their change tick means a change.
     ui_chat::frames::ChatWindows* windows = chat && !(*chat).get().captured.empty() ? &(*chat).edit() : nullptr;
-    FrameOutput out = publish(readout, *config, *memo, *outbox, host ? &(*host).edit() : nullptr, windows, news);
+    return publish(readout, config, memo.edit(), outbox.edit(), host ? &(*host).edit() : nullptr, windows, news);
+}
+
+void publish_frame(BridgeReadout readout, engine::Res<BridgeConfig> config, engine::ResMut<BridgeMemo> memo,
+                   engine::ResMut<BridgeOutbox> outbox, HostParam host, ChatParam chat, ZoneParam zone,
+                   MapChanges map_changes) {
+    const FrameOutput out = collect_frame(readout, *config, memo, outbox, host, chat, zone, map_changes);
     for (const auto& [name, value] : out.events) sink::imp::emit_event(name, value);
     if (out.frame) sink::imp::emit_frame(*out.frame);
 }

@@ -110,12 +110,20 @@ FrameOutput publish(const BridgeReadout& readout, const BridgeConfig& config, Br
 PlainValue build_frame(const BridgeReadout& readout, const BridgeConfig& config, const BridgeMemo& memo,
                        const area::ZoneInfo* zone);
 
-// The system, in BridgeOut.
+using HostParam = engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>>;
+using ChatParam = engine::Option<engine::ResMut<ui_chat::frames::ChatWindows>>;
+using ZoneParam = engine::Option<engine::Res<area::ZoneInfo>>;
+using MapChanges = engine::Option<engine::MessageReader<quarnel_world::terrain::MapChange>>;
+
+// The system's work short of the sink: reads the pending map changes and whether the zone changed
+// since the last run, then `publish`.
+FrameOutput collect_frame(const BridgeReadout& readout, const BridgeConfig& config, engine::ResMut<BridgeMemo>& memo,
+                          engine::ResMut<BridgeOutbox>& outbox, HostParam& host, ChatParam& chat, const ZoneParam& zone,
+                          MapChanges& map_changes);
+
+// The system, in BridgeOut: collect_frame, then every event and the frame to the sink.
 void publish_frame(BridgeReadout readout, engine::Res<BridgeConfig> config, engine::ResMut<BridgeMemo> memo,
-                   engine::ResMut<BridgeOutbox> outbox,
-                   engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> host,
-                   engine::Option<engine::ResMut<ui_chat::frames::ChatWindows>> chat,
-                   engine::Option<engine::Res<area::ZoneInfo>> zone,
-                   engine::Option<engine::MessageReader<quarnel_world::terrain::MapChange>> map_changes);
+                   engine::ResMut<BridgeOutbox> outbox, HostParam host, ChatParam chat, ZoneParam zone,
+                   MapChanges map_changes);
 
 }  // namespace quarnel_app::webbridge

@@ -21,6 +21,7 @@
 namespace quarnel_app::webbridge::snapshot {
 
 namespace snapshot_parts {
+namespace {
 
 // The served game's movement flags the records read.
 constexpr uint32_t kMoveForward = 0x1, kMoveBackward = 0x2, kStrafeLeft = 0x4, kStrafeRight = 0x8;
@@ -42,6 +43,7 @@ void append_place(PlainValue::Map& record, const net::NetEntity& entity, const e
     record.emplace_back("displayId", entity.display ? PlainValue(double(*entity.display)) : PlainValue());
 }
 
+}  // namespace
 }  // namespace snapshot_parts
 
 using namespace snapshot_parts;
