@@ -15,6 +15,9 @@
 
 namespace quarnel_app::webbridge {
 
+// The steps of the frame, in a namespace of their own so that a unity batch with the other bridge
+// files cannot mix them up.
+namespace synth_steps {
 namespace {
 
 using bindings::BindingsState;
@@ -106,32 +109,33 @@ void release_synth_input(engine::Option<engine::NonSend<ui_script::InstalledHost
 }
 
 }  // namespace
+}  // namespace synth_steps
 
 void unknown_command(std::string_view name, BridgeMemo& memo, BridgeOutbox& outbox) {
     if (!memo.reported_unknown.emplace(name).second) return;
     outbox.push("error", PlainValue::Map{{"reason", PlainValue("unknown command")}, {"cmd", PlainValue(std::string(name))}});
 }
 
-void apply_synth_frame(BindingsState& state, BridgeInput& input, const SynthFrame& frame, BridgeMemo& memo,
+void apply_synth_frame(bindings::BindingsState& state, BridgeInput& input, const SynthFrame& frame, BridgeMemo& memo,
                        BridgeOutbox& outbox) {
-    clear_request(state, input, frame.host, outbox);
-    releases(state, input, frame.host);
-    end_of_taps(state, input, frame.host);
+    synth_steps::clear_request(state, input, frame.host, outbox);
+    synth_steps::releases(state, input, frame.host);
+    synth_steps::end_of_taps(state, input, frame.host);
     if (!frame.host) {
         input.press.clear();
     } else if (frame.keyboard_held) {
         // `held` stays as it is, so its commands come back once the keyboard is free.
-        release_every_hold(state, frame.host);
+        synth_steps::release_every_hold(state, frame.host);
         input.press.clear();
     } else {
-        holds(state, input, *frame.host, memo, outbox);
-        taps(state, input, *frame.host, memo, outbox);
+        synth_steps::holds(state, input, *frame.host, memo, outbox);
+        synth_steps::taps(state, input, *frame.host, memo, outbox);
     }
-    turn(input, frame.facing);
+    synth_steps::turn(input, frame.facing);
 }
 
-void release_synth_frame(BindingsState& state, BridgeInput& input, UiScript* host) {
-    release_every_hold(state, host);
+void release_synth_frame(bindings::BindingsState& state, BridgeInput& input, UiScript* host) {
+    synth_steps::release_every_hold(state, host);
     input.held.clear();
     input.release.clear();
     input.press.clear();
@@ -141,10 +145,10 @@ void release_synth_frame(BindingsState& state, BridgeInput& input, UiScript* hos
 }
 
 engine::SystemConfigs make_apply_synth_input() {
-    return engine::system<&apply_synth_input>("webbridge::apply_synth_input");
+    return engine::system<&synth_steps::apply_synth_input>("webbridge::apply_synth_input");
 }
 engine::SystemConfigs make_release_synth_input() {
-    return engine::system<&release_synth_input>("webbridge::release_synth_input");
+    return engine::system<&synth_steps::release_synth_input>("webbridge::release_synth_input");
 }
 
 }  // namespace quarnel_app::webbridge

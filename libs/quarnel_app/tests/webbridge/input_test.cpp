@@ -24,7 +24,7 @@
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/webbridge/input.hpp"
 
-namespace quarnel_app::webbridge {
+namespace quarnel_app::webbridge::input_test {
 namespace {
 
 using bindings::Input;
@@ -334,4 +334,4 @@ TEST(SynthInputSystems, AnEditBoxWithTheKeyboardStopsTheHolds) {
 }
 
 }  // namespace
-}  // namespace quarnel_app::webbridge
+}  // namespace quarnel_app::webbridge::input_test
