@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "quarnel_app/tests/addon_harness/child_facts.hpp"
 #include "quarnel_app/tests/addon_harness/corpus_writer.hpp"
 #include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/loader.hpp"
@@ -302,11 +303,7 @@ TEST(ReportAnalysis, ReadsTheCensusAnswer) {
 // per-process game-data caches; it runs in a forked child without an installation, so that no
 // other test of this process finds those caches filled.
 std::string census_facts() {
-    const std::filesystem::path out =
-        std::filesystem::temp_directory_path() / ("quarnel-census-facts-" + std::to_string(::getpid()));
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("QUARNEL_DATA", "", 1);
+    return harness_test::child_facts("", [] {
         const auto pairs = surface();
         std::ostringstream facts;
         facts << "listed " << !pairs.empty() << "\n";
@@ -320,17 +317,8 @@ std::string census_facts() {
                 if (key == name) type = value;
             facts << name << " " << type << "\n";
         }
-        std::ofstream(out) << facts.str();
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    std::ifstream in(out);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::error_code ec;
-    std::filesystem::remove(out, ec);
-    return WIFEXITED(status) ? text.str() : "the child did not exit";
+        return facts.str();
+    });
 }
 
 TEST(ReportAnalysis, CensusListsTheStockInterfacesGlobalsWithTheirTypes) {

@@ -12,6 +12,7 @@
 
 #include "quarnel_app/addon_harness/harness.hpp"
 #include "quarnel_app/addon_harness/seat.hpp"
+#include "quarnel_app/tests/addon_harness/child_facts.hpp"
 #include "quarnel_ui/script.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/installation/talent_tables.hpp"
@@ -30,11 +31,7 @@ std::string answers(UiScript& host, const std::string& expressions) {
 
 // What a child with QUARNEL_DATA set to `data` finds: one line per fact.
 std::string seated_facts(const std::string& data) {
-    const std::filesystem::path out =
-        std::filesystem::temp_directory_path() / ("quarnel-seat-facts-" + std::to_string(::getpid()));
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("QUARNEL_DATA", data.c_str(), 1);
+    return harness_test::child_facts(data, [] {
         std::ostringstream facts;
         facts << "strings " << harness::seated_with_global_strings() << "\n";
         facts << "talents " << harness::talent_snapshot().has_value() << "\n";
@@ -46,17 +43,8 @@ std::string seated_facts(const std::string& data) {
             facts << "points " << answers(*host, "UnitCharacterPoints('player')") << "\n";
             facts << "string " << answers(*host, "TOOLTIP_TALENT_NEXT_RANK") << "\n";
         }
-        std::ofstream(out) << facts.str();
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    std::ifstream in(out);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::error_code ec;
-    std::filesystem::remove(out, ec);
-    return WIFEXITED(status) ? text.str() : "the child did not exit";
+        return facts.str();
+    });
 }
 
 TEST(HarnessSeatData, ReadsTheInstallationOnce) {
