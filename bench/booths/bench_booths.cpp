@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/shared/fixture_bench.hpp"
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
@@ -62,12 +63,7 @@ double timed_update(engine::App& app) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-double load_average() {
-    std::ifstream in("/proc/loadavg");
-    double one = 0;
-    in >> one;
-    return one;
-}
+using bench_fixture::load_average;
 
 // The cameras the gating drives, by booth name, with those the bench took out of it.
 struct BoothCameras {
@@ -103,12 +99,7 @@ bool baked(engine::World& w) {
     return true;
 }
 
-const fs::path& installation(benchmark::State& state) {
-    static const auto data = quarnel_fixtures::installation::write_temp_installation("quarnel-booths-bench");
-    static const fs::path none;
-    if (!data) state.SkipWithError("the fixture installation could not be written");
-    return data ? *data : none;
-}
+const fs::path& installation(benchmark::State& state) { return bench_fixture::installation(state, "quarnel-booths-bench"); }
 
 void BM_BoothsLiveVersusGatedOff(benchmark::State& state) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/shared/fixture_bench.hpp"
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
@@ -92,12 +93,7 @@ Settle settle(const fs::path& data) {
     return s;
 }
 
-const fs::path& installation(benchmark::State& state) {
-    static const auto data = quarnel_fixtures::installation::write_temp_installation("quarnel-warm-bench");
-    static const fs::path none;
-    if (!data) state.SkipWithError("the fixture installation could not be written");
-    return data ? *data : none;
-}
+const fs::path& installation(benchmark::State& state) { return bench_fixture::installation(state, "quarnel-warm-bench"); }
 
 void BM_WarmUpTimeToSettle(benchmark::State& state) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);

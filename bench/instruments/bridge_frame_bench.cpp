@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/shared/fixture_bench.hpp"
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
@@ -54,19 +55,9 @@ double timed_ms(F&& f) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-double load_average() {
-    std::ifstream in("/proc/loadavg");
-    double one = 0;
-    in >> one;
-    return one;
-}
+using bench_fixture::load_average;
 
-const fs::path& installation(benchmark::State& state) {
-    static const auto data = quarnel_fixtures::installation::write_temp_installation("quarnel-bridge-bench");
-    static const fs::path none;
-    if (!data) state.SkipWithError("the fixture installation could not be written");
-    return data ? *data : none;
-}
+const fs::path& installation(benchmark::State& state) { return bench_fixture::installation(state, "quarnel-bridge-bench"); }
 
 qnet::ObjectStore unit_fields(uint32_t n) {
     return qnet::ObjectStore{qnet::ObjectFields::from_pairs({{2, 0x9},

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/shared/fixture_bench.hpp"
 #include "engine/app/app.hpp"
 #include "engine/app/default_plugins.hpp"
 #include "engine/core/env.hpp"
@@ -161,12 +162,7 @@ WorldRun world_frame(const fs::path& data, bool flight) {
     return run;
 }
 
-const fs::path& installation(benchmark::State& state) {
-    static const auto data = quarnel_fixtures::installation::write_temp_installation("quarnel-frame-bench");
-    static const fs::path none;
-    if (!data) state.SkipWithError("the fixture installation could not be written");
-    return data ? *data : none;
-}
+const fs::path& installation(benchmark::State& state) { return bench_fixture::installation(state, "quarnel-frame-bench"); }
 
 void world_bench(benchmark::State& state, bool flight) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
