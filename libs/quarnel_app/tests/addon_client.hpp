@@ -95,14 +95,14 @@ inline quarnel_fixtures::world::MovementPart land_at(WorldPeer& s, glm::vec3 at)
     return part;
 }
 
-// Enters the world as the fixture's own character, lands her at `at` with her plain unit fields
-// and makes this peer the link's; false when the entry failed.
-inline bool enter_as_own_character(WorldPeer& s, WorldLink& link, glm::vec3 at) {
+// Enters the world as the fixture's own character, lands her at `at` with her unit fields (plus
+// `extra`) and makes this peer the link's; false when the entry failed.
+inline bool enter_as_own_character(WorldPeer& s, WorldLink& link, glm::vec3 at, ::road_test::UnitFields extra = {}) {
     namespace fx = quarnel_fixtures::world;
     if (!::road_test::enter_world(s, ::road_test::own_character())) return false;
     std::lock_guard lock(link.mutex);
     const fx::MovementPart part = land_at(s, at);
-    s.send(0x0A9, fx::UpdateObject{}.create(::road_test::kMe, 4, part, ::road_test::own_unit_fields(::road_test::kMe, {})).body());
+    s.send(0x0A9, fx::UpdateObject{}.create(::road_test::kMe, 4, part, ::road_test::own_unit_fields(::road_test::kMe, std::move(extra))).body());
     link.peer = &s;
     return true;
 }

@@ -76,15 +76,7 @@ constexpr const char* kSaid = "Well met, Ann";
 // queries for as long as the client holds on.
 struct OverlaysWorld {
     bool serve(WorldPeer& s, scene::WorldLink& link) {
-        if (!::road_test::enter_world(s, ::road_test::own_character())) return false;
-        {
-            std::lock_guard lock(link.mutex);
-            const fx::MovementPart ann = scene::land_at(s, {kAnnX, kAnnY, kAnnZ});
-            s.send(0x0A9, fx::UpdateObject{}
-                              .create(kMe, 4, ann, ::road_test::own_unit_fields(kMe, {{34, 20}, {35, kPlayerTemplate}}))
-                              .body());
-            link.peer = &s;
-        }
+        if (!scene::enter_as_own_character(s, link, {kAnnX, kAnnY, kAnnZ}, {{34, 20}, {35, kPlayerTemplate}})) return false;
         const scene::QueryAnswers answers{
             .self = fx::NameAnswer{.guid = kMe, .name = "Ann"}, .creature = scene::boar_answer(), .item = {}};
         scene::read_until_closed(s, link, [&](uint16_t op, const std::vector<uint8_t>& body) {

@@ -73,16 +73,8 @@ struct FlightWorld {
     }
 
     bool serve(WorldPeer& s, scene::WorldLink& link) {
-        if (!::road_test::enter_world(s, ::road_test::own_character())) return false;
-        {
-            std::lock_guard lock(link.mutex);
-            const fx::MovementPart ann = scene::land_at(s, {kAnnX, kAnnY, kAnnZ});
-            s.send(0x0A9, fx::UpdateObject{}
-                              .create(kMe, 4, ann,
-                                      ::road_test::own_unit_fields(kMe, {{34, 20}, {35, kPlayerTemplate}, {36, 2 | (1u << 8)}}))
-                              .body());
-            link.peer = &s;
-        }
+        const ::road_test::UnitFields fields{{34, 20}, {35, kPlayerTemplate}, {36, 2 | (1u << 8)}};
+        if (!scene::enter_as_own_character(s, link, {kAnnX, kAnnY, kAnnZ}, fields)) return false;
         scene::read_until_closed(s, link, [&](uint16_t op, const std::vector<uint8_t>& body) { answer(s, op, body); });
         return true;
     }

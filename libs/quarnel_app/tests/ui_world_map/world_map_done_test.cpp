@@ -42,13 +42,7 @@ constexpr float kAnnX = -266, kAnnY = -300, kAnnZ = 40;  // above the ground: sh
 // The world server after the login: Ann, then the answer to her name query for as long as the
 // client holds on.
 bool serve(WorldPeer& s, scene::WorldLink& link) {
-    if (!::road_test::enter_world(s, ::road_test::own_character())) return false;
-    {
-        std::lock_guard lock(link.mutex);
-        const fx::MovementPart ann = scene::land_at(s, {kAnnX, kAnnY, kAnnZ});
-        s.send(0x0A9, fx::UpdateObject{}.create(kMe, 4, ann, ::road_test::own_unit_fields(kMe, {{34, 20}})).body());
-        link.peer = &s;
-    }
+    if (!scene::enter_as_own_character(s, link, {kAnnX, kAnnY, kAnnZ}, {{34, 20}})) return false;
     const scene::QueryAnswers answers{.self = fx::NameAnswer{.guid = kMe, .name = "Ann"}, .creature = {}, .item = {}};
     scene::read_until_closed(s, link, [&](uint16_t op, const std::vector<uint8_t>& body) { answers.answer(s, op, body); });
     return true;
