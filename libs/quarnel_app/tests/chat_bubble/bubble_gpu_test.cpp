@@ -26,6 +26,7 @@
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/shaders/plugin.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/tests/overlay_viewer.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
@@ -72,19 +73,8 @@ double share(const golden::Picture& p, const UiRect& r, const std::array<uint8_t
 TEST_F(BubbleArtScene, TheFillFrameAndTailReachThePicture) {
     using quarnel_fixtures::installation::kBubbleFill;
     using quarnel_fixtures::installation::kBubbleFrame;
-    golden::EnvVars vars = golden::viewer_scene_env(*data_, true);
-    for (auto& [name, value] : vars)
-        if (name == "QUARNEL_WIN") value = "640x360";
-    engine::env::ScopedEnv env(vars);
-    golden::ParkedReset parked;
-    engine::App app;
-    quarnel_world::worldview::boot(app, {"0.0.1", "test", "test", "test", "", "test", "", false});
-    quarnel_app::shaders::plugin(app);
-    app.add_plugin(quarnel_app::ui_pass::PlayerUiPlugin{});
-    app.add_plugin(std::make_unique<quarnel_app::ui_text::engine::gpu::UiTextPlugin>());
-    app.add_plugin(std::make_unique<cb::ChatBubblePlugin>());
-    app.add_systems(engine::Update, engine::system<&quarnel_app::world_backdrop::claim_backdrop>(
-                                        "quarnel_app::world_backdrop::claim_backdrop"));
+    golden::OverlayViewer viewer(*data_, std::make_unique<cb::ChatBubblePlugin>());
+    engine::App& app = viewer.app;
     app.update();
     if (app.world().res<engine::render::RenderCaps>() == nullptr) QUARNEL_NO_GPU("the render plug-in made none");
     ASSERT_NE(app.world().res<cb::BubbleArt>(), nullptr) << "the installation's bubble art loaded";

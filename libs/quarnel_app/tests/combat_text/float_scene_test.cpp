@@ -28,6 +28,7 @@
 #include "quarnel_world/view.hpp"
 #include "quarnel_world/worldview/worldview.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/tests/overlay_viewer.hpp"
 
 namespace {
 
@@ -64,19 +65,8 @@ Marks new_marks(const golden::Picture& before, const golden::Picture& after) {
 }
 
 TEST_F(CombatTextScene, AMagentaNumberShowsOverTheUnit) {
-    golden::EnvVars vars = golden::viewer_scene_env(*data_, true);
-    for (auto& [name, value] : vars)
-        if (name == "QUARNEL_WIN") value = "640x360";
-    engine::env::ScopedEnv env(vars);
-    golden::ParkedReset parked;
-    engine::App app;
-    quarnel_world::worldview::boot(app, {"0.0.1", "test", "test", "test", "", "test", "", false});
-    quarnel_app::shaders::plugin(app);
-    app.add_plugin(quarnel_app::ui_pass::PlayerUiPlugin{});
-    app.add_plugin(std::make_unique<quarnel_app::ui_text::engine::gpu::UiTextPlugin>());
-    app.add_plugin(std::make_unique<quarnel_app::combat_text::CombatTextPlugin>());
-    app.add_systems(engine::Update, engine::system<&quarnel_app::world_backdrop::claim_backdrop>(
-                                        "quarnel_app::world_backdrop::claim_backdrop"));
+    golden::OverlayViewer viewer(*data_, std::make_unique<quarnel_app::combat_text::CombatTextPlugin>());
+    engine::App& app = viewer.app;
     app.update();
     if (app.world().res<engine::render::RenderCaps>() == nullptr) QUARNEL_NO_GPU("the render plug-in made none");
     ASSERT_TRUE(golden::settle_world(app)) << "the world around the camera did not finish loading";
