@@ -71,13 +71,13 @@ std::optional<size_t> auto_answer(const Realms& realms, const std::optional<std:
 }
 
 void take_realm_list(Realms& realms, std::vector<RealmInfo> list, const std::optional<std::string>& realm_name,
-                     bool nobody_at_keyboard, const net::RealmChoice* sender) {
+                     bool nobody_at_keyboard, const net::RealmChoice* sender, bool awaits_choice) {
     realms.realms = std::move(list);
     realms.refresh_timer = kRefreshSeconds;
     if (is_named(realm_name) && !realms.chosen) realms.chosen = realm_name;
     remember_chosen_category(realms);
     realms.scroll = std::min(realms.scroll, realms.scroll_limit());
-    if (realms.is_open) return;  // the dialog shows the new list
+    if (realms.is_open || !awaits_choice) return;  // the dialog shows the new list
     if (const auto taken = auto_answer(realms, realm_name, nobody_at_keyboard)) {
         const std::string name = realms.realms[*taken].name;
         realms.highlight = name;
@@ -114,7 +114,7 @@ void apply_realm_policy(engine::MessageReader<net::RealmListMessage> lists, engi
     for (const net::RealmListMessage* message : lists.read()) {
         const bool open = realms.get().is_open;
         take_realm_list(realms.edit(), message->list.realms, remembered_realm_name(cvars ? &**cvars : nullptr),
-                        !open && run_mode::unattended(), sender);
+                        !open && run_mode::unattended(), sender, message->list.awaits_choice);
     }
 }
 

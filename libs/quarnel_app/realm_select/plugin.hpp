@@ -48,9 +48,12 @@ void read_env_realm_once(Realms& realms);
 
 // One arriving list: replaces the realms and restarts the timer, takes the remembered setting as the
 // chosen realm when none is, remembers the chosen realm's category and keeps the scroll in range;
-// then, while the dialog is closed, enters the realm auto_answer finds or opens the dialog.
+// then, while the dialog is closed and the session waits for a pick, enters the realm auto_answer
+// finds or opens the dialog. A list that answers a refresh over the character screens is only data:
+// it may come after the player closed the dialog, and choosing from it would switch realms unasked.
 void take_realm_list(Realms& realms, std::vector<quarnel_protocol::RealmInfo> list,
-                     const std::optional<std::string>& realm_name, bool nobody_at_keyboard, const net::RealmChoice* sender);
+                     const std::optional<std::string>& realm_name, bool nobody_at_keyboard, const net::RealmChoice* sender,
+                     bool awaits_choice = true);
 
 // Whether a refresh is due after `dt` seconds: the timer runs down and restarts at 5 seconds.
 [[nodiscard]] bool refresh_due(Realms& realms, float dt);

@@ -2,7 +2,7 @@
 // fixture installation, the network's threads and the input and interface plug-ins, driven as a
 // player drives it (keys through the input plug-in, clicks on the laid-out glue buttons), against a
 // logon server that admits "acc" with "pw" and lists two realms, Test and Other, both on the world
-// server of the test. Every world connection is served by a roster server: the first connection by
+// server of the test (its refreshes can be slowed). Every world connection is served by a roster server: the first connection by
 // `first`, every later one by `later`; after a character login `in_world` serves the world.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <thread>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +65,9 @@ struct ScreenServers {
     RosterServer first, later;
     std::function<void(WorldPeer&)> in_world;
     std::atomic<int> connections{0};
+    // How long the logon server takes over each refresh of the realm list, and how many it answered.
+    std::atomic<int> refresh_delay_ms{0};
+    std::atomic<int> refreshes{0};
     quarnel_protocol::testing::FakeLogonServer world{[this](std::unique_ptr<Peer>& peer, int index) {
         connections = index + 1;
         WorldPeer s{*peer, key.get(), {}, {}};
@@ -76,8 +80,11 @@ struct ScreenServers {
             {0, 0, "Other", fmt::format("127.0.0.1:{}", world.port()), 1.0f, 0, 1, 2}};
         const bool ok = account.serve(*peer, realms);
         key_promise.set_value(account.key);
-        while (ok && peer->read(5))
+        while (ok && peer->read(5)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(refresh_delay_ms.load()));
             if (!peer->write(quarnel_fixtures::realm_list_reply(realms))) break;
+            ++refreshes;
+        }
         return false;
     }};
 

@@ -334,7 +334,12 @@ using messages::update_object::fields::ObjectFields;
 
 // Payloads of the kinds whose shape is not one parsed record as it stands.
 struct LoginStage { uint8_t stage = 0; };
-struct RealmList { std::vector<RealmInfo> realms; };
+struct RealmList {
+    std::vector<RealmInfo> realms;
+    // Whether the session waits at the realm list for a pick. A list that answers a refresh over the
+    // character screens does not: the session stays on its realm, and the list is only data.
+    bool awaits_choice = true;
+};
 // A report from the realm's login queue: the realm's name and the place, each when known.
 struct LoginQueued {
     std::optional<std::string> realm;

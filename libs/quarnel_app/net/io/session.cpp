@@ -309,7 +309,7 @@ Outcome Session::world() {
             if (auto rr = ctx.parks.realm.try_recv()) {
                 if (rr->kind == RealmRequest::Kind::Refresh) {
                     logon->refresh_realms(ctx.options.realm_refresh_timeout);
-                    if (!send(SessionEvent(SessionEventKind::RealmList, ev::RealmList{logon->realms()}))) return end();
+                    if (!send(SessionEvent(SessionEventKind::RealmList, ev::RealmList{logon->realms(), false}))) return end();
                 } else if (rr->kind == RealmRequest::Kind::Name) {
                     for (const RealmInfo& r : logon->realms())
                         if (r.name == rr->name) {

@@ -1,7 +1,7 @@
 // The character list walked as a player walks it against the fake logon and world servers: a
 // character deleted after the typed word leaves the list, a refused delete shows the server's
 // refusal, Change Realm opens the realm list over the screen and the pick brings the other realm's
-// characters, and Back or Escape return to the login screen and end the world connection.
+// characters (a late refresh switches nothing more), and Back or Escape return to the login screen and end the world connection.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -79,21 +79,46 @@ TEST(SelectRoad, ARefusedDeleteShowsTheFailureAndKeepsTheCharacter) {
     EXPECT_EQ(road.servers.first.lists(), 1) << "a refusal brings no new list";
 }
 
+// However late the logon server answers the refresh that opening the list asks for, the pick
+// switches realms once, and a list that comes after a Cancel switches nothing.
 TEST(SelectRoad, ChangeRealmOpensTheListOverTheScreenAndThePickBringsItsCharacters) {
-    ScreensRoad road("select-road-realm", ann_and_bea(), {{.guid = 0x20, .name = "Cyd", .race = 5}});
+    for (const int delay_ms : {0, 300}) {
+        SCOPED_TRACE(fmt::format("refresh answered after {} ms", delay_ms));
+        ScreensRoad road(fmt::format("select-road-realm-{}", delay_ms), ann_and_bea(), {{.guid = 0x20, .name = "Cyd", .race = 5}});
+        road.servers.refresh_delay_ms = delay_ms;
+        ASSERT_TRUE(road.log_in_to_test());
+        ASSERT_TRUE(road.click<SelectAction>(select_tag(SelectAction::Tag::ChangeRealm)));
+        EXPECT_TRUE(road.realms().is_open);
+        EXPECT_EQ(road.state(), ClientState::CharSelect) << "the realm list is a dialog over the character list";
+        ASSERT_TRUE(road.pick_realm("Other"));
+        EXPECT_EQ(road.realms().chosen, std::optional<std::string>("Other"));
+
+        ASSERT_TRUE(road.frames_until([&] { return road.names() == Names{"Cyd"} && road.servers.refreshes.load() == 1; }))
+            << "the other realm's list";
+        EXPECT_FALSE(road.frames_until([&] { return road.servers.connections.load() > 2; }, 1s)) << "one switch only";
+        EXPECT_EQ(road.servers.connections.load(), 2);
+        EXPECT_TRUE(road.servers.first.gone()) << "the first realm's world connection closed";
+        EXPECT_EQ(road.state(), ClientState::CharSelect);
+        ASSERT_TRUE(road.roster().realm);
+        EXPECT_EQ(road.roster().realm->name, "Other");
+    }
+}
+
+TEST(SelectRoad, ACancelledRealmListStaysOnTheRealmWhenItsRefreshComesLate) {
+    ScreensRoad road("select-road-realm-cancel", ann_and_bea(), {{.guid = 0x20, .name = "Cyd", .race = 5}});
+    road.servers.refresh_delay_ms = 300;
     ASSERT_TRUE(road.log_in_to_test());
     ASSERT_TRUE(road.click<SelectAction>(select_tag(SelectAction::Tag::ChangeRealm)));
-    EXPECT_TRUE(road.realms().is_open);
-    EXPECT_EQ(road.state(), ClientState::CharSelect) << "the realm list is a dialog over the character list";
-    ASSERT_TRUE(road.pick_realm("Other"));
-    EXPECT_EQ(road.realms().chosen, std::optional<std::string>("Other"));
+    ASSERT_TRUE(road.realms().is_open);
+    road.named(pl::KeyCode::Escape, pl::NamedKey::Escape);
+    EXPECT_FALSE(road.realms().is_open);
 
-    ASSERT_TRUE(road.frames_until([&] { return road.names() == Names{"Cyd"}; })) << "the other realm's list";
-    EXPECT_EQ(road.servers.connections.load(), 2);
-    EXPECT_TRUE(road.servers.first.gone()) << "the first realm's world connection closed";
+    ASSERT_TRUE(road.frames_until([&] { return road.servers.refreshes.load() == 1; }));
+    EXPECT_FALSE(road.frames_until([&] { return road.servers.connections.load() > 1; }, 1s)) << "no switch after a Cancel";
+    EXPECT_FALSE(road.servers.first.gone());
+    EXPECT_FALSE(road.realms().is_open);
     EXPECT_EQ(road.state(), ClientState::CharSelect);
-    ASSERT_TRUE(road.roster().realm);
-    EXPECT_EQ(road.roster().realm->name, "Other");
+    EXPECT_EQ(road.names(), (Names{"Ann", "Bea"}));
 }
 
 TEST(SelectRoad, BackOrEscapeReturnToTheLoginScreenAndEndTheWorldConnection) {
