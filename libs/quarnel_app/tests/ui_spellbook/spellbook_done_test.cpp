@@ -26,6 +26,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <glm/geometric.hpp>
 
 #include "quarnel_app/tests/addon_client.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
@@ -262,7 +263,18 @@ TEST(SpellbookDone, LeavingTheStableMastersReachClosesItsWindow) {
                                                                         {{3, kStableMasterEntry}, {34, 30}, {35, kPlayerTemplate},
                                                                          {147, kStableMasterFlag}}))
                                    .body());
-    ASSERT_TRUE(c.frames_until([&] { return c.feet(kStableMaster).has_value(); }, 30s)) << "the stable master never arrived";
+    const auto where = [&](uint64_t guid) {
+        const auto at = c.feet(guid);
+        return at ? fmt::format("({} {} {})", at->x, at->y, at->z) : std::string("nowhere");
+    };
+    // The list goes out once the master stands beside her for a few frames: a window opened while
+    // either of them is still being placed would close at once.
+    int beside = 0;
+    ASSERT_TRUE(c.frames_until([&] {
+        const auto master = c.feet(kStableMaster), me = c.feet(kMe);
+        beside = master && me && glm::distance(*master, *me) < 3.0f ? beside + 1 : 0;
+        return beside >= 5;
+    }, 30s)) << "the stable master never stood beside her: she at " << where(kMe) << ", he at " << where(kStableMaster);
     c.servers.link.send(kListStabledPets, fx::Out{}
                                               .u64(kStableMaster)
                                               .u8(1)  // one pet
@@ -276,7 +288,8 @@ TEST(SpellbookDone, LeavingTheStableMastersReachClosesItsWindow) {
                                               .bytes);
     const std::string shown = fmt::format("stable pets 1 slots 1 next {}", inst::kStableSlotPrices[1]);
     ASSERT_TRUE(c.frames_until([&] { return c.eval("return FixtureBook_Lines('stable')") == shown; }, 30s))
-        << "the stable shows: " << c.eval("return FixtureBook_Lines('stable')");
+        << "the stable shows: " << c.eval("return FixtureBook_Lines('stable')") << "; she stands at " << where(kMe)
+        << ", the master at " << where(kStableMaster);
     std::string heard = c.eval("return FixtureBook_Events()");
     EXPECT_NE(heard.find("PET_STABLE_SHOW"), std::string::npos) << "heard:\n" << heard;
     EXPECT_EQ(heard.find("PET_STABLE_CLOSED"), std::string::npos) << "heard:\n" << heard;
