@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -352,36 +353,51 @@ public:
     // Logs in and waits for the in-game interface, the loading cover's drop and the player's
     // landing (her feet still within a centimetre for ten frames); a failure is the returned text.
     // `entered` is where the server put her (served x, y, z): when the ground was not there yet she
-    // falls through it, and the server puts her back there (a teleport) as often as it takes.
+    // falls through it, and the server puts her back there (a teleport) as often as it takes. The
+    // fall onto the slope can carry her along it, the further the slower the frames; then the server
+    // sets her down again over the entry point, a little above the ground, so that every scene finds
+    // her where it placed her, however loaded the machine.
     std::optional<std::string> enter_and_land(glm::vec3 entered, uint64_t me = ::road_test::kMe) {
         log_in();
         if (!frames_until([&] { return state() == char_select::ClientState::InWorld && ui_up(); }, 90s))
             return "the in-game interface never came up";
         if (!frames_until([&] { return cover_down(); }, 60s)) return "the loading cover never dropped";
-        std::optional<glm::vec3> last;
-        int still = 0;
         uint32_t teleports = 0;
-        if (!frames_until([&] {
-                const auto now = feet(me);
-                if (now && now->y < entered.z - 200.0f) {
-                    quarnel_fixtures::world::Movement back;
-                    back.x = entered.x, back.y = entered.y, back.z = entered.z;
-                    servers.link.send(0x0C7, quarnel_fixtures::world::Out{}  // MSG_MOVE_TELEPORT_ACK
-                                                 .packed_guid(me)
-                                                 .u32(++teleports)
-                                                 .raw(quarnel_fixtures::world::movement_info(back))
-                                                 .bytes);
-                    frames(5);
-                    last.reset();
-                    return false;
-                }
-                still = now && last && glm::distance(*now, *last) < 0.01f ? still + 1 : 0;
-                last = now;
-                return still >= 10;
-            }, 60s))
-            return "the player never landed; her feet last at " +
-                   (last ? fmt::format("{} {} {}", last->x, last->y, last->z) : std::string("(none)"));
-        return std::nullopt;
+        const auto teleport = [&](glm::vec3 to) {
+            quarnel_fixtures::world::Movement back;
+            back.x = to.x, back.y = to.y, back.z = to.z;
+            servers.link.send(0x0C7, quarnel_fixtures::world::Out{}  // MSG_MOVE_TELEPORT_ACK
+                                         .packed_guid(me)
+                                         .u32(++teleports)
+                                         .raw(quarnel_fixtures::world::movement_info(back))
+                                         .bytes);
+        };
+        std::optional<glm::vec3> last;
+        for (int set_down = 0;; ++set_down) {
+            int still = 0;
+            last.reset();
+            if (!frames_until([&] {
+                    const auto now = feet(me);
+                    if (now && now->y < entered.z - 200.0f) {
+                        teleport(entered);
+                        frames(5);
+                        last.reset();
+                        return false;
+                    }
+                    still = now && last && glm::distance(*now, *last) < 0.01f ? still + 1 : 0;
+                    last = now;
+                    return still >= 10;
+                }, 60s))
+                return "the player never landed; her feet last at " +
+                       (last ? fmt::format("{} {} {}", last->x, last->y, last->z) : std::string("(none)"));
+            // Served x and y are the engine's -z and -x, served height its y.
+            const float off = std::hypot(last->z + entered.x, last->x + entered.y);
+            if (off <= 0.1f) return std::nullopt;
+            if (set_down == 4) return fmt::format("the player keeps landing {} yd from where she was put", off);
+            // High enough above her landing for any walkable slope back to the entry point.
+            teleport({entered.x, entered.y, last->y + off + 0.1f});
+            frames(5);
+        }
     }
     std::optional<glm::vec3> feet(uint64_t guid) {
         const auto* index = w().res<net::GuidIndex>();
