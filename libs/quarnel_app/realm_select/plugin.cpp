@@ -77,7 +77,7 @@ void take_realm_list(Realms& realms, std::vector<RealmInfo> list, const std::opt
     if (is_named(realm_name) && !realms.chosen) realms.chosen = realm_name;
     remember_chosen_category(realms);
     realms.scroll = std::min(realms.scroll, realms.scroll_limit());
-    if (realms.is_open || !awaits_choice) return;  // the dialog shows the new list
+    if (realms.is_open || !awaits_choice) return;  // the dialog shows it, or the session keeps its realm
     if (const auto taken = auto_answer(realms, realm_name, nobody_at_keyboard)) {
         const std::string name = realms.realms[*taken].name;
         realms.highlight = name;
