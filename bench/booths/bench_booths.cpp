@@ -106,15 +106,11 @@ void BM_BoothsLiveVersusGatedOff(benchmark::State& state) {
     engine::log::set_level(engine::log::Level::Warn);
     const fs::path& data = installation(state);
     if (data.empty()) return;
-    engine::env::ScopedEnv env({{"QUARNEL_DATA", data.string()},
-                                {"QUARNEL_WIN", "640x360"},
-                                {"QUARNEL_NOVSYNC", "1"},
-                                {"QUARNEL_CLOCK", "720"},
-                                {"QUARNEL_NO_PARTICLES", "1"},
-                                {"QUARNEL_WORLDVIEW_AT", "-266,-300,40"},
-                                {"QUARNEL_PORTRAIT_TEST", std::string(quarnel_fixtures::installation::kCreatureModel)}});
+    engine::env::ScopedEnv env(bench_fixture::viewer_vars(
+        data, {{"QUARNEL_NO_PARTICLES", "1"},
+               {"QUARNEL_PORTRAIT_TEST", std::string(quarnel_fixtures::installation::kCreatureModel)}}));
     engine::App app;
-    quarnel_world::worldview::boot(app, {"0.0.1", "bench", "bench", "bench", "", "bench", "", false});
+    bench_fixture::boot_viewer(app);
     app.add_plugin(portrait::PortraitPlugin{});
     engine::World& w = app.world();
 

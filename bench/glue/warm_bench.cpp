@@ -57,13 +57,9 @@ double timed_update(engine::App& app) {
 }
 
 Settle settle(const fs::path& data) {
-    engine::env::ScopedEnv env({{"QUARNEL_DATA", data.string()},
-                                {"QUARNEL_WIN", "640x360"},
-                                {"QUARNEL_NOVSYNC", "1"},
-                                {"QUARNEL_CLOCK", "720"},
-                                {"QUARNEL_WORLDVIEW_AT", "-266,-300,40"}});
+    engine::env::ScopedEnv env(bench_fixture::viewer_vars(data));
     engine::App app;
-    quarnel_world::worldview::boot(app, {"0.0.1", "bench", "bench", "bench", "", "bench", "", false});
+    bench_fixture::boot_viewer(app);
     app.add_plugin(std::make_unique<engine::FnPlugin>("quarnel_app::pipe_warm::plugin", &pipe_warm::plugin));
     auto& w = app.world();
     w.insert_resource(quarnel_app::loading_screen::EntryCover{});

@@ -133,13 +133,9 @@ void BM_PublishFrameShareOfFixtureFrame(benchmark::State& state) {
     engine::log::set_level(engine::log::Level::Warn);
     const fs::path& data = installation(state);
     if (data.empty()) return;
-    engine::env::ScopedEnv env({{"QUARNEL_DATA", data.string()},
-                                {"QUARNEL_WIN", "640x360"},
-                                {"QUARNEL_NOVSYNC", "1"},
-                                {"QUARNEL_CLOCK", "720"},
-                                {"QUARNEL_WORLDVIEW_AT", "-266,-300,40"}});
+    engine::env::ScopedEnv env(bench_fixture::viewer_vars(data));
     engine::App app;
-    quarnel_world::worldview::boot(app, {"0.0.1", "bench", "bench", "bench", "", "bench", "", false});
+    bench_fixture::boot_viewer(app);
     engine::World& w = app.world();
     int ready = 0;
     for (int i = 0; i < kLoadFrames && ready < 10; ++i) {

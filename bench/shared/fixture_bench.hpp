@@ -1,5 +1,5 @@
 // What the benchmarks over the fixture installation share: the installation, written once per
-// process, and the machine's load to report beside the figures.
+// process, the world viewer booted over it, and the machine's load to report beside the figures.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -9,7 +9,12 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "engine/app/app.hpp"
+#include "engine/core/env.hpp"
+#include "quarnel_world/worldview/worldview.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 
 namespace bench_fixture {
@@ -29,6 +34,24 @@ inline const std::filesystem::path& installation(benchmark::State& state, std::s
         return none;
     }
     return at->second;
+}
+
+// The viewer's settings over `data`: a 640 × 360 window without vsync at noon, over the fixture's
+// entry point, followed by `extra`.
+inline std::vector<std::pair<std::string, std::string>> viewer_vars(const std::filesystem::path& data,
+                                                                    std::vector<std::pair<std::string, std::string>> extra = {}) {
+    std::vector<std::pair<std::string, std::string>> vars = {{"QUARNEL_DATA", data.string()},
+                                                             {"QUARNEL_WIN", "640x360"},
+                                                             {"QUARNEL_NOVSYNC", "1"},
+                                                             {"QUARNEL_CLOCK", "720"},
+                                                             {"QUARNEL_WORLDVIEW_AT", "-266,-300,40"}};
+    for (auto& v : extra) vars.push_back(std::move(v));
+    return vars;
+}
+
+// The world viewer booted into `app` as the benchmarks' build.
+inline void boot_viewer(engine::App& app) {
+    quarnel_world::worldview::boot(app, {"0.0.1", "bench", "bench", "bench", "", "bench", "", false});
 }
 
 // The one-minute load average.

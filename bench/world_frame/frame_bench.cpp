@@ -143,7 +143,7 @@ WorldRun world_frame(const fs::path& data, bool flight) {
     if (auto gx = engine::switches::static_gx.var()) vars.emplace_back("QUARNEL_STATIC_GX", *gx);
     engine::env::ScopedEnv env(vars);
     engine::App app;
-    quarnel_world::worldview::boot(app, {"0.0.1", "bench", "bench", "bench", "", "bench", "", false});
+    bench_fixture::boot_viewer(app);
     WorldRun run;
     const quarnel_world::terrain::StreamActivity* activity = nullptr;
     quarnel_world::terrain::StreamActivity before;

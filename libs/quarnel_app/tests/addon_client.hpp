@@ -51,6 +51,7 @@
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
 #include "quarnel_app/ui_script/reference_ui/reference_ui.hpp"
+#include "quarnel_assets/coords.hpp"
 #include "quarnel_assets/mpq_source.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
@@ -390,8 +391,8 @@ public:
                 }, 60s))
                 return "the player never landed; her feet last at " +
                        (last ? fmt::format("{} {} {}", last->x, last->y, last->z) : std::string("(none)"));
-            // Served x and y are the engine's -z and -x, served height its y.
-            const float off = std::hypot(last->z + entered.x, last->x + entered.y);
+            const glm::vec3 over = quarnel_assets::coords::game_to_engine(glm::vec3(entered.x, entered.y, 0.0f));
+            const float off = std::hypot(last->x - over.x, last->z - over.z);
             if (off <= 0.1f) return std::nullopt;
             if (set_down == 4) return fmt::format("the player keeps landing {} yd from where she was put", off);
             // High enough above her landing for any walkable slope back to the entry point.
