@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,17 +50,9 @@ constexpr std::array<std::string_view, 15> kLive = {"player",    "target",    "t
 
 bool live_booth(std::string_view name) { return std::find(kLive.begin(), kLive.end(), name) != kLive.end(); }
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench_fixture::median;
 
-double timed_update(engine::App& app) {
-    const auto t0 = std::chrono::steady_clock::now();
-    app.update();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
+using bench_fixture::timed_update;
 
 using bench_fixture::load_average;
 

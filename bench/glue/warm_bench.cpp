@@ -36,11 +36,7 @@ constexpr int kLoadFrames = 30;     // the world loads with the cover down
 constexpr int kMaxCoverFrames = 5000;
 constexpr int kSteadyFrames = 60;
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench_fixture::median;
 
 struct Settle {
     int frames = 0;
@@ -50,11 +46,7 @@ struct Settle {
     bool released = false, done = false;
 };
 
-double timed_update(engine::App& app) {
-    const auto t0 = std::chrono::steady_clock::now();
-    app.update();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
+using bench_fixture::timed_update;
 
 Settle settle(const fs::path& data) {
     engine::env::ScopedEnv env(bench_fixture::viewer_vars(data));

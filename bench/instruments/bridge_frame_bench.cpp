@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,7 +28,6 @@
 #include "quarnel_app/webbridge/frame.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_world/worldview/worldview.hpp"
-#include "tests/fixtures/installation/installation.hpp"
 
 namespace {
 
@@ -42,18 +40,9 @@ constexpr int kBlock = 48;         // timed runs per block
 constexpr int kNear = 64, kFar = 192;
 constexpr uint32_t kHostileTemplate = 2, kPlayerTemplate = 3;
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench_fixture::median;
 
-template <class F>
-double timed_ms(F&& f) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
+using bench_fixture::timed_ms;
 
 using bench_fixture::load_average;
 

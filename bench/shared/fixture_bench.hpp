@@ -1,9 +1,12 @@
 // What the benchmarks over the fixture installation share: the installation, written once per
-// process, the world viewer booted over it, and the machine's load to report beside the figures.
+// process, the world viewer booted over it, the timing of samples and their median, and the
+// machine's load to report beside the figures.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -52,6 +55,26 @@ inline std::vector<std::pair<std::string, std::string>> viewer_vars(const std::f
 // The world viewer booted into `app` as the benchmarks' build.
 inline void boot_viewer(engine::App& app) {
     quarnel_world::worldview::boot(app, {"0.0.1", "bench", "bench", "bench", "", "bench", "", false});
+}
+
+// The median of the samples; 0 for none.
+inline double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The milliseconds `f` takes.
+template <class F>
+double timed_ms(F&& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The milliseconds one frame of `app` takes.
+inline double timed_update(engine::App& app) {
+    return timed_ms([&] { app.update(); });
 }
 
 // The one-minute load average.

@@ -72,7 +72,6 @@ struct BridgeMemo {
     std::optional<bool> last_connected;  // none: nothing announced yet
     bool map_sent = false;
     uint32_t map_id = 0;
-    uint64_t zone_tick = 0;  // change tick of the zone last announced
     bool zone_sent = false;
     double next_frame_at = 0.0;  // engine clock seconds
     uint64_t seq = 0;            // frames published

@@ -35,7 +35,8 @@ void release_one(BindingsState& state, UiScript* host, const std::string& name) 
 
 // Every synthetic hold, the last pressed first.
 void release_every_hold(BindingsState& state, UiScript* host) {
-    while (!state.synth_held.empty()) release_one(state, host, std::string(state.synth_held.back()));
+    if (host) bindings::synth_release_all(state, *host);
+    else state.synth_held.clear();
 }
 
 void clear_request(BindingsState& state, BridgeInput& input, UiScript* host, BridgeOutbox& outbox) {

@@ -34,11 +34,6 @@ void switch_chat_collection(ui_chat::frames::ChatWindows& chat, bool on) {
     if (!on) chat.captured.clear();
 }
 
-template <class R>
-void insert_if_absent(engine::App& app, R value) {
-    if (!app.world().res<R>()) app.insert_resource(std::move(value));
-}
-
 }  // namespace
 
 void take_page(Page& page, BridgeInput& input, BridgeMemo& memo, ui_chat::frames::ChatWindows* chat) {
@@ -84,10 +79,7 @@ void WebBridgePlugin::build(engine::App& app) {
         engine::log::info("webbridge: off for this session (bridge=0)");
         return;
     }
-    insert_if_absent(app, BridgeConfig{});
-    insert_if_absent(app, BridgeInput{});
-    insert_if_absent(app, BridgeOutbox{});
-    insert_if_absent(app, BridgeMemo{});
+    app.init_resource<BridgeConfig>().init_resource<BridgeInput>().init_resource<BridgeOutbox>().init_resource<BridgeMemo>();
     if (!app.world().res<sink::WakeHook>()) app.world().insert_non_send_resource(sink::WakeHook{});
 
     app.configure_sets(engine::Update, std::move(engine::sets({BridgeIn}).after(Net).before(UiInput)));

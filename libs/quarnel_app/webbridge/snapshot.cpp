@@ -14,19 +14,16 @@
 #include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/session_world.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/player/stream.hpp"
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/ui_unit/snapshot.hpp"
+#include "quarnel_assets/coords.hpp"
 #include "quarnel_ui/script/unit/state.hpp"
 
 namespace quarnel_app::webbridge::snapshot {
 
 namespace snapshot_parts {
 namespace {
-
-// The served game's movement flags the records read.
-constexpr uint32_t kMoveForward = 0x1, kMoveBackward = 0x2, kStrafeLeft = 0x4, kStrafeRight = 0x8;
-constexpr uint32_t kFalling = 0x2000;
-constexpr uint32_t kSwimming = 0x200000;
 
 PlainValue text_or_null(const std::optional<std::string>& text) {
     return text ? PlainValue(*text) : PlainValue();
@@ -63,7 +60,8 @@ std::string_view kind_name(EntityKind kind) {
 }
 
 PlainValue::List served_position(const glm::vec3& p) {
-    return PlainValue::List{PlainValue(-double(p.z)), PlainValue(-double(p.x)), PlainValue(double(p.y))};
+    const auto g = quarnel_assets::coords::engine_to_game(p);
+    return PlainValue::List{PlainValue(double(g[0])), PlainValue(double(g[1])), PlainValue(double(g[2]))};
 }
 
 PlainValue::Map unit_fields(uint64_t guid, EntityKind kind, const quarnel_ui::script::unit::UnitState& view,
@@ -93,9 +91,10 @@ PlainValue::Map unit_fields(uint64_t guid, EntityKind kind, const quarnel_ui::sc
     m.emplace_back("race", text_or_null(view.race));
     m.emplace_back("targetGuid", guid_or_null(target));
     m.emplace_back("moveFlags", double(flags));
-    m.emplace_back("moving", (flags & (kMoveForward | kMoveBackward | kStrafeLeft | kStrafeRight)) != 0);
-    m.emplace_back("swimming", (flags & kSwimming) != 0);
-    m.emplace_back("falling", (flags & kFalling) != 0);
+    namespace mf = player::move_flags;
+    m.emplace_back("moving", (flags & (mf::Forward | mf::Backward | mf::StrafeLeft | mf::StrafeRight)) != 0);
+    m.emplace_back("swimming", (flags & mf::Swimming) != 0);
+    m.emplace_back("falling", (flags & mf::Falling) != 0);
     m.emplace_back("speed", movement ? double(movement->speed) : 0.0);
     m.emplace_back("standState", movement ? double(movement->stand_state) : 0.0);
     m.emplace_back("stealthed", movement ? movement->stealthed : false);

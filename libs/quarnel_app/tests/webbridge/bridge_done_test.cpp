@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <optional>
@@ -29,6 +28,7 @@
 #include "engine/core/error.hpp"
 #include "quarnel_app/tests/addon_client.hpp"
 #include "quarnel_app/tests/road_world.hpp"
+#include "quarnel_app/tests/temp_dir.hpp"
 #include "quarnel_app/webbridge/bridge.hpp"
 #include "quarnel_app/webbridge/plugin.hpp"
 #include "quarnel_assets/trace.hpp"
@@ -94,10 +94,8 @@ struct WalkWorld {
 
 // The trace file's lines of the "bridge" channel, without their time stamps.
 std::vector<std::string> bridge_lines(const fs::path& trace) {
-    std::ifstream in(trace);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::vector<std::string> out;
-    for (const std::string& line : scene::lines_of(text)) {
+    for (const std::string& line : scene::lines_of(quarnel_app_test::slurp(trace))) {
         const size_t at = line.find(" bridge ");
         if (at != std::string::npos) out.push_back(line.substr(at + 8));
     }

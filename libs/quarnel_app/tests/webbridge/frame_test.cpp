@@ -19,6 +19,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/area/zone_events.hpp"
 #include "quarnel_app/tests/named_systems.hpp"
+#include "quarnel_app/tests/webbridge/plain_values.hpp"
 #include "quarnel_app/ui_chat/event.hpp"
 #include "quarnel_app/ui_chat/frames.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
@@ -29,6 +30,7 @@ namespace quarnel_app::webbridge {
 namespace {
 
 using char_select::ClientState;
+using namespace test_values;
 using quarnel_world::terrain::CurrentMap;
 using quarnel_world::terrain::MapChange;
 
@@ -42,27 +44,6 @@ void capture_frame(BridgeReadout readout, engine::Res<BridgeConfig> config, engi
     captured->outputs.push_back(collect_frame(readout, *config, memo, outbox, host, chat, zone, map_changes));
 }
 
-const PlainValue& at(const PlainValue& v, std::string_view key) {
-    if (const auto* m = std::get_if<PlainValue::Map>(&v.value)) {
-        for (const auto& [k, value] : *m)
-            if (k == key) return value;
-    }
-    static const PlainValue missing("<missing>");
-    ADD_FAILURE() << "no key " << key;
-    return missing;
-}
-const PlainValue::List& list(const PlainValue& v) { return std::get<PlainValue::List>(v.value); }
-std::vector<std::string> keys_of(const PlainValue& v) {
-    std::vector<std::string> keys;
-    for (const auto& [k, _] : std::get<PlainValue::Map>(v.value)) keys.push_back(k);
-    return keys;
-}
-PlainValue num(double n) { return PlainValue(n); }
-net::NetEntity body(net::EntityKind kind) {
-    net::NetEntity e;
-    e.kind = kind;
-    return e;
-}
 EventFilter filter(EventFilter::Kind kind, std::set<std::string> names = {}) {
     EventFilter f;
     f.kind = kind;

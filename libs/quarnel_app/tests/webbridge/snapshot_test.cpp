@@ -20,6 +20,7 @@
 #include "quarnel_app/net/session_world.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/target/relations.hpp"
+#include "quarnel_app/tests/webbridge/plain_values.hpp"
 #include "quarnel_app/webbridge/snapshot.hpp"
 #include "quarnel_ui/script/unit/state.hpp"
 
@@ -27,29 +28,11 @@ namespace quarnel_app::webbridge::snapshot {
 namespace {
 
 using nearby::Candidate;
+using namespace webbridge::test_values;
 using nearby::Pick;
 using quarnel_protocol::events::EntityKind;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-std::vector<std::string> keys_of(const PlainValue& v) {
-    std::vector<std::string> keys;
-    for (const auto& [k, _] : std::get<PlainValue::Map>(v.value)) keys.push_back(k);
-    return keys;
-}
-const PlainValue& at(const PlainValue& v, std::string_view key) {
-    for (const auto& [k, value] : std::get<PlainValue::Map>(v.value))
-        if (k == key) return value;
-    static const PlainValue missing("<missing>");
-    ADD_FAILURE() << "no key " << key;
-    return missing;
-}
-PlainValue num(double n) { return PlainValue(n); }
-net::NetEntity body(EntityKind kind, std::optional<uint32_t> display = std::nullopt) {
-    net::NetEntity e;
-    e.kind = kind;
-    e.display = display;
-    return e;
-}
 
 TEST(BridgeNearby, ChoosesTheNearestWithinRadiusAndLimitAndFindsTheSelectionAnywhere) {
     const glm::vec3 origin{0.0f};
