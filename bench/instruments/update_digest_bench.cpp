@@ -1,6 +1,6 @@
 // The self-update's archive test: SHA-256 of a 64 MiB file read into memory, beside the system's
 // sha256sum over the same file in the same run (wall time, since sha256sum runs as a child process).
-// Report: the first benchmark's time as a ratio to the second's.
+// Report: OurDigestOfTheFile as a ratio to Sha256sumOfTheFile; OurDigestInMemory times the digest alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

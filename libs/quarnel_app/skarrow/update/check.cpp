@@ -6,7 +6,6 @@
 #include <pthread.h>
 
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <system_error>
 #include <thread>
@@ -26,33 +25,10 @@ namespace quarnel_app::skarrow::update {
 
 namespace {
 
-constexpr uint64_t UPDATE_FILE_LIMIT = 65536;
 // The downloader's own exit status for a transfer over --max-filesize. A body whose size the server
 // never announced passes the downloader whatever its length, so fetch measures the file itself and
 // reports that case the same way.
 constexpr int32_t FILE_TOO_LARGE = 63;
-
-// The whole file in one sized read (fetch has already bounded its size).
-std::optional<std::vector<uint8_t>> read_bytes(const Path& path) {
-    std::error_code ec;
-    const uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (static_cast<uintmax_t>(in.gcount()) != size) return std::nullopt;
-    return bytes;
-}
-
-// The file as UTF-8 text; none when it cannot be read or is not valid UTF-8.
-std::optional<std::string> read_text(const Path& path) {
-    auto bytes = read_bytes(path);
-    if (!bytes) return std::nullopt;
-    std::string text(bytes->begin(), bytes->end());
-    if (!engine::utf8::valid(text)) return std::nullopt;
-    return text;
-}
 
 }  // namespace
 
@@ -66,10 +42,8 @@ std::optional<Artifact> newer_artifact(const Update& update, std::string_view id
     if (!offered) return std::nullopt;
     // Equal keys pass: the commits differ, so it is another build of the same version.
     if (*offered < *running) return std::nullopt;
-    for (const Artifact& a : update.artifacts) {
-        if (a.platform == platform && a.kind == "zip") return a;
-    }
-    return std::nullopt;
+    const Artifact* zip = zip_artifact(update, platform);
+    return zip ? std::optional(*zip) : std::nullopt;
 }
 
 std::expected<void, FetchError> fetch(std::string_view url, const Path& destination, uint64_t limit, const Tools& tools) {
@@ -99,6 +73,18 @@ std::expected<void, FetchError> fetch(std::string_view url, const Path& destinat
     return {};
 }
 
+std::optional<std::string> read_update_text(const Path& path) {
+    // The size first, so a file grown past the limit is never read in.
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > UPDATE_FILE_LIMIT) return std::nullopt;
+    const auto bytes = local_state::read(path);
+    if (!bytes || bytes->size() > UPDATE_FILE_LIMIT) return std::nullopt;
+    std::string text(bytes->begin(), bytes->end());
+    if (!engine::utf8::valid(text)) return std::nullopt;
+    return text;
+}
+
 bool intact(std::span<const uint8_t> bytes, const Artifact& artifact) {
     // The digest text is compared exactly: the file names it in lowercase or it does not match.
     return bytes.size() == artifact.size && sha256_hex(bytes) == artifact.digest;
@@ -108,10 +94,10 @@ Progress check(std::string_view url, std::string_view running_version, std::stri
                std::string_view identifier, std::string_view platform, const Path& home, const PublicKey& key,
                const Tools& tools) {
     if (url.empty()) return Off{};
-    const Path file = home / "updates" / "tovrin-update.txt";
+    const Path file = home / "updates" / UPDATE_FILE;
     if (auto fetched = fetch(url, file, UPDATE_FILE_LIMIT, tools); !fetched)
         return Note{fmt::format("the update file did not come down: {}", printed(fetched.error()))};
-    const auto text = read_text(file);
+    const auto text = read_update_text(file);
     if (!text) return Note{"the update file did not read"};
     const auto update = verify_and_parse(*text, key);
     if (!update) return Note{fmt::format("the update file was refused: {}", printed(update.error()))};
@@ -119,13 +105,13 @@ Progress check(std::string_view url, std::string_view running_version, std::stri
     if (!artifact) return Note{"no newer build"};
     const auto staging = staging_dir(home, update->version);
     if (!staging) return Note{printed(FetchError::name())};
-    const Path archive = *staging / "artifact.zip";
+    const Path archive = *staging / ARCHIVE;
     // One byte over the announced size lets a longer archive fail the size test rather than pass
     // unnoticed; the largest size saturates instead of wrapping to no limit.
     const uint64_t limit = artifact->size == std::numeric_limits<uint64_t>::max() ? artifact->size : artifact->size + 1;
     if (auto fetched = fetch(artifact->url, archive, limit, tools); !fetched)
         return Note{fmt::format("the artifact did not come down: {}", printed(fetched.error()))};
-    const auto bytes = read_bytes(archive);
+    const auto bytes = local_state::read(archive);
     if (!bytes) return Note{"the artifact did not read"};
     if (!intact(*bytes, *artifact)) {
         std::error_code ec;
@@ -185,7 +171,7 @@ void poll_line(engine::Option<engine::ResMut<UpdateLine>> line) {
     UpdateLine& state = (*line).edit();
     for (Progress& report : reports) {
         if (const auto* ready = std::get_if<Install>(&report))
-            fmt::print(stderr, "update: {} is ready — it installs when you quit.\n", ready->version);
+            print_line(ready_text(ready->version));
         state.state = std::move(report);
     }
 }

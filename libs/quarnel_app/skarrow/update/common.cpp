@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -26,12 +27,26 @@ std::string printed(const FetchError& error) {
         case FetchError::Kind::Status: return fmt::format("Status({})", error.status);
         case FetchError::Kind::Io: break;
     }
-    std::string quoted;
-    for (char c : error.text) {
-        if (c == '"' || c == '\\') quoted.push_back('\\');
-        quoted.push_back(c);
+    return fmt::format("Io({})", quoted_text(error.text));
+}
+
+std::string quoted_text(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out.push_back('\\');
+        out.push_back(c);
     }
-    return fmt::format("Io(\"{}\")", quoted);
+    out.push_back('"');
+    return out;
+}
+
+std::string ready_text(std::string_view version) {
+    return fmt::format("{} is ready \u2014 it installs when you quit.", version);
+}
+
+void print_line(std::string_view text) {
+    std::fputs(fmt::format("update: {}\n", text).c_str(), stderr);
+    std::fflush(stderr);
 }
 
 std::expected<int32_t, FetchError> run_tool(const Path& program, const std::vector<std::string>& args) {

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -41,6 +42,13 @@ struct FetchError {
 
 // Channel, Name, Status(3), Io("No such file or directory").
 std::string printed(const FetchError& error);
+// The text in double quotes, a quote or a backslash in it escaped with a backslash.
+std::string quoted_text(std::string_view text);
+
+// "<version> is ready — it installs when you quit."
+std::string ready_text(std::string_view version);
+// "update: <text>" as a line of its own on standard error.
+void print_line(std::string_view text);
 
 // The outside programs, at their fixed paths unless a test replaces them.
 struct Tools {
@@ -57,6 +65,11 @@ extern const PublicKey BUILT_IN_KEY;
 inline constexpr std::string_view APP_IDENTIFIER = "org.quarnel.kelvane";
 // The platform word of this build.
 inline constexpr std::string_view PLATFORM = "windows";
+// The update file's name in <home>/updates and the most of it that is ever read; the archive's name
+// in a staging folder.
+inline constexpr std::string_view UPDATE_FILE = "tovrin-update.txt";
+inline constexpr uint64_t UPDATE_FILE_LIMIT = 65536;
+inline constexpr std::string_view ARCHIVE = "artifact.zip";
 
 // Optional world resource: what startup and on_exit use in place of the fixed tools, the built-in
 // key and the running program's own path (/proc/self/exe). Absent: the defaults.

@@ -54,16 +54,6 @@ std::optional<T> unsigned_number(std::string_view text) {
     return value;
 }
 
-std::string quoted_text(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out.push_back('\\');
-        out.push_back(c);
-    }
-    out.push_back('"');
-    return out;
-}
-
 Refused untrusted(Trust why) { return {Refused::Kind::Untrusted, why, 0, {}}; }
 Refused short_row(std::string_view key) { return {Refused::Kind::ShortRow, Trust::Unsigned, 0, std::string(key)}; }
 Refused field(std::string_view what) { return {Refused::Kind::Field, Trust::Unsigned, 0, std::string(what)}; }
@@ -181,6 +171,12 @@ std::expected<Update, Refused> verify_and_parse(std::string_view text, const Pub
     update.version = std::move(*version);
     update.commit = std::move(*commit);
     return update;
+}
+
+const Artifact* zip_artifact(const Update& update, std::string_view platform) {
+    for (const Artifact& a : update.artifacts)
+        if (a.platform == platform && a.kind == "zip") return &a;
+    return nullptr;
 }
 
 std::optional<std::vector<uint64_t>> version_key(std::string_view version) {

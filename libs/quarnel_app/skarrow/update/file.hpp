@@ -54,6 +54,9 @@ bool signature_verifies(std::span<const uint8_t> body, std::span<const uint8_t, 
 // Checks the signature line against `key` (strict Ed25519), then reads the signed body.
 std::expected<Update, Refused> verify_and_parse(std::string_view text, const PublicKey& key);
 
+// The archive an update offers `platform`: its first "zip" row for it.
+const Artifact* zip_artifact(const Update& update, std::string_view platform);
+
 // 1.2 → [1, 2, 1]; 1.2-rc1 → [1, 2, 0]; none for anything that is not such a version.
 std::optional<std::vector<uint64_t>> version_key(std::string_view version);
 

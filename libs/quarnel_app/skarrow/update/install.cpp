@@ -14,6 +14,7 @@
 #include "engine/core/utf8.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/local_state.hpp"
+#include "quarnel_app/skarrow/update/check.hpp"
 #include "quarnel_app/skarrow/update/file.hpp"
 
 namespace quarnel_app::skarrow::update {
@@ -24,22 +25,10 @@ namespace fs = std::filesystem;
 namespace {
 namespace install_steps {
 
-constexpr std::string_view kUpdateFile = "tovrin-update.txt";
-constexpr uint64_t kUpdateFileLimit = 65536;
-constexpr std::string_view kArchive = "artifact.zip";
 constexpr std::string_view kRecord = "launched";
 constexpr std::string_view kBundleSuffix = ".app";
 
 FetchError io_error(const std::error_code& ec) { return FetchError::io(ec.message()); }
-
-std::string ready_text(std::string_view version) {
-    return fmt::format("{} is ready \u2014 it installs when you quit.", version);
-}
-
-void print_line(const std::string& text) {
-    std::fputs(fmt::format("update: {}\n", text).c_str(), stderr);
-    std::fflush(stderr);
-}
 
 // Whether anything (a folder, a file, a dangling link) sits at `path`.
 bool occupied(const Path& path) {
@@ -55,40 +44,29 @@ std::string trimmed(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-// The archive row the check took: the first one for this platform in "zip" form.
-const Artifact* chosen_artifact(const Update& update) {
-    for (const auto& a : update.artifacts)
-        if (a.platform == PLATFORM && a.kind == "zip") return &a;
-    return nullptr;
-}
-
 // The staging folder is writable by the user and hours may pass between the check and the exit, so
 // the archive is held against the signed update file once more right before it is unpacked.
 std::expected<void, std::string> still_intact(const Install& ready, const Path& home, const PublicKey& key) {
-    // The file came down under the check's 64 KiB limit; one grown since is not read in.
-    const Path update_file = home / "updates" / kUpdateFile;
-    std::error_code ec;
-    const auto file_size = fs::file_size(update_file, ec);
-    if (ec || file_size > kUpdateFileLimit) return std::unexpected(std::string("the update file did not read"));
-    const auto file = local_state::read(update_file);
-    if (!file) return std::unexpected(std::string("the update file did not read"));
-    const std::string_view text(reinterpret_cast<const char*>(file->data()), file->size());
-    if (!engine::utf8::valid(text)) return std::unexpected(std::string("the update file did not read"));
-    const auto update = verify_and_parse(text, key);
+    // The file came down under the check's limit; one grown since is not read in.
+    const auto text = read_update_text(home / "updates" / UPDATE_FILE);
+    if (!text) return std::unexpected(std::string("the update file did not read"));
+    const auto update = verify_and_parse(*text, key);
     if (!update) return std::unexpected(fmt::format("the update file was refused: {}", printed(update.error())));
-    const Artifact* artifact = chosen_artifact(*update);
+    // The archive row the check took.
+    const Artifact* artifact = zip_artifact(*update, PLATFORM);
     if (update->version != ready.version || update->commit != ready.commit || update->bundle != APP_IDENTIFIER ||
         !artifact)
         return std::unexpected(std::string("the update file names another build"));
 
     const std::string mismatch = "the artifact is not what the file named";
     // The size first, so a file swapped for a huge one is never read in.
+    std::error_code ec;
     const auto size = fs::file_size(ready.archive, ec);
     if (ec) return std::unexpected(std::string("the artifact did not read"));
     if (size != artifact->size) return std::unexpected(mismatch);
     const auto bytes = local_state::read(ready.archive);
     if (!bytes) return std::unexpected(std::string("the artifact did not read"));
-    if (bytes->size() != artifact->size || sha256_hex(*bytes) != artifact->digest) return std::unexpected(mismatch);
+    if (!intact(*bytes, *artifact)) return std::unexpected(mismatch);
     return {};
 }
 
@@ -99,7 +77,7 @@ std::expected<void, FetchError> clear_staging(const Path& staging) {
     std::vector<Path> stale;
     for (fs::directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec)) {
         const auto name = it->path().filename();
-        if (name != kArchive && name != kRecord) stale.push_back(it->path());
+        if (name != ARCHIVE && name != kRecord) stale.push_back(it->path());
     }
     if (ec) return std::unexpected(io_error(ec));
     for (const auto& path : stale) {

@@ -4,13 +4,12 @@
 // signature checker with a chosen exit status) that log their arguments.
 #pragma once
 
-#include <sodium.h>
 #include <sys/stat.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include <fmt/format.h>
 
 #include "quarnel_app/skarrow/update/common.hpp"
+#include "quarnel_app/skarrow/update/file.hpp"
 #include "quarnel_app/tests/skarrow/update/signed_file.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
 
@@ -26,11 +26,8 @@ namespace update_fixture {
 namespace fs = std::filesystem;
 
 inline std::string sha256_of(const std::string& bytes) {
-    std::array<uint8_t, crypto_hash_sha256_BYTES> out{};
-    crypto_hash_sha256(out.data(), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    std::string hex;
-    for (uint8_t b : out) hex += fmt::format("{:02x}", b);
-    return hex;
+    return quarnel_app::skarrow::update::sha256_hex(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
 // The update file, signed with the tests' key, naming one windows zip archive of these bytes.
@@ -44,9 +41,11 @@ inline std::string signed_update(const std::string& version, const std::string& 
 inline void write_file(const fs::path& path, const std::string& bytes) { quarnel_app_test::spit(path, bytes); }
 inline std::string read_file(const fs::path& path) { return quarnel_app_test::slurp(path); }
 
-inline void write_script(const fs::path& path, const std::string& body) {
+// A shell script at `path` that its owner may run; returns the path.
+inline fs::path write_script(const fs::path& path, const std::string& body) {
     write_file(path, "#!/bin/sh\n" + body);
     ::chmod(path.c_str(), 0755);
+    return path;
 }
 
 // A bundle folder "<parent>/<name>" whose program file holds `mark`; returns the program's path.

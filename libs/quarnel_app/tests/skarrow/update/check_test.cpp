@@ -17,6 +17,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/skarrow/update/file.hpp"
+#include "quarnel_app/tests/skarrow/update/bundle_fixture.hpp"
 #include "quarnel_app/tests/skarrow/update/https_server.hpp"
 #include "quarnel_app/tests/skarrow/update/signed_file.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
@@ -31,6 +32,7 @@ using quarnel_app_test::TempDir;
 using quarnel_app_test::https::Framing;
 using quarnel_app_test::https::Reply;
 using quarnel_app_test::https::Server;
+using update_fixture::write_script;
 
 std::span<const uint8_t> bytes_of(std::string_view s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
@@ -62,19 +64,11 @@ UpdateSetup setup_with(Tools tools, const PublicKey& key = BUILT_IN_KEY, std::op
 // A key pair that is not the one the check is given.
 const update_test::TestKey& other_key() {
     static const update_test::TestKey key = [] {
-        update_test::TestKey k;
         std::array<uint8_t, crypto_sign_SEEDBYTES> seed{};
         seed.fill(0x77);
-        crypto_sign_seed_keypair(k.pub.data(), k.secret.data(), seed.data());
-        return k;
+        return update_test::key_from_seed(seed);
     }();
     return key;
-}
-
-Path write_script(const Path& path, const std::string& body) {
-    spit(path, "#!/bin/sh\n" + body);
-    fs::permissions(path, fs::perms::owner_all);
-    return path;
 }
 
 // A stand-in downloader: writes its arguments one per line to `args`, "partial" into the --output

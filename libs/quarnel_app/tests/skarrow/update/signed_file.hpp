@@ -18,14 +18,19 @@ struct TestKey {
     std::array<uint8_t, crypto_sign_SECRETKEYBYTES> secret{};
 };
 
+// The key pair grown from `seed`.
+inline TestKey key_from_seed(const std::array<uint8_t, crypto_sign_SEEDBYTES>& seed) {
+    [[maybe_unused]] const int ready = sodium_init();
+    TestKey k;
+    crypto_sign_seed_keypair(k.pub.data(), k.secret.data(), seed.data());
+    return k;
+}
+
 inline const TestKey& test_key() {
     static const TestKey key = [] {
-        [[maybe_unused]] const int ready = sodium_init();
-        TestKey k;
         std::array<uint8_t, crypto_sign_SEEDBYTES> seed{};
         for (size_t i = 0; i < seed.size(); ++i) seed[i] = static_cast<uint8_t>(0x51 + 3 * i);
-        crypto_sign_seed_keypair(k.pub.data(), k.secret.data(), seed.data());
-        return k;
+        return key_from_seed(seed);
     }();
     return key;
 }
