@@ -1,4 +1,4 @@
-// The self-update's archive test: SHA-256 of a 64 MiB file read into memory, beside the system's
+// The self-update's archive test: SHA-256 of a 64 MiB file read in pieces, beside the system's
 // sha256sum over the same file in the same run (wall time, since sha256sum runs as a child process).
 // Report: OurDigestOfTheFile as a ratio to Sha256sumOfTheFile; OurDigestInMemory times the digest alone.
 #include <benchmark/benchmark.h>
@@ -36,12 +36,7 @@ const std::filesystem::path& archive() {
 
 void OurDigestOfTheFile(benchmark::State& state) {
     const auto& path = archive();
-    for (auto _ : state) {
-        std::ifstream in(path, std::ios::binary);
-        std::vector<uint8_t> bytes(std::filesystem::file_size(path));
-        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        benchmark::DoNotOptimize(update::sha256_hex(bytes));
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(update::sha256_of_file(path));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
 }
 BENCHMARK(OurDigestOfTheFile)->Unit(benchmark::kMillisecond)->UseRealTime();

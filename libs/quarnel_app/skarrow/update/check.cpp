@@ -86,8 +86,12 @@ std::optional<std::string> read_update_text(const Path& path) {
 }
 
 bool intact(std::span<const uint8_t> bytes, const Artifact& artifact) {
+    return bytes.size() == artifact.size && intact(FileDigest{bytes.size(), sha256_hex(bytes)}, artifact);
+}
+
+bool intact(const FileDigest& file, const Artifact& artifact) {
     // The digest text is compared exactly: the file names it in lowercase or it does not match.
-    return bytes.size() == artifact.size && sha256_hex(bytes) == artifact.digest;
+    return file.size == artifact.size && file.hex == artifact.digest;
 }
 
 Progress check(std::string_view url, std::string_view running_version, std::string_view running_commit,
@@ -111,9 +115,9 @@ Progress check(std::string_view url, std::string_view running_version, std::stri
     const uint64_t limit = artifact->size == std::numeric_limits<uint64_t>::max() ? artifact->size : artifact->size + 1;
     if (auto fetched = fetch(artifact->url, archive, limit, tools); !fetched)
         return Note{fmt::format("the artifact did not come down: {}", printed(fetched.error()))};
-    const auto bytes = local_state::read(archive);
-    if (!bytes) return Note{"the artifact did not read"};
-    if (!intact(*bytes, *artifact)) {
+    const auto digest = sha256_of_file(archive);
+    if (!digest) return Note{"the artifact did not read"};
+    if (!intact(*digest, *artifact)) {
         std::error_code ec;
         std::filesystem::remove(archive, ec);
         return Note{"the artifact is not what the file named"};

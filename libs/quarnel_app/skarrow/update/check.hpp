@@ -47,6 +47,7 @@ std::optional<std::string> read_update_text(const Path& path);
 
 // The size and digest test of a downloaded archive.
 bool intact(std::span<const uint8_t> bytes, const Artifact& artifact);
+bool intact(const FileDigest& file, const Artifact& artifact);
 
 // Per frame: takes the waiting reports into UpdateLine; a ready one is announced on stderr.
 void poll_line(engine::Option<engine::ResMut<UpdateLine>> line);

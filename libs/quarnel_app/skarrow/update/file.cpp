@@ -4,6 +4,8 @@
 
 #include <array>
 #include <charconv>
+#include <cstdio>
+#include <memory>
 #include <mutex>
 
 #include <fmt/format.h>
@@ -217,10 +219,9 @@ std::optional<Path> staging_dir(const Path& home, std::string_view version) {
     return home / "updates" / std::string(version);
 }
 
-std::string sha256_hex(std::span<const uint8_t> bytes) {
-    ensure_sodium();
-    std::array<uint8_t, crypto_hash_sha256_BYTES> digest{};
-    crypto_hash_sha256(digest.data(), bytes.data(), bytes.size());
+namespace {
+
+std::string lower_hex(const std::array<uint8_t, crypto_hash_sha256_BYTES>& digest) {
     std::string out;
     out.reserve(2 * digest.size());
     constexpr std::string_view kDigits = "0123456789abcdef";
@@ -228,6 +229,36 @@ std::string sha256_hex(std::span<const uint8_t> bytes) {
         out.push_back(kDigits[b >> 4]);
         out.push_back(kDigits[b & 15]);
     }
+    return out;
+}
+
+}  // namespace
+
+std::string sha256_hex(std::span<const uint8_t> bytes) {
+    ensure_sodium();
+    std::array<uint8_t, crypto_hash_sha256_BYTES> digest{};
+    crypto_hash_sha256(digest.data(), bytes.data(), bytes.size());
+    return lower_hex(digest);
+}
+
+std::optional<FileDigest> sha256_of_file(const Path& path) {
+    ensure_sodium();
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) return std::nullopt;
+    crypto_hash_sha256_state state;
+    crypto_hash_sha256_init(&state);
+    std::vector<uint8_t> piece(size_t{1} << 20);
+    FileDigest out;
+    for (;;) {
+        const size_t n = std::fread(piece.data(), 1, piece.size(), file.get());
+        crypto_hash_sha256_update(&state, piece.data(), n);
+        out.size += n;
+        if (n < piece.size()) break;
+    }
+    if (std::ferror(file.get())) return std::nullopt;
+    std::array<uint8_t, crypto_hash_sha256_BYTES> digest{};
+    crypto_hash_sha256_final(&state, digest.data());
+    out.hex = lower_hex(digest);
     return out;
 }
 

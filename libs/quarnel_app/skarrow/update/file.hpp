@@ -69,4 +69,13 @@ std::optional<Path> staging_dir(const Path& home, std::string_view version);
 // SHA-256 of the bytes as 64 lowercase hexadecimal digits.
 std::string sha256_hex(std::span<const uint8_t> bytes);
 
+// A file's size and SHA-256 (as sha256_hex writes it), read in pieces so that a large archive is
+// never held whole.
+struct FileDigest {
+    uint64_t size = 0;
+    std::string hex;
+};
+// None when the file cannot be read.
+std::optional<FileDigest> sha256_of_file(const Path& path);
+
 }  // namespace quarnel_app::skarrow::update

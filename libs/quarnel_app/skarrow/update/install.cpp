@@ -59,14 +59,14 @@ std::expected<void, std::string> still_intact(const Install& ready, const Path& 
         return std::unexpected(std::string("the update file names another build"));
 
     const std::string mismatch = "the artifact is not what the file named";
-    // The size first, so a file swapped for a huge one is never read in.
+    // The size first, so a file swapped for a huge one is never hashed.
     std::error_code ec;
     const auto size = fs::file_size(ready.archive, ec);
     if (ec) return std::unexpected(std::string("the artifact did not read"));
     if (size != artifact->size) return std::unexpected(mismatch);
-    const auto bytes = local_state::read(ready.archive);
-    if (!bytes) return std::unexpected(std::string("the artifact did not read"));
-    if (!intact(*bytes, *artifact)) return std::unexpected(mismatch);
+    const auto digest = sha256_of_file(ready.archive);
+    if (!digest) return std::unexpected(std::string("the artifact did not read"));
+    if (!intact(*digest, *artifact)) return std::unexpected(mismatch);
     return {};
 }
 

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "quarnel_app/tests/temp_dir.hpp"
 #include "signed_file.hpp"
 
 namespace quarnel_app::skarrow::update {
@@ -177,6 +180,24 @@ TEST(UpdateFile, Sha256InLowercaseHex) {
     EXPECT_EQ(sha256_hex({reinterpret_cast<const uint8_t*>(abc.data()), abc.size()}),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(sha256_hex({}), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+// A file is digested in pieces: sizes on either side of a piece give the digest of its bytes.
+TEST(UpdateFile, Sha256OfAFileReadInPieces) {
+    const quarnel_app_test::TempDir dir;
+    for (const size_t size : {size_t{0}, size_t{3}, (size_t{1} << 20) - 1, size_t{1} << 20, (size_t{1} << 20) + 1,
+                              (size_t{3} << 20) + 5}) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i) bytes[i] = char(i * 131 + i / 7);
+        const Path path = dir.path() / fmt::format("f{}", size);
+        quarnel_app_test::spit(path, bytes);
+        const auto digest = sha256_of_file(path);
+        ASSERT_TRUE(digest) << size;
+        EXPECT_EQ(digest->size, size);
+        EXPECT_EQ(digest->hex, sha256_hex({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()})) << size;
+    }
+    EXPECT_FALSE(sha256_of_file(dir.path() / "absent"));
+    EXPECT_FALSE(sha256_of_file(dir.path())) << "a folder is no file";
 }
 
 }  // namespace
