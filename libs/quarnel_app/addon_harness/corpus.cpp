@@ -30,11 +30,6 @@ std::string_view as_text(const std::vector<uint8_t>& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-quarnel_ui::toc::Toc parse_manifest(const Path& manifest) {
-    const auto bytes = local_state::read(manifest);  // a read failure parses as empty text
-    return quarnel_ui::toc::Toc::parse(bytes ? quarnel_ui::source::decode(as_text(*bytes)) : std::string());
-}
-
 // Every `file="..."` reference of a text, in text order; an opening quote without its closing one
 // is passed over and the scan goes on after it.
 Texts file_references(std::string_view text) {
@@ -79,7 +74,7 @@ Corpus corpus(const Path& folder) {
     for (const std::string& name : names) {
         const auto manifest = manifest_path(folder, name);
         if (!manifest) continue;  // vanished since the listing
-        out.infos.push_back(ui_script::addons::info_from_toc(name, corpus_detail::parse_manifest(*manifest)));
+        out.infos.push_back(ui_script::addons::info_from_toc(name, parsed_manifest(*manifest)));
     }
     out.names = std::move(names);
     return out;
@@ -95,6 +90,16 @@ std::optional<Path> manifest_path(const Path& folder, std::string_view name) {
         if (quarnel_bytes::ascii_iequals(file, expected)) return it->path();
     }
     return std::nullopt;
+}
+
+std::optional<quarnel_ui::toc::Toc> read_manifest(const Path& manifest) {
+    const auto bytes = local_state::read(manifest);
+    if (!bytes) return std::nullopt;
+    return quarnel_ui::toc::Toc::parse(quarnel_ui::source::decode(corpus_detail::as_text(*bytes)));
+}
+
+quarnel_ui::toc::Toc parsed_manifest(const Path& manifest) {
+    return read_manifest(manifest).value_or(quarnel_ui::toc::Toc::parse(""));
 }
 
 Texts source_files(const Path& folder, std::string_view name, const Texts& manifest_files) {

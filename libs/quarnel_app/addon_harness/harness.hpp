@@ -4,7 +4,8 @@
 //
 // Files:
 //   harness.hpp    the shared records and every entry and helper operation
-//   corpus.cpp     corpus, manifest_path, source_files, read_text, is_lua, framexml_digest
+//   corpus.cpp     corpus, manifest_path, read_manifest, parsed_manifest, source_files, read_text,
+//                  is_lua, framexml_digest
 //   seat.cpp       seat_a_session, drive_session_start and the per-process caches (seat.hpp)
 //   load.cpp       load_addon_files, load_dependencies
 //   scan.cpp       strip_lua, is_ident, scan_source, local_widget_kinds, binder_names, methods_defined_by
@@ -59,6 +60,10 @@ struct Corpus {
 
 Corpus corpus(const Path& folder);
 std::optional<Path> manifest_path(const Path& folder, std::string_view name);
+// The parsed manifest at that path: none when the file cannot be read, or (parsed_manifest) an
+// empty manifest.
+std::optional<quarnel_ui::toc::Toc> read_manifest(const Path& manifest);
+quarnel_ui::toc::Toc parsed_manifest(const Path& manifest);
 // Interface paths ("Interface/AddOns/<name>/...") of every source file the manifest reaches.
 Texts source_files(const Path& folder, std::string_view name, const Texts& manifest_files);
 std::optional<std::string> read_text(const Path& folder, std::string_view path);

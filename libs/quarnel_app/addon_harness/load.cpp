@@ -5,7 +5,6 @@
 
 #include <system_error>
 
-#include "quarnel_app/local_state.hpp"
 #include "quarnel_app/ui_script/addons/addon.hpp"
 #include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/framexml.hpp"
@@ -152,12 +151,11 @@ void load_dependencies(UiScript& host, const Path& folder, const quarnel_ui::toc
         if (!on_disk) continue;
         const auto manifest = manifest_path(folder, *on_disk);
         if (!manifest) continue;
-        const auto bytes = local_state::read(*manifest);
-        if (!bytes) continue;
-        const auto dep_toc = quarnel_ui::toc::Toc::parse(quarnel_ui::source::decode(load_detail::as_text(*bytes)));
+        const auto dep_toc = read_manifest(*manifest);
+        if (!dep_toc) continue;
 
-        load_dependencies(host, folder, dep_toc, lower_names, visited, loaded);
-        FileLoad files = load_addon_files(host, folder, *on_disk, dep_toc);
+        load_dependencies(host, folder, *dep_toc, lower_names, visited, loaded);
+        FileLoad files = load_addon_files(host, folder, *on_disk, *dep_toc);
         host.mark_addon_loaded(candidate);
         host.fire_event("ADDON_LOADED", {quarnel_ui::script::types::ScriptValue(candidate)});
         loaded.push_back(LoadedDep{candidate, std::move(files)});

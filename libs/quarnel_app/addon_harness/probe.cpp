@@ -1,29 +1,13 @@
 // The scripted probe: one addon in a fresh seated host, then the caller's steps, one result line
-// each. Also the small manifest and name helpers the survey operations share.
+// each. Also the small name helper the survey operations share.
 #include "quarnel_app/addon_harness/probe.hpp"
-
-#include <fstream>
-#include <iterator>
 
 #include <fmt/format.h>
 
 #include "quarnel_app/ui_script/manifest/manifest.hpp"
 #include "quarnel_ui/script.hpp"
-#include "quarnel_ui/source.hpp"
 
 namespace quarnel_app::addon_harness {
-
-std::optional<quarnel_ui::toc::Toc> read_manifest(const Path& manifest) {
-    std::ifstream in(manifest, std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return quarnel_ui::toc::Toc::parse(quarnel_ui::source::decode(std::string_view(bytes)));
-}
-
-quarnel_ui::toc::Toc parsed_manifest(const Path& manifest) {
-    return read_manifest(manifest).value_or(quarnel_ui::toc::Toc::parse(""));
-}
 
 std::string lowered_ascii(std::string_view text) {
     std::string out(text);

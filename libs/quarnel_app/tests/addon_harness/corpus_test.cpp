@@ -62,6 +62,19 @@ TEST(AddonCorpus, AnUnreadableManifestKeepsTheAddonWithoutFiles) {
     EXPECT_TRUE(c.infos[0].files.empty());
 }
 
+// Every step that reads a manifest shares one reader: a folder of the manifest's name is no
+// manifest there either, and never an exception out of the read.
+TEST(AddonCorpus, AManifestThatIsAFolderReadsAsNoneEverywhere) {
+    CorpusDir dir;
+    dir.add("Foo", {{"Foo.toc/inside", "x"}});
+    const auto manifest = harness::manifest_path(dir.root(), "Foo");
+    ASSERT_TRUE(manifest);
+    EXPECT_FALSE(harness::read_manifest(*manifest));
+    EXPECT_TRUE(harness::parsed_manifest(*manifest).files().empty());
+    harness::MethodCache cache;
+    EXPECT_TRUE(harness::methods_defined_by(dir.root(), "Foo", cache).empty());
+}
+
 TEST(AddonCorpus, ManifestPathTakesTheFirstListedMatchIgnoringCase) {
     CorpusDir dir;
     dir.add("Foo", {{"Foo.toc", "a.lua\n"}, {"foo.TOC", "b.lua\n"}, {"Foo.toc.bak", ""}});
