@@ -129,14 +129,7 @@ std::optional<std::string> read_text(const Path& folder, std::string_view path) 
     return quarnel_ui::source::decode(corpus_detail::as_text(*bytes));
 }
 
-bool is_lua(std::string_view file_name) {
-    const size_t sep = file_name.find_last_of("/\\");
-    const std::string_view last = sep == std::string_view::npos ? file_name : file_name.substr(sep + 1);
-    const size_t dot = last.rfind('.');
-    if (dot == std::string_view::npos) return false;
-    const std::string_view ext = last.substr(dot + 1);
-    return ext.size() == 3 && quarnel_bytes::ascii_iequals(ext, "lua");
-}
+bool is_lua(std::string_view file_name) { return ui_script::addons::is_lua(file_name); }
 
 std::string framexml_digest() { return ui_script::load_log::framexml_digest(); }
 
