@@ -10,6 +10,7 @@
 
 #include "quarnel_app/addon_harness/scan_text.hpp"
 #include "quarnel_app/ui_script/manifest/manifest.hpp"
+#include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::addon_harness {
@@ -316,10 +317,7 @@ Texts missing_templates(UiScript& host, const Path& folder, const Texts& files) 
 Texts missing_inherits(UiScript& host, const Path& folder, const Texts& files) {
     NameSet missing;
     for (const std::string& path : files) {
-        std::string lower = path;
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
-        if (!lower.ends_with(".xml")) continue;
+        if (!quarnel_bytes::ascii_lower(path).ends_with(".xml")) continue;
         const auto text = read_text(folder, path);
         if (!text) continue;
         for (std::string& value : report_rules::inherits_values(*text))

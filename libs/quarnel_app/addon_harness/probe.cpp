@@ -1,20 +1,14 @@
 // The scripted probe: one addon in a fresh seated host, then the caller's steps, one result line
-// each. Also the small name helper the survey operations share.
+// each.
 #include "quarnel_app/addon_harness/probe.hpp"
 
 #include <fmt/format.h>
 
 #include "quarnel_app/ui_script/manifest/manifest.hpp"
+#include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::addon_harness {
-
-std::string lowered_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
-}
 
 namespace probe {
 
@@ -79,7 +73,7 @@ std::optional<ProbeReport> probe(const Path& folder, std::string_view name, cons
 
     // The addon itself counts as visited, so that a dependency cycle back to it does not run its
     // files a second time as its own dependency.
-    NameSet visited{lowered_ascii(name)};
+    NameSet visited{quarnel_bytes::ascii_lower(name)};
     std::vector<LoadedDep> loaded;
     load_dependencies(host, folder, toc, addons.lower_names, visited, loaded);
     report.load_errors = load_addon_files(host, folder, name, toc).errors;

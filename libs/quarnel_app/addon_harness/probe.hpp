@@ -18,8 +18,6 @@
 
 namespace quarnel_app::addon_harness {
 
-std::string lowered_ascii(std::string_view text);
-
 namespace probe {
 
 struct Lua {

@@ -7,6 +7,7 @@
 
 #include "quarnel_app/addon_harness/probe.hpp"
 #include "quarnel_app/ui_script/manifest/manifest.hpp"
+#include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/diagnostics.hpp"
 
@@ -118,7 +119,7 @@ AddonReport survey_one(const Path& folder, std::string_view name, const NameSet&
     }
     const quarnel_ui::toc::Toc toc = parsed_manifest(*manifest);
     for (const std::string& dependency : toc.dependencies())
-        if (!lower_names.contains(lowered_ascii(dependency))) report.missing_dependencies.push_back(dependency);
+        if (!lower_names.contains(quarnel_bytes::ascii_lower(dependency))) report.missing_dependencies.push_back(dependency);
 
     auto made = UiScript::create();
     if (!made) {
@@ -135,7 +136,7 @@ AddonReport survey_one(const Path& folder, std::string_view name, const NameSet&
 
     // The addon itself counts as visited, so that a dependency cycle back to it does not run its
     // files a second time as its own dependency.
-    NameSet visited{lowered_ascii(name)};
+    NameSet visited{quarnel_bytes::ascii_lower(name)};
     std::vector<LoadedDep> loaded;
     load_dependencies(host, folder, toc, lower_names, visited, loaded);
 
