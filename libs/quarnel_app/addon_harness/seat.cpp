@@ -7,6 +7,7 @@
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/items/item_sub_classes.hpp"
 #include "quarnel_app/ui_auction/categories.hpp"
+#include "quarnel_app/ui_chat/parse.hpp"
 #include "quarnel_app/ui_items/tables.hpp"
 #include "quarnel_app/ui_talent/pages.hpp"
 #include "quarnel_bytes/ascii_case.hpp"
@@ -199,13 +200,6 @@ ui::spellbook::SpellBookState spellbook() {
     return book;
 }
 
-// A key as a Lua string literal: every byte as a decimal escape, so no key can break out of it.
-std::string lua_literal(std::string_view key) {
-    std::string out = "\"";
-    for (const unsigned char c : key) out += "\\" + std::to_string(unsigned(c));
-    return out + "\"";
-}
-
 std::string first_line(std::string_view text) {
     std::string_view line = text.substr(0, text.find('\n'));
     if (line.ends_with('\r')) line.remove_suffix(1);
@@ -260,7 +254,7 @@ const std::vector<quarnel_ui::script::auction::AuctionCategory>& auction_item_cl
 
 std::optional<std::string> string_global(UiScript& host, std::string_view key) {
     const auto value = host.eval_optional_string("(function(v) if type(v) == 'string' then return v end end)(rawget(_G, " +
-                                                 seat_detail::lua_literal(key) + "))");
+                                                 ui_chat::input::parse::lua_literal(key) + "))");
     return value ? *value : std::nullopt;
 }
 
