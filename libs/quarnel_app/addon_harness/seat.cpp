@@ -21,6 +21,7 @@
 #include "quarnel_ui/script/char_stats/records.hpp"
 #include "quarnel_ui/script/container/state.hpp"
 #include "quarnel_ui/script/cvars/state.hpp"
+#include "quarnel_ui/script/item_stats/item_stats.hpp"
 #include "quarnel_ui/script/quest/state.hpp"
 #include "quarnel_ui/script/spellbook/state.hpp"
 #include "quarnel_ui/script/talent/state.hpp"
@@ -45,16 +46,12 @@ std::optional<quarnel_formats::chain::Chain> open_game_chain() {
     return std::move(*chain);
 }
 
-std::string item_link(std::string_view colour, uint32_t item, std::string_view name) {
-    return "|c" + std::string(colour) + "|Hitem:" + std::to_string(item) + ":0:0:0|h[" + std::string(name) + "]|h|r";
-}
-
 ui::char_stats::InvSlotView equip_slot(uint32_t item, std::string_view name) {
     ui::char_stats::InvSlotView slot;
     slot.texture = std::string(QUESTION_MARK);
     slot.name = std::string(name);
     slot.item_id = item;
-    slot.link = item_link("ff1eff00", item, name);
+    slot.link = ui::item_stats::item_link(2, item, name);
     slot.count = 1;
     slot.has_durability = true;
     slot.durability = 100;
@@ -80,7 +77,7 @@ ui::container::ContainerSlot bag_slot(uint32_t item, uint32_t count, std::string
     slot.item_id = item;
     slot.count = count;
     slot.texture = std::string(QUESTION_MARK);
-    slot.link = item_link("ffffffff", item, name);
+    slot.link = ui::item_stats::item_link(1, item, name);
     slot.quality = 1;
     return slot;
 }
