@@ -13,6 +13,7 @@
 #include "quarnel_app/ui_script/load_log/load_log.hpp"
 #include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/loader.hpp"
+#include "quarnel_ui/script/addon_load/load.hpp"
 #include "quarnel_ui/source.hpp"
 
 namespace quarnel_app::addon_harness {
@@ -22,12 +23,8 @@ namespace fs = std::filesystem;
 // Named per file: the unity build puts the harness sources into one translation unit.
 namespace corpus_detail {
 
-constexpr std::string_view ADDONS_PREFIX = "Interface/AddOns/";
-
-std::string addon_folder_path(std::string_view name) { return std::string(ADDONS_PREFIX) + std::string(name); }
-
-std::string_view as_text(const std::vector<uint8_t>& bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+std::string addon_folder_path(std::string_view name) {
+    return std::string(quarnel_ui::script::addon::addon_path_prefix) + std::string(name);
 }
 
 // Every `file="..."` reference of a text, in text order; an opening quote without its closing one
@@ -95,7 +92,7 @@ std::optional<Path> manifest_path(const Path& folder, std::string_view name) {
 std::optional<quarnel_ui::toc::Toc> read_manifest(const Path& manifest) {
     const auto bytes = local_state::read(manifest);
     if (!bytes) return std::nullopt;
-    return quarnel_ui::toc::Toc::parse(quarnel_ui::source::decode(corpus_detail::as_text(*bytes)));
+    return quarnel_ui::toc::Toc::parse(quarnel_ui::source::decode(as_text(*bytes)));
 }
 
 quarnel_ui::toc::Toc parsed_manifest(const Path& manifest) {
@@ -126,7 +123,11 @@ Texts source_files(const Path& folder, std::string_view name, const Texts& manif
 std::optional<std::string> read_text(const Path& folder, std::string_view path) {
     const auto bytes = ui_script::addons::read_addon_file(folder, path);
     if (!bytes) return std::nullopt;
-    return quarnel_ui::source::decode(corpus_detail::as_text(*bytes));
+    return quarnel_ui::source::decode(as_text(*bytes));
+}
+
+std::string_view as_text(const std::vector<uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 bool is_lua(std::string_view file_name) { return ui_script::addons::is_lua(file_name); }

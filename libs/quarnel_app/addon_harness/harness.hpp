@@ -5,7 +5,7 @@
 // Files:
 //   harness.hpp    the shared records and every entry and helper operation
 //   corpus.cpp     corpus, manifest_path, read_manifest, parsed_manifest, source_files, read_text,
-//                  is_lua, framexml_digest
+//                  as_text, is_lua, framexml_digest
 //   seat.cpp       seat_a_session, drive_session_start and the per-process caches (seat.hpp)
 //   load.cpp       load_addon_files, load_dependencies
 //   scan.cpp       strip_lua, is_ident, scan_source, local_widget_kinds, binder_names, methods_defined_by
@@ -67,6 +67,8 @@ quarnel_ui::toc::Toc parsed_manifest(const Path& manifest);
 // Interface paths ("Interface/AddOns/<name>/...") of every source file the manifest reaches.
 Texts source_files(const Path& folder, std::string_view name, const Texts& manifest_files);
 std::optional<std::string> read_text(const Path& folder, std::string_view path);
+// A file's bytes seen as text, unchanged (no decoding).
+std::string_view as_text(const std::vector<uint8_t>& bytes);
 bool is_lua(std::string_view file_name);
 std::string framexml_digest();
 

@@ -216,7 +216,7 @@ const std::optional<std::string>& global_strings() {
         if (!chain) return std::nullopt;
         const auto bytes = chain->read_file("Interface\\FrameXML\\GlobalStrings.lua");
         if (!bytes) return std::nullopt;
-        return quarnel_ui::source::decode(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        return quarnel_ui::source::decode(as_text(*bytes));
     }();
     return text;
 }
