@@ -6,7 +6,8 @@
 //   harness.hpp    the shared records and every entry and helper operation
 //   corpus.cpp     corpus, manifest_path, read_manifest, parsed_manifest, source_files, read_text,
 //                  as_text, is_lua, framexml_digest
-//   seat.cpp       seat_a_session, drive_session_start and the per-process caches (seat.hpp)
+//   seat.cpp       seat_a_session, drive_login, drive_session_start, first_line_lowered and the
+//                  per-process caches (seat.hpp)
 //   load.cpp       load_addon_files, load_dependencies
 //   scan.cpp       strip_lua, is_ident, scan_source, local_widget_kinds, binder_names, methods_defined_by
 //   methods.cpp    widget_method_kinds, only_on
@@ -75,10 +76,15 @@ std::string framexml_digest();
 // ---- seating ----------------------------------------------------------------------------------
 
 void seat_a_session(UiScript& host);
-// Drives the login events and collects the errors charged to the addon `name`.
+// The login events in their order, then ten frames of a tenth of a second each.
+void drive_login(UiScript& host);
+// ADDON_LOADED for `name`, then drive_login; collects the errors charged to the addon `name`.
 Texts drive_session_start(UiScript& host, std::string_view name, const NameSet& lower_names);
 // Whether the stock interface's global strings were found (fills that cache; see seat.hpp).
 bool seated_with_global_strings();
+// The error's first line (without a trailing carriage return) in ASCII lower case: the line errors
+// are charged to addons by.
+std::string first_line_lowered(std::string_view error);
 // True when the error was raised on behalf of another corpus addon and is not `name`'s.
 bool raised_inside_another_addons_own_file(std::string_view error, std::string_view name, const NameSet& lower_names);
 // Whether the text names a file of the addon: "\name\" anywhere, "name/" anywhere, or "name\"

@@ -197,12 +197,6 @@ ui::spellbook::SpellBookState spellbook() {
     return book;
 }
 
-std::string first_line(std::string_view text) {
-    std::string_view line = text.substr(0, text.find('\n'));
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    return std::string(line);
-}
-
 bool names_addon_folder(std::string_view line, std::string_view lower_name) {
     const std::string name(lower_name);
     return line.find("\\" + name + "\\") != std::string_view::npos || line.find(name + "/") != std::string_view::npos;
@@ -298,7 +292,7 @@ bool names_file_of(std::string_view text, std::string_view name) {
 }
 
 bool raised_inside_another_addons_own_file(std::string_view error, std::string_view name, const NameSet& lower_names) {
-    const std::string line = quarnel_bytes::ascii_lower(seat_detail::first_line(error));
+    const std::string line = first_line_lowered(error);
     const std::string own = quarnel_bytes::ascii_lower(name);
     if (names_file_of(line, own)) return false;
     for (const std::string& other : lower_names)
@@ -316,11 +310,21 @@ bool raised_inside_another_addons_own_file(std::string_view error, std::string_v
     return false;
 }
 
+std::string first_line_lowered(std::string_view error) {
+    std::string_view line = error.substr(0, error.find('\n'));
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    return quarnel_bytes::ascii_lower(line);
+}
+
+void drive_login(UiScript& host) {
+    for (const char* event : {"VARIABLES_LOADED", "PLAYER_LOGIN", "PLAYER_ENTERING_WORLD"}) host.fire_event(event, {});
+    for (int frame = 0; frame < 10; ++frame) host.tick(0.1f);
+}
+
 Texts drive_session_start(UiScript& host, std::string_view name, const NameSet& lower_names) {
     const size_t before = host.errors().size();
     host.fire_event("ADDON_LOADED", {quarnel_ui::script::types::ScriptValue(name)});
-    for (const char* event : {"VARIABLES_LOADED", "PLAYER_LOGIN", "PLAYER_ENTERING_WORLD"}) host.fire_event(event, {});
-    for (int frame = 0; frame < 10; ++frame) host.tick(0.1f);
+    drive_login(host);
     Texts errors = host.errors();
     Texts kept;
     for (size_t i = before; i < errors.size(); ++i)

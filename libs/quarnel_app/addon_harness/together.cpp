@@ -21,12 +21,6 @@ bool is_missing_file_error(std::string_view error) {
            error.find("; the whole document it names is missing") != std::string_view::npos;
 }
 
-std::string first_line_lowered(std::string_view error) {
-    std::string_view line = error.substr(0, error.find('\n'));
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    return quarnel_bytes::ascii_lower(line);
-}
-
 // The row an error is charged to: among the rows whose name its first line names as a file
 // folder, the longest name, the first in corpus order among equals; none when no row matches.
 std::optional<size_t> charged_row(const PassRows& rows, const Texts& lower_row_names, std::string_view line) {
@@ -69,8 +63,7 @@ PassRows survey_together_once(const Path& folder) {
         host.fire_event("ADDON_LOADED", {quarnel_ui::script::types::ScriptValue(name)});
     }
     host.set_instruction_budget(INSTRUCTION_BUDGET);
-    for (const char* event : {"VARIABLES_LOADED", "PLAYER_LOGIN", "PLAYER_ENTERING_WORLD"}) host.fire_event(event, {});
-    for (int i = 0; i < 10; ++i) host.tick(0.1f);
+    drive_login(host);
 
     PassRows rows;
     Texts lower_row_names;
