@@ -287,6 +287,14 @@ bool is_location(std::string_view word) {
     return digits > 0 && digits < word.size() && word[word.size() - 1 - digits] == ':';
 }
 
+// The files that can be read, each with its text, in the given order.
+SourceTexts read_sources(const Path& folder, const Texts& files) {
+    SourceTexts sources;
+    for (const std::string& path : files)
+        if (auto text = read_text(folder, path)) sources.emplace_back(path, std::move(*text));
+    return sources;
+}
+
 }  // namespace report_rules
 
 CallGaps missing_calls(const SourceScan& scan, const NameSet& globals_before, const NameSet& dependency_members) {
@@ -303,27 +311,31 @@ CallGaps missing_calls(const SourceScan& scan, const NameSet& globals_before, co
     return gaps;
 }
 
-Texts missing_templates(UiScript& host, const Path& folder, const Texts& files) {
+Texts missing_templates(UiScript& host, const SourceTexts& sources) {
     NameSet missing;
-    for (const std::string& path : files) {
-        const auto text = read_text(folder, path);
-        if (!text) continue;
-        for (std::string& name : report_rules::create_frame_templates(*text))
+    for (const auto& [path, text] : sources) {
+        for (std::string& name : report_rules::create_frame_templates(text))
             if (!host.has_framexml_template(name)) missing.insert(std::move(name));
     }
     return {missing.begin(), missing.end()};
 }
 
-Texts missing_inherits(UiScript& host, const Path& folder, const Texts& files) {
+Texts missing_templates(UiScript& host, const Path& folder, const Texts& files) {
+    return missing_templates(host, report_rules::read_sources(folder, files));
+}
+
+Texts missing_inherits(UiScript& host, const SourceTexts& sources) {
     NameSet missing;
-    for (const std::string& path : files) {
+    for (const auto& [path, text] : sources) {
         if (!quarnel_bytes::ascii_lower(path).ends_with(".xml")) continue;
-        const auto text = read_text(folder, path);
-        if (!text) continue;
-        for (std::string& value : report_rules::inherits_values(*text))
+        for (std::string& value : report_rules::inherits_values(text))
             if (!host.has_framexml_template(value) && !host.has_font_object(value)) missing.insert(std::move(value));
     }
     return {missing.begin(), missing.end()};
+}
+
+Texts missing_inherits(UiScript& host, const Path& folder, const Texts& files) {
+    return missing_inherits(host, report_rules::read_sources(folder, files));
 }
 
 Texts unresolved_from(const NameSet& names, const std::optional<MethodOracle>& oracle) {

@@ -51,6 +51,13 @@ std::string folder_of(std::string_view path) {
     return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
 }
 
+// Every file the manifest reaches, and the text of those that could be read: each file is read
+// once, for its references and for its text together.
+struct SourceWalk {
+    Texts paths;
+    SourceTexts texts;
+};
+
 }  // namespace corpus_detail
 
 Corpus corpus(const Path& folder) {
@@ -99,25 +106,38 @@ quarnel_ui::toc::Toc parsed_manifest(const Path& manifest) {
     return read_manifest(manifest).value_or(quarnel_ui::toc::Toc::parse(""));
 }
 
-Texts source_files(const Path& folder, std::string_view name, const Texts& manifest_files) {
-    const std::string base = corpus_detail::addon_folder_path(name);
+namespace corpus_detail {
+
+SourceWalk walk_sources(const Path& folder, std::string_view name, const Texts& manifest_files) {
+    const std::string base = addon_folder_path(name);
     Texts stack;
     stack.reserve(manifest_files.size());
     for (const std::string& file : manifest_files) stack.push_back(quarnel_ui::loader::join_ref(base, file));
 
     NameSet visited;
-    Texts result;
+    SourceWalk walk;
     while (!stack.empty()) {
         std::string path = std::move(stack.back());
         stack.pop_back();
         if (!visited.insert(path).second) continue;
-        if (const auto text = read_text(folder, path)) {
-            const std::string dir = corpus_detail::folder_of(path);
-            for (const std::string& ref : corpus_detail::file_references(*text)) stack.push_back(quarnel_ui::loader::join_ref(dir, ref));
+        if (auto text = read_text(folder, path)) {
+            const std::string dir = folder_of(path);
+            for (const std::string& ref : file_references(*text)) stack.push_back(quarnel_ui::loader::join_ref(dir, ref));
+            walk.texts.emplace_back(path, std::move(*text));
         }
-        result.push_back(std::move(path));
+        walk.paths.push_back(std::move(path));
     }
-    return result;
+    return walk;
+}
+
+}  // namespace corpus_detail
+
+Texts source_files(const Path& folder, std::string_view name, const Texts& manifest_files) {
+    return corpus_detail::walk_sources(folder, name, manifest_files).paths;
+}
+
+SourceTexts source_texts(const Path& folder, std::string_view name, const Texts& manifest_files) {
+    return corpus_detail::walk_sources(folder, name, manifest_files).texts;
 }
 
 std::optional<std::string> read_text(const Path& folder, std::string_view path) {

@@ -4,8 +4,8 @@
 //
 // Files:
 //   harness.hpp    the shared records and every entry and helper operation
-//   corpus.cpp     corpus, manifest_path, read_manifest, parsed_manifest, source_files, read_text,
-//                  as_text, is_lua, framexml_digest
+//   corpus.cpp     corpus, manifest_path, read_manifest, parsed_manifest, source_files, source_texts,
+//                  read_text, as_text, is_lua, framexml_digest
 //   seat.cpp       seat_a_session, drive_login, drive_session_start, first_line_lowered and the
 //                  per-process caches (seat.hpp)
 //   load.cpp       load_addon_files, load_dependencies
@@ -67,6 +67,10 @@ std::optional<quarnel_ui::toc::Toc> read_manifest(const Path& manifest);
 quarnel_ui::toc::Toc parsed_manifest(const Path& manifest);
 // Interface paths ("Interface/AddOns/<name>/...") of every source file the manifest reaches.
 Texts source_files(const Path& folder, std::string_view name, const Texts& manifest_files);
+// An interface path and the decoded text of the file there.
+using SourceTexts = std::vector<std::pair<std::string, std::string>>;
+// The files of source_files that could be read, in its order, each with its text: one read each.
+SourceTexts source_texts(const Path& folder, std::string_view name, const Texts& manifest_files);
 std::optional<std::string> read_text(const Path& folder, std::string_view path);
 // A file's bytes seen as text, unchanged (no decoding).
 std::string_view as_text(const std::vector<uint8_t>& bytes);
@@ -167,7 +171,10 @@ struct CallGaps {
 };
 
 CallGaps missing_calls(const SourceScan& scan, const NameSet& globals_before, const NameSet& dependency_members);
+// Over texts already read, and over files read here (a file that cannot be read is passed over).
+Texts missing_templates(UiScript& host, const SourceTexts& sources);
 Texts missing_templates(UiScript& host, const Path& folder, const Texts& files);
+Texts missing_inherits(UiScript& host, const SourceTexts& sources);
 Texts missing_inherits(UiScript& host, const Path& folder, const Texts& files);
 Texts unresolved_from(const NameSet& names, const std::optional<MethodOracle>& oracle);
 // kind_methods_missing and ambiguous_methods (rules 5 and 6).

@@ -513,8 +513,7 @@ const NameSet& methods_defined_by(const Path& folder, std::string_view name, Met
     SourceScan scan;
     if (const auto manifest = manifest_path(folder, name)) {
         if (const auto toc = read_manifest(*manifest)) {
-            for (const std::string& path : source_files(folder, name, toc->files()))
-                if (const auto text = read_text(folder, path)) scan_source(path, *text, scan);
+            for (const auto& [path, text] : source_texts(folder, name, toc->files())) scan_source(path, text, scan);
         }
     }
     return cache.emplace(std::string(name), std::move(scan.fields_defined)).first->second;

@@ -153,12 +153,11 @@ AddonReport survey_one(const Path& folder, std::string_view name, const NameSet&
     host.mark_addon_loaded(name);
 
     SourceScan scan;
-    const Texts sources = source_files(folder, name, toc.files());
-    for (const std::string& source : sources)
-        if (auto text = read_text(folder, source)) scan_source(source, *text, scan);
+    const SourceTexts sources = source_texts(folder, name, toc.files());
+    for (const auto& [path, text] : sources) scan_source(path, text, scan);
     CallGaps gaps = missing_calls(scan, globals_before, dependency_members);
-    report.missing_templates = missing_templates(host, folder, sources);
-    report.missing_inherits = missing_inherits(host, folder, sources);
+    report.missing_templates = missing_templates(host, sources);
+    report.missing_inherits = missing_inherits(host, sources);
 
     report.session_errors = drive_session_start(host, name, lower_names);
     report.probe_errors = probe_errors_of_run(host);

@@ -127,6 +127,26 @@ TEST(AddonCorpus, SourceFilesFollowReferencesDepthFirst) {
     }
 }
 
+// The texts the survey scans are the readable files of source_files, in its order, as read_text
+// decodes them.
+TEST(AddonCorpus, SourceTextsAreTheReadableSourceFilesWithTheirText) {
+    CorpusDir dir;
+    dir.add("Foo", {{"A.xml", R"(<Ui><Script file="Gone.lua"/><Script file="C.lua"/></Ui>)"},
+                    {"B.lua", "x = \"\xE9\""},
+                    {"C.lua", "y = 2"}});
+    const Texts manifest = {"A.xml", "B.lua", "Missing.xml"};
+    const harness::SourceTexts texts = harness::source_texts(dir.root(), "Foo", manifest);
+    Texts readable;
+    for (const std::string& path : harness::source_files(dir.root(), "Foo", manifest))
+        if (harness::read_text(dir.root(), path)) readable.push_back(path);
+    ASSERT_EQ(texts.size(), readable.size());
+    EXPECT_EQ(readable.size(), 3u);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(texts[i].first, readable[i]);
+        EXPECT_EQ(std::optional<std::string>(texts[i].second), harness::read_text(dir.root(), readable[i])) << readable[i];
+    }
+}
+
 TEST(AddonCorpus, SourceFilesReachOtherAddons) {
     CorpusDir dir;
     dir.add("Foo", {{"A.xml", R"(<Include file="..\Bar\B.xml"/>)"}});
