@@ -9,7 +9,6 @@
 #include <algorithm>
 
 #include "quarnel_app/addon_harness/scan_text.hpp"
-#include "quarnel_app/ui_script/manifest/manifest.hpp"
 #include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/script.hpp"
 
@@ -379,13 +378,8 @@ std::string normalise_error(std::string_view message) {
 }
 
 std::vector<std::pair<std::string, std::string>> surface() {
-    auto host = UiScript::create();
+    auto host = seated_host({}, std::nullopt, StockLoadBudget::Set);
     if (!host) return {};
-    host->set_instruction_budget(INSTRUCTION_BUDGET);
-    host->set_screen_size(SCREEN_W, SCREEN_H);
-    host->register_addons({}, std::nullopt, std::nullopt, std::nullopt);
-    seat_a_session(*host);
-    (void)ui_script::manifest::load_default_ui(*host);
     const auto answer = host->eval_string(report_rules::census_chunk());
     if (!answer) return {};
     return report_rules::census_pairs(*answer);

@@ -6,7 +6,7 @@
 //   harness.hpp    the shared records and every entry and helper operation
 //   corpus.cpp     corpus, manifest_path, read_manifest, parsed_manifest, source_files, source_texts,
 //                  read_text, as_text, is_lua, framexml_digest
-//   seat.cpp       seat_a_session, drive_login, drive_session_start, first_line_lowered and the
+//   seat.cpp       seated_host, seat_a_session, drive_login, drive_session_start, first_line_lowered and the
 //                  per-process caches (seat.hpp)
 //   load.cpp       load_addon_files, load_dependencies
 //   scan.cpp       strip_lua, is_ident, scan_source, local_widget_kinds, binder_names, methods_defined_by
@@ -22,6 +22,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -37,6 +38,7 @@
 
 namespace quarnel_ui::script {
 class UiScript;
+struct LuaError;
 }
 
 namespace quarnel_app::addon_harness {
@@ -79,6 +81,13 @@ std::string framexml_digest();
 
 // ---- seating ----------------------------------------------------------------------------------
 
+// Whether the instruction budget is set before the stock interface loads, or left to the caller.
+enum class StockLoadBudget { Set, Unset };
+// A fresh host of the harness's screen size with these addons registered, seated (seat_a_session)
+// and with the stock interface loaded; the host's creation error when it cannot be made.
+std::expected<UiScript, quarnel_ui::script::LuaError> seated_host(const std::vector<AddOnInfo>& infos,
+                                                                  const std::optional<Path>& folder,
+                                                                  StockLoadBudget budget);
 void seat_a_session(UiScript& host);
 // The login events in their order, then ten frames of a tenth of a second each.
 void drive_login(UiScript& host);

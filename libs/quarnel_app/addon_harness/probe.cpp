@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 
-#include "quarnel_app/ui_script/manifest/manifest.hpp"
 #include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/script.hpp"
 
@@ -59,17 +58,12 @@ std::optional<ProbeReport> probe(const Path& folder, std::string_view name, cons
 
     ProbeReport report;
     report.name = std::string(name);
-    auto made = UiScript::create();
+    auto made = seated_host(addons.infos, folder, StockLoadBudget::Set);
     if (!made) {
         report.load_errors.push_back("VM: " + made.error().message);
         return report;
     }
     UiScript& host = *made;
-    host.set_instruction_budget(INSTRUCTION_BUDGET);
-    host.set_screen_size(SCREEN_W, SCREEN_H);
-    host.register_addons(addons.infos, folder, std::nullopt, std::nullopt);
-    seat_a_session(host);
-    (void)ui_script::manifest::load_default_ui(host);
 
     // The addon itself counts as visited, so that a dependency cycle back to it does not run its
     // files a second time as its own dependency.

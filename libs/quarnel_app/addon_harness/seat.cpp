@@ -8,6 +8,7 @@
 #include "quarnel_app/items/item_sub_classes.hpp"
 #include "quarnel_app/ui_auction/categories.hpp"
 #include "quarnel_app/ui_chat/parse.hpp"
+#include "quarnel_app/ui_script/manifest/manifest.hpp"
 #include "quarnel_app/ui_items/tables.hpp"
 #include "quarnel_app/ui_talent/pages.hpp"
 #include "quarnel_bytes/ascii_case.hpp"
@@ -283,6 +284,20 @@ void seat_with(UiScript& host, const SessionData& data) {
         host.set_talents(ui_talent::build_pages(data.talents->talents, {}, data.talents->spells, owner,
                                                 [&host](std::string_view key) { return string_global(host, key); }));
     }
+}
+
+std::expected<UiScript, quarnel_ui::script::LuaError> seated_host(const std::vector<AddOnInfo>& infos,
+                                                                  const std::optional<Path>& folder,
+                                                                  StockLoadBudget budget) {
+    auto made = UiScript::create();
+    if (!made) return made;
+    UiScript& host = *made;
+    if (budget == StockLoadBudget::Set) host.set_instruction_budget(INSTRUCTION_BUDGET);
+    host.set_screen_size(SCREEN_W, SCREEN_H);
+    host.register_addons(infos, folder, std::nullopt, std::nullopt);
+    seat_a_session(host);
+    (void)ui_script::manifest::load_default_ui(host);
+    return made;
 }
 
 bool names_file_of(std::string_view text, std::string_view name) {

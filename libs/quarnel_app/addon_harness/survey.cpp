@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include "quarnel_app/addon_harness/probe.hpp"
-#include "quarnel_app/ui_script/manifest/manifest.hpp"
 #include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/diagnostics.hpp"
@@ -121,18 +120,13 @@ AddonReport survey_one(const Path& folder, std::string_view name, const NameSet&
     for (const std::string& dependency : toc.dependencies())
         if (!lower_names.contains(quarnel_bytes::ascii_lower(dependency))) report.missing_dependencies.push_back(dependency);
 
-    auto made = UiScript::create();
+    auto made = seated_host(infos, folder, StockLoadBudget::Set);
     if (!made) {
         report.interface_versions = toc.interface_versions();
         report.load_errors = {"VM: " + made.error().message};
         return report;
     }
     UiScript& host = *made;
-    host.set_instruction_budget(INSTRUCTION_BUDGET);
-    host.set_screen_size(SCREEN_W, SCREEN_H);
-    host.register_addons(infos, folder, std::nullopt, std::nullopt);
-    seat_a_session(host);
-    (void)ui_script::manifest::load_default_ui(host);
 
     // The addon itself counts as visited, so that a dependency cycle back to it does not run its
     // files a second time as its own dependency.

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "quarnel_app/addon_harness/probe.hpp"
-#include "quarnel_app/ui_script/manifest/manifest.hpp"
 #include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/types.hpp"
@@ -36,13 +35,10 @@ std::optional<size_t> charged_row(const PassRows& rows, const Texts& lower_row_n
 
 PassRows survey_together_once(const Path& folder) {
     const Corpus addons = corpus(folder);
-    auto made = UiScript::create();
+    // The budget is set per addon below; the seating and the stock interface run without one.
+    auto made = seated_host(addons.infos, folder, StockLoadBudget::Unset);
     if (!made) return {};
     UiScript& host = *made;
-    host.set_screen_size(SCREEN_W, SCREEN_H);
-    host.register_addons(addons.infos, folder, std::nullopt, std::nullopt);
-    seat_a_session(host);
-    (void)ui_script::manifest::load_default_ui(host);
 
     NameSet loaded_names;
     std::vector<std::pair<std::string, Texts>> attribution;
