@@ -58,6 +58,29 @@ struct SourceWalk {
     SourceTexts texts;
 };
 
+SourceWalk walk_sources(const Path& folder, std::string_view name, const Texts& manifest_files) {
+    const std::string base = addon_folder_path(name);
+    Texts stack;
+    stack.reserve(manifest_files.size());
+    for (const std::string& file : manifest_files) stack.push_back(quarnel_ui::loader::join_ref(base, file));
+
+    NameSet visited;
+    SourceWalk walk;
+    while (!stack.empty()) {
+        std::string path = std::move(stack.back());
+        stack.pop_back();
+        if (!visited.insert(path).second) continue;
+        if (auto text = read_text(folder, path)) {
+            const std::string dir = folder_of(path);
+            for (const std::string& ref : file_references(*text))
+                stack.push_back(quarnel_ui::loader::join_ref(dir, ref));
+            walk.texts.emplace_back(path, std::move(*text));
+        }
+        walk.paths.push_back(std::move(path));
+    }
+    return walk;
+}
+
 }  // namespace corpus_detail
 
 Corpus corpus(const Path& folder) {
@@ -105,32 +128,6 @@ std::optional<quarnel_ui::toc::Toc> read_manifest(const Path& manifest) {
 quarnel_ui::toc::Toc parsed_manifest(const Path& manifest) {
     return read_manifest(manifest).value_or(quarnel_ui::toc::Toc::parse(""));
 }
-
-namespace corpus_detail {
-
-SourceWalk walk_sources(const Path& folder, std::string_view name, const Texts& manifest_files) {
-    const std::string base = addon_folder_path(name);
-    Texts stack;
-    stack.reserve(manifest_files.size());
-    for (const std::string& file : manifest_files) stack.push_back(quarnel_ui::loader::join_ref(base, file));
-
-    NameSet visited;
-    SourceWalk walk;
-    while (!stack.empty()) {
-        std::string path = std::move(stack.back());
-        stack.pop_back();
-        if (!visited.insert(path).second) continue;
-        if (auto text = read_text(folder, path)) {
-            const std::string dir = folder_of(path);
-            for (const std::string& ref : file_references(*text)) stack.push_back(quarnel_ui::loader::join_ref(dir, ref));
-            walk.texts.emplace_back(path, std::move(*text));
-        }
-        walk.paths.push_back(std::move(path));
-    }
-    return walk;
-}
-
-}  // namespace corpus_detail
 
 Texts source_files(const Path& folder, std::string_view name, const Texts& manifest_files) {
     return corpus_detail::walk_sources(folder, name, manifest_files).paths;

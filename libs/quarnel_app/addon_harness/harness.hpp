@@ -6,8 +6,8 @@
 //   harness.hpp    the shared records and every entry and helper operation
 //   corpus.cpp     corpus, manifest_path, read_manifest, parsed_manifest, source_files, source_texts,
 //                  read_text, as_text, is_lua, framexml_digest
-//   seat.cpp       seated_host, seat_a_session, drive_login, drive_session_start, first_line_lowered and the
-//                  per-process caches (seat.hpp)
+//   seat.cpp       seated_host, seat_a_session, drive_login, drive_session_start,
+//                  first_line_lowered and the per-process caches (seat.hpp)
 //   load.cpp       load_addon_files, load_dependencies
 //   scan.cpp       strip_lua, is_ident, scan_source, local_widget_kinds, binder_names, methods_defined_by
 //   methods.cpp    widget_method_kinds, only_on

@@ -75,7 +75,8 @@ public:
 
 private:
     void run_lua(const std::string& entry, const std::string& path, const std::vector<uint8_t>& bytes) {
-        if (const auto step = host_.run_chunk_named(bytes, "@" + quarnel_ui::status::install_path(path)); !step) fail(entry, step.error().message);
+        const std::string chunk_name = "@" + quarnel_ui::status::install_path(path);
+        if (const auto step = host_.run_chunk_named(bytes, chunk_name); !step) fail(entry, step.error().message);
     }
 
     void load_layout(const std::string& entry, const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -143,7 +143,8 @@ TEST(AddonCorpus, SourceTextsAreTheReadableSourceFilesWithTheirText) {
     EXPECT_EQ(readable.size(), 3u);
     for (size_t i = 0; i < texts.size(); ++i) {
         EXPECT_EQ(texts[i].first, readable[i]);
-        EXPECT_EQ(std::optional<std::string>(texts[i].second), harness::read_text(dir.root(), readable[i])) << readable[i];
+        EXPECT_EQ(std::optional<std::string>(texts[i].second), harness::read_text(dir.root(), readable[i]))
+            << readable[i];
     }
 }
 
