@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "quarnel_app/addon_harness/scan_text.hpp"
-#include "quarnel_app/ui_script/manifest/manifest.hpp"
+#include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::addon_harness {
@@ -286,6 +286,14 @@ bool is_location(std::string_view word) {
     return digits > 0 && digits < word.size() && word[word.size() - 1 - digits] == ':';
 }
 
+// The files that can be read, each with its text, in the given order.
+SourceTexts read_sources(const Path& folder, const Texts& files) {
+    SourceTexts sources;
+    for (const std::string& path : files)
+        if (auto text = read_text(folder, path)) sources.emplace_back(path, std::move(*text));
+    return sources;
+}
+
 }  // namespace report_rules
 
 CallGaps missing_calls(const SourceScan& scan, const NameSet& globals_before, const NameSet& dependency_members) {
@@ -302,30 +310,31 @@ CallGaps missing_calls(const SourceScan& scan, const NameSet& globals_before, co
     return gaps;
 }
 
-Texts missing_templates(UiScript& host, const Path& folder, const Texts& files) {
+Texts missing_templates(UiScript& host, const SourceTexts& sources) {
     NameSet missing;
-    for (const std::string& path : files) {
-        const auto text = read_text(folder, path);
-        if (!text) continue;
-        for (std::string& name : report_rules::create_frame_templates(*text))
+    for (const auto& [path, text] : sources) {
+        for (std::string& name : report_rules::create_frame_templates(text))
             if (!host.has_framexml_template(name)) missing.insert(std::move(name));
     }
     return {missing.begin(), missing.end()};
 }
 
-Texts missing_inherits(UiScript& host, const Path& folder, const Texts& files) {
+Texts missing_templates(UiScript& host, const Path& folder, const Texts& files) {
+    return missing_templates(host, report_rules::read_sources(folder, files));
+}
+
+Texts missing_inherits(UiScript& host, const SourceTexts& sources) {
     NameSet missing;
-    for (const std::string& path : files) {
-        std::string lower = path;
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
-        if (!lower.ends_with(".xml")) continue;
-        const auto text = read_text(folder, path);
-        if (!text) continue;
-        for (std::string& value : report_rules::inherits_values(*text))
+    for (const auto& [path, text] : sources) {
+        if (!quarnel_bytes::ascii_lower(path).ends_with(".xml")) continue;
+        for (std::string& value : report_rules::inherits_values(text))
             if (!host.has_framexml_template(value) && !host.has_font_object(value)) missing.insert(std::move(value));
     }
     return {missing.begin(), missing.end()};
+}
+
+Texts missing_inherits(UiScript& host, const Path& folder, const Texts& files) {
+    return missing_inherits(host, report_rules::read_sources(folder, files));
 }
 
 Texts unresolved_from(const NameSet& names, const std::optional<MethodOracle>& oracle) {
@@ -369,13 +378,8 @@ std::string normalise_error(std::string_view message) {
 }
 
 std::vector<std::pair<std::string, std::string>> surface() {
-    auto host = UiScript::create();
+    auto host = seated_host({}, std::nullopt, StockLoadBudget::Set);
     if (!host) return {};
-    host->set_instruction_budget(INSTRUCTION_BUDGET);
-    host->set_screen_size(SCREEN_W, SCREEN_H);
-    host->register_addons({}, std::nullopt, std::nullopt, std::nullopt);
-    seat_a_session(*host);
-    (void)ui_script::manifest::load_default_ui(*host);
     const auto answer = host->eval_string(report_rules::census_chunk());
     if (!answer) return {};
     return report_rules::census_pairs(*answer);

@@ -13,6 +13,7 @@
 #include "quarnel_app/ui_script/load_log/load_log.hpp"
 #include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/loader.hpp"
+#include "quarnel_ui/script/addon_load/load.hpp"
 #include "quarnel_ui/source.hpp"
 
 namespace quarnel_app::addon_harness {
@@ -22,17 +23,8 @@ namespace fs = std::filesystem;
 // Named per file: the unity build puts the harness sources into one translation unit.
 namespace corpus_detail {
 
-constexpr std::string_view ADDONS_PREFIX = "Interface/AddOns/";
-
-std::string addon_folder_path(std::string_view name) { return std::string(ADDONS_PREFIX) + std::string(name); }
-
-std::string_view as_text(const std::vector<uint8_t>& bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-quarnel_ui::toc::Toc parse_manifest(const Path& manifest) {
-    const auto bytes = local_state::read(manifest);  // a read failure parses as empty text
-    return quarnel_ui::toc::Toc::parse(bytes ? quarnel_ui::source::decode(as_text(*bytes)) : std::string());
+std::string addon_folder_path(std::string_view name) {
+    return std::string(quarnel_ui::script::addon::addon_path_prefix) + std::string(name);
 }
 
 // Every `file="..."` reference of a text, in text order; an opening quote without its closing one
@@ -59,6 +51,36 @@ std::string folder_of(std::string_view path) {
     return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
 }
 
+// Every file the manifest reaches, and the text of those that could be read: each file is read
+// once, for its references and for its text together.
+struct SourceWalk {
+    Texts paths;
+    SourceTexts texts;
+};
+
+SourceWalk walk_sources(const Path& folder, std::string_view name, const Texts& manifest_files) {
+    const std::string base = addon_folder_path(name);
+    Texts stack;
+    stack.reserve(manifest_files.size());
+    for (const std::string& file : manifest_files) stack.push_back(quarnel_ui::loader::join_ref(base, file));
+
+    NameSet visited;
+    SourceWalk walk;
+    while (!stack.empty()) {
+        std::string path = std::move(stack.back());
+        stack.pop_back();
+        if (!visited.insert(path).second) continue;
+        if (auto text = read_text(folder, path)) {
+            const std::string dir = folder_of(path);
+            for (const std::string& ref : file_references(*text))
+                stack.push_back(quarnel_ui::loader::join_ref(dir, ref));
+            walk.texts.emplace_back(path, std::move(*text));
+        }
+        walk.paths.push_back(std::move(path));
+    }
+    return walk;
+}
+
 }  // namespace corpus_detail
 
 Corpus corpus(const Path& folder) {
@@ -79,7 +101,7 @@ Corpus corpus(const Path& folder) {
     for (const std::string& name : names) {
         const auto manifest = manifest_path(folder, name);
         if (!manifest) continue;  // vanished since the listing
-        out.infos.push_back(ui_script::addons::info_from_toc(name, corpus_detail::parse_manifest(*manifest)));
+        out.infos.push_back(ui_script::addons::info_from_toc(name, parsed_manifest(*manifest)));
     }
     out.names = std::move(names);
     return out;
@@ -97,41 +119,35 @@ std::optional<Path> manifest_path(const Path& folder, std::string_view name) {
     return std::nullopt;
 }
 
-Texts source_files(const Path& folder, std::string_view name, const Texts& manifest_files) {
-    const std::string base = corpus_detail::addon_folder_path(name);
-    Texts stack;
-    stack.reserve(manifest_files.size());
-    for (const std::string& file : manifest_files) stack.push_back(quarnel_ui::loader::join_ref(base, file));
+std::optional<quarnel_ui::toc::Toc> read_manifest(const Path& manifest) {
+    const auto bytes = local_state::read(manifest);
+    if (!bytes) return std::nullopt;
+    return quarnel_ui::toc::Toc::parse(quarnel_ui::source::decode(as_text(*bytes)));
+}
 
-    NameSet visited;
-    Texts result;
-    while (!stack.empty()) {
-        std::string path = std::move(stack.back());
-        stack.pop_back();
-        if (!visited.insert(path).second) continue;
-        if (const auto text = read_text(folder, path)) {
-            const std::string dir = corpus_detail::folder_of(path);
-            for (const std::string& ref : corpus_detail::file_references(*text)) stack.push_back(quarnel_ui::loader::join_ref(dir, ref));
-        }
-        result.push_back(std::move(path));
-    }
-    return result;
+quarnel_ui::toc::Toc parsed_manifest(const Path& manifest) {
+    return read_manifest(manifest).value_or(quarnel_ui::toc::Toc::parse(""));
+}
+
+Texts source_files(const Path& folder, std::string_view name, const Texts& manifest_files) {
+    return corpus_detail::walk_sources(folder, name, manifest_files).paths;
+}
+
+SourceTexts source_texts(const Path& folder, std::string_view name, const Texts& manifest_files) {
+    return corpus_detail::walk_sources(folder, name, manifest_files).texts;
 }
 
 std::optional<std::string> read_text(const Path& folder, std::string_view path) {
     const auto bytes = ui_script::addons::read_addon_file(folder, path);
     if (!bytes) return std::nullopt;
-    return quarnel_ui::source::decode(corpus_detail::as_text(*bytes));
+    return quarnel_ui::source::decode(as_text(*bytes));
 }
 
-bool is_lua(std::string_view file_name) {
-    const size_t sep = file_name.find_last_of("/\\");
-    const std::string_view last = sep == std::string_view::npos ? file_name : file_name.substr(sep + 1);
-    const size_t dot = last.rfind('.');
-    if (dot == std::string_view::npos) return false;
-    const std::string_view ext = last.substr(dot + 1);
-    return ext.size() == 3 && quarnel_bytes::ascii_iequals(ext, "lua");
+std::string_view as_text(const std::vector<uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
+
+bool is_lua(std::string_view file_name) { return ui_script::addons::is_lua(file_name); }
 
 std::string framexml_digest() { return ui_script::load_log::framexml_digest(); }
 

@@ -4,8 +4,10 @@
 //
 // Files:
 //   harness.hpp    the shared records and every entry and helper operation
-//   corpus.cpp     corpus, manifest_path, source_files, read_text, is_lua, framexml_digest
-//   seat.cpp       seat_a_session, drive_session_start and the per-process caches (seat.hpp)
+//   corpus.cpp     corpus, manifest_path, read_manifest, parsed_manifest, source_files, source_texts,
+//                  read_text, as_text, is_lua, framexml_digest
+//   seat.cpp       seated_host, seat_a_session, drive_login, drive_session_start,
+//                  first_line_lowered and the per-process caches (seat.hpp)
 //   load.cpp       load_addon_files, load_dependencies
 //   scan.cpp       strip_lua, is_ident, scan_source, local_widget_kinds, binder_names, methods_defined_by
 //   methods.cpp    widget_method_kinds, only_on
@@ -20,6 +22,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -35,6 +38,7 @@
 
 namespace quarnel_ui::script {
 class UiScript;
+struct LuaError;
 }
 
 namespace quarnel_app::addon_harness {
@@ -59,19 +63,41 @@ struct Corpus {
 
 Corpus corpus(const Path& folder);
 std::optional<Path> manifest_path(const Path& folder, std::string_view name);
+// The parsed manifest at that path: none when the file cannot be read, or (parsed_manifest) an
+// empty manifest.
+std::optional<quarnel_ui::toc::Toc> read_manifest(const Path& manifest);
+quarnel_ui::toc::Toc parsed_manifest(const Path& manifest);
 // Interface paths ("Interface/AddOns/<name>/...") of every source file the manifest reaches.
 Texts source_files(const Path& folder, std::string_view name, const Texts& manifest_files);
+// An interface path and the decoded text of the file there.
+using SourceTexts = std::vector<std::pair<std::string, std::string>>;
+// The files of source_files that could be read, in its order, each with its text: one read each.
+SourceTexts source_texts(const Path& folder, std::string_view name, const Texts& manifest_files);
 std::optional<std::string> read_text(const Path& folder, std::string_view path);
+// A file's bytes seen as text, unchanged (no decoding).
+std::string_view as_text(const std::vector<uint8_t>& bytes);
 bool is_lua(std::string_view file_name);
 std::string framexml_digest();
 
 // ---- seating ----------------------------------------------------------------------------------
 
+// Whether the instruction budget is set before the stock interface loads, or left to the caller.
+enum class StockLoadBudget { Set, Unset };
+// A fresh host of the harness's screen size with these addons registered, seated (seat_a_session)
+// and with the stock interface loaded; the host's creation error when it cannot be made.
+std::expected<UiScript, quarnel_ui::script::LuaError> seated_host(const std::vector<AddOnInfo>& infos,
+                                                                  const std::optional<Path>& folder,
+                                                                  StockLoadBudget budget);
 void seat_a_session(UiScript& host);
-// Drives the login events and collects the errors charged to the addon `name`.
+// The login events in their order, then ten frames of a tenth of a second each.
+void drive_login(UiScript& host);
+// ADDON_LOADED for `name`, then drive_login; collects the errors charged to the addon `name`.
 Texts drive_session_start(UiScript& host, std::string_view name, const NameSet& lower_names);
 // Whether the stock interface's global strings were found (fills that cache; see seat.hpp).
 bool seated_with_global_strings();
+// The error's first line (without a trailing carriage return) in ASCII lower case: the line errors
+// are charged to addons by.
+std::string first_line_lowered(std::string_view error);
 // True when the error was raised on behalf of another corpus addon and is not `name`'s.
 bool raised_inside_another_addons_own_file(std::string_view error, std::string_view name, const NameSet& lower_names);
 // Whether the text names a file of the addon: "\name\" anywhere, "name/" anywhere, or "name\"
@@ -154,7 +180,10 @@ struct CallGaps {
 };
 
 CallGaps missing_calls(const SourceScan& scan, const NameSet& globals_before, const NameSet& dependency_members);
+// Over texts already read, and over files read here (a file that cannot be read is passed over).
+Texts missing_templates(UiScript& host, const SourceTexts& sources);
 Texts missing_templates(UiScript& host, const Path& folder, const Texts& files);
+Texts missing_inherits(UiScript& host, const SourceTexts& sources);
 Texts missing_inherits(UiScript& host, const Path& folder, const Texts& files);
 Texts unresolved_from(const NameSet& names, const std::optional<MethodOracle>& oracle);
 // kind_methods_missing and ambiguous_methods (rules 5 and 6).

@@ -5,33 +5,22 @@
 
 #include <system_error>
 
-#include "quarnel_app/local_state.hpp"
 #include "quarnel_app/ui_script/addons/addon.hpp"
 #include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/loader.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/addon_load/load.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/source.hpp"
+#include "quarnel_ui/status.hpp"
 
 namespace quarnel_app::addon_harness {
 
 // Named per file: the unity build puts the harness sources into one translation unit.
 namespace load_detail {
 
-constexpr std::string_view ADDONS_PREFIX = "Interface/AddOns/";
 constexpr std::string_view PROVIDER_MISS = "no provider hit for \"";
-
-std::string_view as_text(const std::vector<uint8_t>& bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-std::string chunk_name(std::string_view path) {
-    std::string name = "@" + std::string(path);
-    for (char& c : name)
-        if (c == '/') c = '\\';
-    return name;
-}
 
 std::string with_entry(std::string_view entry, std::string_view what) {
     return std::string(entry) + ": " + std::string(what);
@@ -63,7 +52,7 @@ std::optional<std::string> corpus_folder_name(const Path& folder, const std::str
 class FileLoader {
 public:
     FileLoader(UiScript& host, const Path& folder, std::string_view name)
-        : host_(host), folder_(folder), base_(std::string(ADDONS_PREFIX) + std::string(name)), inside_(base_ + "/") {}
+        : host_(host), folder_(folder), base_(std::string(quarnel_ui::script::addon::addon_path_prefix) + std::string(name)), inside_(base_ + "/") {}
 
     void load(const std::string& entry) {
         const std::string path = quarnel_ui::loader::join_ref(base_, entry);
@@ -86,7 +75,8 @@ public:
 
 private:
     void run_lua(const std::string& entry, const std::string& path, const std::vector<uint8_t>& bytes) {
-        if (const auto step = host_.run_chunk_named(bytes, chunk_name(path)); !step) fail(entry, step.error().message);
+        const std::string chunk_name = "@" + quarnel_ui::status::install_path(path);
+        if (const auto step = host_.run_chunk_named(bytes, chunk_name); !step) fail(entry, step.error().message);
     }
 
     void load_layout(const std::string& entry, const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -152,12 +142,11 @@ void load_dependencies(UiScript& host, const Path& folder, const quarnel_ui::toc
         if (!on_disk) continue;
         const auto manifest = manifest_path(folder, *on_disk);
         if (!manifest) continue;
-        const auto bytes = local_state::read(*manifest);
-        if (!bytes) continue;
-        const auto dep_toc = quarnel_ui::toc::Toc::parse(quarnel_ui::source::decode(load_detail::as_text(*bytes)));
+        const auto dep_toc = read_manifest(*manifest);
+        if (!dep_toc) continue;
 
-        load_dependencies(host, folder, dep_toc, lower_names, visited, loaded);
-        FileLoad files = load_addon_files(host, folder, *on_disk, dep_toc);
+        load_dependencies(host, folder, *dep_toc, lower_names, visited, loaded);
+        FileLoad files = load_addon_files(host, folder, *on_disk, *dep_toc);
         host.mark_addon_loaded(candidate);
         host.fire_event("ADDON_LOADED", {quarnel_ui::script::types::ScriptValue(candidate)});
         loaded.push_back(LoadedDep{candidate, std::move(files)});

@@ -6,33 +6,20 @@
 
 #include <algorithm>
 
+#include "quarnel_app/ui_chat/parse.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::addon_harness {
 
 namespace method_probe {
 
-// Names come from the scan (identifier characters only); quoting stays safe for any text.
-std::string lua_quoted(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            out += fmt::format("\\{}", c);
-        else if (uint8_t(c) < 0x20)
-            out += fmt::format("\\{:03}", unsigned(uint8_t(c)));
-        else
-            out += c;
-    }
-    out += '"';
-    return out;
-}
-
 template <class Range>
 std::string quoted_list(const Range& names) {
     std::string out;
     for (const auto& name : names) {
         if (!out.empty()) out += ',';
-        out += lua_quoted(name);
+        // Names come from the scan (identifier characters only); the literal is safe for any text.
+        out += ui_chat::input::parse::lua_literal(name);
     }
     return out;
 }

@@ -1,36 +1,13 @@
 // The scripted probe: one addon in a fresh seated host, then the caller's steps, one result line
-// each. Also the small manifest and name helpers the survey operations share.
+// each.
 #include "quarnel_app/addon_harness/probe.hpp"
-
-#include <fstream>
-#include <iterator>
 
 #include <fmt/format.h>
 
-#include "quarnel_app/ui_script/manifest/manifest.hpp"
+#include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/script.hpp"
-#include "quarnel_ui/source.hpp"
 
 namespace quarnel_app::addon_harness {
-
-std::optional<quarnel_ui::toc::Toc> read_manifest(const Path& manifest) {
-    std::ifstream in(manifest, std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return quarnel_ui::toc::Toc::parse(quarnel_ui::source::decode(std::string_view(bytes)));
-}
-
-quarnel_ui::toc::Toc parsed_manifest(const Path& manifest) {
-    return read_manifest(manifest).value_or(quarnel_ui::toc::Toc::parse(""));
-}
-
-std::string lowered_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
-}
 
 namespace probe {
 
@@ -81,21 +58,16 @@ std::optional<ProbeReport> probe(const Path& folder, std::string_view name, cons
 
     ProbeReport report;
     report.name = std::string(name);
-    auto made = UiScript::create();
+    auto made = seated_host(addons.infos, folder, StockLoadBudget::Set);
     if (!made) {
         report.load_errors.push_back("VM: " + made.error().message);
         return report;
     }
     UiScript& host = *made;
-    host.set_instruction_budget(INSTRUCTION_BUDGET);
-    host.set_screen_size(SCREEN_W, SCREEN_H);
-    host.register_addons(addons.infos, folder, std::nullopt, std::nullopt);
-    seat_a_session(host);
-    (void)ui_script::manifest::load_default_ui(host);
 
     // The addon itself counts as visited, so that a dependency cycle back to it does not run its
     // files a second time as its own dependency.
-    NameSet visited{lowered_ascii(name)};
+    NameSet visited{quarnel_bytes::ascii_lower(name)};
     std::vector<LoadedDep> loaded;
     load_dependencies(host, folder, toc, addons.lower_names, visited, loaded);
     report.load_errors = load_addon_files(host, folder, name, toc).errors;

@@ -18,12 +18,6 @@
 
 namespace quarnel_app::addon_harness {
 
-// The parsed manifest at that path: none when the file cannot be read, or (parsed_manifest) an
-// empty manifest.
-std::optional<quarnel_ui::toc::Toc> read_manifest(const Path& manifest);
-quarnel_ui::toc::Toc parsed_manifest(const Path& manifest);
-std::string lowered_ascii(std::string_view text);
-
 namespace probe {
 
 struct Lua {

@@ -6,13 +6,10 @@
 #include <unicode/utf8.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 
 #include "engine/core/utf8.hpp"
 #include "quarnel_app/addon_harness/harness.hpp"
 #include "quarnel_app/addon_harness/scan_text.hpp"
-#include "quarnel_ui/source.hpp"
 
 // ---- code points and character classes (shared with the report analysis) -----------------------
 
@@ -481,14 +478,6 @@ void receiver_pass(std::u32string_view text, const KindMap& kinds, SourceScan& s
     }
 }
 
-std::optional<std::string> read_bytes(const Path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
-
 }  // namespace source_scan
 
 std::string strip_lua(std::string_view text, bool keep_strings) {
@@ -523,10 +512,8 @@ const NameSet& methods_defined_by(const Path& folder, std::string_view name, Met
     if (const auto it = cache.find(std::string(name)); it != cache.end()) return it->second;
     SourceScan scan;
     if (const auto manifest = manifest_path(folder, name)) {
-        if (const auto bytes = source_scan::read_bytes(*manifest)) {
-            const auto toc = quarnel_ui::toc::Toc::parse(quarnel_ui::source::decode(std::string_view(*bytes)));
-            for (const std::string& path : source_files(folder, name, toc.files()))
-                if (const auto text = read_text(folder, path)) scan_source(path, *text, scan);
+        if (const auto toc = read_manifest(*manifest)) {
+            for (const auto& [path, text] : source_texts(folder, name, toc->files())) scan_source(path, text, scan);
         }
     }
     return cache.emplace(std::string(name), std::move(scan.fields_defined)).first->second;

@@ -7,6 +7,8 @@
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/items/item_sub_classes.hpp"
 #include "quarnel_app/ui_auction/categories.hpp"
+#include "quarnel_app/ui_chat/parse.hpp"
+#include "quarnel_app/ui_script/manifest/manifest.hpp"
 #include "quarnel_app/ui_items/tables.hpp"
 #include "quarnel_app/ui_talent/pages.hpp"
 #include "quarnel_bytes/ascii_case.hpp"
@@ -20,6 +22,7 @@
 #include "quarnel_ui/script/char_stats/records.hpp"
 #include "quarnel_ui/script/container/state.hpp"
 #include "quarnel_ui/script/cvars/state.hpp"
+#include "quarnel_ui/script/item_stats/item_stats.hpp"
 #include "quarnel_ui/script/quest/state.hpp"
 #include "quarnel_ui/script/spellbook/state.hpp"
 #include "quarnel_ui/script/talent/state.hpp"
@@ -44,16 +47,12 @@ std::optional<quarnel_formats::chain::Chain> open_game_chain() {
     return std::move(*chain);
 }
 
-std::string item_link(std::string_view colour, uint32_t item, std::string_view name) {
-    return "|c" + std::string(colour) + "|Hitem:" + std::to_string(item) + ":0:0:0|h[" + std::string(name) + "]|h|r";
-}
-
 ui::char_stats::InvSlotView equip_slot(uint32_t item, std::string_view name) {
     ui::char_stats::InvSlotView slot;
     slot.texture = std::string(QUESTION_MARK);
     slot.name = std::string(name);
     slot.item_id = item;
-    slot.link = item_link("ff1eff00", item, name);
+    slot.link = ui::item_stats::item_link(2, item, name);
     slot.count = 1;
     slot.has_durability = true;
     slot.durability = 100;
@@ -79,7 +78,7 @@ ui::container::ContainerSlot bag_slot(uint32_t item, uint32_t count, std::string
     slot.item_id = item;
     slot.count = count;
     slot.texture = std::string(QUESTION_MARK);
-    slot.link = item_link("ffffffff", item, name);
+    slot.link = ui::item_stats::item_link(1, item, name);
     slot.quality = 1;
     return slot;
 }
@@ -199,19 +198,6 @@ ui::spellbook::SpellBookState spellbook() {
     return book;
 }
 
-// A key as a Lua string literal: every byte as a decimal escape, so no key can break out of it.
-std::string lua_literal(std::string_view key) {
-    std::string out = "\"";
-    for (const unsigned char c : key) out += "\\" + std::to_string(unsigned(c));
-    return out + "\"";
-}
-
-std::string first_line(std::string_view text) {
-    std::string_view line = text.substr(0, text.find('\n'));
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    return std::string(line);
-}
-
 bool names_addon_folder(std::string_view line, std::string_view lower_name) {
     const std::string name(lower_name);
     return line.find("\\" + name + "\\") != std::string_view::npos || line.find(name + "/") != std::string_view::npos;
@@ -225,7 +211,7 @@ const std::optional<std::string>& global_strings() {
         if (!chain) return std::nullopt;
         const auto bytes = chain->read_file("Interface\\FrameXML\\GlobalStrings.lua");
         if (!bytes) return std::nullopt;
-        return quarnel_ui::source::decode(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        return quarnel_ui::source::decode(as_text(*bytes));
     }();
     return text;
 }
@@ -260,7 +246,7 @@ const std::vector<quarnel_ui::script::auction::AuctionCategory>& auction_item_cl
 
 std::optional<std::string> string_global(UiScript& host, std::string_view key) {
     const auto value = host.eval_optional_string("(function(v) if type(v) == 'string' then return v end end)(rawget(_G, " +
-                                                 seat_detail::lua_literal(key) + "))");
+                                                 ui_chat::input::parse::lua_literal(key) + "))");
     return value ? *value : std::nullopt;
 }
 
@@ -300,6 +286,20 @@ void seat_with(UiScript& host, const SessionData& data) {
     }
 }
 
+std::expected<UiScript, quarnel_ui::script::LuaError> seated_host(const std::vector<AddOnInfo>& infos,
+                                                                  const std::optional<Path>& folder,
+                                                                  StockLoadBudget budget) {
+    auto made = UiScript::create();
+    if (!made) return made;
+    UiScript& host = *made;
+    if (budget == StockLoadBudget::Set) host.set_instruction_budget(INSTRUCTION_BUDGET);
+    host.set_screen_size(SCREEN_W, SCREEN_H);
+    host.register_addons(infos, folder, std::nullopt, std::nullopt);
+    seat_a_session(host);
+    (void)ui_script::manifest::load_default_ui(host);
+    return made;
+}
+
 bool names_file_of(std::string_view text, std::string_view name) {
     const std::string n(name);
     return text.find("\\" + n + "\\") != std::string_view::npos || text.find(n + "/") != std::string_view::npos ||
@@ -307,7 +307,7 @@ bool names_file_of(std::string_view text, std::string_view name) {
 }
 
 bool raised_inside_another_addons_own_file(std::string_view error, std::string_view name, const NameSet& lower_names) {
-    const std::string line = quarnel_bytes::ascii_lower(seat_detail::first_line(error));
+    const std::string line = first_line_lowered(error);
     const std::string own = quarnel_bytes::ascii_lower(name);
     if (names_file_of(line, own)) return false;
     for (const std::string& other : lower_names)
@@ -325,11 +325,21 @@ bool raised_inside_another_addons_own_file(std::string_view error, std::string_v
     return false;
 }
 
+std::string first_line_lowered(std::string_view error) {
+    std::string_view line = error.substr(0, error.find('\n'));
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    return quarnel_bytes::ascii_lower(line);
+}
+
+void drive_login(UiScript& host) {
+    for (const char* event : {"VARIABLES_LOADED", "PLAYER_LOGIN", "PLAYER_ENTERING_WORLD"}) host.fire_event(event, {});
+    for (int frame = 0; frame < 10; ++frame) host.tick(0.1f);
+}
+
 Texts drive_session_start(UiScript& host, std::string_view name, const NameSet& lower_names) {
     const size_t before = host.errors().size();
     host.fire_event("ADDON_LOADED", {quarnel_ui::script::types::ScriptValue(name)});
-    for (const char* event : {"VARIABLES_LOADED", "PLAYER_LOGIN", "PLAYER_ENTERING_WORLD"}) host.fire_event(event, {});
-    for (int frame = 0; frame < 10; ++frame) host.tick(0.1f);
+    drive_login(host);
     Texts errors = host.errors();
     Texts kept;
     for (size_t i = before; i < errors.size(); ++i)

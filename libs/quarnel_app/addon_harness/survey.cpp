@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "quarnel_app/addon_harness/probe.hpp"
-#include "quarnel_app/ui_script/manifest/manifest.hpp"
+#include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/diagnostics.hpp"
 
@@ -118,24 +118,19 @@ AddonReport survey_one(const Path& folder, std::string_view name, const NameSet&
     }
     const quarnel_ui::toc::Toc toc = parsed_manifest(*manifest);
     for (const std::string& dependency : toc.dependencies())
-        if (!lower_names.contains(lowered_ascii(dependency))) report.missing_dependencies.push_back(dependency);
+        if (!lower_names.contains(quarnel_bytes::ascii_lower(dependency))) report.missing_dependencies.push_back(dependency);
 
-    auto made = UiScript::create();
+    auto made = seated_host(infos, folder, StockLoadBudget::Set);
     if (!made) {
         report.interface_versions = toc.interface_versions();
         report.load_errors = {"VM: " + made.error().message};
         return report;
     }
     UiScript& host = *made;
-    host.set_instruction_budget(INSTRUCTION_BUDGET);
-    host.set_screen_size(SCREEN_W, SCREEN_H);
-    host.register_addons(infos, folder, std::nullopt, std::nullopt);
-    seat_a_session(host);
-    (void)ui_script::manifest::load_default_ui(host);
 
     // The addon itself counts as visited, so that a dependency cycle back to it does not run its
     // files a second time as its own dependency.
-    NameSet visited{lowered_ascii(name)};
+    NameSet visited{quarnel_bytes::ascii_lower(name)};
     std::vector<LoadedDep> loaded;
     load_dependencies(host, folder, toc, lower_names, visited, loaded);
 
@@ -152,12 +147,11 @@ AddonReport survey_one(const Path& folder, std::string_view name, const NameSet&
     host.mark_addon_loaded(name);
 
     SourceScan scan;
-    const Texts sources = source_files(folder, name, toc.files());
-    for (const std::string& source : sources)
-        if (auto text = read_text(folder, source)) scan_source(source, *text, scan);
+    const SourceTexts sources = source_texts(folder, name, toc.files());
+    for (const auto& [path, text] : sources) scan_source(path, text, scan);
     CallGaps gaps = missing_calls(scan, globals_before, dependency_members);
-    report.missing_templates = missing_templates(host, folder, sources);
-    report.missing_inherits = missing_inherits(host, folder, sources);
+    report.missing_templates = missing_templates(host, sources);
+    report.missing_inherits = missing_inherits(host, sources);
 
     report.session_errors = drive_session_start(host, name, lower_names);
     report.probe_errors = probe_errors_of_run(host);

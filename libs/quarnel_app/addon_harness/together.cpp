@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "quarnel_app/addon_harness/probe.hpp"
-#include "quarnel_app/ui_script/manifest/manifest.hpp"
+#include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/types.hpp"
 
@@ -18,12 +18,6 @@ namespace {
 bool is_missing_file_error(std::string_view error) {
     return error.ends_with(": not found") || error.find("no provider hit for") != std::string_view::npos ||
            error.find("; the whole document it names is missing") != std::string_view::npos;
-}
-
-std::string first_line_lowered(std::string_view error) {
-    std::string_view line = error.substr(0, error.find('\n'));
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    return lowered_ascii(line);
 }
 
 // The row an error is charged to: among the rows whose name its first line names as a file
@@ -41,13 +35,10 @@ std::optional<size_t> charged_row(const PassRows& rows, const Texts& lower_row_n
 
 PassRows survey_together_once(const Path& folder) {
     const Corpus addons = corpus(folder);
-    auto made = UiScript::create();
+    // The budget is set per addon below; the seating and the stock interface run without one.
+    auto made = seated_host(addons.infos, folder, StockLoadBudget::Unset);
     if (!made) return {};
     UiScript& host = *made;
-    host.set_screen_size(SCREEN_W, SCREEN_H);
-    host.register_addons(addons.infos, folder, std::nullopt, std::nullopt);
-    seat_a_session(host);
-    (void)ui_script::manifest::load_default_ui(host);
 
     NameSet loaded_names;
     std::vector<std::pair<std::string, Texts>> attribution;
@@ -57,7 +48,7 @@ PassRows survey_together_once(const Path& folder) {
         const auto read = read_manifest(*manifest);
         if (!read) continue;
         const quarnel_ui::toc::Toc& toc = *read;
-        if (!loaded_names.insert(lowered_ascii(name)).second) continue;
+        if (!loaded_names.insert(quarnel_bytes::ascii_lower(name)).second) continue;
         host.set_instruction_budget(INSTRUCTION_BUDGET);
         std::vector<LoadedDep> dependencies;
         load_dependencies(host, folder, toc, addons.lower_names, loaded_names, dependencies);
@@ -68,21 +59,20 @@ PassRows survey_together_once(const Path& folder) {
         host.fire_event("ADDON_LOADED", {quarnel_ui::script::types::ScriptValue(name)});
     }
     host.set_instruction_budget(INSTRUCTION_BUDGET);
-    for (const char* event : {"VARIABLES_LOADED", "PLAYER_LOGIN", "PLAYER_ENTERING_WORLD"}) host.fire_event(event, {});
-    for (int i = 0; i < 10; ++i) host.tick(0.1f);
+    drive_login(host);
 
     PassRows rows;
     Texts lower_row_names;
     for (const std::string& name : addons.names) {
         rows.emplace_back(name, Texts{});
-        lower_row_names.push_back(lowered_ascii(name));
+        lower_row_names.push_back(quarnel_bytes::ascii_lower(name));
     }
     // A dependency's errors go to the row of its exact name, else to the row its name denotes in
     // any ASCII case (addon names are matched that way everywhere else, so they are not lost).
     for (const auto& [name, errors] : attribution) {
         auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.first == name; });
         if (row == rows.end()) {
-            const std::string lower = lowered_ascii(name);
+            const std::string lower = quarnel_bytes::ascii_lower(name);
             const auto at = std::find(lower_row_names.begin(), lower_row_names.end(), lower);
             if (at == lower_row_names.end()) continue;
             row = rows.begin() + (at - lower_row_names.begin());

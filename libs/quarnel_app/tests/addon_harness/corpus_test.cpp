@@ -62,6 +62,19 @@ TEST(AddonCorpus, AnUnreadableManifestKeepsTheAddonWithoutFiles) {
     EXPECT_TRUE(c.infos[0].files.empty());
 }
 
+// Every step that reads a manifest shares one reader: a folder of the manifest's name is no
+// manifest there either, and never an exception out of the read.
+TEST(AddonCorpus, AManifestThatIsAFolderReadsAsNoneEverywhere) {
+    CorpusDir dir;
+    dir.add("Foo", {{"Foo.toc/inside", "x"}});
+    const auto manifest = harness::manifest_path(dir.root(), "Foo");
+    ASSERT_TRUE(manifest);
+    EXPECT_FALSE(harness::read_manifest(*manifest));
+    EXPECT_TRUE(harness::parsed_manifest(*manifest).files().empty());
+    harness::MethodCache cache;
+    EXPECT_TRUE(harness::methods_defined_by(dir.root(), "Foo", cache).empty());
+}
+
 TEST(AddonCorpus, ManifestPathTakesTheFirstListedMatchIgnoringCase) {
     CorpusDir dir;
     dir.add("Foo", {{"Foo.toc", "a.lua\n"}, {"foo.TOC", "b.lua\n"}, {"Foo.toc.bak", ""}});
@@ -111,6 +124,27 @@ TEST(AddonCorpus, SourceFilesFollowReferencesDepthFirst) {
         Texts expected;
         for (const std::string& e : c.expected) expected.push_back("Interface/AddOns/Foo/" + e);
         EXPECT_EQ(harness::source_files(dir.root(), "Foo", c.manifest), expected) << c.what;
+    }
+}
+
+// The texts the survey scans are the readable files of source_files, in its order, as read_text
+// decodes them.
+TEST(AddonCorpus, SourceTextsAreTheReadableSourceFilesWithTheirText) {
+    CorpusDir dir;
+    dir.add("Foo", {{"A.xml", R"(<Ui><Script file="Gone.lua"/><Script file="C.lua"/></Ui>)"},
+                    {"B.lua", "x = \"\xE9\""},
+                    {"C.lua", "y = 2"}});
+    const Texts manifest = {"A.xml", "B.lua", "Missing.xml"};
+    const harness::SourceTexts texts = harness::source_texts(dir.root(), "Foo", manifest);
+    Texts readable;
+    for (const std::string& path : harness::source_files(dir.root(), "Foo", manifest))
+        if (harness::read_text(dir.root(), path)) readable.push_back(path);
+    ASSERT_EQ(texts.size(), readable.size());
+    EXPECT_EQ(readable.size(), 3u);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(texts[i].first, readable[i]);
+        EXPECT_EQ(std::optional<std::string>(texts[i].second), harness::read_text(dir.root(), readable[i]))
+            << readable[i];
     }
 }
 
