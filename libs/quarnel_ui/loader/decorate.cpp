@@ -27,6 +27,7 @@
 #include "quarnel_ui/script/object/anchor_args.hpp"
 #include "quarnel_ui/script/region.hpp"
 #include "quarnel_ui/script/region/layout.hpp"
+#include "quarnel_ui/script/stdlib.hpp"
 #include "quarnel_ui/script/step.hpp"
 #include "quarnel_ui/xml.hpp"
 
@@ -410,16 +411,15 @@ std::string chunk_frame_name(const Decoration& d) {
     return *std::move(name);
 }
 
-// The handler's text compiled as a function, an empty reference for no text, or the compile error.
+// The handler's text compiled as a function (as every interface chunk is: in the 5.0 dialect, a
+// binary chunk refused), an empty reference for no text, or the compile error.
 std::expected<LuaRef, std::string> compile_handler(lua_State* L, const Element& handler, const std::string& chunk) {
     if (handler.text.empty()) return LuaRef{};
     LuaRef function;
     std::optional<std::string> failure;
     const auto done = script::protect(L, [&](lua_State* S) {
-        if (luaL_loadbuffer(S, handler.text.data(), handler.text.size(), chunk.c_str()) != 0) {
-            size_t length = 0;
-            const char* text = lua_tolstring(S, -1, &length);
-            failure.emplace(text != nullptr ? std::string(text, length) : std::string("(error object is not a string)"));
+        if (script::Step loaded = script::stdlib::load_source(S, handler.text, chunk); !loaded) {
+            failure.emplace(std::move(loaded.error().message));
             return;
         }
         function = LuaRef::pop(S);

@@ -1,6 +1,6 @@
 // The dialect's set-up in its fixed order: the size rule first (the bare globals below copy its
 // functions), then the removal of what 5.0 lacked, the bare 5.0 globals, `__pow`, `bit`, the
-// collection pair and `assert`.
+// collection pair, `assert` and the loop helper.
 #include "quarnel_ui/script/lua50.hpp"
 
 #include <lua.hpp>
@@ -115,7 +115,8 @@ Step install(lua_State* L) {
     if (auto step = protect(L, [](lua_State* state) { reshape_globals(state); }); !step) return step;
     if (auto step = install_bit(L); !step) return step;
     if (auto step = install_gc::install(L); !step) return step;
-    return install_assert(L);
+    if (auto step = install_assert(L); !step) return step;
+    return install_iteration(L);
 }
 
 }  // namespace quarnel_ui::script::lua50

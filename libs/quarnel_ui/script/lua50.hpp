@@ -8,6 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/step.hpp"
@@ -22,8 +25,38 @@ inline constexpr const char* kGcThresholdRegistryKey = "__quarnel_gc_threshold";
 
 // The whole dialect, in its fixed order: the size table and the table functions, the removal of
 // the 5.1 additions and of the string metatable, the bare 5.0 globals, `__pow`, `bit`, the
-// collection pair and `assert`.
+// collection pair, `assert` and the loop helper.
 Step install(lua_State* L);
+
+// The 5.0 forms of source text that 5.1 compiles differently or refuses, restored by rewriting the
+// text before it is compiled: a generic `for` over a plain table, and long strings and long comments
+// with a nested "[[" (5.0 ends them at the matching "]]"). No line break is added or removed.
+namespace source {
+
+// The global that rewritten loops call with their expression list.
+inline constexpr const char* kIterateHelper = "__quarnel_forin";
+
+// How generic `for` loops are rewritten: not at all; each expression list handed to the helper,
+// read once at the chunk's start into a local of the same name; or the same reading the global at
+// each loop (for a chunk that has no room left for one more local or upvalue).
+enum class Loops { Keep, LocalHelper, GlobalHelper };
+
+struct Rewritten {
+    std::string text;
+    bool loops = false;  // a loop was rewritten
+};
+
+// The rewritten text, or none when the text has nothing to rewrite.
+std::optional<Rewritten> rewrite(std::string_view text, Loops loops);
+
+}  // namespace source
+
+// Sets the global `source::kIterateHelper`: given a loop's values, a table without a __call
+// metamethod gives `next`, the table and the third value (the 5.0 loop over a table); any other
+// values come back unchanged. Marks the registry so that the chunk loader rewrites loops.
+Step install_iteration(lua_State* L);
+// Pushes the registry key (a light userdata) of that mark; the value there is true once installed.
+void push_iteration_mark(lua_State* L);
 
 namespace table_size {
 
