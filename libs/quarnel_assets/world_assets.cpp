@@ -7,13 +7,14 @@
 #include <system_error>
 
 #include "engine/core/log.hpp"
-#include "engine/core/utf8.hpp"
 #include "quarnel_assets/blp.hpp"
 #include "quarnel_assets/gpu_blp.hpp"
+#include "quarnel_assets/world_assets/any_case.hpp"
+#include "quarnel_assets/world_assets/images.hpp"
+#include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_formats/blp.hpp"
 #include "quarnel_formats/chain.hpp"
 #include "quarnel_formats/tga.hpp"
-#include "quarnel_assets/world_assets/images.hpp"
 
 namespace quarnel_assets::world_assets {
 
@@ -24,15 +25,6 @@ namespace {
 constexpr std::string_view kAddonPrefix = "interface\\addons\\";
 
 void mix(size_t& seed, size_t v) { seed ^= v + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2); }
-
-bool iequals_ascii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
 
 // Whether `p` lies inside `root`, both already resolved (component by component).
 bool within(const fs::path& root, const fs::path& p) {
@@ -123,48 +115,30 @@ std::string normalize_path(std::string_view path) {
 }
 
 std::optional<fs::path> loose_addon_file(const fs::path& root, std::string_view p) {
-    if (!p.starts_with(kAddonPrefix)) return std::nullopt;
+    if (!quarnel_bytes::ascii_starts_with_ci(p, kAddonPrefix)) return std::nullopt;
     std::string_view rest = p.substr(kAddonPrefix.size());
     std::vector<std::string_view> pieces;
     for (;;) {
         const auto at = rest.find('\\');
-        pieces.push_back(rest.substr(0, at));
-        if (at == std::string_view::npos) break;
-        rest.remove_prefix(at + 1);
-    }
-    fs::path current = root;
-    std::error_code ec;
-    for (std::string_view piece : pieces) {
+        const std::string_view piece = rest.substr(0, at);
         if (piece.empty() || piece.front() == '.') return std::nullopt;
         const fs::path name(piece);
         // One plain name: no root, no drive, no further separators ('/' was turned into '\').
         if (name.has_root_path() || name.has_parent_path() || piece.find('\0') != std::string_view::npos)
             return std::nullopt;
-        const fs::path joined = current / name;
-        if (fs::exists(fs::symlink_status(joined, ec))) {
-            current = joined;
-            continue;
-        }
-        fs::directory_iterator it(current, ec);
-        if (ec) return std::nullopt;
-        std::optional<fs::path> found;
-        for (; it != fs::directory_iterator(); it.increment(ec)) {
-            if (ec) return std::nullopt;
-            const std::string entry = it->path().filename().string();
-            if (!engine::utf8::valid(entry) || !iequals_ascii(entry, piece)) continue;
-            found = it->path();
-            break;
-        }
-        if (!found) return std::nullopt;
-        current = *found;
+        pieces.push_back(piece);
+        if (at == std::string_view::npos) break;
+        rest.remove_prefix(at + 1);
     }
-    if (!fs::is_regular_file(current, ec)) return std::nullopt;
+    const auto found = find_ignoring_case(root, pieces);
+    std::error_code ec;
+    if (!found || !fs::is_regular_file(*found, ec)) return std::nullopt;
     // A symlink may point anywhere; the file must resolve inside the resolved root.
-    const fs::path real = fs::canonical(current, ec);
+    const fs::path real = fs::canonical(*found, ec);
     if (ec) return std::nullopt;
     const fs::path real_root = fs::canonical(root, ec);
     if (ec || !within(real_root, real)) return std::nullopt;
-    return current;
+    return found;
 }
 
 std::optional<std::vector<uint8_t>> read_chain_or_loose(const quarnel_formats::chain::Chain* chain,

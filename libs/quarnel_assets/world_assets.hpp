@@ -97,10 +97,12 @@ struct MaterialKeyHash {
 
 // '/' becomes '\' and ASCII letters lower case; nothing else changes.
 std::string normalize_path(std::string_view path);
-// The loose file a normalised "interface\addons\..." path names under `root`, matching each piece
-// case-insensitively; none for any other path, for a piece that is empty, starts with '.' or is
-// not a plain name, and for anything that resolves outside the root (symlinks included).
-std::optional<std::filesystem::path> loose_addon_file(const std::filesystem::path& root, std::string_view normalised);
+// The loose file an "interface\addons\..." path ('\' between its pieces, the prefix in any letter
+// case; a normalised path is one) names under `root`, each piece matched ignoring letter case by
+// `find_ignoring_case` (world_assets/any_case.hpp: the exact name first, else the least in byte
+// order); none for any other path, for a piece that is empty, starts with '.' or is not a plain
+// name, and for anything that resolves outside the root (symlinks included).
+std::optional<std::filesystem::path> loose_addon_file(const std::filesystem::path& root, std::string_view path);
 // The archive first (the path as given), then the loose addon folder.
 std::optional<std::vector<uint8_t>> read_chain_or_loose(const quarnel_formats::chain::Chain* chain,
                                                         const std::optional<std::filesystem::path>& root,

@@ -101,9 +101,19 @@ TEST(LooseAddonFile, WalksCaseInsensitivelyAndNeverLeavesTheRoot) {
         {"interface\\addons\\out\\secret.tga", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(wa::loose_addon_file(root.path, c.path), c.expect) << c.path;
-    // An exact join wins over a case-insensitive match.
+    // An exact join wins over a case-insensitive match; of names differing only in case, without an
+    // exact one, the least in byte order, whatever order the folder lists them in.
     root.file("Foo/bar.tga");
-    EXPECT_EQ(wa::loose_addon_file(root.path, "interface\\addons\\foo\\bar.tga"), root.path / "Foo/bar.tga");
+    root.file("Twin/Icon.tga");
+    root.file("Twin/ICON.tga");
+    root.file("Twin/icon.TGA");
+    const Case exact[] = {
+        {"interface\\addons\\foo\\bar.tga", root.path / "Foo/bar.tga"},
+        {"Interface\\AddOns\\Foo\\Bar.TGA", bar},  // written as on disk, the prefix in any case
+        {"interface\\addons\\twin\\icon.tga", root.path / "Twin/ICON.tga"},
+        {"Interface\\AddOns\\Twin\\Icon.tga", root.path / "Twin/Icon.tga"},
+    };
+    for (const auto& c : exact) EXPECT_EQ(wa::loose_addon_file(root.path, c.path), c.expect) << c.path;
 }
 
 TEST(ReadChainOrLoose, ArchiveFirstThenTheAddonFolder) {

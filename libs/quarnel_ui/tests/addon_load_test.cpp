@@ -252,6 +252,12 @@ TEST(AddonLoad, FolderReaderRefusesPathsThatLeaveTheFolder) {
                                      "\\X\\In.lua", ""})
         EXPECT_EQ(read(refused), std::nullopt) << refused;
     EXPECT_EQ(read("X/Absent.lua"), std::nullopt);
+    // Of names differing only in case, the one spelled as the reference wins, else the least in byte order.
+    scratch.write("AddOns/X/Both.lua", "Both");
+    scratch.write("AddOns/X/both.lua", "both");
+    EXPECT_EQ(read("X/Both.lua"), "Both");
+    EXPECT_EQ(read("X/both.lua"), "both");
+    EXPECT_EQ(read("X/BOTH.lua"), "Both");
 }
 
 TEST(AddonLoad, SavedVariablesRunAccountThenCharacterAndBadFilesAreHeld) {

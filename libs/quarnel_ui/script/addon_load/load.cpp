@@ -1,5 +1,6 @@
 #include "quarnel_ui/script/addon_load/load.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -121,8 +122,11 @@ bool folder_path_refused(std::string_view relative) {
 FileReader folder_reader(std::filesystem::path user_addons_folder) {
     return [root = std::move(user_addons_folder)](std::string_view relative) -> std::optional<std::string> {
         if (folder_path_refused(relative)) return std::nullopt;
-        std::string normalised = quarnel_assets::world_assets::normalize_path(fmt::format("{}{}", addon_path_prefix, relative));
-        const auto file = quarnel_assets::world_assets::loose_addon_file(root, normalised);
+        // As written, only '/' turned into '\': a piece spelled exactly as on disk wins over the
+        // entries that differ from it in letter case alone.
+        std::string path = fmt::format("{}{}", addon_path_prefix, relative);
+        std::ranges::replace(path, '/', '\\');
+        const auto file = quarnel_assets::world_assets::loose_addon_file(root, path);
         if (!file) return std::nullopt;
         auto read = addon_load_detail::read_disk_file(*file);
         return std::move(read.bytes);
