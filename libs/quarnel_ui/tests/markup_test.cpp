@@ -258,6 +258,11 @@ TEST(MarkupClassMap, RefusesInsertionInsideALink) {
     for (const size_t p : allowed) EXPECT_TRUE(map.insert_allowed(p)) << p;
     for (const size_t p : refused) EXPECT_FALSE(map.insert_allowed(p)) << p;
     EXPECT_TRUE(ClassMap("").insert_allowed(0));
+    // Nor inside a multi-byte character: 'e' with an acute accent takes bytes 1 and 2.
+    const ClassMap accented("a\xC3\xA9" "b");
+    EXPECT_TRUE(accented.insert_allowed(1));
+    EXPECT_FALSE(accented.insert_allowed(2));
+    EXPECT_TRUE(accented.insert_allowed(3));
 }
 
 TEST(MarkupClassMap, WidensDeletionsToWholeLinks) {

@@ -22,12 +22,10 @@ namespace quarnel_ui::script::unit::bindings {
 
 namespace first_detail {
 
-// The player's level. The requirement record that will carry it does not exist yet; the "player"
-// snapshot's level stands in for it (0 without one).
-uint32_t player_level(const model::Model& model) {
-    const UnitState* player = model.unit("player");
-    return player ? player->level : 0;
-}
+// The player's level as the requirement record holds it (0 until the game side first stores one),
+// the same level the PvP names and the unit tooltip measure against; the "player" snapshot may lag
+// behind it or be missing.
+uint32_t player_level(const model::Model& model) { return model.item_stats.player_req.level; }
 
 bool hostile(const UnitState& state) { return state.reaction == 1 || state.reaction == 2; }
 

@@ -12,7 +12,6 @@
 
 #include <lua.hpp>
 
-#include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/calls.hpp"
 #include "quarnel_ui/script/model.hpp"
@@ -64,20 +63,9 @@ uint64_t guid_of_token(const model::Model& model, std::string_view token) {
     return state ? state->guid : 0;
 }
 
-// The player's class number, read from the class token of the player's own record (the "player"
-// snapshot when the record has none); 0 while neither knows the class.
-uint32_t player_class_id(const model::Model& model) {
-    std::optional<std::string> file;
-    if (model.player_record.klass) {
-        file = model.player_record.klass->second;
-    } else if (const UnitState* player = model.unit("player")) {
-        file = player->class_file;
-    }
-    if (!file) return 0;
-    if (quarnel_bytes::ascii_iequals(*file, "ROGUE")) return rogue_class_id;
-    if (quarnel_bytes::ascii_iequals(*file, "DRUID")) return druid_class_id;
-    return 0;
-}
+// The player's class number as the requirement record holds it (0 until the game side first
+// stores one). The class token of the player's record is a display text and may be missing.
+uint32_t player_class_id(const model::Model& model) { return model.item_stats.player_req.klass; }
 
 // ---- membership and relations --------------------------------------------------------------------
 

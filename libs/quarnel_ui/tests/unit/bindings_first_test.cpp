@@ -10,6 +10,7 @@
 
 #include "quarnel_ui/tests/eval_host_fixture.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/item_stats/state.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/unit/state.hpp"
 
@@ -29,12 +30,17 @@ struct UnitHost : testing::EvalHost {
                         .has_value());
     }
     std::string answer(const std::string& call) { return eval("__answers(" + call + ")"); }
+    // The player's level as the requirement record holds it; the "player" snapshot, which the
+    // level readers must not consult, lags at level 1.
     void player_level(uint32_t level) {
+        item_stats::PlayerReqState req;
+        req.level = level;
+        host.set_player_req_state(req);
         UnitState player;
         player.exists = true;
         player.is_player = true;
         player.guid = 1;
-        player.level = level;
+        player.level = 1;
         host.set_unit("player", player);
     }
 };
@@ -71,6 +77,9 @@ UnitHost grouped_host() {
     player.level = 60;
     player.reaction = 5;
     h.host.set_unit("player", player);
+    item_stats::PlayerReqState req;
+    req.level = 60;
+    h.host.set_player_req_state(req);
 
     UnitState pet;
     pet.guid = 2;
@@ -289,6 +298,46 @@ TEST(UnitFirstFamily, UnitLevelShowsUnknownForBossesAndFarHostiles) {
         u.reaction = c.reaction;
         h.host.set_unit("target", u);
         EXPECT_EQ(h.answer("UnitLevel('target')"), c.expected) << c.level << " vs " << c.player_level;
+    }
+}
+
+// The requirement record is the one source of the player's level: a "player" snapshot alone
+// (level 60, no record yet) counts as level 0, and a record without a snapshot is enough.
+TEST(UnitFirstFamily, ThePlayersLevelIsTheRequirementRecords) {
+    UnitState hostile;
+    hostile.exists = true;
+    hostile.level = 69;
+    hostile.reaction = 2;
+    UnitState civilian = hostile;
+    civilian.level = 30;
+    civilian.civilian = true;
+    civilian.pvp = true;
+    UnitState player;
+    player.exists = true;
+    player.is_player = true;
+    player.level = 60;
+    struct Case {
+        const char* what;
+        std::optional<uint32_t> record;  // none: never stored
+        bool snapshot;
+        const char* answers;  // green range, the level-69 hostile's level, the level-30 civilian
+    };
+    const Case cases[] = {
+        {"record at 60, no snapshot", 60u, false, "12,69,1"},
+        {"record at 60 beside the snapshot", 60u, true, "12,69,1"},
+        {"a snapshot at 60 and no record", std::nullopt, true, "4,-1,nil"},
+    };
+    for (const Case& c : cases) {
+        UnitHost h;
+        if (c.record) {
+            item_stats::PlayerReqState req;
+            req.level = *c.record;
+            h.host.set_player_req_state(req);
+        }
+        if (c.snapshot) h.host.set_unit("player", player);
+        h.host.set_unit("target", hostile);
+        h.host.set_unit("npc", civilian);
+        EXPECT_EQ(h.answer("GetQuestGreenRange(), UnitLevel('target'), UnitIsCivilian('npc')"), c.answers) << c.what;
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/calls.hpp"
+#include "quarnel_ui/script/item_stats/state.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/party/state.hpp"
 #include "quarnel_ui/script/unit/state.hpp"
@@ -292,25 +293,36 @@ TEST_F(UnitSecondFamily, ThePlayerAnswersFromItsRecord) {
     EXPECT_EQ(eval("local a, b = UnitRace('player') return tostring(a), tostring(b), UnitSex('player')"), "nil,nil,2");
 }
 
+// The class is the requirement record's class number; the class token of the player's record is
+// only a display text and decides nothing.
 TEST_F(UnitSecondFamily, ComboPointsNeedARogueOrDruidAndTheirHolder) {
     h.host.set_combo_points(4, target_guid);
     store("target", unit(target_guid));
     struct Case {
-        const char* class_file;
-        uint64_t target;  // 0: no target snapshot
+        uint32_t class_id;
+        const char* class_file;  // null: the record has no class token
+        uint64_t target;         // 0: no target snapshot
         const char* want;
     };
     const Case cases[] = {
-        {"WARRIOR", target_guid, "0"}, {"ROGUE", target_guid, "4"}, {"DRUID", target_guid, "4"},
-        {"ROGUE", 0x77, "0"},          {"ROGUE", 0, "0"},
+        {1, "WARRIOR", target_guid, "0"}, {4, "ROGUE", target_guid, "4"}, {11, "DRUID", target_guid, "4"},
+        {4, nullptr, target_guid, "4"},   {1, "ROGUE", target_guid, "0"}, {4, "ROGUE", 0x77, "0"},
+        {4, "ROGUE", 0, "0"},
     };
     for (const auto& c : cases) {
-        h.host.model_mut()->player_record.klass = std::pair<std::string, std::string>{"x", c.class_file};
+        script::item_stats::PlayerReqState req;
+        req.klass = c.class_id;
+        h.host.set_player_req_state(req);
+        if (c.class_file)
+            h.host.model_mut()->player_record.klass = std::pair<std::string, std::string>{"x", c.class_file};
+        else
+            h.host.model_mut()->player_record.klass.reset();
         if (c.target)
             store("target", unit(c.target));
         else
             h.host.set_unit("target", std::nullopt);
-        EXPECT_EQ(eval("return GetComboPoints('ignored', 3)"), c.want) << c.class_file << " " << c.target;
+        EXPECT_EQ(eval("return GetComboPoints('ignored', 3)"), c.want)
+            << c.class_id << " " << (c.class_file ? c.class_file : "-") << " " << c.target;
     }
     // No target and no holder: both GUIDs are 0 and the points are given.
     h.host.set_combo_points(2, 0);
