@@ -97,11 +97,15 @@ std::function<lighting::entity_shade::GroundLight(glm::vec3)> streamer_ground_li
 
 std::pair<float, float> zone_uv(const std::array<float, 4>& r, float x, float y) {
     const float left = r[0], right = r[1], top = r[2], bottom = r[3];
-    // A point on the right (or bottom) side has a zero numerator and maps to 1 like the formula
-    // says; only a degenerate rectangle side gives 0.
-    auto axis = [](float num, float den) { return den == 0 ? 0.0f : 1.0f - num / den; };
-    const float u = axis(y - right, left - right);
-    const float v = axis(x - bottom, top - bottom);
+    // A rectangle without width or height holds no page: nothing can be placed on it, so every
+    // point answers (0, 0), the interface's "not on this page".
+    if (left == right || top == bottom) return {0, 0};
+    // The right and bottom sides map to 1 as the formula gives them. Forcing a side whose numerator
+    // is 0 to 0 instead would throw a marker on the bottom edge to the top of the page, one on the
+    // right edge to the left, and the bottom-right corner off the page altogether.
+    const float u = 1.0f - (y - right) / (left - right);
+    const float v = 1.0f - (x - bottom) / (top - bottom);
+    // The comparisons are false for NaN, so a point with no number in it is outside too.
     const auto inside = [](float t) { return t >= 0 && t <= 1; };
     if (!inside(u) || !inside(v)) return {0, 0};
     return {u, v};

@@ -42,7 +42,10 @@ wmo_portal::interior::TerrainHeight streamer_height(const engine::World& w);
 // the tile's ADT is loading or the streamer is missing.
 std::function<lighting::entity_shade::GroundLight(glm::vec3)> streamer_ground_light(const engine::World& w);
 
-// rect: left, right, top, bottom (left/right bound game y, top/bottom game x). (0, 0) outside.
+// The place of a game position on a world-map page: rect is left, right, top, bottom (left/right
+// bound game y, top/bottom game x); u grows from left to right, v from top to bottom, both 0..1 with
+// the edges included. (0, 0) outside, for a point with NaN, and for a rectangle without width or
+// height.
 std::pair<float, float> zone_uv(const std::array<float, 4>& rect, float x, float y);
 
 // Runs in AreaAuthoritySet: the interior's area first, else the terrain's under the player.

@@ -4,6 +4,8 @@
 // the zone rectangle projection.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <fmt/format.h>
 
 #include "engine/ecs/world.hpp"
@@ -348,21 +350,31 @@ TEST_F(Building, AUnitInARoomTakesItsFloorMaterialsGroundType) {
     EXPECT_EQ(wp.terrain_type(terrain_of, RoomSubject::player(), engine_point(v[0], v[1], v[2])), 5u);
 }
 
-TEST(ZoneUv, EdgesAndOutside) {
-    const std::array<float, 4> rect{100, -100, 200, 0};  // left, right, top, bottom
+TEST(ZoneUv, EdgesOutsideAndDegenerateRectangles) {
+    using Rect = std::array<float, 4>;  // left, right, top, bottom
+    const Rect page{100, -100, 200, 0};
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
+        const char* what;
+        Rect rect;
         float x, y;
         std::pair<float, float> uv;
     };
     const Case cases[] = {
-        {100, 0, {0.5f, 0.5f}},
-        {0, -100, {1, 1}},  // on the right and bottom edges
-        {200, 100, {0, 0}},  // the left and top edges
-        {250, 0, {0, 0}},    // outside
-        {100, 150, {0, 0}},
+        {"the middle", page, 100, 0, {0.5f, 0.5f}},
+        {"the bottom-right corner", page, 0, -100, {1, 1}},
+        {"the bottom edge", page, 0, 50, {0.25f, 1}},
+        {"the right edge", page, 50, -100, {1, 0.75f}},
+        {"the top-left corner", page, 200, 100, {0, 0}},
+        {"above the page", page, 250, 0, {0, 0}},
+        {"west of the page", page, 100, 150, {0, 0}},
+        {"no number", page, nan, 0, {0, 0}},
+        {"no width", {5, 5, 200, 0}, 100, 5, {0, 0}},
+        {"no width, a point beside it", {5, 5, 200, 0}, 100, 7, {0, 0}},
+        {"no height", {100, -100, 40, 40}, 40, 0, {0, 0}},
+        {"a point", {5, 5, 40, 40}, 40, 5, {0, 0}},
     };
-    for (const auto& c : cases) EXPECT_EQ(zone_uv(rect, c.x, c.y), c.uv) << c.x << "," << c.y;
-    EXPECT_EQ(zone_uv({5, 5, 200, 0}, 100, 5).first, 0.0f);  // left equal to right
+    for (const auto& c : cases) EXPECT_EQ(zone_uv(c.rect, c.x, c.y), c.uv) << c.what;
 }
 
 }  // namespace
