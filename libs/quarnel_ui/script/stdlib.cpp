@@ -149,7 +149,8 @@ Step stdlib_run_prelude(lua_State* L) {
     const std::string_view source = prelude_source();
     return protect(L, [source](lua_State* state) {
         if (luaL_loadbuffer(state, source.data(), source.size(), prelude_chunk_name.data()) != 0) lua_error(state);
-        lua_call(state, 0, 0);
+        push_positional_format(state);
+        lua_call(state, 1, 0);
     });
 }
 

@@ -31,10 +31,10 @@ TEST(Lua50Bit, Operations) {
     });
     // Conversion errors carry no position, like every failure of a host function.
     expect_snippets(lua, {
-        {"return bit.band(1)", "error: bad argument #2 to 'band' (number expected, got no value)"},
-        {"return bit.bnot(nil)", "error: bad argument #1 to 'bnot' (number expected, got nil)"},
-        {"return bit.bor({}, 1)", "error: bad argument #1 to 'bor' (number expected, got table)"},
-        {"return bit.bxor(1, 'x')", "error: bad argument #2 to 'bxor' (number expected, got string)"},
+        {"return bit.band(1)", "error: snippet:1: bad argument #2 to 'band' (number expected, got no value)"},
+        {"return bit.bnot(nil)", "error: snippet:1: bad argument #1 to 'bnot' (number expected, got nil)"},
+        {"return bit.bor({}, 1)", "error: snippet:1: bad argument #1 to 'bor' (number expected, got table)"},
+        {"return bit.bxor(1, 'x')", "error: snippet:1: bad argument #2 to 'bxor' (number expected, got string)"},
     });
 }
 
@@ -126,7 +126,7 @@ TEST(Lua50Pow, PowerFunction) {
     expect_snippets(lua, {
         {"return __pow(2, 10), __pow('2', 0.5) == math.sqrt(2), __pow(-8, 1/3) ~= __pow(-8, 1/3)", "1024,true,true"},
     });
-    EXPECT_EQ(lua.run("return __pow(2)"), "error: bad argument #2 to '__pow' (number expected, got no value)");
+    EXPECT_EQ(lua.run("return __pow(2)"), "error: snippet:1: bad argument #2 to '__pow' (number expected, got no value)");
 }
 
 }  // namespace

@@ -85,9 +85,9 @@ TEST(Lua50Dialect, SizeRule) {
         {"return table.getn(setmetatable({}, {__index = function() return 1 end}))", "0"},  // raw reads
     });
     expect_snippets(lua, {
-        {"return table.getn('abc')", "error: bad argument #1 to 'getn' (table expected, got string)"},
-        {"return table.setn({}, {})", "error: bad argument #2 to 'setn' (number expected, got table)"},
-        {"return unpack()", "error: bad argument #1 to 'unpack' (table expected, got no value)"},
+        {"return table.getn('abc')", "error: snippet:1: bad argument #1 to 'getn' (table expected, got string)"},
+        {"return table.setn({}, {})", "error: snippet:1: bad argument #2 to 'setn' (number expected, got table)"},
+        {"return unpack()", "error: snippet:1: bad argument #1 to 'unpack' (table expected, got no value)"},
     });
 }
 

@@ -106,9 +106,9 @@ TEST(Lua50Tables, ConcatStopsAtTheSize) {
         {"return pcall(table.concat, {'a'}, ',', 1, 2^40)", "false,invalid value (nil) at index 2 in table for 'concat'"},
     });
     expect_snippets(lua, {
-        {"return table.concat({'a', 'b'}, '\\255')", "error: bad argument #2 to 'concat' (invalid UTF-8)"},
-        {"return table.concat({'a', 'b'}, {})", "error: bad argument #2 to 'concat' (string expected, got table)"},
-        {"return table.concat({'a'}, ',', 'x')", "error: bad argument #3 to 'concat' (number expected, got string)"},
+        {"return table.concat({'a', 'b'}, '\\255')", "error: snippet:1: bad argument #2 to 'concat' (invalid UTF-8)"},
+        {"return table.concat({'a', 'b'}, {})", "error: snippet:1: bad argument #2 to 'concat' (string expected, got table)"},
+        {"return table.concat({'a'}, ',', 'x')", "error: snippet:1: bad argument #3 to 'concat' (number expected, got string)"},
     });
 }
 

@@ -115,8 +115,65 @@ TEST(StdlibPrelude, PositionalFormat) {
         {"return format(12)", "12"},
         {"return format == string.format", "true"},
     });
-    // The stock function's own errors pass through (positioned inside the prelude, which called it).
-    EXPECT_TRUE(stdlib_test::run(L, "return format('%3$s', 'a')").ends_with("bad argument #2 to 'format' (string expected, got nil)"));
+    // The stock function's own errors pass through, naming the argument the pattern names.
+    EXPECT_EQ(stdlib_test::run(L, "return format('%3$s', 'a')"),
+              "error: t:1: bad argument #4 to 'format' (no value)");
+}
+
+// Each positional conversion writes what the stock function writes for the same conversion with
+// the arguments in sequence.
+TEST(StdlibPrelude, PositionalConversionsWriteWhatTheStockOnesWrite) {
+    const auto state = stdlib_test::host_like_state("stock_format = string.format");
+    lua_State* L = state.get();
+    struct Pair {
+        const char* positional;
+        const char* stock;
+    };
+    const Pair pairs[] = {
+        {"format('%2$5.1f|%1$-4d|', 7, 3.14159)", "stock_format('%5.1f|%-4d|', 3.14159, 7)"},
+        {"format('%1$c%1$i %1$o %1$u %1$x %1$X', 65)", "stock_format('%c%i %o %u %x %X', 65, 65, 65, 65, 65, 65)"},
+        {"format('%1$+.3e %1$E %1$g %1$G %1$#x', 1234.5)", "stock_format('%+.3e %E %g %G %#x', 1234.5, 1234.5, 1234.5, 1234.5, 1234.5)"},
+        {"format('%1$x %1$d %1$05d', -3.7)", "stock_format('%x %d %05d', -3.7, -3.7, -3.7)"},
+        {"format('%2$q %1$s', 'x', 'a\\0\\r\\n\"\\\\b')", "stock_format('%q %s', 'a\\0\\r\\n\"\\\\b', 'x')"},
+        {"format('%1$10.3s|%1$-6s|%1$s', 'abcdef')", "stock_format('%10.3s|%-6s|%s', 'abcdef', 'abcdef', 'abcdef')"},
+        {"format('%1$s|%1$.2s', string.rep('long ', 30))", "stock_format('%s|%.2s', string.rep('long ', 30), string.rep('long ', 30))"},
+        {"format('100%% %1$d%%', '42')", "stock_format('100%% %d%%', '42')"},
+        {"format('%1$99.99f', 1e300)", "stock_format('%99.99f', 1e300)"},
+        // A zero byte ends a short text, as the C formatter reads it; a long one is taken whole.
+        {"format('%1$s|%2$s', 'a\\0b', string.rep('a\\0', 50))", "stock_format('%s|%s', 'a\\0b', string.rep('a\\0', 50))"},
+        {"format('%1$d %1$i', 2^53)", "stock_format('%d %i', 2^53, 2^53)"},
+    };
+    for (const Pair& pair : pairs) {
+        EXPECT_EQ(stdlib_test::run(L, std::string("return ") + pair.positional), stdlib_test::run(L, std::string("return ") + pair.stock))
+            << pair.positional;
+    }
+    // The stock function's rules for a broken conversion hold in the positional form too.
+    stdlib_expect_all(L, {
+        {"return format('%1$-+ #0-d', 1)", "error: t:1: invalid format (repeated flags)"},
+        {"return format('%1$123d', 1)", "error: t:1: invalid format (width or precision too long)"},
+        {"return format('%1$5y%d', 1)", "error: t:1: invalid option '%y' to 'format'"},
+        {"return format('%1$p', 1)", "error: t:1: invalid option '%p' to 'format'"},
+        {"return format('%0$s', 1)", "error: t:1: invalid conversion in format string"},
+    });
+}
+
+// Argument errors of the dialect's table functions and of `format` read as the stock functions'
+// do: at the calling line, naming the function as the caller wrote it.
+TEST(StdlibPrelude, ArgumentErrorsPointAtTheCallingLine) {
+    const auto state = stdlib_test::host_like_state();
+    lua_State* L = state.get();
+    stdlib_expect_all(L, {
+        {"\nreturn string.rep(nil, 2)", "error: t:2: bad argument #1 to 'rep' (string expected, got nil)"},
+        {"local t\n\nreturn table.getn(nil)", "error: t:3: bad argument #1 to 'getn' (table expected, got nil)"},
+        {"\nreturn unpack(nil)", "error: t:2: bad argument #1 to 'unpack' (table expected, got nil)"},
+        {"\n\nreturn string.format('%d', {})", "error: t:3: bad argument #2 to 'format' (number expected, got table)"},
+        {"\nreturn format('%5.1f', 'x')", "error: t:2: bad argument #2 to 'format' (number expected, got string)"},
+        {"return format('%5d')", "error: t:1: bad argument #2 to 'format' (no value)"},
+        {"\nreturn format('%2$d %1$s', 'a', {})", "error: t:2: bad argument #3 to 'format' (number expected, got table)"},
+        {"local f = string.format\nreturn f('%1$d', 'x')", "error: t:2: bad argument #2 to 'f' (number expected, got string)"},
+        // table.insert keeps its own messages, which carry no position.
+        {"\ntable.insert(nil, 1)", "error: bad argument #1 to 'insert' (table expected)"},
+    });
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Small helpers shared by the dialect's host functions: raising a message without a position,
+// Small helpers shared by the dialect's host functions: raising a message with or without a position,
 // raw element access by 64-bit index, saturating index arithmetic and the count-hook charge of host loops. Included by the
 // dialect's .cpp files only (it pulls in the Lua headers).
 #pragma once
@@ -71,13 +71,21 @@ inline const char* dialect_type_name(lua_State* L, int index) {
     }
 }
 
-// The conversion error of an argument, worded like Lua's own but, as every host function's
-// failure, without a position.
+// Raises the message on top of the stack behind the position of the calling line, as Lua's own
+// argument errors read ("chunk:12: bad argument ..."); called from a host function, no position.
+[[noreturn]] inline void raise_at_caller(lua_State* L) {
+    luaL_where(L, 1);
+    lua_insert(L, -2);
+    lua_concat(L, 2);
+    lua_error(L);
+    __builtin_unreachable();
+}
+
+// The conversion error of an argument, worded like Lua's own and, like it, at the caller's line.
 [[noreturn]] inline void raise_argument(lua_State* L, int index, const char* function, const char* expected) {
     lua_pushfstring(L, "bad argument #%d to '%s' (%s expected, got %s)", index, function, expected,
                     lua_type(L, index) == LUA_TNONE ? "no value" : dialect_type_name(L, index));
-    lua_error(L);
-    __builtin_unreachable();
+    raise_at_caller(L);
 }
 
 // A number argument: a number, or a string that reads as one.

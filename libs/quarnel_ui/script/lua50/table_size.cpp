@@ -146,7 +146,10 @@ int table_concat(lua_State* L) {
         lua_pushvalue(L, 2);
         size_t length = 0;
         const char* text = lua_tolstring(L, -1, &length);  // converts the copy, not the argument
-        if (!binding_abi::is_utf8(std::string_view(text, length))) detail::raise_text(L, "bad argument #2 to 'concat' (invalid UTF-8)");
+        if (!binding_abi::is_utf8(std::string_view(text, length))) {
+            lua_pushliteral(L, "bad argument #2 to 'concat' (invalid UTF-8)");
+            detail::raise_at_caller(L);
+        }
     }
     lua_pushnumber(L, first);
     lua_pushnumber(L, last);

@@ -76,67 +76,10 @@ function setglobal(name, value) globals[name] = value end
 
 function GetLocale() return "enUS" end
 
--- string.format with positional arguments ("%2$s %1$s"). Formats without a "%" followed by a digit
--- take the stock path unchanged.
--- The stock function keeps the local name "format" so its argument errors still name `format'.
-do
-local format, stock_find, stock_sub, stock_len = string.format, string.find, string.sub, string.len
-local unpack, concat = unpack, table.concat
-
-local function positional_format(fmt, ...)
-  if type(fmt) ~= "string" or not stock_find(fmt, "%%%d") then
-    return format(fmt, ...)
-  end
-  local args = {...}
-  local pieces, piece_count = {}, 0
-  local chosen, chosen_count = {}, 0
-  local next_sequential = 1
-  local positional, sequential = false, false
-  local length = stock_len(fmt)
-  local i = 1
-  while i <= length do
-    local c = stock_sub(fmt, i, i)
-    if c ~= "%" then
-      piece_count = piece_count + 1
-      pieces[piece_count] = c
-      i = i + 1
-    elseif stock_sub(fmt, i + 1, i + 1) == "%" then
-      piece_count = piece_count + 1
-      pieces[piece_count] = "%%"
-      i = i + 2
-    else
-      local body_start = i + 1
-      local index
-      local _, digits_end, digits = stock_find(fmt, "^(%d+)%$", body_start)
-      if digits_end then
-        index = tonumber(digits)
-        body_start = digits_end + 1
-        positional = true
-      else
-        index = next_sequential
-        next_sequential = next_sequential + 1
-        sequential = true
-      end
-      local letter = stock_find(fmt, "[diouxXeEfgGqscp]", body_start)
-      if not letter then
-        error("invalid conversion in format string", 2)
-      end
-      piece_count = piece_count + 1
-      pieces[piece_count] = "%" .. stock_sub(fmt, body_start, letter)
-      chosen_count = chosen_count + 1
-      chosen[chosen_count] = args[index]
-      i = letter + 1
-    end
-  end
-  if positional and sequential then
-    error("cannot mix positional and sequential arguments in format string", 2)
-  end
-  return format(concat(pieces, "", 1, piece_count), unpack(chosen, 1, chosen_count))
-end
-
+-- string.format with positional arguments ("%2$s %1$s"): the host function this chunk is given.
+local positional_format = ...
 string.format = positional_format
 globals.format = positional_format
-end
 )lua";
 
 }  // namespace
