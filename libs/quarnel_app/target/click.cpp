@@ -97,6 +97,17 @@ bool Dispatch::standing() const {
     return !f || f->unit_stand_state() == 0;
 }
 
+std::optional<uint64_t> Dispatch::cursor_item_guid() {
+    const auto* player = self_store();
+    if (!vm || !player || !index) return std::nullopt;
+    const auto item = (*vm).bypass_change_detection().cursor_item();
+    if (!item) return std::nullopt;
+    // The interface counts slots from 1; a slot past the positions' range reads as the first.
+    const uint32_t slot = item->slot == 0 || item->slot > 256 ? 0 : item->slot - 1;
+    const net::Objects objects(**index, stores, self_entity);
+    return ui_items::slot_guid(*player, item->bag, slot, objects);
+}
+
 void Dispatch::push_error(ui_action::UiError error) {
     if (errors) errors->push(std::move(error));
 }
@@ -174,11 +185,11 @@ void Dispatch::talk(engine::Entity entity, uint64_t guid, bool in_range, bool ca
     }
     const auto* fields = fields_of(entity);
     const uint32_t npc = fields ? fields->unit_npc_flags() : 0;
+    const std::optional<uint64_t> held_item = cursor_item_guid();
     const auto* mine = self_store();
     const bool ghost = mine && (mine->player_flags() & detail::kPlayerGhost) != 0;
-    // The quest-giver status per NPC is not kept yet: a quest giver without a reported status of 2 or
-    // more falls through to its other services.
-    const std::optional<uint8_t> status;
+    // A quest giver without a reported status of 2 or more falls through to its other services.
+    const std::optional<uint32_t> status = quest ? (**quest).status(guid) : std::nullopt;
     const bool quest_ready = status && *status >= 2;
 
     auto send = [&](ServiceArm arm, detail::ClientCommand command) {
@@ -192,7 +203,15 @@ void Dispatch::talk(engine::Entity entity, uint64_t guid, bool in_range, bool ca
     bool matched = true;
     if (npc & 0x1) send(ServiceArm::Gossip, detail::ClientCommand::make<K::GossipHello>(guid));
     else if ((npc & 0x2) && quest_ready) send(ServiceArm::Questgiver, detail::ClientCommand::make<K::QuestgiverHello>(guid));
-    else if (npc & 0x4) send(ServiceArm::Vendor, detail::ClientCommand::make<K::ListInventory>(guid));
+    else if (npc & 0x4) {
+        if (held_item) {
+            engine::log::debug(detail::kLog, "right-click interact: {:#x} (vendor — selling the held item)", guid);
+            (void)seam.net->send(detail::ClientCommand::make<K::SellItem>(guid, *held_item, uint8_t{0}));
+            (void)(*vm).bypass_change_detection().take_cursor_item_for_sale();
+        } else {
+            send(ServiceArm::Vendor, detail::ClientCommand::make<K::ListInventory>(guid));
+        }
+    }
     else if (npc & 0x8) send(ServiceArm::FlightMaster, detail::ClientCommand::make<K::TaxiQueryNodes>(guid));
     else if (npc & 0x10) send(ServiceArm::Trainer, detail::ClientCommand::make<K::TrainerList>(guid));
     else if (npc & 0x20) {
@@ -366,8 +385,18 @@ void select_on_plate_click(engine::Option<engine::ResMut<vplates::PlateClicks>> 
     if (std::ranges::find(right, pick.hovered.unit_entity) != right.end()) right_clicks.write({});
 }
 
+void world_right_click_payload(engine::MessageReader<quarnel_world::wmo_portal::pick::WorldRightClick> clicks,
+                               engine::Res<PressPick> press,
+                               engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> vm) {
+    if (clicks.is_empty()) return;
+    clicks.mark_all_read();
+    if (!vm || press->hovered.unit_entity || press->object.entity) return;
+    (*vm).bypass_change_detection().clear_cursor_payload();
+}
+
 void select_on_click(engine::MessageReader<quarnel_world::wmo_portal::pick::WorldClick> clicks, engine::Res<PressPick> press,
                      engine::Res<ClickConfig> config,
+                     engine::Option<engine::Res<ui_script::CursorPayloadHeld>> payload,
                      engine::MessageWriter<sound::greeting::NpcGreetingRequest> greetings, Dispatch d) {
     if (clicks.is_empty()) return;
     clicks.mark_all_read();
@@ -383,7 +412,8 @@ void select_on_click(engine::MessageReader<quarnel_world::wmo_portal::pick::Worl
         return;
     }
     if (pick.hovered.corpse_entity || pick.hovered.unselectable || !config->deselect_on_click) return;
-    // The interface cursor's payload is not tracked yet: it counts as empty.
+    const bool held = payload && (**payload).held;
+    if (!std::isfinite(pick.occlusion.distance) && held) return;
     deselect(d.selection.edit(), d.seam, engaged);
 }
 

@@ -37,6 +37,8 @@
 #include "quarnel_app/ui_dialog_verbs/state.hpp"
 #include "quarnel_app/ui_item_text/state.hpp"
 #include "quarnel_app/ui_mail/state.hpp"
+#include "quarnel_app/ui_quest/giver.hpp"
+#include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_app/vplates.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
@@ -117,6 +119,7 @@ struct Dispatch {
     engine::Option<engine::ResMut<ui_dialog_verbs::AreaSpiritHealer>> spirit_healer;
     engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> vm;
     engine::Option<engine::ResMut<ui_binder::BinderState>> binder;
+    engine::Option<engine::Res<ui_quest::QuestGiver>> quest;
     using bundle = engine::Bundle<decltype(selection), decltype(seam), decltype(self), decltype(objects),
                                   decltype(index), decltype(auto_move), decltype(gestures), decltype(errors),
                                   decltype(cast_errors), decltype(openers), decltype(learned), decltype(actions),
@@ -124,7 +127,8 @@ struct Dispatch {
                                   decltype(interact_npc), decltype(mail), decltype(item_text),
                                   decltype(stone_uses), decltype(self_entity), decltype(stores),
                                   decltype(factions), decltype(reputations), decltype(death),
-                                  decltype(items), decltype(spirit_healer), decltype(vm), decltype(binder)>;
+                                  decltype(items), decltype(spirit_healer), decltype(vm), decltype(binder),
+                                  decltype(quest)>;
 
     struct Me {
         engine::Entity entity;
@@ -138,6 +142,9 @@ struct Dispatch {
     [[nodiscard]] std::optional<float> dist_sq(engine::Entity entity) const;
     [[nodiscard]] bool mounted() const;
     [[nodiscard]] bool standing() const;
+    // The GUID of the item on the interface cursor, found at its bag position; none without a
+    // script host, an item on its cursor or the player's update fields.
+    [[nodiscard]] std::optional<uint64_t> cursor_item_guid();
 
     bool approach(ApproachVerb verb, engine::Entity entity, uint64_t guid, uint8_t target_class, float reach);
     void loot_unit(engine::Entity entity, uint64_t guid, bool allowed, bool can_approach);
@@ -161,13 +168,22 @@ void clear(Selection& selection, creature_anim::AttackSeam& seam, bool stop_atta
 void deselect(Selection& selection, creature_anim::AttackSeam& seam, bool stop_attack);
 
 // The chain's click systems, in their running order.
+// A right click on nothing that takes a click (no unit, no game object; a corpse does not count)
+// empties the interface cursor.
+void world_right_click_payload(engine::MessageReader<quarnel_world::wmo_portal::pick::WorldRightClick> clicks,
+                               engine::Res<PressPick> press,
+                               engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> vm);
 // Left-clicked plates select their units; a right-clicked plate whose unit is the pressed one becomes
 // a right click. A click that leaves its entity selected (newly or again) asks for its greeting.
 void select_on_plate_click(engine::Option<engine::ResMut<vplates::PlateClicks>> plates, engine::Res<PressPick> press,
                            engine::MessageWriter<quarnel_world::wmo_portal::pick::WorldRightClick> right_clicks,
                            engine::MessageWriter<sound::greeting::NpcGreetingRequest> greetings, Dispatch dispatch);
+// A left click off any unit deselects (with deselect-on-click on) when the press ray met world
+// geometry or the interface cursor holds nothing: a click into open sky while carrying something
+// keeps the selection.
 void select_on_click(engine::MessageReader<quarnel_world::wmo_portal::pick::WorldClick> clicks, engine::Res<PressPick> press,
                      engine::Res<ClickConfig> config,
+                     engine::Option<engine::Res<ui_script::CursorPayloadHeld>> payload,
                      engine::MessageWriter<sound::greeting::NpcGreetingRequest> greetings, Dispatch dispatch);
 void act_on_arrival(Dispatch dispatch);
 void act_on_right_click(engine::MessageReader<quarnel_world::wmo_portal::pick::WorldRightClick> clicks,

@@ -48,6 +48,7 @@ constexpr std::string_view kAutoAcquire = "quarnel_app::target::scan::auto_acqui
 constexpr std::string_view kRemember = "quarnel_app::target::scan::remember_last_enemy";
 constexpr std::string_view kFlash = "quarnel_app::target::flash::drive_flash";
 constexpr std::string_view kRing = "quarnel_app::target::ring::update_ring";
+constexpr std::string_view kPayload = "quarnel_app::target::click::world_right_click_payload";
 constexpr std::string_view kSelectClick = "quarnel_app::target::click::select_on_click";
 constexpr std::string_view kArrival = "quarnel_app::target::click::act_on_arrival";
 constexpr std::string_view kRightClick = "quarnel_app::target::click::act_on_right_click";
@@ -74,7 +75,7 @@ const ChainMember kChain[] = {
     {kEndRepair, [] { return make_member<&ui_merchant::end_repair_mode_on_right_press>(kEndRepair); }},
     {kSpellCursor, [] { return make_member<&spell::targeting::drive_targeting_cursor>(kSpellCursor); }},
     {kReticle, [] { return make_member<&reticle::update_reticle>(kReticle); }},
-    {"world_right_click_payload"},
+    {kPayload, [] { return make_member<&click::world_right_click_payload>(kPayload); }},
     {kPlateClick, [] { return make_member<&click::select_on_plate_click>(kPlateClick); }},
     {kSelectClick, [] { return make_member<&click::select_on_click>(kSelectClick); }},
     {kGroundCast, [] { return make_member<&spell::targeting::commit_ground_cast_on_click>(kGroundCast); }},
@@ -176,8 +177,7 @@ void TargetPlugin::build(engine::App& app) {
     app.add_systems(engine::PostUpdate,
                     engine::system<&highlight::apply_highlight>("quarnel_app::target::highlight::apply_highlight"));
     std::vector<engine::SystemConfigs> members;
-    for (const auto& m : target_chain())
-        if (m.make) members.push_back(m.make());
+    for (const auto& m : target_chain()) members.push_back(m.make());
     app.add_systems(engine::Update, engine::SystemConfigs(std::move(members))
                                         .chain()
                                         .in_set(TargetUpdate)

@@ -1,11 +1,11 @@
 // The target plug-in: the player's selection and everything the mouse points at, the subsystem's
 // messages and settings observer, and the one ordered chain of targeting systems of the frame (set
-// TargetUpdate, after the world's input stage). The chain is a table: members that later work
-// supplies join it at their place.
+// TargetUpdate, after the world's input stage). The chain is a table of the members in their
+// running order.
 //
 // Files:
 //   by_name      targeting by typed name, assist and the follow requests
-//   click        the end of a selection
+//   click        the clicks, the interact requests, the approach arrivals and the end of a selection
 //   cursor_mode  the world cursor and the attack fork
 //   hover        the unit and game-object hover and the pick occlusion
 //   hover_probe  the diagnostic aim of the game-object hover
@@ -29,11 +29,10 @@
 
 namespace quarnel_app::target {
 
-// One member of the chain: its name and how to make its system; members not built yet have none and
-// are left out of the running chain, keeping the others in order.
+// One member of the chain: its name and how to make its system.
 struct ChainMember {
     std::string_view name;
-    engine::SystemConfigs (*make)() = nullptr;
+    engine::SystemConfigs (*make)();
 };
 std::span<const ChainMember> target_chain();
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,6 +19,9 @@
 #include "quarnel_app/tests/target/seam_world.hpp"
 #include "quarnel_app/tests/ui_action/error_keys.hpp"
 #include "quarnel_app/ui_binder/state.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/model.hpp"
 #include "quarnel_formats/lock_type.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 #include "tests/fixtures/memory_chain.hpp"
@@ -180,6 +184,117 @@ TEST(ClickDispatch, RightClickOnAUnitTakesTheLegItsStateNames) {
         EXPECT_EQ(s.sent(), c.sent);
         EXPECT_EQ(s.errors(), c.errors);
         EXPECT_EQ(s.w.res<Selection>()->target, std::optional(kNpc)) << "a right click selects";
+    }
+}
+
+TEST(ClickDispatch, AQuestGiverThatVendsOpensTheQuestOnlyWithAStatusOfTwoOrMore) {
+    struct Case {
+        std::optional<uint32_t> status;
+        K sent;
+    };
+    const Case cases[] = {
+        {std::nullopt, K::ListInventory}, {0, K::ListInventory}, {1, K::ListInventory},
+        {2, K::QuestgiverHello},          {8, K::QuestgiverHello},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status ? std::to_string(*c.status) : "no status");
+        ClickWorld s;
+        auto& giver = s.w.init_resource<ui_quest::QuestGiver>();
+        giver.set_status(kNpc + 1, 5);  // another NPC's status says nothing of this one
+        if (c.status) giver.set_status(kNpc, *c.status);
+        const auto npc = s.place(kNpc, 3.0f, unit({{147, 0x2 | 0x4}}));
+        s.press() = unit_pick(npc, kNpc);
+        s.right_click();
+        EXPECT_EQ(s.sent(), std::vector<K>{c.sent});
+    }
+}
+
+// The interface's script host with something on its cursor; the player carries an item in the
+// first backpack slot.
+constexpr uint64_t kPackItem = 0x4000000000000031ull;
+Fields carrying_in_first_pack_slot() { return {{532, uint32_t(kPackItem)}, {533, uint32_t(kPackItem >> 32)}}; }
+quarnel_ui::script::UiScript& install_script(ClickWorld& s, std::optional<quarnel_ui::script::cursor::CursorPayload> held) {
+    auto vm = quarnel_ui::script::UiScript::create();
+    EXPECT_TRUE(vm.has_value());
+    ui_script::install_vm(s.w, std::move(*vm));
+    auto& host = *ui_script::installed_vm(s.w);
+    host.model_mut()->cursor.payload = std::move(held);
+    return host;
+}
+quarnel_ui::script::cursor::payload::Item pack_item(int64_t bag, uint32_t slot) {
+    quarnel_ui::script::cursor::CursorItem item;
+    item.bag = bag;
+    item.slot = slot;
+    item.item_id = 2589;
+    return {item};
+}
+
+TEST(ClickDispatch, AVendorClickSellsTheItemOnTheInterfaceCursor) {
+    namespace payload = quarnel_ui::script::cursor::payload;
+    struct Case {
+        const char* name;
+        std::optional<quarnel_ui::script::cursor::CursorPayload> held;
+        bool sold;
+    };
+    const Case cases[] = {
+        {"the first backpack slot's item", pack_item(0, 1), true},
+        {"slot 0 reads as the first slot", pack_item(0, 0), true},
+        {"an empty backpack slot", pack_item(0, 2), false},
+        {"a spell is no item", payload::Spell{"spell", std::nullopt, 1, 133, false}, false},
+        {"nothing held", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickWorld s(carrying_in_first_pack_slot());
+        s.place(kPackItem, 0.0f, {{3, 2589}});
+        auto& host = install_script(s, c.held);
+        const auto vendor = s.place(kNpc, 3.0f, unit({{147, 0x4 | 0x4000}}));
+        s.press() = unit_pick(vendor, kNpc);
+        s.right_click();
+        std::vector<qnet::ClientCommand> sent;
+        while (auto command = s.channel.second.try_recv())
+            if (command->kind() != K::SetSelection) sent.push_back(std::move(*command));
+        ASSERT_EQ(sent.size(), 1u);
+        if (c.sold) {
+            const auto* sale = sent[0].get<K::SellItem>();
+            ASSERT_NE(sale, nullptr) << "sold instead of listing the stock";
+            EXPECT_EQ(*sale, std::make_tuple(kNpc, kPackItem, uint8_t{0}));
+            EXPECT_FALSE(host.cursor_payload()) << "the sold item leaves the cursor";
+        } else {
+            EXPECT_EQ(sent[0].kind(), K::ListInventory);
+            EXPECT_EQ(host.cursor_payload(), c.held) << "the cursor keeps what it held";
+        }
+    }
+}
+
+// A right click on nothing that takes a click empties the interface cursor; a unit or a game object
+// under the press keeps it (the click acts on them), a corpse does not.
+TEST(ClickDispatch, ARightClickOnNothingEmptiesTheInterfaceCursor) {
+    struct Case {
+        const char* name;
+        bool unit, corpse, object, clicked;
+        bool emptied;
+    };
+    const Case cases[] = {
+        {"open ground", false, false, false, true, true},
+        {"a corpse", false, true, false, true, true},
+        {"a unit", true, false, false, true, false},
+        {"a game object", false, false, true, true, false},
+        {"no right click", false, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickWorld s;
+        auto& host = install_script(s, pack_item(0, 1));
+        PressPick p;
+        const engine::Entity e = s.w.spawn_empty();
+        if (c.unit) p.hovered.unit_entity = e;
+        if (c.corpse) p.hovered.corpse_entity = e;
+        if (c.object) p.object.entity = e;
+        s.press() = p;
+        if (c.clicked) s.w.res_mut<engine::Messages<WorldRightClick>>()->write({});
+        s.run(&world_right_click_payload);
+        EXPECT_EQ(host.cursor_payload().has_value(), !c.emptied);
     }
 }
 
@@ -542,6 +657,37 @@ TEST(ClickDispatch, LeftClickSelectsAndGroundDeselects) {
     EXPECT_FALSE(s.w.res<Selection>()->target);
     EXPECT_EQ(s.w.res<Selection>()->previous, std::optional(kNpc));
     EXPECT_TRUE(s.greeted().empty()) << "a click on the ground greets nobody";
+}
+
+// With deselect-on-click on, a left click off every unit keeps the selection only when the cursor
+// carries something and the press ray met no world geometry (open sky).
+TEST(ClickDispatch, ALeftClickIntoOpenSkyWhileCarryingKeepsTheSelection) {
+    struct Case {
+        const char* name;
+        std::optional<bool> held;  // none: no payload resource
+        float occluder;
+        bool deselected;
+    };
+    constexpr float kSky = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"open sky, empty cursor", false, kSky, true},
+        {"open sky, carrying", true, kSky, false},
+        {"ground, carrying", true, 12.0f, true},
+        {"ground, empty cursor", false, 12.0f, true},
+        {"no payload resource", std::nullopt, kSky, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickWorld s;
+        if (c.held) s.w.insert_resource(ui_script::CursorPayloadHeld{*c.held});
+        const auto npc = s.place(kNpc, 3.0f, unit({}));
+        s.w.res_mut<Selection>()->target = kNpc;
+        s.w.res_mut<Selection>()->entity = npc;
+        s.press().occlusion.distance = c.occluder;
+        s.w.res_mut<engine::Messages<WorldClick>>()->write({});
+        s.run(&select_on_click);
+        EXPECT_EQ(!s.w.res<Selection>()->target, c.deselected);
+    }
 }
 
 TEST(ClickDispatch, DeselectRequestsClearOnlyTheirTarget) {

@@ -1,8 +1,10 @@
 // The target plug-in's own behaviour: the press latch, the settings observer and the mouse-over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -74,6 +76,22 @@ TEST(TargetPressLatch, LatchesOnlyALoneLeftOrRightPress) {
             EXPECT_EQ(press, before) << c.what << ": the last press is kept";
         }
     }
+}
+
+// Every member of the chain is in the running chain; the right click's cursor payload is seen to
+// before the clicks act.
+TEST(TargetChain, EveryMemberRunsAndTheCursorPayloadComesFirstAmongTheClicks) {
+    std::vector<std::string_view> names;
+    for (const auto& m : tg::target_chain()) {
+        EXPECT_NE(m.make, nullptr) << m.name;
+        names.push_back(m.name);
+    }
+    const auto at = [&](std::string_view name) { return std::ranges::find(names, name) - names.begin(); };
+    const auto payload = at("quarnel_app::target::click::world_right_click_payload");
+    ASSERT_LT(size_t(payload), names.size());
+    EXPECT_LT(payload, at("quarnel_app::target::click::select_on_plate_click"));
+    EXPECT_LT(at("quarnel_app::target::click::select_on_plate_click"), at("quarnel_app::target::click::select_on_click"));
+    EXPECT_LT(at("quarnel_app::target::click::select_on_click"), at("quarnel_app::target::click::act_on_right_click"));
 }
 
 TEST(TargetSettings, CvarSwitchesInAnyCase) {
