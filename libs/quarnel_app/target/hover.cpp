@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <unordered_set>
 
 #include "engine/assets/assets.hpp"
@@ -16,6 +17,7 @@
 #include "quarnel_app/dressing/types.hpp"
 #include "quarnel_app/entities/mount.hpp"
 #include "quarnel_app/player/camera.hpp"
+#include "quarnel_app/spell/cast_target.hpp"
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_app/vplates.hpp"
@@ -128,28 +130,18 @@ TargetHoverState TargetHoverState::read(engine::World& w) {
             return spell::targeting::corpse::corpse_pick_admits(mask, corpse.fields, w.res<relations::Factions>(), player);
         };
     if (!s.unit_pick.active) return s;
-    // Assisting and attacking are asked of the reaction ladder; the party test needs the group
-    // roster of the cast-target facts, which do not exist yet, so a pick that wants party members
-    // admits none.
-    s.relation = [&w](uint32_t relation, engine::Entity, bool is_self, const net::ObjectStore* store) {
-        if (relation == 0x10000u) return false;
-        static const net::Reputations kNone;
-        const auto* reps = w.res<net::Reputations>();
-        const auto* factions = w.res<relations::Factions>();
-        const net::ObjectStore* player = nullptr;
-        if (auto one = w.query<const net::ObjectStore&, engine::With<net::SelfPlayer>>().single()) player = &std::get<0>(*one);
-        const auto* unit = store ? &store->fields : nullptr;
-        const auto* viewer = player ? &player->fields : nullptr;
-        if (relation == 0x20000u) {
-            const relations::OwnerFields owners = [&w](uint64_t guid) -> const net::ObjectFields* {
-                const auto* index = w.res<net::GuidIndex>();
-                const auto e = index ? index->find(guid) : std::nullopt;
-                const auto* owner = e ? w.get<net::ObjectStore>(*e) : nullptr;
-                return owner ? &owner->fields : nullptr;
-            };
-            return is_self || relations::can_assist(unit, factions, reps ? *reps : kNone, viewer, owners);
-        }
-        return !is_self && relations::can_attack(unit, factions, reps ? *reps : kNone, viewer);
+    // The player's side of the relations is the same for every candidate: gathered once per run.
+    auto base = std::make_shared<const spell::cast_target::TargetRelations>(
+        spell::cast_target::CastTargeting{&w}.context().relations);
+    s.relation = [&w, base](uint32_t relation, engine::Entity unit, bool is_self, const net::ObjectStore* store) {
+        spell::cast_target::TargetRelations r = *base;
+        const auto* guid = w.get<net::Guid>(unit);
+        r.candidate_guid = guid ? std::optional<uint64_t>(guid->value) : std::nullopt;
+        r.candidate = store ? &store->fields : nullptr;
+        r.candidate_owner = spell::cast_target::owner_store(w, r.candidate);
+        if (relation == 0x10000u) return r.in_party(is_self);
+        if (relation == 0x20000u) return r.assistable(is_self);
+        return r.attackable(is_self);
     };
     return s;
 }

@@ -17,6 +17,7 @@
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/entities/mount.hpp"
 #include "quarnel_app/player/camera.hpp"
+#include "quarnel_app/spell/group_relation.hpp"
 #include "quarnel_app/target/hover.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_app/vplates.hpp"
@@ -231,6 +232,53 @@ TEST(UnitHover, CandidateRules) {
     EXPECT_FALSE(corpse.is_candidate(e, EntityKind::Corpse, false, nullptr));
     corpse.corpse_admits = [](uint16_t mask, const net::ObjectStore&) { return mask == 0x8000; };
     EXPECT_TRUE(corpse.is_candidate(e, EntityKind::Corpse, false, &alive));
+}
+
+// A spell waiting for a party member: the players of the player's party and the pets they own are
+// hovered on the ray; other players and their pets are not candidates at all.
+TEST(UnitHover, APartyMemberPickAdmitsOnlyThePartyAndItsPets) {
+    constexpr uint64_t kMe = 0x10, kMate = 0x20, kStranger = 0x30;
+    constexpr uint32_t kPlayerControlled = 0x8;
+    struct Case {
+        const char* what;
+        EntityKind kind;
+        uint64_t guid;
+        std::optional<uint64_t> owner;  // the creator of a pet
+        bool hovered;
+    };
+    const Case cases[] = {
+        {"a party member", EntityKind::Player, kMate, std::nullopt, true},
+        {"a player outside the party", EntityKind::Player, kStranger, std::nullopt, false},
+        {"a party member's pet", EntityKind::Unit, 0xF140000000000041ull, kMate, true},
+        {"a stranger's pet", EntityKind::Unit, 0xF140000000000042ull, kStranger, false},
+        {"a pet whose owner is not known", EntityKind::Unit, 0xF140000000000043ull, 0x44, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene s;
+        s.w.insert_resource(net::SelfGuid{kMe});
+        s.w.insert_resource(spell::group_relation::GroupRoster{{kMate}, {}});
+        s.w.insert_resource(spell::targeting::UnitPick{true, 0x18 | 0x10000});
+        s.w.init_resource<net::GuidIndex>();
+        const auto player = [&](uint64_t guid) {
+            const auto e = s.w.spawn(net::Guid{guid}, hover_scene::body(EntityKind::Player),
+                                     s.store_unit({{46, kPlayerControlled}, {22, 100}}));
+            s.w.res_mut<net::GuidIndex>()->map[guid] = e;
+            return e;
+        };
+        s.w.insert(player(kMe), net::SelfPlayer{});
+        for (const uint64_t other : {kMate, kStranger})  // the pets' owners, off the ray
+            if (other != c.guid) player(other);
+        const uint64_t owner = c.owner.value_or(0);
+        const auto store = s.store_unit({{46, kPlayerControlled}, {22, 100}, {14, uint32_t(owner)}, {15, uint32_t(owner >> 32)}});
+        s.next_guid = c.guid;
+        const auto candidate = s.unit({0, 0, -5}, std::nullopt, c.kind, store);
+        s.run();
+        EXPECT_EQ(s.hovered().unit_entity == candidate, c.hovered);
+        if (c.hovered) {
+            EXPECT_EQ(s.hovered().unit, c.guid);
+        }
+    }
 }
 
 TEST(UnitHover, LocalPlayerIsHitOnlyOnItsVisiblePartsAndOnlyForASelfPick) {
