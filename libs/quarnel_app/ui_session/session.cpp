@@ -3,9 +3,11 @@
 #include "quarnel_app/net/apply.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/ui_auction/state.hpp"
+#include "quarnel_app/ui_petition/session.hpp"
 #include "quarnel_app/ui_session/sessions.hpp"
 #include "quarnel_app/ui_stable/state.hpp"
 #include "quarnel_app/ui_tabard/state.hpp"
+#include "quarnel_app/ui_taxi/state.hpp"
 #include "quarnel_app/ui_trade/state.hpp"
 
 namespace quarnel_app::ui_session {
@@ -25,18 +27,21 @@ std::optional<uint64_t> open_npc(const engine::World& world) {
     return s ? NpcSession<S>::npc(*s) : std::nullopt;
 }
 
+// The windows in their interact rank: the first one open names the NPC.
+template <class... S>
+std::optional<uint64_t> first_open_npc(const engine::World& world) {
+    std::optional<uint64_t> npc;
+    ((npc = npc ? npc : open_npc<S>(world)), ...);  // left to right, each only while none is open
+    return npc;
+}
+
 }  // namespace
 
 void feed_interact_npc(engine::World& world) {
-    std::optional<uint64_t> npc = open_npc<ui_gossip::GossipState>(world);
-    if (!npc) npc = open_npc<ui_quest::QuestGiver>(world);
-    if (!npc) npc = open_npc<ui_merchant::MerchantOpen>(world);
-    if (!npc) npc = open_npc<ui_trainer::TrainerOpen>(world);
-    if (!npc) npc = open_npc<ui_bank::BankOpen>(world);
-    if (!npc) npc = open_npc<ui_auction::AuctionOpen>(world);
-    if (!npc) npc = open_npc<ui_trade::TradeSession>(world);
-    if (!npc) npc = open_npc<ui_stable::StableOpen>(world);
-    if (!npc) npc = open_npc<ui_tabard::TabardOpen>(world);
+    const std::optional<uint64_t> npc =
+        first_open_npc<ui_gossip::GossipState, ui_quest::QuestGiver, ui_merchant::MerchantOpen, ui_trainer::TrainerOpen,
+                       ui_taxi::TaxiState, ui_trade::TradeSession, ui_bank::BankOpen, ui_auction::AuctionOpen,
+                       ui_petition::GuildRegistrarState, ui_stable::StableOpen, ui_tabard::TabardOpen>(world);
     std::optional<engine::Entity> entity;
     if (npc)
         if (const auto* index = world.res<::quarnel_app::net::GuidIndex>()) entity = index->find(*npc);

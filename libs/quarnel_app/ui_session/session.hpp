@@ -91,7 +91,8 @@ engine::SystemConfigs walk_away_system(std::string name) {
 }
 
 // Keeps InteractNpc naming the NPC of the highest-ranked open window: gossip, quest giver, vendor,
-// trainer, bank, auction house, trade partner, stable master, tabard designer (the ranks whose states the client keeps so far). Written only when it changes.
+// trainer, flight master, trade partner, bank, auction house, guild registrar, stable master,
+// tabard designer. Written only when it changes.
 void feed_interact_npc(engine::World& world);
 
 // InteractNpc and its feed, in the network stage between the message delivery and the NPC facing.

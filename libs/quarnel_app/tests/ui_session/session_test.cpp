@@ -4,11 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/channel.hpp"
 #include "engine/ecs/world.hpp"
+#include "quarnel_app/ui_auction/state.hpp"
+#include "quarnel_app/ui_petition/session.hpp"
 #include "quarnel_app/ui_session/sessions.hpp"
+#include "quarnel_app/ui_stable/state.hpp"
+#include "quarnel_app/ui_tabard/state.hpp"
+#include "quarnel_app/ui_taxi/state.hpp"
+#include "quarnel_app/ui_trade/state.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::ui_session {
@@ -161,6 +169,57 @@ TEST(UiSessionInteract, TheHighestRankedOpenWindowNamesTheNpcAndOnlyChangesAreWr
     run();
     EXPECT_FALSE(w.res<InteractNpc>()->guid);
     EXPECT_FALSE(w.res<InteractNpc>()->entity);
+}
+
+// Every window open at once: InteractNpc names them one by one in their interact rank as the
+// higher-ranked ones close.
+TEST(UiSessionInteract, OpenWindowsNameTheirNpcInRankOrder) {
+    engine::World w;
+    w.init_resource<InteractNpc>();
+    struct Window {
+        const char* what;
+        std::function<void(engine::World&, uint64_t)> open;
+        std::function<void(engine::World&)> close;
+    };
+    // The window of `S` opened on an NPC by `open`, closed as a walk-away closes it.
+    const auto window = [&w]<class S>(const char* what, std::type_identity<S>,
+                                       std::type_identity_t<void (*)(S&, uint64_t)> open) {
+        w.init_resource<S>();
+        return Window{what, [open](engine::World& world, uint64_t npc) { open(*world.res_mut<S>(), npc); },
+                      [](engine::World& world) { NpcSession<S>::close(*world.res_mut<S>()); }};
+    };
+    const std::vector<Window> ranked = {
+        window("gossip", std::type_identity<ui_gossip::GossipState>{}, [](auto& s, uint64_t g) { s.npc = g; }),
+        window("quest giver", std::type_identity<ui_quest::QuestGiver>{}, [](auto& s, uint64_t g) { s.npc = g; }),
+        window("vendor", std::type_identity<ui_merchant::MerchantOpen>{}, [](auto& s, uint64_t g) { s.vendor = g; }),
+        window("trainer", std::type_identity<ui_trainer::TrainerOpen>{}, [](auto& s, uint64_t g) { s.trainer = g; }),
+        window("flight master", std::type_identity<ui_taxi::TaxiState>{},
+               [](auto& s, uint64_t g) {
+                   s.open = true;
+                   s.flight_master = g;
+               }),
+        window("trade partner", std::type_identity<ui_trade::TradeSession>{},
+               [](auto& s, uint64_t g) {
+                   s.begin(g);
+                   s.window_open = true;
+               }),
+        window("banker", std::type_identity<ui_bank::BankOpen>{}, [](auto& s, uint64_t g) { s.banker = g; }),
+        window("auctioneer", std::type_identity<ui_auction::AuctionOpen>{}, [](auto& s, uint64_t g) { s.npc = g; }),
+        window("guild registrar", std::type_identity<ui_petition::GuildRegistrarState>{},
+               [](auto& s, uint64_t g) { s.window = ui_petition::RegistrarWindow{g, 1000}; }),
+        window("stable master", std::type_identity<ui_stable::StableOpen>{}, [](auto& s, uint64_t g) { s.master = g; }),
+        window("tabard designer", std::type_identity<ui_tabard::TabardOpen>{}, [](auto& s, uint64_t g) { s.vendor = g; }),
+    };
+    const auto npc_of = [](size_t rank) { return 0xF130'0000'0000'0100ull + rank; };
+    for (size_t rank = 0; rank < ranked.size(); ++rank) ranked[rank].open(w, npc_of(rank));
+    const auto id = w.register_system("feed_interact_npc", &feed_interact_npc);
+    for (size_t rank = 0; rank < ranked.size(); ++rank) {
+        ASSERT_TRUE(w.run_system(id));
+        EXPECT_EQ(w.res<InteractNpc>()->guid, npc_of(rank)) << ranked[rank].what << " is named while open";
+        ranked[rank].close(w);
+    }
+    ASSERT_TRUE(w.run_system(id));
+    EXPECT_FALSE(w.res<InteractNpc>()->guid) << "every window closed";
 }
 
 }  // namespace
