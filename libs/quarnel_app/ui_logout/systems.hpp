@@ -31,7 +31,8 @@ namespace quarnel_app::ui_logout {
 
 using ScriptHost = engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>>;
 
-// After UiInput and the chat's idle handler. Every queued session request, in call order.
+// After UiInput and the chat's idle handler. Every queued session request, in call order; the one
+// system that takes them (a reload request arms ReloadUiPending for the next frame's reload).
 void drain_logout(ScriptHost vm, engine::ResMut<LogoutState> state,
                   engine::Option<engine::Res<::quarnel_app::net::SelfGuid>> self,
                   engine::Option<engine::ResMut<::quarnel_app::net::NetCommands>> commands,

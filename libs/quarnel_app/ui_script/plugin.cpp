@@ -162,7 +162,6 @@ void UiScriptPlugin::build(engine::App& app) {
                                                      engine::system<&lifecycle::run_pending_entry_load>())
                                            .chain());
     app.add_systems(engine::Update, engine::system<&lifecycle::arm_leaving_world_on_self_create>());
-    app.add_systems(engine::Update, engine::system<&lifecycle::drain_reload_request>().after(UiInput));
     app.configure_sets(engine::Update, engine::sets({UiFeed, UiInput, UiPaint}).chain());
     app.configure_sets(engine::Update, engine::sets({UiFeed}).after(stage::Net));
     app.configure_sets(engine::Update, engine::sets({UiInput}).before(stage::Input));

@@ -21,7 +21,6 @@
 #include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/types.hpp"
-#include "quarnel_ui/script/session/state.hpp"
 
 namespace quarnel_app::ui_script::lifecycle {
 
@@ -122,22 +121,6 @@ void load_ingame_ui_on_world_entry_with(engine::World& world, const EntrySteps& 
     steps.finish(world, *vm, inputs);
     vm->pop_sound_suppression();
     steps.close(world, std::move(*vm), std::move(inputs.identity));
-}
-
-void drain_reload_request(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> vm,
-                          engine::ResMut<ReloadUiPending> pending) {
-    if (!vm) return;
-    quarnel_ui::script::UiScript& host = (*vm).bypass_change_detection();
-    bool reload = false;
-    std::vector<quarnel_ui::script::session::SessionRequest> others;
-    for (const auto request : host.take_session_requests()) {
-        if (request == quarnel_ui::script::session::SessionRequest::ReloadUI)
-            reload = true;
-        else
-            others.push_back(request);
-    }
-    for (const auto request : others) host.queue_session_request(request);
-    if (reload) pending.edit().pending = true;
 }
 
 void shutdown_on_exit(engine::World& world) {

@@ -17,10 +17,6 @@ namespace quarnel_ui::script {
 class UiScript;
 }
 
-namespace quarnel_app::ui_script {
-struct ReloadUiPending;
-}
-
 namespace quarnel_app::ui_script::lifecycle {
 
 // The session's last words and saves: "PLAYER_LEAVING_WORLD" (when leaving), "PLAYER_LOGOUT", then
@@ -39,11 +35,6 @@ void run_pending_reload_with(engine::World& world, const EntrySteps& steps);
 // The one-frame interface build of the reload.
 void load_ingame_ui_on_world_entry(engine::World& world);
 void load_ingame_ui_on_world_entry_with(engine::World& world, const EntrySteps& steps);
-
-// After UiInput: a reload request queued by the installed interpreter arms ReloadUiPending; its
-// other session requests stay queued for their own drain.
-void drain_reload_request(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> vm,
-                          engine::ResMut<ReloadUiPending> pending);
 
 // The exit frame (through on_app_exit): the session's last words and saves, nothing rebuilt.
 void shutdown_on_exit(engine::World& world);

@@ -8,11 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/app_exit.hpp"
 #include "engine/core/env.hpp"
 #include "engine/ecs/function_system.hpp"
 #include "quarnel_app/capture_mode.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
 #include "quarnel_app/tests/ui_script/lifecycle/entry_fixture.hpp"
+#include "quarnel_app/cinematic/cinematic.hpp"
+#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/screen_fade/fade.hpp"
+#include "quarnel_app/ui_logout/state.hpp"
+#include "quarnel_app/ui_logout/systems.hpp"
 #include "quarnel_app/ui_saved/saved_file.hpp"
 #include "quarnel_app/ui_script/lifecycle/session.hpp"
 #include "quarnel_app/ui_script/plugin.hpp"
@@ -37,11 +44,16 @@ protected:
     engine::env::ScopedEnv env{{"QUARNEL_HOME", home.str()}};
     EntryWorld e;
 
-    Reload() { e.world.init_resource<us::ReloadUiPending>(); }
+    Reload() {
+        e.world.init_resource<us::ReloadUiPending>();
+        e.world.init_resource<quarnel_app::ui_logout::LogoutState>();
+        e.world.add_message<engine::AppExit>();
+    }
 
     bool pending() { return e.world.res<us::ReloadUiPending>()->pending; }
+    // The session requests' one drain, as the programs run it after the interface's input.
     void drain() {
-        auto system = engine::make_system("drain", &lc::drain_reload_request);
+        auto system = engine::make_system("drain", &quarnel_app::ui_logout::drain_logout);
         system->run(e.world, nullptr);
     }
     void reload_frame() { lc::run_pending_reload_with(e.world, e.steps()); }
@@ -58,12 +70,11 @@ TEST_F(Reload, TwoRequestsInAFrameMakeOneReloadOfTwoSessions) {
     const uint64_t session = in_world();
     ASSERT_TRUE(e.installed()->run("RegisterForSave('Kept') Kept = 'from the old interface'"));
     e.installed()->queue_session_request(SessionRequest::ReloadUI);
-    e.installed()->queue_session_request(SessionRequest::Logout);
+    e.installed()->queue_session_request(SessionRequest::CancelLogout);
     e.installed()->queue_session_request(SessionRequest::ReloadUI);
     drain();
     EXPECT_TRUE(pending());
-    EXPECT_EQ(e.installed()->take_session_requests(), std::vector<SessionRequest>{SessionRequest::Logout})
-        << "the other requests wait for their own drain";
+    EXPECT_TRUE(e.installed()->take_session_requests().empty()) << "the one drain takes every request";
 
     const size_t before = log_lines_with(kReloading);
     reload_frame();
