@@ -7,6 +7,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -100,10 +101,19 @@ std::string run_chunk(lua_State* L, std::string_view code, bool host_loader = tr
     return out;
 }
 
-TEST(Lua50Source, ALoopOverATableWalksItWithNext) {
+struct ChunkCase {
+    const char* code;
+    const char* expected;
+};
+
+// Runs each chunk through the host's loader in a state built as the host builds it.
+void expect_chunks(std::initializer_list<ChunkCase> cases) {
     auto state = stdlib_test::host_like_state();
-    lua_State* L = state.get();
-    const std::pair<const char*, const char*> cases[] = {
+    for (const ChunkCase& c : cases) EXPECT_EQ(run_chunk(state.get(), c.code), c.expected) << c.code;
+}
+
+TEST(Lua50Source, ALoopOverATableWalksItWithNext) {
+    expect_chunks({
         {"local n = 0 for k, v in {10, 20, x = 5} do n = n + v end return n", "35"},
         {"local t = {a = 1} for k, v in t do return k, v end", "a,1"},
         // The 5.0 idiom of the community addons: a field holding a table.
@@ -128,8 +138,7 @@ TEST(Lua50Source, ALoopOverATableWalksItWithNext) {
          "for k in c do return k end",
          "called"},
         {"local s = 'for k in t do' -- for k in t do\nreturn s", "for k in t do"},
-    };
-    for (const auto& [code, expected] : cases) EXPECT_EQ(run_chunk(L, code), expected) << code;
+    });
 }
 
 TEST(Lua50Source, ErrorsReadAsStockLuaWritesThem) {
@@ -152,15 +161,12 @@ TEST(Lua50Source, ErrorsReadAsStockLuaWritesThem) {
 }
 
 TEST(Lua50Source, NestedLongStringsReadAs50ReadsThem) {
-    auto state = stdlib_test::host_like_state();
-    lua_State* L = state.get();
-    const std::pair<const char*, const char*> cases[] = {
+    expect_chunks({
         {"return [[outer [[inner]] tail]]", "outer [[inner]] tail"},
         {"return [[\nfirst [[ ]=] ]] last]]", "first [[ ]=] ]] last"},
         {"--[[ a comment [[ nested ]] still comment ]] return 'after'", "after"},
         {"local s = [[\n[[x]]\n]] error('third')", "error: t:3: third"},
-    };
-    for (const auto& [code, expected] : cases) EXPECT_EQ(run_chunk(L, code), expected) << code;
+    });
 }
 
 // A chunk already at the limit of locals has no room for the helper's local: its loops read the

@@ -151,37 +151,26 @@ void add_conversion(lua_State* L, luaL_Buffer& buffer, std::string_view spec, in
     form[f++] = '%';
     for (size_t k = 0; k < p; ++k) form[f++] = spec[k];
     char item[512];
+    // Ends the form with the length modifier when asked and the letter, and writes the value.
+    const auto write = [&](bool long_modifier, auto value) {
+        if (long_modifier) form[f++] = 'l';
+        form[f++] = option;
+        form[f] = '\0';
+        std::snprintf(item, sizeof item, form, value);
+    };
     switch (option) {
-        case 'c':
-            form[f++] = option;
-            form[f] = '\0';
-            std::snprintf(item, sizeof item, form, static_cast<int>(truncate_long(luaL_checknumber(L, arg))));
-            break;
+        case 'c': write(false, static_cast<int>(truncate_long(luaL_checknumber(L, arg)))); break;
         case 'd':
-        case 'i':
-            form[f++] = 'l';
-            form[f++] = option;
-            form[f] = '\0';
-            std::snprintf(item, sizeof item, form, truncate_long(luaL_checknumber(L, arg)));
-            break;
+        case 'i': write(true, truncate_long(luaL_checknumber(L, arg))); break;
         case 'o':
         case 'u':
         case 'x':
-        case 'X':
-            form[f++] = 'l';
-            form[f++] = option;
-            form[f] = '\0';
-            std::snprintf(item, sizeof item, form, truncate_unsigned(luaL_checknumber(L, arg)));
-            break;
+        case 'X': write(true, truncate_unsigned(luaL_checknumber(L, arg))); break;
         case 'e':
         case 'E':
         case 'f':
         case 'g':
-        case 'G':
-            form[f++] = option;
-            form[f] = '\0';
-            std::snprintf(item, sizeof item, form, double(luaL_checknumber(L, arg)));
-            break;
+        case 'G': write(false, double(luaL_checknumber(L, arg))); break;
         case 'q': {
             size_t length = 0;
             const char* text = luaL_checklstring(L, arg, &length);
@@ -211,9 +200,7 @@ void add_conversion(lua_State* L, luaL_Buffer& buffer, std::string_view spec, in
                 luaL_addvalue(&buffer);
                 return;
             }
-            form[f++] = option;
-            form[f] = '\0';
-            std::snprintf(item, sizeof item, form, text);
+            write(false, text);
             break;
         }
         default: luaL_error(L, "invalid option '%%%c' to 'format'", option);
