@@ -11,6 +11,7 @@
 #include "quarnel_app/ui_script/addons/addon.hpp"
 #include "quarnel_app/ui_script/addons/discovery.hpp"
 #include "quarnel_app/ui_script/load_log/load_log.hpp"
+#include "quarnel_assets/world_assets/any_case.hpp"
 #include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/loader.hpp"
 #include "quarnel_ui/script/addon_load/load.hpp"
@@ -107,16 +108,14 @@ Corpus corpus(const Path& folder) {
     return out;
 }
 
+// Found as every addon file is: the exact name first, else the least in byte order of the names
+// that differ from it in letter case alone.
 std::optional<Path> manifest_path(const Path& folder, std::string_view name) {
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string_view::npos)
+        return std::nullopt;
     const std::string expected = std::string(name) + ".toc";
-    std::error_code ec;
-    for (fs::directory_iterator it(folder / fs::path(std::string(name)), ec), end; !ec && it != end;
-         it.increment(ec)) {
-        const std::string file = it->path().filename().string();
-        if (!engine::utf8::valid(file)) continue;
-        if (quarnel_bytes::ascii_iequals(file, expected)) return it->path();
-    }
-    return std::nullopt;
+    const std::string_view pieces[] = {name, expected};
+    return quarnel_assets::world_assets::find_ignoring_case(folder, pieces);
 }
 
 std::optional<quarnel_ui::toc::Toc> read_manifest(const Path& manifest) {

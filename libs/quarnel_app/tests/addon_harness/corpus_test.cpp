@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "corpus_writer.hpp"
 #include "quarnel_app/addon_harness/harness.hpp"
-#include "quarnel_bytes/ascii_case.hpp"
 
 namespace {
 
@@ -75,17 +75,23 @@ TEST(AddonCorpus, AManifestThatIsAFolderReadsAsNoneEverywhere) {
     EXPECT_TRUE(harness::methods_defined_by(dir.root(), "Foo", cache).empty());
 }
 
-TEST(AddonCorpus, ManifestPathTakesTheFirstListedMatchIgnoringCase) {
+TEST(AddonCorpus, ManifestPathTakesTheExactNameElseTheLeastInByteOrder) {
     CorpusDir dir;
     dir.add("Foo", {{"Foo.toc", "a.lua\n"}, {"foo.TOC", "b.lua\n"}, {"Foo.toc.bak", ""}});
-    std::filesystem::path first;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.root() / "Foo"))
-        if (quarnel_bytes::ascii_iequals(entry.path().filename().string(), "foo.toc")) {
-            first = entry.path();
-            break;
-        }
-    EXPECT_EQ(harness::manifest_path(dir.root(), "Foo"), std::optional(first));
-    EXPECT_FALSE(harness::manifest_path(dir.root(), "Bar"));
+    dir.add("Pair", {{"pair.TOC", "a.lua\n"}, {"PAIR.toc", "b.lua\n"}});
+    struct Case {
+        const char* name;
+        std::optional<std::filesystem::path> want;
+    };
+    const Case cases[] = {
+        {"Foo", dir.root() / "Foo" / "Foo.toc"},
+        {"Pair", dir.root() / "Pair" / "PAIR.toc"},
+        {"pair", dir.root() / "Pair" / "PAIR.toc"},  // a dependency spelled in another case
+        {"Bar", std::nullopt},
+        {"..", std::nullopt},
+        {"Foo/..", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(harness::manifest_path(dir.root(), c.name), c.want) << c.name;
 }
 
 TEST(AddonCorpus, SourceFilesFollowReferencesDepthFirst) {

@@ -6,6 +6,7 @@
 #include "engine/core/utf8.hpp"
 #include "quarnel_app/local_state.hpp"
 #include "quarnel_app/ui_script/reference_ui/reference_ui.hpp"
+#include "quarnel_assets/world_assets/any_case.hpp"
 #include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/source.hpp"
 
@@ -113,11 +114,11 @@ std::optional<std::vector<uint8_t>> read_addon_file(const std::filesystem::path&
                                                     const ArchiveReader& archives) {
     using addon_detail::kAddOnsPrefix;
     if (path.size() > kAddOnsPrefix.size() && quarnel_bytes::ascii_starts_with_ci(path, kAddOnsPrefix)) {
-        if (const auto parts = addon_detail::plain_components(path.substr(kAddOnsPrefix.size()))) {
-            std::filesystem::path on_disk = addons_folder;
-            for (const std::string_view part : *parts) on_disk /= std::filesystem::path(std::string(part));
-            if (auto bytes = local_state::read(on_disk)) return std::move(*bytes);
-        }
+        // Each part matched ignoring letter case, as the addon's author's system did: the exact
+        // name first, else the least in byte order of the names that differ from it in case alone.
+        if (const auto parts = addon_detail::plain_components(path.substr(kAddOnsPrefix.size())))
+            if (const auto on_disk = quarnel_assets::world_assets::find_ignoring_case(addons_folder, *parts))
+                if (auto bytes = local_state::read(*on_disk)) return std::move(*bytes);
     }
     return addon_detail::archive_read_backslashed(archives, path);
 }

@@ -86,7 +86,8 @@ struct Addon {
                                                                   std::string_view path);
 
 // A file under "Interface/AddOns/": from disk under `addons_folder` first when the rest of the path
-// is plain name components, else (or when that read fails) from the archives with "\" separators.
+// is plain name components, each matched ignoring letter case (`find_ignoring_case`), else (or when
+// that read fails) from the archives with "\" separators.
 [[nodiscard]] std::optional<std::vector<uint8_t>> read_addon_file(const std::filesystem::path& addons_folder,
                                                                   std::string_view path);
 [[nodiscard]] std::optional<std::vector<uint8_t>> read_addon_file(const std::filesystem::path& addons_folder,

@@ -11,6 +11,7 @@
 
 #include "engine/core/utf8.hpp"
 #include "quarnel_app/local_state.hpp"
+#include "quarnel_assets/world_assets/any_case.hpp"
 #include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_formats/data_names.hpp"
 #include "quarnel_ui/script/addon/list.hpp"
@@ -71,17 +72,16 @@ DirectoryKey directory_key(std::string_view name, size_t place) {
     return key;
 }
 
-// The folder's table of contents: the first entry named "<name>.toc" in any ASCII letter case.
+// The folder's table of contents: "<name>.toc" in any ASCII letter case, found by the same lookup as
+// every other addon file (the exact name first, else the least in byte order).
 std::optional<std::vector<uint8_t>> folder_toc(const fs::path& folder, std::string_view name) {
     const std::string wanted = std::string(name) + ".toc";
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!quarnel_bytes::ascii_iequals(it->path().filename().string(), wanted)) continue;
-        auto bytes = local_state::read(it->path());
-        if (!bytes) return std::nullopt;
-        return std::move(*bytes);
-    }
-    return std::nullopt;
+    const std::string_view piece = wanted;
+    const auto found = quarnel_assets::world_assets::find_ignoring_case(folder, {&piece, 1});
+    if (!found) return std::nullopt;
+    auto bytes = local_state::read(*found);
+    if (!bytes) return std::nullopt;
+    return std::move(*bytes);
 }
 
 std::optional<std::string> directive_text(const quarnel_ui::toc::Toc& toc, std::string_view key) {

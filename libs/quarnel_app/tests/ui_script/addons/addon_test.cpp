@@ -69,6 +69,32 @@ TEST(AddonFiles, FolderFilesComeFromDiskFirstAndNeverFromOutsideTheFolder) {
     EXPECT_EQ(text_of(foo.read("Interface/AddOns/Foo/x.lua", {}, archives.reader())), "disk");
 }
 
+TEST(AddonFiles, FolderFilesAreFoundWhateverTheLetterCaseOfTheReference) {
+    TempDir home;
+    const auto addons = home.path() / "AddOns";
+    spit(addons / "ReproXML" / "ReproXML.lua", "repro");
+    spit(addons / "Foo" / "Sub" / "Sub.lua", "sub");
+    spit(addons / "Twins" / "Both.lua", "Both");
+    spit(addons / "Twins" / "both.lua", "both");
+    FakeArchives archives;
+    struct Case {
+        std::string path, want;
+    };
+    const std::vector<Case> cases = {
+        {"Interface/AddOns/ReproXML/reproxml.LUA", "repro"},
+        {"Interface/AddOns/reproxml/ReproXML.lua", "repro"},  // the addon's folder too
+        {"Interface/AddOns/Foo/Sub\\sub.lua", "sub"},
+        {"interface/addons/FOO/SUB/SUB.LUA", "sub"},
+        // Names that differ only in case: the exact one wins, else the least in byte order.
+        {"Interface/AddOns/Twins/both.lua", "both"},
+        {"Interface/AddOns/Twins/Both.lua", "Both"},
+        {"Interface/AddOns/Twins/BOTH.LUA", "Both"},
+        {"Interface/AddOns/Twins/both.lua.bak", "<none>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(text_of(ad::read_addon_file(addons, c.path, archives.reader())), c.want) << c.path;
+}
+
 TEST(AddonFiles, ArchiveAddonsReadThePathAsGivenWithNoPrefix) {
     FakeArchives archives{{{"Interface/AddOns/Kit/Kit.lua", "kit"}}, {}};
     const ad::Addon kit{"Kit", {}, ad::Source::chain()};

@@ -56,6 +56,20 @@ TEST(AddonDiscovery, FoldersWithTheirOwnTableOfContentsInDirectoryOrder) {
     EXPECT_TRUE(ad::discover_folder_in(home.path() / "absent").empty());
 }
 
+TEST(AddonDiscovery, OfTablesOfContentsDifferingOnlyInCaseTheExactThenTheLeastInByteOrderCounts) {
+    TempDir home;
+    const fs::path addons = home.path() / "AddOns";
+    spit(addons / "Twin" / "TWIN.TOC", "upper.lua\n");
+    spit(addons / "Twin" / "Twin.toc", "exact.lua\n");
+    spit(addons / "Twin" / "twin.toc", "lower.lua\n");
+    spit(addons / "Pair" / "pair.TOC", "lower.lua\n");
+    spit(addons / "Pair" / "PAIR.toc", "upper.lua\n");
+    const std::vector<ad::Addon> found = ad::discover_folder_in(addons);
+    ASSERT_EQ(names_of(found), (std::vector<std::string>{"Pair", "Twin"}));
+    EXPECT_EQ(found[0].toc.files(), std::vector<std::string>{"upper.lua"});
+    EXPECT_EQ(found[1].toc.files(), std::vector<std::string>{"exact.lua"});
+}
+
 TEST(AddonDiscovery, DirectoryOrderComparesSimpleUpperCaseAsUtf16Units) {
     struct Case {
         std::vector<std::string> in, out;
