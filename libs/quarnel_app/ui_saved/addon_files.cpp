@@ -7,6 +7,7 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/local_state.hpp"
+#include "quarnel_app/ui_saved/saved_file.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/addon/list.hpp"
 
@@ -53,7 +54,7 @@ AddonSaveReport save_addon_variables(quarnel_ui::script::UiScript& host, const A
             addon_files_detail::save_scope(host, *folders.character, set.name, set.saved_variables_per_character,
                                            report);
     }
-    for (const std::string& warning : host.take_warnings()) engine::log::warn("ui_script: saved variables: {}", warning);
+    log_saved_warnings(host, "ui_script: ");
     return report;
 }
 

@@ -57,7 +57,7 @@ SaveOutcome save(quarnel_ui::script::UiScript& host, const std::optional<std::fi
     }
     std::string text(SAVED_FILE_HEADER);
     text += host.saved_variables_bytes_for(names);
-    for (const std::string& warning : host.take_warnings()) engine::log::warn("saved variables: {}", warning);
+    log_saved_warnings(host, "");
     if (auto written = local_state::write_atomic(*file, text); !written) {
         engine::log::warn("saved variables: cannot write {}: {}", shown, written.error().message());
         return SaveOutcome::Failed;
@@ -67,5 +67,11 @@ SaveOutcome save(quarnel_ui::script::UiScript& host, const std::optional<std::fi
 }
 
 SaveOutcome save(quarnel_ui::script::UiScript& host) { return save(host, saved_variables_file()); }
+
+void log_saved_warnings(quarnel_ui::script::UiScript& host, std::string_view lead) {
+    constexpr std::string_view SUBJECT = "saved variables: ";
+    for (const std::string& warning : host.take_warnings())
+        engine::log::warn("{}{}{}", lead, warning.starts_with(SUBJECT) ? "" : SUBJECT, warning);
+}
 
 }  // namespace quarnel_app::ui_saved

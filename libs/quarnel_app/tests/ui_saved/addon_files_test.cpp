@@ -118,8 +118,10 @@ TEST_F(AddonSavedFiles, ValuesLeftOutAreNamedInOneLoggedWarningAndAFailedWriteSt
     for (const std::string& line : engine::log::recent())
         if (line.find("ui_script: saved variables: ") != std::string::npos) warnings.push_back(line);
     ASSERT_EQ(warnings.size(), 2u);  // one per file that left something out, after every write
-    EXPECT_NE(warnings[0].find("ui_script: saved variables: saved variables: not serializable, skipped: FooDB[\"fn\"]"),
+    EXPECT_NE(warnings[0].find("ui_script: saved variables: not serializable, skipped: FooDB[\"fn\"]"),
               std::string::npos) << warnings[0];
+    for (const std::string& line : warnings)  // the subject is written once
+        EXPECT_EQ(line.find("saved variables: saved variables: "), std::string::npos) << line;
     EXPECT_NE(warnings[1].find("skipped: A"), std::string::npos) << warnings[1];
     EXPECT_TRUE(host().take_warnings().empty());
 }
