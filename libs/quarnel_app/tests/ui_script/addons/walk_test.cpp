@@ -16,6 +16,7 @@
 
 #include "engine/core/env.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/ui_saved/addon_files.hpp"
 #include "quarnel_app/ui_script/addons/discovery.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/addon/enable_hash.hpp"
@@ -24,11 +25,13 @@
 #include "quarnel_ui/script/diagnostics.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/status.hpp"
+#include "tests/fixtures/installation/period_addons.hpp"
 
 namespace {
 
 namespace ad = quarnel_app::ui_script::addons;
 namespace fs = std::filesystem;
+using quarnel_app_test::slurp;
 using quarnel_app_test::spit;
 using quarnel_ui::script::UiScript;
 using Texts = std::vector<std::string>;
@@ -192,6 +195,46 @@ TEST_F(AddonWalk, FileProblemsAreReportedAndTheNextFileStillLoads) {
     EXPECT_TRUE(has("** Loading table of contents Interface\\AddOns\\Foo\\Foo.toc"));
     EXPECT_TRUE(has("Error loading Interface\\AddOns\\Foo\\Missing.lua"));
     EXPECT_TRUE(has("Couldn't parse XML in Interface\\AddOns\\Foo\\broken.xml"));
+}
+
+TEST_F(AddonWalk, FilesNamedInAnotherLetterCaseThanOnDiskLoad) {
+    spit(addons_ / "ReproXML" / "ReproXML.toc", "## Interface: 11200\nreproxml.LUA\nFRAMES.xml\n");
+    spit(addons_ / "ReproXML" / "ReproXML.lua", "Repro = 'lua'\n");
+    spit(addons_ / "ReproXML" / "Frames.xml",
+         "<Ui><Script file=\"Sub\\sub.lua\"/><Include file=\"more\\MORE.xml\"/></Ui>");
+    spit(addons_ / "ReproXML" / "Sub" / "Sub.lua", "ReproSub = 'script'\n");
+    spit(addons_ / "ReproXML" / "More" / "More.xml", "<Ui><Frame name=\"ReproMoreFrame\"/></Ui>");
+    EXPECT_EQ(run(), Texts{});
+    EXPECT_EQ(global("Repro") + " " + global("ReproSub"), "lua script");
+    EXPECT_EQ(host_->eval("tostring(ReproMoreFrame ~= nil)"), Texts{"true"});
+    EXPECT_EQ(global("Seen"), "ReproXML;");
+}
+
+TEST_F(AddonWalk, ThePeriodCorpusLoadsKeepsItsSavedVariablesAndLoadsItsOptionsOnDemand) {
+    ASSERT_TRUE(quarnel_fixtures::installation::write_period_addons(addons_));
+    spit(home_.path() / "saved" / "PeriodBags.lua", "PeriodBagsDB = { loads = 4 }\n");
+    spit(home_.path() / "saved" / "Realm-Hero" / "PeriodBags.lua", "PeriodBagsCharDB = { lastFree = 9 }\n");
+    const quarnel_app::CharacterIdentity hero{"Realm", "Hero"};
+    ASSERT_TRUE(host_->run("SlashCmdList = {}"));  // the stock interface's, which this host lacks
+    EXPECT_EQ(run(false, {}, {}, hero), Texts{});
+    EXPECT_EQ(host_->errors(), Texts{});
+    // Dependencies first; the options wait until they are asked for.
+    EXPECT_EQ(global("Seen"), "PeriodLib;PeriodBags;PeriodMeter;PeriodQuests;");
+    const auto kept = host_->eval("PeriodBagsDB.loads .. ' ' .. tostring(PeriodBagsDB.shown) .. ' ' .. PeriodBagsCharDB.lastFree");
+    ASSERT_TRUE(kept) << kept.error().message;
+    EXPECT_EQ(*kept, Texts{"5 true 9"});
+    host_->fire_event("VARIABLES_LOADED", {});
+    host_->fire_event("PLAYER_LOGIN", {});
+    EXPECT_EQ(global("Seen"), "PeriodLib;PeriodBags;PeriodMeter;PeriodQuests;PeriodMeterOptions;");
+    EXPECT_EQ(host_->eval("tostring(PERIODMETEROPTIONS_LOADED) .. ' ' .. PeriodMeterDB.fights"), Texts{"true 1"});
+    EXPECT_EQ(host_->errors(), Texts{});
+
+    quarnel_app::ui_saved::save_addon_variables(*host_, std::optional(hero));
+    const std::string bags = slurp(home_.path() / "saved" / "PeriodBags.lua");
+    EXPECT_NE(bags.find("PeriodBagsDB = {"), std::string::npos) << bags;
+    EXPECT_NE(bags.find("[\"loads\"] = 5,"), std::string::npos) << bags;
+    const std::string quests = slurp(home_.path() / "saved" / "Realm-Hero" / "PeriodQuests.lua");
+    EXPECT_NE(quests.find("PeriodQuestsLog = {"), std::string::npos) << quests;
 }
 
 TEST_F(AddonWalk, AddonWithoutFilesStillBindsRestoresAndAnnounces) {
