@@ -49,6 +49,7 @@ TEST(Lua50Source, RewritesOnlyTheFormsThatNeedIt) {
         {"x = [[a ]=] [[b]] c]=]]", "x = [==[a ]=] [[b]] c]=]==]"},
         {"--[[ a [[ b ]]\n c ]] return 1", "--[=[ a [[ b ]]\n c ]=] return 1"},
         {"x = [[unfinished [[inner]] tail", nullptr},
+        {"for k in[[a [[b]] ]]do end", "for k in __quarnel_forin([=[a [[b]] ]=])do end"},
         {"s = [[for k in t do [[x]] ]] for k in t do end",
          "s = [=[for k in t do [[x]] ]=] for k in __quarnel_forin( t )do end"},
     };

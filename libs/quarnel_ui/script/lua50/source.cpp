@@ -247,6 +247,7 @@ private:
     }
 
     static bool is_keyword(std::string_view word) {
+        if (word.size() < 2 || word.size() > 8) return false;
         static constexpr std::string_view keywords[] = {
             "and", "break", "do",  "else", "elseif", "end",    "false", "for",  "function", "if",   "in",
             "local", "nil", "not", "or",   "repeat", "return", "then",  "true", "until",    "while"};
@@ -268,7 +269,10 @@ std::optional<Rewritten> rewrite(std::string_view text, Loops loops) {
     Scanner scanner(text, loops != Loops::Keep);
     scanner.scan();
     if (scanner.edits.empty()) return std::nullopt;
-    std::ranges::stable_sort(scanner.edits, {}, &Edit::at);
+    // By position; at one position an insertion goes before the replacement that starts there.
+    std::ranges::stable_sort(scanner.edits, [](const Edit& a, const Edit& b) {
+        return a.at != b.at ? a.at < b.at : a.erase < b.erase;
+    });
     Rewritten out;
     out.loops = scanner.loop_edits;
     if (scanner.loop_edits && loops == Loops::LocalHelper) {
