@@ -18,6 +18,7 @@
 #include "quarnel_app/capture_mode.hpp"
 #include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/ui_logout/plugin.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
 #include "quarnel_app/tests/ui_script/lifecycle/entry_fixture.hpp"
 #include "quarnel_app/ui_script/lifecycle/session.hpp"
@@ -294,6 +295,8 @@ TEST(EntryLoadPlugin, TheLifecycleEdgesRunTheLoadTheReloadAndTheSessionEnd) {
     app.add_message<engine::platform::KeyboardInput>();
     app.init_state(ClientState::CharSelect);
     app.add_plugin(us::UiScriptPlugin{});
+    // The logout module's drain takes the interpreter's session requests, the reload's among them.
+    app.add_plugin(quarnel_app::ui_logout::UiLogoutPlugin{});
     app.update();
     auto installed = [&] { return us::installed_vm(app.world()); };
     ASSERT_NE(installed(), nullptr);
