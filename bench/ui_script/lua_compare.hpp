@@ -1,16 +1,17 @@
 // Timing one Lua chunk in the script host's dialect beside the same work in stock Lua 5.1, each
-// pair in the same iteration so the "ratio" counter (dialect time / stock time) reads on its own
-// whatever else the machine is doing.
+// pair in the same iteration and in CPU time, so the "ratio" counter (dialect time / stock time)
+// reads on its own whatever else the machine is doing.
 #pragma once
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+
+#include <time.h>
 
 #include "quarnel_ui/script/lua50.hpp"
 #include "quarnel_ui/script/stdlib.hpp"
@@ -63,11 +64,19 @@ inline void run_chunk(lua_State* L, const std::string& code, bool host_loader = 
     }
 }
 
-// Seconds taken by one run of the chunk.
+// The CPU time this thread has used, in seconds: unlike the wall clock it does not count the time
+// other programs of a busy machine take.
+inline double thread_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+// CPU seconds taken by one run of the chunk.
 inline double timed_chunk(lua_State* L, const std::string& code, bool host_loader = false) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = thread_seconds();
     run_chunk(L, code, host_loader);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return thread_seconds() - start;
 }
 
 struct Pair {
