@@ -21,10 +21,13 @@
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_items/player_req.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_formats/factions.hpp"
 #include "quarnel_formats/item_random_properties.hpp"
 #include "quarnel_formats/item_visuals.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
+#include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/unit/state.hpp"
 #include "tests/fixtures/installation/random_property_tables.hpp"
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
@@ -230,6 +233,43 @@ TEST(PlayerReqFeed, WaitsForThePlayersObject) {
     EXPECT_EQ(t.feed(), 0u);
     t.me = t.w.spawn(qnet::SelfPlayer{}, qnet::ObjectStore{qnet::ObjectFields::from_pairs(player_pairs())});
     EXPECT_EQ(t.feed(), 1u);
+}
+
+// Through the interpreter the programs install: the unit functions read the player's level and class
+// from the record the feed stores, whatever the "player" snapshot says (here it says level 1).
+TEST(PlayerReqFeed, TheInstalledInterpreterAnswersFromTheFedRecord) {
+    engine::World w;
+    w.init_resource<qnet::Proficiencies>();
+    w.init_resource<qnet::Reputations>();
+    w.init_resource<ui_action::PlayerActions>();
+    Pairs rogue = player_pairs();
+    for (auto& [field, value] : rogue) {
+        if (field == 34) value = 60;      // level
+        if (field == 36) value = 0x0402;  // race 2, class 4 (rogue)
+    }
+    w.spawn(qnet::SelfPlayer{}, qnet::ObjectStore{qnet::ObjectFields::from_pairs(rogue)});
+    auto made = quarnel_ui::script::UiScript::create();
+    ASSERT_TRUE(made.has_value());
+    ui_script::install_vm(w, std::move(*made));
+    quarnel_ui::script::UiScript& vm = *ui_script::installed_vm(w);
+    quarnel_ui::script::unit::UnitState player;
+    player.exists = true;
+    player.is_player = true;
+    player.level = 1;
+    vm.set_unit("player", player);
+    quarnel_ui::script::unit::UnitState target;
+    target.exists = true;
+    target.guid = 0x20;
+    target.level = 69;
+    target.reaction = 2;
+    vm.set_unit("target", target);
+    vm.set_combo_points(3, 0x20);
+
+    const auto feed = w.register_system("feed_player_req", &feed_player_req);
+    ASSERT_TRUE(w.run_system(feed));
+    auto answers = vm.eval("return GetQuestGreenRange(), UnitLevel('target'), GetComboPoints()");
+    ASSERT_TRUE(answers.has_value()) << answers.error().message;
+    EXPECT_EQ(*answers, (std::vector<std::string>{"12", "69", "3"}));
 }
 
 // The fixture installation's two tables as the catalog resources.

@@ -29,7 +29,10 @@ WorldMapUiData catalogue() {
     tram.row_id = 7;
     tram.map_id = kDeeprun;
     tram.bounds = {40, -40, 40, -40};
-    data.direct_areas = {tram};
+    DirectAreaEntry flat = tram;  // a page without width: nothing is on it
+    flat.row_id = 9;
+    flat.bounds = {40, 40, 40, -40};
+    data.direct_areas = {tram, flat};
     return data;
 }
 
@@ -52,6 +55,7 @@ TEST(ProjectOnDisplayed, PlacesAPositionOnTheShownPageOfItsMap) {
         {"a direct area", {.direct = 7}, kDeeprun, 20, 20, MapPoint{0.25f, 0.25f}},
         {"a direct area of another map", {.direct = 7}, kKalimdor, 20, 20, std::nullopt},
         {"a direct area the catalogue lacks", {.direct = 8}, kDeeprun, 20, 20, std::nullopt},
+        {"a direct area without width", {.direct = 9}, kDeeprun, 20, 40, MapPoint{0, 0}},
         // 0.5 + 6.2625 / 62.625 - 0.5 * 3340 / 33400 = 0.55; 0.5 - 4.175 / 41.75 - 0.5 * (-2226.6667) / 22266.667 = 0.45
         {"the world view", {.continent = 0}, kKalimdor, -2226.6667f, 3340, MapPoint{0.55f, 0.45f}},
         {"the world view, not clamped", {.continent = 0}, kKalimdor, 0, -66800, MapPoint{1.6f, 0.4f}},
