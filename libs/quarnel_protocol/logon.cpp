@@ -13,6 +13,7 @@ namespace quarnel_protocol {
 namespace {
 
 using transport::native::Conn;
+using transport::native::StopSignal;
 
 struct AddrInfoFree {
     void operator()(addrinfo* a) const { freeaddrinfo(a); }
@@ -103,11 +104,15 @@ Result<Logon> logon(std::string_view host_text, std::string_view username, std::
     // Each challenge on a fresh connection, until B's most significant byte is non-zero or the
     // dials run out (the last reply is used whatever its B).
     std::optional<Conn> conn;
+    // Declared after the connection it watches, so that it ends first.
+    StopSignal::Watch conn_watch;
     auth::ChallengeReply reply;
     std::optional<quarnel_srp::PublicKey> server_key;
     for (int attempt = 1; attempt <= MAX_CHALLENGE_DIALS; ++attempt) {
+        if (options.stop && options.stop->stopped()) return std::unexpected(Error("the logon was stopped"));
         auto next = dial(host, port);
         if (!next) return std::unexpected(std::move(next.error()));
+        StopSignal::Watch next_watch = StopSignal::watch(options.stop, *next);
         if (auto r = next->set_read_timeout(options.read_timeout); !r)
             return std::unexpected(Error(r.error()).with_context("sending logon challenge"));
         if (auto r = auth::write_logon_challenge(*next, *user, kBuild); !r)
@@ -117,12 +122,12 @@ Result<Logon> logon(std::string_view host_text, std::string_view username, std::
         // A PIN account waits for a PIN in the proof that this client never sends: without this
         // the logon would only end when the read times out.
         if (next_reply->security_flags & auth::kSecurityPin)
-            return std::unexpected(Error("the server asks for a PIN, which this client does not send")
-                                       .with_context("reading logon challenge reply"));
+            return std::unexpected(Error::from(auth::PinRequired{next_reply->security_flags}).with_context("reading logon challenge reply"));
         auto key = quarnel_srp::PublicKey::from_le_bytes(next_reply->server_public_key);
         if (!key)
             return std::unexpected(Error(fmt::format("invalid server public key: {}", quarnel_srp::to_text(key.error()))));
-        conn = std::move(*next);  // the previous attempt's connection closes here
+        conn_watch = std::move(next_watch);  // the previous connection's watch ends before it closes
+        conn = std::move(*next);             // the previous attempt's connection closes here
         reply = *next_reply;
         server_key = *key;
         if (reply.server_public_key[31] != 0) break;
@@ -161,9 +166,11 @@ Result<Logon> logon(std::string_view host_text, std::string_view username, std::
     return result;
 }
 
-bool Logon::refresh_realms(std::chrono::milliseconds timeout) {
+bool Logon::refresh_realms(std::chrono::milliseconds timeout, StopSignal* stop) {
     if (!conn) return false;
-    auto fail = [this] {
+    StopSignal::Watch watch = StopSignal::watch(stop, *conn);
+    auto fail = [this, &watch] {
+        watch = {};
         conn.reset();
         return false;
     };

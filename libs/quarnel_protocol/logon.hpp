@@ -35,6 +35,9 @@ struct LogonOptions {
     quarnel_srp::RandomSource* random = nullptr;
     // The version salt whose integrity proof the client can answer, if any.
     const auth::VersionIntegrity* version_integrity = nullptr;
+    // When given, another thread ends the logon with it: a read blocked on the logon's connection
+    // returns at once, and a stopped signal fails the logon before it dials again.
+    transport::native::StopSignal* stop = nullptr;
 };
 
 class Logon {
@@ -45,8 +48,9 @@ public:
     std::optional<transport::native::Conn> conn;
 
     // Asks for the realm list again on the kept connection. False without a connection, or on any
-    // failure (the connection is then closed and absent); true with `realms` replaced.
-    bool refresh_realms(std::chrono::milliseconds timeout);
+    // failure (the connection is then closed and absent); true with `realms` replaced. A given stop
+    // signal ends the refresh's read when it is stopped.
+    bool refresh_realms(std::chrono::milliseconds timeout, transport::native::StopSignal* stop = nullptr);
 
     size_t max_realm_text = auth::kMaxRealmText;
 };

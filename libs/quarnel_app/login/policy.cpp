@@ -47,6 +47,14 @@ void end_unsent(LoginIntent& intent, GlueDialog& dialog, const GlueStrings* glue
     dialog.open_error(login_text(glue, "LOGIN_FAILED", "Unable to connect"));
 }
 
+bool send_with_status(Attempt& attempt, GlueDialog& dialog, const GlueStrings* glue, std::string_view account,
+                      std::string_view password, bool interactive) {
+    dialog.open_status(*stage_text(glue, 0));
+    if (attempt.send(account, password, interactive)) return true;
+    end_unsent(attempt.intent.edit(), dialog, glue);
+    return false;
+}
+
 namespace {
 
 // Shared by the steps of one frame.
@@ -112,7 +120,7 @@ void apply_failure(PolicyFrame& f, const quarnel_protocol::events::LoginFailed& 
                    engine::MessageWriter<engine::AppExit>& exit) {
     f.intent.pending = false;
     f.intent.at_roster = false;
-    if (failed.warden) {
+    if (failed.terminal) {
         engine::log::warn("login: {}", failed.text);
         drop_credentials(f.intent);
         f.dialog.open_error(failed.text);
@@ -159,7 +167,7 @@ void resubmit_when_due(PolicyFrame& f, Attempt& attempt) {
         return;
     }
     const Credentials c = *i.credentials;
-    if (!attempt.send(c.account, c.password, false)) end_unsent(i, f.dialog, f.glue);
+    send_with_status(attempt, f.dialog, f.glue, c.account, c.password, false);
 }
 
 }  // namespace

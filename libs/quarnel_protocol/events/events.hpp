@@ -346,13 +346,14 @@ struct LoginQueued {
     std::optional<uint32_t> position;
 };
 // A logon or world handshake that failed: its text (the error and its causes), the unreachable
-// address when nothing could be dialled, the server's refusal when one refused, and whether the
-// world server demanded a client module that this client never runs (no resubmit can cure that).
+// address when nothing could be dialled, the server's refusal when one refused, and whether it is
+// terminal: the server asks for something this client never does (a client module of the world
+// server, the account's PIN), so no resubmit can cure it and the text itself says why.
 struct LoginFailed {
     std::string text;
     std::optional<DialFailure> dial;
     std::optional<LoginRefusal> refusal;
-    bool warden = false;
+    bool terminal = false;
 };
 struct CharacterList {
     std::vector<messages::roster::Character> characters;

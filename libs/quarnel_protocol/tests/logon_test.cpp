@@ -288,6 +288,8 @@ TEST(Logon, EveryFailureHasItsText) {
         auto result = logon(local(server), "dave", "pw", quick(c.timeout));
         ASSERT_FALSE(result) << c.name;
         EXPECT_EQ(result.error().to_string(), c.error) << c.name;
+        // The session tells the player about the PIN by this cause.
+        EXPECT_EQ(result.error().cause<auth::PinRequired>() != nullptr, c.name == "asks for a PIN") << c.name;
     }
 }
 

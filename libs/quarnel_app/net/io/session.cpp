@@ -77,15 +77,18 @@ namespace {
 
 namespace ws = quarnel_protocol::world::session;
 
+using quarnel_protocol::transport::native::StopSignal;
+
 class ProtocolLogon final : public LogonLink {
 public:
-    explicit ProtocolLogon(quarnel_protocol::Logon logon) : logon_(std::move(logon)) {}
+    ProtocolLogon(quarnel_protocol::Logon logon, StopSignal* stop) : logon_(std::move(logon)), stop_(stop) {}
     std::vector<RealmInfo>& realms() override { return logon_.realms; }
-    bool refresh_realms(milliseconds timeout) override { return logon_.refresh_realms(timeout); }
+    bool refresh_realms(milliseconds timeout) override { return logon_.refresh_realms(timeout, stop_); }
     const quarnel_srp::SessionKey& session_key() const override { return logon_.session_key; }
 
 private:
     quarnel_protocol::Logon logon_;
+    StopSignal* stop_;  // the backend's, which outlives every logon it made
 };
 
 class ProtocolStream final : public WorldStream {
@@ -125,9 +128,11 @@ public:
     ProtocolBackend(quarnel_protocol::LogonOptions l, ws::SessionOptions w) : logon_(l), world_(w) {}
     Result<std::unique_ptr<LogonLink>> logon(std::string_view realmlist, std::string_view account,
                                              std::string_view password) override {
-        auto r = quarnel_protocol::logon(realmlist, account, password, logon_);
+        quarnel_protocol::LogonOptions options = logon_;
+        options.stop = &stop_;
+        auto r = quarnel_protocol::logon(realmlist, account, password, options);
         if (!r) return std::unexpected(std::move(r.error()));
-        return std::unique_ptr<LogonLink>(std::make_unique<ProtocolLogon>(std::move(*r)));
+        return std::unique_ptr<LogonLink>(std::make_unique<ProtocolLogon>(std::move(*r), &stop_));
     }
     Result<std::unique_ptr<WorldLink>> connect_world(std::string_view address, std::string_view account,
                                                      const quarnel_srp::SessionKey& key,
@@ -137,9 +142,12 @@ public:
         return std::unique_ptr<WorldLink>(std::make_unique<ProtocolWorld>(std::move(*r)));
     }
 
+    void stop_reads() override { stop_.stop(); }
+
 private:
     quarnel_protocol::LogonOptions logon_;
     ws::SessionOptions world_;
+    StopSignal stop_;
 };
 
 }  // namespace
@@ -178,10 +186,10 @@ struct Session {
 
     // A failure that the login screen shows; its text goes to the log and the screen without secrets.
     void login_failed(std::string text, std::optional<quarnel_protocol::DialFailure> dial,
-                      std::optional<ev::LoginRefusal> refusal, bool warden = false) {
+                      std::optional<ev::LoginRefusal> refusal, bool terminal = false) {
         text = clean(std::move(text));
         engine::log::warn("net: login failed: {}", text);
-        send(SessionEvent(SessionEventKind::LoginFailed, ev::LoginFailed{std::move(text), std::move(dial), refusal, warden}));
+        send(SessionEvent(SessionEventKind::LoginFailed, ev::LoginFailed{std::move(text), std::move(dial), refusal, terminal}));
     }
 
     std::string default_world_address() const {
@@ -205,8 +213,14 @@ Outcome Session::start() {
 
     auto r = ctx.backend->logon(request.realmlist, request.account, request.password);
     if (!r) {
-        if (abandoned()) return restart();
+        // A logon ended by the program's exit is no failure to show.
+        if (abandoned() || ctx.interrupt->fired()) return restart();
         const Error& e = r.error();
+        // No resubmit gets an account that asks for a PIN past this client: the dialog says why.
+        if (const auto* pin = e.cause<quarnel_protocol::auth::PinRequired>()) {
+            login_failed(pin->text(), std::nullopt, std::nullopt, true);
+            return restart();
+        }
         std::optional<quarnel_protocol::DialFailure> dial;
         std::optional<ev::LoginRefusal> refusal;
         if (const auto* d = e.cause<quarnel_protocol::DialFailure>()) dial = *d;

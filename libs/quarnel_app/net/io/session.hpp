@@ -104,7 +104,8 @@ public:
 };
 
 // Lets another thread wake the network thread out of a blocking read of the world session it holds
-// (the application's exit while a character-screen answer is awaited).
+// (the application's exit while a character-screen answer is awaited). The logon's reads are woken
+// by the backend's `stop_reads`.
 class Interrupt {
 public:
     void arm(WorldLink* link) {
@@ -117,6 +118,11 @@ public:
         std::lock_guard lock(mutex_);
         fired_ = true;
         if (link_) link_->shutdown();
+    }
+    // Whether the exit has fired it: whatever failed since was ended by the exit.
+    [[nodiscard]] bool fired() {
+        std::lock_guard lock(mutex_);
+        return fired_;
     }
 
 private:
@@ -134,6 +140,9 @@ public:
     virtual Result<std::unique_ptr<WorldLink>> connect_world(std::string_view address, std::string_view account,
                                                              const quarnel_srp::SessionKey& key,
                                                              QueueCallback on_queue) = 0;
+    // From any thread, for the application's exit: a read of a logon (or of a realm-list refresh)
+    // blocked now returns at once, and every later logon fails at once.
+    virtual void stop_reads() = 0;
 };
 
 // The protocol library's logon and world session.

@@ -1,8 +1,10 @@
 // The login screen's road against a logon server on loopback: the account typed into the form and
 // submitted with Enter reaches the realm list; a wrong password comes back as the server's refusal
-// in the error dialog.
+// in the error dialog, an account that asks for a PIN as the reason it cannot log on; a driven or
+// automatic logon shows its status like a typed one, and the exit ends the read it waits in.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -53,15 +55,42 @@ bool refuse_the_proof(quarnel_protocol::testing::LogonAccount& account, Peer& p)
     return false;
 }
 
+// The challenge read, then the reply the server gives: one that asks for a PIN, or none at all (the
+// client waits in its read until it goes away).
+bool answer_the_challenge(quarnel_protocol::testing::LogonAccount& account, Peer& p, bool ask_pin,
+                          std::atomic<bool>& challenged) {
+    auto head = p.read(4);
+    if (!head || !p.read((*head)[2] | ((*head)[3] << 8))) return false;
+    challenged = true;
+    if (ask_pin) {
+        quarnel_fixtures::ChallengeReplyFields f;
+        f.server_public_key = account.srp.public_key;
+        f.salt = account.salt;
+        f.security_flags = 0x01;
+        (void)p.write(quarnel_fixtures::logon_challenge_reply(f));
+    }
+    (void)p.closed_by_client();
+    return false;
+}
+
+// What the logon server does with a connection.
+enum class Server : uint8_t { Admit, Refuse, AskPin, Silent };
+
 // The login plug-in with the network's threads, dialling a logon server on loopback that admits
-// "acc" with "pw" and names one realm (or refuses every proof).
+// "acc" with "pw" and names one realm, refuses every proof, asks for a PIN or never answers.
 struct LoginRoad {
     quarnel_app_test::TempDir home;
     engine::env::ScopedEnv env;
     quarnel_protocol::testing::LogonAccount account{"acc", "pw"};
-    bool refuse = false;
+    Server server = Server::Admit;
+    std::atomic<bool> challenged{false};
     FakeLogonServer logon{[this](std::unique_ptr<Peer>& peer, int) {
-        if (refuse) return refuse_the_proof(account, *peer);
+        switch (server) {
+            case Server::Refuse: return refuse_the_proof(account, *peer);
+            case Server::AskPin:
+            case Server::Silent: return answer_the_challenge(account, *peer, server == Server::AskPin, challenged);
+            case Server::Admit: break;
+        }
         (void)account.serve(*peer, {{0, 0, "Test", "127.0.0.1:1", 1.0f, 1, 1, 1}});
         return false;
     }};
@@ -70,9 +99,19 @@ struct LoginRoad {
     size_t realm_lists = 0;
     std::vector<net::LoginFailedMessage> failures;
 
-    explicit LoginRoad(bool refusing)
-        : env(std::vector<std::pair<std::string, std::string>>{{"QUARNEL_HOME", home.str()}}), refuse(refusing) {
+    // `vars` beside the per-user folder; every logon read waits at most `logon_timeout`.
+    explicit LoginRoad(Server behaviour, std::vector<std::pair<std::string, std::string>> vars = {},
+                       std::chrono::milliseconds logon_timeout = 3s)
+        : env(with_home(std::move(vars), home.str())), server(behaviour) {
         auto options = road_test::short_timeouts();
+        options.backend = [logon_timeout] {
+            quarnel_protocol::LogonOptions l;
+            l.read_timeout = logon_timeout;
+            quarnel_protocol::world::session::SessionOptions s;
+            s.read_timeout = 3s;
+            s.operation_deadline = 3s;
+            return net::io::protocol_backend(l, s);
+        };
         app.add_plugin(net::NetPlugin(true, std::move(options)));
         app.add_plugin(engine::HierarchyPlugin{}).add_plugin(glue::GluePlugin{});
         engine::install_node_hooks(w);
@@ -113,6 +152,11 @@ struct LoginRoad {
         }
         return done();
     }
+    static std::vector<std::pair<std::string, std::string>> with_home(std::vector<std::pair<std::string, std::string>> vars,
+                                                                      std::string home) {
+        vars.emplace_back("QUARNEL_HOME", std::move(home));
+        return vars;
+    }
     const GlueDialog& dialog() { return *w.res<GlueDialog>(); }
     // The account and password typed, Tab between them, then Enter.
     void log_on(std::string_view password) {
@@ -124,7 +168,7 @@ struct LoginRoad {
 };
 
 TEST(LoginRoad, TheTypedAccountReachesTheRealmList) {
-    LoginRoad road(false);
+    LoginRoad road(Server::Admit);
     road.log_on("pw");
     EXPECT_EQ(road.w.res<LoginForm>()->password.text, "");
     EXPECT_TRUE(road.w.res<LoginIntent>()->pending);
@@ -136,7 +180,7 @@ TEST(LoginRoad, TheTypedAccountReachesTheRealmList) {
 }
 
 TEST(LoginRoad, AWrongPasswordShowsTheServersRefusal) {
-    LoginRoad road(true);
+    LoginRoad road(Server::Refuse);
     road.log_on("wrong");
     ASSERT_TRUE(road.frames_until([&] { return !road.failures.empty(); }));
     road.frame();
@@ -148,6 +192,43 @@ TEST(LoginRoad, AWrongPasswordShowsTheServersRefusal) {
     EXPECT_FALSE(road.w.res<LoginIntent>()->pending);
     EXPECT_FALSE(road.w.res<LoginIntent>()->credentials);
     EXPECT_EQ(road.realm_lists, 0u);
+}
+
+TEST(LoginRoad, AnAccountThatAsksForAPinIsToldThatThisClientSendsNone) {
+    LoginRoad road(Server::AskPin);
+    road.log_on("pw");
+    ASSERT_TRUE(road.frames_until([&] { return !road.failures.empty(); }));
+    road.frame();
+    EXPECT_EQ(road.dialog().kind, GlueDialogKind::Error);
+    EXPECT_EQ(road.dialog().text, "the server asks for a PIN, which this client does not send");
+    EXPECT_FALSE(road.w.res<LoginIntent>()->credentials) << "no resubmit can help";
+}
+
+// The environment's account and the login driver log on by themselves: the screen shows the same
+// status as for a typed attempt while the server keeps them waiting, and the exit ends that wait at
+// once although each read would wait a minute.
+TEST(LoginRoad, ADrivenOrAutomaticLogonShowsItsStatusAndTheExitEndsItsRead) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> vars;
+    };
+    const Case cases[] = {
+        {"the environment's account", {{"QUARNEL_USER", "acc"}, {"QUARNEL_PASS", "pw"}}},
+        {"the login driver", {{"QUARNEL_LOGIN_SMOKE", "acc:pw"}}},
+    };
+    for (const Case& c : cases) {
+        LoginRoad road(Server::Silent, c.vars, 60s);
+        road.w.res_mut<engine::FrameTime>()->advance_to(engine::duration_from_secs(2.5));  // the driver's wait
+        ASSERT_TRUE(road.frames_until([&] { return road.challenged.load(); })) << c.what;
+        road.frame();
+        EXPECT_TRUE(road.w.res<LoginIntent>()->pending) << c.what;
+        EXPECT_EQ(road.dialog().kind, GlueDialogKind::Status) << c.what;
+        EXPECT_EQ(road.dialog().text, "Connecting") << c.what;
+        road.w.write(engine::AppExit::success());
+        road.frame();
+        EXPECT_TRUE(road.w.res<net::NetRuntime>()->joined()) << c.what << ": the logon read did not end at the exit";
+        EXPECT_TRUE(road.failures.empty()) << c.what;
+    }
 }
 
 }  // namespace

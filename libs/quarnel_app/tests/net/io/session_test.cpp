@@ -125,6 +125,7 @@ struct ScriptedBackend final : SessionBackend {
         if (auto r = s->connect(std::string(address), on_queue); !r) return std::unexpected(std::move(r.error()));
         return std::unique_ptr<WorldLink>(std::make_unique<ScriptedWorld>(s));
     }
+    void stop_reads() override { s->calls.push_back("stop reads"); }
 };
 
 // The main thread's ends of every channel, and the network thread on a scripted backend.
@@ -140,11 +141,13 @@ struct Net {
     AbandonCounter abandon = std::make_shared<std::atomic<uint64_t>>(0);
     PingHandle ping = std::make_shared<SharedPingClock>();
     NetOptions options{};
+    std::shared_ptr<Interrupt> interrupt = std::make_shared<Interrupt>();
     std::thread thread;
 
     void start() {
         NetContext ctx{events.first, handover.first, Parks{login.second, realms.second, chars.second}, abandon,
                        ping, &backend, options, {}};
+        ctx.interrupt = interrupt;
         // Only the thread holds its ends.
         events.first = engine::unbounded<SessionEvent>().first;
         handover.first = engine::unbounded<WriterHandover>().first;
@@ -205,6 +208,42 @@ TEST(Sequencer, LogonFailureIsReportedUnlessAbandonedAndNeverCarriesThePassword)
     n.login.first.send(LoginRequest{"acc", "hunter2", "logon.test", n.abandon->load() + 7});
     EXPECT_EQ(n.next()->kind(), K::LoginStage);
     EXPECT_FALSE(n.next(100ms));
+}
+
+// A logon that no resubmit can cure is terminal and says why; one that the exit ended is no failure.
+TEST(Sequencer, APinAccountFailsForGoodAndALogonEndedByTheExitReportsNothing) {
+    struct Case {
+        const char* what;
+        bool exit_first;
+        quarnel_protocol::Error error;
+        std::optional<std::string> text;  // none: no failure is reported
+    };
+    const Case cases[] = {
+        {"a PIN account", false,
+         quarnel_protocol::Error::from(quarnel_protocol::auth::PinRequired{}).with_context("reading logon challenge reply"),
+         "the server asks for a PIN, which this client does not send"},
+        {"the exit during the logon", true,
+         quarnel_protocol::Error("failed to fill whole buffer").with_context("reading logon challenge reply"),
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Net n;
+        n.script.logon = [&](const std::string&, const std::string&) -> Result<std::vector<RealmInfo>> {
+            if (c.exit_first) n.interrupt->fire();
+            return std::unexpected(c.error);
+        };
+        n.start();
+        n.submit();
+        EXPECT_EQ(n.next()->kind(), K::LoginStage) << c.what;
+        auto failed = n.next(c.text ? 3s : 100ms);
+        ASSERT_EQ(failed.has_value(), c.text.has_value()) << c.what;
+        if (!c.text) continue;
+        ASSERT_EQ(failed->kind(), K::LoginFailed) << c.what;
+        const auto& f = *failed->get<ev::LoginFailed>();
+        EXPECT_EQ(f.text, *c.text);
+        EXPECT_TRUE(f.terminal);
+        EXPECT_FALSE(f.refusal || f.dial);
+    }
 }
 
 TEST(Sequencer, NoRealmsMeansTheRealmListHostAtTheWorldPort) {
