@@ -27,18 +27,20 @@ void end_failed(engine::MessageWriter<engine::AppExit>& exit) {
     if (!sw::login_smoke_hold.present()) exit.write(engine::AppExit::error(1));
 }
 
-// Step 0: the submission, as one typed on the login screen. A request the network does not take
-// would never be answered, so the run fails here instead of waiting for ever.
+// Step 0: the submission, as one typed on the login screen, with its status dialog. A request the
+// network does not take would never be answered, so the run fails here instead of waiting for ever.
 SmokeStep submit(const std::string& value, Attempt& attempt, SmokeScreen& screen,
                  engine::MessageWriter<engine::AppExit>& exit) {
     const smoke::SmokeSpec spec = smoke::smoke_spec(value);
     engine::log::info("login-smoke: submitting as {}", spec.account);
-    if (attempt.send(spec.account, spec.password, true)) return SmokeStep::Submitted;
-    LoginIntent& intent = attempt.intent.edit();
     if (screen.dialog) {
-        end_unsent(intent, (*screen.dialog).edit(), screen.strings ? &**screen.strings : nullptr);
+        const glue_strings::GlueStrings* glue = screen.strings ? &**screen.strings : nullptr;
+        if (send_with_status(attempt, (*screen.dialog).edit(), glue, spec.account, spec.password, true))
+            return SmokeStep::Submitted;
+    } else if (attempt.send(spec.account, spec.password, true)) {
+        return SmokeStep::Submitted;
     } else {
-        intent.pending = false;
+        attempt.intent.edit().pending = false;
     }
     engine::log::error("login-smoke: FAILED the network did not take the logon request");
     end_failed(exit);

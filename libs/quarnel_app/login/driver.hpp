@@ -35,7 +35,8 @@ struct SmokeState {
 // "Some(Logon(4))", or "None" without a refusal: the refusal as the failure line shows it.
 [[nodiscard]] std::string refusal_debug(const std::optional<quarnel_protocol::events::LoginRefusal>& refusal);
 
-// The login screen's dialog, which shows a submission the network did not take as a typed one would.
+// The login screen's dialog: the driver's submission shows its status there, and a submission the
+// network did not take its error, as a typed one would.
 struct SmokeScreen {
     engine::Option<engine::ResMut<glue::dialog::GlueDialog>> dialog;
     engine::Option<engine::Res<glue_strings::GlueStrings>> strings;

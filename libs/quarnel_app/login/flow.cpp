@@ -136,8 +136,7 @@ void submit_login(LoginInputs& in, LoginOutputs& out, Attempt& attempt) {
     }
     save_account(form.remember ? std::string_view(account) : std::string_view());
     form.password.set_text("");
-    d.open_status(login_text(glue, "LOGIN_STATE_CONNECTING", "Connecting"));
-    if (!attempt.send(account, password, true)) end_unsent(attempt.intent.edit(), d, glue);
+    send_with_status(attempt, d, glue, account, password, true);
 }
 
 void request_quit(LoginInputs& in, LoginOutputs& out, LoginInputMemo& memo) {

@@ -35,6 +35,11 @@ inline constexpr float kResubmitSeconds = 3.0f;
 // An attempt the network channel did not take: nothing will ever answer it, so it ends here and the
 // error dialog says so instead of a status line that would wait forever.
 void end_unsent(LoginIntent& intent, glue::dialog::GlueDialog& dialog, const glue_strings::GlueStrings* glue);
+// Sends a logon attempt with the status dialog "Connecting" open, as every attempt shows it while it
+// waits, typed, automatic or driven; a request the channel does not take ends as `end_unsent` says.
+// Returns whether the channel took it.
+bool send_with_status(Attempt& attempt, glue::dialog::GlueDialog& dialog, const glue_strings::GlueStrings* glue,
+                      std::string_view account, std::string_view password, bool interactive);
 
 struct PolicyMessages {
     engine::MessageReader<net::LoginStageMessage> stages;

@@ -25,7 +25,7 @@ struct NetRuntime::Threads {
     engine::Sender<io::LoginRequest> login;
     engine::Sender<RealmRequest> realm;
     engine::Sender<CharRequest> chars;
-    // Shared with the reader thread, which may outlive a bounded stop while blocked in a logon read.
+    // Shared with the reader thread, which may outlive a bounded stop while blocked in a handshake read.
     std::shared_ptr<io::SessionBackend> backend;
     std::thread writer, reader;
     std::future<void> writer_done, reader_done;
@@ -59,6 +59,7 @@ bool NetRuntime::shutdown(std::chrono::milliseconds bound) {
     t.realm.close();
     t.chars.close();
     if (t.interrupt) t.interrupt->fire();
+    if (t.backend) t.backend->stop_reads();  // a logon's read, which no channel or link reaches
     const auto deadline = std::chrono::steady_clock::now() + bound;
     bool all = true;
     for (auto [thread, done, name] : {std::tuple{&t.writer, &t.writer_done, "quarnel-net-write"},
@@ -67,7 +68,7 @@ bool NetRuntime::shutdown(std::chrono::milliseconds bound) {
         if (done->wait_until(deadline) == std::future_status::ready) {
             thread->join();
         } else {
-            // Blocked in a logon or handshake read: its own time-out ends it; the process exit must
+            // Blocked in a world handshake read: its own time-out ends it; the process exit must
             // not wait for that.
             engine::log::error("net: thread {} did not stop within {} ms", name, bound.count());
             thread->detach();

@@ -90,6 +90,44 @@ IoResult<void> Conn::set_nodelay(bool on) {
     return {};
 }
 
+StopSignal::Watch& StopSignal::Watch::operator=(Watch&& o) noexcept {
+    if (this != &o) {
+        release();
+        signal_ = std::exchange(o.signal_, nullptr);
+        fd_ = std::exchange(o.fd_, -1);
+    }
+    return *this;
+}
+
+void StopSignal::Watch::release() {
+    if (!signal_) return;
+    std::lock_guard lock(signal_->mutex_);
+    auto& fds = signal_->watched_;
+    if (const auto at = std::find(fds.begin(), fds.end(), fd_); at != fds.end()) fds.erase(at);
+    signal_ = nullptr;
+    fd_ = -1;
+}
+
+StopSignal::Watch StopSignal::watch(StopSignal* signal, const Conn& conn) {
+    const int fd = conn.socket_.fd();
+    if (!signal || fd < 0) return {};
+    std::lock_guard lock(signal->mutex_);
+    signal->watched_.push_back(fd);
+    if (signal->stopped_) ::shutdown(fd, SHUT_RDWR);
+    return Watch(signal, fd);
+}
+
+void StopSignal::stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    for (const int fd : watched_) ::shutdown(fd, SHUT_RDWR);
+}
+
+bool StopSignal::stopped() const {
+    std::lock_guard lock(mutex_);
+    return stopped_;
+}
+
 IoResult<std::pair<ConnReader, ConnWriter>> Conn::split() && {
     Socket duplicate(::fcntl(socket_.fd(), F_DUPFD_CLOEXEC, 0));
     if (!duplicate.valid()) {

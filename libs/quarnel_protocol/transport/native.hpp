@@ -3,8 +3,10 @@
 #pragma once
 
 #include <chrono>
+#include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "quarnel_protocol/transport/stream.hpp"
 
@@ -84,8 +86,48 @@ public:
     IoResult<std::pair<ConnReader, ConnWriter>> split() &&;
 
 private:
+    friend class StopSignal;
     explicit Conn(Socket s) : socket_(std::move(s)) {}
     Socket socket_;
+};
+
+// Lets another thread end the blocking reads of the connections it watches (the application's exit
+// while a logon waits for its server): `stop` shuts every watched socket down, so a blocked read
+// returns the end of the stream at once, and a connection watched after the stop is shut down as
+// soon as it is watched. A watch must end before its connection closes: the socket's number could
+// name another socket after that.
+class StopSignal {
+public:
+    StopSignal() = default;
+    StopSignal(const StopSignal&) = delete;
+    StopSignal& operator=(const StopSignal&) = delete;
+
+    class Watch {
+    public:
+        Watch() = default;
+        Watch(Watch&& o) noexcept : signal_(std::exchange(o.signal_, nullptr)), fd_(std::exchange(o.fd_, -1)) {}
+        Watch& operator=(Watch&& o) noexcept;
+        Watch(const Watch&) = delete;
+        Watch& operator=(const Watch&) = delete;
+        ~Watch() { release(); }
+
+    private:
+        friend class StopSignal;
+        Watch(StopSignal* signal, int fd) : signal_(signal), fd_(fd) {}
+        void release();
+        StopSignal* signal_ = nullptr;
+        int fd_ = -1;
+    };
+
+    // Watches the connection until the watch ends; with no signal the watch does nothing.
+    [[nodiscard]] static Watch watch(StopSignal* signal, const Conn& conn);
+    void stop();
+    [[nodiscard]] bool stopped() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<int> watched_;
+    bool stopped_ = false;
 };
 
 }  // namespace quarnel_protocol::transport::native

@@ -86,6 +86,8 @@ TEST(LoginDriver, SubmitsOnceAtTheLoginScreenAfterTheProgramsFirstTwoSeconds) {
     const LoginIntent& intent = *d.w.res<LoginIntent>();
     EXPECT_TRUE(intent.pending);
     EXPECT_TRUE(intent.interactive) << "as a submission typed on the login screen";
+    EXPECT_EQ(d.w.res<GlueDialog>()->kind, GlueDialogKind::Status) << "with its status dialog";
+    EXPECT_EQ(d.w.res<GlueDialog>()->text, "Connecting");
     EXPECT_TRUE(logged("login-smoke: submitting as acc"));
     EXPECT_FALSE(logged("s3cret"));
     for (double t : {3.0, 4.0, 9.0}) d.frame(t);

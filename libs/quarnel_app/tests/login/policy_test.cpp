@@ -89,6 +89,8 @@ TEST(LoginPolicy, EnvFastPathSendsOnceAndLogsOnlyTheAccount) {
     EXPECT_EQ(sent[0].realmlist, "localhost");
     EXPECT_TRUE(p.intent().pending);
     EXPECT_FALSE(p.intent().interactive);
+    EXPECT_EQ(p.dialog().kind, GlueDialogKind::Status) << "the automatic logon shows what it waits for";
+    EXPECT_EQ(p.dialog().text, "Connecting");
     EXPECT_TRUE(logged("login: env fast path — auto-submitting as hero"));
     EXPECT_FALSE(logged("s3cret-pass"));
     // Back at the login screen later: the fast path does not run again.
@@ -213,6 +215,8 @@ TEST(LoginPolicy, TransportFailuresShowTheAddressWhenAskedAndRetryQuietlyOtherwi
     EXPECT_EQ(sent[0].account, "acc");
     EXPECT_TRUE(automatic.intent().pending);
     EXPECT_FALSE(automatic.intent().resubmit_at);
+    EXPECT_EQ(automatic.dialog().kind, GlueDialogKind::Status) << "the resubmit waits like a typed attempt";
+    EXPECT_EQ(automatic.dialog().text, "Connecting");
 }
 
 TEST(LoginPolicy, IncurableFailuresEndOnlyARunWithNobodyAtTheKeyboard) {
@@ -253,13 +257,15 @@ TEST(LoginPolicy, ALostConnectionShowsItsDialogOrResubmits) {
     struct Case {
         bool show_dialog, error;
         std::optional<GlueDialogKind> kind;
+        const char* text;
         bool credentials;
         std::optional<float> resubmit_at;
     };
     const std::vector<Case> cases = {
-        {true, true, GlueDialogKind::Error, false, std::nullopt},
-        {false, true, std::nullopt, true, 5.0f},
-        {false, false, std::nullopt, true, std::nullopt},  // sent again this same frame
+        {true, true, GlueDialogKind::Error, "Disconnected from server", false, std::nullopt},
+        {false, true, std::nullopt, "", true, 5.0f},
+        // Sent again this same frame, with the status dialog of any attempt.
+        {false, false, GlueDialogKind::Status, "Connecting", true, std::nullopt},
     };
     for (const Case& c : cases) {
         PolicyApp p;
@@ -268,9 +274,7 @@ TEST(LoginPolicy, ALostConnectionShowsItsDialogOrResubmits) {
         p.w.write(net::DisconnectedMessage{"socket closed", c.error, c.show_dialog});
         p.frame(2.0f);
         EXPECT_EQ(p.dialog().kind, c.kind);
-        if (c.kind) {
-            EXPECT_EQ(p.dialog().text, "Disconnected from server");
-        }
+        EXPECT_EQ(p.dialog().text, c.text);
         EXPECT_EQ(p.intent().credentials.has_value(), c.credentials);
         EXPECT_EQ(p.intent().resubmit_at, c.resubmit_at);
         EXPECT_FALSE(p.intent().at_roster);

@@ -90,6 +90,44 @@ TEST(Conn, ShutdownOfTheWriterWakesABlockedReader) {
     EXPECT_FALSE(writer.write_all(b));
 }
 
+// The stop ends a read blocked on a watched connection, shuts a connection watched after it at once,
+// and leaves alone a connection whose watch has ended.
+TEST(StopSignal, EndsTheReadsOfWatchedConnectionsOnly) {
+    FakeLogonServer server([](std::unique_ptr<Peer>& p, int) {
+        p->write(std::vector<uint8_t>{9});
+        p->read(1);  // silent until the client is done
+        return true;
+    });
+    Conn watched = connect_to(server.port());
+    Conn released = connect_to(server.port());
+    StopSignal signal;
+    auto watch = StopSignal::watch(&signal, watched);
+    { auto ended = StopSignal::watch(&signal, released); }
+    // No read time-out: without the stop this read would wait for ever.
+    auto blocked = std::async(std::launch::async, [&watched] {
+        std::array<uint8_t, 8> buf{};
+        return watched.read_exact(buf);
+    });
+    EXPECT_EQ(blocked.wait_for(100ms), std::future_status::timeout);
+    signal.stop();
+    ASSERT_EQ(blocked.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(blocked.get().error(), IoError::eof());
+    EXPECT_TRUE(signal.stopped());
+
+    Conn late = connect_to(server.port());
+    auto late_watch = StopSignal::watch(&signal, late);
+    std::array<uint8_t, 1> byte{};
+    ASSERT_TRUE(late.set_read_timeout(5s));
+    // Whatever arrived before the watch may still be read; after it the stream ends.
+    auto late_read = late.read_exact(byte);
+    if (late_read) late_read = late.read_exact(byte);
+    EXPECT_EQ(late_read.error(), IoError::eof()) << "watched after the stop";
+
+    ASSERT_TRUE(released.set_read_timeout(5s));
+    ASSERT_TRUE(released.read_exact(byte)) << "its watch ended before the stop";
+    EXPECT_EQ(byte[0], 9);
+}
+
 TEST(Conn, HalvesOutliveEachOther) {
     FakeLogonServer server([](std::unique_ptr<Peer>& p, int) {
         auto got = p->read(2);
