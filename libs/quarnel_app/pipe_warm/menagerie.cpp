@@ -9,7 +9,9 @@
 #include "engine/render/mesh.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
+#include "engine/ui/node.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/skarrow/fill.hpp"
 #include "quarnel_app/ui_pass/material.hpp"
 #include "quarnel_assets/model/merged.hpp"
 #include "quarnel_assets/model/mesh.hpp"
@@ -26,6 +28,8 @@ namespace quarnel_app::pipe_warm {
 namespace mm = quarnel_world::model_mat;
 
 namespace menagerie_steps {
+
+constexpr float kPi = 3.14159265358979f;
 
 using quarnel_assets::model::RenderSubmesh;
 
@@ -339,6 +343,42 @@ void interface_rig(Rigging& rig) {
     ++rig.count;
 }
 
+// The arena's interface pipelines: its sweep and fill materials, and the gradient and shadow node
+// pipelines its screens draw with. Each on a hidden 1 x 1 pixel node the pass reveals for a frame;
+// a program without the arena's material stores draws none of them.
+void arena_rigs(Rigging& rig) {
+    using quarnel_app::skarrow::fill::Colour;
+    using quarnel_app::skarrow::fill::FillMaterial;
+    using quarnel_app::skarrow::hud::SweepUiMaterial;
+    auto node = [&rig](auto&&... looks) {
+        engine::Node n;
+        n.position = engine::PositionType::Absolute;
+        n.width = engine::Val::px(1);
+        n.height = engine::Val::px(1);
+        rig.w.spawn(n, std::forward<decltype(looks)>(looks)..., engine::Visibility::Hidden, WarmRig{});
+        ++rig.count;
+    };
+    auto* sweeps = rig.w.res_mut<engine::Assets<SweepUiMaterial>>();
+    auto* fills = rig.w.res_mut<engine::Assets<FillMaterial>>();
+    if (sweeps) node(engine::MaterialNode<SweepUiMaterial>{sweeps->add(SweepUiMaterial{0.0f})});
+    if (fills) {
+        FillMaterial fill;
+        fill.a = fill.c = Colour::srgb(0, 0, 0, 1).to_linear();
+        fill.shape = {0.0f, 1.0f, 0.5f, 0.0f};
+        node(engine::MaterialNode<FillMaterial>{fills->add(fill)});
+    }
+    if (!sweeps && !fills) return;
+    const glm::vec4 black{0.0f, 0.0f, 0.0f, 1.0f};
+    engine::LinearGradient gradient;
+    gradient.angle = kPi;
+    gradient.stops = {{black, engine::Val::percent(0), 0.5f}, {black, engine::Val::percent(100), 0.5f}};
+    node(engine::BackgroundGradient{{gradient}});
+    engine::ShadowStyle shadow;
+    shadow.colour = black;
+    shadow.blur_radius = 16.0f;
+    node(engine::BoxShadow{{shadow}});
+}
+
 }  // namespace menagerie_steps
 
 uint64_t spawn_menagerie(engine::World& w, const MenagerieViews& views, mm::ModelMaterials& cache, mm::LightBinding light) {
@@ -357,6 +397,7 @@ uint64_t spawn_menagerie(engine::World& w, const MenagerieViews& views, mm::Mode
     world_lane_rigs(rig, views.world_camera, meshes, shapes);
     standard_rigs(rig, views, shapes);
     interface_rig(rig);
+    arena_rigs(rig);
     return rig.count;
 }
 

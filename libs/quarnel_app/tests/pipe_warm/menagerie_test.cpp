@@ -12,7 +12,10 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/material.hpp"
 #include "engine/scene/hierarchy.hpp"
+#include "engine/scene/visibility.hpp"
+#include "engine/ui/node.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/skarrow/fill.hpp"
 #include "quarnel_assets/model/mesh.hpp"
 #include "quarnel_world/sky/plugin.hpp"
 #include "quarnel_world/sun/plugin.hpp"
@@ -48,6 +51,9 @@ struct Menagerie {
     }
     size_t under_world() { return under(WarmView{world, {}}); }
 };
+
+void add_sweeps(engine::World& w) { w.init_resource<engine::Assets<quarnel_app::skarrow::hud::SweepUiMaterial>>(); }
+void add_fills(engine::World& w) { w.init_resource<engine::Assets<quarnel_app::skarrow::fill::FillMaterial>>(); }
 
 // The model list holds 66 materials; the warm tile camera sees each on the four mesh shapes.
 constexpr size_t kModelList = 66;
@@ -118,12 +124,71 @@ TEST(Menagerie, OptionalStoresAddTheirRigsOnlyWhenTheyHoldMaterials) {
                                                     materials.add({})});
          },
          2},
+        {"the arena's sweep store: its node, the gradient and the shadow", &add_sweeps, 3},
+        {"the arena's fill store: its node, the gradient and the shadow", &add_fills, 3},
+        {"both arena stores",
+         [](engine::World& w) {
+             add_sweeps(w);
+             add_fills(w);
+         },
+         4},
     };
     for (const Case& c : cases) {
         Menagerie m;
         c.fill(m.w);
         EXPECT_EQ(m.spawn(), base + c.more) << c.name;
     }
+}
+
+TEST(Menagerie, ArenaNodesAreHiddenPixelNodesWithThePipelineSettingsTheScreensUse) {
+    namespace fill = quarnel_app::skarrow::fill;
+    Menagerie m;
+    add_sweeps(m.w);
+    add_fills(m.w);
+    m.spawn();
+    size_t nodes = 0;
+    for (auto [node, vis] : m.w.query<const engine::Node&, const engine::Visibility&, engine::With<WarmRig>>()) {
+        ++nodes;
+        EXPECT_EQ(node.width, engine::Val::px(1));
+        EXPECT_EQ(node.height, engine::Val::px(1));
+        EXPECT_EQ(vis, engine::Visibility::Hidden) << "the pass reveals it for one frame";
+    }
+    EXPECT_EQ(nodes, 4u);
+
+    const auto& sweeps = *m.w.res<engine::Assets<quarnel_app::skarrow::hud::SweepUiMaterial>>();
+    for (auto [sweep] : m.w.query<const engine::MaterialNode<quarnel_app::skarrow::hud::SweepUiMaterial>&, engine::With<WarmRig>>())
+        EXPECT_EQ(sweeps.get(sweep.h.id())->sweep, 0.0f);
+    const auto& fills = *m.w.res<engine::Assets<fill::FillMaterial>>();
+    size_t filled = 0;
+    for (auto [material] : m.w.query<const engine::MaterialNode<fill::FillMaterial>&, engine::With<WarmRig>>()) {
+        const fill::FillMaterial* f = fills.get(material.h.id());
+        ASSERT_NE(f, nullptr);
+        ++filled;
+        EXPECT_EQ(f->a, glm::vec4(0, 0, 0, 1));
+        EXPECT_EQ(f->c, glm::vec4(0, 0, 0, 1));
+        EXPECT_EQ(f->b, glm::vec4(0));
+        EXPECT_EQ(f->glow, glm::vec4(0));
+        EXPECT_EQ(f->shape, glm::vec4(0, 1, 0.5f, 0));
+    }
+    EXPECT_EQ(filled, 1u);
+
+    const glm::vec4 black{0, 0, 0, 1};
+    size_t gradients = 0, shadows = 0;
+    for (auto [g] : m.w.query<const engine::BackgroundGradient&, engine::With<WarmRig>>()) {
+        ++gradients;
+        ASSERT_EQ(g.gradients.size(), 1u);
+        const auto* linear = std::get_if<engine::LinearGradient>(&g.gradients[0]);
+        ASSERT_NE(linear, nullptr);
+        EXPECT_FLOAT_EQ(linear->angle, 3.14159265f);
+        EXPECT_EQ(linear->stops, (std::vector<engine::ColorStop>{{black, engine::Val::percent(0), 0.5f},
+                                                                  {black, engine::Val::percent(100), 0.5f}}));
+    }
+    for (auto [s] : m.w.query<const engine::BoxShadow&, engine::With<WarmRig>>()) {
+        ++shadows;
+        EXPECT_EQ(s.shadows, (std::vector<engine::ShadowStyle>{{black, 0, 0, 0, 16}}));
+    }
+    EXPECT_EQ(gradients, 1u);
+    EXPECT_EQ(shadows, 1u);
 }
 
 TEST(Menagerie, FarTwinsAreMadeOnlyForBlendedMaterials) {
