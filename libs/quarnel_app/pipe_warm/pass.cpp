@@ -12,6 +12,7 @@
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/render/gizmos.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/loading_screen.hpp"
 #include "quarnel_app/pipe_warm/menagerie.hpp"
@@ -123,6 +124,15 @@ void start_pass(engine::World& w, float now, engine::Entity world_camera) {
     engine::log::info("pipeline warm: menagerie up ({} variants, {}/frame)", variants, kDefaultSlice);
 }
 
+// One short white line in front of the origin, so the debug-line pipeline is compiled behind the
+// cover too; only while debug lines are on, since otherwise none is ever drawn.
+void warm_debug_lines(engine::World& w) {
+    auto* gizmos = w.res_mut_untracked<engine::Gizmos>();
+    if (!gizmos || !gizmos->enabled) return;
+    const glm::vec3 line[] = {{0.0f, 0.0f, -0.5f}, {0.001f, 0.0f, -0.5f}};
+    gizmos->line_strip(line, glm::vec4(1.0f));
+}
+
 // Hides last frame's rigs and shows the next slice of unwarmed ones; returns how many it showed.
 uint64_t reveal_next_slice(engine::World& w) {
     std::vector<engine::Entity> previous = std::move(w.res_mut<WarmPass>()->revealed);
@@ -231,6 +241,7 @@ void run_warm_pass(engine::World& w) {
         return;
     }
     if (w.res<WarmPass>()->released) return;
+    warm_debug_lines(w);
     const uint64_t count = reveal_next_slice(w);
     if (count > 0) {
         auto& pass = *w.res_mut<WarmPass>();

@@ -11,6 +11,7 @@
 
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "engine/render/gizmos.hpp"
 #include "quarnel_app/tests/pipe_warm/warm_app.hpp"
 #include "quarnel_world/thread_qos.hpp"
 #include "tests/fixtures/log_lines.hpp"
@@ -227,6 +228,33 @@ TEST(WarmPassArms, WarmDrawsAndTheBurstFlagOnlyWhileThePassRuns) {
     EXPECT_TRUE(a.w.res<quarnel_world::lane::EffectQuads>()->draws.empty());
     EXPECT_TRUE(a.w.res<ui_pass::UiQuads>()->overlay.empty());
     EXPECT_FALSE(quarnel_world::thread_qos::COMPILE_BURST.load());
+}
+
+TEST(WarmPassArms, OneDebugLinePerRunningFrameWhileDebugLinesAreOn) {
+    engine::env::ScopedEnv env{{"QUARNEL_WARM_SLICE", "0"}};
+    for (bool enabled : {false, true}) {
+        WarmApp a;
+        a.w.init_resource<engine::Gizmos>().enabled = enabled;
+        const auto strips = [&] { return a.w.res_mut<engine::Gizmos>()->take(); };
+        a.frames(2);
+        EXPECT_TRUE(strips().empty()) << "waiting for the third cover frame";
+        a.cache(1, 0);
+        a.frames(2);  // starts, then runs one frame
+        const auto running = strips();
+        if (!enabled) {
+            EXPECT_TRUE(running.empty()) << "debug lines off";
+            continue;
+        }
+        ASSERT_EQ(running.size(), 1u) << "one line per running frame";
+        EXPECT_EQ(running[0].points, (std::vector<glm::vec3>{{0, 0, -0.5f}, {0.001f, 0, -0.5f}}));
+        EXPECT_EQ(running[0].color, glm::vec4(1.0f));
+        a.cache(1, 1);
+        a.frames(4);
+        ASSERT_TRUE(a.pass().done);
+        (void)strips();
+        a.frame();
+        EXPECT_TRUE(strips().empty()) << "a finished pass draws none";
+    }
 }
 
 TEST(WarmViewClasses, DescribeAndDefaults) {
