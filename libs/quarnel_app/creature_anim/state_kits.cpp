@@ -6,6 +6,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/messages.hpp"
 #include "quarnel_app/aura_visual/state.hpp"
+#include "quarnel_app/tutorial/event.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 #include "quarnel_formats/spells/display.hpp"
@@ -86,7 +87,8 @@ std::vector<AuraNode> aura_nodes_of(const sv::VisualKit& kit) {
 
 void arm_loot_fx(LootObjects objects, FreshObjects fresh, engine::MessageReader<quarnel_app::net::FieldChanged> changes,
                  engine::Option<engine::Res<SpellVisuals>> visuals, engine::MessageWriter<SpellKitFx> fx,
-                 engine::Local<std::set<engine::Entity>> sparkling) {
+                 engine::Local<std::set<engine::Entity>> sparkling,
+                 engine::Option<engine::MessageWriter<tutorial::TutorialEvent>> tutorials) {
     const auto read = changes.read();
     std::set<engine::Entity>& shown = *sparkling;
     const auto art = visuals ? (*visuals)->catalog.loot_art_effect() : std::nullopt;
@@ -110,6 +112,7 @@ void arm_loot_fx(LootObjects objects, FreshObjects fresh, engine::MessageReader<
             const bool corpse = unit.kind == quarnel_app::net::EntityKind::Corpse;
             const bool lootable = corpse ? store.fields.corpse_lootable() : store.fields.unit_is_dead() && store.fields.unit_lootable();
             if (lootable && shown.insert(e).second) {
+                if (tutorials) (*tutorials).write(tutorial::TutorialEvent::trigger(kLootTutorial));
                 fx.write(SpellKitFx{SpellKitFx::Play{
                     {FxSlot{art->path, art->id, kSparklePoint}}, e, kLootSparkleSpell, true, 0, uint8_t(corpse ? 0 : 2)}});
             } else if (!lootable && shown.erase(e)) {

@@ -22,6 +22,9 @@
 namespace quarnel_app::ui_action {
 struct Spells;
 }
+namespace quarnel_app::tutorial {
+struct TutorialEvent;
+}
 namespace quarnel_formats::spells {
 struct SpellDisplay;
 }
@@ -41,6 +44,8 @@ inline constexpr uint16_t kFieldHealth = 22, kFieldMaxHealth = 28, kFieldLevel =
 inline constexpr uint8_t kTypeUnit = 3, kTypePlayer = 4, kTypeCorpse = 7;
 // The sparkles sit at the base of what is looted.
 inline constexpr uint16_t kSparklePoint = 19;
+// The tutorial a body that becomes lootable asks for.
+inline constexpr uint32_t kLootTutorial = 6;
 
 // Any of the spell's three effects applies a shapeshift (36) or transform (56) aura.
 [[nodiscard]] bool is_morph_spell(const quarnel_formats::spells::SpellDisplay& spell);
@@ -51,9 +56,12 @@ inline constexpr uint16_t kSparklePoint = 19;
 
 using LootObjects = engine::Query<engine::Entity, const quarnel_app::net::ObjectStore&, const quarnel_app::net::NetEntity&>;
 using FreshObjects = engine::Query<engine::Entity, engine::Added<quarnel_app::net::ObjectStore>, engine::Without<items::ItemObject>>;
+// Sparkles over what became lootable, stopped when it no longer is; each new sparkle also asks for
+// the looting tutorial when the tutorial messages are registered.
 void arm_loot_fx(LootObjects objects, FreshObjects fresh, engine::MessageReader<quarnel_app::net::FieldChanged> changes,
                  engine::Option<engine::Res<SpellVisuals>> visuals, engine::MessageWriter<SpellKitFx> fx,
-                 engine::Local<std::set<engine::Entity>> sparkling);
+                 engine::Local<std::set<engine::Entity>> sparkling,
+                 engine::Option<engine::MessageWriter<quarnel_app::tutorial::TutorialEvent>> tutorials);
 
 void arm_level_up_fx(engine::MessageReader<quarnel_app::net::FieldChanged> changes, engine::Option<engine::Res<SpellVisuals>> visuals,
                      engine::MessageWriter<SpellKitFx> fx);

@@ -11,6 +11,7 @@
 #include "quarnel_app/creature_anim/spell_visual_route.hpp"
 #include "quarnel_app/creature_anim/state_kits.hpp"
 #include "quarnel_app/tests/recording.hpp"
+#include "quarnel_app/tutorial/event.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 #include "quarnel_formats/spells/display.hpp"
@@ -202,6 +203,34 @@ TEST(StateKits, LootSparklesOnLootableDeadAndCorpses) {
     const auto stops = a.fx.take(a.w());
     ASSERT_EQ(stops.size(), 1u);
     EXPECT_EQ(std::get<ca::SpellKitFx::Stop>(stops[0].v).spell, svis::kLootSparkleSpell);
+}
+
+TEST(StateKits, EachNewSparkleAsksForTheLootingTutorialWhenTutorialsAreRegistered) {
+    using quarnel_app::tutorial::TutorialEvent;
+    for (bool registered : {false, true}) {
+        SCOPED_TRACE(registered ? "registered" : "not registered");
+        StateApp a;
+        if (registered) a.app.add_message<TutorialEvent>();
+        Recording<TutorialEvent> tutorials;
+        const auto wolf = a.spawn(qnet::EntityKind::Unit, {{22, 100}, {28, 100}});
+        const auto corpse = a.spawn(qnet::EntityKind::Corpse, {});
+        a.frame();
+        a.change(wolf, 22, 0);
+        a.change(wolf, 143, 1);
+        a.change(corpse, 36, 1, 7);
+        a.frame();
+        EXPECT_EQ(a.fx.take(a.w()).size(), 2u) << "the sparkles come either way";
+        if (!registered) continue;
+        EXPECT_EQ(tutorials.take(a.w()), (std::vector<TutorialEvent>(2, TutorialEvent::trigger(svis::kLootTutorial))));
+        a.change(wolf, 28, 90);  // still lootable: no new sparkle, no new ask
+        a.frame();
+        EXPECT_TRUE(tutorials.take(a.w()).empty());
+        a.change(wolf, 143, 0);  // looted, then lootable again
+        a.frame();
+        a.change(wolf, 143, 1);
+        a.frame();
+        EXPECT_EQ(tutorials.take(a.w()), (std::vector<TutorialEvent>{TutorialEvent::trigger(6)}));
+    }
 }
 
 TEST(StateKits, CatalogsArrivingLateArmWhatAlreadyExists) {
