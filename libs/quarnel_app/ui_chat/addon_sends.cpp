@@ -9,6 +9,7 @@
 #include "quarnel_app/net/io/trace.hpp"
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/tutorial/event.hpp"
 #include "quarnel_app/ui_chat/away.hpp"
 #include "quarnel_app/ui_chat/channels.hpp"
 #include "quarnel_app/ui_chat/edit.hpp"
@@ -47,6 +48,7 @@ ChatSendPlan plan_chat_send(const ChatSend& send, away::AfkMirror& mirror, const
         }
         target = std::move(name);
     }
+    plan.tutorial = *type != SendType::Say && *type != SendType::Yell && *type != SendType::Emote;
 
     if (*type != SendType::Afk && mirror.is_away() && facts.auto_clear_afk) {
         plan.lines.push_back(away::clear_afk(mirror, facts.strings).line.value_or(std::string{}));
@@ -91,7 +93,9 @@ std::string_view distribution_token(AddonDistribution distribution) {
 
 void drain_addon_chat_sends(engine::Option<engine::NonSend<ui_script::InstalledHost>> host,
                             engine::Option<engine::ResMut<qnet::NetCommands>> commands,
-                            engine::ResMut<feed::ChatLog> chat, engine::ResMut<away::AfkMirror> mirror,
+                            engine::ResMut<feed::ChatLog> chat,
+                            engine::Option<engine::MessageWriter<tutorial::TutorialEvent>> tutorials,
+                            engine::ResMut<away::AfkMirror> mirror,
                             engine::Res<cvars::Cvars> cvars,
                             engine::Query<const qnet::ObjectStore&, engine::With<qnet::SelfPlayer>> player,
                             engine::Res<channels::ChannelState> channels) {
@@ -114,6 +118,8 @@ void drain_addon_chat_sends(engine::Option<engine::NonSend<ui_script::InstalledH
         ChatSendPlan plan = plan_chat_send(send, next, *channels, facts);
         for (std::string& line : plan.lines)
             chat->push_event(event::ChatEvent::text_only(event::ChatEventKind::System, std::move(line)));
+        if (plan.tutorial && tutorials)
+            (*tutorials).write(tutorial::TutorialEvent::trigger(kChatTutorial, kChatTutorialDelayMs));
         if (plan.end_away_first) away::send_afk(sender, {});
         if (!plan.command) continue;
         if (sender == nullptr || !sender->send(std::move(*plan.command)))

@@ -32,6 +32,9 @@ struct SelfPlayer;
 namespace quarnel_app::ui_script {
 class InstalledHost;
 }
+namespace quarnel_app::tutorial {
+struct TutorialEvent;
+}
 namespace quarnel_app::ui_chat::away {
 struct AfkMirror;
 }
@@ -56,13 +59,18 @@ struct ChatSendFacts {
 };
 
 // What one chat send does: the local System lines it shows, in order; whether an empty AFK command
-// goes out first because speaking ended the away state; and the line's own command (none: the send
-// is dropped).
+// goes out first because speaking ended the away state; whether it announces the chat tutorial
+// (every send that gets past the checks, except say, yell and emote); and the line's own command
+// (none: the send is dropped).
 struct ChatSendPlan {
     std::vector<std::string> lines;
     bool end_away_first = false;
+    bool tutorial = false;
     std::optional<::quarnel_app::net::ClientCommand> command;
 };
+
+// The tutorial event a chat send announces: its two numbers, in the order the trigger holds them.
+inline constexpr uint32_t kChatTutorial = 1, kChatTutorialDelayMs = 22;
 
 // The rules of one chat send. A send of an unknown type, with nothing to send, or to a channel
 // number that names no joined slot is dropped (an unknown type with one local line saying so). The
@@ -76,10 +84,12 @@ std::string_view distribution_token(AddonDistribution distribution);
 
 // Takes SendChatMessage's queue and sends each message by plan_chat_send; without a script host (or
 // an installed interpreter) it does nothing. A line that cannot be sent for want of a world
-// connection is dropped with a warning.
+// connection is dropped with a warning. The tutorial event is written only while the tutorial
+// messages are registered.
 void drain_addon_chat_sends(
     engine::Option<engine::NonSend<ui_script::InstalledHost>> host,
     engine::Option<engine::ResMut<::quarnel_app::net::NetCommands>> commands, engine::ResMut<feed::ChatLog> chat,
+    engine::Option<engine::MessageWriter<tutorial::TutorialEvent>> tutorials,
     engine::ResMut<away::AfkMirror> mirror, engine::Res<cvars::Cvars> cvars,
     engine::Query<const ::quarnel_app::net::ObjectStore&, engine::With<::quarnel_app::net::SelfPlayer>> player,
     engine::Res<channels::ChannelState> channels);

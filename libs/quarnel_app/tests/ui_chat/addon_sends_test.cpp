@@ -21,6 +21,8 @@
 #include "quarnel_app/net/io/writer.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/tests/quiet_script_host.hpp"
+#include "quarnel_app/tests/recording.hpp"
+#include "quarnel_app/tutorial/event.hpp"
 #include "quarnel_app/ui_chat/addon_sends.hpp"
 #include "quarnel_app/ui_chat/away.hpp"
 #include "quarnel_app/ui_chat/channels.hpp"
@@ -88,6 +90,7 @@ TEST(PlanChatSend, EachSendShowsAndSendsWhatItsTypeAndTheStateCallFor) {
         bool end_away_first = false;
         std::optional<ChatFields> command = std::nullopt;
         uint32_t away_after = 0;
+        bool tutorial = false;
     };
     const std::vector<Case> cases = {
         {.what = "unknown type",
@@ -105,10 +108,12 @@ TEST(PlanChatSend, EachSendShowsAndSendsWhatItsTypeAndTheStateCallFor) {
          .command = ChatFields{ChatKind::Say, std::nullopt, "hi", 7u}},
         {.what = "whisper",
          .send = {"psst", "WHISPER", "Bob", std::nullopt},
-         .command = ChatFields{ChatKind::Whisper, "Bob", "psst", std::nullopt}},
+         .command = ChatFields{ChatKind::Whisper, "Bob", "psst", std::nullopt},
+         .tutorial = true},
         {.what = "joined channel by number",
          .send = {"wts", "CHANNEL", "1", 7u},
-         .command = ChatFields{ChatKind::Channel, "General", "wts", 7u}},
+         .command = ChatFields{ChatKind::Channel, "General", "wts", 7u},
+         .tutorial = true},
         {.what = "suspended channel", .send = {"wts", "CHANNEL", "2", std::nullopt}},
         {.what = "channel by name", .send = {"wts", "CHANNEL", "General", std::nullopt}},
         {.what = "channel without target", .send = {"wts", "CHANNEL", std::nullopt, std::nullopt}},
@@ -117,26 +122,31 @@ TEST(PlanChatSend, EachSendShowsAndSendsWhatItsTypeAndTheStateCallFor) {
          .send = {"", "AFK", std::nullopt, 7u},
          .lines = {"You are now AFK: Away from Keyboard"},
          .command = ChatFields{ChatKind::Afk, std::nullopt, "Away from Keyboard", std::nullopt},
-         .away_after = 1},
+         .away_after = 1,
+         .tutorial = true},
         {.what = "afk again with an empty text",
          .send = {"", "AFK", std::nullopt, std::nullopt},
          .away = 1,
          .lines = {kCleared},
-         .command = ChatFields{ChatKind::Afk, std::nullopt, "", std::nullopt}},
+         .command = ChatFields{ChatKind::Afk, std::nullopt, "", std::nullopt},
+         .tutorial = true},
         {.what = "afk with a text while away",
          .send = {"lunch", "AFK", std::nullopt, std::nullopt},
          .away = 1,
          .command = ChatFields{ChatKind::Afk, std::nullopt, "lunch", std::nullopt},
-         .away_after = 1},
+         .away_after = 1,
+         .tutorial = true},
         {.what = "dnd with an empty text",
          .send = {"", "DND", std::nullopt, std::nullopt},
          .lines = {"You are now DND: Do not Disturb."},
-         .command = ChatFields{ChatKind::Dnd, std::nullopt, "Do not Disturb", std::nullopt}},
+         .command = ChatFields{ChatKind::Dnd, std::nullopt, "Do not Disturb", std::nullopt},
+         .tutorial = true},
         {.what = "dnd with an empty text while busy",
          .send = {"", "DND", std::nullopt, std::nullopt},
          .flags = kFlagBusy,
          .lines = {kClearedDnd},
-         .command = ChatFields{ChatKind::Dnd, std::nullopt, "", std::nullopt}},
+         .command = ChatFields{ChatKind::Dnd, std::nullopt, "", std::nullopt},
+         .tutorial = true},
         {.what = "say while away",
          .send = {"back", "SAY", std::nullopt, std::nullopt},
          .away = 1,
@@ -154,7 +164,8 @@ TEST(PlanChatSend, EachSendShowsAndSendsWhatItsTypeAndTheStateCallFor) {
          .away = 1,
          .lines = {kCleared, "You are now DND: Do not Disturb."},
          .end_away_first = true,
-         .command = ChatFields{ChatKind::Dnd, std::nullopt, "Do not Disturb", std::nullopt}},
+         .command = ChatFields{ChatKind::Dnd, std::nullopt, "Do not Disturb", std::nullopt},
+         .tutorial = true},
         {.what = "empty say while away", .send = {"", "SAY", std::nullopt, std::nullopt}, .away = 1, .away_after = 1},
         {.what = "unjoined channel while away",
          .send = {"wts", "CHANNEL", "2", std::nullopt},
@@ -171,6 +182,7 @@ TEST(PlanChatSend, EachSendShowsAndSendsWhatItsTypeAndTheStateCallFor) {
         EXPECT_EQ(plan.end_away_first, c.end_away_first);
         EXPECT_EQ(chat_fields(plan.command), c.command);
         EXPECT_EQ(mirror.away, c.away_after);
+        EXPECT_EQ(plan.tutorial, c.tutorial);
     }
 }
 
@@ -291,6 +303,26 @@ TEST_F(SendDrains, ChatSendsGoOutInOrderWithTheAwayStateCarriedFromSendToSend) {
     app.update();
     EXPECT_EQ(w.res_changed_tick<AfkMirror>(), before) << "a frame without sends leaves the mirror unmarked";
     EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(SendDrains, SendsOtherThanSayYellAndEmoteAnnounceTheChatTutorial) {
+    using quarnel_app::tutorial::TutorialEvent;
+    install();
+    app.add_message<TutorialEvent>();
+    app_test::Recording<TutorialEvent> tutorials;
+    run(R"(
+        SendChatMessage("hi", "SAY")
+        SendChatMessage("hey", "YELL")
+        SendChatMessage("waves", "EMOTE")
+        SendChatMessage("psst", "WHISPER", nil, "Bob")
+        SendChatMessage("wts", "CHANNEL", nil, 2)
+        SendChatMessage("", "PARTY")
+        SendChatMessage("inc", "GUILD")
+    )");
+    app.update();
+    EXPECT_EQ(tutorials.take(w), (std::vector<TutorialEvent>(2, TutorialEvent::trigger(1, 22))))
+        << "the whisper and the guild line; a dropped send announces nothing";
+    EXPECT_EQ(sent().size(), 5u);
 }
 
 TEST_F(SendDrains, TheBusyStateIsReadFromThePlayersFlags) {
