@@ -157,6 +157,7 @@ void live_pass(UiScript& host, FeedMemory& memory, const SlotSources& from) {
 
 FailNames FailNameTables::names() const {
     FailNames n;
+    if (focus) n.focus = &(*focus)->catalog;
     if (areas) n.areas = &(*areas)->catalog;
     if (mechanics) n.mechanics = &(*mechanics)->catalog;
     return n;

@@ -23,6 +23,7 @@
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/ui_tradeskill/tradeskill.hpp"
 #include "quarnel_ui/script/action/state.hpp"
 
 namespace quarnel_ui::script {
@@ -31,12 +32,13 @@ class UiScript;
 
 namespace quarnel_app::ui_action {
 
-// The catalogues that name what a cast failure is about, each optional. No resource holds the spell
-// focus objects yet: a failure for want of one shows its plain text.
+// The catalogues that name what a cast failure is about, each optional: without one, a failure
+// about that kind of thing shows its plain text.
 struct FailNameTables {
+    engine::Option<engine::Res<ui_tradeskill::SpellFocus>> focus;
     engine::Option<engine::Res<area::AreaTableRes>> areas;
     engine::Option<engine::Res<SpellMechanics>> mechanics;
-    using bundle = engine::Bundle<decltype(areas), decltype(mechanics)>;
+    using bundle = engine::Bundle<decltype(focus), decltype(areas), decltype(mechanics)>;
 
     FailNames names() const;
 };

@@ -397,6 +397,9 @@ PETTAME_UNKNOWNERROR = "Unknown error"
 ERR_TAME_FAILED = "Taming failed: %s"
 ERR_DECLINE_GROUP_S = "%s declines your group invitation."
 ERR_PLAYER_DEAD = "You are dead."
+SPELL_FAILED_REQUIRES_AREA = "You need to be in %s."
+SPELL_FAILED_REQUIRES_SPELL_FOCUS = "Requires %s"
+SPELL_FAILED_PREVENTED_BY_MECHANIC = "Can't do that while %s"
 )lua";
 
 struct DrainWorld : MessageWorld {
@@ -476,6 +479,37 @@ TEST(ErrorDrain, SixQueuesInTheirOrderPutBacksAtTheEndAndCombatEntriesBeforeThei
     EXPECT_EQ(d.fired(), (Fired{{"UI_ERROR_MESSAGE", "Missing reagent: Maple Seed"}}));
     EXPECT_TRUE(d.log().empty());
     EXPECT_TRUE(d.w.res<CastErrors>()->failures.empty());
+}
+
+TEST(ErrorDrain, TheLoadedTablesNameTheAreaFocusAndMechanicAFailureIsAbout) {
+    struct Case {
+        const char* what;
+        void (*insert)(engine::World&, const Names&);
+        CastFail failure;
+        std::string with_table, without;
+    };
+    const Case cases[] = {
+        {"the area",
+         [](engine::World& w, const Names& n) { w.insert_resource(area::AreaTableRes{n.areas}); },
+         player(kFireball, 93, 1519), "You need to be in Stormwind City.", "You need to be in"},
+        {"the spell focus",
+         [](engine::World& w, const Names& n) { w.insert_resource(ui_tradeskill::SpellFocus{n.focus}); },
+         player(kSmelt, 94), "Requires Forge", "Requires"},
+        {"the mechanic",
+         [](engine::World& w, const Names& n) { w.insert_resource(SpellMechanics{n.mechanics}); },
+         player(kFireball, 141, 12), "Can't do that while stunned", "Can't do that while"},
+    };
+    const Names names;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool loaded : {false, true}) {
+            DrainWorld d;
+            if (loaded) c.insert(d.w, names);
+            d.w.res_mut<CastErrors>()->failures.push_back(c.failure);
+            d.run();
+            EXPECT_EQ(d.fired(), (Fired{{"UI_ERROR_MESSAGE", loaded ? c.with_table : c.without}}));
+        }
+    }
 }
 
 TEST(ErrorDrain, NothingMovesWithoutAScriptHostAndEmptyQueuesAreLeftUnmarked) {
