@@ -21,7 +21,9 @@
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/image.hpp"
+#include "quarnel_app/portrait/booths.hpp"
 #include "quarnel_app/tests/ui_text/layout/fixed_cells.hpp"
+#include "quarnel_app/ui_models/tiles.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/ui_text/layout/measure.hpp"
 #include "quarnel_assets/world_assets.hpp"
@@ -336,6 +338,50 @@ TEST(TickScriptSystem, TicksOnlyWithHostAndOneWindow) {
     EXPECT_GE(quarnel_fixtures::log_lines_with("ui_script: "), 1u);
     EXPECT_GE(quarnel_fixtures::log_lines_with("tick boom"), 1u);
     engine::log::set_ring_capacity(engine::log::DEFAULT_RING_CAPACITY);
+}
+
+// Model tiles are sized in the window's physical pixels: the tick hands them the window's scale
+// factor (the override when one is set). A frame that cannot tick empties the pane requests, since
+// no paint renews them.
+TEST(TickScriptSystem, TellsTheModelTilesTheWindowScaleAndDropsPaneRequestsWhenItCannotTick) {
+    using quarnel_app::portrait::BoothPanes;
+    using quarnel_app::ui_models::UiModelTiles;
+    engine::World w;
+    w.insert_resource(engine::RealTime{});
+    w.insert_resource(quarnel_app::ui_script::UiScaleCvar{1.0f});
+    w.insert_resource(UiFrameCost{});
+    w.insert_resource(UiClock{});
+    w.insert_resource(UiPassState{});
+    w.insert_resource(UiModelTiles{});
+    w.insert_resource(BoothPanes{});
+    const engine::SystemId id = w.register_system("tick_script", &tick::tick_script);
+    const auto tick_with_panes = [&] {
+        w.res_mut<BoothPanes>()->requests["player"] = 1.0f;
+        EXPECT_TRUE(w.run_system(id));
+        return !w.res<BoothPanes>()->requests.empty();
+    };
+
+    EXPECT_FALSE(tick_with_panes()) << "no host";
+    w.insert_non_send_resource(new_host());
+    EXPECT_FALSE(tick_with_panes()) << "no window";
+    engine::platform::Window window;
+    window.physical = {2560, 1440};
+    const engine::Entity primary = w.spawn(window, engine::platform::PrimaryWindow{});
+
+    struct Case {
+        float scale_factor;
+        std::optional<float> scale_override;
+        float want;
+    };
+    const Case cases[] = {{1.0f, std::nullopt, 1.0f}, {2.0f, std::nullopt, 2.0f}, {2.0f, 1.5f, 1.5f}, {1.25f, 1.0f, 1.0f}};
+    for (const Case& c : cases) {
+        auto& win = *w.get_mut<engine::platform::Window>(primary);
+        win.scale_factor = c.scale_factor;
+        win.scale_override = c.scale_override;
+        EXPECT_TRUE(tick_with_panes()) << "a ticking frame leaves the panes to the paint";
+        EXPECT_EQ(w.res<UiModelTiles>()->window_scale, c.want) << c.scale_factor;
+        EXPECT_EQ(w.res<UiPassState>()->window_scale, c.want);
+    }
 }
 
 }  // namespace

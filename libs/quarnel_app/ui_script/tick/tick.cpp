@@ -206,18 +206,23 @@ const ScreenResizeHook kManifestReseat{&manifest::on_screen_resized};
 
 void tick_script(engine::Option<engine::NonSendMut<Host>> host, PrimaryWindows windows,
                  engine::Res<engine::RealTime> real, engine::Res<UiScaleCvar> scale,
-                 engine::Option<engine::Res<UiFontAtlas>> atlas, engine::Option<engine::Res<UiCostWanted>> wanted,
-                 engine::ResMut<UiFrameCost> cost, engine::ResMut<UiClock> clock, engine::ResMut<UiPassState> pass,
+                 engine::Option<engine::Res<UiFontAtlas>> atlas, portrait::BoothBridge booth,
+                 engine::Option<engine::Res<UiCostWanted>> wanted, engine::ResMut<UiFrameCost> cost,
+                 engine::ResMut<UiClock> clock, engine::ResMut<UiPassState> pass,
                  engine::Option<engine::Res<ScreenResizeHook>> resize,
                  engine::Option<engine::ResMut<LoadLogWriter>> load_log, engine::Local<MeasurerSeat> seat) {
     pass->ticked = false;
-    if (!host) return;
     const auto window = windows.single();
-    if (!window) return;
+    if (!host || !window) {
+        if (booth.panes && !(*booth.panes).get().requests.empty()) (*booth.panes).edit().requests.clear();
+        return;
+    }
     const engine::platform::Window& w = std::get<0>(*window);
     TickFrame frame;
     frame.window = {w.physical.x, w.physical.y, w.scale_override, w.scale_factor};
     frame.ui_scale = scale->scale;
+    const float window_scale = scales_for(frame.window, frame.ui_scale).window_scale;
+    if (booth.tiles && (*booth.tiles).get().window_scale != window_scale) (*booth.tiles).edit().window_scale = window_scale;
     frame.delta_secs = real->delta_secs();
     frame.last_update = real->last_update();
     frame.cost_wanted = wanted && (*wanted)->on;

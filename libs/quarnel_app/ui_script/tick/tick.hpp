@@ -15,6 +15,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/platform/window_plugin.hpp"
+#include "quarnel_app/portrait/booths.hpp"
 #include "quarnel_app/ui_script/cost.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
@@ -128,11 +129,14 @@ void tick_host(Host& host, const TickFrame& frame, MeasurerSeat& seat, const UiF
 using PrimaryWindows =
     engine::Query<const engine::platform::Window&, engine::With<engine::platform::PrimaryWindow>>;
 
-// The system, first in `UiInput`.
+// The system, first in `UiInput`. Without a host or a single primary window it empties the model
+// pane requests (no paint will renew them) and does nothing else; otherwise it tells the model
+// tiles the window's scale factor, so tiles are sized in the window's physical pixels, then ticks.
 void tick_script(engine::Option<engine::NonSendMut<Host>> host, PrimaryWindows windows,
                  engine::Res<engine::RealTime> real, engine::Res<UiScaleCvar> scale,
-                 engine::Option<engine::Res<UiFontAtlas>> atlas, engine::Option<engine::Res<UiCostWanted>> wanted,
-                 engine::ResMut<UiFrameCost> cost, engine::ResMut<UiClock> clock, engine::ResMut<UiPassState> pass,
+                 engine::Option<engine::Res<UiFontAtlas>> atlas, portrait::BoothBridge booth,
+                 engine::Option<engine::Res<UiCostWanted>> wanted, engine::ResMut<UiFrameCost> cost,
+                 engine::ResMut<UiClock> clock, engine::ResMut<UiPassState> pass,
                  engine::Option<engine::Res<ScreenResizeHook>> resize,
                  engine::Option<engine::ResMut<LoadLogWriter>> load_log, engine::Local<MeasurerSeat> seat);
 
