@@ -15,7 +15,7 @@
 #include "quarnel_world/billboard.hpp"
 #include "quarnel_world/lane/buffer.hpp"
 #include "quarnel_world/liquid/surface.hpp"
-#include "quarnel_world/model_mat/fade.hpp"
+#include "quarnel_world/world_unit.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/view.hpp"
 
@@ -26,11 +26,8 @@ namespace {
 const engine::log::Target kLog{"quarnel_world::water_fx"};
 constexpr float kPi = 3.14159265f;
 
-// The entity layer's unit markers; until it lands, the model materials' stand-ins.
-using UnitMarker = model_mat::WorldUnit;
-using ViewerMarker = model_mat::ViewerUnit;
-
-FoamBody body_of(const UnitMarker&) { return {}; }
+using world_unit::ViewerUnit;
+using world_unit::WorldUnit;
 
 glm::vec3 engine_of(glm::vec3 served) { return {-served.y, served.z, -served.x}; }
 
@@ -68,8 +65,8 @@ using FoamChunks = engine::Query<engine::Entity, engine::With<liquid::WaterChunk
 void emit_water_foam(engine::Option<engine::Res<FoamAssets>> assets, engine::Option<engine::Res<engine::FrameTime>> time,
                      engine::ResMut<WaterFoam> foam_res, engine::Option<engine::Res<view::Viewer>> viewer,
                      engine::Option<engine::Res<liquid::WaterIndex>> index, ChunkQuery chunks, FoamChunks foam_chunks,
-                     engine::Query<const UnitMarker&, engine::With<ViewerMarker>> viewer_units,
-                     engine::Query<engine::Entity, const engine::GlobalTransform&, const UnitMarker&, engine::Without<ViewerMarker>> units) {
+                     engine::Query<const WorldUnit&, engine::With<ViewerUnit>> viewer_units,
+                     engine::Query<engine::Entity, const engine::GlobalTransform&, const WorldUnit&, engine::Without<ViewerUnit>> units) {
     if (!assets || !time) return;
     const float dt = std::max((*time)->delta_secs(), 0.0001f);
     const float now = (*time)->elapsed_secs();
@@ -92,14 +89,15 @@ void emit_water_foam(engine::Option<engine::Res<FoamAssets>> assets, engine::Opt
             if (fresh) it->second.rng = viewer_seed();
             UnitFoam& s = it->second;
             const glm::vec3 v = velocity_of(s, p, dt);
-            FoamBody body;
-            if (viewer_units.count() == 1) body = body_of(std::get<0>(*viewer_units.single()));
+            // The size of the viewer's unit (1 before it has one); the height is the body height the
+            // player code publishes with the viewer.
+            const auto own = viewer_units.single();
+            const float size = own ? std::get<0>(*own).scale : 1.0f;
             drive_unit(s, [&](FoamRecord r) { foam.put_viewer(std::move(r)); }, p, viewer_motion((*viewer)->movement_flags, v),
-                       body.size, body.height, water, now);
+                       size, (*viewer)->control_value, water, now);
         }
-        for (auto [e, g, marker] : units) {
-            const FoamBody body = body_of(marker);
-            if (!body.unit) continue;
+        for (auto [e, g, body] : units) {
+            if (!body.is_unit) continue;  // creatures and players only
             auto [it, fresh] = foam.units.try_emplace(e);
             if (fresh) it->second.rng = unit_seed(e);
             UnitFoam& s = it->second;
@@ -109,7 +107,7 @@ void emit_water_foam(engine::Option<engine::Res<FoamAssets>> assets, engine::Opt
             const FoamMotion motion = unit_motion(v, s.has_yaw ? std::optional(s.prev_yaw) : std::nullopt, yaw, dt);
             s.prev_yaw = yaw;
             s.has_yaw = true;
-            drive_unit(s, [&](FoamRecord r) { foam.put_unit(std::move(r)); }, p, motion, body.size, body.height, water, now);
+            drive_unit(s, [&](FoamRecord r) { foam.put_unit(std::move(r)); }, p, motion, body.scale, body.height, water, now);
         }
     }
     std::erase_if(foam.units, [](const auto& kv) { return !kv.second.seen; });

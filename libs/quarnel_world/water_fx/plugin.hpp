@@ -51,14 +51,6 @@ using ChunkLookup = std::function<const liquid::WaterChunkInfo*(engine::Entity)>
 using FoamLookup = std::function<bool(engine::Entity)>;
 FoamWater index_water(const liquid::WaterIndex& index, ChunkLookup chunk, FoamLookup foams);
 
-// What the foam reads of a unit: its size factor, its height and whether it is a creature or
-// player; the entity layer's unit record takes its place when it lands.
-struct FoamBody {
-    float size = 1.0f;
-    float height = 2.0277777f;
-    bool unit = true;
-};
-
 // The yaw (rotation about +Y, the first angle in yaw-pitch-roll order) of a rotation.
 float yaw_of(const glm::quat& q);
 // A unit's motion for one frame (horizontal speed above 0.5 moves; a yaw rate above 0.35 rad/s turns).

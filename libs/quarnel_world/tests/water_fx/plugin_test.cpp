@@ -5,7 +5,14 @@
 
 #include <map>
 
+#include "engine/app/app.hpp"
+#include "engine/core/time.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/scene/transform.hpp"
+#include "quarnel_world/liquid/surface.hpp"
+#include "quarnel_world/view.hpp"
 #include "quarnel_world/water_fx/plugin.hpp"
+#include "quarnel_world/world_unit.hpp"
 
 namespace {
 
@@ -135,6 +142,79 @@ TEST(WaterFoamIndex, DrawGroupsPerChunkAndTextureAndSkipsLostChunks) {
     ASSERT_TRUE(wakes_a);
     EXPECT_EQ(wakes_a->texture, assets.wake.id());
     EXPECT_TRUE((by[{1, true}]));
+}
+
+// The foam's size factor and height come from each unit's WorldUnit (the viewer's height from the
+// viewer itself): a unit standing 0.5 yd deep in a 2 x 2-cell pond lays one still patch this frame,
+// none when it is no creature or player or when the water is past twice its height.
+TEST(WaterFoamEmit, SizeAndHeightComeFromTheUnitsOwnRecord) {
+    namespace wu = quarnel_world::world_unit;
+    struct Case {
+        const char* what;
+        bool viewer;
+        wu::WorldUnit body;
+        bool viewer_unit;       // the viewer has a unit of its own
+        float viewer_height;    // the body height the viewer is published with
+        float depth;
+        std::optional<std::pair<float, float>> size;  // none: no patch
+    };
+    const auto body = [](float scale, float height, bool unit = true) {
+        wu::WorldUnit u;
+        u.scale = scale;
+        u.height = height;
+        u.is_unit = unit;
+        return u;
+    };
+    const Case cases[] = {
+        {"a creature of size 1", false, body(1, 2), false, 0, 0.5f, std::pair{0.2f, 0.22f}},
+        {"a creature of size 3", false, body(3, 2), false, 0, 0.5f, std::pair{0.54f, 0.66f}},
+        {"no creature or player", false, body(1, 2, false), false, 0, 0.5f, std::nullopt},
+        {"a short creature out of its depth", false, body(1, 0.2f), false, 0, 1.5f, std::nullopt},
+        {"the viewer's unit of size 3", true, body(3, 0.2f), true, 2, 0.5f, std::pair{0.54f, 0.66f}},
+        {"a viewer without a unit", true, {}, false, 2, 0.5f, std::pair{0.2f, 0.22f}},
+        {"a short viewer out of its depth", true, body(1, 2), true, 0.2f, 1.5f, std::nullopt},
+    };
+    constexpr float kSurface = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::App app;
+        engine::World& w = app.world();
+        w.init_resource<engine::FrameTime>();
+        app.add_plugin(std::make_unique<WaterFxPlugin>());
+        w.insert_resource(FoamAssets{engine::Handle<engine::Image>::fixed(1), engine::Handle<engine::Image>::fixed(2)});
+        const engine::Entity pond = w.spawn(grid(0, 0, kSurface), liquid::FoamPatch{});
+        liquid::WaterIndex index;
+        const auto& info = *w.get<liquid::WaterChunkInfo>(pond);
+        index.insert(pond, info.min_x, info.max_x, info.min_y, info.max_y);
+        w.insert_resource(std::move(index));
+        // Served (0.5, 0.5), in the pond's first wet cell.
+        const glm::vec3 at{-0.5f, kSurface - c.depth, -0.5f};
+        auto& viewer = w.init_resource<quarnel_world::view::Viewer>();
+        if (c.viewer) {
+            viewer.position = at;
+            viewer.control_value = c.viewer_height;
+            if (c.viewer_unit) w.spawn(c.body, wu::ViewerUnit{});
+        } else {
+            const auto place = engine::Transform::from_translation(at);
+            w.spawn(c.body, place, engine::GlobalTransform::from(place));
+        }
+        app.update();
+        const auto& records = w.res<WaterFoam>()->records;
+        std::vector<FoamRecord> laid;
+        for (size_t i = 0; i < records.size(); ++i)
+            if (records[i]) {
+                EXPECT_EQ(i < kViewerSlots, c.viewer) << "the viewer's patches in its own slots";
+                laid.push_back(*records[i]);
+            }
+        if (!c.size) {
+            EXPECT_TRUE(laid.empty());
+            continue;
+        }
+        ASSERT_EQ(laid.size(), 1u);
+        EXPECT_GE(laid[0].size, c.size->first);
+        EXPECT_LE(laid[0].size, c.size->second);
+        EXPECT_EQ(laid[0].chunk, pond);
+    }
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "engine/core/env.hpp"
 #include "engine/ecs/query.hpp"
 #include "quarnel_world/liquid/surface.hpp"
-#include "quarnel_world/model_mat/fade.hpp"
+#include "quarnel_world/world_unit.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/water_fx/plugin.hpp"
 #include "quarnel_world/tests/weather_fixture_world.hpp"
@@ -41,13 +41,15 @@ TEST(WaterFoamWorld, AUnitWadingIntoThePondLeavesASplashAndWakes) {
     // 1 yd below the surface (deeper than 0.4 of its 2.03-yd height, within twice it).
     auto& viewer = *w.res_mut<quarnel_world::view::Viewer>();
     viewer.position = engine_of({cx, cy, surface - 0.5f});
+    viewer.control_value = quarnel_world::world_unit::kDefaultUnitHeight;
     float x = pond.min_x - 3;
     const auto place = [&] {
         const engine::Transform t = engine::Transform::from_translation(engine_of({x, cy, surface - 1.0f}));
         return t;
     };
-    const engine::Entity unit =
-        w.spawn(quarnel_world::model_mat::WorldUnit{}, place(), engine::GlobalTransform::from(place()));
+    quarnel_world::world_unit::WorldUnit body;
+    body.is_unit = true;
+    const engine::Entity unit = w.spawn(body, place(), engine::GlobalTransform::from(place()));
 
     bool crossing = false, wake = false, viewer_splash = false, drawn_splash = false, drawn_wake = false;
     const auto look = [&] {
