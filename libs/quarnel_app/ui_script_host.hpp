@@ -101,6 +101,9 @@ struct ZoneTexts {
     bool operator==(const ZoneTexts&) const = default;
 };
 
+// Every method is pure: the installed host (ui_script/installed_host.hpp) forwards each one to the
+// interpreter, so a method added here and not forwarded there does not build. Test hosts derive
+// from a quiet host that answers every call with nothing.
 class UiScript {
 public:
     virtual ~UiScript() = default;
@@ -116,154 +119,108 @@ public:
     virtual std::vector<int> take_keybind_requests() = 0;
     // The interface's mouse-look calls since the last take (true: MouselookStart), in call order;
     // and whether the camera is being turned with the mouse, which IsMouselooking answers.
-    virtual std::vector<bool> take_mouselook_calls() { return {}; }
-    virtual void set_turn_or_action_held(bool held) { (void)held; }
+    virtual std::vector<bool> take_mouselook_calls() = 0;
+    virtual void set_turn_or_action_held(bool held) = 0;
     // The number of Screenshot() calls since the last take.
     virtual uint32_t take_screenshot_asks() = 0;
     // An interface event without arguments ("UPDATE_BINDINGS", "SCREENSHOT_SUCCEEDED").
     virtual void fire_event(std::string_view name) = 0;
     // An interface event with arguments ("RESURRECT_REQUEST" with the caster's name).
-    virtual void fire_event_with(std::string_view name, std::vector<UiEventArg> args) {
-        (void)args;
-        fire_event(name);
-    }
+    virtual void fire_event_with(std::string_view name, std::vector<UiEventArg> args) = 0;
     // An interface event queued for the interface's next tick, for a caller that may run inside a
-    // script call; a host without a queue fires it at once.
-    virtual void queue_event_with(std::string_view name, std::vector<UiEventArg> args) {
-        fire_event_with(name, std::move(args));
-    }
+    // script call.
+    virtual void queue_event_with(std::string_view name, std::vector<UiEventArg> args) = 0;
     // The interface's global string of that name, when the loaded interface defines it.
-    virtual std::optional<std::string> global_string(std::string_view name) const {
-        (void)name;
-        return std::nullopt;
-    }
+    virtual std::optional<std::string> global_string(std::string_view name) const = 0;
     // The death state of this frame; the death verbs queued since the last take (0 release, 1
     // retrieve the corpse, 2 accept and 3 decline a resurrection, 4 accept the spirit healer's
     // price, 5 self-resurrect).
-    virtual void set_death(const UiDeathState& state) { (void)state; }
-    virtual std::vector<uint8_t> take_death_actions() { return {}; }
+    virtual void set_death(const UiDeathState& state) = 0;
+    virtual std::vector<uint8_t> take_death_actions() = 0;
     // The times the player confirmed binding the item use held back for it, since the last take.
-    virtual uint32_t take_use_bind_confirms() { return 0; }
+    virtual uint32_t take_use_bind_confirms() = 0;
     // The cursor verbs: the armed repair and gift-wrap cursors, this frame's cursor write (0 buy,
     // 1 buy error, 2 inspect, 3 point, 4 cast, 5 cast error, 255 reset, anything else nothing) and
     // the interface cursor's payload.
-    virtual bool repair_mode() const { return false; }
-    virtual bool gift_wrap_armed() const { return false; }
-    virtual uint8_t take_cursor_write() { return 254; }
+    virtual bool repair_mode() const = 0;
+    virtual bool gift_wrap_armed() const = 0;
+    virtual uint8_t take_cursor_write() = 0;
     // The player used a wrapping item: the interface's gift-wrap cursor waits for the item to wrap.
-    virtual void arm_gift_wrap(int64_t container, uint32_t slot) {
-        (void)container;
-        (void)slot;
-    }
-    virtual std::optional<UiCursorPayload> cursor_payload() const { return std::nullopt; }
+    virtual void arm_gift_wrap(int64_t container, uint32_t slot) = 0;
+    virtual std::optional<UiCursorPayload> cursor_payload() const = 0;
     // The bag requests the cursor functions queued since the last take, in the order made: moves
     // and splits, gift wraps, automatic equips (container, slot) and placements into a bag.
-    virtual std::vector<quarnel_ui::script::cursor::ContainerMove> take_container_moves() { return {}; }
-    virtual std::vector<quarnel_ui::script::container::ContainerWrap> take_container_wraps() { return {}; }
-    virtual std::vector<std::pair<int64_t, uint32_t>> take_container_autoequips() { return {}; }
-    virtual std::vector<quarnel_ui::script::cursor::BagAutoStore> take_bag_autostores() { return {}; }
-    // The item uses UseContainerItem (container, slot) and UseInventoryItem (slot) queued since the
-    // last take, each list in call order.
-    virtual std::vector<std::pair<int64_t, uint32_t>> take_container_uses() { return {}; }
-    virtual std::vector<uint32_t> take_inventory_uses() { return {}; }
+    virtual std::vector<quarnel_ui::script::cursor::ContainerMove> take_container_moves() = 0;
+    virtual std::vector<quarnel_ui::script::container::ContainerWrap> take_container_wraps() = 0;
+    virtual std::vector<std::pair<int64_t, uint32_t>> take_container_autoequips() = 0;
+    virtual std::vector<quarnel_ui::script::cursor::BagAutoStore> take_bag_autostores() = 0;
     // The repair cursor's clicks on bag items (container, slot) and on worn slots (slot ids 1–19),
     // the cursor item the player chose to destroy, and the answers to the equip confirmations, each
     // since the last take and in the order made.
-    virtual std::vector<std::pair<int64_t, uint32_t>> take_container_repairs() { return {}; }
-    virtual std::vector<uint32_t> take_inventory_repairs() { return {}; }
-    virtual std::vector<quarnel_ui::script::cursor::ItemDestroy> take_container_destroys() { return {}; }
-    virtual std::vector<quarnel_ui::script::bind_confirm::PendingEquipAnswer> take_pending_equip_answers() {
-        return {};
-    }
+    virtual std::vector<std::pair<int64_t, uint32_t>> take_container_repairs() = 0;
+    virtual std::vector<uint32_t> take_inventory_repairs() = 0;
+    virtual std::vector<quarnel_ui::script::cursor::ItemDestroy> take_container_destroys() = 0;
+    virtual std::vector<quarnel_ui::script::bind_confirm::PendingEquipAnswer> take_pending_equip_answers() = 0;
     // Whether the player can use the item (an item without a known template counts as usable).
-    virtual bool item_usable(uint32_t entry) {
-        (void)entry;
-        return true;
-    }
+    virtual bool item_usable(uint32_t entry) = 0;
     // The sound requests queued since the last take, in queue order; the queue is emptied.
-    virtual std::vector<UiSoundRequest> take_sounds() { return {}; }
+    virtual std::vector<UiSoundRequest> take_sounds() = 0;
     // Queues a named kit as PlaySound does, for game-side modules.
-    virtual void queue_sound_kit(std::string name) { (void)name; }
+    virtual void queue_sound_kit(std::string name) = 0;
     // The spell cursor as the interface's targeting functions read it: whether a spell waits,
     // whether it waits for an item, and the units (by GUID) it may be cast on; the GUIDs the
     // interface's unit tokens name this frame.
-    virtual void set_spell_targeting(bool waiting) { (void)waiting; }
-    virtual void set_item_pick_armed(bool armed) { (void)armed; }
-    virtual std::vector<uint64_t> held_unit_guids() const { return {}; }
-    virtual void set_spell_targetable_units(std::vector<uint64_t> guids) { (void)guids; }
+    virtual void set_spell_targeting(bool waiting) = 0;
+    virtual void set_item_pick_armed(bool armed) = 0;
+    virtual std::vector<uint64_t> held_unit_guids() const = 0;
+    virtual void set_spell_targetable_units(std::vector<uint64_t> guids) = 0;
     // The items picked for a waiting spell and the enchant confirmations accepted since the last take.
-    virtual std::vector<UiItemPick> take_item_picks() { return {}; }
-    virtual std::vector<UiEnchantConfirm> take_enchant_confirms() { return {}; }
+    virtual std::vector<UiItemPick> take_item_picks() = 0;
+    virtual std::vector<UiEnchantConfirm> take_enchant_confirms() = 0;
     // Minimap view: the click the minimap's PingLocation queued (offset x right, y up, in interface
     // units from the minimap's centre); a taken click is gone.
-    virtual std::optional<std::pair<float, float>> take_minimap_ping_request() { return std::nullopt; }
+    virtual std::optional<std::pair<float, float>> take_minimap_ping_request() = 0;
 
     // Minimap feeds, pings and blip tooltip.
     // The game time the clock reads (hour 0–23, minute 0–59) and the player's facing (radians,
     // 0 to 2π) for the minimap arrow.
-    virtual void set_game_time(uint32_t hour, uint32_t minute) {
-        (void)hour;
-        (void)minute;
-    }
-    virtual void set_minimap_player_facing(float radians) { (void)radians; }
+    virtual void set_game_time(uint32_t hour, uint32_t minute) = 0;
+    virtual void set_minimap_player_facing(float radians) = 0;
     // The indoor flag of every minimap widget; the count of minimap widgets created so far.
-    virtual void set_minimap_inside(bool inside) { (void)inside; }
-    virtual uint64_t minimap_widgets_created() const { return 0; }
+    virtual void set_minimap_inside(bool inside) = 0;
+    virtual uint64_t minimap_widgets_created() const = 0;
     // The mask texture the interface's SetMaskTexture stored, if any.
-    virtual std::optional<std::string> minimap_mask_texture() const { return std::nullopt; }
+    virtual std::optional<std::string> minimap_mask_texture() const = 0;
     // The ping's offset from the minimap's centre in minimap diameters (x east, y north).
-    virtual void set_minimap_ping(float x, float y) {
-        (void)x;
-        (void)y;
-    }
+    virtual void set_minimap_ping(float x, float y) = 0;
     // The game tooltip for the minimap blip under the cursor (interface units, y up): filled with
     // `text`, moved along with the cursor, faded when the cursor leaves every blip.
-    virtual void minimap_tooltip(std::string_view text, float x, float y, bool other_floor) {
-        (void)text;
-        (void)x;
-        (void)y;
-        (void)other_floor;
-    }
-    virtual void world_tooltip_move(float x, float y) {
-        (void)x;
-        (void)y;
-    }
-    virtual void world_tooltip_fade() {}
+    virtual void minimap_tooltip(std::string_view text, float x, float y, bool other_floor) = 0;
+    virtual void world_tooltip_move(float x, float y) = 0;
+    virtual void world_tooltip_fade() = 0;
 
     // Zone feed: replaces what GetZoneText, GetSubZoneText, GetZonePVPInfo and their kin return.
-    virtual void set_zone_texts(const ZoneTexts& texts) { (void)texts; }
+    virtual void set_zone_texts(const ZoneTexts& texts) = 0;
 
     // The interface's value of a setting (console variable), its name compared without regard to
     // letter case; none while the interface has not registered it.
-    virtual std::optional<std::string> cvar(std::string_view name) const {
-        (void)name;
-        return std::nullopt;
-    }
+    virtual std::optional<std::string> cvar(std::string_view name) const = 0;
     // Sets a setting's value from the engine's side (not reported back as the interface's change).
-    virtual void set_cvar_engine(std::string_view name, std::string_view value) {
-        (void)name;
-        (void)value;
-    }
+    virtual void set_cvar_engine(std::string_view name, std::string_view value) = 0;
 
     // The cvar road of the settings store: the interface's slots seeded from the store's rows (and
     // the file's values of names the store has not registered), names scripts may not set, values
     // in force confirmed back (a latched one settles), and the scripts' writes and registrations
     // drained in call order.
-    virtual void seed_cvars(std::vector<quarnel_ui::script::cvars::SeededCvar> rows) { (void)rows; }
-    virtual void set_cvar_saved_base(std::vector<std::pair<std::string, std::string>> pairs) { (void)pairs; }
-    virtual void set_cvar_read_only(std::string_view name, bool read_only) {
-        (void)name;
-        (void)read_only;
-    }
-    virtual void set_cvar_host(std::string_view name, std::string_view value) {
-        (void)name;
-        (void)value;
-    }
-    virtual std::vector<std::pair<std::string, std::string>> take_cvar_changes() { return {}; }
-    virtual std::vector<std::pair<std::string, std::string>> take_cvar_registrations() { return {}; }
+    virtual void seed_cvars(std::vector<quarnel_ui::script::cvars::SeededCvar> rows) = 0;
+    virtual void set_cvar_saved_base(std::vector<std::pair<std::string, std::string>> pairs) = 0;
+    virtual void set_cvar_read_only(std::string_view name, bool read_only) = 0;
+    virtual void set_cvar_host(std::string_view name, std::string_view value) = 0;
+    virtual std::vector<std::pair<std::string, std::string>> take_cvar_changes() = 0;
+    virtual std::vector<std::pair<std::string, std::string>> take_cvar_registrations() = 0;
 
     // The music requests of PlayMusic and StopMusic since the last take, in the order queued.
-    virtual std::vector<quarnel_ui::script::sound::MusicRequest> take_music() { return {}; }
+    virtual std::vector<quarnel_ui::script::sound::MusicRequest> take_music() = 0;
 };
 
 // Written each frame by the interface's input feed before the binding dispatch.

@@ -115,16 +115,6 @@ void AttackPress::attack_target() {
 
 void press_attack(AttackPress press) { press.attack_target(); }
 
-void drain_attack_calls(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> vm, AttackPress press) {
-    if (!vm) return;
-    using Call = quarnel_ui::script::calls::ScriptCall;
-    const auto calls = (*vm).bypass_change_detection().take_calls_where([](Call& call) -> std::optional<bool> {
-        if (std::holds_alternative<Call::AttackTarget>(call.call)) return true;
-        return std::nullopt;
-    });
-    for (size_t i = 0; i < calls.size(); ++i) press.attack_target();
-}
-
 void attack_nearest_probe(engine::MessageReader<target::AttackNearestRequest> requests, AttackPress press) {
     if (requests.is_empty()) return;
     requests.mark_all_read();

@@ -64,10 +64,6 @@ struct AttackPress {
 // button press of the melee attack spell).
 void press_attack(AttackPress press);
 
-// The interface's attack calls, one press each; the other script calls stay queued. No system runs
-// it: the script call dispatch serves attack calls in queue order with the other calls.
-void drain_attack_calls(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> vm, AttackPress press);
-
 // Any number of attack-nearest requests in a frame make one press, and only while nothing is
 // selected; the requests are consumed either way.
 void attack_nearest_probe(engine::MessageReader<target::AttackNearestRequest> requests, AttackPress press);

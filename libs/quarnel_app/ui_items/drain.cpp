@@ -550,13 +550,4 @@ void ScriptItemUse::use_inventory_item(UiScript& host, uint32_t slot) {
     (void)use_item(w, host, use_request(guid.value_or(0), k, wire, true));
 }
 
-void apply_item_use_calls(engine::World& world) {
-    auto installed = drain_detail::script_host(world);
-    if (!installed) return;
-    UiScript& host = installed->seam();
-    ScriptItemUse uses{&world};
-    for (const auto& [container, slot] : host.take_container_uses()) uses.use_container_item(host, container, slot);
-    for (const uint32_t slot : host.take_inventory_uses()) uses.use_inventory_item(host, slot);
-}
-
 }  // namespace quarnel_app::ui_items::drain

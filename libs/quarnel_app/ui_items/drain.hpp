@@ -92,9 +92,4 @@ void drain_bind_confirm_answers(engine::World& world);
 // confirmations came.
 void drain_bind_on_use_confirms(engine::World& world);
 
-// The item uses among the interface's queued script calls (UseContainerItem, then UseInventoryItem,
-// each in call order), handed to ScriptItemUse; the other script calls stay queued. No system runs
-// it: the script call dispatch serves item uses in queue order with the other calls.
-void apply_item_use_calls(engine::World& world);
-
 }  // namespace quarnel_app::ui_items::drain

@@ -23,7 +23,7 @@
 // stage, before the character sheet feed), feed_containers (UnitFeed, after resolve_item_locks),
 // feed_item_stats, feed_item_sets, feed_player_req and feed_random_properties
 // (UnitFeed); after UiInput drain_container_moves →
-// drain_container_autoequips → drain_bag_autostores → apply_item_use_calls → drain_container_repairs
+// drain_container_autoequips → drain_bag_autostores → drain_container_repairs
 // → drain_container_destroys → drain_bind_confirm_answers → drain_bind_on_use_confirms; one-shot
 // handlers on_inventory_failure, on_open_container, on_session_end.
 #pragma once

@@ -19,8 +19,15 @@
 
 namespace quarnel_app::ui_script {
 
+InstalledHost InstalledHost::borrowing(quarnel_ui::script::UiScript& vm) {
+    InstalledHost seam;
+    seam.borrowed_ = &vm;
+    return seam;
+}
+
 quarnel_ui::script::UiScript* InstalledHost::current() const {
     if (held_) return &*held_;
+    if (borrowed_) return borrowed_;
     return world_ ? world_->non_send_mut<quarnel_ui::script::UiScript>() : nullptr;
 }
 
@@ -31,25 +38,26 @@ quarnel_ui::script::UiScript& InstalledHost::vm() const {
 }
 
 quarnel_app::UiScript& InstalledHost::seam() const {
-    if (stand_in_) return *stand_in_;
+    if (front_) return *front_;
     // The resource is never made const itself; its seam calls touch only the interpreter.
     return const_cast<InstalledHost&>(*this);
 }
 
 InstalledHost InstalledHost::share() const {
-    if (stand_in_) return InstalledHost(stand_in_, stand_in_session_);
+    if (front_) return InstalledHost(front_, front_session_);
+    if (borrowed_) return borrowing(*borrowed_);
     // A held interpreter has a single owner; a seam sharing it talks to the world's instead.
     return world_ ? InstalledHost(*world_) : InstalledHost(std::shared_ptr<quarnel_app::UiScript>{}, 0);
 }
 
 uint64_t InstalledHost::session() const {
-    if (stand_in_) return stand_in_session_;
+    if (front_) return front_session_;
     auto* host = current();
     return host ? host->session() : 0;
 }
 
-// Bindings: the interpreter's binding store; with no interpreter installed, the least answers (no
-// keys, unknown commands, generation 0, nothing to save).
+// Bindings: the interpreter's binding store; with no interpreter installed, no keys, unknown
+// commands, generation 0 and nothing to save.
 std::vector<BindingPair> InstalledHost::binding_keys() const {
     auto* host = current();
     return host ? host->binding_keys() : std::vector<BindingPair>{};
@@ -236,6 +244,10 @@ std::vector<UiEnchantConfirm> InstalledHost::take_enchant_confirms() {
             out.push_back(replace ? UiEnchantConfirm::Replace : UiEnchantConfirm::Bind);
     return out;
 }
+std::vector<uint64_t> InstalledHost::held_unit_guids() const {
+    auto* host = current();
+    return host ? host->held_unit_guids() : std::vector<uint64_t>{};
+}
 std::optional<std::pair<float, float>> InstalledHost::take_minimap_ping_request() {
     auto* host = current();
     return host ? host->take_minimap_ping_request() : std::nullopt;
@@ -270,6 +282,17 @@ std::optional<std::string> InstalledHost::minimap_mask_texture() const {
 void InstalledHost::set_minimap_ping(float x, float y) {
     if (auto* host = current()) host->set_minimap_ping(x, y);
 }
+void InstalledHost::minimap_tooltip(std::string_view text, float x, float y, bool other_floor) {
+    // A blip on another floor is shown dimmed; whether the tooltip was filled is the interface's
+    // own business (a missing GameTooltip leaves nothing to show).
+    if (auto* host = current()) (void)host->minimap_tooltip(text, x, y, other_floor);
+}
+void InstalledHost::world_tooltip_move(float x, float y) {
+    if (auto* host = current()) host->world_tooltip_move(x, y);
+}
+void InstalledHost::world_tooltip_fade() {
+    if (auto* host = current()) host->world_tooltip_fade();
+}
 
 // The game side's death state in the interpreter's own terms; the queued death requests as bytes.
 void InstalledHost::set_death(const UiDeathState& state) {
@@ -297,6 +320,10 @@ std::vector<uint8_t> InstalledHost::take_death_actions() {
 uint32_t InstalledHost::take_use_bind_confirms() {
     auto* host = current();
     return host ? host->take_bind_on_use_confirms() : 0;
+}
+bool InstalledHost::repair_mode() const {
+    auto* host = current();
+    return host && host->repair_mode();
 }
 bool InstalledHost::gift_wrap_armed() const {
     auto* host = current();
@@ -328,14 +355,6 @@ std::vector<std::pair<int64_t, uint32_t>> InstalledHost::take_container_autoequi
 std::vector<quarnel_ui::script::cursor::BagAutoStore> InstalledHost::take_bag_autostores() {
     auto* host = current();
     return host ? host->take_bag_autostores() : std::vector<quarnel_ui::script::cursor::BagAutoStore>{};
-}
-std::vector<std::pair<int64_t, uint32_t>> InstalledHost::take_container_uses() {
-    auto* host = current();
-    return host ? host->take_container_uses() : std::vector<std::pair<int64_t, uint32_t>>{};
-}
-std::vector<uint32_t> InstalledHost::take_inventory_uses() {
-    auto* host = current();
-    return host ? host->take_inventory_uses() : std::vector<uint32_t>{};
 }
 std::vector<std::pair<int64_t, uint32_t>> InstalledHost::take_container_repairs() {
     auto* host = current();
@@ -390,8 +409,12 @@ std::vector<quarnel_ui::script::sound::MusicRequest> InstalledHost::take_music()
     return host ? host->take_music() : std::vector<quarnel_ui::script::sound::MusicRequest>{};
 }
 
+// The seam is the one host the programs install: it must answer every method of the application's
+// seam itself, never leave one to a base.
+static_assert(!std::is_abstract_v<InstalledHost>);
+
 quarnel_ui::script::UiScript* installed_vm(const InstalledHost* host) {
-    return host && !host->stand_in_ ? host->current() : nullptr;
+    return host && !host->front_ ? host->current() : nullptr;
 }
 
 quarnel_ui::script::UiScript* installed_vm(engine::World& world) {

@@ -23,22 +23,27 @@ class World;
 
 namespace quarnel_app::ui_script {
 
-// The seam over whichever interpreter the world has installed; every call is the least answer
-// while none is. A seam made from an interpreter holds it until `install_vm` moves it into the world.
-// A seam may stand in front of another host instead (a test's stand-in) with a session number of its
-// own; it then has no interpreter and `seam()` is that host.
+// The seam over whichever interpreter the world has installed. It overrides every method of the
+// application's seam and forwards each to the interpreter; while none is installed each call
+// answers as an empty interface would (no keys, nothing queued, no cursor). A seam made from an
+// interpreter holds it until `install_vm` moves it into the world; one made with `borrowing`
+// talks to an interpreter its caller keeps (the entry preparation, before the interpreter is
+// installed). A seam may front another host instead (a test's recording host) with a session
+// number of its own; it then has no interpreter and `seam()` is that host.
 class InstalledHost final : public quarnel_app::UiScript {
 public:
     explicit InstalledHost(engine::World& world) : world_(&world) {}
     explicit InstalledHost(quarnel_ui::script::UiScript vm) : held_(std::move(vm)) {}
-    InstalledHost(std::shared_ptr<quarnel_app::UiScript> stand_in, uint64_t session)
-        : stand_in_(std::move(stand_in)), stand_in_session_(session) {}
+    InstalledHost(std::shared_ptr<quarnel_app::UiScript> front, uint64_t session)
+        : front_(std::move(front)), front_session_(session) {}
+    // A seam over an interpreter that outlives it and that it does not own.
+    static InstalledHost borrowing(quarnel_ui::script::UiScript& vm);
 
-    // The host the app's frame calls: this seam, or the host it stands in front of. The seam keeps no
+    // The host the app's frame calls: this seam, or the host it fronts. The seam keeps no
     // state of its own (the interpreter's state lives in the world), so a shared borrow of the
     // resource may call it.
     quarnel_app::UiScript& seam() const;
-    // Another seam over the same interpreter (or the same stand-in), for a system that calls into
+    // Another seam over the same interpreter (or the same fronted host), for a system that calls into
     // handlers which may remove the world's seam: it stays usable for the frame.
     InstalledHost share() const;
 
@@ -76,6 +81,7 @@ public:
     void set_spell_targetable_units(std::vector<uint64_t> guids) override;
     std::vector<UiItemPick> take_item_picks() override;
     std::vector<UiEnchantConfirm> take_enchant_confirms() override;
+    std::vector<uint64_t> held_unit_guids() const override;
     std::optional<std::pair<float, float>> take_minimap_ping_request() override;
     void set_game_time(uint32_t hour, uint32_t minute) override;
     void set_zone_texts(const ZoneTexts& texts) override;
@@ -84,10 +90,14 @@ public:
     uint64_t minimap_widgets_created() const override;
     std::optional<std::string> minimap_mask_texture() const override;
     void set_minimap_ping(float x, float y) override;
+    void minimap_tooltip(std::string_view text, float x, float y, bool other_floor) override;
+    void world_tooltip_move(float x, float y) override;
+    void world_tooltip_fade() override;
     void set_death(const UiDeathState& state) override;
     std::vector<uint8_t> take_death_actions() override;
     // The bag cursor: the bind-on-use confirmations, the gift-wrap cursor and the cursor shape.
     uint32_t take_use_bind_confirms() override;
+    bool repair_mode() const override;
     bool gift_wrap_armed() const override;
     uint8_t take_cursor_write() override;
     void arm_gift_wrap(int64_t container, uint32_t slot) override;
@@ -96,8 +106,6 @@ public:
     std::vector<quarnel_ui::script::container::ContainerWrap> take_container_wraps() override;
     std::vector<std::pair<int64_t, uint32_t>> take_container_autoequips() override;
     std::vector<quarnel_ui::script::cursor::BagAutoStore> take_bag_autostores() override;
-    std::vector<std::pair<int64_t, uint32_t>> take_container_uses() override;
-    std::vector<uint32_t> take_inventory_uses() override;
     std::vector<std::pair<int64_t, uint32_t>> take_container_repairs() override;
     std::vector<uint32_t> take_inventory_repairs() override;
     std::vector<quarnel_ui::script::cursor::ItemDestroy> take_container_destroys() override;
@@ -117,14 +125,16 @@ public:
 private:
     friend void install_vm(engine::World& world, std::shared_ptr<InstalledHost> host);
     friend quarnel_ui::script::UiScript* installed_vm(const InstalledHost* host);
+    InstalledHost() = default;
     engine::World* world_ = nullptr;
     mutable std::optional<quarnel_ui::script::UiScript> held_;
-    std::shared_ptr<quarnel_app::UiScript> stand_in_;
-    uint64_t stand_in_session_ = 0;
+    quarnel_ui::script::UiScript* borrowed_ = nullptr;
+    std::shared_ptr<quarnel_app::UiScript> front_;
+    uint64_t front_session_ = 0;
 };
 
-// The concrete interpreter behind the seam; none without a seam, when it stands in front of another
-// host (a test's stand-in) or nothing is installed.
+// The concrete interpreter behind the seam; none without a seam, when it fronts another host (a
+// test's recording host) or nothing is installed.
 quarnel_ui::script::UiScript* installed_vm(const InstalledHost* host);
 // The world's installed interpreter, none when none is installed.
 quarnel_ui::script::UiScript* installed_vm(engine::World& world);

@@ -3,8 +3,7 @@
 // interpreter only where it changed (each feed keeps a memo per interpreter, so a new interface is
 // told everything again), with the interface events fired after storing. The plug-in declares the
 // set UnitFeed inside UiFeed, run only while the in-game interface is up; the item, action and
-// tooltip feeds join it there. Beside the feeds the drains of the interface's targeting and toggle
-// requests.
+// tooltip feeds join it there. Beside the feeds the drains of the interface's toggle requests.
 //
 // Files:
 //   plugin       this plug-in and its systems
@@ -16,14 +15,13 @@
 //                COMBAT_TEXT_UPDATE, the rest-state table and the three toggle drains
 //   languages    the language tables, their seeding at interface entry and the two language feeds
 //   reach        the squared distance and friendly-player flag of every held unit
-//   requests     the targeting drain
 // Systems, in order, after the aura feed (ui_aura, which hands over the unit token table): UnitFeed
 // fire_leaving_world_on_worldport → feed_units → feed_chain_units → feed_player_control →
 // feed_farsight_focus → melee_unit_combat → fire_unit_combat → fire_combat_text; UnitFeed
 // feed_unit_reach (after the aura feed),
 // feed_default_language, feed_known_languages; UiFeed load_exhaustion_rows; after UiInput the toggle drains drain_pvp_toggles,
-// drain_worn_display_toggles, drain_action_bar_toggles. The targeting calls' drain
-// drain_unit_requests is no system: the script call dispatch serves those calls in queue order.
+// drain_worn_display_toggles, drain_action_bar_toggles. The targeting calls are served in queue
+// order by the script call dispatch (script_calls/apply.hpp).
 #pragma once
 
 #include <string>
@@ -40,11 +38,6 @@ class UiScript;
 }
 
 namespace quarnel_app::ui_unit {
-
-// The targeting requests the scripts queued (TargetUnit, AssistUnit, AssistByName, TargetLastEnemy,
-// then TargetByName, then ClearTarget), applied to the selection.
-void drain_unit_requests(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> vm,
-                         target::script::ScriptSelect select);
 
 struct UiUnitPlugin final : engine::Plugin {
     std::string name() const override { return "quarnel_app::ui_unit::UiUnitPlugin"; }

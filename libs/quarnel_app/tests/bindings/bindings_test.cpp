@@ -14,6 +14,7 @@
 #include "quarnel_app/bindings/dispatch.hpp"
 #include "quarnel_app/bindings/plugin.hpp"
 #include "quarnel_app/bindings/store.hpp"
+#include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 
@@ -28,7 +29,7 @@ using engine::platform::MouseButton;
 using layout::LayoutName;
 
 // A script host that records what it is asked and answers from its fields.
-struct FakeHost final : UiScript {
+struct FakeHost final : quarnel_app_test::QuietScriptHost {
     std::vector<BindingPair> current, defaults;
     std::vector<BindingRow> snapshot;
     uint64_t generation = 1;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_ui/script.hpp"
 
@@ -17,7 +18,7 @@ namespace {
 using namespace quarnel_app::cvars;
 
 // The application's view of a script host, forwarding the cvar road to a real interpreter.
-struct ForwardingHost final : quarnel_app::UiScript {
+struct ForwardingHost final : quarnel_app_test::QuietScriptHost {
     quarnel_ui::script::UiScript real{std::move(*quarnel_ui::script::UiScript::create())};
 
     std::vector<quarnel_app::BindingPair> binding_keys() const override { return {}; }

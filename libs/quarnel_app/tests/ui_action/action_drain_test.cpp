@@ -15,6 +15,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/player/plugin.hpp"
+#include "quarnel_app/script_calls/apply.hpp"
 #include "quarnel_app/spell/cooldowns.hpp"
 #include "quarnel_app/spell/inflight.hpp"
 #include "quarnel_app/spell/targeting.hpp"
@@ -24,6 +25,7 @@
 #include "quarnel_app/ui_action/learned_abilities.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_pet/bar.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/tests/sent_commands.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/model.hpp"
@@ -234,19 +236,22 @@ TEST(AttackNearest, RequestsOfAFrameMakeOnePressAndNoneWithASelection) {
     EXPECT_TRUE(a.sent().empty()) << "a consumed request does not press later";
 }
 
+// The call goes through the script call dispatch, as the programs serve it.
 TEST(AttackCalls, TheInterfacesAttackCallIsThePress) {
     AttackWorld a;
+    a.w.insert_non_send_resource(ui_script::InstalledHost(a.w));
+    const auto serve = [&] { script_calls::apply_script_calls(a.w); };
     ASSERT_TRUE(a.host().run("AttackTarget()").has_value());
     a.me().insert(22, 0);
-    a.run(&drain_attack_calls);
+    serve();
     EXPECT_EQ(a.errors(), (std::vector<std::string>{"ERR_ATTACK_DEAD"}));
     EXPECT_TRUE(a.sent().empty());
 
     a.me().insert(22, 100);
     ASSERT_TRUE(a.host().run("AttackTarget()").has_value());
-    a.run(&drain_attack_calls);
+    serve();
     EXPECT_EQ(a.sent_kinds(), (std::vector<CK>{CK::SetSelection, CK::AttackSwing}));
-    a.run(&drain_attack_calls);
+    serve();
     EXPECT_TRUE(a.sent().empty()) << "each call presses once";
 }
 

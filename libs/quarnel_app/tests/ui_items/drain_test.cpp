@@ -1,4 +1,4 @@
-// The item drains over a small world of carried items and a stand-in script host: the commands the
+// The item drains over a small world of carried items and a recording script host: the commands the
 // moves, equips, bag placements and right-clicks send, in one timeline with the interface events
 // they fire; the locks they leave; and the requests held back for a binding confirmation.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "quarnel_app/script_calls/apply.hpp"
 #include "quarnel_app/tests/ui_items/item_world.hpp"
 #include "quarnel_app/ui_bank/state.hpp"
 #include "quarnel_app/ui_bind_confirm/gate.hpp"
@@ -212,7 +213,7 @@ TEST(ItemDrains, NothingIsTakenWithoutAScriptHost) {
     drain::drain_container_moves(t.w);
     drain::drain_container_autoequips(t.w);
     drain::drain_bag_autostores(t.w);
-    drain::apply_item_use_calls(t.w);
+    script_calls::apply_script_calls(t.w);
     EXPECT_TRUE(t.timeline.take().empty());
     EXPECT_EQ(t.host->moves.size(), 1u);
 }
@@ -354,8 +355,7 @@ TEST(ItemUse, EquippedItemsAreUsedByTheirInventorySlot) {
         t.put(-100, 16, kSword, kSwordEntry, weapon);
         t.put(-100, 14, kShirt, kShirtEntry, trinket);
         t.me().insert(46, c.unit_flags);
-        t.host->inventory_uses = {c.slot};
-        drain::apply_item_use_calls(t.w);
+        t.use_worn(c.slot);
         EXPECT_EQ(t.timeline.take(), c.timeline);
         const auto& errors = t.w.res<quarnel_app::ui_action::UiErrorKeys>()->errors;
         std::vector<quarnel_app::ui_action::UiError> refusal;

@@ -65,9 +65,8 @@ struct Host : quarnel_app_test::QuietScriptHost {
     Timeline* timeline = nullptr;
     std::vector<ContainerMove> moves;
     std::vector<ContainerWrap> wraps;
-    std::vector<std::pair<int64_t, uint32_t>> autoequips, container_uses;
+    std::vector<std::pair<int64_t, uint32_t>> autoequips;
     std::vector<BagAutoStore> autostores;
-    std::vector<uint32_t> inventory_uses;
     std::vector<std::pair<int64_t, uint32_t>> repairs;
     std::vector<uint32_t> worn_repairs;
     std::vector<quarnel_ui::script::cursor::ItemDestroy> destroys;
@@ -94,10 +93,6 @@ struct Host : quarnel_app_test::QuietScriptHost {
         return std::exchange(autoequips, {});
     }
     std::vector<BagAutoStore> take_bag_autostores() override { return std::exchange(autostores, {}); }
-    std::vector<std::pair<int64_t, uint32_t>> take_container_uses() override {
-        return std::exchange(container_uses, {});
-    }
-    std::vector<uint32_t> take_inventory_uses() override { return std::exchange(inventory_uses, {}); }
     std::vector<std::pair<int64_t, uint32_t>> take_container_repairs() override { return std::exchange(repairs, {}); }
     std::vector<uint32_t> take_inventory_repairs() override { return std::exchange(worn_repairs, {}); }
     std::vector<quarnel_ui::script::cursor::ItemDestroy> take_container_destroys() override {
@@ -207,9 +202,11 @@ struct ItemWorld {
         for (const auto& op : w.res<ops::PendingItemOps>()->ops) out.insert(out.end(), op.begin(), op.end());
         return out;
     }
+    // A right-click as the script call dispatch serves UseContainerItem and UseInventoryItem.
     void use(int64_t container, uint32_t slot) {
         drain::ScriptItemUse{&w}.use_container_item(*host, container, slot);
     }
+    void use_worn(uint32_t slot) { drain::ScriptItemUse{&w}.use_inventory_item(*host, slot); }
 };
 
 }  // namespace quarnel_app::ui_items::item_world

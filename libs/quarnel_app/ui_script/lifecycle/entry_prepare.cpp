@@ -18,6 +18,7 @@
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/ui_chat/channels.hpp"
 #include "quarnel_app/ui_layout/plugin.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/reference_ui/reference_ui.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_app/ui_script/tick/tick.hpp"
@@ -78,32 +79,6 @@ std::optional<std::pair<std::string, std::string>> owned(std::optional<NamePair>
     if (!names) return std::nullopt;
     return std::pair<std::string, std::string>{std::string(names->shown), std::string(names->token)};
 }
-
-// What the binding store's seeding talks to: the interpreter's own binding sets, reached through
-// the game side's host interface.
-class BindingSeedTarget final : public quarnel_app::UiScript {
-public:
-    explicit BindingSeedTarget(quarnel_ui::script::UiScript& vm) : vm_(vm) {}
-
-    std::vector<BindingPair> binding_keys() const override { return vm_.binding_keys(); }
-    std::vector<BindingPair> default_bindings() const override { return vm_.default_bindings(); }
-    std::expected<bool, std::string> execute_binding(std::string_view, bool) override { return false; }
-    std::vector<BindingRow> keybind_snapshot() const override { return {}; }
-    uint64_t keybinds_generation() const override { return vm_.keybinds_generation(); }
-    void load_binding_set(int set) override {
-        if (set >= 0) vm_.load_binding_set(uint32_t(set));
-    }
-    void seed_binding_set(int set, std::optional<std::vector<BindingPair>> pairs) override {
-        if (set >= 0) vm_.seed_binding_set(uint32_t(set), pairs);
-    }
-    std::vector<VerbRecord> take_binding_input() override { return {}; }
-    std::vector<int> take_keybind_requests() override { return {}; }
-    uint32_t take_screenshot_asks() override { return 0; }
-    void fire_event(std::string_view) override {}
-
-private:
-    quarnel_ui::script::UiScript& vm_;
-};
 
 // The defaults from the game's archives, every command unbound when they do not hold the file.
 std::vector<BindingPair> read_default_bindings() {
@@ -218,7 +193,7 @@ EntryInputs entry_prepare(engine::World& world, quarnel_ui::script::UiScript& vm
     // Key bindings: the defaults, the account's differences, the character's when it has a file.
     {
         vm.set_default_bindings(detail::read_default_bindings());
-        detail::BindingSeedTarget target(vm);
+        auto target = InstalledHost::borrowing(vm);
         const auto home = local_state::home();
         bindings::store::BindingFiles files;
         std::optional<std::string_view> realm, character;
