@@ -139,7 +139,7 @@ std::unique_ptr<engine::Plugin> make_net(const GamePlugins& group) {
 }  // namespace
 
 const std::vector<Member>& members() {
-    // A member whose feature is not built yet has no maker; it joins the group when it lands.
+    // Every member has its maker; one without (none now) would be left out of the group.
     static const std::vector<Member> table = {
         {"shaders::plugin",
          [](const GamePlugins&) -> std::unique_ptr<engine::Plugin> {

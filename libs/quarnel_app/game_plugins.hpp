@@ -19,7 +19,7 @@ struct GamePlugins {
     engine::PluginGroupBuilder build() const;
 };
 
-// One member of the group: its name and how to make it (none while its feature is not built).
+// One member of the group: its name and how to make it (every member has its maker).
 struct Member {
     std::string_view name;
     std::unique_ptr<engine::Plugin> (*make)(const GamePlugins&);

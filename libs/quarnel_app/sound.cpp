@@ -113,7 +113,7 @@ engine::Result<mixer::Mixer> open_default_mixer(const std::optional<std::filesys
 }
 
 // The game-sound modules whose `plugin` operation the build step calls, each list in its fixed
-// order. A module not built yet has no operation; it slots into its row when it lands.
+// order.
 using ModulePlugin = void (*)(engine::App&);
 struct SoundModule {
     std::string_view name;

@@ -11,6 +11,7 @@
 #include "quarnel_blp/decode.hpp"
 #include "quarnel_dbc/csv.hpp"
 #include "quarnel_formats/atomic_file.hpp"
+#include "quarnel_formats/characters/geosets.hpp"
 #include "quarnel_formats/characters/sections.hpp"
 #include "quarnel_formats/creatures.hpp"
 #include "quarnel_formats/item_random_properties.hpp"
@@ -78,13 +79,6 @@ dbc::Schema transport_animation() {
     return with_id_key(std::move(s));
 }
 
-// The character geoset tables' columns; their catalog is not built yet, so the export declares them.
-dbc::Schema all_unsigned(const char* name, std::initializer_list<const char*> columns) {
-    dbc::Schema s(name);
-    for (const char* c : columns) s.add_field(c, FT::U32);
-    return s;
-}
-
 constexpr std::array<std::string_view, 19> kTables = {
     "TaxiNodes.dbc",          "AreaTable.dbc",         "GameObjectDisplayInfo.dbc",
     "TaxiPath.dbc",           "TaxiPathNode.dbc",      "TransportAnimation.dbc",
@@ -106,13 +100,9 @@ dbc::Schema schema_at(size_t index) {
         case 6: return creatures::creature_display_info_schema();
         case 7: return creatures::creature_display_info_extra_schema();
         case 8: return creatures::creature_model_data_schema();
-        case 9: return all_unsigned("CharHairGeosets", {"ID", "RaceID", "SexID", "VariationID", "GeosetID", "ShowScalp"});
-        case 10:
-            return all_unsigned("CharacterFacialHairStyles", {"RaceID", "SexID", "VariationID", "Unused3", "Unused4",
-                                                              "Unused5", "Geoset100", "Geoset300", "Geoset200"});
-        case 11:
-            return all_unsigned("HelmetGeosetVisData",
-                                {"ID", "HideHair", "HideFacial1", "HideFacial2", "HideFacial3", "HideEars"});
+        case 9: return characters::geosets::char_hair_geosets_schema();
+        case 10: return characters::geosets::char_facial_hair_schema();
+        case 11: return characters::geosets::helmet_vis_schema();
         case 12: return characters::sections::char_sections_schema();
         case 13: return items::item_display_info_schema();
         case 14: return item_visuals::item_visuals_schema();

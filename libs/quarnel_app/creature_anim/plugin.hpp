@@ -50,8 +50,8 @@ namespace quarnel_app::creature_anim {
 inline const engine::SetLabel AnimChain = engine::declare_set("quarnel_app::creature_anim::AnimChain");
 using entities::EntityVisualsSet;
 
-// One member of the chain: its name and how to make its system; members not built yet have none and
-// are left out of the running chain, keeping the others in order.
+// One member of the chain: its name and how to make its system (every member has one; a member
+// without would be left out of the running chain, keeping the others in order).
 struct ChainMember {
     std::string_view name;
     engine::SystemConfigs (*make)() = nullptr;

@@ -1,8 +1,8 @@
-// The attach step in its least form: a unit whose display is built gets that display's parts
-// spawned under it, and a unit without a usable model gets the stand-in box (a slim cyan one for a
-// player character, a tall red one for anything else), so every unit is drawn and pickable. The
-// visuals chain runs the dressing's full attach step in its place; this least form stays as the
-// dressing benchmark's baseline. The components below are shared by both.
+// The plain attach step: a unit whose display is built gets that display's parts spawned under it,
+// and a unit without a usable model gets the stand-in box (a slim cyan one for a player character,
+// a tall red one for anything else), so every unit is drawn and pickable. The visuals chain runs
+// the dressing's full attach step instead; this plain one is the dressing benchmark's baseline.
+// The components below are shared by both.
 #pragma once
 
 #include <cstdint>

@@ -95,8 +95,8 @@ engine::SystemConfigs built_step(std::string name) {
     return engine::system<F>(std::move(name));
 }
 
-// The systems of the visuals steps that are built; every other name runs empty until its feature
-// lands.
+// The system of each name of the visuals chain; every name the chain lists has one here (a name
+// without one would run as a named empty system).
 engine::SystemConfigs step_system(std::string_view name) {
     static const std::map<std::string_view, engine::SystemConfigs (*)(std::string)> built = {
         {"update_display_models", &built_step<&selection::update_display_models>},

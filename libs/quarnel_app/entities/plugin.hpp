@@ -3,7 +3,7 @@
 // entity its model, dress, effects, mount and live display changes, after the network stage.
 //
 // Files:
-//   attach            the attach step's least form: display parts, or the stand-in box
+//   attach            the plain attach step (the dressing benchmark's baseline): display parts, or the stand-in box
 //   carried_light     the point lights a model carries, following their joints
 //   catalogs          the display catalogs loaded at start-up, the built-display caches, the stand-in box
 //   chr_classes       the class table, read once at start-up

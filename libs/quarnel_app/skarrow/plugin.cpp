@@ -166,7 +166,7 @@ void start_update(engine::Res<quarnel_world::build_id::BuildId> build, engine::C
     commands.queue([build = *build](engine::World& w) { update::startup(build, w); });
 }
 
-// Holds the plug-in's stand-in maker while the chains are built.
+// Holds the plug-in's maker of steps without one while the chains are built.
 struct Builder {
     const std::function<engine::SystemConfigs(std::string_view)>& stand_in;
 

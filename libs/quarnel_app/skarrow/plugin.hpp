@@ -7,8 +7,8 @@
 //   screens  after the input stage, every phase: the menu, cards, HUD and panels (hud::keys between
 //            hud::buttons and hud::refresh_menu), then the overlays
 // The simulation measures time with the virtual clock, which the phase schedules pause in LevelUp,
-// Bag and Paused; the camera, the pads and the driver use the real clock. Systems of later features
-// stand in the chains as named empty systems until they land.
+// Bag and Paused; the camera, the pads and the driver use the real clock. Every step of the chains
+// has its maker; a step without one would run as a named empty system.
 #pragma once
 
 #include <array>
@@ -88,8 +88,8 @@ extern const std::array<Step, 1> EXIT_BAG;
 extern const std::array<Step, 1> ENTER_GAME_OVER;
 
 struct SkarrowPlugin final : engine::Plugin {
-    // Makes the stand-in of a system that is still to come; empty: a named system that does nothing.
-    // Tests substitute one that records its runs.
+    // Makes the system of a step that has no maker of its own; empty: a named system that does
+    // nothing. Tests substitute one that records its runs.
     std::function<engine::SystemConfigs(std::string_view name)> stand_in;
 
     std::string name() const override { return "quarnel_app::skarrow::SkarrowPlugin"; }

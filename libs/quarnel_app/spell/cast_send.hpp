@@ -28,8 +28,8 @@ struct ItemCast {
     bool operator==(const ItemCast&) const = default;
 };
 
-// Profession windows to open, by the spell that opens them. Least form: the list only; the
-// profession window that takes it is not built yet.
+// Profession windows to open, by the spell that opens them, in cast order: the trade-skill feed
+// (ui_tradeskill's open_trade_skill) takes the list and opens the window.
 struct TradeSkillOpens {
     std::vector<uint32_t> spells;
 };

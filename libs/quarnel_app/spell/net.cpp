@@ -43,7 +43,8 @@ const std::vector<Registration>& registrations() {
 }
 
 void register_handlers(engine::App& app) {
-    // The messages the handlers write whose own plug-ins are not built yet.
+    // The messages the handlers write, owned by other plug-ins and registered here too so that the
+    // handlers find them whichever plug-ins a program or a test adds.
     app.add_message<combat_text::CombatTextSpawn>();
     app.add_message<world_touch::GoLidOpen>();
     app.add_message<creature_anim::CastEvent>();

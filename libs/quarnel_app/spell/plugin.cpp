@@ -53,7 +53,8 @@ void SpellPlugin::build(engine::App& app) {
     // the cast path drains the openings.
     app.init_resource<ui_action::PlayerActions>();
     app.init_resource<ui_action::GoOpenerCasts>();
-    // What the handlers write whose own plug-ins are not built yet.
+    // What the handlers write, owned by other plug-ins and made here too so that the spell handlers
+    // find them whichever plug-ins a program or a test adds.
     app.init_resource<ui_cast::CastBarFeed>();
     app.init_resource<ui_pet::PetBar>();
     app.init_resource<ui_aura::AuraDurations>();

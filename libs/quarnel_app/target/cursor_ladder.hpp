@@ -92,8 +92,7 @@ Classified classify(const CursorInputs& inputs, const Hovered& hovered, const Ho
 void publish(const Classified& c, WorldCursor& cursor, AttackFork& fork, bool& cursor_changed, bool& fork_changed);
 
 // The chain's element after the object hover: gathers the inputs from the world, classifies and
-// publishes on change. Inputs whose owners are not in the program yet read as absent: no known
-// opening spells, no carried keys, no quest status, auto-loot and auto-interact off.
+// publishes on change. The auto-interact switch is not gathered and reads as off.
 void classify_cursor(engine::World& world);
 
 }  // namespace quarnel_app::target::cursor_mode

@@ -1,7 +1,8 @@
-// A script interface run inside an app without the interface's own input routing and draw
-// extraction, which land later: one host of the frame object model as a resource, a least pointer
-// feed (press, motion, release) that does what the pointer input does for raising and dragging,
-// and the system that paints the settled frame tree into the interface quad pass every frame.
+// A script interface run inside a test app without the interface's own input routing and draw
+// path (ui_script's input and extract/paint, which the programs run): one host of the frame object
+// model as a resource, a small pointer feed (press, motion, release) that does what the pointer
+// input does for raising and dragging, and the system that paints the settled frame tree into the
+// interface quad pass every frame. Only tests build this scene.
 #pragma once
 
 #include <expected>

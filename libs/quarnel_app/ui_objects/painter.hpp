@@ -1,7 +1,7 @@
-// A least painter of the script interface's frame tree, standing in until the interface's own draw
-// extraction lands: it settles the layout, walks the draw order and turns every frame backdrop,
-// texture and font string it meets into interface quads (and text runs) at the rectangles the
-// layout pass resolved. It draws what the object model stores and nothing more.
+// A plain painter of the script interface's frame tree for the test scenes (the programs paint
+// through ui_script's extract/paint): it settles the layout, walks the draw order and turns every
+// frame backdrop, texture and font string it meets into interface quads (and text runs) at the
+// rectangles the layout pass resolved. It draws what the object model stores and nothing more.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
-// A spell aimed at a game object (a chest, a door) asks the object's lid to open. Least form: the
-// message the spell-go handler writes; the object animation that answers it is not built yet.
+// A spell aimed at a game object (a chest, a door) asks the object's lid to open: the message the
+// spell-go handler writes; the object animation (go_anim's open_go_lid) opens the lid when the
+// spell opens a lock.
 #pragma once
 
 #include <cstdint>

@@ -433,7 +433,7 @@ public:
     std::optional<script::bank::BankState> bank;  // absent while no bank is open
     bool bank_purchase = false;
     bool bank_close = false;
-    // Stand-in: the bag, inventory, vendor, trade, purse and bar state the cursor verbs read and write.
+    // The vendor, purse and control state the cursor verbs read, and the vendor-slot buys they queue.
     cursor::Neighbours cursor_world;
 
     // ---- fixed defaults of the feature stores ---------------------------------------------------

@@ -1,7 +1,6 @@
 // The two operations of the button and SimpleHTML widgets that the loader's kind elements call
-// directly rather than through a script method. Each checks its receiver first. The button's is not
-// built yet: until it is, it fails with a message that says so, which the loader reports like any
-// other failing call.
+// directly rather than through a script method. Each checks its receiver first; a failing one is
+// reported by the loader like any other failing call.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +15,7 @@ struct lua_State;
 namespace quarnel_ui::loader::kinds {
 
 // Sets the horizontal justification (0 left, 1 centre, 2 right) of one of a button's label fonts
-// (0 normal, 1 highlight, 2 disabled).
-// Built now: a thin call into the button module's label operation.
+// (0 normal, 1 highlight, 2 disabled): a thin call into the button module's label operation.
 script::Step set_label_font_justify_h(lua_State* L, const LuaRef& button, uint8_t label_font, uint8_t justify_h);
 
 // Gives one text style of a SimpleHTML frame (0 P, 1 H1, 2 H2, 3 H3) a font file, an optional

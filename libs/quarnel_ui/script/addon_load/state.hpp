@@ -11,8 +11,8 @@
 
 namespace quarnel_ui::script::addon_load {
 
-// Stand-in for the key-binding registry of the binding API, which is not built yet: it only keeps
-// each addon's Bindings.xml commands, in registration order, for that registry to take over.
+// The Bindings.xml commands the loader read, each addon's under its owner's name, in registration
+// order: the key-binding store (script/keybind) takes them in from here in that order.
 struct KeybindState {
     struct AddonBindings {
         std::string owner;  // the addon name as registered

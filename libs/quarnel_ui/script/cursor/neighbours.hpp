@@ -1,7 +1,7 @@
-// Stand-ins: the least of the bag, inventory, vendor and purse state
-// that the cursor verbs read and write, until the item, character-sheet and spell modules keep
-// that state themselves. The names are the ones those modules will use; when they arrive, the
-// fields move there and the verbs read them in their new place.
+// What the cursor verbs read of their neighbours: the bag, inventory, action-bar, pet-bar and vendor
+// records, each owned by its module and named here under the cursor's namespace, and the small
+// state the cursor keeps beside them (Model::cursor_world): the repair cursor, the open vendor, the
+// purse, the player's control and the vendor-slot buys the verbs queue.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +37,8 @@ using pet::StoredPetAction;
 // The open vendor belongs to the vendor module.
 using merchant::MerchantState;
 
-// Stand-in: everything above, with the request lists of those modules that the verbs fill.
+// The vendor, purse and control state the game side feeds (set_repair_cursor, set_merchant,
+// set_money, set_player_control), with the vendor-slot buys the verbs fill.
 struct Neighbours {
     bool repair_cursor = false;
     std::optional<MerchantState> merchant;

@@ -64,7 +64,8 @@ bool disabled_button(const model::Model& model, FrameHandle frame) {
     return button != nullptr && button->button_state == ButtonState::state_disabled;
 }
 
-// The least form of a click test, used until the button module plugs its own in.
+// The click test of a host whose button module has not plugged its own in (a host made from a
+// few install steps): a button takes the clicks it registered, any other frame the releases.
 bool default_wants_click(const model::Model& model, FrameHandle frame, std::string_view click) {
     const widget::Frame* record = model.arena.frame(frame);
     if (record == nullptr) return false;
@@ -195,7 +196,8 @@ void click_owed(lua_State* L, ids::ScriptId frame, std::string_view button, bool
         if (!clicked) model::borrow_mut(L)->record_script_error(clicked.error().message);
         return;
     }
-    // The least form: a disabled button takes nothing, a check button flips, then OnClick.
+    // Without the button module's click: a disabled button takes nothing, a check button flips,
+    // then OnClick.
     {
         model::ModelMut model = model::borrow_mut(L);
         const std::optional<FrameHandle> handle = model->frames_by_id.get(frame);

@@ -12,8 +12,8 @@ namespace quarnel_ui::script::sound {
 struct SoundState {
     std::vector<SoundRequest> sounds;
     std::vector<MusicRequest> music;
-    // Stand-in until the loading side owns it: raised and lowered by UiScript's
-    // push_sound_suppression and pop_sound_suppression, read by PlaySound.
+    // Raised and lowered by the game side's interface loads (UiScript's push_sound_suppression and
+    // pop_sound_suppression around each load), read by PlaySound.
     uint32_t suppression = 0;
 };
 

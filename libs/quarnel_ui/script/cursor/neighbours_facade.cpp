@@ -1,6 +1,5 @@
-// Stand-ins: the game side's setters and takes of the bag, inventory, vendor, purse and
-// interface-error state that the cursor verbs use, until the modules that
-// own that state provide them.
+// The game side's setters and takes of the vendor state the cursor keeps beside its neighbours
+// (cursor/neighbours.hpp): the repair cursor, the open vendor and the vendor-slot buys.
 #include <cstdint>
 #include <optional>
 #include <string>

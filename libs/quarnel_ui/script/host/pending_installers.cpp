@@ -1,4 +1,0 @@
-#include "quarnel_ui/script/host/pending_installers.hpp"
-
-// Empty bodies of the installers still to come; see the header.
-
