@@ -11,6 +11,7 @@
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_world/view.hpp"
+#include "quarnel_world/wmo_portal/state.hpp"
 
 namespace quarnel_world::dev_state {
 
@@ -52,12 +53,16 @@ namespace {
 void count_still_inputs(
     engine::Query<engine::Entity, engine::Changed<engine::GlobalTransform>, engine::With<view::WorldCamera>> camera,
     engine::Option<engine::Res<DebugState>> debug, engine::Option<engine::Res<view::ViewDistance>> distance,
+    engine::Option<engine::Res<wmo_portal::ExteriorWindows>> windows,
+    engine::Option<engine::Res<wmo_portal::CameraInteriorClaim>> claim,
+    engine::Query<engine::Entity, engine::Changed<wmo_portal::WmoPortalInstance>> portals,
     engine::Query<engine::Entity, engine::Changed<engine::InheritedVisibility>> inherited) {
-    // The portal flood's own inputs (exterior windows, interior claim, portal instances) are counted
-    // by the portal module when it lands.
     if (!camera.is_empty()) bump(CameraPose);
     if (debug && (*debug).is_changed()) bump(Debug);
     if (distance && (*distance).is_changed()) bump(Distance);
+    if (windows && (*windows).is_changed()) bump(ExteriorWindows);
+    if (claim && (*claim).is_changed()) bump(CameraInteriorClaim);
+    if (!portals.is_empty()) bump(PortalInstances);
     if (!inherited.is_empty()) bump(InheritedVisibility);
 }
 }  // namespace

@@ -26,6 +26,7 @@
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/thread_qos.hpp"
 #include "quarnel_world/view.hpp"
+#include "quarnel_world/wmo_portal/state.hpp"
 
 namespace {
 
@@ -262,6 +263,21 @@ TEST(StillInputs, CountFramesInWhichTheCameraOrTheSwitchesChanged) {
     app.update();
     EXPECT_EQ(count(ds::CameraPose), camera0 + 1);
     EXPECT_EQ(count(ds::Debug), debug0 + 1);
+
+    // The portal flood's inputs: the exterior windows, the camera's interior claim, the instances.
+    namespace wp2 = quarnel_world::wmo_portal;
+    app.update();
+    const auto windows0 = count(ds::ExteriorWindows), claim0 = count(ds::CameraInteriorClaim),
+               portals0 = count(ds::PortalInstances);
+    app.update();
+    EXPECT_EQ(count(ds::PortalInstances), portals0);  // no instance, none changed
+    w.insert_resource(wp2::ExteriorWindows{std::vector<wp2::NdcRect>{}});
+    w.insert_resource(wp2::CameraInteriorClaim{});
+    w.spawn(wp2::WmoPortalInstance{});
+    app.update();
+    EXPECT_GE(count(ds::ExteriorWindows), windows0 + 1);
+    EXPECT_GE(count(ds::CameraInteriorClaim), claim0 + 1);
+    EXPECT_EQ(count(ds::PortalInstances), portals0 + 1);
 }
 
 TEST(MsaaSupport, FinishReadsTheAdapterOnce) {
