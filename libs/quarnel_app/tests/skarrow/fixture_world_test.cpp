@@ -53,6 +53,21 @@ TEST(SkarrowFixtureWorld, InstallationHoldsEveryIdTheTablesName) {
     EXPECT_EQ(missing(spells, as_set(inst::arena_spells())), std::vector<std::uint32_t>{});
 }
 
+// On the installation the heroes look like heroes and The Barrens' foes, bosses and summons like
+// creatures: every class look shows the humanoid hero, and none of the roster does.
+TEST(SkarrowFixtureWorld, ClassLooksAreHeroesAndTheBarrensRosterIsCreatures) {
+    namespace inst = quarnel_fixtures::installation;
+    for (const auto& c : CLASSES)
+        for (std::uint32_t look : c.looks) EXPECT_EQ(inst::arena_shape(look), inst::ArenaShape::Hero) << c.name << " " << look;
+    std::vector<std::uint32_t> roster;
+    for (const auto& e : ENEMIES) roster.push_back(e.display);
+    for (const auto& e : BOSSES) roster.push_back(e.display);
+    roster.push_back(LESSER.display);
+    for (const auto& a : ABILITIES)
+        if (a.summon_display) roster.push_back(a.summon_display);
+    for (std::uint32_t id : roster) EXPECT_NE(inst::arena_shape(id), inst::ArenaShape::Hero) << id;
+}
+
 TEST(SkarrowFixtureWorld, MapOneIsTheBarrensArena) {
     namespace inst = quarnel_fixtures::installation;
     const auto barrens = std::ranges::find(MAPS, std::string_view("The Barrens"), &MapDef::name);
