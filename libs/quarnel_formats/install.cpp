@@ -11,14 +11,14 @@
 
 namespace quarnel_formats::install {
 
-namespace {
-
 std::optional<std::filesystem::path> executable_folder() {
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec || exe.empty() || !exe.has_parent_path()) return std::nullopt;
     return exe.parent_path();
 }
+
+namespace {
 
 std::mutex g_project_mutex;
 std::optional<std::filesystem::path> g_project_folder;

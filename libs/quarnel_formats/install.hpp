@@ -18,6 +18,8 @@ using Paths = std::vector<std::filesystem::path>;
 Paths candidates();
 // The first candidate that is an existing folder.
 std::optional<std::filesystem::path> game_data();
+// The running program's folder, when it can be determined.
+std::optional<std::filesystem::path> executable_folder();
 
 // QUARNEL_ADDON_CORPUS when set, else nothing.
 Paths addon_corpus_candidates();

@@ -72,7 +72,7 @@ void end_blackout(LoadingScreen& s, const Readiness& r) {
 }
 
 void on_focus_not_resident(LoadingScreen& s, const Readiness& r) {
-    if (s.up || r.focus_resident || !r.focus_on_player || !r.in_world) return;
+    if (s.up || r.focus_resident || !r.focus_on_player || !r.in_world || r.no_world) return;
     s.raise("focus not resident", false, r.current_map, r.now);
 }
 
@@ -81,13 +81,14 @@ void on_long_teleport(LoadingScreen& s, const News& n, const Readiness& r) {
     const bool near = s.last_position && r.here && glm::distance(*s.last_position, *r.here) < kLongTeleportYards;
     const bool jumped = n.teleport && !near;
     s.last_position = r.here;
-    if (jumped && !s.up && r.in_world && !r.presentable)
+    if (jumped && !s.up && r.in_world && !r.presentable && !r.no_world)
         s.raise("teleport, destination not presentable", false, r.current_map, r.now);
 }
 
 void wait_or_drop(LoadingScreen& s, const Readiness& r) {
     if (!s.up) return;
-    const bool ready = r.presentable && !s.awaiting_snap && !r.settling && r.warm_released && !r.entry_ui_load;
+    const bool ready =
+        (r.presentable || r.no_world) && !s.awaiting_snap && !r.settling && r.warm_released && !r.entry_ui_load;
     if (ready) {
         if (s.ready_frames < std::numeric_limits<uint32_t>::max()) ++s.ready_frames;
         if (s.ready_frames >= kReadyFramesToDrop) {
@@ -149,6 +150,7 @@ Readiness read_readiness(const CoverWorld& world) {
     r.colliders = p.colliders_pending;
     r.merges = p.merges_pending;
     r.now = world.clock->elapsed_secs();
+    r.no_world = world.no_data.has_value();
     return r;
 }
 

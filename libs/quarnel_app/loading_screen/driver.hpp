@@ -44,6 +44,8 @@ struct Readiness {
     float world_fraction = 0;
     uint64_t resident = 0, wanted = 0, placements = 0, colliders = 0, merges = 0;
     float now = 0;
+    // No game installation: no ground will ever load, so nothing waits on it.
+    bool no_world = false;
 };
 
 // What the session told the cover this frame, as far as the driver takes it.
@@ -89,6 +91,7 @@ struct CoverWorld {
     engine::Option<engine::Res<ui_script::lifecycle::PendingEntryUiLoad>> entry_ui;
     engine::Option<engine::Res<engine::State<char_select::ClientState>>> state;
     engine::Res<engine::RealTime> clock;
+    engine::Option<engine::Res<quarnel_world::terrain::NoWorldData>> no_data;
     using bundle = engine::Bundle<engine::Res<quarnel_world::terrain::WorldLoadProgress>,
                                   engine::Res<quarnel_world::terrain::ViewFocus>,
                                   engine::Option<engine::Res<quarnel_world::terrain::CurrentMap>>,
@@ -96,7 +99,8 @@ struct CoverWorld {
                                   engine::Option<engine::Res<pipe_warm::WarmPass>>,
                                   engine::Option<engine::Res<ui_script::lifecycle::PendingEntryUiLoad>>,
                                   engine::Option<engine::Res<engine::State<char_select::ClientState>>>,
-                                  engine::Res<engine::RealTime>>;
+                                  engine::Res<engine::RealTime>,
+                                  engine::Option<engine::Res<quarnel_world::terrain::NoWorldData>>>;
 };
 
 struct SessionNews {

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
+#include "engine/assets/assets.hpp"
 #include "engine/core/switches.hpp"
 #include "engine/ecs/state.hpp"
+#include "engine/render/image.hpp"
 #include "engine/ui/material_node.hpp"
 #include "quarnel_app/capture_mode.hpp"
 #include "quarnel_app/glue.hpp"
@@ -28,12 +30,14 @@
 #include "quarnel_app/skarrow/menu.hpp"
 #include "quarnel_app/skarrow/minimap.hpp"
 #include "quarnel_app/skarrow/mobility.hpp"
+#include "quarnel_app/skarrow/no_install.hpp"
 #include "quarnel_app/skarrow/panels.hpp"
 #include "quarnel_app/skarrow/progress.hpp"
 #include "quarnel_app/skarrow/strings.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
 #include "quarnel_app/skarrow/update/check.hpp"
 #include "quarnel_app/world_touch/lines.hpp"
+#include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/build_id.hpp"
 #include "quarnel_world/schedule.hpp"
 
@@ -261,6 +265,8 @@ void SkarrowPlugin::build(engine::App& app) {
     app.add_message<net::FieldChanged>();
     app.add_systems(engine::Startup, b.loose(STARTUP));
     app.add_systems(engine::Startup, engine::system<&plugin::detail::start_update>("skarrow::update::startup"));
+    // Without a game installation the arena says so instead of waiting on a world.
+    app.add_systems(engine::Update, engine::system<&no_install::show_notice>("skarrow::no_install::show_notice"));
     plugin::detail::add_frame_systems(app, b);
     plugin::detail::add_phase_systems(app, b);
     mobility::install(app);

@@ -23,6 +23,8 @@
 #include "quarnel_app/cvars/store.hpp"
 #include "quarnel_app/game_plugins.hpp"
 #include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/skarrow/no_install.hpp"
 #include "quarnel_app/skarrow/plugin.hpp"
 #include "quarnel_world/bgwin.hpp"
 #include "quarnel_world/terrain/switches.hpp"
@@ -199,8 +201,9 @@ struct Seen {
 };
 
 // Runs launch (or run_skarrow) in a child process over the given environment; the extra step
-// records the facts, adds what `more` adds and exits in the second frame with status 5.
-Seen launch_in_child(const Vars& vars, bool arena, std::function<void(engine::App&)> more = {}) {
+// records the facts, adds what `more` adds and exits in frame `last_frame` (the second unless
+// asked) with status 5.
+Seen launch_in_child(const Vars& vars, bool arena, std::function<void(engine::App&)> more = {}, int last_frame = 2) {
     TempDir io;
     const auto out = io.path() / "out", err = io.path() / "err", facts = io.path() / "facts";
     std::fflush(nullptr);
@@ -209,7 +212,7 @@ Seen launch_in_child(const Vars& vars, bool arena, std::function<void(engine::Ap
         ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
         ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
         engine::env::ScopedEnv env(vars);
-        auto extra = [facts, more](engine::App& app) {
+        auto extra = [facts, more, last_frame](engine::App& app) {
             if (more) more(app);
             std::ofstream f(facts);
             auto& w = app.world();
@@ -226,9 +229,9 @@ Seen launch_in_child(const Vars& vars, bool arena, std::function<void(engine::Ap
             for (auto& n : app.plugin_names()) f << "plugin=" << n << "\n";
             f << "clutter=" << engine::switches::clutter_density.var().value_or("-")
               << " animlod=" << engine::switches::no_anim_lod.var().value_or("-") << "\n";
-            app.add_systems(engine::Update, engine::system("leave", [](engine::Local<int> frames,
-                                                                       engine::MessageWriter<engine::AppExit> w) {
-                                if (++*frames == 2) w.write(engine::AppExit::error(5));
+            app.add_systems(engine::Update, engine::system("leave", [last_frame](engine::Local<int> frames,
+                                                                                 engine::MessageWriter<engine::AppExit> w) {
+                                if (++*frames == last_frame) w.write(engine::AppExit::error(5));
                             }));
         };
         const int status = arena ? run_skarrow(build(), extra) : run(build(), extra);
@@ -332,6 +335,32 @@ TEST(Launch, ArenaCaptureWithDataAndMultiThreadSwitches) {
     EXPECT_TRUE(has(seen.facts, "plugin=quarnel_app::skarrow::SkarrowPlugin\n")) << seen.facts;
     EXPECT_TRUE(has(seen.facts, "source=mpq\n"));
     EXPECT_TRUE(has(seen.facts, "clutter=0 animlod=1\n")) << seen.facts;
+}
+
+// The arena without a game installation ends on its notice, never on a loading cover that waits for
+// ground: every frame shows the notice and no cover, and the log says where it looked and how to
+// name a Data folder.
+TEST(Launch, ArenaWithoutAnInstallationShowsItsNoticeAndNoCover) {
+    TempDir home, io;
+    const auto frames = io.path() / "frames";
+    auto seen = launch_in_child({{"QUARNEL_HOME", home.str()}, {"QUARNEL_DATA", ""}}, true, [frames](engine::App& app) {
+        app.add_systems(engine::Last, engine::system("record_cover", [frames](engine::World& w) {
+                            size_t notices = 0;
+                            for (auto [n] : w.query<const skarrow::no_install::NoInstallNotice&>()) notices += (void(n), 1);
+                            const auto* cover = w.res<loading_screen::LoadingScreen>();
+                            std::ofstream(frames, std::ios::app) << "notice=" << notices << " cover=" << (cover && cover->up) << "\n";
+                        }));
+    }, 40);
+    EXPECT_EQ(seen.status, 5) << seen.err;
+    EXPECT_TRUE(has(seen.err, "skarrow: no game installation — looked in []; the arena cannot load a world: set "
+                              "QUARNEL_DATA to a game's Data folder"))
+        << seen.err;
+    EXPECT_FALSE(has(seen.err, "loading screen: waiting")) << seen.err;
+    const std::string got = slurp(frames);
+    ASSERT_FALSE(got.empty());
+    EXPECT_FALSE(has(got, "cover=1")) << got;
+    EXPECT_FALSE(has(got.substr(got.find('\n') + 1), "notice=0")) << "shown from the first frame on\n" << got;
+    EXPECT_TRUE(has(got, "notice=1 cover=0\n")) << got;
 }
 
 TEST(Launch, ArchivesThatDoNotOpenLeaveTheProgramWithoutASource) {

@@ -153,6 +153,10 @@ struct StreamActivity {
     float worst_stream_ms = 0;
 };
 
+// Put in at start-up when no world data can be read (no game installation, or archives that do not
+// open): no ground will ever load, so nothing should wait on it.
+struct NoWorldData {};
+
 struct WorldLoadProgress {
     uint64_t done = 0, total = 0, colliders_pending = 0, merges_pending = 0, placements_pending = 0, undrawn_regions = 0;
     std::optional<TileKey> focus_tile;

@@ -46,12 +46,14 @@ void open_world_assets(engine::World& w) {
             std::vector<std::string> names;
             for (const auto& p : quarnel_formats::install::candidates()) names.push_back(p.string());
             engine::log::warn(engine::log::Target{"quarnel_world::terrain"}, "no game install found — looked in {}; starting with no world", candidate_list(names));
+            w.insert_resource(NoWorldData{});
             return;
         }
         auto chain = quarnel_formats::chain::Chain::open(*folder);
         if (!chain) {
             w.insert_resource(RenderConfig{parse_tile_unload(std::nullopt)});
             engine::log::error(engine::log::Target{"quarnel_world::terrain"}, "failed to open client data: {}", chain.error().to_string());
+            w.insert_resource(NoWorldData{});
             return;
         }
         w.insert_resource(quarnel_assets::WorldAssets::open(

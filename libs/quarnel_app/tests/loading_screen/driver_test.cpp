@@ -171,6 +171,28 @@ TEST(LoadingCover, FocusNotResidentUnderThePlayerRaisesTheCover) {
     EXPECT_EQ(c.cover().map, std::nullopt) << "no current map";
 }
 
+// Without world data (no game installation) no ground will ever load: neither the focus nor a jump
+// raises the cover, and a cover raised for another reason drops on its third frame.
+TEST(LoadingCover, WithoutWorldDataNothingWaitsOnGround) {
+    engine::log::clear_recent();
+    CoverApp c;
+    c.w.insert_resource(quarnel_world::terrain::NoWorldData{});
+    c.in_world(true);
+    c.world(false, 0, 0);
+    c.w.res_mut<quarnel_world::terrain::WorldLoadProgress>()->focus_ready = false;
+    c.w.insert_resource(quarnel_world::terrain::ViewFocus{glm::vec3(1), std::nullopt, true, false});
+    c.send(net::TeleportMessage{});
+    for (int i = 0; i < 5; ++i) c.frame(1.0);
+    EXPECT_FALSE(c.cover().up);
+    c.send(worldport(1));
+    c.frame();
+    EXPECT_TRUE(c.cover().up);
+    c.frame();
+    c.frame();
+    EXPECT_FALSE(c.cover().up) << "dropped on its third frame, nothing resident";
+    EXPECT_EQ(log_lines_with("loading screen: waiting "), 0u);
+}
+
 TEST(LoadingCover, LeavingTheWorldBlacksOutUntilTheClientIsOut) {
     struct Case {
         const char* name;

@@ -3,6 +3,9 @@
 // distant-terrain ring that follows the shown map's WDL.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/app/app.hpp"
 #include "engine/app/default_plugins.hpp"
 #include "engine/core/env.hpp"
@@ -142,6 +145,34 @@ TEST(WorldArt, TheArtScopeTrimsTheWorldMaterials) {
     EXPECT_EQ(materials.size(), 0u);
     EXPECT_EQ(w.res<ArtCensus>()->dropped[3], 1u);
     EXPECT_EQ(w.res<ArtCensus>()->dropped[4], 0u);
+}
+
+// Without world data the world says so, so that nothing waits on ground: no installation, or
+// archives that do not open; an installation that opens leaves no such mark.
+TEST(WorldArt, NoWorldDataMarksAStartWithoutAnInstallationOrWithArchivesThatDoNotOpen) {
+    quarnel_fixtures::MemoryChain good(installation_files(true));
+    const auto broken = std::filesystem::temp_directory_path() / "quarnel-world-art-broken";
+    std::filesystem::create_directories(broken);
+    { std::ofstream(broken / "dbc.MPQ") << "not an archive"; }
+    struct Case {
+        const char* name;
+        std::string data;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"QUARNEL_DATA set but empty", "", true},
+        {"archives that do not open", broken.string(), true},
+        {"an installation", good.folder().string(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::env::ScopedEnv env({{"QUARNEL_DATA", c.data}});
+        engine::World w;
+        open_world_assets(w);
+        EXPECT_EQ(w.has_resource<NoWorldData>(), c.marked);
+        EXPECT_EQ(w.has_resource<quarnel_assets::WorldAssets>(), !c.marked);
+    }
+    std::filesystem::remove_all(broken);
 }
 
 TEST(WorldArt, CandidateListQuotesAndDoublesBackslashes) {
