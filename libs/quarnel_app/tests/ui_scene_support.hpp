@@ -30,15 +30,20 @@
 #include "quarnel_app/shaders/plugin.hpp"
 #include "quarnel_app/target/hover.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
-#include "quarnel_app/ui_loader/interface_load.hpp"
 #include "quarnel_app/ui_objects/headless.hpp"
 #include "quarnel_app/ui_objects/painter_extract.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
+#include "quarnel_app/ui_script/addons/discovery.hpp"
+#include "quarnel_app/ui_script/addons/walk.hpp"
+#include "quarnel_app/ui_script/manifest/manifest.hpp"
+#include "quarnel_app/ui_script/reference_ui/reference_ui.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/vplates/drive.hpp"
 #include "quarnel_app/world_backdrop/plugin.hpp"
 #include "quarnel_assets/world_assets.hpp"
+#include "quarnel_formats/chain.hpp"
+#include "quarnel_ui/status.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/measure.hpp"
 #include "quarnel_ui/script/types.hpp"
@@ -99,6 +104,23 @@ inline std::vector<std::string> eval_texts(quarnel_ui::script::UiScript& host, s
     return results ? *results : std::vector<std::string>{"error: " + results.error().message};
 }
 
+// A patch chain read as the addon pass reads the archives; nothing without a chain.
+inline ui_script::addons::ArchiveReader chain_reader(std::shared_ptr<const quarnel_formats::chain::Chain> chain) {
+    return [chain = std::move(chain)](std::string_view path) -> std::optional<std::vector<uint8_t>> {
+        if (!chain) return std::nullopt;
+        auto bytes = chain->read(path);
+        if (!bytes) return std::nullopt;
+        return std::move(*bytes);
+    };
+}
+
+// Where a scene's interface comes from: the installation's archives and its loose AddOns folder.
+struct InterfaceFiles {
+    std::shared_ptr<const quarnel_formats::chain::Chain> chain;
+    std::filesystem::path addons_root;
+    ui_script::addons::ArchiveReader reader() const { return chain_reader(chain); }
+};
+
 // One booted app whose interface host (its render probes answering from the installation's
 // archives and loose AddOns folder) is painted from the host's draw list, not its model, into the
 // quad pass; frames are stepped by the test. `env` is set while the app lives.
@@ -127,7 +149,7 @@ public:
     engine::env::ScopedEnv env_;
     golden::ParkedReset parked_;
     engine::App app;
-    ui_loader::InterfaceSource source;
+    InterfaceFiles source;
 };
 
 // The host's input entry points as the game side drives them in its input stage, each followed by
@@ -201,7 +223,7 @@ inline bool install_addon(const std::filesystem::path& from, const std::filesyst
 struct TocReport {
     std::vector<std::string> warnings, errors, missing;
     uint64_t frames = 0;
-    void take(ui_loader::TocLoad load) {
+    void take(ui_script::addons::FilesLoad load) {
         std::ranges::move(load.warnings, std::back_inserter(warnings));
         std::ranges::move(load.errors, std::back_inserter(errors));
         std::ranges::move(load.missing, std::back_inserter(missing));
@@ -209,13 +231,40 @@ struct TocReport {
     }
 };
 
-// The stock interface, then the one addon (ADDON_LOADED after it), VARIABLES_LOADED and the
-// entering of the world.
-inline TocReport load_with_addon(quarnel_ui::script::UiScript& host, const ui_loader::InterfaceSource& source,
-                                 std::string_view addon) {
+// The core of the archives as the entry load builds it: every file of the core manifest through
+// the addon pass's file loader into the core's status, then the core closed (its load-log lines
+// under its banner, its binding commands). A missing manifest takes the entry load's fallback and
+// is reported missing.
+inline TocReport load_core(quarnel_ui::script::UiScript& host, const ui_script::addons::ArchiveReader& archives) {
     TocReport out;
-    out.take(ui_loader::load_toc(host, source, quarnel_fixtures::installation::kFrameXmlToc));
-    out.take(ui_loader::load_toc(host, source, ui_loader::addon_toc(addon), addon));
+    const auto core = ui_script::reference_ui::core(archives);
+    if (!core) {
+        (void)ui_script::manifest::load_core_missing(host, archives);
+        out.missing.push_back(std::string(ui_script::reference_ui::kCoreManifestPath) + ": not found");
+        return out;
+    }
+    quarnel_ui::status::Status status;
+    out.take(ui_script::addons::load_files_reporting(*core, host, core->prefix(), core->toc.files(), status, archives));
+    std::ranges::move(ui_script::manifest::close_core(host, std::move(status), archives), std::back_inserter(out.errors));
+    return out;
+}
+
+// The stock interface, then the one addon of the loose AddOns folder (its files through the addon
+// pass's file loader, as discovery found it; ADDON_LOADED after it), VARIABLES_LOADED and the
+// entering of the world.
+inline TocReport load_with_addon(quarnel_ui::script::UiScript& host, const InterfaceFiles& source, std::string_view addon) {
+    namespace ad = ui_script::addons;
+    const ad::ArchiveReader archives = source.reader();
+    TocReport out = load_core(host, archives);
+    const std::vector<ad::Addon> found = ad::discover_folder_in(source.addons_root);
+    const auto it = std::ranges::find(found, addon, &ad::Addon::name);
+    if (it == found.end()) {
+        out.missing.push_back(std::string(addon) + ": not discovered");
+    } else {
+        quarnel_ui::status::Status status;
+        out.take(ad::load_files_reporting(*it, host, ad::walk_prefix(*it), it->toc.files(), status, archives));
+        host.report_load_status(std::move(status));
+    }
     host.fire_event("ADDON_LOADED", {quarnel_ui::script::types::ScriptValue(std::string(addon))});
     host.fire_event("VARIABLES_LOADED", {});
     host.fire_event("PLAYER_ENTERING_WORLD", {});

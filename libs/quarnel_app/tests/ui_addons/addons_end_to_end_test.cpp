@@ -6,7 +6,7 @@
 // the addons load in list order with their dependencies first, each followed by its saved variables
 // and "ADDON_LOADED" (which the widget addon's recorder logs), then "VARIABLES_LOADED" as the entry
 // finish fires it; the model frame's facts come from
-// the M2 reader, then scripted input types into the edit box, drags the slider and clicks the
+// the model loader through the tile driver's facts exchange, then scripted input types into the edit box, drags the slider and clicks the
 // button that loads the on-demand addon. The window is compared with its golden picture and the
 // saved variables are written. The second session reads them back through the same road, shows
 // them on the widgets and is pictured too.
@@ -35,8 +35,9 @@
 #include "quarnel_app/tests/golden_picture.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"
-#include "quarnel_app/ui_loader/addon_road.hpp"
-#include "quarnel_app/ui_loader/interface_load.hpp"
+#include "quarnel_app/ui_models/driver.hpp"
+#include "quarnel_app/ui_models/tiles.hpp"
+#include "quarnel_app/ui_saved/addon_files.hpp"
 #include "quarnel_app/ui_script/addons/discovery.hpp"
 #include "quarnel_app/ui_script/addons/walk.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
@@ -54,7 +55,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace inst = quarnel_fixtures::installation;
-namespace road = quarnel_app::ui_loader::addon_road;
 namespace ui_scene = quarnel_app::testing::ui_scene;
 using quarnel_app::testing::golden::match_golden;
 using quarnel_app::testing::golden::Picture;
@@ -91,22 +91,37 @@ struct AddonsRun : ui_scene::DrawListRun {
 using Input = ui_scene::ScriptedInput;
 
 // The per-user places of the character, read as a session start reads them.
+// The addon pass's folders for the character, with the installation's AddOns folder as the one
+// LoadAddOn reads.
 struct SessionPlaces {
-    road::AddonFolders folders;
+    ui_script::addons::PassFolders folders;
 };
 
 SessionPlaces places_under(const fs::path& home, const fs::path& addons) {
     engine::env::ScopedEnv env({{"QUARNEL_HOME", home.string()}});
-    return {road::AddonFolders::for_character(addons, kRealm, kCharacter)};
+    SessionPlaces places{ui_script::addons::PassFolders::of(CharacterIdentity{std::string(kRealm), std::string(kCharacter)})};
+    places.folders.user_addons = addons;
+    return places;
 }
 
-// The installation's archives and loose files, as the addon pass reads archive files.
-ui_script::addons::ArchiveReader reader_of(const ui_loader::InterfaceSource& source) {
-    return [&source](std::string_view path) -> std::optional<std::vector<uint8_t>> {
-        auto text = source.read(path);
-        if (!text) return std::nullopt;
-        return std::vector<uint8_t>(text->begin(), text->end());
-    };
+// The model files the interface asked about, answered by the tile driver's facts exchange over
+// the app's asset server (the model loaded, its facts measured); the keys answered. Frames are
+// stepped until every wanted key is answered or failed, at most `frames` of them.
+std::vector<std::string> answer_model_facts(AddonsRun& run, int frames = 50) {
+    ui_models::TileState state;
+    std::vector<std::string> answered;
+    for (int frame = 0; frame < frames; ++frame) {
+        engine::World& world = run.app.world();
+        ui_models::exchange_facts(state, run.host().model_facts_wanted(), world.res_mut<engine::AssetServer>(),
+                                  world.res<engine::Assets<quarnel_assets::m2::M2Model>>(), false,
+                                  [&](const std::string& key, const quarnel_ui::widget::kinds::ModelFileFacts& facts) {
+                                      run.host().set_model_facts(key, facts);
+                                      answered.push_back(key);
+                                  });
+        if (state.loading.empty()) break;
+        run.app.update();
+    }
+    return answered;
 }
 
 // Whether each named addon is marked loaded in the host's list.
@@ -144,15 +159,15 @@ bool enter_session(AddonsRun& run, const SessionPlaces& places, std::shared_ptr<
     host.set_text_measurer(measurer);
 
     ui_scene::TocReport stock;
-    stock.take(ui_loader::load_toc(host, run.source, inst::kFrameXmlToc));
+    stock = ui_scene::load_core(host, run.source.reader());
     EXPECT_EQ(stock.errors, std::vector<std::string>{});
     // The server's addon-info reply (none offline) lets scripts see the list.
     host.note_addon_info_reply({});
-    const auto reader = reader_of(run.source);
+    const auto reader = run.source.reader();
     const auto problems = ui_script::addons::load_discovered(
         host, ui_script::addons::discover_in(places.folders.user_addons, reader),
         CharacterIdentity{std::string(kRealm), std::string(kCharacter)}, {std::string(kCharacter)}, true, reader,
-        {places.folders.user_addons, places.folders.saved_account, places.folders.saved_character});
+        places.folders);
     host.fire_event("VARIABLES_LOADED", {});
     host.fire_event("PLAYER_ENTERING_WORLD", {});
     EXPECT_EQ(problems, std::vector<std::string>{});
@@ -160,8 +175,8 @@ bool enter_session(AddonsRun& run, const SessionPlaces& places, std::shared_ptr<
     EXPECT_EQ(loaded_marks(host, {"FixtureOnDemand"}), std::vector<bool>{false});
     EXPECT_EQ(take_log(run), kRecordedLoad);
 
-    // The model frame asked for its file's facts; the game side answers them from the M2 reader.
-    EXPECT_EQ(road::answer_model_facts(host, run.source), std::vector<std::string>{"creature/testwolf/testwolf"});
+    // The model frame asked for its file's facts; the tile driver answers them from the loaded model.
+    EXPECT_EQ(answer_model_facts(run), std::vector<std::string>{"creature/testwolf/testwolf"});
     EXPECT_TRUE(host.has_model_facts(kModelFile));
     for (int frame = 0; frame < 2; ++frame) {
         host.tick(kTickSeconds);
@@ -213,7 +228,8 @@ bool first_session(const fs::path& data, const fs::path& home, bool update) {
     if (auto picture = shoot(run))
         match_golden(*picture, "addons_first_640x360.png", update, ui_scene::golden_dir("ui_addons"));
 
-    const road::SaveReport saved = road::save_saved_variables(host, places.folders);
+    const ui_saved::AddonSaveReport saved =
+        ui_saved::save_addon_variables(host, {places.folders.saved_account, places.folders.saved_character});
     EXPECT_EQ(saved.written, (std::vector<fs::path>{*places.folders.saved_account / "FixtureAddon.lua",
                                                     *places.folders.saved_account / "FixtureSaved.lua",
                                                     *places.folders.saved_character / "FixtureSaved.lua"}));

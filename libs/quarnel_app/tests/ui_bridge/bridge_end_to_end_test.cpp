@@ -36,7 +36,6 @@
 #include "engine/render/plugin.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"
-#include "quarnel_app/ui_loader/interface_load.hpp"
 #include "quarnel_app/ui_script/cost.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/lifecycle/boot_vm.hpp"
@@ -68,7 +67,6 @@ constexpr uint32_t kW = 640, kH = 360;
 // At interface scale 1 the screen is 768 units high: window pixels per interface unit.
 constexpr double kPixelsPerUnit = double(kH) / 768.0;
 constexpr int kTextureFrames = 4;
-constexpr std::string_view kTocPath = "Interface\\FrameXML\\FrameXML.toc";
 constexpr std::string_view kInterfaceFiles[] = {"FrameXML.toc", "UIParent.xml", "WorldFrame.xml", "BridgePanel.xml"};
 
 // A point of the layout in units from the screen's top left, as window pixels.
@@ -185,9 +183,7 @@ TEST_F(BridgeEndToEndScene, BootSentinelsThenHoverClickAndTypingReachTheQuadPass
     auto vm = us::lifecycle::new_vm(run.app.world());
     ASSERT_TRUE(vm.has_value());
     quarnel_fixtures::MemoryChain interface_chain(bridge_interface_files());
-    const ui_loader::InterfaceSource source{interface_chain.shared(), std::nullopt};
-    ui_scene::TocReport load;
-    load.take(ui_loader::load_toc(*vm, source, kTocPath));
+    const ui_scene::TocReport load = ui_scene::load_core(*vm, ui_scene::chain_reader(interface_chain.shared()));
     EXPECT_EQ(load.warnings, std::vector<std::string>{});
     EXPECT_EQ(load.errors, std::vector<std::string>{});
     EXPECT_EQ(load.missing, std::vector<std::string>{});

@@ -41,7 +41,6 @@
 #include "engine/render/plugin.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"
-#include "quarnel_app/ui_loader/interface_load.hpp"
 #include "quarnel_app/ui_objects/headless.hpp"
 #include "quarnel_app/ui_objects/painter_extract.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "engine/anim/clip.hpp"
@@ -80,6 +81,33 @@ TEST(SequenceFacts, TheFileCountsItsCamerasAndGivesItsBoxInTheFilesAxes) {
     EXPECT_EQ(facts.camera_count, 2u);
     EXPECT_EQ(facts.bounds_min, (std::array<float, 3>{-1, -2, 0}));
     EXPECT_EQ(facts.bounds_max, (std::array<float, 3>{3, 4, 5}));
+}
+
+TEST(SequenceFacts, TheStandIsSequenceZeroWhereverItStandsElseTheFirst) {
+    struct Case {
+        std::vector<M2SequenceSpec> sequences;
+        std::optional<uint16_t> stand;
+    };
+    const Case cases[] = {
+        {{sequence(4, 100, 1100, 0x20), sequence(0, 1100, 1600, 0x21)}, 0},
+        {{sequence(5, 0, 400, 0x20), sequence(4, 400, 900, 0x20)}, 5},
+        {{}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        M2Builder b;
+        quarnel_fixtures::m2_add_quad(b, {});
+        b.sequences(c.sequences);
+        EXPECT_EQ(facts_of(load(b)).stand_id(), c.stand) << c.sequences.size() << " sequences";
+    }
+}
+
+TEST(SequenceFacts, BytesThatAreNoModelAreRefusedByTheLoader) {
+    engine::World w;
+    auto& server = w.insert_resource(engine::AssetServer());
+    engine::init_asset<M2Model>(w);
+    engine::LoadContext ctx(server.state(), "mpq://fixture/junk.m2");
+    const std::vector<uint8_t> junk = {'M', 'D', '2', '1', 0, 1, 0, 0};
+    EXPECT_FALSE(quarnel_assets::m2::load_m2_model(junk, ctx));
 }
 
 }  // namespace

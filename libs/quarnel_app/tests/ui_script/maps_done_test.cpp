@@ -26,8 +26,7 @@
 #include "quarnel_app/tests/golden_picture.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"
-#include "quarnel_app/ui_loader/interface_load.hpp"
-#include "quarnel_app/ui_objects/headless.hpp"
+#include "quarnel_app/ui_script/reference_ui/probes.hpp"
 #include "quarnel_formats/chain.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/battlefield_positions/state.hpp"
@@ -132,11 +131,12 @@ TEST(MapsDone, TheAddonWritesDownWhatTheMapZoneBattlegroundAndWorldStateFunction
     ASSERT_TRUE(inst::write_maps_addon(root.path() / "AddOns"));
     auto opened = quarnel_formats::open_chain(root.path() / "Data");
     ASSERT_TRUE(opened.has_value()) << fmt::format("{}", opened.error());
-    const ui_loader::InterfaceSource source{std::make_shared<const quarnel_formats::chain::Chain>(std::move(*opened)),
-                                            root.path() / "AddOns"};
-    auto scene = ui_objects::make_object_scene(source.chain, source.addons_root);
-    ASSERT_TRUE(scene.has_value()) << scene.error().message;
-    UiScript& host = *scene->host;
+    const ui_scene::InterfaceFiles source{std::make_shared<const quarnel_formats::chain::Chain>(std::move(*opened)),
+                                          root.path() / "AddOns"};
+    auto created = UiScript::create();
+    ASSERT_TRUE(created.has_value()) << created.error().message;
+    UiScript& host = *created;
+    ui_script::reference_ui::install_addon_asset_resolvers(host, {source.chain, source.addons_root});
     // The minimap zoom settings, as the game's setting table registers them.
     const std::pair<std::string, std::string> zoom_settings[] = {{"minimapZoom", "0"}, {"minimapInsideZoom", "0"}};
     host.register_cvars(zoom_settings);

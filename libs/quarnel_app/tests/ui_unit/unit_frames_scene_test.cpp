@@ -59,7 +59,6 @@
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"
 #include "quarnel_app/vplates/plugin.hpp"
-#include "quarnel_app/ui_loader/interface_load.hpp"
 #include "quarnel_app/ui_guild/state.hpp"
 #include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/lifecycle/boot_vm.hpp"
@@ -97,7 +96,6 @@ using quarnel_app::testing::golden::rgb_of;
 using ::road_test::kMe;
 
 constexpr uint32_t kW = 640, kH = 360;
-constexpr std::string_view kTocPath = "Interface\\FrameXML\\FrameXML.toc";
 constexpr std::string_view kInterfaceFiles[] = {"FrameXML.toc", "UIParent.xml", "WorldFrame.xml", "UnitPanels.lua",
                                                 "UnitPanels.xml"};
 
@@ -374,9 +372,7 @@ TEST_F(UnitFramesScene, PartyTargetAndPlatesFollowTheWorld) {
     auto vm = us::lifecycle::new_vm(run.w());
     ASSERT_TRUE(vm.has_value());
     quarnel_fixtures::MemoryChain interface_chain(unit_interface_files());
-    const ui_loader::InterfaceSource source{interface_chain.shared(), std::nullopt};
-    ui_scene::TocReport load;
-    load.take(ui_loader::load_toc(*vm, source, kTocPath));
+    const ui_scene::TocReport load = ui_scene::load_core(*vm, ui_scene::chain_reader(interface_chain.shared()));
     EXPECT_EQ(load.warnings, std::vector<std::string>{});
     EXPECT_EQ(load.errors, std::vector<std::string>{});
     EXPECT_EQ(load.missing, std::vector<std::string>{});

@@ -1,7 +1,7 @@
-// The game side's addon road over a temporary AddOns folder: the addon pass's loads with the events
-// in their order and the on-demand rest through the folder it registered, the saved variables
-// written and read back by a fresh host, a held file left untouched, a failed write that never stops
-// the others, and the model facts read from an M2 file.
+// The addon pass over a temporary AddOns folder and the end-of-session save of its addons' saved
+// variables: the loads with the events in their order and the on-demand rest through the folder it
+// registered, the saved variables written and read back by a fresh host, a held file left
+// untouched, a failed write that never stops the others.
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -10,14 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "quarnel_app/tests/temp_dir.hpp"
-#include "quarnel_app/ui_loader/addon_road.hpp"
+#include "quarnel_app/ui_saved/addon_files.hpp"
 #include "quarnel_app/ui_script/addons/discovery.hpp"
 #include "quarnel_app/ui_script/addons/walk.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/types.hpp"
-#include "tests/fixtures/m2_builder.hpp"
 
-namespace quarnel_app::ui_loader::addon_road::road_test {
+namespace quarnel_app::ui_saved::addon_pass_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -44,7 +43,7 @@ class RoadFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         addons_ = home_.path() / "AddOns";
-        folders_ = AddonFolders{addons_, home_.path() / "saved" / "account", home_.path() / "saved" / "Realm-Hero"};
+        folders_ = AddonSaveFolders{home_.path() / "saved" / "account", home_.path() / "saved" / "Realm-Hero"};
         add("Alpha", "## Title: Alpha\n## Dependencies: Zeta\n## SavedVariables: AlphaDB\n"
                      "## SavedVariablesPerCharacter: AlphaChar\nAlpha.lua\n",
             "local f = CreateFrame('Frame') f:RegisterEvent('ADDON_LOADED')\n"
@@ -71,14 +70,14 @@ protected:
         const ad::ArchiveReader no_archives = [](std::string_view) { return std::optional<std::vector<uint8_t>>(); };
         auto problems = ad::load_discovered(host, ad::discover_in(addons_, no_archives), CharacterIdentity{"Realm", "Hero"},
                                             {"Hero"}, true, no_archives,
-                                            {addons_, folders_.saved_account, folders_.saved_character});
+                                            {addons_, folders_.account, folders_.character});
         host.fire_event("VARIABLES_LOADED", {});
         return problems;
     }
 
     quarnel_app_test::TempDir home_;
     fs::path addons_;
-    AddonFolders folders_;
+    AddonSaveFolders folders_;
 };
 
 TEST_F(RoadFolder, LoadsDependenciesFirstAndLeavesTheRestToLoadAddOn) {
@@ -99,12 +98,12 @@ TEST_F(RoadFolder, SavedVariablesWrittenAtTheEndAreReadBackByTheNextSession) {
         auto host = fresh_host();
         enter(host);
         ASSERT_TRUE(host.run("AlphaChar = 'the hero\\'s' ZetaDB = { 1, 2, deep = { x = 0.5 } }"));
-        const SaveReport report = save_saved_variables(host, folders_);
-        EXPECT_EQ(report.written, (std::vector<fs::path>{*folders_.saved_account / "Alpha.lua",
-                                                         *folders_.saved_character / "Alpha.lua",
-                                                         *folders_.saved_account / "Zeta.lua"}));
+        const AddonSaveReport report = save_addon_variables(host, folders_);
+        EXPECT_EQ(report.written, (std::vector<fs::path>{*folders_.account / "Alpha.lua",
+                                                         *folders_.character / "Alpha.lua",
+                                                         *folders_.account / "Zeta.lua"}));
         EXPECT_EQ(report.failures, std::vector<std::string>{});
-        EXPECT_EQ(slurp(*folders_.saved_character / "Alpha.lua"),
+        EXPECT_EQ(slurp(*folders_.character / "Alpha.lua"),
                   std::string(quarnel_app::ui_saved::ADDON_FILE_HEADER) + "AlphaChar = \"the hero's\"\n");
     }
     auto host = fresh_host();
@@ -116,7 +115,7 @@ TEST_F(RoadFolder, SavedVariablesWrittenAtTheEndAreReadBackByTheNextSession) {
 
 TEST_F(RoadFolder, AHeldFileStaysUntouchedAndAFailedWriteStopsNoOther) {
     const std::string broken = "ZetaDB = { -- cut short\n";
-    spit(*folders_.saved_account / "Zeta.lua", broken);
+    spit(*folders_.account / "Zeta.lua", broken);
 
     auto host = fresh_host();
     enter(host);
@@ -126,33 +125,15 @@ TEST_F(RoadFolder, AHeldFileStaysUntouchedAndAFailedWriteStopsNoOther) {
     ASSERT_TRUE(host.run("ZetaDB = { fresh = true } AlphaChar = 1"));
     // A plain file where the character folder should be: that folder's writes fail.
     spit(home_.path() / "saved" / "blocker", "");
-    folders_.saved_character = home_.path() / "saved" / "blocker" / "Realm-Hero";
+    folders_.character = home_.path() / "saved" / "blocker" / "Realm-Hero";
 
-    const SaveReport report = save_saved_variables(host, folders_);
-    EXPECT_EQ(report.held, std::vector<fs::path>{*folders_.saved_account / "Zeta.lua"});
-    EXPECT_EQ(report.written, std::vector<fs::path>{*folders_.saved_account / "Alpha.lua"});
+    const AddonSaveReport report = save_addon_variables(host, folders_);
+    EXPECT_EQ(report.held, std::vector<fs::path>{*folders_.account / "Zeta.lua"});
+    EXPECT_EQ(report.written, std::vector<fs::path>{*folders_.account / "Alpha.lua"});
     ASSERT_EQ(report.failures.size(), 1u);
     EXPECT_NE(report.failures[0].find("Alpha.lua"), std::string::npos) << report.failures[0];
-    EXPECT_EQ(slurp(*folders_.saved_account / "Zeta.lua"), broken);
-}
-
-TEST(ModelFileFacts, ComeFromTheModelsSequencesBoundsAndCameras) {
-    quarnel_fixtures::M2Builder m2;
-    m2.sequences({{.id = 4, .start = 100, .end = 1100}, {.id = 0, .start = 1100, .end = 1600, .flags = 0x21}});
-    m2.cameras({quarnel_fixtures::M2CameraSpec{}});
-    m2.bbox({-1, -2, 0}, {1, 2, 3.5f}, 4);
-    const auto facts = model_file_facts(m2.build());
-    ASSERT_TRUE(facts) << facts.error();
-    using quarnel_ui::widget::kinds::SequenceFacts;
-    EXPECT_EQ(facts->sequences, (std::vector<SequenceFacts>{{1000, 4, true}, {500, 0, false}}));
-    EXPECT_EQ(facts->stand_id(), std::optional<uint16_t>(0));
-    EXPECT_EQ(facts->camera_count, 1u);
-    EXPECT_EQ(facts->bounds_min, (std::array<float, 3>{-1, -2, 0}));
-    EXPECT_EQ(facts->bounds_max, (std::array<float, 3>{1, 2, 3.5f}));
-
-    const std::vector<uint8_t> junk = {'M', 'D', '2', '1', 0, 1, 0, 0};
-    EXPECT_FALSE(model_file_facts(junk));
+    EXPECT_EQ(slurp(*folders_.account / "Zeta.lua"), broken);
 }
 
 }  // namespace
-}  // namespace quarnel_app::ui_loader::addon_road::road_test
+}  // namespace quarnel_app::ui_saved::addon_pass_test

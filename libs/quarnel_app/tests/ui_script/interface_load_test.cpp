@@ -1,8 +1,8 @@
 // The interface file loader end to end on the headless driver: over the generated fixture
 // installation (its stock interface in interface.MPQ, two addons in the loose AddOns folder), the
 // viewer's world with the interface quad pass and the text engine, and one interface host. The
-// stock table of contents and the addons' are loaded through the least game-side load
-// (quarnel_app/ui_loader): the strings, the fonts, templates two deep, the screen's parent and a
+// stock interface is loaded as the entry load builds the core and the addons through the addon
+// pass's walk: the strings, the fonts, templates two deep, the screen's parent and a
 // status panel, then FixtureBase and FixtureAddon with its anchors, inheriting button, status bar,
 // edit box and scripts. The load log is compared with its golden text; ADDON_LOADED,
 // VARIABLES_LOADED, PLAYER_ENTERING_WORLD and four ticks run the addon's handlers, which change
@@ -11,10 +11,11 @@
 // shows the count carried over.
 //
 // To take new goldens, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look at
-// libs/quarnel_app/tests/ui_loader/golden/* and commit them.
+// libs/quarnel_app/tests/ui_script/golden/* (fixture_interface_*, FrameXML.log) and commit them.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -33,7 +34,9 @@
 #include "engine/render/plugin.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"
-#include "quarnel_app/ui_loader/interface_load.hpp"
+#include "quarnel_app/ui_script/addons/discovery.hpp"
+#include "quarnel_app/ui_script/addons/walk.hpp"
+#include "quarnel_app/ui_script/load_log/load_log.hpp"
 #include "quarnel_app/ui_objects/headless.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/ui_text/measurer.hpp"
@@ -47,7 +50,7 @@
 #include "tests/fixtures/golden_png.hpp"
 #include "tests/fixtures/installation/interface_files.hpp"
 
-namespace quarnel_app::ui_loader::load_test {
+namespace quarnel_app::ui_script::load_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -65,7 +68,7 @@ constexpr float kUnitsToPixels = float(kH) / 768.0f;
 
 // Compares the text with its golden file, or rewrites it.
 void match_golden_text(const std::string& got, const std::string& name, bool update) {
-    const fs::path golden = ui_scene::golden_dir("ui_loader") / name;
+    const fs::path golden = ui_scene::golden_dir("ui_script") / name;
     if (update) {
         fs::create_directories(golden.parent_path());
         std::ofstream(golden, std::ios::binary) << got;
@@ -196,7 +199,7 @@ public:
     engine::env::ScopedEnv env_;
     quarnel_app::testing::golden::ParkedReset parked_;
     engine::App app;
-    InterfaceSource source;
+    ui_scene::InterfaceFiles source;
 };
 
 // Everything one interface load reported, in load order.
@@ -205,31 +208,55 @@ struct LoadOutcome : ui_scene::TocReport {
     std::string log;                 // the load-log file's text
 };
 
-// The whole start of an interface session: the stock interface, then each addon (ADDON_LOADED
-// after it), VARIABLES_LOADED and the entering of the world; `saved_chunk`, when given, runs
-// before the addons as the saved-variables file would.
-LoadOutcome load_interface(LoadRun& run, const std::optional<std::string>& saved_chunk, const fs::path& log_file) {
+// The load-log file's text without its time stamps ("3/7 09:05:02.045  "), one line feed a line.
+std::string unstamped(const std::string& text) {
+    std::string out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto at = line.find("  ");
+        out += (at == std::string::npos ? line : line.substr(at + 2)) + "\n";
+    }
+    return out;
+}
+
+// Every frame the interface holds, counted through EnumerateFrames.
+constexpr std::string_view kFrameCount =
+    "(function() local n, f = 0, EnumerateFrames() while f do n = n + 1 f = EnumerateFrames(f) end return n end)()";
+
+// The whole start of an interface session: the stock interface as the entry load builds the core,
+// then the two addons through the addon pass's walk (each followed by ADDON_LOADED),
+// VARIABLES_LOADED and the entering of the world; `saved_chunk`, when given, runs before the
+// addons as the saved-variables file would. The load log is written into the per-user folder
+// `home` as the tick's writer does, at a fixed time.
+LoadOutcome load_interface(LoadRun& run, const std::optional<std::string>& saved_chunk, const fs::path& home) {
     LoadOutcome out;
     UiScript& host = run.host();
-    out.take(load_toc(host, run.source, inst::kFrameXmlToc));
+    static_cast<ui_scene::TocReport&>(out) = ui_scene::load_core(host, run.source.reader());
     if (saved_chunk) {
         const auto ran = host.run_chunk_named(
             std::span(reinterpret_cast<const uint8_t*>(saved_chunk->data()), saved_chunk->size()),
             "@WTF\\SavedVariables\\FixtureAddon.lua");
         EXPECT_TRUE(ran) << ran.error().message;
     }
+    const std::vector<addons::Addon> found = addons::discover_folder_in(run.source.addons_root);
+    addons::Walk walk;
+    walk.archives = run.source.reader();
     for (std::string_view addon : {inst::kFixtureBaseAddon, inst::kFixtureAddon}) {
-        TocLoad load = load_toc(host, run.source, addon_toc(addon), addon);
-        if (addon == inst::kFixtureAddon && load.toc) out.saved = load.toc->list("SavedVariables");
-        out.take(std::move(load));
-        host.fire_event("ADDON_LOADED", {quarnel_ui::script::types::ScriptValue(std::string(addon))});
+        EXPECT_FALSE(walk.load(host, found, addon)) << addon << " did not load";
+        const auto record = std::ranges::find(found, addon, &addons::Addon::name);
+        if (addon == inst::kFixtureAddon && record != found.end()) out.saved = record->toc.list("SavedVariables");
     }
+    // The walk's problems are the addons' errors and missing files, in load order.
+    std::ranges::move(walk.problems, std::back_inserter(out.errors));
     host.fire_event("VARIABLES_LOADED", {});
     host.fire_event("PLAYER_ENTERING_WORLD", {});
+    const auto frames = ui_scene::eval_texts(host, std::string("return ") + std::string(kFrameCount));
+    out.frames = frames.size() == 1 ? std::stoull(frames[0]) : 0;
     host.finish_ui_load_log();
-    const auto written = apply_load_log_writes(log_file, host.take_load_log_writes());
-    EXPECT_TRUE(written) << written.error();
-    out.log = ui_scene::read_text(log_file);
+    const auto writes = host.take_load_log_writes();
+    load_log::write_into(home, writes, [] { return load_log::WallTime{3, 7, 9, 5, 2, 45}; });
+    out.log = unstamped(ui_scene::read_text(home / "Logs" / "FrameXML.log"));
     return out;
 }
 
@@ -250,7 +277,7 @@ bool names_an_unbuilt_method(std::string_view error) {
 
 class InterfaceLoadScene : public quarnel_app::testing::golden::InstalledScene<InterfaceLoadScene> {
 public:
-    static constexpr const char* kFolder = "quarnel-ui-loader";
+    static constexpr const char* kFolder = "quarnel-ui-interface-load";
 
 protected:
     std::optional<Picture> shoot(LoadRun& run) {
@@ -273,18 +300,18 @@ TEST_F(InterfaceLoadScene, FixtureInterfaceLoadsRunsItsHandlersAndKeepsItsSavedC
     run.host().set_text_measurer(std::make_shared<ui_text::measurer::AtlasMeasurer>(atlas->engine, kUnitsToPixels));
 
     // The stock key bindings are read from the same archive.
-    const auto bindings_bytes = run.source.read(inst::kBindingsXml);
+    const auto bindings_bytes = run.source.reader()(inst::kBindingsXml);
     ASSERT_TRUE(bindings_bytes);
-    const auto bindings = quarnel_ui::bindings_xml::parse(quarnel_ui::source::decode(std::string_view(*bindings_bytes)));
+    const auto bindings = quarnel_ui::bindings_xml::parse(quarnel_ui::source::decode(
+        std::string_view(reinterpret_cast<const char*>(bindings_bytes->data()), bindings_bytes->size())));
     ASSERT_TRUE(bindings) << bindings.error().message();
     ASSERT_EQ(bindings->size(), 3u);
     EXPECT_EQ((*bindings)[0].name, "FIXTURE_TOGGLE");
     EXPECT_EQ((*bindings)[0].header, std::optional<std::string>("FIXTURE"));
     EXPECT_TRUE((*bindings)[1].run_on_up);
 
-    const fs::path log_file = data_->parent_path() / "Logs" / "FrameXML.log";
-    fs::create_directories(log_file.parent_path());
-    const LoadOutcome first = load_interface(run, std::nullopt, log_file);
+    const fs::path home = data_->parent_path();
+    const LoadOutcome first = load_interface(run, std::nullopt, home);
     match_golden_text(first.log, "FrameXML.log", update_);
     EXPECT_EQ(first.warnings, std::vector<std::string>{});
     EXPECT_EQ(first.missing, std::vector<std::string>{});
@@ -317,13 +344,13 @@ TEST_F(InterfaceLoadScene, FixtureInterfaceLoadsRunsItsHandlersAndKeepsItsSavedC
     ASSERT_TRUE(run.settle()) << "the world around the camera did not finish loading";
     const auto loaded = shoot(run);
     if (!loaded) return;
-    match_golden(*loaded, "fixture_interface_640x360.png", update_, ui_scene::golden_dir("ui_loader"));
+    match_golden(*loaded, "fixture_interface_640x360.png", update_, ui_scene::golden_dir("ui_script"));
 
     // A restart: the saved variable written out, a fresh host, the file run before the addon.
     const std::string saved = run.host().saved_variables_bytes_for(first.saved);
     EXPECT_EQ(saved, "FixtureAddonDB = {\n\t[\"loads\"] = 1,\n}\n");
     run.fresh_host();
-    const LoadOutcome second = load_interface(run, saved, log_file);
+    const LoadOutcome second = load_interface(run, saved, home);
     EXPECT_EQ(second.log, first.log);
     EXPECT_EQ(run.text_of("FixtureAddonFrameCount"), std::optional<std::string>("Loads: 2"));
     for (int i = 0; i < 4; ++i) run.host().tick(0.25f);
@@ -331,10 +358,10 @@ TEST_F(InterfaceLoadScene, FixtureInterfaceLoadsRunsItsHandlersAndKeepsItsSavedC
     EXPECT_EQ(run.host().take_errors(), std::vector<std::string>{});
     const auto restarted = shoot(run);
     if (!restarted) return;
-    match_golden(*restarted, "fixture_interface_restarted_640x360.png", update_, ui_scene::golden_dir("ui_loader"));
+    match_golden(*restarted, "fixture_interface_restarted_640x360.png", update_, ui_scene::golden_dir("ui_script"));
     EXPECT_GT(quarnel_app::testing::golden::distance(*loaded, *restarted, 4).first, 0.0)
         << "the restored count shows in the picture";
 }
 
 }  // namespace
-}  // namespace quarnel_app::ui_loader::load_test
+}  // namespace quarnel_app::ui_script::load_test

@@ -1,9 +1,9 @@
-// A table of contents loaded by its path over a loose AddOns folder alone (no archives): what one
-// with a missing, a failing and a malformed file writes to the load log and the report, and the
-// host's saved-variables text, which the next interface runs before the addon.
+// The addon pass over a loose AddOns folder alone (no archives): what an addon with a missing, a
+// failing and a malformed file writes to the load log and the problems, and the host's
+// saved-variables text, which the next interface runs before the addon.
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,11 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include "quarnel_app/ui_loader/interface_load.hpp"
+#include "quarnel_app/ui_script/addons/discovery.hpp"
+#include "quarnel_app/ui_script/addons/walk.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/diagnostics.hpp"
 
-namespace quarnel_app::ui_loader::unit_test {
+namespace quarnel_app::ui_script::addons::load_log_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 class AddonFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("quarnel-ui-loader-unit-" + std::to_string(::getpid()));
+        root_ = fs::temp_directory_path() / ("quarnel-addon-load-log-" + std::to_string(::getpid()));
         fs::remove_all(root_);
     }
     void TearDown() override { fs::remove_all(root_); }
@@ -31,6 +32,13 @@ protected:
         const fs::path path = root_ / relative;
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << text;
+    }
+    // The walk's load of one addon of the folder, as the addon pass runs it (no archives).
+    std::vector<std::string> load(quarnel_ui::script::UiScript& host, std::string_view name) {
+        Walk walk;
+        walk.archives = [](std::string_view) { return std::optional<std::vector<uint8_t>>(); };
+        walk.load(host, discover_folder_in(root_), name);
+        return walk.problems;
     }
     fs::path root_;
 };
@@ -60,16 +68,15 @@ TEST_F(AddonFolder, FailingFilesAreLoggedAndTheNextFileStillLoads) {
     write("Broken/Bad.xml", "<Ui><Frame></Ui>");
     write("Broken/Sub/Last.lua", "Last = 'ran'\n");
     auto host = fresh_host();
-    const InterfaceSource source{nullptr, root_};
-    const TocLoad load = load_toc(host, source, addon_toc("Broken"), "Broken");
-    ASSERT_TRUE(load.toc);
-    EXPECT_EQ(load.missing, (std::vector<std::string>{"Broken/Gone.lua: not found", "Broken/Gone.xml: not found"}));
-    ASSERT_EQ(load.errors.size(), 2u);
-    EXPECT_TRUE(load.errors[0].starts_with("Broken/Fails.lua: Interface\\AddOns\\Broken\\Fails.lua:3:")) << load.errors[0];
-    EXPECT_TRUE(load.errors[1].starts_with("Broken/Bad.xml: malformed FrameXML document")) << load.errors[1];
+    const std::vector<std::string> problems = load(host, "Broken");
+    ASSERT_EQ(problems.size(), 4u) << ::testing::PrintToString(problems);
+    EXPECT_NE(problems[0].find("Gone.lua"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[1].find("Gone.xml"), std::string::npos) << problems[1];
+    EXPECT_NE(problems[2].find("Interface\\AddOns\\Broken\\Fails.lua:3:"), std::string::npos) << problems[2];
+    EXPECT_NE(problems[3].find("Bad.xml"), std::string::npos) << problems[3];
     EXPECT_EQ(eval_texts(host, "Reached, Last"), (std::vector<std::string>{"1", "ran"}));
     // Debug logging is off: the failing files' lines stand inside the table of contents' and the
-    // addon's banners.
+    // addon's banners, in load order.
     EXPECT_EQ(load_log_of(host), (std::vector<std::string>{
                                      "Loading add-on Broken",
                                      "** Loading table of contents Interface\\AddOns\\Broken\\Broken.toc",
@@ -79,39 +86,13 @@ TEST_F(AddonFolder, FailingFilesAreLoggedAndTheNextFileStillLoads) {
                                  }));
 }
 
-TEST_F(AddonFolder, AMissingTableOfContentsIsOneLineAndACleanOneWritesNothing) {
+TEST_F(AddonFolder, ACleanAddonWritesNothing) {
     write("Clean/Clean.toc", "Clean.lua\n");
     write("Clean/Clean.lua", "Clean = true\n");
     auto host = fresh_host();
-    const InterfaceSource source{nullptr, root_};
-    EXPECT_FALSE(load_toc(host, source, addon_toc("Nowhere"), "Nowhere").toc);
-    EXPECT_TRUE(load_toc(host, source, addon_toc("Clean"), "Clean").errors.empty());
-    EXPECT_EQ(load_log_of(host), (std::vector<std::string>{
-                                     "Loading add-on Nowhere",
-                                     "** Loading table of contents Interface\\AddOns\\Nowhere\\Nowhere.toc",
-                                     "Couldn't open Interface\\AddOns\\Nowhere\\Nowhere.toc",
-                                 }));
-}
-
-TEST_F(AddonFolder, LoadLogWritesReplaceThenAppendToTheFile) {
-    using quarnel_ui::script::diagnostics::LogWrite;
-    using quarnel_ui::script::diagnostics::LogWriteKind;
-    const fs::path file = root_ / "Logs" / "FrameXML.log";
-    fs::create_directories(file.parent_path());
-    const auto text_of = [&] {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
-    ASSERT_TRUE(apply_load_log_writes(file, {LogWrite{LogWriteKind::Append, {"first"}}}));
-    ASSERT_TRUE(apply_load_log_writes(file, {LogWrite{LogWriteKind::Append, {"second"}}}));
-    EXPECT_EQ(text_of(), "first\nsecond\n");
-    ASSERT_TRUE(apply_load_log_writes(
-        file, {LogWrite{LogWriteKind::Replace, {"a", "b"}}, LogWrite{LogWriteKind::Append, {"c"}}}));
-    EXPECT_EQ(text_of(), "a\nb\nc\n");
-    ASSERT_TRUE(apply_load_log_writes(file, {LogWrite{LogWriteKind::Replace, {}}}));
-    EXPECT_EQ(text_of(), "") << "an empty replacing write empties the file";
-    // Under a plain file no folder can be made: the failure is reported, not swallowed.
-    EXPECT_FALSE(apply_load_log_writes(file / "FrameXML.log", {LogWrite{LogWriteKind::Replace, {"x"}}}));
+    EXPECT_EQ(load(host, "Clean"), std::vector<std::string>{});
+    EXPECT_EQ(eval_texts(host, "tostring(Clean)"), std::vector<std::string>{"true"});
+    EXPECT_EQ(load_log_of(host), std::vector<std::string>{});
 }
 
 TEST(SavedVariablesText, ReadsBackAsTheValuesItWasWrittenFrom) {
@@ -145,4 +126,4 @@ TEST(SavedVariablesText, SkipsWhatCannotBeWrittenWithOneWarning) {
 }
 
 }  // namespace
-}  // namespace quarnel_app::ui_loader::unit_test
+}  // namespace quarnel_app::ui_script::addons::load_log_test
