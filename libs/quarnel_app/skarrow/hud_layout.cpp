@@ -19,6 +19,23 @@
 
 namespace quarnel_app::skarrow::hud {
 
+engine::Node full_cover() {
+    engine::Node n;
+    n.position = engine::PositionType::Absolute;
+    n.width = engine::Val::percent(100);
+    n.height = engine::Val::percent(100);
+    return n;
+}
+
+engine::Node centred_column(float gap) {
+    engine::Node n = full_cover();
+    n.direction = engine::FlexDirection::Column;
+    n.align = engine::AlignItems::Center;
+    n.justify = engine::JustifyContent::Center;
+    n.row_gap = engine::Val::px(gap);
+    return n;
+}
+
 namespace layout_detail {
 
 using engine::Val;
@@ -41,27 +58,10 @@ constexpr std::string_view PLATE_BORDER = "Interface\\Tooltips\\Nameplate-Border
 // The experience frame's four strips in the main-bar texture, top v of pieces 1 to 4.
 constexpr float FRAME_V[4] = {203.0f / 256, 139.0f / 256, 75.0f / 256, 11.0f / 256};
 
-engine::Node full_cover() {
-    engine::Node n;
-    n.position = engine::PositionType::Absolute;
-    n.width = Val::percent(100);
-    n.height = Val::percent(100);
-    return n;
-}
-
 engine::Node sized(Val w, Val h) {
     engine::Node n;
     n.width = w;
     n.height = h;
-    return n;
-}
-
-engine::Node centred_column(float gap) {
-    engine::Node n = full_cover();
-    n.direction = engine::FlexDirection::Column;
-    n.align = engine::AlignItems::Center;
-    n.justify = engine::JustifyContent::Center;
-    n.row_gap = Val::px(gap);
     return n;
 }
 

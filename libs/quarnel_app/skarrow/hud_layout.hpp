@@ -55,6 +55,11 @@ inline constexpr std::int32_t Z_OVER = 440;
 inline constexpr std::int32_t Z_TOOLTIP = 1000;
 inline constexpr std::int32_t Z_LOADOUT = 50;
 
+// A node placed over the whole window; the same stacking its children in a column centred both
+// ways, `gap` apart (the panels' roots and the arena's notice).
+[[nodiscard]] engine::Node full_cover();
+[[nodiscard]] engine::Node centred_column(float gap);
+
 // The tooltip box's colour where its textures are missing (sRGB 0.09, 0.09, 0.19, 0.95).
 [[nodiscard]] glm::vec4 tooltip_fallback_colour();
 

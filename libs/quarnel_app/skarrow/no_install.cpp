@@ -83,14 +83,8 @@ void show_notice(engine::Commands commands, engine::Option<engine::Res<quarnel_a
     const auto lines = notice_lines(looked_in, generated);
     engine::Image card = notice_card::card(lines, 2);
     const auto size = card.size();
-    engine::Node cover;
-    cover.position = engine::PositionType::Absolute;
-    cover.width = engine::Val::percent(100);
-    cover.height = engine::Val::percent(100);
-    cover.align = engine::AlignItems::Center;
-    cover.justify = engine::JustifyContent::Center;
     const engine::Entity root =
-        commands.spawn(NoInstallNotice{}, cover, engine::GlobalZIndex{kNoticeZ}, engine::Visibility::Inherited,
+        commands.spawn(NoInstallNotice{}, hud::centred_column(0), engine::GlobalZIndex{kNoticeZ}, engine::Visibility::Inherited,
                        engine::BackgroundColor{glm::vec4(0.0f, 0.0f, 0.0f, 1.0f)})
             .id();
     engine::Node frame;
