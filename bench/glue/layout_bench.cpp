@@ -51,6 +51,7 @@ struct FixedCostText final : TextBackend {
     std::vector<PositionedGlyph> layout(const Text&, const TextFont&, const TextLayout&, float, glm::vec2) override {
         return {};
     }
+    uint64_t revision() override { return 0; }
 };
 
 void layout_step(World& w) { ui_layout(w, false); }

@@ -2,6 +2,12 @@
 // colours and two item links, wrapped in a chat-frame-wide box) with the text engine's cells warm,
 // against HarfBuzz shaping the same characters in the same face and pixel size, line by line, in the
 // same run. The reporter prints layout and measuring as ratios to that shaping.
+//
+// Bursts of new text, from a rewound sheet, every glyph shaped and rasterised in the frame: the chat
+// page filling, and the arena's results panel through the node interface's text backend with its
+// cells handed to the render world in the same frame's extraction (as now), beside the same panel
+// whose cells waited for the next frame's publication (as before). The reporter prints each burst
+// against the same texts laid out warm, and the results panel now against before.
 #include <benchmark/benchmark.h>
 
 #include <hb.h>
@@ -16,10 +22,12 @@
 
 #include "engine/assets/assets.hpp"
 #include "engine/render/image.hpp"
+#include "engine/ui/node.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/ui_text/layout.hpp"
 #include "quarnel_app/ui_text/layout/measure.hpp"
 #include "quarnel_app/ui_text/markup.hpp"
+#include "quarnel_app/ui_text/node_text.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "tests/fixtures/installation/interface_fonts.hpp"
 #include "tests/fixtures/memory_chain.hpp"
@@ -150,9 +158,112 @@ void BM_MeasureText(benchmark::State& state) {
     state.counters["rows"] = double(size.height / layout::face_key(*e, {}).line_height);
 }
 
+// Every cell forgotten and the cursor back at the top-left corner, as after a full sheet; the
+// uploads of the last burst dropped.
+void rewind(te::TextEngine& e) {
+    e.sheet_full = true;
+    te::gpu::rewind_if_full(e);
+    e.sheet.uploads.clear();
+}
+
+void BM_ChatPageBurst(benchmark::State& state) {
+    Page& p = page();
+    te::gpu::GlyphUploadQueue queue;
+    size_t cells = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rewind(*p.atlas->lock());
+        queue.uploads.clear();
+        state.ResumeTiming();
+        {
+            auto e = p.atlas->lock();
+            auto out = layout::layout_text_quads(*e, p.text, Page::box(), kWhite, quarnel_ui::justify::Horizontal::Left,
+                                                 quarnel_ui::justify::Vertical::Top, 0, {}, false);
+            benchmark::DoNotOptimize(out.data());
+        }
+        te::gpu::publish(*p.atlas, 1, queue);
+        cells = queue.uploads.size();
+    }
+    state.counters["cells"] = double(cells);
+}
+
+// The arena's results panel: its title, result line, five statistics with their labels, the
+// statistics line, the task line and two buttons, at the sizes the panel gives them.
+struct Panel {
+    struct Line {
+        engine::Text text;
+        engine::TextFont font;
+    };
+    std::vector<Line> lines;
+    std::shared_ptr<quarnel_app::ui_text::node_text::NodeText> backend;
+    explicit Panel(Page& p) : backend(std::make_shared<quarnel_app::ui_text::node_text::NodeText>(p.atlas->engine)) {
+        auto add = [&](std::string text, float size) {
+            lines.push_back({engine::Text::plain(std::move(text)), engine::TextFont{"", size, 400, std::nullopt}});
+        };
+        add("The Barrens are yours", 64);
+        add("You held out for the whole fifteen minutes.", 18);
+        for (const char* label : {"survived", "level", "kills", "damage", "bosses"}) add(label, 13);
+        for (const char* value : {"15:00", "35", "4,744", "605,974", "3"}) add(value, 26);
+        add("Human Mage in The Barrens on Normal   \u2014   press Enter to play again", 15);
+        add("The Barrens at Normal: won 1 of 1, longest 15:00", 15);
+        add("Play again", 18);
+        add("Quit game", 18);
+    }
+    size_t lay_out() {
+        size_t glyphs = 0;
+        for (const Line& l : lines) {
+            auto out = backend->layout(l.text, l.font, engine::TextLayout{}, 1.0f, {1200, 200});
+            glyphs += out.size();
+            benchmark::DoNotOptimize(out.data());
+        }
+        return glyphs;
+    }
+};
+
+Panel& panel() {
+    static Panel p(page());
+    return p;
+}
+
+// The frame's share of the panel: its layout, and, when `hand_over`, its new cells moved to the
+// render world as the frame's extraction moves them.
+void results_panel(benchmark::State& state, bool burst, bool hand_over) {
+    Panel& panel_texts = panel();
+    Page& p = page();
+    te::gpu::GlyphUploads render_side;
+    size_t glyphs = 0, cells = 0;
+    panel_texts.lay_out();
+    for (auto _ : state) {
+        if (burst) {
+            state.PauseTiming();
+            rewind(*p.atlas->lock());
+            render_side.uploads.clear();
+            state.ResumeTiming();
+        }
+        glyphs = panel_texts.lay_out();
+        if (hand_over) {
+            auto e = p.atlas->lock();
+            for (auto& up : e->sheet.uploads) render_side.uploads.push_back(std::move(up));
+            e->sheet.uploads.clear();
+            cells = render_side.uploads.size();
+        }
+    }
+    if (!hand_over) cells = p.atlas->lock()->sheet.uploads.size();
+    state.counters["glyphs"] = double(glyphs);
+    state.counters["cells"] = double(cells);
+}
+
+void BM_ResultsPanelWarm(benchmark::State& state) { results_panel(state, false, true); }
+void BM_ResultsPanelBurst(benchmark::State& state) { results_panel(state, true, true); }
+void BM_ResultsPanelBurstBefore(benchmark::State& state) { results_panel(state, true, false); }
+
 BENCHMARK(BM_HarfBuzzShape)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LayoutTextQuads)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MeasureText)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChatPageBurst)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResultsPanelWarm)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResultsPanelBurst)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResultsPanelBurstBefore)->Unit(benchmark::kMicrosecond);
 
 // Prints each benchmark against the shaping, from the medians of the repetitions.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -174,6 +285,13 @@ public:
         std::printf("\nas ratios to HarfBuzz shaping the same characters (medians):\n");
         for (const char* name : {"BM_LayoutTextQuads", "BM_MeasureText"})
             if (const double t = median(name); t > 0) std::printf("  %s / BM_HarfBuzzShape = %.2f\n", name, t / base);
+        std::printf("\nbursts of new text (medians):\n");
+        const std::pair<const char*, const char*> pairs[] = {{"BM_ChatPageBurst", "BM_LayoutTextQuads"},
+                                                             {"BM_ResultsPanelBurst", "BM_ResultsPanelWarm"},
+                                                             {"BM_ResultsPanelBurst", "BM_ResultsPanelBurstBefore"}};
+        for (const auto& [burst, against] : pairs)
+            if (const double t = median(burst), b = median(against); t > 0 && b > 0)
+                std::printf("  %s / %s = %.2f\n", burst, against, t / b);
     }
 
 private:

@@ -85,6 +85,7 @@ struct TextCacheEntry {
     float scale = 0;
     glm::vec2 box{0.0f};
     const TextBackend* backend = nullptr;
+    uint64_t revision = 0;
     std::vector<PositionedGlyph> glyphs;
     bool seen = false;
 };

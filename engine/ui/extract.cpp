@@ -246,12 +246,15 @@ void extract_border(ExtractedUi& out, const Item& base, const BorderColor& bc) {
     }
 }
 
-const std::vector<PositionedGlyph>& text_glyphs(TextCache& cache, Entity e, TextBackend& backend, const Text& text, const TextFont& font,
-                                                 const TextLayout& layout, float scale, glm::vec2 box) {
+const std::vector<PositionedGlyph>& text_glyphs(TextCache& cache, Entity e, TextBackend& backend, uint64_t revision,
+                                                 const Text& text, const TextFont& font, const TextLayout& layout, float scale,
+                                                 glm::vec2 box) {
     TextCacheEntry& c = cache.entries[e];
     c.seen = true;
-    if (c.backend != &backend || c.scale != scale || c.box != box || c.text != text || c.font != font || c.layout != layout) {
+    if (c.backend != &backend || c.revision != revision || c.scale != scale || c.box != box || c.text != text ||
+        c.font != font || c.layout != layout) {
         c.backend = &backend;
+        c.revision = revision;
         c.text = text;
         c.font = font;
         c.layout = layout;
@@ -315,6 +318,8 @@ void extract_ui_nodes(World& rw) {
     if (out->camera) {
         const Assets<Image>* images = main.res<Assets<Image>>();
         const UiTextBackend* text_backend = main.res<UiTextBackend>();
+        // Asked once a frame: every text laid out in this frame uses the same sheet.
+        const uint64_t revision = text_backend && text_backend->backend ? text_backend->backend->revision() : 0;
         auto any = [](const auto* store) { return store && store->size() > 0; };
         out->wants_looks = any(main.typed_store<BoxShadow>()) || any(main.typed_store<BackgroundGradient>());
         for (auto [e, node, vis, bg, bc, radius, img, shadow, gradient, transform] :
@@ -343,7 +348,7 @@ void extract_ui_nodes(World& rw) {
                 const TextFont* font = main.get<TextFont>(e);
                 const TextLayout* layout = main.get<TextLayout>(e);
                 const float scale = node_scale(node.inverse_scale_factor);
-                const auto& glyphs = text_glyphs(*cache, e, *text_backend->backend, *text, font ? *font : TextFont{},
+                const auto& glyphs = text_glyphs(*cache, e, *text_backend->backend, revision, *text, font ? *font : TextFont{},
                                                  layout ? *layout : TextLayout{}, scale, node.content().size());
                 extract_text(*out, base, node, glyphs, main.get<TextShadow>(e));
             }

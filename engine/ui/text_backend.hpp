@@ -7,6 +7,7 @@
 // scale_factor pixels high.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -38,6 +39,9 @@ public:
     // The glyphs of the text laid out in a box of that size, justified as the layout says.
     virtual std::vector<PositionedGlyph> layout(const Text& text, const TextFont& font, const TextLayout& layout,
                                                 float scale_factor, glm::vec2 box) = 0;
+    // Changes whenever glyphs laid out before no longer hold (their sheet was rewound and its cells
+    // given to other glyphs); kept layouts of another revision are laid out again.
+    virtual uint64_t revision() = 0;
 };
 
 // The resource that holds the backend; without one, text nodes measure as empty.

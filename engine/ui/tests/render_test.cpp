@@ -59,6 +59,8 @@ void main() { out_color = material.colour; }
 struct FakeTextBackend final : TextBackend {
     Handle<Image> sheet;
     int layouts = 0;
+    uint64_t rewinds = 0;
+    uint64_t revision() override { return rewinds; }
     glm::vec2 measure(const Text& t, const TextFont&, const TextLayout&, float, std::optional<float>) override {
         size_t n = 0;
         for (const auto& s : t.spans) n += s.text.size();
@@ -329,6 +331,9 @@ TEST_F(UiRenderTest, TextNodeDrawsItsGlyphsOverTheirShadow) {
         const int layouts = backend->layouts;
         capture();
         EXPECT_EQ(backend->layouts, layouts) << "unchanged text is not laid out again";
+        ++backend->rewinds;
+        capture();
+        EXPECT_EQ(backend->layouts, layouts + 1) << "a rewound sheet lays the unchanged text out again";
         app.world().despawn(e);
     }
 }

@@ -37,6 +37,7 @@ struct FixedWidthText final : TextBackend {
     std::vector<PositionedGlyph> layout(const Text&, const TextFont&, const TextLayout&, float, glm::vec2) override {
         return {};
     }
+    uint64_t revision() override { return 0; }
 };
 
 struct UiApp {

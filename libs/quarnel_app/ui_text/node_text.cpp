@@ -92,6 +92,8 @@ float row_device_width(const engine::TextEngine& e, const layout::FaceKey& key, 
 
 NodeText::NodeText(std::shared_ptr<engine::gpu::LockedEngine> engine) : engine_(std::move(engine)) {}
 
+uint64_t NodeText::revision() { return engine::gpu::EngineGuard(*engine_)->generation; }
+
 glm::vec2 NodeText::measure(const ::engine::Text& text, const ::engine::TextFont& font, const ::engine::TextLayout& how,
                             float scale_factor, std::optional<float> max_width) {
     engine::gpu::EngineGuard e(*engine_);

@@ -31,6 +31,8 @@ public:
     std::vector<::engine::PositionedGlyph> layout(const ::engine::Text& text, const ::engine::TextFont& font,
                                                   const ::engine::TextLayout& layout, float scale_factor,
                                                   glm::vec2 box) override;
+    // The engine's count of sheet rewinds.
+    uint64_t revision() override;
 
 private:
     std::shared_ptr<engine::gpu::LockedEngine> engine_;

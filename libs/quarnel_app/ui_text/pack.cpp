@@ -29,10 +29,7 @@ std::optional<CellRect> Sheet::alloc(uint32_t width, uint32_t height, CellPixels
     x = left + width + 1;
     y = top;
     row_height = same_row ? std::max(row_height, height) : height;
-    if (!created) {
-        created = true;
-        publish_pending = true;
-    }
+    created = true;
 
     // The cell grown by one pixel on each side, clipped to the sheet. Apron pixels repeat the colour
     // of the nearest cell pixel with alpha 0, so filtering at the cell's edge never blends in a

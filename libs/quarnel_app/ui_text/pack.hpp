@@ -54,8 +54,10 @@ struct Sheet {
     uint32_t x = 0;           // where the next cell of the current row may start
     uint32_t y = 0;           // top of the current row
     uint32_t row_height = 0;  // tallest cell of the current row
-    bool created = false;          // a first cell was allocated in the sheet's life; never cleared
-    bool publish_pending = false;  // the image asset still has to be inserted
+    bool created = false;  // a first cell was allocated in the sheet's life; never cleared
+    // The image asset still has to be inserted: set from the start, so the texture exists before
+    // the first cell (a text laid out while a frame is extracted finds it already there).
+    bool publish_pending = true;
 
     // Reserves the image handle without inserting an image.
     explicit Sheet(engine::Assets<engine::Image>& images);

@@ -50,7 +50,7 @@ TEST(GlyphSheet, NewSheetReservesItsImageWithoutInsertingOne) {
     EXPECT_TRUE(f.sheet.image.valid());
     EXPECT_TRUE(f.sheet.image.is_strong());
     EXPECT_EQ(f.images.len(), 0u);
-    EXPECT_EQ(state_of(f.sheet), (SheetState{0, 0, 0, false, false, 0}));
+    EXPECT_EQ(state_of(f.sheet), (SheetState{0, 0, 0, false, true, 0})) << "the image is asked for before any cell";
     // The reserved id is the one the publication step inserts under.
     EXPECT_TRUE(f.images.insert(f.sheet.image.id(), engine::Image::solid(1, 1, {0, 0, 0, 0})));
 }
@@ -127,20 +127,21 @@ TEST(GlyphSheet, ShortPixelBuffersAreRefusedWithoutChange) {
     EXPECT_FALSE(f.sheet.alloc(4, 3, CellPixels::mask(std::span(bytes).first(11))));
     EXPECT_FALSE(f.sheet.alloc(4, 3, CellPixels::rgba(bytes)));
     EXPECT_FALSE(f.sheet.alloc(4, 3, CellPixels::rgba({})));
-    EXPECT_EQ(state_of(f.sheet), (SheetState{0, 0, 0, false, false, 0}));
+    EXPECT_EQ(state_of(f.sheet), (SheetState{0, 0, 0, false, true, 0}));
     // Longer buffers are fine: only the cell's own pixels are read.
     EXPECT_TRUE(f.sheet.alloc(4, 3, CellPixels::mask(bytes)));
 }
 
-TEST(GlyphSheet, OnlyTheFirstCellOfTheSheetsLifeAsksForTheImage) {
+TEST(GlyphSheet, TheImageIsAskedForOnceInTheSheetsLife) {
     Fresh f;
+    EXPECT_TRUE(f.sheet.publish_pending);
+    f.sheet.publish_pending = false;  // the first publication inserted the image
     EXPECT_FALSE(alloc_blank(f.sheet, N + 1, 1));
     EXPECT_FALSE(f.sheet.created);
     ASSERT_TRUE(alloc_blank(f.sheet, 3, 3));
     EXPECT_TRUE(f.sheet.created);
-    EXPECT_TRUE(f.sheet.publish_pending);
+    EXPECT_FALSE(f.sheet.publish_pending) << "the first cell does not insert the image again";
 
-    f.sheet.publish_pending = false;  // the publication inserted the image
     ASSERT_TRUE(alloc_blank(f.sheet, 3, 3));
     EXPECT_FALSE(f.sheet.publish_pending);
 

@@ -17,6 +17,7 @@
 #include "engine/core/switches.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/render/plugin.hpp"
+#include "engine/ui/draw_items.hpp"
 #include "engine/ui/text_backend.hpp"
 #include "quarnel_app/local_state.hpp"
 #include "quarnel_app/ui_text/node_text.hpp"
@@ -95,14 +96,7 @@ std::optional<::engine::AssetId<::engine::Image>> publish(UiFontAtlas& atlas, fl
         EngineGuard e = atlas.lock();
         old_scale = e->scale;
         e->scale = new_scale;
-        if (e->sheet_full) {
-            e->sheet_full = false;
-            ++e->generation;
-            ++e->resets;
-            e->char_cells.clear();
-            e->glyph_cells.clear();
-            e->sheet.x = e->sheet.y = e->sheet.row_height = 0;
-        }
+        rewind_if_full(*e);
         if (std::exchange(e->sheet.publish_pending, false)) insert = e->sheet.image.id();
         std::vector<pack::CellUpload> taken = std::move(e->sheet.uploads);
         e->sheet.uploads.clear();
@@ -112,6 +106,17 @@ std::optional<::engine::AssetId<::engine::Image>> publish(UiFontAtlas& atlas, fl
     if (std::fabs(old_scale - new_scale) > 0.000001f) atlas.memo = EllipsisMemo{};
     atlas.generation = generation;
     return insert;
+}
+
+bool rewind_if_full(TextEngine& e) {
+    if (!e.sheet_full) return false;
+    e.sheet_full = false;
+    ++e.generation;
+    ++e.resets;
+    e.char_cells.clear();
+    e.glyph_cells.clear();
+    e.sheet.x = e.sheet.y = e.sheet.row_height = 0;
+    return true;
 }
 
 std::string glyph_cache_line(const TextEngine& e) {
@@ -164,30 +169,51 @@ void extract_glyph_uploads(::engine::World& render_world) {
     const auto* main = render_world.res<::engine::MainWorld>();
     if (!main || !main->world) return;
     auto* queue = main->world->res_mut_untracked<GlyphUploadQueue>();
-    if (!queue || queue->uploads.empty()) return;
-    auto& out = render_world.init_resource<GlyphUploads>().uploads;
-    for (auto& up : queue->uploads) out.push_back(std::move(up));
-    queue->uploads.clear();
+    auto* atlas = main->world->res_mut_untracked<UiFontAtlas>();
+    if ((!queue || queue->uploads.empty()) && !atlas) return;
+    GlyphUploads& out = render_world.init_resource<GlyphUploads>();
+    if (queue) {
+        for (auto& up : queue->uploads) out.uploads.push_back(std::move(up));
+        queue->uploads.clear();
+    }
+    if (!atlas) return;
+    EngineGuard e = atlas->lock();
+    for (auto& up : e->sheet.uploads) out.uploads.push_back(std::move(up));
+    e->sheet.uploads.clear();
+    if (!out.residency) out.residency = e->residency;
+    // The main world's texts of the next frame compare this generation with the one they drew with.
+    if (rewind_if_full(*e)) atlas->generation = e->generation;
 }
 
 void upload_glyph_cells(::engine::ResMut<GlyphUploads> uploads,
                         ::engine::Option<::engine::Res<::engine::render::RenderAssets>> assets,
                         ::engine::Option<::engine::ResMut<::engine::render::RenderDevice>> device) {
-    // Without a device (a headless run that made none) the cells wait like cells without a texture.
-    if (uploads.get().uploads.empty() || !assets || !device) return;
-    std::vector<pack::CellUpload> waiting;
-    auto& queue = (*device).edit().device.queue();
-    for (auto& up : uploads.edit().uploads) {
-        const ::engine::render::GpuImage* image = (*assets)->image(up.image);
-        if (!image || !image->texture.valid()) {
-            waiting.push_back(std::move(up));
-            continue;
+    // Without a device (a headless run that made none) the cells wait like cells without a texture,
+    // and nothing is drawn, so nothing counts as drawn blank.
+    if (!assets || !device) return;
+    const std::shared_ptr<SheetResidency> residency = uploads.get().residency;
+    if (!uploads.get().uploads.empty()) {
+        std::vector<pack::CellUpload> waiting;
+        auto& queue = (*device).edit().device.queue();
+        for (auto& up : uploads.edit().uploads) {
+            const ::engine::render::GpuImage* image = (*assets)->image(up.image);
+            if (!image || !image->texture.valid()) {
+                waiting.push_back(std::move(up));
+                continue;
+            }
+            auto written = queue.write_texture(image->texture, 0, 0,
+                                               ::engine::gpu::URect{up.x, up.y, up.width, up.height}, up.pixels);
+            if (!written)
+                ::engine::log::warn("ui_text: a glyph cell at ({}, {}) was not written: {}", up.x, up.y, written.error());
+            else if (residency)
+                residency->written.fetch_add(1, std::memory_order_relaxed);
         }
-        auto written = queue.write_texture(image->texture, 0, 0, ::engine::gpu::URect{up.x, up.y, up.width, up.height},
-                                           up.pixels);
-        if (!written) ::engine::log::warn("ui_text: a glyph cell at ({}, {}) was not written: {}", up.x, up.y, written.error());
+        uploads.edit().uploads = std::move(waiting);
     }
-    uploads.edit().uploads = std::move(waiting);
+    if (!residency) return;
+    const uint64_t placed = residency->placed.load(std::memory_order_relaxed);
+    const uint64_t written = residency->written.load(std::memory_order_relaxed);
+    if (placed > written) residency->unresident.fetch_add(placed - written, std::memory_order_relaxed);
 }
 
 void UiTextPlugin::build(::engine::App& app) {
@@ -198,7 +224,7 @@ void UiTextPlugin::build(::engine::App& app) {
     SubApp* render = app.render_app();
     if (!render) return;
     render->world().init_resource<GlyphUploads>();
-    render->add_systems(ExtractSchedule, system<&extract_glyph_uploads>());
+    render->add_systems(ExtractSchedule, system<&extract_glyph_uploads>().after<&ui_draw::extract_ui_nodes>());
     render->add_systems(Render, system<&upload_glyph_cells>().in_set(render::PrepareResources));
 }
 

@@ -67,9 +67,11 @@ struct UiFontAtlas {
 struct GlyphUploadQueue {
     std::vector<pack::CellUpload> uploads;
 };
-// Render world: cells waiting for their texture.
+// Render world: cells waiting for their texture, and the engine's residency counts, which the
+// upload step keeps.
 struct GlyphUploads {
     std::vector<pack::CellUpload> uploads;
+    std::shared_ptr<SheetResidency> residency;
 };
 
 // The sheet image asset: 2048 x 2048 sRGB RGBA, sampled, copy destination and source, no pixels.
@@ -106,8 +108,17 @@ void init(::engine::Commands commands, ::engine::Option<::engine::Res<quarnel_as
 void publish_sheet(::engine::Option<::engine::ResMut<UiFontAtlas>> atlas,
                    ::engine::ResMut<::engine::Assets<::engine::Image>> images, ::engine::ResMut<GlyphUploadQueue> queue,
                    PrimaryWindows windows);
+// Rewinds a sheet that ran full: both caches emptied, the cursor at the top-left corner, one more
+// generation. Whether it did.
+bool rewind_if_full(TextEngine& e);
+
+// Moves the queued cells to the render world, then the cells laid out since the publication (the
+// texts of the node interface are laid out while the frame is extracted), so that every cell a
+// frame's texts use is written before the frame draws; a sheet those texts filled is rewound here,
+// so the next frame starts with room.
 void extract_glyph_uploads(::engine::World& render_world);
-// Writes every upload whose texture exists; the others wait, in order, for a later frame.
+// Writes every upload whose texture exists; the others wait, in order, for a later frame. Placed
+// cells still unwritten after it are counted as drawn blank this frame (SheetResidency).
 void upload_glyph_cells(::engine::ResMut<GlyphUploads> uploads,
                         ::engine::Option<::engine::Res<::engine::render::RenderAssets>> assets,
                         ::engine::Option<::engine::ResMut<::engine::render::RenderDevice>> device);

@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "engine/app/app.hpp"
+#include "engine/app/sub_app.hpp"
 #include "engine/assets/asset_app.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/core/env.hpp"
@@ -94,7 +95,7 @@ TEST(GlyphAtlas, StartUpWaitsForDataAndWindowAndWarnsOnceUntilTheDataChanges) {
     EXPECT_EQ(f.atlas()->generation, 0u);
 }
 
-TEST(GlyphAtlas, PublicationInsertsTheImageAtTheFirstCellAndMovesEachUploadOnce) {
+TEST(GlyphAtlas, PublicationInsertsTheImageOnceBeforeAnyCellAndMovesEachUploadOnce) {
     Frame f;
     Data fonts(true);
     f.w.insert_resource(fonts.assets());
@@ -104,11 +105,16 @@ TEST(GlyphAtlas, PublicationInsertsTheImageAtTheFirstCellAndMovesEachUploadOnce)
 
     f.run_publish();
     EXPECT_TRUE(f.w.res<tg::GlyphUploadQueue>()->uploads.empty()) << "no glyph, nothing queued";
-    EXPECT_EQ(f.images().get(sheet), nullptr) << "no cell, no image yet";
+    const Image* img = f.images().get(sheet);
+    ASSERT_NE(img, nullptr) << "the texture is there before the first text needs it";
 
     f.atlas()->lock()->ensure_str(0, 14, 0, "Ab");
-    f.run_publish();
-    const Image* img = f.images().get(sheet);
+    {
+        tg::GlyphUploadQueue first;
+        EXPECT_FALSE(tg::publish(*f.atlas(), 1, first)) << "the first cell does not insert the image again";
+        f.w.res_mut<tg::GlyphUploadQueue>()->uploads = std::move(first.uploads);
+    }
+    img = f.images().get(sheet);
     ASSERT_NE(img, nullptr);
     EXPECT_EQ(img->desc.w, 2048u);
     EXPECT_EQ(img->desc.h, 2048u);
@@ -231,13 +237,21 @@ TEST(GlyphAtlas, TheStatisticsLineFollowsTheVariableEveryFrame) {
     }
 }
 
-TEST(GlyphAtlasGpu, NewCellsAreWrittenIntoTheSheetTexture) {
+// An app with a window, its renderer, the text plug-in and the game fonts, one frame in.
+struct GpuApp {
     engine::App app;
-    app.add_plugins(engine::render::window_render_plugins(engine::gpu::testing::test_window(16, 16)));
-    app.add_plugin(std::make_unique<tg::UiTextPlugin>());
-    Data fonts(true);
-    app.world().insert_resource(fonts.assets());
-    app.update();
+    Data fonts{true};
+    GpuApp() {
+        app.add_plugins(engine::render::window_render_plugins(engine::gpu::testing::test_window(16, 16)));
+        app.add_plugin(std::make_unique<tg::UiTextPlugin>());
+        app.world().insert_resource(fonts.assets());
+        app.update();
+    }
+};
+
+TEST(GlyphAtlasGpu, NewCellsAreWrittenIntoTheSheetTexture) {
+    GpuApp g;
+    engine::App& app = g.app;
     if (!app.world().res<engine::render::RenderCaps>()) QUARNEL_NO_GPU("the render plug-in made none");
     auto* atlas = app.world().res_mut<tg::UiFontAtlas>();
     ASSERT_NE(atlas, nullptr);
@@ -270,6 +284,44 @@ TEST(GlyphAtlasGpu, NewCellsAreWrittenIntoTheSheetTexture) {
     size_t outside = 0;
     for (uint32_t col = (rect.x + rect.w) * 4; col < (rect.x + rect.w + 8) * 4; ++col) outside += (*texels)[col] != 0;
     EXPECT_EQ(outside, 0u) << "the rest of the sheet stays clear";
+}
+
+// Texts of the node interface are laid out while the frame is extracted, after the frame's
+// publication: their new cells still reach the texture before that frame draws, and the residency
+// counts show no glyph drawn blank. Texts of the main world's stages count the same way.
+TEST(GlyphAtlasGpu, CellsLaidOutDuringExtractionAreWrittenBeforeThatFrameDraws) {
+    GpuApp g;
+    engine::App& app = g.app;
+    if (!app.world().res<engine::render::RenderCaps>()) QUARNEL_NO_GPU("the render plug-in made none");
+    ASSERT_NE(app.world().res<tg::UiFontAtlas>(), nullptr);
+    struct Lay {
+        const char* main;     // laid out in the main world's update
+        const char* extract;  // laid out while the frame is extracted
+    };
+    static Lay lay{"", ""};
+    app.add_systems(engine::Update, engine::system("lay_in_update", [](engine::ResMut<tg::UiFontAtlas> atlas) {
+                        atlas.edit().lock()->ensure_str(0, 24, 0, lay.main);
+                    }));
+    app.render_app()->add_systems(engine::ExtractSchedule,
+                                  engine::system("lay_in_extraction", [](engine::World& rw) {
+                                      auto* atlas = rw.res<engine::MainWorld>()->world->res<tg::UiFontAtlas>();
+                                      atlas->lock()->ensure_str(0, 30, 0, lay.extract);
+                                  }).before<&tg::extract_glyph_uploads>());
+    const std::shared_ptr<te::SheetResidency> residency = app.world().res<tg::UiFontAtlas>()->lock()->residency;
+    struct Case {
+        Lay lay;
+        uint64_t new_cells;
+    };
+    for (const Case& c : {Case{{"", ""}, 0}, Case{{"Wq", ""}, 2}, Case{{"", "Mz"}, 2}, Case{{"Wk", "xWy"}, 4}}) {
+        lay = c.lay;
+        const uint64_t before = residency->placed.load();
+        app.update();
+        EXPECT_EQ(residency->placed.load() - before, c.new_cells) << c.lay.main << " / " << c.lay.extract;
+        EXPECT_EQ(residency->written.load(), residency->placed.load()) << c.lay.main << " / " << c.lay.extract;
+        EXPECT_EQ(residency->unresident.load(), 0u) << c.lay.main << " / " << c.lay.extract;
+    }
+    EXPECT_TRUE(app.render_app()->world().res<tg::GlyphUploads>()->uploads.empty());
+    EXPECT_TRUE(app.world().res<tg::GlyphUploadQueue>()->uploads.empty());
 }
 
 }  // namespace
