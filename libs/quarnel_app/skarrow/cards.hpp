@@ -138,7 +138,7 @@ struct CardLook {
 // One frame of a card's animation.
 struct CardFrame {
     float t = 0.0f;   // real seconds since start-up
-    float dt = 0.0f;  // real frame time, at most 0.05 s
+    float dt = 0.0f;  // real frame time: the entrance and the pick advance by it
     bool pointer_on = false;                // the pointer hovers or presses the card
     std::optional<glm::vec2> pointer;       // its position over the card, each axis −0.5 to 0.5
     bool cursor_on = false;                 // CardCursor points at the card

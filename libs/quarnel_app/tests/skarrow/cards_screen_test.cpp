@@ -37,16 +37,16 @@ using namespace quarnel_app::skarrow;
 using input::MenuCommand;
 using input::MenuKind;
 
-constexpr float kFrame = 0.02f;
-
 struct Screen {
     engine::App app;
     engine::Entity row;
     engine::Entity rays;
+    float frame_time;
 
-    explicit Screen(std::uint32_t levels = 1) {
+    explicit Screen(std::uint32_t levels = 1, std::chrono::milliseconds frame_ms = 20ms)
+        : frame_time(std::chrono::duration<float>(frame_ms).count()) {
         app.add_plugin(engine::TimePlugin{});
-        app.insert_resource(engine::TimeUpdateStrategy::manual_duration(20ms));
+        app.insert_resource(engine::TimeUpdateStrategy::manual_duration(frame_ms));
         app.add_plugin(engine::HierarchyPlugin{});
         app.init_state(Phase::Playing);
         Run run;
@@ -73,7 +73,7 @@ struct Screen {
         app.update();
     }
     void frames(float seconds) {
-        for (float t = 0; t < seconds; t += kFrame) frame();
+        for (float t = 0; t < seconds; t += frame_time) frame();
     }
     Phase phase() { return w().res<engine::State<Phase>>()->current; }
     float now() { return w().res<engine::RealTime>()->elapsed_secs(); }
@@ -125,6 +125,33 @@ TEST(CardScreen, EnteringTheLevelUpDealsTheOfferLeftToRightHiddenAtTheirFirstPos
     s.frames(0.1f);
     EXPECT_EQ(*s.w().get<engine::Visibility>(dealt[0]), engine::Visibility::Inherited);
     EXPECT_EQ(*s.w().get<engine::Visibility>(dealt[2]), engine::Visibility::Hidden);
+}
+
+// The entrance and the pick take their real time at any frame rate: at 5 frames a second as at
+// 50, the three cards stand in place, full size and upright 0.6 s after the deal (the last one's
+// entrance ends at 0.56 s), and a chosen card applies 0.28 s after the key.
+TEST(CardScreen, TheCardsEnterAndThePickPlaysInRealTimeAtAnyFrameRate) {
+    for (const auto frame_ms : {20ms, 200ms}) {
+        SCOPED_TRACE(frame_ms.count());
+        Screen s(1, frame_ms);
+        s.frames(0.6f - s.frame_time);  // the deal's frame was the first
+        const auto dealt = s.cards();
+        ASSERT_EQ(dealt.size(), 3u);
+        for (std::size_t k = 0; k < dealt.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(*s.w().get<engine::Visibility>(dealt[k]), engine::Visibility::Inherited);
+            EXPECT_GE(s.w().get<cards::Card>(dealt[k])->appear, 0.38f);
+            const auto& pose = *s.w().get<engine::UiTransform>(dealt[k]);
+            EXPECT_LT(std::abs(pose.translation.y), 20.0f) << "in place but for the bob and the cursor's rise";
+            EXPECT_GT(pose.scale.x, 0.99f);
+            EXPECT_LT(std::abs(glm::degrees(pose.rotation)), 0.5f);
+        }
+        s.frame(digits({0}));
+        ASSERT_TRUE(s.pending());
+        s.frames(0.3f);
+        EXPECT_FALSE(s.pending());
+        EXPECT_EQ(s.phase(), Phase::Playing);
+    }
 }
 
 TEST(CardScreen, ADigitKeyPicksItsCardOnlyOnceThePickAnimationHasPlayed) {
@@ -235,7 +262,7 @@ TEST(CardScreen, AFurtherLevelDealsTheNextOfferAndLeavingResetsCursorAndPick) {
     const auto next = s.cards();
     ASSERT_EQ(next.size(), 3u);
     for (engine::Entity e : first) EXPECT_FALSE(s.w().alive(e));
-    EXPECT_EQ(s.w().get<cards::Card>(next[0])->appear, kFrame) << "the new cards enter afresh";
+    EXPECT_EQ(s.w().get<cards::Card>(next[0])->appear, s.frame_time) << "the new cards enter afresh";
     // A pick under way when the phase changes is dropped, and the cursor goes home.
     s.frame(digits({1}));
     ASSERT_TRUE(s.pending());
@@ -310,7 +337,7 @@ TEST(CardScreen, AHoveredCardRisesGrowsAndCastsALargerShadowFrameByFrame) {
     EXPECT_EQ(s.written<engine::BoxShadow>(), 0u) << "steady shadows are not written again";
 
     *s.w().get_mut<engine::Interaction>(card) = engine::Interaction::Hovered;
-    const float w = 1.0f - std::exp(-14.0f * kFrame);
+    const float w = 1.0f - std::exp(-14.0f * s.frame_time);
     float hover = 0.0f;
     for (int n = 1; n <= 12; ++n) {
         SCOPED_TRACE(n);
