@@ -53,7 +53,9 @@ TEST(SkarrowAutoProgram, KelvanePlaysAMageLateToVictoryAndRecordsIt) {
         ::_exit(127);
     }
     const auto over = shots / "over.png";
-    const auto status = auto_testing::wait_for(pid, [&] { return fs::exists(over); }, 300.0);
+    // Some thirty level-ups, each offer on screen for 1.6 s of its 100 ms frames, come on top of
+    // the fifteen minutes of play.
+    const auto status = auto_testing::wait_for(pid, [&] { return fs::exists(over); }, 480.0);
     const std::string log = slurp(err);
     ASSERT_TRUE(fs::exists(over)) << "ended with " << (status ? std::to_string(*status) : "no status") << "\n" << log;
     EXPECT_FALSE(status) << "the program ended by itself\n" << log;
