@@ -38,6 +38,10 @@ namespace quarnel_formats::factions {
 class FactionCatalog;
 }
 
+namespace quarnel_app::go_templates {
+struct GoTemplate;
+}
+
 namespace quarnel_app::target::hover {
 
 using Ray = engine::Ray3d;
@@ -137,6 +141,8 @@ engine::Entity net_entity_of(engine::World& w, engine::Entity part);
 // player's store or either template is missing; else 1 hostile, 3 neutral, 4 friendly.
 std::optional<uint8_t> go_reaction(const quarnel_formats::factions::FactionCatalog* factions, uint32_t faction_template,
                                    const net::ObjectStore* player);
+// Whether an object is a meeting stone for the area the player is queued for (0: no queue).
+bool queued_stone(const go_templates::GoTemplate* tmpl, uint32_t queued_area);
 // Whether an object found by the lenient pass counts as a proper target.
 bool go_highlightable(uint32_t type, uint32_t flags, uint32_t dynamic_flags, std::optional<uint8_t> reaction,
                       bool own_channel, bool queued_stone);

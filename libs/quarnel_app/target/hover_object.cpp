@@ -12,6 +12,7 @@
 #include "quarnel_app/target/hover.hpp"
 #include "quarnel_app/target/hover_probe.hpp"
 #include "quarnel_app/target/relations.hpp"
+#include "quarnel_app/ui_dialog_verbs/state.hpp"
 #include "quarnel_app/ui_script_host.hpp"
 #include "quarnel_formats/factions.hpp"
 #include "quarnel_world/billboard.hpp"
@@ -60,10 +61,8 @@ Gate gate_facts(engine::World& w, uint64_t guid, const net::ObjectStore* player)
     g.tmpl = templates ? templates->get(guid) : nullptr;
     if (g.tmpl) g.highlight = g.tmpl->highlight;
     g.own_channel = player && player->fields.unit_channel_object() == guid;
-    if (g.tmpl && g.tmpl->meeting_stone) {
-        const auto* queue = w.res<go_templates::MeetingStone>();
-        g.queued_stone = g.tmpl->meeting_stone->area == (queue ? queue->area : 0);
-    }
+    const auto* queue = w.res<ui_dialog_verbs::MeetingStone>();
+    g.queued_stone = queued_stone(g.tmpl, queue ? queue->area : 0);
     return g;
 }
 
@@ -97,6 +96,10 @@ std::optional<uint8_t> go_reaction(const quarnel_formats::factions::FactionCatal
     const auto* theirs = factions->get_template(*player_template);
     if (!theirs) return std::nullopt;
     return own->reaction_toward(*theirs);
+}
+
+bool queued_stone(const go_templates::GoTemplate* tmpl, uint32_t queued_area) {
+    return tmpl && tmpl->meeting_stone && tmpl->meeting_stone->area == queued_area;
 }
 
 bool go_highlightable(uint32_t type, uint32_t flags, uint32_t dynamic_flags, std::optional<uint8_t> reaction,

@@ -5,6 +5,7 @@
 #include "quarnel_app/go_templates/go_templates.hpp"
 #include "quarnel_app/target/hover.hpp"
 #include "quarnel_app/target/relations.hpp"
+#include "quarnel_app/ui_dialog_verbs/state.hpp"
 #include "quarnel_app/tests/target/hover_scene.hpp"
 #include "quarnel_world/collision.hpp"
 
@@ -90,6 +91,22 @@ TEST(ObjectHover, ExactHitsPublishAndLenientOnesGiveWayToAHoveredUnit) {
     s.run_objects();
     EXPECT_FALSE(s.object_hovered().entity);
     EXPECT_EQ(s.object_memory().last, pole) << "a refused object is still the last one";
+}
+
+// A meeting stone is not published while the player is queued for its area.
+TEST(ObjectHover, AMeetingStoneGivesWayWhileThePlayerIsQueuedAtIt) {
+    Scene s;
+    hover::watch_pick_parts(s.w);
+    go_templates::GameObjectTemplates templates;
+    templates.insert(1, 23, "Meeting Stone", std::array<int32_t, 24>{1, 60, 215});
+    s.w.insert_resource(std::move(templates));
+    s.w.init_resource<ui_dialog_verbs::MeetingStone>();
+    const auto stone = s.object({0, 0, -6}, kChest, go(23));
+    s.run_objects();
+    EXPECT_EQ(s.object_hovered().entity, stone) << "not queued";
+    s.w.res_mut<ui_dialog_verbs::MeetingStone>()->area = 215;
+    s.run_objects();
+    EXPECT_FALSE(s.object_hovered().entity) << "queued for its area";
 }
 
 TEST(ObjectHover, TheObjectsFactionDecidesThroughThePlayersTemplate) {
