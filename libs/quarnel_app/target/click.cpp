@@ -7,7 +7,7 @@
 #include "engine/core/log.hpp"
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/target/cursor_ladder.hpp"
-#include "quarnel_app/target/hover.hpp"
+#include "quarnel_app/target/cursor_sources.hpp"
 #include "quarnel_app/ui_items/positions.hpp"
 #include "quarnel_app/target/scan.hpp"
 #include "quarnel_app/ui_dialog_verbs/poll.hpp"
@@ -465,7 +465,8 @@ void act_on_right_click(engine::MessageReader<quarnel_world::wmo_portal::pick::W
     interact(d, *press, false);
 }
 
-void act_on_interact(engine::MessageReader<Interact> requests, Dispatch d) {
+void act_on_interact(engine::MessageReader<Interact> requests, Dispatch d, cursor_mode::CursorSources sources) {
+    std::optional<cursor_mode::CursorInputs> in;
     for (const Interact* r : requests.read()) {
         const auto row = d.objects.get(r->entity);
         if (!row || !std::get<0>(*row) || !std::get<1>(*row)) continue;
@@ -488,51 +489,8 @@ void act_on_interact(engine::MessageReader<Interact> requests, Dispatch d) {
         }
 
         // The world cursor's ladder over the synthetic pick.
-        static const net::Reputations kNoReputations;
-        const net::Reputations& reps = d.reputations ? **d.reputations : kNoReputations;
-        const relations::Factions* factions = d.factions ? &**d.factions : nullptr;
-        const net::ObjectFields* viewer = d.self_store();
-        cursor_mode::CursorInputs in;
-        if (const auto who = d.me()) {
-            const auto mine = d.objects.get(who->entity);
-            if (mine && std::get<2>(*mine)) in.player_position = std::get<2>(*mine)->translation;
-        }
-        in.player = viewer;
-        in.auto_interact = d.auto_move.approach->auto_interact;
-        in.possessed = d.auto_move.player->possessed;
-        in.control_lost = d.auto_move.player->control_lost;
-        in.target = [&](engine::Entity e) -> std::optional<cursor_mode::TargetView> {
-            const auto t = d.objects.get(e);
-            if (!t || !std::get<1>(*t) || !std::get<2>(*t)) return std::nullopt;
-            return cursor_mode::TargetView{std::get<2>(*t)->translation, &std::get<1>(*t)->fields, std::nullopt};
-        };
-        in.can_interact = [&](const net::ObjectFields& u) { return relations::can_interact(&u, factions, reps, viewer); };
-        in.can_attack = [&](const net::ObjectFields& u) { return relations::can_attack(&u, factions, reps, viewer); };
-        const net::ObjectStore* viewer_store = nullptr;
-        if (const auto one = d.self.single()) viewer_store = std::get<2>(*one);
-        in.go_reaction = [&](const net::ObjectFields& o) {
-            return hover::go_reaction(factions ? &factions->catalog : nullptr, o.gameobject_faction(), viewer_store);
-        };
-        const go_templates::GameObjectTemplates* templates = d.templates ? &**d.templates : nullptr;
-        in.go_template = [templates](uint64_t g) { return templates ? templates->get(g) : nullptr; };
-        in.own_channel = [viewer](uint64_t g) { return viewer && viewer->unit_channel_object() == g; };
-        in.queued_stone = [](uint64_t) { return false; };
-        in.locks = d.locks ? &(**d.locks).catalog : nullptr;
-        in.lock_types = d.lock_types ? &(**d.lock_types).catalog : nullptr;
-        in.lock_inputs.known_spells = d.actions ? &(**d.actions).known_spells : nullptr;
-        in.lock_inputs.spells = d.spells ? &(**d.spells).catalog : nullptr;
-        in.lock_inputs.player = viewer;
-        std::optional<net::Objects> carried;
-        if (d.index) carried.emplace(**d.index, d.stores, d.self_entity);
-        in.lock_inputs.carries = [&](uint32_t entry) {
-            return carried && viewer && ui_items::find_item(*viewer, *carried, entry, false, false).has_value();
-        };
-        in.loot_latch = d.seam.latch.get().guid;
-        if (d.learned) {
-            in.knows_skinning = (**d.learned).skinning.has_value();
-            in.knows_insignia = (**d.learned).insignia.has_value();
-        }
-        const cursor_mode::Classified c = cursor_mode::classify(in, pick.hovered, pick.object);
+        if (!in) in = sources.inputs();
+        const cursor_mode::Classified c = cursor_mode::classify(*in, pick.hovered, pick.object);
         pick.cursor = WorldCursor{c.unable, c.kind};
         pick.fork.value = c.fork;
         interact(d, pick, true);

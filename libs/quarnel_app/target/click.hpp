@@ -43,6 +43,10 @@
 #include "quarnel_ui/script.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
 
+namespace quarnel_app::target::cursor_mode {
+struct CursorSources;
+}
+
 namespace quarnel_app::target::click {
 
 using player::approach::ApproachVerb;
@@ -112,8 +116,6 @@ struct Dispatch {
     engine::MessageWriter<ui_dialog_verbs::MeetingStoneUse> stone_uses;
     engine::Query<engine::Entity, engine::With<net::SelfPlayer>> self_entity;
     engine::Query<const net::ObjectStore&> stores;
-    engine::Option<engine::Res<relations::Factions>> factions;
-    engine::Option<engine::Res<net::Reputations>> reputations;
     engine::Option<engine::ResMut<death::DeathNet>> death;
     engine::Option<engine::Res<items::Items>> items;
     engine::Option<engine::ResMut<ui_dialog_verbs::AreaSpiritHealer>> spirit_healer;
@@ -126,7 +128,7 @@ struct Dispatch {
                                   decltype(spells), decltype(templates), decltype(locks), decltype(lock_types),
                                   decltype(interact_npc), decltype(mail), decltype(item_text),
                                   decltype(stone_uses), decltype(self_entity), decltype(stores),
-                                  decltype(factions), decltype(reputations), decltype(death),
+                                  decltype(death),
                                   decltype(items), decltype(spirit_healer), decltype(vm), decltype(binder),
                                   decltype(quest)>;
 
@@ -190,7 +192,8 @@ void act_on_right_click(engine::MessageReader<quarnel_world::wmo_portal::pick::W
                         engine::Res<PressPick> press, Dispatch dispatch);
 // Interact requests act like a right click on a snapshot naming the entity, whose cursor fields the
 // world cursor's ladder gives; the selection changes only for an attack.
-void act_on_interact(engine::MessageReader<Interact> requests, Dispatch dispatch);
+void act_on_interact(engine::MessageReader<Interact> requests, Dispatch dispatch,
+                     cursor_mode::CursorSources sources);
 void clear_target_requests(engine::MessageReader<DeselectGuid> requests, Dispatch dispatch);
 
 }  // namespace quarnel_app::target::click

@@ -3,21 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/ecs/world.hpp"
-#include "engine/platform/input_state.hpp"
-#include "engine/scene/transform.hpp"
-#include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/go_templates/go_templates.hpp"
-#include "quarnel_app/net/session_world.hpp"
-#include "quarnel_app/net/types.hpp"
-#include "quarnel_app/player/player.hpp"
-#include "quarnel_app/target/hover.hpp"
-#include "quarnel_app/target/relations.hpp"
-#include "quarnel_app/ui_action/learned_abilities.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
-#include "quarnel_app/ui_items/positions.hpp"
-#include "quarnel_app/ui_loot/state.hpp"
-#include "quarnel_app/ui_quest/giver.hpp"
+#include "quarnel_app/target/cursor_sources.hpp"
 #include "quarnel_formats/lock_type.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 
@@ -207,91 +194,15 @@ void publish(const Classified& c, WorldCursor& cursor, AttackFork& fork, bool& c
     if (fork_changed) fork.value = c.fork;
 }
 
-void classify_cursor(engine::World& w) {
-    const auto* hovered = w.res<Hovered>();
-    const auto* object = w.res<HoveredObject>();
-    if (!hovered || !object || !w.res<WorldCursor>() || !w.res<AttackFork>()) return;
-
-    const auto* factions = w.res<relations::Factions>();
-    static const net::Reputations kNoReputations;
-    const auto* reps = w.res<net::Reputations>();
-    const net::Reputations& reputations = reps ? *reps : kNoReputations;
-    const auto* player_state = w.res<player::Player>();
-
-    CursorInputs in;
-    {
-        auto self = w.query<const engine::Transform&, const net::ObjectStore&, engine::With<net::SelfPlayer>>();
-        if (auto one = self.single()) {
-            in.player_position = std::get<0>(*one).translation;
-            in.player = &std::get<1>(*one).fields;
-        }
-    }
-    if (player_state) {
-        in.possessed = player_state->possessed;
-        in.control_lost = player_state->control_lost;
-    }
-    in.target = [&w](engine::Entity e) -> std::optional<TargetView> {
-        const auto* t = w.get<engine::Transform>(e);
-        const auto* store = w.get<net::ObjectStore>(e);
-        if (!t || !store) return std::nullopt;
-        return TargetView{t->translation, &store->fields, std::nullopt};
-    };
-    const ObjectFields* viewer = in.player;
-    in.can_interact = [&](const ObjectFields& u) { return relations::can_interact(&u, factions, reputations, viewer); };
-    in.can_attack = [&](const ObjectFields& u) { return relations::can_attack(&u, factions, reputations, viewer); };
-    const net::ObjectStore* player_store = nullptr;
-    {
-        auto self = w.query<const net::ObjectStore&, engine::With<net::SelfPlayer>>();
-        if (auto one = self.single()) player_store = &std::get<0>(*one);
-    }
-    in.go_reaction = [&](const ObjectFields& o) {
-        return hover::go_reaction(factions ? &factions->catalog : nullptr, o.gameobject_faction(), player_store);
-    };
-    const auto* templates = w.res<go_templates::GameObjectTemplates>();
-    in.go_template = [templates](uint64_t guid) { return templates ? templates->get(guid) : nullptr; };
-    in.own_channel = [viewer](uint64_t guid) { return viewer && viewer->unit_channel_object() == guid; };
-    const auto* queue = w.res<go_templates::MeetingStone>();
-    in.queued_stone = [templates, queue](uint64_t guid) {
-        const auto* t = templates ? templates->get(guid) : nullptr;
-        return t && t->meeting_stone && t->meeting_stone->area == (queue ? queue->area : 0);
-    };
-    const auto* locks = w.res<entities::Locks>();
-    const auto* lock_types = w.res<entities::LockTypes>();
-    in.locks = locks ? &locks->catalog : nullptr;
-    in.lock_types = lock_types ? &lock_types->catalog : nullptr;
-    const auto* spells = w.res<ui_action::Spells>();
-    in.lock_inputs.spells = spells ? &spells->catalog : nullptr;
-    in.lock_inputs.player = in.player;
-    std::optional<net::Objects> objects;
-    if (const auto* index = w.res<net::GuidIndex>())
-        objects.emplace(*index, w.query<const net::ObjectStore&>(), w.query<engine::Entity, engine::With<net::SelfPlayer>>());
-    in.lock_inputs.carries = [&](uint32_t entry) {
-        return objects && viewer && ui_items::find_item(*viewer, *objects, entry, false, false).has_value();
-    };
-    if (const auto* input = w.res<engine::platform::InputState>()) {
-        using engine::platform::KeyCode;
-        in.shift = input->keys.pressed(KeyCode::ShiftLeft) || input->keys.pressed(KeyCode::ShiftRight);
-    }
-    if (const auto* latch = w.res<ui_loot::LootLatch>()) in.loot_latch = latch->guid;
-    if (const auto* config = w.res<ui_loot::LootConfig>()) in.auto_loot = config->auto_loot_default;
-    if (const auto* learned = w.res<ui_action::LearnedAbilities>()) {
-        in.knows_skinning = learned->skinning.has_value();
-        in.knows_insignia = learned->insignia.has_value();
-    }
-    const auto* giver = w.res<ui_quest::QuestGiver>();
-    in.quest_status = [giver](uint64_t guid) -> std::optional<uint8_t> {
-        const std::optional<uint32_t> status = giver ? giver->status(guid) : std::nullopt;
-        if (!status) return std::nullopt;
-        return uint8_t(std::min<uint32_t>(*status, 0xff));
-    };
-
-    const Classified c = classify(in, *hovered, *object);
-    WorldCursor cursor = *w.res<WorldCursor>();
-    AttackFork fork = *w.res<AttackFork>();
+void classify_cursor(engine::Res<Hovered> hovered, engine::Res<HoveredObject> object, CursorSources sources,
+                     engine::ResMut<WorldCursor> cursor, engine::ResMut<AttackFork> fork) {
+    const Classified c = classify(sources.inputs(), *hovered, *object);
+    WorldCursor next_cursor = cursor.get();
+    AttackFork next_fork = fork.get();
     bool cursor_changed = false, fork_changed = false;
-    publish(c, cursor, fork, cursor_changed, fork_changed);
-    if (cursor_changed) *w.res_mut<WorldCursor>() = cursor;
-    if (fork_changed) *w.res_mut<AttackFork>() = fork;
+    publish(c, next_cursor, next_fork, cursor_changed, fork_changed);
+    if (cursor_changed) cursor.edit() = next_cursor;
+    if (fork_changed) fork.edit() = next_fork;
 }
 
 }  // namespace quarnel_app::target::cursor_mode

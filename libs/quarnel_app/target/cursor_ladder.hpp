@@ -91,8 +91,10 @@ Classified classify(const CursorInputs& inputs, const Hovered& hovered, const Ho
 // Writes the cursor and the fork only when they differ from the stored ones.
 void publish(const Classified& c, WorldCursor& cursor, AttackFork& fork, bool& cursor_changed, bool& fork_changed);
 
-// The chain's element after the object hover: gathers the inputs from the world, classifies and
-// publishes on change. The auto-interact switch is not gathered and reads as off.
-void classify_cursor(engine::World& world);
+struct CursorSources;
+
+// The chain's element after the object hover: gathers the inputs, classifies and publishes on change.
+void classify_cursor(engine::Res<Hovered> hovered, engine::Res<HoveredObject> object, CursorSources sources,
+                     engine::ResMut<WorldCursor> cursor, engine::ResMut<AttackFork> fork);
 
 }  // namespace quarnel_app::target::cursor_mode

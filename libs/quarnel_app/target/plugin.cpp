@@ -9,6 +9,7 @@
 #include "quarnel_app/target/by_name.hpp"
 #include "quarnel_app/target/click.hpp"
 #include "quarnel_app/target/cursor_ladder.hpp"
+#include "quarnel_app/target/cursor_sources.hpp"
 #include "quarnel_app/target/flash.hpp"
 #include "quarnel_app/target/highlight.hpp"
 #include "quarnel_app/target/hover.hpp"

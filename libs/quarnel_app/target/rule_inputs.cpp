@@ -24,20 +24,24 @@ const quarnel_formats::lock_type::LockTypeCatalog* GoLockInputs::lock_type_catal
     return lock_types ? &(*lock_types).get().catalog : nullptr;
 }
 
-lock::LockVerdict GoLockInputs::resolve(const lock::LockSlots& slots, const std::set<uint32_t>* known_spells,
-                                        const lock::ObjectFields* player, const lock::GoLockFacts& facts) const {
+lock::LockInputs GoLockInputs::lock_inputs(const std::set<uint32_t>* known_spells, const lock::ObjectFields* player) const {
     lock::LockInputs in;
     in.known_spells = known_spells;
     in.spells = spells ? &(*spells).get().catalog : nullptr;
     in.skill_lines = skills ? &(*skills).get().catalog : nullptr;
     in.player = player;
-    std::optional<net::Objects> carried;
-    if (index) carried.emplace((*index).get(), stores, self);
-    in.carries = [&](uint32_t entry) {
-        return carried && player && ui_items::find_item(*player, *carried, entry, false, false).has_value();
+    in.carries = [this, player](uint32_t entry) {
+        if (!index || !player) return false;
+        const net::Objects carried((*index).get(), stores, self);
+        return ui_items::find_item(*player, carried, entry, false, false).has_value();
     };
+    return in;
+}
+
+lock::LockVerdict GoLockInputs::resolve(const lock::LockSlots& slots, const std::set<uint32_t>* known_spells,
+                                        const lock::ObjectFields* player, const lock::GoLockFacts& facts) const {
     std::optional<uint32_t> first_spell;
-    return lock::resolve_lock(slots, slots.size(), in, facts, first_spell);
+    return lock::resolve_lock(slots, slots.size(), lock_inputs(known_spells, player), facts, first_spell);
 }
 
 }  // namespace quarnel_app::target

@@ -46,6 +46,9 @@ struct GoLockInputs {
 
     [[nodiscard]] const quarnel_formats::lock::LockCatalog* lock_catalog() const;
     [[nodiscard]] const quarnel_formats::lock_type::LockTypeCatalog* lock_type_catalog() const;
+    // The lock ladder's inputs for the player with those known spells (none: no spell opens
+    // anything); they read through this parameter, which must outlive them.
+    [[nodiscard]] lock::LockInputs lock_inputs(const std::set<uint32_t>* known_spells, const lock::ObjectFields* player) const;
     // The lock ladder's verdict for the player with those known spells (none: no spell opens
     // anything) on an object with those facts; a key counts when the player carries it.
     [[nodiscard]] lock::LockVerdict resolve(const lock::LockSlots& slots, const std::set<uint32_t>* known_spells,

@@ -16,6 +16,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/net/io/command.hpp"
 #include "quarnel_app/player/plugin.hpp"
+#include "quarnel_app/target/cursor_sources.hpp"
 #include "quarnel_app/tests/target/seam_world.hpp"
 #include "quarnel_app/tests/ui_action/error_keys.hpp"
 #include "quarnel_app/ui_binder/state.hpp"
@@ -616,6 +617,29 @@ TEST(ClickDispatch, InteractRequestsActWithoutSelectingAndMeasureTheirReach) {
     EXPECT_EQ(s.sent(), (std::vector<K>{K::GossipHello, K::GameObjUse}));
     EXPECT_EQ(s.errors(), std::vector<std::string>{"ERR_USE_TOO_FAR"});
     EXPECT_FALSE(s.w.res<Selection>()->target) << "only an attack selects";
+}
+
+// The interaction request is judged by the world cursor's own inputs: a meeting stone the player is
+// queued at offers nothing, so the request leaves it alone.
+TEST(ClickDispatch, AnInteractRequestSeesWhatTheWorldCursorSees) {
+    for (const bool queued : {false, true}) {
+        SCOPED_TRACE(queued ? "queued at the stone's area" : "not queued");
+        ClickWorld s;
+        s.w.add_message<Interact>();
+        go_templates::GameObjectTemplates stones;
+        stones.insert(0x200, kGoMeetingStone, "Meeting Stone", std::array<int32_t, 24>{1, 60, 215});
+        s.w.insert_resource(std::move(stones));
+        s.w.init_resource<ui_dialog_verbs::MeetingStone>();
+        if (queued) s.w.res_mut<ui_dialog_verbs::MeetingStone>()->area = 215;
+        constexpr uint64_t kStone = 0xF110000200000005ull;  // template entry 0x200
+        const auto stone = s.place(kStone, 3.0f, object(kGoMeetingStone));
+        s.w.res_mut<engine::Messages<Interact>>()->write({stone});
+        s.run(&act_on_interact);
+        engine::MessageCursor cursor;
+        const auto uses = s.w.res_mut<engine::Messages<ui_dialog_verbs::MeetingStoneUse>>()->read(cursor);
+        EXPECT_EQ(uses.size(), queued ? 0u : 1u);
+        EXPECT_TRUE(s.sent().empty());
+    }
 }
 
 TEST(ClickDispatch, PlateClicksSelectAndActOnlyOnThePressedUnit) {

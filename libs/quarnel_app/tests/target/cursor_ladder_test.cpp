@@ -1,21 +1,33 @@
 #include "quarnel_app/target/cursor_ladder.hpp"
+#include "quarnel_app/target/cursor_sources.hpp"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <map>
+#include <memory>
 
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/go_templates/go_templates.hpp"
 #include "quarnel_app/net/types.hpp"
+#include "quarnel_app/player/approach.hpp"
+#include "quarnel_app/player/player.hpp"
 #include "quarnel_app/ui_action/learned_abilities.hpp"
+#include "quarnel_app/ui_action/player_actions.hpp"
+#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/ui_dialog_verbs/state.hpp"
+#include "quarnel_app/world_touch/props.hpp"
+#include "quarnel_formats/spells/catalog.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_app/ui_quest/giver.hpp"
 #include "quarnel_formats/lock_type.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
+#include "quarnel_app/ui_spellbook/skill_lines.hpp"
+#include "quarnel_formats/skill_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
+#include "tests/fixtures/record_builder.hpp"
 #include "tests/fixtures/table_rows.hpp"
 
 namespace quarnel_app::target::cursor_mode {
@@ -26,7 +38,7 @@ using lock::ObjectFields;
 constexpr uint32_t kHostile = 99;
 constexpr uint64_t kUnitGuid = 0xF130000000100001ull, kCorpseGuid = 0xF101000000000002ull,
                    kObjectGuid = 0xF110000200000003ull;
-constexpr uint32_t kHerbLock = 10, kChestLock = 11, kPickLock = 12;
+constexpr uint32_t kHerbLock = 10, kChestLock = 11, kPickLock = 12, kSkilledHerbLock = 13;
 
 ObjectFields unit(uint32_t npc, uint32_t faction = 1, bool dead = false, uint32_t flags = 0, uint32_t dynamic = 0) {
     return ObjectFields::from_pairs(
@@ -52,6 +64,7 @@ struct Locks {
         row(kHerbLock, 2, 2);
         row(kChestLock, 1, 6000);
         row(kPickLock, 2, 1);
+        lock.row(quarnel_fixtures::sparse_row(33, {{0, kSkilledHerbLock}, {1, 2u}, {9, 2u}, {17, 50u}, {25, 5u}}));
         quarnel_fixtures::DbcWriter type(29);
         type.row(quarnel_fixtures::sparse_row(29, {{0, 1u}, {1, "Lockpicking"}, {28, "PickLock"}}));
         type.row(quarnel_fixtures::sparse_row(29, {{0, 2u}, {1, "Herbalism"}, {28, "GatherHerbs"}}));
@@ -276,6 +289,13 @@ TEST(WorldCursor, StemsAndPublishing) {
 namespace quarnel_app::target::cursor_mode {
 namespace {
 
+// One frame of the chain's cursor element over the world.
+void run_cursor(engine::World& w) {
+    const auto id = w.register_system("classify_cursor", &classify_cursor);
+    ASSERT_TRUE(w.run_system(id));
+    w.unregister_system(id);
+}
+
 TEST(WorldCursor, TheSystemReadsTransformsAndStoresFromTheWorld) {
     engine::World w;
     w.insert_resource(Hovered{});
@@ -286,13 +306,13 @@ TEST(WorldCursor, TheSystemReadsTransformsAndStoresFromTheWorld) {
     far.translation = glm::vec3(0, 0, 7);
     const engine::Entity mailbox = w.spawn(far, net::ObjectStore{object(19)});
     w.insert_resource(HoveredObject{kObjectGuid, mailbox, 7.0f});
-    classify_cursor(w);
+    run_cursor(w);
     EXPECT_EQ(*w.res<WorldCursor>(), (WorldCursor{true, K::Mail}));
     w.get_mut<engine::Transform>(mailbox)->translation = glm::vec3(0, 0, 2);
-    classify_cursor(w);
+    run_cursor(w);
     EXPECT_EQ(*w.res<WorldCursor>(), (WorldCursor{false, K::Mail}));
     w.insert_resource(HoveredObject{});
-    classify_cursor(w);
+    run_cursor(w);
     EXPECT_EQ(*w.res<WorldCursor>(), WorldCursor{});
 }
 
@@ -318,12 +338,18 @@ TEST(WorldCursor, TheSystemOpensALockedChestWithACarriedKey) {
     index.map = {{kKeyItem, key}, {kObjectGuid, chest}};
     w.insert_resource(std::move(index));
     w.insert_resource(HoveredObject{kObjectGuid, chest, 1.0f});
-    classify_cursor(w);
+    run_cursor(w);
     EXPECT_EQ(*w.res<WorldCursor>(), (WorldCursor{true, K::Interact})) << "no key: refused";
     w.get_mut<net::ObjectStore>(me)->fields =
         ObjectFields::from_pairs({{22, 100}, {28, 100}, {532, uint32_t(kKeyItem)}, {533, uint32_t(kKeyItem >> 32)}});
-    classify_cursor(w);
+    run_cursor(w);
     EXPECT_EQ(*w.res<WorldCursor>(), (WorldCursor{false, K::Interact})) << "the key in the backpack opens it";
+    // The lock is tested in the state the object's animation shows: no key slot applies in state 2.
+    world_touch::GoAnim shown;
+    shown.wire_state = 2;
+    ASSERT_TRUE(w.insert(chest, shown));
+    run_cursor(w);
+    EXPECT_EQ(*w.res<WorldCursor>(), (WorldCursor{true, K::Interact})) << "the animation's state is tested";
 }
 
 // The system takes a unit's quest status from the quest giver, the auto-loot setting from the loot
@@ -341,7 +367,7 @@ TEST(WorldCursor, TheSystemReadsQuestStatusesAutoLootAndSkinning) {
         h.unit_entity = e;
         h.distance = 1.0f;
         w.insert_resource(h);
-        classify_cursor(w);
+        run_cursor(w);
         return w.res<WorldCursor>()->kind;
     };
     EXPECT_EQ(hover(npc), K::Point) << "a quest giver without a status";
@@ -360,6 +386,129 @@ TEST(WorldCursor, TheSystemReadsQuestStatusesAutoLootAndSkinning) {
     learned.skinning = 8613;
     w.insert_resource(learned);
     EXPECT_EQ(hover(skin), K::Skin);
+}
+
+// The player at the origin with the cursor resources; things placed along +x.
+struct CursorWorld {
+    engine::World w;
+    engine::Entity me;
+    CursorWorld() {
+        w.insert_resource(Hovered{});
+        w.insert_resource(HoveredObject{});
+        w.insert_resource(WorldCursor{});
+        w.insert_resource(AttackFork{});
+        me = w.spawn(engine::Transform{}, net::SelfPlayer{},
+                     net::ObjectStore{ObjectFields::from_pairs({{22, 100}, {28, 100}})});
+    }
+    engine::Entity place(ObjectFields fields, float at) {
+        return w.spawn(engine::Transform::from_translation({at, 0, 0}), net::ObjectStore{std::move(fields)});
+    }
+    WorldCursor hover_unit(engine::Entity e, float at) {
+        Hovered h;
+        h.unit = kUnitGuid;
+        h.unit_entity = e;
+        h.distance = at;
+        w.insert_resource(h);
+        run_cursor(w);
+        return *w.res<WorldCursor>();
+    }
+    WorldCursor hover_object(engine::Entity e, float at) {
+        w.insert_resource(HoveredObject{kObjectGuid, e, at});
+        run_cursor(w);
+        return *w.res<WorldCursor>();
+    }
+};
+
+// A lootable body beyond reach is shown unable unless the click would walk there: the auto-interact
+// setting is on and the player is alive, in control and possesses nothing.
+TEST(WorldCursor, FarLootIsReachableWhileTheClickWouldWalkThere) {
+    struct Case {
+        const char* what;
+        bool auto_interact;
+        uint32_t my_health;
+        std::optional<uint64_t> possessed;
+        bool control_lost;
+        bool unable;
+    };
+    const std::vector<Case> cases = {
+        {"auto-interact off", false, 100, std::nullopt, false, true},
+        {"auto-interact on", true, 100, std::nullopt, false, false},
+        {"on, but the player is dead", true, 0, std::nullopt, false, true},
+        {"on, but the player drives another unit", true, 100, 0xF130000000000099ull, false, true},
+        {"on, but the player lost control", true, 100, std::nullopt, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CursorWorld t;
+        player::approach::Approach approach;
+        approach.auto_interact = c.auto_interact;
+        t.w.insert_resource(approach);
+        player::Player me;
+        me.possessed = c.possessed;
+        me.control_lost = c.control_lost;
+        t.w.insert_resource(std::move(me));
+        t.w.get_mut<net::ObjectStore>(t.me)->fields = ObjectFields::from_pairs({{22, c.my_health}, {28, 100}});
+        const engine::Entity body = t.place(unit(0, 1, true, 0, 0x1), 7.0f);
+        EXPECT_EQ(t.hover_unit(body, 7.0f), (WorldCursor{c.unable, K::Pickup}));
+    }
+}
+
+// A locked herb node opens with a known herb-gathering spell whose value, grown by the player's
+// herbalism skill, reaches the lock's; a meeting stone the player is queued at offers nothing.
+TEST(WorldCursor, TheSystemReadsKnownSpellsSkillsAndTheMeetingStoneQueue) {
+    constexpr uint32_t kHerbSpell = 2366, kHerbalism = 182;
+    const auto herb_world = [](uint32_t lock_id) {
+        auto t = std::make_unique<CursorWorld>();
+        Locks locks;
+        t->w.insert_resource(entities::Locks{locks.locks});
+        t->w.insert_resource(entities::LockTypes{locks.types});
+        go_templates::GameObjectTemplates templates;
+        std::array<int32_t, 24> data{};
+        data[0] = int32_t(lock_id);
+        templates.insert(0x200, 3, "Peacebloom", data);
+        t->w.insert_resource(std::move(templates));
+        // 1, and 1 more for each 1 of skill.
+        quarnel_formats::spells::SpellDisplay herb;
+        herb.id = kHerbSpell;
+        herb.open_lock = quarnel_formats::spells::OpenLock{0, 2};
+        herb.effect_base_dice[0] = 1;
+        herb.effect_points_per_level[0] = 5.0f;
+        quarnel_formats::spells::Displays displays;
+        displays.insert(kHerbSpell, herb);
+        t->w.insert_resource(
+            ui_action::Spells{quarnel_formats::spells::SpellCatalog::from_displays(std::move(displays)), {}});
+        // SkillLineAbility.dbc: column 1 the line, 2 the spell.
+        quarnel_fixtures::RecordBuilder abilities(15);
+        abilities.row({{0, quarnel_fixtures::RecordBuilder::u(1)}, {1, quarnel_fixtures::RecordBuilder::u(kHerbalism)},
+                       {2, quarnel_fixtures::RecordBuilder::u(kHerbSpell)}});
+        t->w.insert_resource(ui_spellbook::SkillLines{quarnel_formats::skill_lines::SkillLineCatalog::from_tables(
+            quarnel_fixtures::RecordBuilder(22).build(), abilities.build(), nullptr, nullptr, {})});
+        return t;
+    };
+    const auto t = herb_world(kHerbLock);
+    const engine::Entity node = t->place(object(3, 0x2), 2.0f);
+    EXPECT_EQ(t->hover_object(node, 2.0f), (WorldCursor{true, K::GatherHerbs})) << "the spell is not known";
+    t->w.insert_resource(ui_action::PlayerActions{{}, {kHerbSpell}, false});
+    EXPECT_EQ(t->hover_object(node, 2.0f), (WorldCursor{false, K::GatherHerbs})) << "the known spell opens it";
+
+    const auto u = herb_world(kSkilledHerbLock);
+    u->w.insert_resource(ui_action::PlayerActions{{}, {kHerbSpell}, false});
+    const engine::Entity skilled = u->place(object(3, 0x2), 2.0f);
+    EXPECT_EQ(u->hover_object(skilled, 2.0f), (WorldCursor{true, K::GatherHerbs})) << "no herbalism skill";
+    // Herbalism in the first skill slot at 50.
+    u->w.get_mut<net::ObjectStore>(u->me)->fields =
+        ObjectFields::from_pairs({{22, 100}, {28, 100}, {718, kHerbalism}, {719, 50u | (300u << 16)}});
+    EXPECT_EQ(u->hover_object(skilled, 2.0f), (WorldCursor{false, K::GatherHerbs})) << "skill 50 opens it";
+
+    CursorWorld s;
+    go_templates::GameObjectTemplates stones;
+    stones.insert(0x200, 23, "Meeting Stone", std::array<int32_t, 24>{1, 60, 215});
+    s.w.insert_resource(std::move(stones));
+    const engine::Entity stone = s.place(object(23), 2.0f);
+    EXPECT_EQ(s.hover_object(stone, 2.0f), (WorldCursor{false, K::Interact})) << "not queued";
+    s.w.init_resource<ui_dialog_verbs::MeetingStone>();
+    s.w.res_mut<ui_dialog_verbs::MeetingStone>()->area = 215;
+    EXPECT_EQ(s.hover_object(stone, 2.0f), WorldCursor{}) << "queued at its area";
 }
 
 }  // namespace
