@@ -31,7 +31,14 @@ struct NpcSession<ui_taxi::TaxiState> {
     static std::optional<uint64_t> npc(const ui_taxi::TaxiState& s) {
         return s.open ? std::optional<uint64_t>(s.flight_master) : std::nullopt;
     }
-    static void close(ui_taxi::TaxiState& s) { s.open = false; }
+    // Drops the whole shown map: the flight master, the node the player stands at and the known
+    // nodes. The server's answers not yet shown are not the map's and stay for the feed.
+    static void close(ui_taxi::TaxiState& s) {
+        s.open = false;
+        s.known_nodes = {};
+        s.flight_master = 0;
+        s.current_node = 0;
+    }
 };
 
 }  // namespace quarnel_app::ui_session

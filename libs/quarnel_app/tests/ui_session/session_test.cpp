@@ -222,5 +222,23 @@ TEST(UiSessionInteract, OpenWindowsNameTheirNpcInRankOrder) {
     EXPECT_FALSE(w.res<InteractNpc>()->guid) << "every window closed";
 }
 
+// Closing the flight map drops the whole shown map; the server's answers not yet shown stay for the
+// feed.
+TEST(UiSessionClose, ClosingTheFlightMapDropsTheShownMap) {
+    ui_taxi::TaxiState s;
+    s.open = true;
+    s.flight_master = kVendor;
+    s.current_node = 7;
+    s.known_nodes[0] = 0x82;
+    s.activate_reply = 3;
+    s.new_path = true;
+    NpcSession<ui_taxi::TaxiState>::close(s);
+    ui_taxi::TaxiState expected;
+    expected.activate_reply = 3;
+    expected.new_path = true;
+    EXPECT_EQ(s, expected);
+    EXPECT_FALSE(NpcSession<ui_taxi::TaxiState>::npc(s));
+}
+
 }  // namespace
 }  // namespace quarnel_app::ui_session
