@@ -21,6 +21,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
+#include "engine/ecs/schedule.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/image.hpp"
@@ -30,14 +31,17 @@
 #include "quarnel_app/shaders/plugin.hpp"
 #include "quarnel_app/target/hover.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
-#include "quarnel_app/ui_objects/headless.hpp"
-#include "quarnel_app/ui_objects/painter_extract.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
 #include "quarnel_app/ui_script/addons/discovery.hpp"
+#include "quarnel_app/ui_script/extract/paint.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/addons/walk.hpp"
 #include "quarnel_app/ui_script/manifest/manifest.hpp"
+#include "quarnel_app/ui_script/reference_ui/probes.hpp"
 #include "quarnel_app/ui_script/reference_ui/reference_ui.hpp"
+#include "quarnel_app/ui_script/resources.hpp"
+#include "quarnel_app/ui_script/tick/tick.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/vplates/drive.hpp"
 #include "quarnel_app/world_backdrop/plugin.hpp"
@@ -90,14 +94,6 @@ inline std::shared_ptr<const quarnel_formats::chain::Chain> world_chain(engine::
     return assets ? assets->chain : nullptr;
 }
 
-// Feeds the quad pass from the interface host through the system `Paint` (of that name), and lets
-// the interface claim the world's backdrop.
-template <auto Paint>
-void add_ui_painting(engine::App& app, std::string name) {
-    app.add_systems(engine::Update, engine::system<Paint>(std::move(name)).in_set(ui_pass::UiQuadAppend));
-    app.add_systems(engine::Update, engine::system<&world_backdrop::claim_backdrop>("quarnel_app::world_backdrop::claim_backdrop"));
-}
-
 // The results of an expression as texts, or the error's text as the one result.
 inline std::vector<std::string> eval_texts(quarnel_ui::script::UiScript& host, std::string_view expression) {
     auto results = host.eval(expression);
@@ -121,27 +117,66 @@ struct InterfaceFiles {
     ui_script::addons::ArchiveReader reader() const { return chain_reader(chain); }
 };
 
-// One booted app whose interface host (its render probes answering from the installation's
-// archives and loose AddOns folder) is painted from the host's draw list, not its model, into the
-// quad pass; frames are stepped by the test. `env` is set while the app lives.
+// The interface's tick as the programs run it (tick::tick_host over the installed interpreter: the
+// screen fitted to the primary window at interface scale 1, the text measurer seated, the text
+// measured and the layout resolved), with no time passing: the tests move the host's clock
+// themselves. The screen-size hook is left out, so no frame is re-seated on a resize.
+inline void tick_without_time(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> vm,
+                              ui_script::tick::PrimaryWindows windows,
+                              engine::Option<engine::Res<ui_text::engine::gpu::UiFontAtlas>> atlas,
+                              engine::ResMut<ui_script::UiFrameCost> cost, engine::ResMut<ui_script::UiClock> clock,
+                              engine::ResMut<ui_script::UiPassState> pass,
+                              engine::Local<ui_script::tick::MeasurerSeat> seat) {
+    pass.edit().ticked = false;
+    const auto window = windows.single();
+    if (!vm || !window) return;
+    const engine::platform::Window& w = std::get<0>(*window);
+    ui_script::tick::TickFrame frame;
+    frame.window = {w.physical.x, w.physical.y, w.scale_override, w.scale_factor};
+    ui_script::tick::tick_host((*vm).edit(), frame, *seat, atlas ? &(*atlas).get() : nullptr, cost.edit(), clock.edit(),
+                               pass.edit(), nullptr, nullptr);
+}
+
+// Ticks the world's installed interpreter without time and paints it through the programs' paint
+// (extract::paint_script) into the quad pass; lets the interface claim the world's backdrop.
+inline void add_script_painting(engine::App& app) {
+    app.world().init_resource<ui_script::UiPassState>();
+    app.world().init_resource<ui_script::UiFrameCost>();
+    app.world().init_resource<ui_script::UiClock>();
+    std::vector<engine::SystemConfigs> steps;
+    steps.push_back(engine::system<&tick_without_time>("quarnel_app::testing::ui_scene::tick_without_time"));
+    steps.push_back(engine::system<&ui_script::extract::paint_script>("quarnel_app::ui_script::extract::paint_script"));
+    app.add_systems(engine::Update, engine::SystemConfigs(std::move(steps)).chain().in_set(ui_pass::UiQuadAppend));
+    app.add_systems(engine::Update, engine::system<&world_backdrop::claim_backdrop>("quarnel_app::world_backdrop::claim_backdrop"));
+}
+
+// A new interpreter with the render probes the programs give it (answering from the archives and
+// the loose AddOns folder), installed as the world's script host in place of any before it.
+inline bool install_fresh_host(engine::App& app, const InterfaceFiles& source) {
+    auto vm = quarnel_ui::script::UiScript::create();
+    if (!vm) {
+        ADD_FAILURE() << "interface host: " << vm.error().message;
+        return false;
+    }
+    ui_script::reference_ui::install_addon_asset_resolvers(*vm, {source.chain, source.addons_root});
+    ui_script::install_vm(app.world(), std::move(*vm));
+    return true;
+}
+
+// One booted app whose installed interface host is ticked and painted as the programs do, into
+// the quad pass; frames are stepped by the test. `env` is set while the app lives.
 class DrawListRun {
 public:
     DrawListRun(const std::filesystem::path& data, const golden::EnvVars& env) : env_(env) {
         boot_ui_app(app);
         source.chain = world_chain(app);
         source.addons_root = data.parent_path() / "AddOns";
-        auto scene = ui_objects::make_object_scene(source.chain, source.addons_root);
-        if (!scene) {
-            ADD_FAILURE() << "interface host: " << scene.error().message;
-            return;
-        }
-        app.insert_resource(std::move(*scene));
-        add_ui_painting<&ui_objects::paint_extracted_scene>(app, "quarnel_app::ui_objects::paint_extracted_scene");
+        if (install_fresh_host(app, source)) add_script_painting(app);
     }
 
-    bool has_host() { return app.world().res<ui_objects::ObjectScene>() != nullptr; }
+    bool has_host() { return ui_script::installed_vm(app.world()) != nullptr; }
     bool has_gpu() { return app.world().res<engine::render::RenderCaps>() != nullptr; }
-    quarnel_ui::script::UiScript& host() { return *app.world().res_mut<ui_objects::ObjectScene>()->host; }
+    quarnel_ui::script::UiScript& host() { return *ui_script::installed_vm(app.world()); }
     bool settle() { return golden::settle_world(app); }
     std::optional<engine::Image> screenshot() { return golden::capture_primary(app); }
     std::vector<std::string> eval(std::string_view expression) { return eval_texts(host(), expression); }
@@ -154,8 +189,7 @@ public:
 
 // The host's input entry points as the game side drives them in its input stage, each followed by
 // the layout its handlers may have changed and the paint stage's measuring of the focused edit
-// box's glyph advances (which the painter stand-in leaves to the game side). A tick is
-// `tick_seconds` long.
+// box's glyph advances. A tick is `tick_seconds` long.
 // A point of the screen in interface units (y upward from its bottom).
 struct Point {
     float x, y;

@@ -41,6 +41,11 @@ notices:SetWidth(600)
 notices:SetHeight(120)
 notices:SetPoint("TOP", nil, "TOP", 0, -120)
 
+-- Chat-sized text in the history, the input line and the notices.
+for _, frame in ipairs({ history, input, notices }) do
+  if frame.SetFont then frame:SetFont("Fonts\\FRIZQT__.TTF", 24) end
+end
+
 -- The lines the history was asked to show; what the host has not yet placed in the frame waits
 -- in ChatWindowPending.
 ChatWindowPending = {}

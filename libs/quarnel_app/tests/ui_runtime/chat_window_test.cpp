@@ -26,7 +26,7 @@
 #include "engine/render/plugin.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"
-#include "quarnel_app/ui_objects/headless.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/ui_text/measurer.hpp"
 #include "quarnel_ui/script/calls.hpp"
@@ -39,7 +39,7 @@
 #include "quarnel_world/model_mat/parked.hpp"
 #include "tests/fixtures/golden_png.hpp"
 
-namespace quarnel_app::ui_objects::chat_test {
+namespace quarnel_app::ui_runtime::chat_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -59,18 +59,13 @@ public:
     // The viewer's deterministic settings, in a window large enough for chat-sized text.
     explicit ChatRun(const fs::path& data) : env_(ui_scene::sized_scene_env(data, kW, kH)) {
         ui_scene::boot_ui_app(app);
-        auto scene = make_object_scene(ui_scene::world_chain(app));
-        if (!scene) {
-            ADD_FAILURE() << "interface host: " << scene.error().message;
-        } else {
-            scene->kind_text_height = 24;
-            app.insert_resource(std::move(*scene));
-        }
-        ui_scene::add_ui_painting<&paint_object_scene>(app, "quarnel_app::ui_objects::paint_object_scene");
+        if (ui_scene::install_fresh_host(app, {ui_scene::world_chain(app), data.parent_path() / "AddOns"}))
+            ui_scene::add_script_painting(app);
     }
 
     bool has_gpu() { return app.world().res<engine::render::RenderCaps>() != nullptr; }
-    quarnel_ui::script::UiScript& host() { return *app.world().res_mut<ObjectScene>()->host; }
+    bool has_host() { return ui_script::installed_vm(app.world()) != nullptr; }
+    quarnel_ui::script::UiScript& host() { return *ui_script::installed_vm(app.world()); }
     const ui_text::engine::gpu::UiFontAtlas* atlas() { return app.world().res<ui_text::engine::gpu::UiFontAtlas>(); }
 
     bool settle() { return quarnel_app::testing::golden::settle_world(app); }
@@ -160,7 +155,7 @@ void expect_every_take_empty(quarnel_ui::script::UiScript& host) {
 
 TEST_F(ChatWindowScene, TypedSlashCommandAnswersInTheHistoryAndTheNoticeFadesOut) {
     ChatRun run(*data_);
-    ASSERT_TRUE(run.app.world().res<ObjectScene>());
+    ASSERT_TRUE(run.has_host());
     run.app.update();
     if (!run.has_gpu()) {
         [&] { QUARNEL_NO_GPU("the render plug-in made none"); }();
@@ -226,11 +221,12 @@ TEST_F(ChatWindowScene, TypedSlashCommandAnswersInTheHistoryAndTheNoticeFadesOut
     EXPECT_TRUE(run.host().has_slash_command(typed.substr(1, space - 1)));
     EXPECT_TRUE(run.host().run_slash_command(typed.substr(1, space - 1), typed.substr(space + 1)));
     place_pending_lines(run);
+    ASSERT_TRUE(run.host().run("ChatWindowInput:SetText('')"));
     {
         auto model = run.host().model_mut();
-        auto* input = state_of<quarnel_ui::widget::kinds::EditBoxState>(*model, "ChatWindowInput");
+        const auto* input = state_of<quarnel_ui::widget::kinds::EditBoxState>(*model, "ChatWindowInput");
         ASSERT_TRUE(input);
-        input->set_text("");
+        EXPECT_EQ(input->text, "");
         const auto* history = state_of<quarnel_ui::widget::kinds::ScrollingMessageState>(*model, "ChatWindowHistory");
         ASSERT_TRUE(history);
         ASSERT_EQ(history->lines.size(), 3u);
@@ -270,4 +266,4 @@ TEST_F(ChatWindowScene, TypedSlashCommandAnswersInTheHistoryAndTheNoticeFadesOut
 }
 
 }  // namespace
-}  // namespace quarnel_app::ui_objects::chat_test
+}  // namespace quarnel_app::ui_runtime::chat_test

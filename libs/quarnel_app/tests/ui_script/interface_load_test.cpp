@@ -35,9 +35,9 @@
 #include "quarnel_app/tests/golden_picture.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"
 #include "quarnel_app/ui_script/addons/discovery.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/addons/walk.hpp"
 #include "quarnel_app/ui_script/load_log/load_log.hpp"
-#include "quarnel_app/ui_objects/headless.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/ui_text/measurer.hpp"
 #include "quarnel_ui/bindings_xml.hpp"
@@ -151,7 +151,8 @@ void install_text_stand_ins(UiScript& host) {
     lua_pop(L, 1);
 }
 
-// One booted app whose interface host is painted into its quad pass; frames are stepped by the test.
+// One booted app whose installed interface host is ticked and painted as the programs do; frames
+// are stepped by the test.
 class LoadRun {
 public:
     explicit LoadRun(const fs::path& data) : env_(ui_scene::sized_scene_env(data, kW, kH)) {
@@ -159,17 +160,12 @@ public:
         source.chain = ui_scene::world_chain(app);
         source.addons_root = data.parent_path() / "AddOns";
         fresh_host();
-        ui_scene::add_ui_painting<&ui_objects::paint_object_scene>(app, "quarnel_app::ui_objects::paint_object_scene");
+        ui_scene::add_script_painting(app);
     }
 
     // A new interface host in place of the running one (as a reload or a restart makes).
     void fresh_host() {
-        auto scene = ui_objects::make_object_scene(source.chain, source.addons_root);
-        if (!scene) {
-            ADD_FAILURE() << "interface host: " << scene.error().message;
-            return;
-        }
-        app.insert_resource(std::move(*scene));
+        if (!ui_scene::install_fresh_host(app, source)) return;
         install_text_stand_ins(host());
         // The text engine measures the interface's text once it has started (after the first frame).
         if (const auto* atlas = app.world().res<ui_text::engine::gpu::UiFontAtlas>())
@@ -181,7 +177,8 @@ public:
     }
 
     bool has_gpu() { return app.world().res<engine::render::RenderCaps>() != nullptr; }
-    UiScript& host() { return *app.world().res_mut<ui_objects::ObjectScene>()->host; }
+    bool has_host() { return installed_vm(app.world()) != nullptr; }
+    UiScript& host() { return *installed_vm(app.world()); }
     bool settle() { return quarnel_app::testing::golden::settle_world(app); }
 
     std::vector<std::string> eval(std::string_view expression) { return ui_scene::eval_texts(host(), expression); }
@@ -288,7 +285,7 @@ protected:
 TEST_F(InterfaceLoadScene, FixtureInterfaceLoadsRunsItsHandlersAndKeepsItsSavedCount) {
     ASSERT_TRUE(inst::write_loose_addons(data_->parent_path() / "AddOns"));
     LoadRun run(*data_);
-    ASSERT_TRUE(run.app.world().res<ui_objects::ObjectScene>());
+    ASSERT_TRUE(run.has_host());
     run.app.update();
     if (!run.has_gpu()) {
         [&] { QUARNEL_NO_GPU("the render plug-in made none"); }();

@@ -1,13 +1,13 @@
 // The frame object model end to end on the headless driver: over the generated fixture
 // installation, the viewer's world with the interface quad pass and the text engine, and one
 // interface host that runs movable_panel.lua (a movable top-level panel with a backdrop, textures,
-// a caption and two child buttons). The least painter hands the settled rectangles in draw order
-// to the quad pass; the window must match its golden picture. A press on the panel's title strip,
-// two pointer motions and the release move the panel (a second golden picture), and the panel's
+// a caption and two child buttons), installed, ticked and painted as the programs do; the window
+// must match its golden picture. A press on the panel's title strip, two pointer motions and the
+// release, through the host's pointer entry points, move the panel (a second golden picture), and the panel's
 // OnShow, OnHide and OnEvent log is exactly what the script and the fired event call for.
 //
 // To take new pictures as the golden ones, run with QUARNEL_UPDATE_GOLDEN=1 (never under CI), look
-// at libs/quarnel_app/tests/ui_objects/golden/*.png and commit them.
+// at libs/quarnel_app/tests/ui_script/golden/movable_panel_*.png and commit them.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,7 +26,7 @@
 #include "engine/render/plugin.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"
-#include "quarnel_app/ui_objects/headless.hpp"
+#include "quarnel_app/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_ui/script/event.hpp"
@@ -36,7 +36,7 @@
 #include "quarnel_world/model_mat/parked.hpp"
 #include "tests/fixtures/golden_png.hpp"
 
-namespace quarnel_app::ui_objects::panel_test {
+namespace quarnel_app::ui_script::panel_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -48,21 +48,20 @@ using quarnel_app::testing::golden::match_golden;
 
 constexpr uint32_t kW = 320, kH = 180;
 
-// One booted app with the interface host painted into its quad pass; frames are stepped by the test.
+// One booted app with the installed interface host ticked and painted into its quad pass; frames
+// are stepped by the test.
 class PanelRun {
 public:
     explicit PanelRun(const fs::path& data) : env_(quarnel_app::testing::golden::viewer_scene_env(data, true)) {
         ui_scene::boot_ui_app(app);
         // The render probes answer from the installation's archives, as the program's would.
-        auto scene = make_object_scene(ui_scene::world_chain(app));
-        if (!scene) ADD_FAILURE() << "interface host: " << scene.error().message;
-        else app.insert_resource(std::move(*scene));
-        ui_scene::add_ui_painting<&paint_object_scene>(app, "quarnel_app::ui_objects::paint_object_scene");
+        if (ui_scene::install_fresh_host(app, {ui_scene::world_chain(app), data.parent_path() / "AddOns"}))
+            ui_scene::add_script_painting(app);
     }
 
     bool has_gpu() { return app.world().res<engine::render::RenderCaps>() != nullptr; }
-    ObjectScene& scene() { return *app.world().res_mut<ObjectScene>(); }
-    quarnel_ui::script::UiScript& host() { return *scene().host; }
+    bool has_host() { return installed_vm(app.world()) != nullptr; }
+    quarnel_ui::script::UiScript& host() { return *installed_vm(app.world()); }
 
     bool settle() { return quarnel_app::testing::golden::settle_world(app); }
 
@@ -98,14 +97,14 @@ void give_caption_text(quarnel_ui::script::UiScript& host, const std::string& te
 
 TEST_F(MovablePanelScene, AScriptedPanelIsPaintedDraggedByItsTitleAndLogsItsHandlers) {
     PanelRun run(*data_);
-    ASSERT_TRUE(run.app.world().res<ObjectScene>());
+    ASSERT_TRUE(run.has_host());
     run.app.update();
     if (!run.has_gpu()) {
         [&] { QUARNEL_NO_GPU("the render plug-in made none"); }();
         return;
     }
 
-    const std::string script = ui_scene::read_text(ui_scene::tests_dir("ui_objects") / "movable_panel.lua");
+    const std::string script = ui_scene::read_text(ui_scene::tests_dir("ui_script") / "movable_panel.lua");
     ASSERT_FALSE(script.empty());
     auto ran = run.host().run(script);
     ASSERT_TRUE(ran) << ran.error().message;
@@ -127,20 +126,20 @@ TEST_F(MovablePanelScene, AScriptedPanelIsPaintedDraggedByItsTitleAndLogsItsHand
     ASSERT_TRUE(run.settle()) << "the world around the camera did not finish loading";
     const auto before = shoot(run);
     if (!before) return;
-    match_golden(*before, "movable_panel_320x180.png", update_, ui_scene::golden_dir("ui_objects"));
+    match_golden(*before, "movable_panel_320x180.png", update_, ui_scene::golden_dir("ui_script"));
     EXPECT_EQ(run.eval("MovablePanel:GetLeft(), MovablePanel:GetTop()"), (std::vector<std::string>{"160", "648"}));
 
     // Press on the title strip, two motions, release: the panel follows the pointer by (+120, -60).
-    ObjectScene& scene = run.scene();
-    pointer_motion(scene, 400, 620);
-    pointer_press(scene, "LeftButton");
-    EXPECT_TRUE(scene.host->model_mut()->move_drag) << "the press on the title strip starts a move";
-    pointer_motion(scene, 460, 590);
+    quarnel_ui::script::UiScript& host = run.host();
+    host.mouse_move(400, 620);
+    host.mouse_button(400, 620, "LeftButton", true);
+    EXPECT_TRUE(host.model_mut()->move_drag) << "the press on the title strip starts a move";
+    host.mouse_move(460, 590);
     run.app.update();
-    pointer_motion(scene, 520, 560);
-    pointer_release(scene, "LeftButton");
-    EXPECT_FALSE(scene.host->model_mut()->move_drag) << "the release ends a move by the title";
-    pointer_motion(scene, 600, 500);
+    host.mouse_move(520, 560);
+    host.mouse_button(520, 560, "LeftButton", false);
+    EXPECT_FALSE(host.model_mut()->move_drag) << "the release ends a move by the title";
+    host.mouse_move(600, 500);
     EXPECT_EQ(run.eval("MovablePanel:GetLeft(), MovablePanel:GetTop(), MovablePanel:IsUserPlaced()"),
               (std::vector<std::string>{"280", "588", "1"}));
     EXPECT_EQ(run.eval("MovablePanelButton1:GetLeft(), MovablePanelButton1:GetBottom()"),
@@ -150,7 +149,7 @@ TEST_F(MovablePanelScene, AScriptedPanelIsPaintedDraggedByItsTitleAndLogsItsHand
 
     const auto after = shoot(run);
     if (!after) return;
-    match_golden(*after, "movable_panel_moved_320x180.png", update_, ui_scene::golden_dir("ui_objects"));
+    match_golden(*after, "movable_panel_moved_320x180.png", update_, ui_scene::golden_dir("ui_script"));
     EXPECT_GT(quarnel_app::testing::golden::distance(*before, *after, 4).first, 1.0) << "the panel moved in the picture";
 
     EXPECT_EQ(run.eval("table.concat(PanelLog, '\\n')"),
@@ -166,4 +165,4 @@ TEST_F(MovablePanelScene, AScriptedPanelIsPaintedDraggedByItsTitleAndLogsItsHand
 }
 
 }  // namespace
-}  // namespace quarnel_app::ui_objects::panel_test
+}  // namespace quarnel_app::ui_script::panel_test
