@@ -4,6 +4,8 @@
 #include "quarnel_app/ui_sets.hpp"
 #include "quarnel_app/ui_tooltip/mouseover.hpp"
 #include "quarnel_app/ui_tooltip/spell_feed.hpp"
+#include "quarnel_app/ui_trainer/feed.hpp"
+#include "quarnel_app/ui_quest/feed.hpp"
 
 namespace quarnel_app::ui_tooltip {
 
@@ -13,10 +15,12 @@ void UiTooltipPlugin::build(engine::App& app) {
     // in-game interface is up.
     app.add_systems(engine::Update, system<&drive_mouseover_tooltip>("quarnel_app::ui_tooltip::drive_mouseover_tooltip")
                                         .in_set(UnitFeed));
-    // The spell tooltip views the interface asks for or may show; the trainer and quest feeds it is
-    // to follow are not in the program yet.
+    // The spell tooltip views the interface asks for or may show, after the trainer and quest feeds
+    // have published the spells their windows list this frame.
     app.add_systems(engine::Update, system<&spell_feed::feed_spell_tooltips>("quarnel_app::ui_tooltip::feed_spell_tooltips")
                                         .in_set(UiFeed)
+                                        .after(ui_trainer::TrainerFeed)
+                                        .after<&ui_quest::feed_quest>()
                                         .run_if(ui_script::lifecycle::ingame_ui_up()));
 }
 
