@@ -2,15 +2,15 @@
 // stock interface in interface.MPQ) and the input addon kept beside this test (ui_input/FixtureInput:
 // a push button and a check button, a single-line and a multi-line edit box, a slider whose value
 // a status bar shows, a colour picker and a movable panel, every handler of them appending a line
-// to a Lua log), loaded through the least game-side load and painted from the host's draw list into
-// the interface quad pass.
+// to a Lua log), loaded as the entry load builds the core and through the addon pass's file loader,
+// and ticked and painted into the interface quad pass as the programs do.
 //
 // Scripted pointer, key and character input goes through the host's input entry points in stages:
 // clicks on the buttons, typing into both edit boxes, a pointer selection copied and pasted, the
 // slider's thumb dragged and its wheel stepped, the colour wheel and value bar dragged, and the
 // panel dragged to a new place. Between inputs the test does what the game side's frame does
 // around them: the layout with measuring, and the focused edit box's glyph advances measured and
-// handed back (the painter stand-in does not). After each stage the handler log (with a few probes
+// handed back. After each stage the handler log (with a few probes
 // of the widgets' state) is compared with the stage's expected lines, and the window is pictured.
 //
 // Stages whose input paths are not built yet are listed in kPendingStages: their lines are printed,
@@ -41,8 +41,6 @@
 #include "engine/render/plugin.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"
-#include "quarnel_app/ui_objects/headless.hpp"
-#include "quarnel_app/ui_objects/painter_extract.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/ui_text/measurer.hpp"
 #include "quarnel_ui/script.hpp"
@@ -76,10 +74,7 @@ constexpr std::array<std::string_view, 0> kPendingStages = {};
 constexpr std::array<std::string_view, 0> kPendingLoadErrors = {};
 
 // Faults seen in the pictures that keep them from being goldens; the pictures are compared only
-// once this is empty (then take the goldens, look at them, and commit them). The painter stand-in
-// draws neither the focused edit box's caret and selection nor the colour picker's wheel and value
-// bar (it leaves them to painters of their own), so the pictures show the boxes' text, the picker's
-// ground and its two thumbs: that is the stand-in's picture, not a fault.
+// once this is empty (then take the goldens, look at them, and commit them).
 constexpr std::array<std::string_view, 0> kPictureFaults = {};
 
 bool load_error_pending(std::string_view error) {

@@ -2,10 +2,10 @@
 // (its stock interface in interface.MPQ) and the layout addon kept beside this test
 // (ui_layout/FixtureLayout: a backdropped panel with font strings in the fixture fonts, a fading
 // message frame, a scrolling message frame paged up, SimpleHTML notes with a header, an image and a
-// link, and a scroll frame scrolled halfway down its child), loaded through the least game-side
-// load with incremental layout checked against a full pass on every resolve
-// (QUARNEL_LAYOUT_VERIFY=1, set before the host is built), and painted from the host's draw list
-// into the interface quad pass. The window is pictured after the load and again after 12 s of
+// link, and a scroll frame scrolled halfway down its child), loaded as the entry load builds the
+// core and through the addon pass's file loader, with incremental layout checked against a full
+// pass on every resolve (QUARNEL_LAYOUT_VERIFY=1, set before the host is built), and ticked and
+// painted into the interface quad pass as the programs do. The window is pictured after the load and again after 12 s of
 // fixed ticks, when the messages have faded.
 //
 // The addon's Lua file fills each widget in a step of its own and lists the steps that failed in
@@ -38,8 +38,6 @@
 #include "engine/render/plugin.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"
-#include "quarnel_app/ui_objects/headless.hpp"
-#include "quarnel_app/ui_objects/painter_extract.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/ui_text/measurer.hpp"
 #include "quarnel_ui/script/layout/pass.hpp"

@@ -66,21 +66,6 @@ constexpr uint32_t kW = 640, kH = 360;
 // The interface's screen is 768 units high; text is measured at this many window pixels per unit.
 constexpr float kUnitsToPixels = float(kH) / 768.0f;
 
-// Compares the text with its golden file, or rewrites it.
-void match_golden_text(const std::string& got, const std::string& name, bool update) {
-    const fs::path golden = ui_scene::golden_dir("ui_script") / name;
-    if (update) {
-        fs::create_directories(golden.parent_path());
-        std::ofstream(golden, std::ios::binary) << got;
-        return;
-    }
-    std::ifstream in(golden, std::ios::binary);
-    ASSERT_TRUE(in) << "no golden text " << golden;
-    std::ostringstream want;
-    want << in.rdbuf();
-    EXPECT_EQ(got, want.str()) << "against " << golden;
-}
-
 // ---- stand-ins for the text widgets' font string methods, until they arrive ----------------------
 // They store what SetText and SetFontObject store: the text, and the font object's name, height,
 // colour and justification.
@@ -309,7 +294,7 @@ TEST_F(InterfaceLoadScene, FixtureInterfaceLoadsRunsItsHandlersAndKeepsItsSavedC
 
     const fs::path home = data_->parent_path();
     const LoadOutcome first = load_interface(run, std::nullopt, home);
-    match_golden_text(first.log, "FrameXML.log", update_);
+    quarnel_app::testing::golden::match_golden_text(first.log, "FrameXML.log", update_, ui_scene::golden_dir("ui_script"));
     EXPECT_EQ(first.warnings, std::vector<std::string>{});
     EXPECT_EQ(first.missing, std::vector<std::string>{});
     for (const auto& error : first.errors) EXPECT_TRUE(names_an_unbuilt_method(error)) << error;
