@@ -19,6 +19,7 @@
 #include "quarnel_app/creature_anim/spell_visual_route.hpp"
 #include "quarnel_app/creature_anim/state_kits.hpp"
 #include "quarnel_app/creature_anim/swing.hpp"
+#include "quarnel_app/tutorial/event.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/ranged_flex/flex.hpp"
 #include "quarnel_app/ui_action/spells.hpp"

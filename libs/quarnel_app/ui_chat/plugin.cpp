@@ -27,6 +27,7 @@
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
 #include "quarnel_app/ui_chat/addon_sends.hpp"
+#include "quarnel_app/tutorial/event.hpp"
 #include "quarnel_app/ui_chat/away.hpp"
 #include "quarnel_app/ui_chat/broadcast_feed.hpp"
 #include "quarnel_app/ui_chat/channels.hpp"
