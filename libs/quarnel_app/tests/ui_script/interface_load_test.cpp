@@ -24,7 +24,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <lua.hpp>
 
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
@@ -66,76 +65,6 @@ constexpr uint32_t kW = 640, kH = 360;
 // The interface's screen is 768 units high; text is measured at this many window pixels per unit.
 constexpr float kUnitsToPixels = float(kH) / 768.0f;
 
-// ---- stand-ins for the text widgets' font string methods, until they arrive ----------------------
-// They store what SetText and SetFontObject store: the text, and the font object's name, height,
-// colour and justification.
-
-// The region a stand-in was called on (its handle is read before the model is borrowed).
-quarnel_ui::script::types::RegionData* stand_in_region(quarnel_ui::script::model::ModelMut& model,
-                                                       quarnel_ui::widget::RegionHandle region) {
-    const auto found = model->region_data.find(region);
-    return found == model->region_data.end() ? nullptr : &found->second;
-}
-
-int stand_in_set_text(lua_State* L) {
-    size_t length = 0;
-    const char* text = lua_isnil(L, 2) ? "" : luaL_checklstring(L, 2, &length);
-    const auto region = quarnel_ui::script::region::region_handle_of(L, 1);
-    if (!region) return luaL_error(L, "%s", region.error().message.c_str());
-    auto model = quarnel_ui::script::model::borrow_mut(L);
-    if (auto* data = stand_in_region(model, *region)) {
-        data->text = std::string(text, length);
-        model->touch_measure(*region);
-    }
-    return 0;
-}
-
-int stand_in_set_font_object(lua_State* L) {
-    std::string name;
-    if (lua_istable(L, 2)) {
-        lua_rawgeti(L, 2, 0);
-        if (lua_isstring(L, -1)) name = lua_tostring(L, -1);
-        lua_pop(L, 1);
-    } else if (lua_isstring(L, 2)) {
-        name = lua_tostring(L, 2);
-    }
-    if (name.empty()) return luaL_error(L, "SetFontObject: a font object expected");
-    const auto region = quarnel_ui::script::region::region_handle_of(L, 1);
-    if (!region) return luaL_error(L, "%s", region.error().message.c_str());
-    std::optional<quarnel_ui::script::font::FontObject> font;
-    {
-        auto model = quarnel_ui::script::model::borrow_mut(L);
-        if (const auto* found = model->font_object(name)) font = *found;
-        if (font)
-            if (auto* data = stand_in_region(model, *region)) {
-                data->font = name;
-                data->font_height = font->height;
-                if (font->color) data->text_color = *font->color;
-                if (font->justify_h) data->justify.horizontal = *font->justify_h;
-                model->touch_measure(*region);
-            }
-    }
-    if (!font) return luaL_error(L, "SetFontObject: no font object %s", name.c_str());
-    return 0;
-}
-
-void install_text_stand_ins(UiScript& host) {
-    lua_State* L = host.lua();
-    lua_getfield(L, LUA_REGISTRYINDEX, quarnel_ui::script::region::kFontStringMethods);
-    ASSERT_TRUE(lua_istable(L, -1));
-    const std::pair<const char*, lua_CFunction> stand_ins[] = {{"SetText", &stand_in_set_text},
-                                                               {"SetFontObject", &stand_in_set_font_object}};
-    for (const auto& [method, function] : stand_ins) {
-        lua_getfield(L, -1, method);
-        const bool missing = lua_isnil(L, -1);
-        lua_pop(L, 1);
-        if (!missing) continue;
-        lua_pushcfunction(L, function);
-        lua_setfield(L, -2, method);
-    }
-    lua_pop(L, 1);
-}
-
 // One booted app whose installed interface host is ticked and painted as the programs do; frames
 // are stepped by the test.
 class LoadRun {
@@ -151,7 +80,6 @@ public:
     // A new interface host in place of the running one (as a reload or a restart makes).
     void fresh_host() {
         if (!ui_scene::install_fresh_host(app, source)) return;
-        install_text_stand_ins(host());
         // The text engine measures the interface's text once it has started (after the first frame).
         if (const auto* atlas = app.world().res<ui_text::engine::gpu::UiFontAtlas>())
             host().set_text_measurer(std::make_shared<ui_text::measurer::AtlasMeasurer>(atlas->engine, kUnitsToPixels));
@@ -242,21 +170,6 @@ LoadOutcome load_interface(LoadRun& run, const std::optional<std::string>& saved
     return out;
 }
 
-// The methods of widgets whose script methods are not built yet; the loader's calls of them fail
-// into the report's errors, and nothing else may.
-bool names_an_unbuilt_method(std::string_view error) {
-    static constexpr std::string_view kUnbuilt[] = {
-        "SetMinMaxValues", "SetValue",          "SetStatusBarColor", "SetStatusBarTexture", "SetAutoFocus",
-        "SetMaxLetters",   "SetFontObject",     "SetTextInsets",     "SetNormalFontObject", "SetText",
-        "SetJustifyH",     "SetJustifyV",       "SetTextColor",      "SetShadowColor",      "SetShadowOffset",
-        "SetFont",         "SetHighlightFontObject", "SetDisabledFontObject", "SetOrientation", "SetFontString",
-        "SetMultiLine",    "SetNumeric",        "SetPassword",       "SetHistoryLines",     "SetBlinkSpeed",
-        "SetRotatesTexture", "SetTextHeight",
-        // the edit box's own text region
-        "adopt special FontString"};
-    return std::ranges::any_of(kUnbuilt, [&](std::string_view m) { return error.find(m) != std::string_view::npos; });
-}
-
 class InterfaceLoadScene : public quarnel_app::testing::golden::InstalledScene<InterfaceLoadScene> {
 public:
     static constexpr const char* kFolder = "quarnel-ui-interface-load";
@@ -297,7 +210,7 @@ TEST_F(InterfaceLoadScene, FixtureInterfaceLoadsRunsItsHandlersAndKeepsItsSavedC
     quarnel_app::testing::golden::match_golden_text(first.log, "FrameXML.log", update_, ui_scene::golden_dir("ui_script"));
     EXPECT_EQ(first.warnings, std::vector<std::string>{});
     EXPECT_EQ(first.missing, std::vector<std::string>{});
-    for (const auto& error : first.errors) EXPECT_TRUE(names_an_unbuilt_method(error)) << error;
+    EXPECT_EQ(first.errors, std::vector<std::string>{});
     // The world frame, UIParent, the status panel, GameTooltip and its bar, the 39 frames of the menu
     // and option stand-ins, the addon's frame, its bar, edit box and button.
     EXPECT_EQ(first.frames, 48u);
