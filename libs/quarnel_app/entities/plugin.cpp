@@ -5,6 +5,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
+#include "engine/core/time.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/mesh.hpp"

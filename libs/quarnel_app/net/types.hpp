@@ -263,5 +263,3 @@ private:
 
 }  // namespace quarnel_app::net
 
-// The animation side of a unit (driver state, wielded weapons, movement state).
-#include "quarnel_app/creature_anim/types.hpp"
