@@ -112,24 +112,24 @@ unsigned long truncate_unsigned(double value) {
 }
 
 // One conversion of the positional form, written into the buffer from argument `arg` exactly as
-// the stock function writes a conversion: `spec` runs from the flags to the conversion letter.
+// the stock function writes a conversion: `conv` runs from the flags to the conversion letter.
 // The stock rules stand: at most five flags, two digits of width and of precision, the letters it
 // knows; its messages for a broken conversion or argument, at the caller's line.
-void add_conversion(lua_State* L, luaL_Buffer& buffer, std::string_view spec, int arg, int given) {
+void add_conversion(lua_State* L, luaL_Buffer& buffer, std::string_view conv, int arg, int given) {
     if (arg > given) luaL_argerror(L, arg, "no value");
     constexpr std::string_view flags = "-+ #0";
     size_t p = 0;
-    while (p < spec.size() && flags.find(spec[p]) != std::string_view::npos) ++p;
+    while (p < conv.size() && flags.find(conv[p]) != std::string_view::npos) ++p;
     if (p > flags.size()) luaL_error(L, "invalid format (repeated flags)");
-    for (int digits = 0; digits < 2 && p < spec.size() && is_digit(spec[p]); ++digits) ++p;
-    if (p < spec.size() && spec[p] == '.') {
+    for (int digits = 0; digits < 2 && p < conv.size() && is_digit(conv[p]); ++digits) ++p;
+    if (p < conv.size() && conv[p] == '.') {
         ++p;
-        for (int digits = 0; digits < 2 && p < spec.size() && is_digit(spec[p]); ++digits) ++p;
+        for (int digits = 0; digits < 2 && p < conv.size() && is_digit(conv[p]); ++digits) ++p;
     }
-    if (p < spec.size() && is_digit(spec[p])) luaL_error(L, "invalid format (width or precision too long)");
-    const char option = spec[p];
-    // The letter ends the spec; anything else there is an option the stock function refuses.
-    if (p + 1 != spec.size() || option == 'p') luaL_error(L, "invalid option '%%%c' to 'format'", option);
+    if (p < conv.size() && is_digit(conv[p])) luaL_error(L, "invalid format (width or precision too long)");
+    const char option = conv[p];
+    // The letter ends the conversion; anything else there is an option the stock function refuses.
+    if (p + 1 != conv.size() || option == 'p') luaL_error(L, "invalid option '%%%c' to 'format'", option);
 
     // The two commonest conversions without flags, width or precision, written directly.
     if (p == 0 && (option == 'd' || option == 'i')) {
@@ -149,7 +149,7 @@ void add_conversion(lua_State* L, luaL_Buffer& buffer, std::string_view spec, in
     char form[2 + 5 + 2 + 1 + 2 + 2 + 1];
     size_t f = 0;
     form[f++] = '%';
-    for (size_t k = 0; k < p; ++k) form[f++] = spec[k];
+    for (size_t k = 0; k < p; ++k) form[f++] = conv[k];
     char item[512];
     // Ends the form with the length modifier when asked and the letter, and writes the value.
     const auto write = [&](bool long_modifier, auto value) {
@@ -194,7 +194,7 @@ void add_conversion(lua_State* L, luaL_Buffer& buffer, std::string_view spec, in
         case 's': {
             size_t length = 0;
             const char* text = luaL_checklstring(L, arg, &length);
-            if (spec.find('.') == std::string_view::npos && length >= 100) {
+            if (conv.find('.') == std::string_view::npos && length >= 100) {
                 // Too long to pass through the C formatter, and nothing to cut: the text as it is.
                 lua_pushvalue(L, arg);
                 luaL_addvalue(&buffer);
