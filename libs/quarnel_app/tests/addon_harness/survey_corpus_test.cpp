@@ -132,13 +132,12 @@ TEST(SurveyCorpus, ThePeriodAddonsLoadWithoutAnErrorOnTheGeneratedInstallation) 
     // The meter loads its options on demand at login, reading the files they name in another case.
     want += "= Kobold Miner: 42 1 true 1\n";
     EXPECT_EQ(got, want);
-}
 
-TEST(SurveyCorpus, TheFolderQuarnelAddonCorpusNamesIsSurveyedWhenSet) {
-    const auto lines = named_corpus_lines();
-    if (!lines) GTEST_SKIP() << "QUARNEL_ADDON_CORPUS names no folder: nothing to survey";
-    for (const std::string& line : *lines) std::cout << line << "\n";
-    EXPECT_EQ(lines->size(), corpus(*quarnel_formats::install::addon_corpus()).names.size());
+    // A developer's own corpus, when QUARNEL_ADDON_CORPUS names one for this run: one line per addon.
+    if (const auto own = named_corpus_lines()) {
+        for (const std::string& line : *own) std::cout << line << "\n";
+        EXPECT_EQ(own->size(), corpus(*quarnel_formats::install::addon_corpus()).names.size());
+    }
 }
 
 }  // namespace
