@@ -25,6 +25,7 @@
 #include "quarnel_app/death/net.hpp"
 #include "quarnel_app/doodad_events/plugin.hpp"
 #include "quarnel_app/name_persist/name_persist.hpp"
+#include "quarnel_app/net/motion/systems.hpp"
 #include "quarnel_app/net/plugin.hpp"
 #include "quarnel_app/pipe_warm.hpp"
 #include "quarnel_app/poi_marker/poi_marker.hpp"
@@ -133,7 +134,7 @@ std::unique_ptr<engine::Plugin> make(const GamePlugins&) {
 
 // The network threads start only in the online client (not in the arena, not in capture runs).
 std::unique_ptr<engine::Plugin> make_net(const GamePlugins& group) {
-    return std::make_unique<net::NetPlugin>(group.network);
+    return std::make_unique<net::motion::NetWithMotion>(net::NetPlugin(group.network));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 #include "quarnel_app/entities/messages.hpp"
 #include "quarnel_app/entities/mount.hpp"
 #include "quarnel_app/entities/wmo_props.hpp"
-#include "quarnel_app/net/motion/remote.hpp"
+#include "quarnel_app/net/motion/remote_units.hpp"
 #include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_assets/model/anims/anims.hpp"

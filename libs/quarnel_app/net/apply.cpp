@@ -2,7 +2,6 @@
 
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/motion/facing.hpp"
-#include "quarnel_app/net/motion/ground.hpp"
 #include "quarnel_app/net/motion/remote.hpp"
 #include "quarnel_app/net/motion/spline.hpp"
 #include "quarnel_app/net/plugin.hpp"
@@ -31,15 +30,19 @@ void tag_self_player(engine::Commands commands, engine::Res<SelfGuid> self,
 }
 
 void register_net_chain(engine::App& app) {
+    // The systems that need the world's collision (the swim verdicts and the ground clamp after the
+    // paths are sampled, the relayed units' extrapolation after their blocks are drained) join this
+    // chain from the game's motion (net/motion/systems.hpp).
     app.add_systems(engine::Update, engine::group(engine::system<&apply_net_updates>("quarnel_app::net::apply::apply_net_updates"),
                                                   engine::system<&tag_self_player>("quarnel_app::net::apply::tag_self_player"),
-                                                  engine::system<&motion::spline::sample_splines>("quarnel_app::net::motion::spline::sample_splines"),
-                                                  engine::system<&motion::ground::mark_swimming_creatures>("quarnel_app::net::motion::spline::mark_swimming_creatures"),
-                                                  engine::system<&motion::ground::ground_clamp_creatures>("quarnel_app::net::motion::spline::ground_clamp_creatures"),
-                                                  engine::system<&motion::remote::drain_pending_moves>("quarnel_app::net::motion::remote::drain_pending_moves"),
-                                                  engine::system<&motion::remote::extrapolate_remote_units>("quarnel_app::net::motion::remote::extrapolate_remote_units"),
+                                                  engine::system<&motion::spline::sample_splines>("quarnel_app::net::motion::spline::sample_splines"))
+                                        .chain()
+                                        .in_set(NetStage)
+                                        .in_set(NetChain));
+    app.add_systems(engine::Update, engine::group(engine::system<&motion::remote::drain_pending_moves>("quarnel_app::net::motion::remote::drain_pending_moves"),
                                                   engine::system<&motion::facing::drive_display_facing>("quarnel_app::net::motion::facing::drive_display_facing"))
                                         .chain()
+                                        .after<&motion::spline::sample_splines>()
                                         .in_set(NetStage)
                                         .in_set(NetChain));
 }

@@ -2,17 +2,13 @@
 
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/combat_log/chat.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/messages.hpp"
 #include "quarnel_app/net/objects.hpp"
 #include "quarnel_app/transport/components.hpp"
-#include "quarnel_app/ui_party/net.hpp"
-#include "quarnel_app/ui_quest/giver.hpp"
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/net/types.hpp"
-#include "quarnel_app/target/relations.hpp"
-#include "quarnel_app/ui_chat/feed.hpp"
+#include "quarnel_app/ui_party/group_state.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 
 namespace quarnel_app::net::session {
@@ -52,13 +48,11 @@ void on_reputations(engine::In<SessionEvent> e, engine::ResMut<Reputations> reps
 }
 
 void on_reputation_delta(engine::In<SessionEvent> e, engine::ResMut<Reputations> reps,
-                         engine::Option<engine::ResMut<ui_quest::QuestGiver>> quest_giver,
-                         engine::Option<engine::Res<target::relations::Factions>> factions,
-                         engine::ResMut<ui_chat::feed::ChatLog> chat) {
+                         engine::MessageWriter<StandingsChanged> changed) {
     const auto* d = e->get<msg::SetFactionStanding>();
     if (!d) return;
-    // The chat lines compare with the standings as they were before this delta.
-    combat_log::chat::faction_standing(d->standings, *reps, factions ? &**factions : nullptr, *chat);
+    // The readers compare with the standings as they were before this delta.
+    changed.write(StandingsChanged{d->standings, *reps});
     for (const auto& s : d->standings) {
         const auto slot = reputation_slot(s.faction, "SMSG_SET_FACTION_STANDING");
         if (!slot) continue;
@@ -66,8 +60,6 @@ void on_reputation_delta(engine::In<SessionEvent> e, engine::ResMut<Reputations>
         entry.standing = int32_t(s.standing);
         if (!(entry.flags & 0x04)) entry.flags |= 0x01;
     }
-    // What a quest giver offers depends on standings: every giver's status is worth asking again.
-    if (quest_giver) (*quest_giver).edit().bump_status_epoch();
 }
 
 void on_mover_edge(engine::In<SessionEvent> e, engine::World& world) {
@@ -95,7 +87,7 @@ void on_worldport(engine::In<SessionEvent> e, engine::World& world) {
     const auto* w = e->get<ev::Worldport>();
     if (!w) return;
     // The party frames keep the members' last view while their objects go.
-    ui_party::net::roster_deactivated(world);
+    ui_party::roster_deactivated(world);
     // Every replicated object belongs to the map being left; the player's own object comes again
     // and is tagged anew, so its GUID is kept.
     if (auto* index = world.res_mut<GuidIndex>()) {
@@ -127,8 +119,7 @@ void on_worldport(engine::In<SessionEvent> e, engine::World& world) {
 
 void register_world_handlers(engine::App& app) {
     app.world().init_resource<Reputations>();
-    // The standing deltas' chat lines go to the chat log.
-    app.world().init_resource<ui_chat::feed::ChatLog>();
+    app.add_message<StandingsChanged>();
     app.add_message<TeleportMessage>();
     app.add_message<KnockBackMessage>();
     app.add_message<ClientControlMessage>();

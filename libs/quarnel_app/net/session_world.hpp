@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
+#include "quarnel_protocol/messages/records.hpp"
 
 namespace quarnel_app::net {
 
@@ -22,6 +23,14 @@ struct Reputations {
 };
 
 inline constexpr uint32_t kReputationSlots = 64;
+
+// A standing delta the server sent, with every standing as it was before the delta was applied: the
+// chat feed writes the player's lines from it (compared with `before`) and the quest givers ask their
+// statuses again, since what a giver offers depends on standings.
+struct StandingsChanged {
+    std::vector<quarnel_protocol::messages::FactionStanding> updates;
+    Reputations before;
+};
 
 }  // namespace quarnel_app::net
 

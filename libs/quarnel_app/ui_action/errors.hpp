@@ -18,6 +18,7 @@
 
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/sound/message.hpp"
+#include "quarnel_app/ui_action/ui_error.hpp"
 #include "quarnel_ui/messages.hpp"
 
 namespace quarnel_ui::script {
@@ -31,23 +32,6 @@ namespace quarnel_app::ui_action {
 
 using MsgKind = quarnel_ui::messages::MsgKind;
 using MessageRow = quarnel_ui::messages::MessageRow;
-
-// One value for a template's conversions: a text (%s) or a signed number (%d).
-using FillArg = std::variant<std::string, int64_t>;
-
-// A global string key (a static text such as "ERR_DECLINE_GROUP_S") with its fill values in order.
-struct UiError {
-    std::vector<FillArg> args;
-    std::string_view key;
-
-    static UiError s(std::string_view key, std::string text) { return {{FillArg{std::move(text)}}, key}; }
-    static UiError strings(std::string_view key, std::vector<std::string> texts) {
-        UiError e{{}, key};
-        for (std::string& t : texts) e.args.emplace_back(std::move(t));
-        return e;
-    }
-    bool operator==(const UiError&) const = default;
-};
 
 // A message ready to be shown: the finished text, the catalogue row of its key (none for a key the
 // catalogue lacks and for plain texts) and where it goes.

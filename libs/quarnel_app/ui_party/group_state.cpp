@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/ecs/world.hpp"
+#include "quarnel_app/net/objects.hpp"
+#include "quarnel_app/net/types.hpp"
+
 namespace quarnel_app::ui_party {
 
 namespace group = quarnel_protocol::messages::group;
@@ -266,6 +270,16 @@ std::vector<std::pair<uint8_t, uint32_t>> GroupState::roster_aura_slots(uint64_t
         append_auras(out, owner->pet_negative_auras);
     }
     return out;
+}
+
+void roster_deactivated(engine::World& world) {
+    const auto* group = world.res<GroupState>();
+    const auto* index = world.res<quarnel_app::net::GuidIndex>();
+    if (!group || !index) return;
+    std::vector<uint64_t> in_view;
+    for (const MemberEntry& m : group->roster)
+        if (index->find(m.guid)) in_view.push_back(m.guid);
+    for (const uint64_t member : in_view) quarnel_app::net::objects::party_snapshot(world, member);
 }
 
 }  // namespace quarnel_app::ui_party

@@ -12,9 +12,13 @@
 #include <utility>
 #include <vector>
 
-#include "quarnel_app/ui_action/errors.hpp"
+#include "quarnel_app/ui_action/ui_error.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 #include "quarnel_protocol/messages/group.hpp"
+
+namespace engine {
+class World;
+}
 
 namespace quarnel_app::ui_party {
 
@@ -110,5 +114,9 @@ struct GroupState {
     // The auras of a roster member (online only) or of a member's pet, slots 0-31 then 32-47.
     [[nodiscard]] std::vector<std::pair<uint8_t, uint32_t>> roster_aura_slots(uint64_t guid) const;
 };
+
+// The party frames keep the members' last view while their objects go (a worldport): each member
+// still in view has its statistics snapshot taken from its object now.
+void roster_deactivated(engine::World& world);
 
 }  // namespace quarnel_app::ui_party

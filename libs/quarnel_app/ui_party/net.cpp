@@ -200,15 +200,4 @@ void register_handlers(engine::App& app) {
         .net_handler(K::RaidInstanceInfo, "quarnel_app::ui_party::net::on_raid_instance_info", &on_raid_instance_info)
         .net_handler(K::Disconnected, "quarnel_app::ui_party::net::on_session_end", &on_session_end);
 }
-
-void roster_deactivated(engine::World& world) {
-    const auto* group = world.res<GroupState>();
-    const auto* index = world.res<qnet::GuidIndex>();
-    if (!group || !index) return;
-    std::vector<uint64_t> in_view;
-    for (const MemberEntry& m : group->roster)
-        if (index->find(m.guid)) in_view.push_back(m.guid);
-    for (const uint64_t member : in_view) qnet::objects::party_snapshot(world, member);
-}
-
 }  // namespace quarnel_app::ui_party::net

@@ -24,9 +24,4 @@ namespace quarnel_app::ui_party::net {
 // that order.
 void register_handlers(engine::App& app);
 
-// Run by the session's world port before it forgets the old map's objects: every roster member in
-// view, in roster order, keeps its statistics as its update fields (and its pet's) show them, and
-// the server is asked for fresh ones. Members out of view are left alone.
-void roster_deactivated(engine::World& world);
-
 }  // namespace quarnel_app::ui_party::net

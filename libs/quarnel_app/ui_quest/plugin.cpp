@@ -6,6 +6,8 @@
 #include "quarnel_app/items/items.hpp"
 #include "quarnel_app/names/names.hpp"
 #include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/net/session_world.hpp"
 #include "quarnel_app/net/types.hpp"
 #include "quarnel_app/sound/message.hpp"
 #include "quarnel_app/ui_action/spells.hpp"
@@ -24,12 +26,28 @@
 
 namespace quarnel_app::ui_quest {
 
+namespace {
+
+// What a quest giver offers depends on standings: after a standing delta every giver's status is
+// worth asking again.
+void ask_statuses_after_standings(engine::MessageReader<::quarnel_app::net::StandingsChanged> changed,
+                                  engine::ResMut<QuestGiver> givers) {
+    for (size_t n = changed.read().size(); n > 0; --n) givers.edit().bump_status_epoch();
+}
+
+}  // namespace
+
 void UiQuestPlugin::build(engine::App& app) {
     // 1. The server's events, and the information lines with their feed.
     net::register_handlers(app);
     lines::register_lines(app);
     // 2. The dialog's state; the quest markers may have made it already.
     app.init_resource<QuestGiver>();
+    app.add_message<::quarnel_app::net::StandingsChanged>();
+    app.add_systems(engine::Update, engine::system<&ask_statuses_after_standings>(
+                                        "quarnel_app::ui_quest::ask_statuses_after_standings")
+                                        .in_set(::quarnel_app::net::NetStage)
+                                        .after(::quarnel_app::net::NetChain));
     // 3. Walking away from the giver closes the dialog before the interface is fed.
     app.add_systems(engine::Update,
                     ui_session::walk_away_system<QuestGiver>(

@@ -13,6 +13,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/ecs/world.hpp"
+#include "quarnel_app/net/motion/ground_world.hpp"
 #include "quarnel_app/net/motion/spline.hpp"
 
 namespace quarnel_app::entities::collision_height {
@@ -21,43 +22,6 @@ struct CollisionHeight;
 
 namespace quarnel_app::net::motion::ground {
 
-// Capsule centre above the feet, shared with the player's mover.
-inline constexpr float kCapsuleLift = 1.0138888f;
-inline constexpr float kSeatRaise = 0.0277778f;
-inline constexpr float kSeatReach = 4.0277777f;
-inline constexpr float kSwimThreshold = 1.5208333f;  // 0.75 × the default collision height
-inline constexpr float kSwimHysteresis = 0.0277778f;
-
-struct StepOptions {
-    std::optional<float> liquid_floor;  // a liquid surface the unit may stand on
-    float step_height = 2.0f;
-    float hover_height = 0.0f;
-};
-struct StepResult {
-    glm::vec3 centre{0.0f};  // engine axes
-    bool no_floor = false;
-    bool on_ground = false;
-};
-struct RayHit {
-    float distance = 0;
-    float normal_y = 1;
-};
-
-// What the clamp needs of the world (engine axes, heights along +Y).
-class GroundWorld {
-public:
-    virtual ~GroundWorld() = default;
-    // One grounded move-and-slide step of the mover's capsule by velocity × dt.
-    virtual StepResult grounded_step(glm::vec3 centre, glm::vec3 velocity, float dt, const StepOptions& options) const = 0;
-    // One airborne move-and-slide step; returns the new capsule centre.
-    virtual glm::vec3 airborne_step(glm::vec3 centre, glm::vec3 velocity, float dt) const = 0;
-    // The first floor straight below `origin` within `length`.
-    virtual std::optional<RayHit> ray_down(glm::vec3 origin, float length) const = 0;
-    // The liquid surface height at a horizontal position near `height`, if any.
-    virtual std::optional<float> liquid_at(float x, float z, float height) const = 0;
-    // The water surface over a horizontal position, searched from a little above `near_y`, if any.
-    virtual std::optional<float> water_surface_at(float x, float z, float near_y) const = 0;
-};
 
 // A ground world put in place of the world's collision (tests, runs without terrain); with it the
 // clamp and the remote steps use it, without it they use the CollisionWorld resource.

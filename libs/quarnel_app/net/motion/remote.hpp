@@ -15,9 +15,8 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/creature_anim/messages.hpp"
-#include "quarnel_app/dressing/types.hpp"
 #include "quarnel_app/net/motion/facing.hpp"
-#include "quarnel_app/net/motion/ground.hpp"
+#include "quarnel_app/net/motion/ground_world.hpp"
 #include "quarnel_app/net/motion/modes.hpp"
 #include "quarnel_app/net/motion/spline.hpp"
 #include "quarnel_app/transport/components.hpp"
@@ -113,10 +112,6 @@ void drain_pending_moves(engine::Commands commands, engine::Option<engine::Res<e
                                        engine::Without<spline::Spline, ActiveMover>>
                              units);
 
-// The upper body's turn off the displayed yaw (its yaw gap), so a strafing unit keeps looking along
-// its facing while its legs run sideways. The body twist applies it to the rig.
-using dressing::BodyTwist;
-
 // QUARNEL_REMOTE_FLAT: units are never stepped through collision. QUARNEL_REMOTE_IDLE_GATE "0" or "off":
 // standing units are stepped too. Both read once.
 [[nodiscard]] bool remote_flat();
@@ -152,8 +147,4 @@ struct RunawayWatch {
 struct RemoteTraceClock {
     std::unordered_map<uint64_t, double> last;
 };
-
-void extrapolate_remote_units(engine::World& world, engine::Local<RunawayWatch> watch,
-                              engine::Local<RemoteTraceClock> traced);
-
 }  // namespace quarnel_app::net::motion::remote

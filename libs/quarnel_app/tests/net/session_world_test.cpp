@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
+#include "engine/ecs/messages.hpp"
 #include "quarnel_app/net/handlers/registry.hpp"
 #include "quarnel_app/net/messages.hpp"
 #include "quarnel_app/net/objects.hpp"
@@ -9,10 +10,7 @@
 #include "quarnel_app/net/state.hpp"
 #include "quarnel_app/transport/components.hpp"
 #include "quarnel_app/net/types.hpp"
-#include "quarnel_app/target/relations.hpp"
-#include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_party/group_state.hpp"
-#include "quarnel_app/ui_quest/giver.hpp"
 
 namespace {
 
@@ -112,33 +110,25 @@ TEST_F(SessionWorld, WorldportSparesTransportsThatReachTheDestination) {
     EXPECT_EQ(w.res<GuidIndex>()->map.size(), 1u);
 }
 
-// A standing delta queues the chat lines of the changed standings, compared with the standings from
-// before it, and refreshes the quest givers once.
-TEST_F(SessionWorld, StandingDeltaQueuesItsChatLinesAndTellsTheQuestGivers) {
-    quarnel_app::target::relations::Factions factions;
-    factions.catalog.factions[72].reputation_index = 0;
-    factions.catalog.faction_names[72] = "Stormhold";
-    w.insert_resource(std::move(factions));
-    w.init_resource<quarnel_app::ui_quest::QuestGiver>();
+// A standing delta is handed on with the standings from before it (what the chat lines compare
+// with); the standings are updated at once.
+TEST_F(SessionWorld, StandingDeltaIsHandedOnWithTheStandingsBeforeIt) {
     send({K::Reputations, msg::InitializeFactions{{{0x01, 10}}}});
     send({K::ReputationDelta, msg::SetFactionStanding{{{0, 25}, {70, 5}}}});
     EXPECT_EQ(reps()[0].standing, 25);
-    EXPECT_EQ(w.res<quarnel_app::ui_quest::QuestGiver>()->status_epoch, 1u);
     send({K::ReputationDelta, msg::SetFactionStanding{{{0, 25}, {0, 5}}}});
-
-    // 10 to 25, then 25 unchanged and 25 to 5 within one delta; slot 70 names no faction.
-    std::vector<std::pair<std::string, int64_t>> seen;
-    for (const auto& item : w.res<quarnel_app::ui_chat::feed::ChatLog>()->pending) {
-        const auto* line = std::get_if<quarnel_app::ui_chat::feed::pending::Combat>(&item);
-        ASSERT_TRUE(line && line->line);
-        EXPECT_EQ(line->line->fills.named, "Stormhold");
-        EXPECT_EQ(line->line->kind, quarnel_app::ui_chat::event::ChatEventKind::CombatFactionChange);
-        seen.emplace_back(quarnel_app::ui_chat::combat::line_key(line->line->line, line->line->sides),
-                          line->line->fills.amount);
-    }
-    EXPECT_EQ(seen, (std::vector<std::pair<std::string, int64_t>>{{"FACTION_STANDING_INCREASED", 15},
-                                                                   {"FACTION_STANDING_DECREASED", 20}}));
     EXPECT_EQ(reps()[0].standing, 5);
+
+    auto* changed = w.res<engine::Messages<StandingsChanged>>();
+    ASSERT_TRUE(changed);
+    engine::MessageCursor cursor;
+    const std::vector<const StandingsChanged*> seen = changed->read(cursor);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0]->updates.size(), 2u);
+    ASSERT_EQ(seen[0]->before.entries.size(), 1u);
+    EXPECT_EQ(seen[0]->before.entries[0].standing, 10);
+    ASSERT_EQ(seen[1]->before.entries.size(), 71u) << "slot 70 grew the list";
+    EXPECT_EQ(seen[1]->before.entries[0].standing, 25);
 }
 
 }  // namespace

@@ -218,7 +218,7 @@ TEST(WorldPort, MembersInViewKeepTheirLastViewAndAreAskedForFreshStatistics) {
     t.w.despawn(index[kBob]);
     t.sent();
 
-    quarnel_app::ui_party::net::roster_deactivated(t.w);
+    quarnel_app::ui_party::roster_deactivated(t.w);
     const MemberStats& s = t.group().member_stats.at(kAnn);
     EXPECT_EQ(s.health, 500);
     EXPECT_EQ(s.max_health, 900);
@@ -233,7 +233,7 @@ TEST(WorldPort, MembersInViewKeepTheirLastViewAndAreAskedForFreshStatistics) {
     // Nobody in view: nothing changes and nothing is sent.
     index.clear();
     t.group().member_stats.clear();
-    quarnel_app::ui_party::net::roster_deactivated(t.w);
+    quarnel_app::ui_party::roster_deactivated(t.w);
     EXPECT_TRUE(t.group().member_stats.empty());
     EXPECT_TRUE(t.sent().empty());
 }

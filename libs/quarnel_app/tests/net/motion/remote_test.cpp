@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/net/motion/remote.hpp"
+#include "quarnel_app/net/motion/remote_units.hpp"
 
 namespace {
 

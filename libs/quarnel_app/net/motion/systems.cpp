@@ -1,0 +1,35 @@
+#include "quarnel_app/net/motion/systems.hpp"
+
+#include "engine/app/app.hpp"
+#include "quarnel_app/net/apply.hpp"
+#include "quarnel_app/net/motion/facing.hpp"
+#include "quarnel_app/net/motion/ground.hpp"
+#include "quarnel_app/net/motion/remote.hpp"
+#include "quarnel_app/net/motion/remote_units.hpp"
+#include "quarnel_app/net/motion/spline.hpp"
+
+namespace quarnel_app::net::motion {
+
+void register_motion_systems(engine::App& app) {
+    app.add_systems(engine::Update,
+                    engine::group(engine::system<&ground::mark_swimming_creatures>("quarnel_app::net::motion::spline::mark_swimming_creatures"),
+                                  engine::system<&ground::ground_clamp_creatures>("quarnel_app::net::motion::spline::ground_clamp_creatures"))
+                        .chain()
+                        .after<&spline::sample_splines>()
+                        .before<&remote::drain_pending_moves>()
+                        .in_set(NetStage)
+                        .in_set(NetChain));
+    app.add_systems(engine::Update,
+                    engine::system<&remote::extrapolate_remote_units>("quarnel_app::net::motion::remote::extrapolate_remote_units")
+                        .after<&remote::drain_pending_moves>()
+                        .before<&facing::drive_display_facing>()
+                        .in_set(NetStage)
+                        .in_set(NetChain));
+}
+
+void NetWithMotion::build(engine::App& app) {
+    net.build(app);
+    register_motion_systems(app);
+}
+
+}  // namespace quarnel_app::net::motion
