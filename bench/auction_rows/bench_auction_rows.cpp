@@ -24,8 +24,8 @@
 
 #include "bench/shared/key_sort_baseline.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/names/names.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/ui_auction/rows.hpp"
 #include "quarnel_app/ui_auction/sort.hpp"
 

@@ -20,7 +20,7 @@
 #include "quarnel_app/creature_anim/anim_events.hpp"
 #include "quarnel_app/creature_anim/driver.hpp"
 #include "quarnel_app/creature_anim/lod.hpp"
-#include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/view.hpp"
 #include "bench/shared/crowd.hpp"

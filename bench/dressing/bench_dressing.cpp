@@ -19,7 +19,7 @@
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/entities/corpse.hpp"
 #include "quarnel_app/entities/skin_composite.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/rig_palette.hpp"
 

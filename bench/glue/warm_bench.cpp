@@ -21,7 +21,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/render/plugin.hpp"
-#include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_app/pipe_warm.hpp"
 #include "quarnel_app/pipe_warm/watch.hpp"
 #include "quarnel_world/worldview/worldview.hpp"

@@ -20,7 +20,7 @@
 #include "engine/scene/visibility.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/plugin.hpp"
-#include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_app/skarrow/data.hpp"
 #include "quarnel_app/skarrow/hero.hpp"
 #include "quarnel_app/skarrow/hud.hpp"

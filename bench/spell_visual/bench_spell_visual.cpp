@@ -8,7 +8,7 @@
 
 #include "engine/app/app.hpp"
 #include "quarnel_app/creature_anim/spell_visual_route.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/render/mesh.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/target/hover.hpp"
 #include "quarnel_assets/model/anims/anims.hpp"
 #include "quarnel_assets/model/mesh.hpp"

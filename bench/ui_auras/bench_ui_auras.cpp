@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "quarnel_app/ui_aura/units.hpp"
-#include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace ui_auras_bench {

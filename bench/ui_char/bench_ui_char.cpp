@@ -27,12 +27,12 @@
 #include <utility>
 
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/portrait/booths.hpp"
 #include "quarnel_app/tests/ui_items/feed_world.hpp"
 #include "quarnel_app/ui_char/feed.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 #include "quarnel_ui/script.hpp"

@@ -11,8 +11,8 @@
 #include "engine/core/utf8.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/bindings/chord.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/bindings/chord.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 
 namespace quarnel_app::console {
 

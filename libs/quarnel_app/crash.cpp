@@ -20,7 +20,7 @@
 
 #include "engine/core/fatal.hpp"
 #include "engine/core/log.hpp"
-#include "quarnel_app/local_state.hpp"
+#include "quarnel_app/session/local_state.hpp"
 
 namespace quarnel_app::crash {
 

@@ -9,7 +9,7 @@
 
 #include "engine/app/plugin.hpp"
 #include "engine/app/plugin_group.hpp"
-#include "quarnel_app/char_select/state.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
 
 namespace quarnel_app::game_plugins {
 

@@ -1,4 +1,4 @@
-#include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/session/loading_screen.hpp"
 
 #include <fmt/format.h>
 

@@ -19,10 +19,10 @@
 #include "engine/ecs/world.hpp"
 #include "engine/render/plugin.hpp"
 #include "quarnel_app/bindings/plugin.hpp"
-#include "quarnel_app/local_state.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
-#include "quarnel_app/ui_script_host.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/local_state.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script_host.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_formats/exports.hpp"
 
 namespace quarnel_app::screenshot {

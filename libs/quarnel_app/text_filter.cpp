@@ -9,7 +9,7 @@
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_assets/world_assets.hpp"
 
 namespace quarnel_app::text_filter {

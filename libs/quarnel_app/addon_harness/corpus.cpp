@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "engine/core/utf8.hpp"
-#include "quarnel_app/local_state.hpp"
+#include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/ui_script/addons/addon.hpp"
 #include "quarnel_app/ui_script/addons/discovery.hpp"
 #include "quarnel_app/ui_script/load_log/load_log.hpp"

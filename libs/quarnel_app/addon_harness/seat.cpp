@@ -4,8 +4,8 @@
 #include "quarnel_app/addon_harness/seat.hpp"
 
 #include "quarnel_app/addon_harness/harness.hpp"
-#include "quarnel_app/cvars/store.hpp"
-#include "quarnel_app/items/item_sub_classes.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
+#include "quarnel_app/session/items/item_sub_classes.hpp"
 #include "quarnel_app/ui_auction/categories.hpp"
 #include "quarnel_app/ui_chat/parse.hpp"
 #include "quarnel_app/ui_script/manifest/manifest.hpp"

@@ -3,7 +3,7 @@
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
 #include "quarnel_app/area/zone_events.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/terrain/plugin.hpp"
 

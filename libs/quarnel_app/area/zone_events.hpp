@@ -13,7 +13,7 @@
 #include "engine/ecs/fwd.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/ui_script/vm_memo.hpp"
-#include "quarnel_app/ui_script_host.hpp"
+#include "quarnel_app/session/ui_script_host.hpp"
 #include "quarnel_world/terrain/world_point.hpp"
 
 namespace quarnel_assets {

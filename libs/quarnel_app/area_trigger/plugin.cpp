@@ -4,7 +4,7 @@
 #include "engine/app/main_schedule.hpp"
 #include "quarnel_app/area_trigger/triggers.hpp"
 #include "quarnel_app/game_plugins.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/schedule.hpp"

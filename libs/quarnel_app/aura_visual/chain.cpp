@@ -7,7 +7,7 @@
 #include "quarnel_app/aura_visual/state.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/entities/mount.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/model_mat/instance_tint.hpp"
 #include "quarnel_world/rig_palette.hpp"

@@ -11,7 +11,7 @@
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/messages.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_assets/trace.hpp"
 
 namespace quarnel_app::aura_visual {

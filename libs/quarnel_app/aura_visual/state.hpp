@@ -13,7 +13,7 @@
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_formats/spell_visual.hpp"
 
 namespace quarnel_app::net {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/loading_screen.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/loading_screen.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 
 namespace quarnel_app::bindings {
 

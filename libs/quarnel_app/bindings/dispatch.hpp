@@ -11,11 +11,11 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/platform/input.hpp"
 #include "engine/platform/input_state.hpp"
-#include "quarnel_app/bindings/chord.hpp"
-#include "quarnel_app/bindings/layout.hpp"
+#include "quarnel_app/session/bindings/chord.hpp"
+#include "quarnel_app/session/bindings/layout.hpp"
 #include "quarnel_app/bindings/script_input.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
-#include "quarnel_app/ui_script_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script_host.hpp"
 
 namespace quarnel_app::loading_screen {
 struct LoadingScreen;

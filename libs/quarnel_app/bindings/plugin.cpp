@@ -3,11 +3,11 @@
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
 #include "quarnel_app/bindings/dispatch.hpp"
-#include "quarnel_app/bindings/layout.hpp"
-#include "quarnel_app/bindings/store.hpp"
+#include "quarnel_app/session/bindings/layout.hpp"
+#include "quarnel_app/session/bindings/store.hpp"
 #include "quarnel_app/game_plugins.hpp"
-#include "quarnel_app/loading_screen.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/loading_screen.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 
 namespace quarnel_app::bindings {
 

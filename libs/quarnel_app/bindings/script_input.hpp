@@ -10,7 +10,7 @@
 
 #include "engine/platform/input.hpp"
 #include "engine/platform/key_code.hpp"
-#include "quarnel_app/ui_script_host.hpp"
+#include "quarnel_app/session/ui_script_host.hpp"
 
 namespace quarnel_app::bindings {
 

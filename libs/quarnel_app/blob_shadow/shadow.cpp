@@ -19,7 +19,7 @@
 #include "engine/scene/visibility.hpp"
 #include "quarnel_app/creature_anim/playback.hpp"
 #include "quarnel_app/entities/mount.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/world_touch/view.hpp"
 #include "quarnel_assets/model/anims/anims.hpp"
 #include "quarnel_world/collision.hpp"

@@ -19,9 +19,9 @@
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/camera_shake/shake.hpp"
-#include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 
 namespace quarnel_assets {
 struct WorldAssets;

@@ -4,7 +4,7 @@
 #include <array>
 #include <cctype>
 
-#include "quarnel_app/npc_text/npc_text.hpp"
+#include "quarnel_app/session/npc_text/npc_text.hpp"
 
 namespace quarnel_app::char_create {
 

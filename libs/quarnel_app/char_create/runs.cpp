@@ -8,7 +8,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/switches.hpp"
 #include "quarnel_app/char_select/runs.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/screenshot.hpp"
 
 namespace quarnel_app::char_create::runs {

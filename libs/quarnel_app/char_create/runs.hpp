@@ -17,10 +17,10 @@
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/char_create/input.hpp"
 #include "quarnel_app/char_create/selection.hpp"
-#include "quarnel_app/char_select/state.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/glue_strings.hpp"
-#include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/portrait/glue_booth.hpp"
 
 namespace quarnel_app::char_create::runs {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/ecs/entity.hpp"
-#include "quarnel_app/net/io/session.hpp"
+#include "quarnel_app/session/net/io/session.hpp"
 #include "quarnel_app/portrait/glue_booth.hpp"
 #include "quarnel_app/textinput/edit_box.hpp"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "quarnel_app/char_select/roster.hpp"
+#include "quarnel_app/session/char_select/roster.hpp"
 #include "quarnel_app/glue_strings.hpp"
 
 namespace quarnel_app::char_select::addons {

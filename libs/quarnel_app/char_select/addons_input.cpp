@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "engine/scene/hierarchy.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/glue/dialog.hpp"
 #include "quarnel_app/glue_strings.hpp"

@@ -20,13 +20,13 @@
 #include "engine/ui/node.hpp"
 #include "quarnel_app/char_select/addons.hpp"
 #include "quarnel_app/char_select/addons_panel.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/glue_strings.hpp"
 #include "quarnel_app/sound/glue.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
-#include "quarnel_app/ui_script_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script_host.hpp"
 
 namespace quarnel_app::char_select::addons {
 

@@ -5,7 +5,7 @@
 #include "engine/core/log.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/char_select/refresh.hpp"
-#include "quarnel_app/char_select/roster.hpp"
+#include "quarnel_app/session/char_select/roster.hpp"
 #include "quarnel_app/char_select/screen.hpp"
 #include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/glue/backdrop.hpp"

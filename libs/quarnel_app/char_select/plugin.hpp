@@ -32,9 +32,9 @@
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/state.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/char_select/roster.hpp"
-#include "quarnel_app/char_select/state.hpp"
-#include "quarnel_app/net/messages.hpp"
+#include "quarnel_app/session/char_select/roster.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
+#include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_world/schedule.hpp"
 
 namespace engine {

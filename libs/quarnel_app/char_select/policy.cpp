@@ -6,10 +6,10 @@
 #include "engine/core/log.hpp"
 #include "engine/core/switches.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/login/smoke.hpp"
-#include "quarnel_app/net/messages.hpp"
-#include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/session/net/messages.hpp"
+#include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/run_mode.hpp"
 
 namespace quarnel_app::char_select {

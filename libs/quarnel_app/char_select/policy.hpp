@@ -9,7 +9,7 @@
 
 #include "engine/app/fwd.hpp"
 #include "engine/ecs/fwd.hpp"
-#include "quarnel_app/char_select/roster.hpp"
+#include "quarnel_app/session/char_select/roster.hpp"
 
 namespace quarnel_app::net {
 struct CharListMessage;

@@ -12,7 +12,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/visibility.hpp"
 #include "engine/ui/node.hpp"
-#include "quarnel_app/char_select/roster.hpp"
+#include "quarnel_app/session/char_select/roster.hpp"
 #include "quarnel_app/char_select/screen.hpp"
 #include "quarnel_app/glue/widgets.hpp"
 

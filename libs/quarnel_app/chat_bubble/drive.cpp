@@ -21,7 +21,7 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/chat_bubble/line.hpp"
 #include "quarnel_app/dressing/types.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_pass/camera.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_app/ui_text/layout.hpp"

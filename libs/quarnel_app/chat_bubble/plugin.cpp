@@ -12,7 +12,7 @@
 #include "engine/render/image.hpp"
 #include "quarnel_app/chat_bubble/bubbles.hpp"
 #include "quarnel_app/chat_bubble/drive.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
 #include "quarnel_app/vplates.hpp"
 #include "quarnel_assets/world_assets.hpp"

@@ -12,8 +12,8 @@
 #include "engine/core/log.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/cinematic/cinematic.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/screen_fade/fade.hpp"
 
 namespace quarnel_app::cinematic {

@@ -12,7 +12,7 @@
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
 #include "engine/ui/node.hpp"
-#include "quarnel_app/char_select/state.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/cinematic/cinematic.hpp"
 #include "quarnel_app/ui_script/vm_memo.hpp"
 

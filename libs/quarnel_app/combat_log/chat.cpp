@@ -9,7 +9,7 @@
 #include <utility>
 #include <variant>
 
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 #include "quarnel_protocol/messages/combat.hpp"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <variant>
 
-#include "quarnel_app/net/session_world.hpp"
+#include "quarnel_app/session/net/session_world.hpp"
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_formats/spells/catalog.hpp"

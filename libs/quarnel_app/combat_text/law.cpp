@@ -4,10 +4,10 @@
 
 #include <fmt/format.h>
 
-#include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/entities/missile.hpp"
-#include "quarnel_app/net/types.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 
 namespace quarnel_app::combat_text::law {
 

@@ -7,8 +7,8 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/combat_text/float.hpp"
 #include "quarnel_app/combat_text/law.hpp"
-#include "quarnel_app/creature_anim/messages.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/entities/missile.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
 

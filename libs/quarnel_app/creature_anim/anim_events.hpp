@@ -10,10 +10,10 @@
 #include "engine/anim/player.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/creature_anim/playback.hpp"
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 
 namespace quarnel_app::creature_anim::events {

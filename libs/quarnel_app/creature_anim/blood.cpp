@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/net/motion/facing.hpp"
+#include "quarnel_app/session/net/motion/facing.hpp"
 #include "quarnel_formats/chain.hpp"
 
 namespace quarnel_app::creature_anim::blood {

@@ -11,7 +11,7 @@
 #include "quarnel_app/creature_anim/base_mode.hpp"
 #include "quarnel_app/creature_anim/driver_steps.hpp"
 #include "quarnel_app/creature_anim/swing.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 
 namespace quarnel_app::creature_anim::driver {
 

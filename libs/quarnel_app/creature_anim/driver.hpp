@@ -10,7 +10,7 @@
 
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/creature_anim/oneshot.hpp"
 #include "quarnel_app/entities/mount.hpp"
 

@@ -17,9 +17,9 @@
 #include "engine/ecs/fwd.hpp"
 #include "quarnel_app/creature_anim/base_mode.hpp"
 #include "quarnel_app/creature_anim/driver.hpp"
-#include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/creature_anim/oneshot.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 
 namespace quarnel_app::net::motion {
 namespace facing {

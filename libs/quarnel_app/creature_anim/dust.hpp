@@ -4,7 +4,7 @@
 
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/creature_tables.hpp"

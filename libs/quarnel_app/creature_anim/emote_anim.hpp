@@ -4,7 +4,7 @@
 
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/creature_anim/gesture.hpp"
-#include "quarnel_app/net/messages.hpp"
+#include "quarnel_app/session/net/messages.hpp"
 
 namespace quarnel_app::creature_anim::emote_anim {
 

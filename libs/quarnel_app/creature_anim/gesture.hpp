@@ -13,10 +13,10 @@
 
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
-#include "quarnel_app/net/motion/remote.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/motion/remote.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/sound/emote.hpp"
 #include "quarnel_formats/emotes.hpp"
 

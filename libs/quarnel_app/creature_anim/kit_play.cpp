@@ -1,7 +1,7 @@
 #include <utility>
 
 #include "quarnel_app/creature_anim/spell_visual.hpp"
-#include "quarnel_app/items/items.hpp"
+#include "quarnel_app/session/items/items.hpp"
 #include "quarnel_formats/items.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 #include "quarnel_formats/spells/display.hpp"

@@ -13,7 +13,7 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/creature_anim/driver.hpp"
 #include "quarnel_app/dressing/types.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/portrait/booths.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_world/doodad_anim/mod.hpp"

@@ -40,7 +40,7 @@
 #include "engine/ecs/label.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/entities/plugin.hpp"
 

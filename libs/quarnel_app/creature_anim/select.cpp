@@ -4,7 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "quarnel_app/net/motion/remote.hpp"
+#include "quarnel_app/session/net/motion/remote.hpp"
 #include "quarnel_assets/model/anims/anims.hpp"
 
 namespace quarnel_app::creature_anim::select {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
-#include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 
 namespace quarnel_app::creature_anim::net {

@@ -14,12 +14,12 @@
 
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/items/countdowns.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/items/countdowns.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/weapon_trail/messages.hpp"
 #include "quarnel_formats/spell_visual.hpp"
 

@@ -7,7 +7,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_assets/trace.hpp"
 #include "quarnel_formats/chain.hpp"
 #include "quarnel_formats/spells/display.hpp"

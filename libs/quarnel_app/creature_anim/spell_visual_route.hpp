@@ -11,7 +11,7 @@
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/creature_anim/spell_visual.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/entities/dest_fx.hpp"

@@ -7,7 +7,7 @@
 #include "engine/ecs/messages.hpp"
 #include "quarnel_app/aura_visual/state.hpp"
 #include "quarnel_app/tutorial/event.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 #include "quarnel_formats/spells/display.hpp"
 

@@ -12,12 +12,12 @@
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/creature_anim/spell_visual.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/entities/messages.hpp"
-#include "quarnel_app/items/countdowns.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/items/countdowns.hpp"
+#include "quarnel_app/session/net/types.hpp"
 
 namespace quarnel_app::ui_action {
 struct Spells;

@@ -16,8 +16,8 @@
 #include "engine/app/app.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/target/cursor_mode.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
-#include "quarnel_app/ui_script_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script_host.hpp"
 
 namespace quarnel_app::loading_screen {
 struct LoadingScreen;

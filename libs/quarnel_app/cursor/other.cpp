@@ -6,8 +6,8 @@
 #include "engine/platform/window.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "quarnel_app/cursor/display.hpp"
-#include "quarnel_app/loading_screen.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/loading_screen.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_assets/blp.hpp"
 #include "quarnel_assets/world_assets.hpp"
 

@@ -8,15 +8,15 @@
 #include "engine/core/switches.hpp"
 #include "engine/core/log.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/spell/cast_send.hpp"
 #include "quarnel_app/spell/cast_target.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_bind_confirm/gate.hpp"
 #include "quarnel_app/ui_items/item_use.hpp"
-#include "quarnel_app/ui_items/positions.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_items/positions.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 
 namespace quarnel_app::death {
 

@@ -1,12 +1,12 @@
 #include "quarnel_app/death/net.hpp"
 
 #include "quarnel_app/death/feed.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
-#include "quarnel_app/net/handlers/registry.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/handlers/registry.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/player/server_moves.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_protocol/messages/progression.hpp"

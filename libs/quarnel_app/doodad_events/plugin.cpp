@@ -1,7 +1,7 @@
 #include "quarnel_app/doodad_events/plugin.hpp"
 
 #include "engine/app/app.hpp"
-#include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/doodad_events/events.hpp"
 #include "quarnel_world/schedule.hpp"
 

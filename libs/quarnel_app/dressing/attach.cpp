@@ -12,7 +12,7 @@
 #include "quarnel_app/dressing/char_skin.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/entities/skin_composite.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_world/doodad_anim/lanes.hpp"
 #include "quarnel_world/mat_anim_table.hpp"
 #include "quarnel_world/model_mat/batch.hpp"

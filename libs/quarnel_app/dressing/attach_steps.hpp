@@ -18,7 +18,7 @@
 #include "quarnel_app/dressing/types.hpp"
 #include "quarnel_app/entities/display.hpp"
 #include "quarnel_app/entities/forms.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_formats/characters/geosets.hpp"
 #include "quarnel_world/model_mat/batch.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"

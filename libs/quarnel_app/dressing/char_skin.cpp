@@ -7,7 +7,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/entities/skin_composite.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_assets/blp.hpp"
 #include "quarnel_assets/gpu_blp.hpp"
 #include "quarnel_formats/chain.hpp"

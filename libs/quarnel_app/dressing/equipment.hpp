@@ -11,7 +11,7 @@
 #include "engine/ecs/fwd.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/dressing/types.hpp"
-#include "quarnel_app/items/changes.hpp"
+#include "quarnel_app/session/items/changes.hpp"
 
 namespace quarnel_app::dressing {
 

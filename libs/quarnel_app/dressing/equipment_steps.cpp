@@ -7,9 +7,9 @@
 #include "quarnel_app/dressing/glows.hpp"
 #include "quarnel_app/dressing/item_models.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/objects.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/objects.hpp"
 #include "quarnel_app/ui_guild/state.hpp"
 #include "quarnel_app/ui_tabard/design.hpp"
 

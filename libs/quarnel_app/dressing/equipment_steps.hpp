@@ -13,7 +13,7 @@
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/dressing/equipment.hpp"
 #include "quarnel_app/dressing/types.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 
 namespace engine {
 class AssetServer;

@@ -17,7 +17,7 @@
 #include "quarnel_app/dressing/parts.hpp"
 #include "quarnel_app/entities/carried_light.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/net/objects.hpp"
+#include "quarnel_app/session/net/objects.hpp"
 #include "quarnel_app/portrait/parts.hpp"
 #include "quarnel_app/world_touch/props.hpp"
 #include "quarnel_assets/coords.hpp"

@@ -10,7 +10,7 @@
 
 #include "engine/anim/player.hpp"
 #include "engine/ecs/commands.hpp"
-#include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/dressing/types.hpp"
 

@@ -11,7 +11,7 @@
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/dressing/log.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_world/rig_anim/compose.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 

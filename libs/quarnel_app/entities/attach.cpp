@@ -10,7 +10,7 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/entities/corpse.hpp"
-#include "quarnel_app/net/objects.hpp"
+#include "quarnel_app/session/net/objects.hpp"
 #include "quarnel_world/mesh_tag.hpp"
 #include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/rig_anim/compose_scratch.hpp"

@@ -16,7 +16,7 @@
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/fwd.hpp"
 #include "engine/render/image.hpp"
-#include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/entities/missile.hpp"
 #include "quarnel_world/lane/buffer.hpp"
 

@@ -5,7 +5,7 @@
 
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 
 namespace quarnel_app::entities::collision_height {
 

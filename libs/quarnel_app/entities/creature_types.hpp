@@ -7,8 +7,8 @@
 #include <functional>
 #include <optional>
 
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/query_cache/query_cache.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/query_cache/query_cache.hpp"
 #include "quarnel_formats/spells/forms.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 

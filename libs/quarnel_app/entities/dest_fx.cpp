@@ -19,7 +19,7 @@
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/entities/spell_fx.hpp"
 #include "quarnel_app/entities/spell_fx_instances.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_formats/data_names.hpp"
 
 namespace quarnel_app::entities::dest_fx {

@@ -19,7 +19,7 @@
 #include "engine/core/fwd.hpp"
 #include "engine/ecs/fwd.hpp"
 #include "engine/scene/fwd.hpp"
-#include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
 
 namespace engine {
 class AssetServer;

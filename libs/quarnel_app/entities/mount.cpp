@@ -15,8 +15,8 @@
 #include "quarnel_app/entities/conform.hpp"
 #include "quarnel_app/entities/equipment/attach_types.hpp"
 #include "quarnel_app/entities/selection.hpp"
-#include "quarnel_app/net/objects.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/objects.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 
 namespace quarnel_app::entities::mount {

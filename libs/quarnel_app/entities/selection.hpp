@@ -13,7 +13,7 @@
 
 #include "engine/ecs/fwd.hpp"
 #include "quarnel_app/entities/display.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 
 namespace quarnel_formats::characters::customization {
 class CharCreateCatalog;

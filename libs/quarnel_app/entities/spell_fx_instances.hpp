@@ -15,7 +15,7 @@
 #include "engine/ecs/fwd.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
 
 namespace engine {
 class AssetServer;

@@ -15,7 +15,7 @@
 #include "quarnel_app/entities/attach.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/entities/display.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_assets/coords.hpp"
 #include "quarnel_assets/paths.hpp"
 #include "quarnel_world/colliders.hpp"

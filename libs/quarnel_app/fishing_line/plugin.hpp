@@ -13,7 +13,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/world_touch/props.hpp"
 
 namespace engine {

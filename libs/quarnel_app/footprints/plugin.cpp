@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
-#include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/footprints/footprints.hpp"
 #include "quarnel_app/footprints/prints.hpp"
 #include "quarnel_app/sound/footsteps.hpp"

@@ -9,8 +9,8 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/char_select/roster.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/char_select/roster.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/glue/widgets.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/interface_tables.hpp"

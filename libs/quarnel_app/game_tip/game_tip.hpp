@@ -26,7 +26,7 @@
 #include "engine/platform/window.hpp"
 #include "engine/scene/visibility.hpp"
 #include "engine/ui/node.hpp"
-#include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/session/loading_screen.hpp"
 
 namespace quarnel_assets {
 struct WorldAssets;

@@ -1,6 +1,6 @@
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/game_tip/game_tip.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/schedule.hpp"

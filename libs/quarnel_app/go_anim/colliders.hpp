@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_world/collision.hpp"
 
 namespace quarnel_app::go_anim {

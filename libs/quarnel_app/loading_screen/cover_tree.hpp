@@ -13,7 +13,7 @@
 #include "engine/render/image.hpp"
 #include "engine/scene/visibility.hpp"
 #include "engine/ui/node.hpp"
-#include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/session/loading_screen.hpp"
 
 namespace quarnel_assets {
 struct WorldAssets;

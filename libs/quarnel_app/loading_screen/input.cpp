@@ -3,7 +3,7 @@
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
 #include "engine/ecs/schedule.hpp"
-#include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/session/loading_screen.hpp"
 
 namespace quarnel_app::loading_screen::input {
 

@@ -6,8 +6,8 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/utf8.hpp"
-#include "quarnel_app/bindings/chord.hpp"
-#include "quarnel_app/local_state.hpp"
+#include "quarnel_app/session/bindings/chord.hpp"
+#include "quarnel_app/session/local_state.hpp"
 
 namespace quarnel_app::login {
 namespace {

@@ -14,11 +14,11 @@
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/state.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/char_select/state.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/glue/dialog.hpp"
 #include "quarnel_app/glue_strings.hpp"
 #include "quarnel_app/login/intent.hpp"
-#include "quarnel_app/net/messages.hpp"
+#include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_protocol/events/events.hpp"
 
 namespace quarnel_app::login::driver {

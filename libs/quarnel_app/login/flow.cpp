@@ -7,9 +7,9 @@
 #include "engine/core/log.hpp"
 #include "quarnel_app/login/account.hpp"
 #include "quarnel_app/login/policy.hpp"
-#include "quarnel_app/realmlist/realmlist.hpp"
+#include "quarnel_app/session/realmlist/realmlist.hpp"
 #include "quarnel_app/textinput/textinput.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 
 namespace quarnel_app::login {
 

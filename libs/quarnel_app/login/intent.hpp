@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/net/plugin.hpp"
-#include "quarnel_app/realmlist/realmlist.hpp"
+#include "quarnel_app/session/net/plugin.hpp"
+#include "quarnel_app/session/realmlist/realmlist.hpp"
 
 namespace quarnel_app::login {
 

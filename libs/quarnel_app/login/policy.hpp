@@ -12,7 +12,7 @@
 #include "quarnel_app/glue/dialog.hpp"
 #include "quarnel_app/glue_strings.hpp"
 #include "quarnel_app/login/intent.hpp"
-#include "quarnel_app/net/messages.hpp"
+#include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/realm_select/realms.hpp"
 #include "quarnel_protocol/events/events.hpp"
 

@@ -24,13 +24,13 @@
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/visibility.hpp"
 #include "engine/ui/node.hpp"
-#include "quarnel_app/char_select/state.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/glue/add_material.hpp"
 #include "quarnel_app/glue/edit_field.hpp"
 #include "quarnel_app/glue/widgets.hpp"
 #include "quarnel_app/login/form.hpp"
-#include "quarnel_app/realmlist/realmlist.hpp"
+#include "quarnel_app/session/realmlist/realmlist.hpp"
 
 namespace quarnel_assets {
 struct WorldAssets;

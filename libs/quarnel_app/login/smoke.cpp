@@ -1,6 +1,6 @@
 #include "quarnel_app/login/smoke.hpp"
 
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 
 namespace quarnel_app::login::smoke {
 

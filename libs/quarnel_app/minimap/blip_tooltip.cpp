@@ -3,9 +3,9 @@
 #include <type_traits>
 #include <variant>
 
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 
 namespace quarnel_app::minimap::blips {
 

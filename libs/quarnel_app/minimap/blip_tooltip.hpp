@@ -10,9 +10,9 @@
 
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/minimap/types.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/vm_memo.hpp"
-#include "quarnel_app/ui_script_host.hpp"
+#include "quarnel_app/session/ui_script_host.hpp"
 
 namespace quarnel_app::names {
 struct NameCache;

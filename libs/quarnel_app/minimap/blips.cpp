@@ -10,11 +10,11 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/entities/creature_types.hpp"
-#include "quarnel_app/go_templates/go_templates.hpp"
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/net/objects.hpp"
-#include "quarnel_app/net/types.hpp"
-#include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/session/go_templates/go_templates.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/net/objects.hpp"
+#include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_formats/lock.hpp"
 #include "quarnel_formats/world_state.hpp"
 

@@ -11,8 +11,8 @@
 
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/minimap/types.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
-#include "quarnel_app/ui_script_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script_host.hpp"
 #include "quarnel_protocol/events/events.hpp"
 
 namespace engine {

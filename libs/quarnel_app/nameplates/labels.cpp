@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 
 namespace quarnel_app::nameplates {
 

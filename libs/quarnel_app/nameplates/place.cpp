@@ -10,7 +10,7 @@
 #include "quarnel_app/entities/mount.hpp"
 #include "quarnel_app/entities/world_units.hpp"
 #include "quarnel_app/nameplates/labels.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_world/view.hpp"
 
 namespace quarnel_app::nameplates {

@@ -9,7 +9,7 @@
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_app/chat_bubble/bubbles.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/nameplates/drive.hpp"
 #include "quarnel_app/nameplates/labels.hpp"
 #include "quarnel_app/nameplates/place.hpp"

@@ -20,10 +20,10 @@
 #include "engine/render/image.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/plugin.hpp"
-#include "quarnel_app/cvars/store.hpp"
-#include "quarnel_app/local_state.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
+#include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/perf/clock.hpp"
-#include "quarnel_app/shutdown.hpp"
+#include "quarnel_app/session/shutdown.hpp"
 #include "quarnel_assets/m2/model.hpp"
 
 namespace quarnel_app::perf::journal {

@@ -14,7 +14,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/render/gizmos.hpp"
 #include "engine/scene/hierarchy.hpp"
-#include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_app/pipe_warm/menagerie.hpp"
 #include "quarnel_app/pipe_warm/watch.hpp"
 #include "quarnel_app/portrait/booths.hpp"

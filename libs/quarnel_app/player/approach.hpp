@@ -15,7 +15,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/player/follow.hpp"
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_app/player/plugin.hpp"

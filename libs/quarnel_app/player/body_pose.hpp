@@ -9,7 +9,7 @@
 
 #include "engine/ecs/entity.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/dressing/types.hpp"
 #include "quarnel_app/player/camera.hpp"

@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/player/angles.hpp"
 
 namespace quarnel_app::player::camera {

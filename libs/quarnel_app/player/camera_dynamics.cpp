@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "engine/core/switches.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/player/camera.hpp"
 #include "quarnel_world/collision.hpp"
 

@@ -7,17 +7,17 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/cvars/store.hpp"
-#include "quarnel_app/name_persist/name_persist.hpp"
-#include "quarnel_app/names/names.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
+#include "quarnel_app/session/name_persist/name_persist.hpp"
+#include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/player/setup.hpp"
 #include "quarnel_app/player/state.hpp"
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/game_plugins.hpp"
-#include "quarnel_app/net/messages.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/messages.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/player/camera.hpp"
-#include "quarnel_app/shutdown.hpp"
+#include "quarnel_app/session/shutdown.hpp"
 
 namespace quarnel_app::player::camera_saved {
 

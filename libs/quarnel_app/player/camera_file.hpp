@@ -12,8 +12,8 @@
 #include "engine/ecs/world.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/local_state.hpp"
-#include "quarnel_app/net/messages.hpp"
+#include "quarnel_app/session/local_state.hpp"
+#include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/player/camera.hpp"
 
 namespace quarnel_app::player::camera_saved {

@@ -9,7 +9,7 @@
 
 #include "engine/core/fatal.hpp"
 #include "engine/core/log.hpp"
-#include "quarnel_app/cvars/plugin.hpp"
+#include "quarnel_app/session/cvars/plugin.hpp"
 #include "quarnel_app/player/angles.hpp"
 #include "quarnel_app/player/plugin.hpp"
 

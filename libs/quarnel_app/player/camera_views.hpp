@@ -14,7 +14,7 @@
 #include "engine/ecs/label.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/player/camera.hpp"
 #include "quarnel_app/player/player.hpp"
 

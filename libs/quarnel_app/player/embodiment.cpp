@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "quarnel_app/creature_anim/types.hpp"
-#include "quarnel_app/net/motion/remote.hpp"
+#include "quarnel_app/session/net/motion/remote.hpp"
 #include "quarnel_app/player/approach.hpp"
 #include "quarnel_app/player/follow.hpp"
 #include "quarnel_app/player/stream.hpp"

@@ -7,8 +7,8 @@
 
 #include "engine/core/log.hpp"
 #include "engine/ecs/observer.hpp"
-#include "quarnel_app/cvars/plugin.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/plugin.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_world/view.hpp"
 
 namespace quarnel_app::player::far_clip {

@@ -10,7 +10,7 @@
 
 #include <glm/glm.hpp>
 
-#include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_protocol/messages/movement.hpp"
 
 namespace quarnel_app::player::move_trace {

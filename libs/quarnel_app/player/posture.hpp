@@ -11,8 +11,8 @@
 
 #include "engine/ecs/entity.hpp"
 #include "quarnel_app/bindings/script_input.hpp"
-#include "quarnel_app/creature_anim/messages.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_app/player/plugin.hpp"
 

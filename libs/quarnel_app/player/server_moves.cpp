@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/net/motion/facing.hpp"
+#include "quarnel_app/session/net/motion/facing.hpp"
 #include "quarnel_app/player/angles.hpp"
 #include "quarnel_app/player/move_trace.hpp"
 #include "quarnel_app/player/stream.hpp"

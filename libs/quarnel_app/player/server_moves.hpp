@@ -13,9 +13,9 @@
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/messages.hpp"
-#include "quarnel_app/net/object_motion.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/messages.hpp"
+#include "quarnel_app/session/net/object_motion.hpp"
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_world/terrain/state.hpp"
 

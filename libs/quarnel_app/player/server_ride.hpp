@@ -10,7 +10,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/ecs/fwd.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/player/player.hpp"
 
 namespace quarnel_world::collision {

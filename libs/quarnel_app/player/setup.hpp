@@ -14,7 +14,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/game_plugins.hpp"
-#include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_world/view.hpp"
 

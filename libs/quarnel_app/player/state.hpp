@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/ecs/messages.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/player/player.hpp"
 
 namespace quarnel_app::player {

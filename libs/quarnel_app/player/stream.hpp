@@ -10,9 +10,9 @@
 
 #include <glm/vec3.hpp>
 
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/object_motion.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/object_motion.hpp"
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_protocol/wire.hpp"
 

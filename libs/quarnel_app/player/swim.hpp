@@ -10,7 +10,7 @@
 
 #include <glm/glm.hpp>
 
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/player/mover.hpp"
 #include "quarnel_app/player/player.hpp"
 

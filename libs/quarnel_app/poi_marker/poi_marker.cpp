@@ -1,8 +1,8 @@
 #include "quarnel_app/poi_marker/poi_marker.hpp"
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/net/handlers/registry.hpp"
-#include "quarnel_app/net/messages.hpp"
+#include "quarnel_app/session/net/handlers/registry.hpp"
+#include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_protocol/messages/gossip.hpp"
 #include "quarnel_world/terrain/state.hpp"

@@ -16,7 +16,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/portrait/booths.hpp"
 #include "quarnel_app/portrait/images.hpp"
 #include "quarnel_app/portrait/light/light.hpp"

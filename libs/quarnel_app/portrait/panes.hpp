@@ -11,7 +11,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/creature_anim/playback.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/portrait/body.hpp"
 #include "quarnel_app/portrait/booths.hpp"
 #include "quarnel_app/portrait/images.hpp"

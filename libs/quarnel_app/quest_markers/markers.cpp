@@ -20,7 +20,7 @@
 #include "quarnel_app/entities/equipment/attach_types.hpp"
 #include "quarnel_app/entities/mount.hpp"
 #include "quarnel_app/nameplates/labels.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_quest/giver.hpp"
 #include "quarnel_app/ui_taxi/flight_master.hpp"
 #include "quarnel_app/vplates.hpp"

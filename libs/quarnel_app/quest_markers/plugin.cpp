@@ -1,8 +1,8 @@
 #include "quarnel_app/quest_markers/plugin.hpp"
 
 #include "engine/app/main_schedule.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/session_world.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/session_world.hpp"
 #include "quarnel_app/quest_markers/markers.hpp"
 #include "quarnel_app/quest_markers/query.hpp"
 #include "quarnel_app/target/relations.hpp"

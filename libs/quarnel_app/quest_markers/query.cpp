@@ -1,6 +1,6 @@
 #include "quarnel_app/quest_markers/query.hpp"
 
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/ui_quest/giver.hpp"
 #include "quarnel_app/ui_taxi/flight_master.hpp"

@@ -9,8 +9,8 @@
 #include "engine/scene/visibility.hpp"
 #include "quarnel_app/entities/world_units.hpp"
 #include "quarnel_app/nameplates/labels.hpp"
-#include "quarnel_app/net/types.hpp"
-#include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_app/vplates.hpp"
 #include "quarnel_world/view.hpp"
 

@@ -10,7 +10,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/type_index.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/entities/missile.hpp"
 #include "quarnel_app/world_touch/props.hpp"

@@ -17,7 +17,7 @@
 #include "engine/platform/input.hpp"
 #include "engine/platform/input_state.hpp"
 #include "quarnel_app/glue.hpp"
-#include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/realm_select/realms.hpp"
 #include "quarnel_app/realm_select/screen.hpp"
 #include "quarnel_app/sound/glue.hpp"

@@ -23,9 +23,9 @@
 #include "engine/ecs/label.hpp"
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/cvars/store.hpp"
-#include "quarnel_app/net/messages.hpp"
-#include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
+#include "quarnel_app/session/net/messages.hpp"
+#include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/realm_select/realms.hpp"
 
 namespace quarnel_app::realm_select {

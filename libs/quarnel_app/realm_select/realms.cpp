@@ -7,7 +7,7 @@
 
 #include <unicode/ucasemap.h>
 
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 
 namespace quarnel_app::realm_select {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_formats/interface_tables.hpp"
 #include "quarnel_protocol/realm_info.hpp"
 

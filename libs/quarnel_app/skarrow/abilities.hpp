@@ -25,7 +25,7 @@
 #include "quarnel_app/skarrow/hits.hpp"
 #include "quarnel_app/skarrow/run.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 
 namespace quarnel_app::skarrow::abilities {
 

@@ -29,7 +29,7 @@
 #include "quarnel_app/skarrow/hud.hpp"
 #include "quarnel_app/skarrow/hud_text.hpp"
 #include "quarnel_app/skarrow/input.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/world_touch/lines.hpp"
 
 namespace quarnel_app::skarrow::cards {

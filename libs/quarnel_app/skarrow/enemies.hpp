@@ -21,7 +21,7 @@
 #include "quarnel_app/skarrow/data.hpp"
 #include "quarnel_app/skarrow/ground.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/skarrow/hazard.hpp"
 #include "quarnel_app/skarrow/hero.hpp"
 #include "quarnel_app/skarrow/hit_types.hpp"

@@ -27,7 +27,7 @@
 #include "engine/platform/input_state.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_app/skarrow/ground.hpp"
 #include "quarnel_app/skarrow/input.hpp"

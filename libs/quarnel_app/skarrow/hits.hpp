@@ -25,14 +25,14 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/skarrow/data.hpp"
 #include "quarnel_app/skarrow/enemies.hpp"
 #include "quarnel_app/skarrow/hit_types.hpp"
 #include "quarnel_app/skarrow/loot.hpp"
 #include "quarnel_app/skarrow/run.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 
 namespace quarnel_app::skarrow {
 

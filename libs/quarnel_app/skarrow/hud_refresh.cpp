@@ -18,7 +18,7 @@
 #include "quarnel_app/skarrow/menu.hpp"
 #include "quarnel_app/skarrow/mobility.hpp"
 #include "quarnel_app/skarrow/panels.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/view.hpp"
 

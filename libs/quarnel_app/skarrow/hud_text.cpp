@@ -9,7 +9,7 @@
 #include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/glue/widgets.hpp"
 #include "quarnel_app/skarrow/run.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 
 namespace quarnel_app::skarrow::hud {
 

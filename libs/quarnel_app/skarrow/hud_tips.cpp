@@ -23,7 +23,7 @@
 #include "quarnel_app/skarrow/plugin.hpp"
 #include "quarnel_app/skarrow/run.hpp"
 #include "quarnel_app/skarrow/strings.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_assets/world_assets.hpp"
 
 namespace quarnel_app::skarrow::hud {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/app/app.hpp"
-#include "quarnel_app/net/objects.hpp"
+#include "quarnel_app/session/net/objects.hpp"
 #include "quarnel_app/skarrow/enemies.hpp"
 #include "quarnel_app/skarrow/hero.hpp"
 #include "quarnel_app/skarrow/mobility.hpp"

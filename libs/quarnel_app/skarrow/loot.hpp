@@ -18,7 +18,7 @@
 #include "engine/ecs/state.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/skarrow/data.hpp"
 #include "quarnel_app/skarrow/plugin.hpp"
 #include "quarnel_app/skarrow/run.hpp"

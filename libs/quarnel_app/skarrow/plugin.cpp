@@ -11,7 +11,7 @@
 #include "engine/ui/material_node.hpp"
 #include "quarnel_app/capture_mode.hpp"
 #include "quarnel_app/glue.hpp"
-#include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_app/skarrow/abilities.hpp"
 #include "quarnel_app/skarrow/auto.hpp"
 #include "quarnel_app/skarrow/cards.hpp"

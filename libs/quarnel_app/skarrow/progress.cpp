@@ -12,7 +12,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/local_state.hpp"
+#include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/skarrow/data.hpp"
 #include "quarnel_app/skarrow/run.hpp"
 

@@ -17,7 +17,7 @@
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/fwd.hpp"
 #include "engine/ecs/messages.hpp"
-#include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/sound/kit.hpp"
 #include "quarnel_formats/weapon_impact.hpp"
 #include "quarnel_formats/weapon_swing.hpp"

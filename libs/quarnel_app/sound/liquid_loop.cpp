@@ -13,7 +13,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/sound.hpp"
 #include "quarnel_app/sound/kit.hpp"
 #include "quarnel_assets/world_assets.hpp"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/sound.hpp"
 #include "quarnel_app/sound/kit.hpp"
 #include "quarnel_app/sound/vocal.hpp"

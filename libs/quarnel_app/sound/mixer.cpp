@@ -8,7 +8,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/switches.hpp"
-#include "quarnel_app/cvars/file.hpp"
+#include "quarnel_app/session/cvars/file.hpp"
 #include "quarnel_app/sound/limiter.hpp"
 #include "quarnel_app/sound/math.hpp"
 

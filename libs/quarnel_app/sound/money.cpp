@@ -6,7 +6,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/sound.hpp"
 #include "quarnel_app/sound/kit.hpp"
 #include "quarnel_assets/world_assets.hpp"

@@ -1,7 +1,7 @@
 #include "quarnel_app/sound/net.hpp"
 
 #include "engine/app/app.hpp"
-#include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 
 namespace quarnel_app::sound::net {

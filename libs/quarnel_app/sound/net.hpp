@@ -4,8 +4,8 @@
 
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/net/messages.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/messages.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_protocol/events/events.hpp"
 
 namespace quarnel_app::sound::net {

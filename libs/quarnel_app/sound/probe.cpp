@@ -20,7 +20,7 @@
 #include "engine/platform/input_state.hpp"
 #include "engine/core/switches.hpp"
 #include "engine/core/utf8.hpp"
-#include "quarnel_app/local_state.hpp"
+#include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/sound.hpp"
 
 namespace quarnel_app::sound::probe {

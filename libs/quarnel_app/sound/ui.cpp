@@ -10,13 +10,13 @@
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/sound.hpp"
 #include "quarnel_app/sound/kit.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/vm_memo.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_assets/world_assets.hpp"
 
 namespace quarnel_app::sound::ui {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/ecs/fwd.hpp"
-#include "quarnel_app/ui_script_host.hpp"
+#include "quarnel_app/session/ui_script_host.hpp"
 #include "quarnel_formats/item_sounds.hpp"
 
 namespace engine {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 
 namespace quarnel_app::spell::group_relation {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/net/types.hpp"
-#include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/session/ui_party/group_state.hpp"
 
 namespace quarnel_protocol::messages::update_object::fields {
 class ObjectFields;

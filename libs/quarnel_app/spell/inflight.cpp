@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/net/clock.hpp"
-#include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/session/net/clock.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
 
 namespace quarnel_app::spell::inflight {
 

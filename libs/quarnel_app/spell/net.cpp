@@ -2,7 +2,7 @@
 #include "quarnel_app/spell/net.hpp"
 
 #include "quarnel_app/combat_text/spawn.hpp"
-#include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/spell/net_book.hpp"
 #include "quarnel_app/spell/net_cooldowns.hpp"
 #include "quarnel_app/ui_aura/durations.hpp"

@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/spell/cooldowns.hpp"
+#include "quarnel_app/session/spell/cooldowns.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/ui_spellbook/learned_in_tab.hpp"
 #include "quarnel_protocol/events/events.hpp"
 

@@ -1,8 +1,8 @@
 #include "quarnel_app/spell/net_cooldowns.hpp"
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/spell/mods.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/spell/mods.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/ui_aura/durations.hpp"
 #include "quarnel_app/ui_pet/bar.hpp"
 #include "quarnel_protocol/messages/records.hpp"

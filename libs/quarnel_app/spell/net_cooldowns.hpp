@@ -9,11 +9,11 @@
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/net/handlers/registry.hpp"
-#include "quarnel_app/net/types.hpp"
-#include "quarnel_app/spell/cooldowns.hpp"
+#include "quarnel_app/session/net/handlers/registry.hpp"
+#include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/session/spell/cooldowns.hpp"
 // Spell headers that name the root `net` come before this module opens `spell::net`.
-#include "quarnel_app/spell/mods.hpp"
+#include "quarnel_app/session/spell/mods.hpp"
 
 namespace quarnel_app::ui_action {
 struct Spells;

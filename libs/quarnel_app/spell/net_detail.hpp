@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/net/clock.hpp"
+#include "quarnel_app/session/net/clock.hpp"
 #include "quarnel_protocol/wire.hpp"
 
 namespace quarnel_app::spell::net::detail {

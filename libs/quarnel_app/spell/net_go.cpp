@@ -14,7 +14,7 @@
 #include "quarnel_app/combat_text/law.hpp"
 #include "quarnel_app/creature_anim/auto_attack.hpp"
 #include "quarnel_app/entities/chain_beam.hpp"
-#include "quarnel_app/net/clock.hpp"
+#include "quarnel_app/session/net/clock.hpp"
 #include "quarnel_app/spell/net.hpp"
 #include "quarnel_app/spell/net_detail.hpp"
 #include "quarnel_app/ui_chat/combat.hpp"

@@ -5,8 +5,8 @@
 
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/net/clock.hpp"
-#include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/session/net/clock.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/spell/cast_send.hpp"
 #include "quarnel_app/spell/net.hpp"
 #include "quarnel_app/spell/net_detail.hpp"

@@ -5,10 +5,10 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
-#include "quarnel_app/net/motion/modes.hpp"
-#include "quarnel_app/net/motion/remote.hpp"
-#include "quarnel_app/net/motion/spline.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/motion/modes.hpp"
+#include "quarnel_app/session/net/motion/remote.hpp"
+#include "quarnel_app/session/net/motion/spline.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/player/player.hpp"
 
 namespace quarnel_app::spell::range_units {

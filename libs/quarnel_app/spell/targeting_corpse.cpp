@@ -1,13 +1,13 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/spell/cast_send.hpp"
 #include "quarnel_app/spell/cast_target.hpp"
-#include "quarnel_app/spell/mods.hpp"
+#include "quarnel_app/session/spell/mods.hpp"
 #include "quarnel_app/spell/range_units.hpp"
 #include "quarnel_app/spell/targeting.hpp"
 #include "quarnel_app/target/relations.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 
 namespace quarnel_app::spell::targeting {
 

@@ -1,9 +1,9 @@
 #include <algorithm>
 
 #include "quarnel_app/spell/cast_target.hpp"
-#include "quarnel_app/spell/mods.hpp"
+#include "quarnel_app/session/spell/mods.hpp"
 #include "quarnel_app/spell/targeting.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_formats/spells/radius.hpp"
 
 namespace quarnel_app::spell::targeting::cursor {

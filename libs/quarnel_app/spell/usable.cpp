@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <limits>
 
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/spell/cooldowns.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/spell/cooldowns.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 #include "quarnel_protocol/messages/items.hpp"
-#include "quarnel_app/spell/mods.hpp"
+#include "quarnel_app/session/spell/mods.hpp"
 #include "quarnel_formats/spells/display.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 

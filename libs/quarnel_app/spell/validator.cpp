@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "quarnel_app/spell/mods.hpp"
+#include "quarnel_app/session/spell/mods.hpp"
 #include "quarnel_formats/spells/immunity.hpp"
 
 namespace quarnel_app::spell::validator {

@@ -14,7 +14,7 @@
 #include "quarnel_app/creature_anim/auto_attack.hpp"
 #include "quarnel_app/creature_anim/server_events.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 

@@ -18,8 +18,8 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/creature_anim/auto_attack.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/player/approach.hpp"
 #include "quarnel_app/player/follow.hpp"
 #include "quarnel_app/spell/inflight.hpp"
@@ -27,7 +27,7 @@
 #include "quarnel_app/target/scan.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
-#include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/session/ui_party/group_state.hpp"
 
 namespace quarnel_app::target::by_name {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "quarnel_app/go_templates/go_templates.hpp"
+#include "quarnel_app/session/go_templates/go_templates.hpp"
 #include "quarnel_app/target/cursor_sources.hpp"
 #include "quarnel_formats/lock_type.hpp"
 #include "quarnel_protocol/messages/fields.hpp"

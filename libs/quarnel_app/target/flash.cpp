@@ -7,8 +7,8 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
-#include "quarnel_app/net/session_world.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/session_world.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/target/state.hpp"
 

@@ -19,7 +19,7 @@
 #include "quarnel_app/player/camera.hpp"
 #include "quarnel_app/spell/cast_target.hpp"
 #include "quarnel_app/target/relations.hpp"
-#include "quarnel_app/ui_script_host.hpp"
+#include "quarnel_app/session/ui_script_host.hpp"
 #include "quarnel_app/vplates.hpp"
 #include "quarnel_assets/model/anims/anims.hpp"
 #include "quarnel_world/rig_palette.hpp"

@@ -20,7 +20,7 @@
 #include "engine/ecs/fwd.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/spell/targeting.hpp"
 #include "quarnel_app/target/hover_probe.hpp"
 #include "quarnel_app/target/state.hpp"

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/target/click.hpp"
 #include "quarnel_app/target/lock.hpp"
-#include "quarnel_app/ui_items/positions.hpp"
+#include "quarnel_app/session/ui_items/positions.hpp"
 
 namespace quarnel_app::target::click {
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "quarnel_app/creature_anim/auto_attack.hpp"
-#include "quarnel_app/creature_anim/messages.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/script_calls/apply.hpp"
 #include "quarnel_app/target/by_name.hpp"
 #include "quarnel_app/target/click.hpp"

@@ -24,7 +24,7 @@
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/platform/input_state.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/target/state.hpp"
 
 namespace quarnel_app::target {

@@ -10,8 +10,8 @@
 
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/net/session_world.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/session_world.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_formats/factions.hpp"
 
 namespace quarnel_assets {

@@ -1,6 +1,6 @@
 #include "quarnel_app/target/rule_inputs.hpp"
 
-#include "quarnel_app/ui_items/positions.hpp"
+#include "quarnel_app/session/ui_items/positions.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 
 namespace quarnel_app::target {

@@ -10,11 +10,11 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/net/session_world.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/session_world.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/target/lock.hpp"
 #include "quarnel_app/target/relations.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/ui_spellbook/skill_lines.hpp"
 
 namespace quarnel_app::target {

@@ -10,7 +10,7 @@
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/switches.hpp"
-#include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_assets/world_assets.hpp"
 
 namespace quarnel_app::target::scan {

@@ -5,9 +5,9 @@
 #include <random>
 #include <thread>
 
-#include "quarnel_app/name_persist/name_persist.hpp"
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/query_cache/query_cache.hpp"
+#include "quarnel_app/session/name_persist/name_persist.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/query_cache/query_cache.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
 
 namespace {
@@ -264,7 +264,7 @@ TEST(NameCacheFile, RealmChangesSaveTheOldRealmFirstAndNeverMix) {
 
 }  // namespace
 
-#include "quarnel_app/query_cache/owners.hpp"
+#include "quarnel_app/session/query_cache/owners.hpp"
 
 namespace {
 

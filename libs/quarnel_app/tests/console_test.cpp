@@ -6,7 +6,7 @@
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/console.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 
 namespace quarnel_app::console {
 namespace {

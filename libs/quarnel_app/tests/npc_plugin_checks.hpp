@@ -13,8 +13,8 @@
 
 #include "engine/app/main_schedule.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/net/handlers/registry.hpp"
-#include "quarnel_app/net/handlers/table.hpp"
+#include "quarnel_app/session/net/handlers/registry.hpp"
+#include "quarnel_app/session/net/handlers/table.hpp"
 #include "quarnel_protocol/events/events.hpp"
 
 namespace quarnel_app::testing {

@@ -1,4 +1,4 @@
-#include "quarnel_app/pending_item_ops.hpp"
+#include "quarnel_app/session/pending_item_ops.hpp"
 
 #include <map>
 
@@ -6,8 +6,8 @@
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/net/messages.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/messages.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_items/locks.hpp"
 
 namespace quarnel_app::pending_item_ops {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "quarnel_app/ui_script_host.hpp"
+#include "quarnel_app/session/ui_script_host.hpp"
 
 namespace quarnel_app_test {
 

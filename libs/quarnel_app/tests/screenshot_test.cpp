@@ -19,8 +19,8 @@
 #include "quarnel_app/screenshot.hpp"
 #include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
-#include "quarnel_app/ui_script_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script_host.hpp"
 
 namespace quarnel_app::screenshot {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/channel.hpp"
-#include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
 
 namespace app_test {
 

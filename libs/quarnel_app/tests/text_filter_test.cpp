@@ -5,7 +5,7 @@
 #include "engine/app/app.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/text_filter.hpp"
 #include "tests/fixtures/dbc_writer.hpp"
 #include "tests/fixtures/memory_chain.hpp"

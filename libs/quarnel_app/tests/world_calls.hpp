@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_ui/script.hpp"
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "engine/platform/key_code.hpp"
-#include "quarnel_app/bindings/chord.hpp"
+#include "quarnel_app/session/bindings/chord.hpp"
 
 namespace quarnel_app::textinput {
 

@@ -2,7 +2,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/utf8.hpp"
-#include "quarnel_app/bindings/chord.hpp"
+#include "quarnel_app/session/bindings/chord.hpp"
 
 namespace quarnel_app::textinput {
 

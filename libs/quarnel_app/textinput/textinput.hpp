@@ -17,7 +17,7 @@
 #include "engine/app/plugin.hpp"
 #include "engine/platform/button_input.hpp"
 #include "engine/platform/input.hpp"
-#include "quarnel_app/bindings/layout.hpp"
+#include "quarnel_app/session/bindings/layout.hpp"
 #include "quarnel_app/textinput/clipboard.hpp"
 #include "quarnel_app/textinput/edit_box.hpp"
 #include "quarnel_app/textinput/keymap.hpp"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/transport/components.hpp"
+#include "quarnel_app/session/transport/components.hpp"
 
 namespace quarnel_app::transport {
 

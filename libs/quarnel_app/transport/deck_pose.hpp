@@ -13,7 +13,7 @@
 #include "engine/ecs/mut.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
-#include "quarnel_app/transport/components.hpp"
+#include "quarnel_app/session/transport/components.hpp"
 
 namespace quarnel_app::transport {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/go_templates/go_templates.hpp"
+#include "quarnel_app/session/go_templates/go_templates.hpp"
 #include "quarnel_app/transport/clock.hpp"
 #include "quarnel_app/transport/deck_pose.hpp"
 #include "quarnel_assets/world_assets.hpp"

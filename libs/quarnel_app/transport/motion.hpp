@@ -10,8 +10,8 @@
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
-#include "quarnel_app/net/types.hpp"
-#include "quarnel_app/transport/components.hpp"
+#include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/session/transport/components.hpp"
 
 namespace quarnel_assets {
 struct WorldAssets;

@@ -2,7 +2,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
-#include "quarnel_app/go_templates/go_templates.hpp"
+#include "quarnel_app/session/go_templates/go_templates.hpp"
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/transport/motion.hpp"

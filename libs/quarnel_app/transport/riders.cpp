@@ -4,7 +4,7 @@
 #include <map>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/net/motion/facing.hpp"
+#include "quarnel_app/session/net/motion/facing.hpp"
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_app/transport/clock.hpp"
 #include "quarnel_app/transport/deck_pose.hpp"

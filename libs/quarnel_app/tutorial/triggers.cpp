@@ -2,15 +2,15 @@
 
 #include <chrono>
 
-#include "quarnel_app/items/items.hpp"
+#include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/nameplates/input_hooks.hpp"
-#include "quarnel_app/net/handlers/registry.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/net/handlers/registry.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_app/sound/message.hpp"
 #include "quarnel_app/ui_merchant/state.hpp"
-#include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_app/ui_taxi/state.hpp"
 #include "quarnel_app/ui_trainer/trainer.hpp"
 #include "quarnel_protocol/messages/progression.hpp"

@@ -1,7 +1,7 @@
 #include "quarnel_app/ui_action/attack_icons.hpp"
 
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_formats/items.hpp"
 #include "quarnel_formats/spells/display.hpp"
 

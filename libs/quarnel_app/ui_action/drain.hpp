@@ -10,7 +10,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/creature_anim/auto_attack.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/target/scan.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_action/errors.hpp"

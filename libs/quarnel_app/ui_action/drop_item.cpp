@@ -6,11 +6,11 @@
 
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/spell/cast_send.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_action/learned_abilities.hpp"
-#include "quarnel_app/ui_items/positions.hpp"
+#include "quarnel_app/session/ui_items/positions.hpp"
 #include "quarnel_app/ui_pet/bar.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/cursor/payload.hpp"

@@ -18,7 +18,7 @@
 
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/sound/message.hpp"
-#include "quarnel_app/ui_action/ui_error.hpp"
+#include "quarnel_app/session/ui_action/ui_error.hpp"
 #include "quarnel_ui/messages.hpp"
 
 namespace quarnel_ui::script {

@@ -8,8 +8,8 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/combat_log/chat.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_formats/itemsubclass.hpp"
 #include "quarnel_formats/spell_focus.hpp"

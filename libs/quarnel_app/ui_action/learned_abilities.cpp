@@ -2,7 +2,7 @@
 
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 
 namespace quarnel_app::ui_action {
 

@@ -2,7 +2,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
-#include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 
 namespace quarnel_app::ui_action::net {

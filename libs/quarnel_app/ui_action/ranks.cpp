@@ -2,8 +2,8 @@
 
 #include "engine/core/log.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_spellbook/skill_lines.hpp"
 #include "quarnel_formats/skill_lines.hpp"

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/net/types.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
-#include "quarnel_app/ui_items/positions.hpp"
+#include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_items/positions.hpp"
 #include "quarnel_formats/spells/display.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 

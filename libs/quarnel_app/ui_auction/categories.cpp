@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "quarnel_app/items/item_sub_classes.hpp"
+#include "quarnel_app/session/items/item_sub_classes.hpp"
 #include "quarnel_app/ui_items/tables.hpp"
 
 namespace quarnel_app::ui_auction {

@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/items/item_sub_classes.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/items/item_sub_classes.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/ui_auction/auction_houses.hpp"
 #include "quarnel_app/ui_auction/categories.hpp"
 #include "quarnel_app/ui_items/tables.hpp"

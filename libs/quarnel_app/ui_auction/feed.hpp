@@ -13,7 +13,7 @@
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_auction/state.hpp"
 #include "quarnel_app/ui_script/vm_memo.hpp"

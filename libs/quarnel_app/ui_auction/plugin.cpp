@@ -2,10 +2,10 @@
 
 #include "engine/app/main_schedule.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/items/item_sub_classes.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/items/item_sub_classes.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/sound/message.hpp"
 #include "quarnel_app/ui_auction/auction_houses.hpp"
 #include "quarnel_app/ui_auction/feed.hpp"
@@ -15,7 +15,7 @@
 #include "quarnel_app/ui_items/tables.hpp"
 #include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
 #include "quarnel_app/ui_session/session.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_app/ui_auction/net.hpp"  // last: its namespace hides the session's `net`
 

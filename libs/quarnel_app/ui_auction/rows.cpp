@@ -2,9 +2,9 @@
 #include "quarnel_app/ui_auction/rows.hpp"
 
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/ui_items/positions.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/ui_items/positions.hpp"
 
 namespace quarnel_app::ui_auction {
 

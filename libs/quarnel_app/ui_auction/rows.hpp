@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "quarnel_app/items/enchant_lines.hpp"
+#include "quarnel_app/session/items/enchant_lines.hpp"
 #include "quarnel_protocol/messages/mail.hpp"
 #include "quarnel_ui/script/auction/state.hpp"
 

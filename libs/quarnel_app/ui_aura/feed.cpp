@@ -6,8 +6,8 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/motion/facing.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/motion/facing.hpp"
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 #include "quarnel_formats/spells/duration.hpp"

@@ -2,9 +2,9 @@
 
 #include "engine/app/main_schedule.hpp"
 #include "engine/ecs/state.hpp"
-#include "quarnel_app/char_select/state.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/ui_aura/feed.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_aura {

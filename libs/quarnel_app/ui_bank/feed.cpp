@@ -5,8 +5,8 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/objects.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/objects.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/types.hpp"
 

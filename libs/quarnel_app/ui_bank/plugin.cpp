@@ -2,12 +2,12 @@
 
 #include "engine/app/main_schedule.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/net/objects.hpp"
+#include "quarnel_app/session/net/objects.hpp"
 #include "quarnel_app/sound/message.hpp"
 #include "quarnel_app/ui_bank/feed.hpp"
 #include "quarnel_app/ui_bank/state.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_app/ui_bank/net.hpp"  // last: its namespace hides the session's `net`
 

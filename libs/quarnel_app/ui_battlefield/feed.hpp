@@ -10,13 +10,13 @@
 #include <utility>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/messages.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_battlefield/state.hpp"
 #include "quarnel_app/ui_dialog_verbs/state.hpp"
-#include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_app/ui_script/vm_memo.hpp"
 #include "quarnel_ui/script/battlefield_queue/state.hpp"
 #include "quarnel_world/terrain/state.hpp"

@@ -5,7 +5,7 @@
 #include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/ui_battlefield/state.hpp"
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/pvp.hpp"

@@ -10,7 +10,7 @@
 #include "quarnel_app/ui_dialog_verbs/feed.hpp"
 #include "quarnel_app/ui_dialog_verbs/state.hpp"
 #include "quarnel_app/ui_session/session.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_app/ui_battlefield/net.hpp"  // last: its namespace hides the session's `net`
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/ui_battlefield_positions/request_throttle.hpp"
 #include "quarnel_app/ui_script/faction_group.hpp"
 #include "quarnel_formats/world_tables.hpp"

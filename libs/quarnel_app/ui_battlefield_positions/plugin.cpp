@@ -1,10 +1,10 @@
 #include "quarnel_app/ui_battlefield_positions/plugin.hpp"
 
 #include "engine/app/main_schedule.hpp"
-#include "quarnel_app/net/messages.hpp"
+#include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/ui_battlefield_positions/feed.hpp"
 #include "quarnel_app/ui_battlefield_positions/state.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_app/ui_battlefield_positions/net.hpp"  // last: its namespace hides the session's `net`

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "quarnel_app/names/names.hpp"
+#include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/ui_battlefield_score/state.hpp"
 #include "quarnel_ui/script/battlefield_score/state.hpp"
 

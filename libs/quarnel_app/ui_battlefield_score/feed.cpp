@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/ui_battlefield_positions/request_throttle.hpp"
 #include "quarnel_app/world_state_ui/plugin.hpp"
 #include "quarnel_ui/script.hpp"

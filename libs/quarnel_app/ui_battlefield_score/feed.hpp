@@ -7,8 +7,8 @@
 
 #include "engine/core/time.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/ui_battlefield_score/board.hpp"
 #include "quarnel_app/ui_battlefield_score/state.hpp"
 #include "quarnel_app/ui_dialog_verbs/state.hpp"

@@ -4,7 +4,7 @@
 #include "quarnel_app/ui_battlefield_score/feed.hpp"
 #include "quarnel_app/ui_battlefield_score/state.hpp"
 #include "quarnel_app/ui_dialog_verbs/feed.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_app/world_state_ui/plugin.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_app/ui_battlefield_score/net.hpp"  // last: its namespace hides the session's `net`

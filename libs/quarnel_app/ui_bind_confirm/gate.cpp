@@ -9,10 +9,10 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_items/world_edit.hpp"
-#include "quarnel_app/ui_script_host.hpp"
+#include "quarnel_app/session/ui_script_host.hpp"
 
 namespace quarnel_app::ui_bind_confirm {
 

@@ -1,7 +1,7 @@
 #include "quarnel_app/ui_binder/feed.hpp"
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/strings.hpp"

@@ -10,7 +10,7 @@
 
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/area/area_table.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/ui_binder/state.hpp"
 #include "quarnel_world/terrain/state.hpp"
 

@@ -1,11 +1,11 @@
 #include "quarnel_app/ui_binder/plugin.hpp"
 
 #include "engine/app/main_schedule.hpp"
-#include "quarnel_app/net/messages.hpp"
+#include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_binder/feed.hpp"
 #include "quarnel_app/ui_binder/state.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_app/ui_binder/net.hpp"  // last: its namespace hides the session's `net`
 

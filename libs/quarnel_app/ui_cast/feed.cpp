@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/net/clock.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/net/clock.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/ui_chat/frames.hpp"
 #include "quarnel_ui/script.hpp"
 

@@ -12,7 +12,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/spell/inflight.hpp"
 #include "quarnel_app/ui_cast/edges.hpp"
 #include "quarnel_ui/script/types.hpp"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "quarnel_app/items/changes.hpp"
+#include "quarnel_app/session/items/changes.hpp"
 #include "quarnel_app/ui_char/combat_stats.hpp"
 #include "quarnel_app/ui_char/slot_views.hpp"
 #include "quarnel_app/ui_script/gate/watch.hpp"

@@ -5,7 +5,7 @@
 #include "quarnel_app/ui_char/skills.hpp"
 #include "quarnel_app/ui_items/feed.hpp"
 #include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 
 namespace quarnel_app::ui_char {
 

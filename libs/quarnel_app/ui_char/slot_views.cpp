@@ -4,13 +4,13 @@
 #include <string>
 #include <utility>
 
-#include "quarnel_app/items/enchant_lines.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/net/types.hpp"
-#include "quarnel_app/pending_item_ops.hpp"
+#include "quarnel_app/session/items/enchant_lines.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/session/pending_item_ops.hpp"
 #include "quarnel_app/ui_items/feed.hpp"
-#include "quarnel_app/ui_items/positions.hpp"
+#include "quarnel_app/session/ui_items/positions.hpp"
 #include "quarnel_formats/itemsubclass.hpp"
 #include "quarnel_formats/items.hpp"
 #include "quarnel_protocol/messages/fields.hpp"

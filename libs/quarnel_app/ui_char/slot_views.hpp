@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "quarnel_app/items/countdowns.hpp"
+#include "quarnel_app/session/items/countdowns.hpp"
 #include "quarnel_ui/script/char_stats/records.hpp"
 
 namespace quarnel_formats::items {

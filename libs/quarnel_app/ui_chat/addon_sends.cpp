@@ -5,16 +5,16 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/cvars/store.hpp"
-#include "quarnel_app/net/io/trace.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
+#include "quarnel_app/session/net/io/trace.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/tutorial/event.hpp"
 #include "quarnel_app/ui_chat/away.hpp"
 #include "quarnel_app/ui_chat/channels.hpp"
 #include "quarnel_app/ui_chat/edit.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_chat::addon_sends {

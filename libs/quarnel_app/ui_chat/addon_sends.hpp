@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_ui/script/addon_message/addon_message.hpp"
 #include "quarnel_ui/script/chat_send/state.hpp"
 

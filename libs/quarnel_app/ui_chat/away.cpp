@@ -3,14 +3,14 @@
 #include <utility>
 
 #include "quarnel_app/bindings/script_input.hpp"
-#include "quarnel_app/cvars/store.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_chat/host_commands.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
-#include "quarnel_app/ui_script_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script_host.hpp"
 
 namespace quarnel_app::ui_chat::away {
 

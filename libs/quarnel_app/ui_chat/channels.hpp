@@ -28,7 +28,7 @@
 
 #include "engine/core/error.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/net/messages.hpp"
+#include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/ui_chat/event.hpp"
 #include "quarnel_app/ui_script/vm_memo.hpp"
 #include "quarnel_formats/interface_tables.hpp"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
 
 namespace quarnel_app::ui_chat::edit {
 

@@ -24,7 +24,7 @@
 #include "quarnel_app/ui_chat/broadcast.hpp"
 #include "quarnel_app/ui_chat/combat.hpp"
 #include "quarnel_app/ui_chat/event.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_formats/emotes.hpp"
 #include "quarnel_ui/strings.hpp"
 #include "quarnel_protocol/messages/progression.hpp"

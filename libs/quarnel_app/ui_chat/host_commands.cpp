@@ -5,12 +5,12 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/ui_chat/channels.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
-#include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/duel/state.hpp"

@@ -2,16 +2,16 @@
 
 #include <utility>
 
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/player/approach.hpp"
 #include "quarnel_app/player/follow.hpp"
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_chat/host_commands.hpp"
 #include "quarnel_app/ui_logout/state.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
-#include "quarnel_app/ui_script_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script_host.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/session/state.hpp"
 

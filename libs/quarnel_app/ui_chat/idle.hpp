@@ -20,7 +20,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/platform/input.hpp"
 #include "engine/platform/input_state.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_chat/away.hpp"
 
 namespace quarnel_app::net {

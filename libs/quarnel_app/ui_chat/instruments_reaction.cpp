@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/net/session_world.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/session_world.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_chat/instruments.hpp"

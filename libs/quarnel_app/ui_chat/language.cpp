@@ -8,7 +8,7 @@
 #include "engine/core/log.hpp"
 #include "quarnel_app/spell/skill_snapshot.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/ui_chat/frames.hpp"
 #include "quarnel_app/ui_spellbook/skill_lines.hpp"
 #include "quarnel_app/ui_unit/languages.hpp"

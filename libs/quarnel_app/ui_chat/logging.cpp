@@ -12,10 +12,10 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
-#include "quarnel_app/char_select/state.hpp"
-#include "quarnel_app/local_state.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
+#include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/ui_chat/frames.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_chat::logging {

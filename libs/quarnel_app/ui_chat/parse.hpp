@@ -10,7 +10,7 @@
 #include <utility>
 #include <variant>
 
-#include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/ui_chat/commands.hpp"
 #include "quarnel_ui/script/channel/state.hpp"
 

@@ -6,8 +6,8 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/area/area_table.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_chat::recruitment {

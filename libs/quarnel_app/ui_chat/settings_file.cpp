@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/local_state.hpp"
+#include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/ui_chat/settings.hpp"
 #include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/script/binding_abi.hpp"

@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "quarnel_app/net/session_world.hpp"
+#include "quarnel_app/session/net/session_world.hpp"
 #include "quarnel_app/target/relations.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
-#include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 
 namespace quarnel_app::ui_chat::combat::watch {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/net/messages.hpp"
+#include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/ui_chat/channels.hpp"
 #include "quarnel_app/ui_script/vm_memo.hpp"
 

@@ -1,9 +1,9 @@
 #include "quarnel_app/ui_craft/plugin.hpp"
 
 #include "engine/app/main_schedule.hpp"
-#include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/ui_craft/feed.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_ui/script.hpp"
 

@@ -6,10 +6,10 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/area/area_table.hpp"
-#include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/creature_anim/spell_visual.hpp"
-#include "quarnel_app/go_templates/go_templates.hpp"
-#include "quarnel_app/names/names.hpp"
+#include "quarnel_app/session/go_templates/go_templates.hpp"
+#include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/ui_dialog_verbs/feed.hpp"
 
 namespace quarnel_app::ui_dialog_verbs {

@@ -3,8 +3,8 @@
 #include "engine/app/main_schedule.hpp"
 #include "engine/ecs/state.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/char_select/state.hpp"
-#include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
@@ -14,7 +14,7 @@
 #include "quarnel_app/ui_dialog_verbs/session.hpp"
 #include "quarnel_app/ui_dialog_verbs/state.hpp"
 #include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_app/ui_dialog_verbs/net.hpp"  // last: its namespace hides the session's `net`
 

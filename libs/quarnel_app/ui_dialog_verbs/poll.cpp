@@ -5,7 +5,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/script/dialog_verbs/dialog_verbs.hpp"

@@ -6,7 +6,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/ui_dialog_verbs/feed.hpp"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/net/objects.hpp"
+#include "quarnel_app/session/net/objects.hpp"
 #include "quarnel_app/ui_dressup/scene.hpp"
 #include "quarnel_app/ui_guild/state.hpp"
 #include "quarnel_ui/script.hpp"

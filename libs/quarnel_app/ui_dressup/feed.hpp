@@ -10,9 +10,9 @@
 
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/portrait/dressup.hpp"
 #include "quarnel_app/ui_dressup/room.hpp"
 #include "quarnel_ui/script/dressup/state.hpp"

@@ -5,7 +5,7 @@
 #include "quarnel_app/ui_dressup/feed.hpp"
 #include "quarnel_app/ui_dressup/room.hpp"
 #include "quarnel_app/ui_guild/state.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_dressup {

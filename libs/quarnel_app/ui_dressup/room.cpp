@@ -4,7 +4,7 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/dressing/preview.hpp"
-#include "quarnel_app/items/items.hpp"
+#include "quarnel_app/session/items/items.hpp"
 
 namespace quarnel_app::ui_dressup {
 

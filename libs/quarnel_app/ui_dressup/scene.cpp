@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "quarnel_app/items/items.hpp"
+#include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/ui_guild/state.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 

@@ -6,7 +6,7 @@
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_duel/feed.hpp"
 #include "quarnel_app/ui_duel/state.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_app/ui_duel/net.hpp"  // last: its namespace hides the session's `net`
 

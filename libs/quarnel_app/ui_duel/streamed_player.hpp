@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/net/types.hpp"
 
 namespace quarnel_app::ui_duel {
 

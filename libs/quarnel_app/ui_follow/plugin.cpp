@@ -2,7 +2,7 @@
 
 #include "engine/app/main_schedule.hpp"
 #include "quarnel_app/ui_follow/feed.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_follow {

@@ -7,7 +7,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/render/graph.hpp"
 #include "engine/render/plugin.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/ui_gamma/gamma.hpp"
 #include "quarnel_app/ui_gamma/node.hpp"
 #include "quarnel_app/ui_gamma/node_shaders.hpp"

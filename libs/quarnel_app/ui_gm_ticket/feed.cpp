@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_assets/coords.hpp"
 #include "quarnel_ui/script.hpp"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/ui_gm_ticket/state.hpp"
 
 namespace quarnel_ui::script {

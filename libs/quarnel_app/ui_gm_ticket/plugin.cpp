@@ -4,7 +4,7 @@
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_app/ui_gm_ticket/feed.hpp"
 #include "quarnel_app/ui_gm_ticket/state.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_world/terrain/state.hpp"

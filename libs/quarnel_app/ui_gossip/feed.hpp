@@ -11,13 +11,13 @@
 
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/types.hpp"
-#include "quarnel_app/npc_text/npc_text.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/session/npc_text/npc_text.hpp"
 #include "quarnel_app/ui_gossip/gossip.hpp"
 #include "quarnel_app/ui_script/vm_memo.hpp"
-#include "quarnel_app/world_state/world_states.hpp"
+#include "quarnel_app/session/world_state/world_states.hpp"
 #include "quarnel_ui/script/gossip/state.hpp"
 
 namespace quarnel_ui::script {

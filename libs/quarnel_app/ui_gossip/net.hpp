@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "engine/ecs/query.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 
 namespace engine {
 class App;

@@ -4,7 +4,7 @@
 #include "quarnel_app/ui_gossip/feed.hpp"
 #include "quarnel_app/ui_gossip/gossip.hpp"
 #include "quarnel_app/ui_session/sessions.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_app/ui_gossip/net.hpp"  // last: its namespace hides the session's `net`
 

@@ -7,7 +7,7 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/area/area_table.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_unit/snapshot.hpp"
 #include "quarnel_formats/world_tables.hpp"
 #include "quarnel_ui/script.hpp"

@@ -3,10 +3,10 @@
 #include "engine/app/main_schedule.hpp"
 #include "engine/core/time.hpp"
 #include "quarnel_app/area/area_table.hpp"
-#include "quarnel_app/cvars/store.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/types.hpp"
-#include "quarnel_app/query_cache/query_cache.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/session/query_cache/query_cache.hpp"
 #include "quarnel_app/sound/message.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
@@ -14,7 +14,7 @@
 #include "quarnel_app/ui_guild/requests.hpp"
 #include "quarnel_app/ui_guild/state.hpp"
 #include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_app/ui_guild/net.hpp"  // last: its namespace hides the session's `net`
 

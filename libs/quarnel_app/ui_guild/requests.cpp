@@ -9,7 +9,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
-#include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/ui_chat/host_commands.hpp"
 #include "quarnel_ui/script.hpp"
 

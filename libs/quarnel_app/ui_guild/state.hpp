@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/query_cache/owners.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/query_cache/owners.hpp"
 #include "quarnel_app/ui_guild/sort.hpp"
 #include "quarnel_formats/characters/sections.hpp"
 #include "quarnel_protocol/messages/fields.hpp"

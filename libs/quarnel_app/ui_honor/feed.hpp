@@ -4,12 +4,12 @@
 #pragma once
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_honor/state.hpp"
 #include "quarnel_app/ui_inspect/state.hpp"
-#include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/session/ui_party/group_state.hpp"
 
 namespace quarnel_ui::script {
 class UiScript;

@@ -4,7 +4,7 @@
 #include "quarnel_app/ui_honor/feed.hpp"
 #include "quarnel_app/ui_honor/state.hpp"
 #include "quarnel_app/ui_inspect/state.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_app/ui_honor/net.hpp"  // last: its namespace hides the session's `net`
 

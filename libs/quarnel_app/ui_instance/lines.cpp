@@ -7,9 +7,9 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/messages.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/ui_chat/event.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_formats/world_tables.hpp"

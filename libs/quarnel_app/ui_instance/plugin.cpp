@@ -2,12 +2,12 @@
 
 #include "engine/app/main_schedule.hpp"
 #include "engine/core/time.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/messages.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_instance/lines.hpp"
 #include "quarnel_app/ui_instance/state.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_app/ui_instance/net.hpp"  // last: its namespace hides the session's `net`

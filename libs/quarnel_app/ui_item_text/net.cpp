@@ -2,8 +2,8 @@
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/net/handlers/registry.hpp"
-#include "quarnel_app/query_cache/owners.hpp"
+#include "quarnel_app/session/net/handlers/registry.hpp"
+#include "quarnel_app/session/query_cache/owners.hpp"
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/gossip.hpp"
 

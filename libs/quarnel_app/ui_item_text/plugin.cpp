@@ -2,15 +2,15 @@
 
 #include "engine/app/main_schedule.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/go_templates/go_templates.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/query_cache/owners.hpp"
+#include "quarnel_app/session/go_templates/go_templates.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/query_cache/owners.hpp"
 #include "quarnel_app/ui_item_text/feed.hpp"
 #include "quarnel_app/ui_item_text/state.hpp"
 #include "quarnel_app/ui_mail/state.hpp"
-#include "quarnel_app/ui_sets.hpp"
-#include "quarnel_app/world_state/world_states.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
+#include "quarnel_app/session/world_state/world_states.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_app/ui_item_text/net.hpp"  // last: its namespace hides the session's `net`
 

@@ -12,10 +12,10 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/pending_item_ops.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/pending_item_ops.hpp"
 #include "quarnel_app/sound/ui.hpp"
 #include "quarnel_app/spell/cast_send.hpp"
 #include "quarnel_app/spell/cast_target.hpp"
@@ -28,7 +28,7 @@
 #include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_app/ui_merchant/merchant.hpp"
 #include "quarnel_app/ui_merchant/repair_purse.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 
 namespace quarnel_app::ui_items::drain {
 

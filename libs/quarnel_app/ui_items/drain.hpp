@@ -13,7 +13,7 @@
 
 #include "engine/ecs/fwd.hpp"
 #include "quarnel_app/ui_bind_confirm/gate.hpp"
-#include "quarnel_app/ui_items/positions.hpp"
+#include "quarnel_app/session/ui_items/positions.hpp"
 #include "quarnel_app/ui_items/self_view.hpp"
 #include "quarnel_ui/script/cursor/payload.hpp"
 

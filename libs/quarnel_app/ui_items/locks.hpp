@@ -4,9 +4,9 @@
 #pragma once
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/net/messages.hpp"
-#include "quarnel_app/net/types.hpp"
-#include "quarnel_app/pending_item_ops.hpp"
+#include "quarnel_app/session/net/messages.hpp"
+#include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/session/pending_item_ops.hpp"
 
 namespace quarnel_app::ui_items::feed {
 

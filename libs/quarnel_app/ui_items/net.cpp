@@ -2,8 +2,8 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
-#include "quarnel_app/net/handlers/registry.hpp"
-#include "quarnel_app/ui_items/positions.hpp"
+#include "quarnel_app/session/net/handlers/registry.hpp"
+#include "quarnel_app/session/ui_items/positions.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_protocol/messages/items.hpp"
 #include "quarnel_protocol/messages/records.hpp"

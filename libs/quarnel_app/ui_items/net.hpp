@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/pending_item_ops.hpp"
+#include "quarnel_app/session/pending_item_ops.hpp"
 #include "quarnel_protocol/events/events.hpp"
 
 namespace engine {

@@ -2,7 +2,7 @@
 #include "quarnel_app/ui_items/plugin.hpp"
 
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/pending_item_ops.hpp"
+#include "quarnel_app/session/pending_item_ops.hpp"
 #include "quarnel_app/ui_action/plugin.hpp"
 #include "quarnel_app/ui_bind_confirm/gate.hpp"
 #include "quarnel_app/ui_items/drain.hpp"
@@ -12,7 +12,7 @@
 #include "quarnel_app/ui_items/net.hpp"
 #include "quarnel_app/ui_items/player_req.hpp"
 #include "quarnel_app/ui_items/tables.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/schedule.hpp"
 

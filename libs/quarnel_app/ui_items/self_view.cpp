@@ -1,7 +1,7 @@
 #include "quarnel_app/ui_items/self_view.hpp"
 
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/items/countdowns.hpp"
+#include "quarnel_app/session/items/countdowns.hpp"
 
 namespace quarnel_app::ui_items {
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "engine/ecs/fwd.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 
 namespace quarnel_app::ui_items {
 

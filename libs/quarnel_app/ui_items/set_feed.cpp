@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/ui_items/item_views.hpp"
 #include "quarnel_app/ui_items/tables.hpp"
 #include "quarnel_app/ui_script/gate/gate.hpp"

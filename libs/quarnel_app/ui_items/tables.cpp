@@ -6,7 +6,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/ecs/commands.hpp"
-#include "quarnel_app/items/item_sub_classes.hpp"
+#include "quarnel_app/session/items/item_sub_classes.hpp"
 #include "quarnel_app/ui_auction/auction_houses.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/auction_house.hpp"

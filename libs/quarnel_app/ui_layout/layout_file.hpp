@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/core/time.hpp"
-#include "quarnel_app/character_identity.hpp"
-#include "quarnel_app/local_state.hpp"
+#include "quarnel_app/session/character_identity.hpp"
+#include "quarnel_app/session/local_state.hpp"
 #include "quarnel_ui/script/model/fwd.hpp"
 #include "quarnel_ui/script/user_placed.hpp"
 

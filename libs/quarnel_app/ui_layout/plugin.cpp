@@ -9,8 +9,8 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
-#include "quarnel_app/char_select/roster.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/char_select/roster.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/model.hpp"
 

@@ -2,10 +2,10 @@
 
 #include "engine/app/app_exit.hpp"
 #include "engine/app/main_schedule.hpp"
-#include "quarnel_app/net/messages.hpp"
+#include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/cinematic/cinematic.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/screen_fade/fade.hpp"
 #include "quarnel_app/sound/message.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
@@ -13,7 +13,7 @@
 #include "quarnel_app/ui_logout/state.hpp"
 #include "quarnel_app/ui_logout/systems.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_app/ui_logout/net.hpp"  // last: its namespace hides the session's `net`
 

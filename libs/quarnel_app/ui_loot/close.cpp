@@ -1,7 +1,7 @@
 #include "quarnel_app/ui_loot/close.hpp"
 
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 
 namespace quarnel_app::ui_loot {
 

@@ -8,7 +8,7 @@
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
 

@@ -12,7 +12,7 @@
 
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/items/enchant_lines.hpp"
+#include "quarnel_app/session/items/enchant_lines.hpp"
 #include "quarnel_app/ui_loot/places.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_app/ui_script/vm_memo.hpp"

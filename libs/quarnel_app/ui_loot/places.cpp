@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/ui_party/group_state.hpp"
 
 namespace quarnel_app::ui_loot {
 

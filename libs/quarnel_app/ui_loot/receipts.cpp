@@ -8,9 +8,9 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/items/items.hpp"
+#include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
-#include "quarnel_app/ui_items/positions.hpp"
+#include "quarnel_app/session/ui_items/positions.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_loot {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "quarnel_app/items/enchant_lines.hpp"
+#include "quarnel_app/session/items/enchant_lines.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
 
 namespace quarnel_ui::script {

@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_loot/places.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 #include "quarnel_ui/script.hpp"

@@ -1,6 +1,6 @@
 #include "quarnel_app/ui_loot/settings.hpp"
 
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 
 namespace quarnel_app::ui_loot {
 

@@ -10,7 +10,7 @@
 
 #include "engine/core/time.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/items/enchant_lines.hpp"
+#include "quarnel_app/session/items/enchant_lines.hpp"
 #include "quarnel_app/ui_loot_roll/state.hpp"
 #include "quarnel_app/ui_script/vm_memo.hpp"
 #include "quarnel_ui/script/loot/state.hpp"

@@ -7,10 +7,10 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/names/names.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
-#include "quarnel_app/ui_items/positions.hpp"
+#include "quarnel_app/session/ui_items/positions.hpp"
 
 namespace quarnel_app::ui_loot_roll {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "quarnel_app/items/enchant_lines.hpp"
+#include "quarnel_app/session/items/enchant_lines.hpp"
 #include "quarnel_app/ui_loot_roll/state.hpp"
 
 namespace quarnel_app::net {

@@ -12,7 +12,7 @@
 #include "engine/core/error.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/utf8.hpp"
-#include "quarnel_app/char_select/roster.hpp"
+#include "quarnel_app/session/char_select/roster.hpp"
 #include "quarnel_app/ui_macro/store.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/interface_tables.hpp"

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/character_identity.hpp"
-#include "quarnel_app/local_state.hpp"
+#include "quarnel_app/session/character_identity.hpp"
+#include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/ui_script/vm_memo.hpp"
 #include "quarnel_ui/script/macros/state.hpp"
 

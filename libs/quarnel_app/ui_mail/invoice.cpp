@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <limits>
 
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 
 namespace quarnel_app::ui_mail::invoice {
 

@@ -6,9 +6,9 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/ui_items/positions.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/ui_items/positions.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/mail/state.hpp"
 

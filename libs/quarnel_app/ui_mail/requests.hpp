@@ -6,8 +6,8 @@
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/net/messages.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/messages.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_mail/pending.hpp"
 #include "quarnel_app/ui_mail/state.hpp"
 

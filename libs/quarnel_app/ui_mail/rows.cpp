@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/npc_text/npc_text.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/npc_text/npc_text.hpp"
 #include "quarnel_app/ui_mail/invoice.hpp"
-#include "quarnel_app/world_state/world_states.hpp"
+#include "quarnel_app/session/world_state/world_states.hpp"
 #include "quarnel_formats/items.hpp"
 #include "quarnel_formats/stationery.hpp"
 

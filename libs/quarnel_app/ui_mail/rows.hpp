@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "quarnel_app/items/enchant_lines.hpp"
-#include "quarnel_app/query_cache/query_cache.hpp"
+#include "quarnel_app/session/items/enchant_lines.hpp"
+#include "quarnel_app/session/query_cache/query_cache.hpp"
 #include "quarnel_app/ui_mail/state.hpp"
 #include "quarnel_ui/script/mail/state.hpp"
 #include "quarnel_ui/strings.hpp"

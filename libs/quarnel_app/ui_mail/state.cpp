@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/ui_items/net.hpp"
 
 namespace quarnel_app::ui_mail {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/query_cache/owners.hpp"
+#include "quarnel_app/session/query_cache/owners.hpp"
 #include "quarnel_protocol/messages/mail.hpp"
 
 namespace quarnel_app::net {

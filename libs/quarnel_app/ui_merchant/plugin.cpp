@@ -3,9 +3,9 @@
 
 #include "engine/app/main_schedule.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_merchant/feed.hpp"
@@ -14,7 +14,7 @@
 #include "quarnel_app/ui_merchant/state.hpp"
 #include "quarnel_app/sound/message.hpp"
 #include "quarnel_app/ui_session/sessions.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_app/ui_merchant/net.hpp"  // last: its namespace hides the session's `net`
 

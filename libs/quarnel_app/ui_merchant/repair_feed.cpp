@@ -7,12 +7,12 @@
 
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/ui_items/positions.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/ui_items/positions.hpp"
 #include "quarnel_app/ui_merchant/state.hpp"
 #include "quarnel_app/ui_script/gate/gate.hpp"
 #include "quarnel_app/ui_script/gate/trace.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_merchant {

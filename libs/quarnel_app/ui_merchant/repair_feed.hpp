@@ -11,7 +11,7 @@
 
 #include "engine/ecs/fwd.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/items/changes.hpp"
+#include "quarnel_app/session/items/changes.hpp"
 #include "quarnel_app/ui_merchant/repair_purse.hpp"
 #include "quarnel_app/ui_merchant/state.hpp"
 #include "quarnel_app/ui_script/vm_memo.hpp"

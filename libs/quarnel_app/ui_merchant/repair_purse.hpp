@@ -13,7 +13,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/target/rule_inputs.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_merchant/rows.hpp"

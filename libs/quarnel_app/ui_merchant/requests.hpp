@@ -10,7 +10,7 @@
 
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_merchant/repair_purse.hpp"
 #include "quarnel_app/ui_merchant/state.hpp"
 

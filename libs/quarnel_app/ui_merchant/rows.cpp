@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/ui_items/positions.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/ui_items/positions.hpp"
 
 namespace quarnel_app::ui_merchant {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/ecs/query.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_merchant/state.hpp"
 #include "quarnel_ui/script/merchant/state.hpp"
 

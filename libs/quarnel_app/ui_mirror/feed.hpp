@@ -13,7 +13,7 @@
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/tutorial/event.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/ui_mirror/state.hpp"
 #include "quarnel_ui/script/types.hpp"
 

@@ -3,7 +3,7 @@
 #include "engine/app/main_schedule.hpp"
 #include "quarnel_app/ui_mirror/feed.hpp"
 #include "quarnel_app/ui_mirror/state.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_app/ui_mirror/net.hpp"  // last: its namespace hides the session's `net`
 

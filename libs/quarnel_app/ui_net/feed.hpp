@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/net/io/ping_clock.hpp"
+#include "quarnel_app/session/net/io/ping_clock.hpp"
 
 namespace quarnel_ui::script {
 class UiScript;

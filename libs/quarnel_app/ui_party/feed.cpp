@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "quarnel_app/area/area_table.hpp"
-#include "quarnel_app/names/names.hpp"
+#include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/ui_chat/event.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "quarnel_app/names/names.hpp"
+#include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/ui_party/pass.hpp"
 #include "quarnel_app/ui_party/pets.hpp"
 #include "quarnel_app/ui_unit/feed.hpp"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_app/ui_unit/snapshot.hpp"
 
 namespace quarnel_app::ui_party {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_script/gate/gate.hpp"
 #include "quarnel_app/ui_unit/snapshot.hpp"
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <utility>
 
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_app/ui_party/pass.hpp"
 #include "quarnel_app/ui_unit/feed.hpp"
 #include "quarnel_app/ui_unit/held/held_units.hpp"

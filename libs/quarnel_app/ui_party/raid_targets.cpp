@@ -1,6 +1,6 @@
 #include "quarnel_app/ui_party/raid_targets.hpp"
 
-#include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/session/ui_party/group_state.hpp"
 
 namespace quarnel_app::ui_party {
 

@@ -6,10 +6,10 @@
 #include <utility>
 #include <variant>
 
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/tutorial/event.hpp"
 #include "quarnel_app/ui_party/members.hpp"

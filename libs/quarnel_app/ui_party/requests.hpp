@@ -12,7 +12,7 @@
 
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_ui/script/party/state.hpp"
 
 namespace quarnel_app::names {

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "quarnel_app/names/names.hpp"
+#include "quarnel_app/session/names/names.hpp"
 
 namespace quarnel_app::ui_party {
 

@@ -8,7 +8,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/session/ui_party/group_state.hpp"
 
 namespace quarnel_app::names {
 struct NameCache;

@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "quarnel_app/spell/cooldowns.hpp"
+#include "quarnel_app/session/spell/cooldowns.hpp"
 #include "quarnel_protocol/messages/pvp.hpp"
 
 namespace quarnel_app::ui_pet {

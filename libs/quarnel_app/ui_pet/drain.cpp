@@ -8,8 +8,8 @@
 #include <fmt/ranges.h>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/ui_action/attack_icons.hpp"
 #include "quarnel_app/ui_action/refusals.hpp"
 #include "quarnel_formats/spells/display.hpp"

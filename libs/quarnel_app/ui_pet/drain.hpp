@@ -8,11 +8,11 @@
 
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/creature_anim/auto_attack.hpp"
-#include "quarnel_app/spell/mods.hpp"
+#include "quarnel_app/session/spell/mods.hpp"
 #include "quarnel_app/target/scan.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/ui_pet/bar.hpp"
 #include "quarnel_app/ui_pet/unit.hpp"
 

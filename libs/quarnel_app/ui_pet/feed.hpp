@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/ui_pet/bar.hpp"
 #include "quarnel_app/ui_pet/unit.hpp"
 #include "quarnel_app/ui_script/gate/watch.hpp"

@@ -9,7 +9,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
-#include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_formats/spells/display.hpp"
 #include "quarnel_protocol/messages/pvp.hpp"
 #include "quarnel_protocol/messages/records.hpp"

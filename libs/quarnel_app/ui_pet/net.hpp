@@ -11,10 +11,10 @@
 #include <string_view>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/net/messages.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/messages.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/ui_pet/bar.hpp"
 #include "quarnel_protocol/events/events.hpp"
 

@@ -13,7 +13,7 @@
 #include "quarnel_app/ui_pet/menu.hpp"
 #include "quarnel_app/ui_pet/unit_feed.hpp"
 #include "quarnel_app/ui_pet_stats/plugin.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
 // Last: `ui_pet::net` would hide the session's `net` from the headers above.
 #include "quarnel_app/ui_pet/net.hpp"

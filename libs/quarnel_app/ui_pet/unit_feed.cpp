@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/ui_script/gate/gate.hpp"
 #include "quarnel_app/ui_script/gate/trace.hpp"
 #include "quarnel_app/ui_unit/feed.hpp"

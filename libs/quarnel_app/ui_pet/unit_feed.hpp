@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_pet/bar.hpp"
 #include "quarnel_app/ui_pet/unit.hpp"
 #include "quarnel_app/ui_script/gate/watch.hpp"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "quarnel_app/net/types.hpp"
-#include "quarnel_app/spell/cooldowns.hpp"
+#include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/session/spell/cooldowns.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_ui/script/spellbook/state.hpp"
 

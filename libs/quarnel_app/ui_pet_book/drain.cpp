@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/ui_action/attack_icons.hpp"
 #include "quarnel_app/ui_pet_book/book.hpp"
 #include "quarnel_formats/spells/display.hpp"

@@ -5,9 +5,9 @@
 
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/entities/chr_classes.hpp"
-#include "quarnel_app/net/types.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/entities/chr_classes.hpp"
+#include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/ui_pet/bar.hpp"
 #include "quarnel_app/ui_pet/unit.hpp"
 #include "quarnel_app/ui_script/resources.hpp"

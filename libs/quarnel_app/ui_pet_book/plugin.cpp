@@ -10,7 +10,7 @@
 #include "quarnel_app/ui_pet/bar.hpp"
 #include "quarnel_app/ui_pet_book/drain.hpp"
 #include "quarnel_app/ui_pet_book/feed.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_pet_book {

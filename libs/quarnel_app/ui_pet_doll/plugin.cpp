@@ -4,7 +4,7 @@
 #include "quarnel_app/portrait/booths.hpp"
 #include "quarnel_app/ui_pet/bar.hpp"
 #include "quarnel_app/ui_pet_doll/feed.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_pet_doll {

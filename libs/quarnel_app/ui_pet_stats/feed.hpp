@@ -8,9 +8,9 @@
 
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_pet/bar.hpp"
 #include "quarnel_app/ui_pet/unit.hpp"
 #include "quarnel_app/ui_pet_stats/snapshot.hpp"

@@ -4,7 +4,7 @@
 #include "quarnel_app/ui_pet/bar.hpp"
 #include "quarnel_app/ui_pet/feed.hpp"
 #include "quarnel_app/ui_pet_stats/feed.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_pet_stats {

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_pet_stats/tables.hpp"
 #include "quarnel_ui/script/pet/state.hpp"
 

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_action/fail_lines.hpp"
 #include "quarnel_ui/script.hpp"
 

@@ -1,10 +1,10 @@
 #include "quarnel_app/ui_petition/plugin.hpp"
 
 #include "engine/app/main_schedule.hpp"
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/types.hpp"
-#include "quarnel_app/query_cache/query_cache.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/session/query_cache/query_cache.hpp"
 #include "quarnel_app/sound/message.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
@@ -13,7 +13,7 @@
 #include "quarnel_app/ui_petition/requests.hpp"
 #include "quarnel_app/ui_petition/session.hpp"
 #include "quarnel_app/ui_petition/state.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_app/ui_tabard/state.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_app/ui_petition/net.hpp"  // last: its namespace hides the session's `net`

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 
 namespace quarnel_app::ui_petition {
 

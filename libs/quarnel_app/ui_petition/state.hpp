@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "quarnel_app/query_cache/owners.hpp"
+#include "quarnel_app/session/query_cache/owners.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_protocol/messages/guild.hpp"
 #include "quarnel_ui/script/container/state.hpp"

@@ -5,7 +5,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/ecs/commands.hpp"
-#include "quarnel_app/net/state.hpp"
+#include "quarnel_app/session/net/state.hpp"
 #include "quarnel_assets/world_assets.hpp"
 
 namespace quarnel_app::ui_quest {

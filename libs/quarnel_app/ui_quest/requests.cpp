@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_quest/feed.hpp"
 #include "quarnel_ui/script.hpp"
 

@@ -1,6 +1,6 @@
 #include "quarnel_app/ui_quest/reward_spell.hpp"
 
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 
 namespace quarnel_app::ui_quest {
 

@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/npc_text/npc_text.hpp"
-#include "quarnel_app/ui_items/positions.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/npc_text/npc_text.hpp"
+#include "quarnel_app/session/ui_items/positions.hpp"
 #include "quarnel_app/ui_quest/reward_spell.hpp"
-#include "quarnel_app/world_state/world_states.hpp"
+#include "quarnel_app/session/world_state/world_states.hpp"
 #include "quarnel_formats/interface_tables.hpp"
 
 namespace quarnel_app::ui_quest_log {

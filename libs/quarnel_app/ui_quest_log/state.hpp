@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/query_cache/owners.hpp"
+#include "quarnel_app/session/query_cache/owners.hpp"
 #include "quarnel_formats/interface_tables.hpp"
 
 namespace quarnel_assets {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/ui_action/fail_lines.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/types.hpp"

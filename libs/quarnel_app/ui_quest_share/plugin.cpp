@@ -1,13 +1,13 @@
 #include "quarnel_app/ui_quest_share/plugin.hpp"
 
 #include "engine/app/main_schedule.hpp"
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/sound/message.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_quest_share/feed.hpp"
 #include "quarnel_app/ui_quest_share/state.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_app/ui_quest_share/net.hpp"  // last: its namespace hides the session's `net`
 

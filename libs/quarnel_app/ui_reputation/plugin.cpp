@@ -3,7 +3,7 @@
 #include "engine/app/main_schedule.hpp"
 #include "quarnel_app/ui_reputation/feed.hpp"
 #include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_reputation {

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/local_state.hpp"
+#include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/ui_saved/saved_file.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/addon/list.hpp"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "quarnel_app/character_identity.hpp"
+#include "quarnel_app/session/character_identity.hpp"
 
 namespace quarnel_ui::script {
 class UiScript;

@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/camera_view/state.hpp"
 

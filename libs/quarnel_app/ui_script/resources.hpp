@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "quarnel_app/character_identity.hpp"
+#include "quarnel_app/session/character_identity.hpp"
 #include "quarnel_app/ui_script/cost.hpp"
-#include "quarnel_app/ui_script_host.hpp"
+#include "quarnel_app/session/ui_script_host.hpp"
 
 namespace quarnel_app::ui_script {
 

@@ -1,7 +1,7 @@
 #include "quarnel_app/ui_session/session.hpp"
 
-#include "quarnel_app/net/apply.hpp"
-#include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/session/net/apply.hpp"
+#include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/ui_auction/state.hpp"
 #include "quarnel_app/ui_petition/session.hpp"
 #include "quarnel_app/ui_session/sessions.hpp"

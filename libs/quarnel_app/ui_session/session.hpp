@@ -14,10 +14,10 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/motion/facing.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/motion/facing.hpp"
+#include "quarnel_app/session/net/types.hpp"
 
 namespace quarnel_app::ui_session {
 

@@ -2,13 +2,13 @@
 
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/spell/cast_send.hpp"
 #include "quarnel_app/spell/cast_target.hpp"
 #include "quarnel_app/ui_action/attack_icons.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/ui_shapeshift/forms.hpp"
 
 namespace quarnel_app::ui_shapeshift {

@@ -8,7 +8,7 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/spell/usable.hpp"
-#include "quarnel_app/ui_items/positions.hpp"
+#include "quarnel_app/session/ui_items/positions.hpp"
 #include "quarnel_app/ui_shapeshift/forms.hpp"
 #include "quarnel_formats/spells/display.hpp"
 #include "quarnel_ui/script.hpp"

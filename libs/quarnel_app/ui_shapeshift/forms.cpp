@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "quarnel_app/ui_action/attack_icons.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_formats/spells/display.hpp"
 
 namespace quarnel_app::ui_shapeshift {

@@ -3,7 +3,7 @@
 #include "engine/app/main_schedule.hpp"
 #include "quarnel_app/ui_action/plugin.hpp"
 #include "quarnel_app/ui_aura/plugin.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_app/ui_shapeshift/feed.hpp"
 #include "quarnel_ui/script.hpp"
 

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "quarnel_app/area/area_table.hpp"
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/realm_select/realms.hpp"
 #include "quarnel_app/ui_unit/snapshot.hpp"
 #include "quarnel_formats/world_tables.hpp"

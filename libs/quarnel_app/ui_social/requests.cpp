@@ -6,9 +6,9 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/area/area_table.hpp"
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/ui_social/query.hpp"
 #include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/script.hpp"

@@ -4,7 +4,7 @@
 #include <limits>
 #include <map>
 
-#include "quarnel_app/spell/cooldowns.hpp"
+#include "quarnel_app/session/spell/cooldowns.hpp"
 #include "quarnel_formats/skill_lines.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 

@@ -7,11 +7,11 @@
 
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_action/attack_icons.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/ui_items/self_view.hpp"
 
 namespace quarnel_app::ui_spellbook {

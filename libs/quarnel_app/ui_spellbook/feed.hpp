@@ -6,7 +6,7 @@
 
 #include "engine/ecs/fwd.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/items/changes.hpp"
+#include "quarnel_app/session/items/changes.hpp"
 #include "quarnel_app/ui_script/gate/watch.hpp"
 #include "quarnel_app/ui_script/vm_memo.hpp"
 #include "quarnel_ui/script/spellbook/state.hpp"

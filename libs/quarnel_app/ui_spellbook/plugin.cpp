@@ -2,7 +2,7 @@
 
 #include "engine/app/main_schedule.hpp"
 #include "quarnel_app/ui_action/plugin.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_app/ui_spellbook/feed.hpp"
 #include "quarnel_app/ui_spellbook/learned_in_tab.hpp"
 #include "quarnel_app/ui_spellbook/skill_lines.hpp"

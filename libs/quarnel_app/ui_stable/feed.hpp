@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/portrait/booths.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_pet/bar.hpp"

@@ -5,7 +5,7 @@
 #include "quarnel_app/sound/message.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_pet/bar.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_app/ui_stable/feed.hpp"
 #include "quarnel_app/ui_stable/state.hpp"
 #include "quarnel_ui/script.hpp"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/objects.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/objects.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_guild/state.hpp"
 #include "quarnel_ui/script.hpp"

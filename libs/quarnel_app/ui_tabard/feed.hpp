@@ -10,9 +10,9 @@
 
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/messages.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/messages.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/portrait/booths.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_script/vm_memo.hpp"

@@ -3,7 +3,7 @@
 #include <span>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/ui_talent/pages.hpp"
 #include "quarnel_ui/script.hpp"
 

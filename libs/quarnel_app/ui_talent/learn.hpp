@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/ui_talent/feed.hpp"
 
 namespace quarnel_app::ui_talent {

@@ -1,7 +1,7 @@
 #include "quarnel_app/ui_talent/plugin.hpp"
 
 #include "engine/app/main_schedule.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_app/ui_talent/feed.hpp"
 #include "quarnel_app/ui_talent/learn.hpp"
 #include "quarnel_app/ui_talent/talents.hpp"

@@ -7,8 +7,8 @@
 
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_talent_wipe/state.hpp"
 

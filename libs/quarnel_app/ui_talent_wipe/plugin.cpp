@@ -3,7 +3,7 @@
 #include "engine/app/main_schedule.hpp"
 #include "quarnel_app/sound/message.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_app/ui_talent_wipe/feed.hpp"
 #include "quarnel_app/ui_talent_wipe/state.hpp"
 #include "quarnel_ui/script.hpp"

@@ -1,10 +1,10 @@
 #include "quarnel_app/ui_taxi/plugin.hpp"
 
 #include "engine/app/main_schedule.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/sound/message.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_app/ui_taxi/feed.hpp"
 #include "quarnel_app/ui_taxi/routing/catalogs.hpp"
 #include "quarnel_app/ui_taxi/routing/nodes.hpp"

@@ -1,7 +1,7 @@
 #include "quarnel_app/ui_tooltip/plugin.hpp"
 
 #include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_app/ui_tooltip/mouseover.hpp"
 #include "quarnel_app/ui_tooltip/spell_feed.hpp"
 #include "quarnel_app/ui_trainer/feed.hpp"

@@ -4,9 +4,9 @@
 #include <bit>
 #include <cmath>
 
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/net/types.hpp"
-#include "quarnel_app/ui_items/positions.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/session/ui_items/positions.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 
 namespace quarnel_app::ui_tooltip::spell_feed {

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "quarnel_app/spell/mods.hpp"
+#include "quarnel_app/session/spell/mods.hpp"
 #include "quarnel_app/spell/range_units.hpp"
 #include "quarnel_app/spell/skill_snapshot.hpp"
 

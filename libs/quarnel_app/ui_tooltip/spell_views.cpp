@@ -7,12 +7,12 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "quarnel_app/items/item_sub_classes.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/items/item_sub_classes.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/spell/usable.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
-#include "quarnel_app/ui_items/positions.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_items/positions.hpp"
 #include "quarnel_app/ui_script/token_printf.hpp"
 #include "quarnel_app/ui_tooltip/keyed.hpp"
 #include "quarnel_formats/skill_lines.hpp"

@@ -2,8 +2,8 @@
 
 #include "engine/app/main_schedule.hpp"
 #include "engine/core/log.hpp"
-#include "quarnel_app/net/handlers/registry.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/net/handlers/registry.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_app/ui_tradeskill/feed.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_protocol/events/events.hpp"

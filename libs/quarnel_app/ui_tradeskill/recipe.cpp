@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/items/item_sub_classes.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/ui_items/positions.hpp"
+#include "quarnel_app/session/items/item_sub_classes.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/ui_items/positions.hpp"
 #include "quarnel_formats/spell_focus.hpp"
 
 namespace quarnel_app::ui_tradeskill {

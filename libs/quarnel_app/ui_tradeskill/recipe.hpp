@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_formats/skill_lines.hpp"
 #include "quarnel_formats/spells/display.hpp"
 #include "quarnel_protocol/messages/fields.hpp"

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/ui_tooltip/keyed.hpp"
 #include "quarnel_app/ui_trainer/reeval.hpp"
 #include "quarnel_formats/skill_lines.hpp"

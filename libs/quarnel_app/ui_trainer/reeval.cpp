@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_trainer/law.hpp"
 #include "quarnel_formats/skill_lines.hpp"
 #include "quarnel_formats/spells/catalog.hpp"

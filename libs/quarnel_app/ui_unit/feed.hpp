@@ -17,8 +17,8 @@
 #include <utility>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/net/messages.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/messages.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_script/gate/gate.hpp"
 #include "quarnel_app/ui_script/gate/watch.hpp"

@@ -12,8 +12,8 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/net/session_world.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/session_world.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_unit/tokens.hpp"
 #include "quarnel_ui/script/examine/state.hpp"
 

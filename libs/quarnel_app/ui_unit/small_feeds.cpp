@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_script/resources.hpp"

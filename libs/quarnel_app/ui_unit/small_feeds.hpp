@@ -13,9 +13,9 @@
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/creature_anim/messages.hpp"
-#include "quarnel_app/net/messages.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
+#include "quarnel_app/session/net/messages.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_script/vm_memo.hpp"
 #include "quarnel_app/ui_unit/combat_text.hpp"
 

@@ -1,7 +1,7 @@
 #include "quarnel_app/ui_world_map/plugin.hpp"
 
 #include "engine/app/main_schedule.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_app/ui_world_map/feed.hpp"
 #include "quarnel_ui/script.hpp"
 

@@ -1,6 +1,6 @@
 #include "quarnel_app/video/config.hpp"
 
-#include "quarnel_app/video.hpp"
+#include "quarnel_app/session/video.hpp"
 
 namespace quarnel_app::video {
 

@@ -12,8 +12,8 @@
 #include "engine/ecs/query.hpp"
 #include "engine/platform/monitor.hpp"
 #include "engine/platform/window_plugin.hpp"
-#include "quarnel_app/cvars/store.hpp"
-#include "quarnel_app/video.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
+#include "quarnel_app/session/video.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::video {

@@ -8,8 +8,8 @@
 
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/cvars/store.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/vplates.hpp"
 #include "quarnel_ui/script.hpp"
 

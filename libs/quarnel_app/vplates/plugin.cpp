@@ -3,7 +3,7 @@
 #include "engine/app/main_schedule.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/target/state.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_app/vplates.hpp"
 #include "quarnel_app/vplates/drive.hpp"
 

@@ -11,7 +11,7 @@
 #include "quarnel_app/bindings/script_input.hpp"
 #include "quarnel_app/player/angles.hpp"
 #include "quarnel_app/player/player.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 
 namespace quarnel_app::webbridge {
 

@@ -13,9 +13,9 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/area/plugin.hpp"
 #include "quarnel_app/bindings/plugin.hpp"
-#include "quarnel_app/char_select/state.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/ui_chat/frames.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_app/webenv.hpp"
 #include "quarnel_world/schedule.hpp"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/switches.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 
 namespace quarnel_app::world_backdrop {
 

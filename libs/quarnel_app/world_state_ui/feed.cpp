@@ -1,7 +1,7 @@
 #include "quarnel_app/world_state_ui/feed.hpp"
 
 #include "quarnel_app/ui_chat/channels.hpp"
-#include "quarnel_app/world_state/world_states.hpp"
+#include "quarnel_app/session/world_state/world_states.hpp"
 #include "quarnel_app/world_state_ui/plugin.hpp"
 #include "quarnel_ui/script.hpp"
 

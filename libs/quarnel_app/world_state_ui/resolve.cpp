@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/utf8.hpp"
-#include "quarnel_app/world_state/world_states.hpp"
+#include "quarnel_app/session/world_state/world_states.hpp"
 
 namespace quarnel_app::world_state_ui {
 

@@ -9,7 +9,7 @@
 #include "quarnel_app/entities/collision_height.hpp"
 #include "quarnel_app/entities/corpse.hpp"
 #include "quarnel_app/entities/creature_types.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 
 namespace quarnel_fuzz {
 

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "engine/core/utf8.hpp"
-#include "quarnel_app/bindings/store.hpp"
-#include "quarnel_app/cvars/file.hpp"
-#include "quarnel_app/name_persist/name_persist.hpp"
+#include "quarnel_app/session/bindings/store.hpp"
+#include "quarnel_app/session/cvars/file.hpp"
+#include "quarnel_app/session/name_persist/name_persist.hpp"
 
 namespace {
 

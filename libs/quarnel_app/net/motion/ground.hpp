@@ -13,8 +13,8 @@
 #include <glm/glm.hpp>
 
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/net/motion/ground_world.hpp"
-#include "quarnel_app/net/motion/spline.hpp"
+#include "quarnel_app/session/net/motion/ground_world.hpp"
+#include "quarnel_app/session/net/motion/spline.hpp"
 
 namespace quarnel_app::entities::collision_height {
 struct CollisionHeight;

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/net/io/session.hpp"
-#include "quarnel_app/net/io/trace.hpp"
-#include "quarnel_app/net/motion/facing.hpp"
+#include "quarnel_app/session/net/io/session.hpp"
+#include "quarnel_app/session/net/io/trace.hpp"
+#include "quarnel_app/session/net/motion/facing.hpp"
 #include "quarnel_app/net/motion/ground.hpp"
-#include "quarnel_app/net/motion/modes.hpp"
-#include "quarnel_app/transport/components.hpp"
+#include "quarnel_app/session/net/motion/modes.hpp"
+#include "quarnel_app/session/transport/components.hpp"
 
 namespace quarnel_app::net::motion::remote {
 

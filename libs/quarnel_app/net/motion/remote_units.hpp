@@ -5,7 +5,7 @@
 
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/dressing/types.hpp"
-#include "quarnel_app/net/motion/remote.hpp"
+#include "quarnel_app/session/net/motion/remote.hpp"
 
 namespace engine {
 class World;

@@ -1,12 +1,12 @@
 #include "quarnel_app/net/motion/systems.hpp"
 
 #include "engine/app/app.hpp"
-#include "quarnel_app/net/apply.hpp"
-#include "quarnel_app/net/motion/facing.hpp"
+#include "quarnel_app/session/net/apply.hpp"
+#include "quarnel_app/session/net/motion/facing.hpp"
 #include "quarnel_app/net/motion/ground.hpp"
-#include "quarnel_app/net/motion/remote.hpp"
+#include "quarnel_app/session/net/motion/remote.hpp"
 #include "quarnel_app/net/motion/remote_units.hpp"
-#include "quarnel_app/net/motion/spline.hpp"
+#include "quarnel_app/session/net/motion/spline.hpp"
 
 namespace quarnel_app::net::motion {
 

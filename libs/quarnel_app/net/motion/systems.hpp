@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/app/plugin.hpp"
-#include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/session/net/plugin.hpp"
 
 namespace engine {
 class App;

@@ -18,7 +18,7 @@
 #include "engine/core/utf8.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/local_state.hpp"
+#include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/skarrow/update/install.hpp"
 
 namespace quarnel_app::skarrow::update {

@@ -13,7 +13,7 @@
 #include "engine/app/app.hpp"
 #include "engine/core/utf8.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/local_state.hpp"
+#include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/skarrow/update/check.hpp"
 #include "quarnel_app/skarrow/update/file.hpp"
 

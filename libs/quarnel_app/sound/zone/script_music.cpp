@@ -9,8 +9,8 @@
 #include "quarnel_app/sound.hpp"
 #include "quarnel_app/sound/stream.hpp"
 #include "quarnel_app/sound/zone/zone_audio.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
-#include "quarnel_app/ui_script_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script_host.hpp"
 #include "quarnel_assets/world_assets.hpp"
 
 namespace quarnel_app::sound::zone {

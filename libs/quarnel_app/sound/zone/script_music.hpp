@@ -4,7 +4,7 @@
 // its file, and the zone music may come back six seconds after the script music stops.
 #pragma once
 
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include <optional>
 #include <string_view>
 #include <vector>

@@ -19,7 +19,7 @@
 #include "quarnel_app/area_trigger/plugin.hpp"
 #include "quarnel_app/area_trigger/triggers.hpp"
 #include "quarnel_app/game_plugins.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/terrain/state.hpp"

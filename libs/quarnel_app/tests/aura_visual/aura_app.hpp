@@ -12,7 +12,7 @@
 #include "quarnel_app/aura_visual/chain.hpp"
 #include "quarnel_app/aura_visual/state.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 
 namespace aura_app {

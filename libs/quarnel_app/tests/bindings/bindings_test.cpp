@@ -13,10 +13,10 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/bindings/dispatch.hpp"
 #include "quarnel_app/bindings/plugin.hpp"
-#include "quarnel_app/bindings/store.hpp"
+#include "quarnel_app/session/bindings/store.hpp"
 #include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 
 namespace quarnel_app::bindings {
 namespace {

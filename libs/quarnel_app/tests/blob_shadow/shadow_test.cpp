@@ -13,7 +13,7 @@
 #include "engine/scene/visibility.hpp"
 #include "quarnel_app/blob_shadow/shadow.hpp"
 #include "quarnel_app/entities/mount.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/tests/anim_rig.hpp"
 #include "quarnel_assets/model/anims/anims.hpp"
 #include "quarnel_world/collision.hpp"

@@ -11,7 +11,7 @@
 
 #include "quarnel_app/char_create/selection.hpp"
 #include "quarnel_app/char_select/screen.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/tests/screens_road.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "tests/fixtures/world_packets.hpp"

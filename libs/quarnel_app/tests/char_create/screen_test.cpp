@@ -28,7 +28,7 @@
 #include "engine/scene/visibility.hpp"
 #include "engine/ui/layout.hpp"
 #include "quarnel_app/char_create/plugin.hpp"
-#include "quarnel_app/char_select/state.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/glue/art.hpp"

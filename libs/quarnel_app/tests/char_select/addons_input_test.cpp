@@ -19,14 +19,14 @@
 #include "engine/ecs/state.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "engine/ui/plugin.hpp"
-#include "quarnel_app/char_select/state.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/glue/widgets.hpp"
-#include "quarnel_app/local_state.hpp"
+#include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 
 namespace quarnel_app::char_select::addons {
 namespace {

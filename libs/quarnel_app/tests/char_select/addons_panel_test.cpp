@@ -34,7 +34,7 @@
 #include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/glue/widgets.hpp"
 #include "quarnel_app/glue_strings.hpp"
-#include "quarnel_app/local_state.hpp"
+#include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/shaders/plugin.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"

@@ -8,7 +8,7 @@
 
 #include "engine/core/env.hpp"
 #include "quarnel_app/glue_strings.hpp"
-#include "quarnel_app/local_state.hpp"
+#include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
 
 namespace {

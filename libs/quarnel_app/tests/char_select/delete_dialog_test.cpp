@@ -21,13 +21,13 @@
 #include "engine/ecs/state.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "engine/ui/plugin.hpp"
-#include "quarnel_app/char_select/roster.hpp"
+#include "quarnel_app/session/char_select/roster.hpp"
 #include "quarnel_app/char_select/screen.hpp"
-#include "quarnel_app/char_select/state.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/glue/dialog.hpp"
 #include "quarnel_app/glue_strings.hpp"
-#include "quarnel_app/net/messages.hpp"
+#include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/tests/char_select/select_shot.hpp"
 
 namespace quarnel_app::char_select::delete_dialog {

@@ -7,7 +7,7 @@
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/time.hpp"
-#include "quarnel_app/char_select/roster.hpp"
+#include "quarnel_app/session/char_select/roster.hpp"
 #include "quarnel_app/glue/dialog.hpp"
 #include "quarnel_app/glue_strings.hpp"
 #include "quarnel_world/schedule.hpp"

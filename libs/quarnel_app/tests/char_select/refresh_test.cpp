@@ -9,7 +9,7 @@
 #include "engine/app/app.hpp"
 #include "quarnel_app/area/area_table.hpp"
 #include "quarnel_app/glue_strings.hpp"
-#include "quarnel_app/net/state.hpp"
+#include "quarnel_app/session/net/state.hpp"
 #include "quarnel_app/portrait/glue_booth.hpp"
 
 namespace quarnel_app::char_select::refresh {

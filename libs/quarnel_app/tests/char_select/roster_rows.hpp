@@ -8,7 +8,7 @@
 
 #include <glm/glm.hpp>
 
-#include "quarnel_app/char_select/roster.hpp"
+#include "quarnel_app/session/char_select/roster.hpp"
 
 namespace roster_rows {
 

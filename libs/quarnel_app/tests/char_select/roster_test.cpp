@@ -1,4 +1,4 @@
-#include "quarnel_app/char_select/roster.hpp"
+#include "quarnel_app/session/char_select/roster.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include "engine/core/log.hpp"
 #include "quarnel_app/char_select/plugin.hpp"
 #include "quarnel_app/char_select/policy.hpp"
-#include "quarnel_app/cvars/store.hpp"
-#include "quarnel_app/net/messages.hpp"
-#include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
+#include "quarnel_app/session/net/messages.hpp"
+#include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_world/schedule.hpp"
 
 namespace quarnel_app::char_select {

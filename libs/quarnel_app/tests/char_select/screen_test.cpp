@@ -11,14 +11,14 @@
 #include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/area/area_table.hpp"
 #include "quarnel_app/char_select/refresh.hpp"
-#include "quarnel_app/char_select/roster.hpp"
+#include "quarnel_app/session/char_select/roster.hpp"
 #include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/glue/dialog.hpp"
 #include "quarnel_app/glue/widgets.hpp"
 #include "quarnel_app/glue_strings.hpp"
-#include "quarnel_app/loading_screen.hpp"
-#include "quarnel_app/net/messages.hpp"
-#include "quarnel_app/net/state.hpp"
+#include "quarnel_app/session/loading_screen.hpp"
+#include "quarnel_app/session/net/messages.hpp"
+#include "quarnel_app/session/net/state.hpp"
 #include "quarnel_app/portrait/glue_booth.hpp"
 
 namespace quarnel_app::char_select::screen {

@@ -23,7 +23,7 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/chat_bubble/bubbles.hpp"
 #include "quarnel_app/chat_bubble/plugin.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/shaders/plugin.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
 #include "quarnel_app/tests/overlay_viewer.hpp"

@@ -10,7 +10,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/render/image.hpp"
 #include "quarnel_app/chat_bubble/bubbles.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "tests/fixtures/installation/bubble_art.hpp"
 #include "tests/fixtures/memory_chain.hpp"

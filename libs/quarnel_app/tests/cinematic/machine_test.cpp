@@ -17,8 +17,8 @@
 
 #include "engine/core/channel.hpp"
 #include "quarnel_app/cinematic/cinematic.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/screen_fade/fade.hpp"
 #include "quarnel_app/tests/sent_commands.hpp"
 

@@ -35,7 +35,7 @@
 #include "engine/core/error.hpp"
 #include "engine/core/time.hpp"
 #include "quarnel_app/combat_text/float.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/tests/addon_client.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
 #include "quarnel_app/tests/road_world.hpp"

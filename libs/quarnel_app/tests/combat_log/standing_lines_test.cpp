@@ -10,8 +10,8 @@
 
 #include "engine/app/app.hpp"
 #include "quarnel_app/combat_log/plugin.hpp"
-#include "quarnel_app/net/handlers/registry.hpp"
-#include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/session/net/handlers/registry.hpp"
+#include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/ui_chat/combat.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"

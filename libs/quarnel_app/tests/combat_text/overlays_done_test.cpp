@@ -30,7 +30,7 @@
 #include "quarnel_app/chat_bubble/bubbles.hpp"
 #include "quarnel_app/combat_text/float.hpp"
 #include "quarnel_app/nameplates/labels.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/tests/addon_client.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"

@@ -13,11 +13,11 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/combat_text/law.hpp"
 #include "quarnel_app/combat_text/plugin.hpp"
-#include "quarnel_app/creature_anim/messages.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/entities/missile.hpp"
-#include "quarnel_app/net/types.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 
 namespace {
 

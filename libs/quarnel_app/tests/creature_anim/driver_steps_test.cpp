@@ -13,7 +13,7 @@
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/creature_anim/driver_steps.hpp"
-#include "quarnel_app/net/motion/facing.hpp"
+#include "quarnel_app/session/net/motion/facing.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_app/tests/anim_rig.hpp"
 

@@ -27,7 +27,7 @@
 #include "quarnel_app/creature_anim/emote_anim.hpp"
 #include "quarnel_app/creature_anim/gesture.hpp"
 #include "quarnel_app/creature_anim/plugin.hpp"
-#include "quarnel_app/net/messages.hpp"
+#include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "tests/fixtures/installation/flavour_tables.hpp"
 #include "tests/fixtures/installation/installation.hpp"

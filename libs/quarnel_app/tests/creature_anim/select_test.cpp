@@ -13,7 +13,7 @@
 #include "quarnel_app/entities/plugin.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
-#include "quarnel_app/net/motion/remote.hpp"
+#include "quarnel_app/session/net/motion/remote.hpp"
 #include "quarnel_assets/model/anims/anims.hpp"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/creature_anim/spell_visual.hpp"
 #include "quarnel_app/creature_anim/spell_visual_route.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_assets/trace.hpp"
 #include "quarnel_formats/items.hpp"
 #include "quarnel_formats/spells/catalog.hpp"

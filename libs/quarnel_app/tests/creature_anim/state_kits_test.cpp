@@ -12,7 +12,7 @@
 #include "quarnel_app/creature_anim/state_kits.hpp"
 #include "quarnel_app/tests/recording.hpp"
 #include "quarnel_app/tutorial/event.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 #include "quarnel_formats/spells/display.hpp"
 

@@ -6,7 +6,7 @@
 
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/cursor/display.hpp"
-#include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_app/spell/targeting.hpp"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "quarnel_app/cursor/display.hpp"
 #include "quarnel_app/cursor/other.hpp"
 #include "quarnel_app/tests/quiet_script_host.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "tests/fixtures/blp_writer.hpp"
 #include "tests/fixtures/installation/cursor_art_files.hpp"

@@ -2,7 +2,7 @@
 // the multisample formats and the video capabilities; the adapter's back end is this session's
 // gxApi; changes reach observers whether or not an interface is loaded; and the texture filter
 // choice is published at start.
-#include "quarnel_app/cvars/plugin.hpp"
+#include "quarnel_app/session/cvars/plugin.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/plugin.hpp"
-#include "quarnel_app/cvars/file.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/file.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_assets/tex_filter.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_world/view.hpp"

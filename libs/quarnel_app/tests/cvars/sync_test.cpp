@@ -1,6 +1,6 @@
 // The cvar road between the settings store and a script host: the seed, the scripts' writes and
 // registrations drained into the store, and the values in force confirmed back.
-#include "quarnel_app/cvars/plugin.hpp"
+#include "quarnel_app/session/cvars/plugin.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/tests/quiet_script_host.hpp"
-#include "quarnel_app/ui_script_host.hpp"
+#include "quarnel_app/session/ui_script_host.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace {

@@ -14,13 +14,13 @@
 #include "engine/app/app.hpp"
 #include "engine/core/time.hpp"
 #include "quarnel_app/death/net.hpp"
-#include "quarnel_app/net/objects.hpp"
-#include "quarnel_app/net/state.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/objects.hpp"
+#include "quarnel_app/session/net/state.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/tests/road_world.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
-#include "quarnel_app/ui_script_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script_host.hpp"
 
 namespace {
 

@@ -10,15 +10,15 @@
 #include "engine/core/time.hpp"
 #include "quarnel_app/death/feed.hpp"
 #include "quarnel_app/death/net.hpp"
-#include "quarnel_app/items/items.hpp"
+#include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/spell/inflight.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/ui_action/cast_errors.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/ui_items/drain.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 
 namespace {
 

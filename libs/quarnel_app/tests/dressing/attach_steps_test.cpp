@@ -11,7 +11,7 @@
 #include "quarnel_app/dressing/attach_steps.hpp"
 #include "quarnel_app/entities/live_display.hpp"
 #include "quarnel_app/entities/mount.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 
 namespace {
 

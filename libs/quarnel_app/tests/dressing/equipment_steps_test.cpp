@@ -6,7 +6,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/dressing/equipment_steps.hpp"
 #include "quarnel_app/entities/display.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "quarnel_app/dressing/preview.hpp"
 #include "quarnel_app/dressing/sheath.hpp"
 #include "quarnel_app/dressing/twist.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/portrait/preview_bakes.hpp"
 #include "quarnel_formats/items.hpp"
 #include "quarnel_formats/spell_visual.hpp"

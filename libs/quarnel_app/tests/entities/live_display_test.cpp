@@ -19,8 +19,8 @@
 #include "quarnel_app/entities/live_display.hpp"
 #include "quarnel_app/entities/messages.hpp"
 #include "quarnel_app/entities/wmo_props.hpp"
-#include "quarnel_app/net/objects.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/objects.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_world/rig_palette.hpp"
 #include "tests/fixtures/log_lines.hpp"
 

@@ -12,7 +12,7 @@
 #include "quarnel_app/entities/attach.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/entities/wmo_props.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_world/lighting/global_light.hpp"
 #include "quarnel_world/lighting/prop_probes.hpp"
 #include "tests/fixtures/log_lines.hpp"

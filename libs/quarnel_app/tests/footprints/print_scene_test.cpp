@@ -32,7 +32,7 @@
 #include "quarnel_app/blob_shadow/shadow.hpp"
 #include "quarnel_app/footprints/plugin.hpp"
 #include "quarnel_app/footprints/prints.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/tests/anim_rig.hpp"
 #include "quarnel_app/sound/footsteps.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"

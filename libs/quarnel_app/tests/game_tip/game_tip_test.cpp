@@ -15,10 +15,10 @@
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/char_select/roster.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/char_select/roster.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/glue/widgets.hpp"
-#include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "tests/fixtures/dbc_writer.hpp"
 #include "tests/fixtures/installation/game_tips_table.hpp"

@@ -14,7 +14,7 @@
 #include "quarnel_app/creature_anim/plugin.hpp"
 #include "quarnel_app/go_anim/messages.hpp"
 #include "quarnel_app/go_anim/plugin.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/player/setup.hpp"

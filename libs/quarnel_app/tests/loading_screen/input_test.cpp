@@ -7,7 +7,7 @@
 #include "engine/app/app.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/platform/window_plugin.hpp"
-#include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_app/loading_screen/input.hpp"
 
 namespace {

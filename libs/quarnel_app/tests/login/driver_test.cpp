@@ -13,7 +13,7 @@
 #include "engine/core/channel.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "quarnel_app/realmlist/realmlist.hpp"
+#include "quarnel_app/session/realmlist/realmlist.hpp"
 #include "quarnel_app/tests/client_run.hpp"
 #include "quarnel_app/tests/login/sent_requests.hpp"
 

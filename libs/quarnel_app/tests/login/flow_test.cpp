@@ -20,7 +20,7 @@
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/login/account.hpp"
 #include "quarnel_app/login/plugin.hpp"
-#include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/tests/login/sent_requests.hpp"
 #include "libs/quarnel_app/tests/temp_dir.hpp"
 

@@ -14,7 +14,7 @@
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "quarnel_app/login/intent.hpp"
-#include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/tests/login/sent_requests.hpp"
 
 namespace quarnel_app::login {

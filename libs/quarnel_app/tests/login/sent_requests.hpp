@@ -8,7 +8,7 @@
 
 #include "engine/core/channel.hpp"
 #include "engine/platform/input.hpp"
-#include "quarnel_app/net/io/session.hpp"
+#include "quarnel_app/session/net/io/session.hpp"
 
 namespace login_requests {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "quarnel_app/minimap/blip_tooltip.hpp"
-#include "quarnel_app/names/names.hpp"
+#include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/tests/minimap/feed_app.hpp"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_world/terrain/state.hpp"
 
 namespace quarnel_app::minimap::view {

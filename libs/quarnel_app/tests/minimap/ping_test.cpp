@@ -7,10 +7,10 @@
 #include <variant>
 
 #include "quarnel_app/minimap/ping.hpp"
-#include "quarnel_app/net/handlers/registry.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/handlers/registry.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/tests/minimap/feed_app.hpp"
-#include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_protocol/messages/group.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/nameplates/labels.hpp"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/app_exit.hpp"
-#include "quarnel_app/net/messages.hpp"
-#include "quarnel_app/net/plugin.hpp"
+#include "quarnel_app/session/net/messages.hpp"
+#include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
 #include "tests/fixtures/world_packets.hpp"

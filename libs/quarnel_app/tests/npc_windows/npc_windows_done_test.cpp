@@ -31,8 +31,8 @@
 
 #include "engine/core/error.hpp"
 #include "engine/platform/input.hpp"
-#include "quarnel_app/bindings/store.hpp"
-#include "quarnel_app/local_state.hpp"
+#include "quarnel_app/session/bindings/store.hpp"
+#include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/tests/addon_client.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "tests/fixtures/installation/installation.hpp"

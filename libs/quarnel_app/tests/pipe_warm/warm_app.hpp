@@ -9,7 +9,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/visibility.hpp"
-#include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_app/pipe_warm.hpp"
 #include "quarnel_app/pipe_warm/pass.hpp"
 #include "quarnel_app/pipe_warm/watch.hpp"

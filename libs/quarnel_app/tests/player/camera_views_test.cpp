@@ -7,8 +7,8 @@
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/observer.hpp"
-#include "quarnel_app/cvars/store.hpp"
-#include "quarnel_app/net/messages.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
+#include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/player/angles.hpp"
 #include "quarnel_app/player/camera_file.hpp"
 #include "quarnel_app/player/camera_views.hpp"

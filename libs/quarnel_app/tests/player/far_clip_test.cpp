@@ -8,8 +8,8 @@
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/cvars/plugin.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/plugin.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_world/view.hpp"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/bindings/script_input.hpp"
 #include "quarnel_app/creature_anim/auto_attack.hpp"
-#include "quarnel_app/net/state.hpp"
+#include "quarnel_app/session/net/state.hpp"
 #include "quarnel_app/player/follow.hpp"
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/player/setup.hpp"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/core/channel.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/player/move_trace.hpp"
 #include <string>
 

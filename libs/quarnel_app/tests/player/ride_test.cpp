@@ -6,8 +6,8 @@
 
 #include "engine/ecs/world.hpp"
 #include "engine/scene/hierarchy.hpp"
-#include "quarnel_app/transport/components.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/transport/components.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/player/angles.hpp"
 #include "quarnel_app/player/ride.hpp"
 

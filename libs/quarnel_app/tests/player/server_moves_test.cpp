@@ -7,9 +7,9 @@
 #include <map>
 
 #include "quarnel_app/tests/player/player_harness.hpp"
-#include "quarnel_app/net/motion/facing.hpp"
+#include "quarnel_app/session/net/motion/facing.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/player/angles.hpp"
 #include "quarnel_app/bindings/script_input.hpp"
 #include "quarnel_app/player/setup.hpp"

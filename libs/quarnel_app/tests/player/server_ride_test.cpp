@@ -6,7 +6,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/dressing/types.hpp"
-#include "quarnel_app/net/motion/spline.hpp"
+#include "quarnel_app/session/net/motion/spline.hpp"
 #include "quarnel_app/player/server_ride.hpp"
 #include "quarnel_app/tests/player/player_harness.hpp"
 #include "quarnel_world/collision.hpp"

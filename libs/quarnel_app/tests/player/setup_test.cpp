@@ -8,7 +8,7 @@
 #include "quarnel_app/player/camera.hpp"
 #include "quarnel_app/player/setup.hpp"
 #include "quarnel_app/player/state.hpp"
-#include "quarnel_app/net/object_motion.hpp"
+#include "quarnel_app/session/net/object_motion.hpp"
 #include "quarnel_app/player/setup.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_app/tests/player/player_harness.hpp"

@@ -4,8 +4,8 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/time.hpp"
-#include "quarnel_app/net/handlers/registry.hpp"
-#include "quarnel_app/net/messages.hpp"
+#include "quarnel_app/session/net/handlers/registry.hpp"
+#include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_app/poi_marker/poi_marker.hpp"
 #include "quarnel_protocol/messages/gossip.hpp"

@@ -41,7 +41,7 @@
 #include "engine/render/plugin.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/visibility.hpp"
-#include "quarnel_app/char_select/state.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/game_plugins.hpp"
 #include "quarnel_app/portrait/booths.hpp"
 #include "quarnel_app/portrait/create_scene.hpp"

@@ -10,7 +10,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/entities/equipment/attach_types.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/quest_markers/markers.hpp"
 #include "quarnel_app/ui_quest/giver.hpp"
 #include "quarnel_app/ui_taxi/flight_master.hpp"

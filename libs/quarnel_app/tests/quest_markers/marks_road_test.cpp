@@ -15,7 +15,7 @@
 #include "engine/render/mesh.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/nameplates/labels.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/quest_markers/markers.hpp"
 #include "quarnel_app/quest_markers/plugin.hpp"
 #include "quarnel_app/tests/road_world.hpp"

@@ -9,9 +9,9 @@
 
 #include "engine/core/channel.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/session_world.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/session_world.hpp"
 #include "quarnel_app/quest_markers/query.hpp"
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/ui_quest/giver.hpp"

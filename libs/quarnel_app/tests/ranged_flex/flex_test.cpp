@@ -4,7 +4,7 @@
 
 #include "engine/anim/player.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/entities/missile.hpp"
 #include "quarnel_app/ranged_flex/flex.hpp"

@@ -9,7 +9,7 @@
 #include "engine/app/app.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/skarrow/enemies.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
 #include "quarnel_app/ui_unit/combat_text.hpp"

@@ -12,7 +12,7 @@
 #include "engine/core/time.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/combat_text/spawn.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/skarrow/hits.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 

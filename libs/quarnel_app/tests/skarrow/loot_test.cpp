@@ -8,7 +8,7 @@
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/net/objects.hpp"
+#include "quarnel_app/session/net/objects.hpp"
 #include "quarnel_app/skarrow/enemies.hpp"
 #include "quarnel_app/skarrow/hero.hpp"
 #include "quarnel_app/skarrow/loot.hpp"

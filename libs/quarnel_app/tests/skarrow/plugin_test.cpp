@@ -14,7 +14,7 @@
 #include "engine/platform/input_state.hpp"
 #include "engine/render/gizmos.hpp"
 #include "quarnel_app/capture_mode.hpp"
-#include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_app/skarrow/enemies.hpp"
 #include "quarnel_app/skarrow/gamepad.hpp"
 #include "quarnel_app/skarrow/hazard.hpp"

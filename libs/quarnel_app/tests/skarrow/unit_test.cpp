@@ -13,7 +13,7 @@
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_app/combat_text/spawn.hpp"
-#include "quarnel_app/net/motion/facing.hpp"
+#include "quarnel_app/session/net/motion/facing.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "quarnel_app/sound/death_thud.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "libs/quarnel_app/tests/sound/ground_world.hpp"
 #include "libs/quarnel_app/tests/sound/sound_world.hpp"
 #include "tests/fixtures/log_lines.hpp"

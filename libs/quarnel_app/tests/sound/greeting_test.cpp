@@ -12,7 +12,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/sound/greeting.hpp"
 #include "quarnel_app/sound/kit.hpp"
 #include "quarnel_app/tests/sound/sound_world.hpp"

@@ -12,7 +12,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/sound/liquid_loop.hpp"
 #include "quarnel_app/tests/sound/sound_world.hpp"
 #include "quarnel_world/liquid/query.hpp"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/sound/kit.hpp"
 #include "quarnel_app/sound/message.hpp"
 #include "quarnel_app/tests/sound/sound_world.hpp"

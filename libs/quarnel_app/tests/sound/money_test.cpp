@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/sound/money.hpp"
 #include "quarnel_app/tests/sound/sound_world.hpp"
 #include "quarnel_protocol/messages/fields.hpp"

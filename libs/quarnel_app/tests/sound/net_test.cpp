@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
-#include "quarnel_app/net/apply.hpp"
+#include "quarnel_app/session/net/apply.hpp"
 #include "quarnel_app/sound/net.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 

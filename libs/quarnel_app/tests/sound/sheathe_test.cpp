@@ -7,9 +7,9 @@
 
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/creature_anim/messages.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/sound/mount.hpp"
 #include "quarnel_app/sound/sheathe.hpp"
 #include "libs/quarnel_app/tests/sound/sound_world.hpp"

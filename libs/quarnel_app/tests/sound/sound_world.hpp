@@ -17,7 +17,7 @@
 #include "engine/app/app.hpp"
 #include "engine/audio/offline_backend.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/sound.hpp"
 #include "quarnel_app/sound/kit.hpp"
 #include "quarnel_app/sound/mixer.hpp"

@@ -9,7 +9,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/entities/collision_height.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/sound/kit.hpp"
 #include "quarnel_app/sound/water.hpp"
 #include "quarnel_app/tests/sound/sound_world.hpp"

@@ -24,7 +24,7 @@
 #include "quarnel_app/entities/chain_beam.hpp"
 #include "quarnel_app/entities/missile.hpp"
 #include "quarnel_app/entities/spell_fx_instances.hpp"
-#include "quarnel_app/net/state.hpp"
+#include "quarnel_app/session/net/state.hpp"
 #include "quarnel_app/player/approach.hpp"
 #include "quarnel_app/player/follow.hpp"
 #include "quarnel_app/player/plugin.hpp"

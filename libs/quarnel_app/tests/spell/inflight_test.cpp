@@ -11,7 +11,7 @@
 #include "engine/core/channel.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/spell/inflight.hpp"
 
 namespace {

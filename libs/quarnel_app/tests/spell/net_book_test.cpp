@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/app.hpp"
-#include "quarnel_app/net/apply.hpp"
-#include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/session/net/apply.hpp"
+#include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/tests/ui_action/error_keys.hpp"
 #include "quarnel_protocol/events/decode.hpp"
 #include "quarnel_protocol/messages/parse.hpp"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/net/handlers/registry.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/net/handlers/registry.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/ui_aura/durations.hpp"
 #include "quarnel_app/ui_pet/bar.hpp"
 #include "quarnel_protocol/events/decode.hpp"

@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/spell/cooldowns.hpp"
-#include "quarnel_app/spell/mods.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/spell/cooldowns.hpp"
+#include "quarnel_app/session/spell/mods.hpp"
 #include "quarnel_app/spell/usable.hpp"
 #include "quarnel_formats/spells/display.hpp"
 #include "quarnel_protocol/messages/fields.hpp"

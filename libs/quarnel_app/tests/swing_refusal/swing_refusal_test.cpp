@@ -7,7 +7,7 @@
 
 #include "engine/core/channel.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/tests/ui_action/error_keys.hpp"
 
 namespace quarnel_app::swing_refusal {

@@ -13,14 +13,14 @@
 
 #include "engine/core/channel.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/script_calls/apply.hpp"
 #include "quarnel_app/spell/cast_send.hpp"
 #include "quarnel_app/target/script.hpp"
 #include "quarnel_app/tests/target/seam_world.hpp"
 #include "quarnel_app/tests/ui_action/error_keys.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::target::by_name {

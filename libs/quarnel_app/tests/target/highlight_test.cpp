@@ -5,7 +5,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/scene/hierarchy.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/target/highlight.hpp"
 #include "quarnel_app/target/state.hpp"
 

@@ -2,7 +2,7 @@
 // occlusion through the collision world.
 #include <gtest/gtest.h>
 
-#include "quarnel_app/go_templates/go_templates.hpp"
+#include "quarnel_app/session/go_templates/go_templates.hpp"
 #include "quarnel_app/target/hover.hpp"
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/ui_dialog_verbs/state.hpp"

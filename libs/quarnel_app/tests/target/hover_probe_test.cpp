@@ -7,7 +7,7 @@
 
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "quarnel_app/go_templates/go_templates.hpp"
+#include "quarnel_app/session/go_templates/go_templates.hpp"
 #include "quarnel_app/target/hover.hpp"
 #include "quarnel_app/target/hover_probe.hpp"
 #include "quarnel_app/tests/target/hover_scene.hpp"

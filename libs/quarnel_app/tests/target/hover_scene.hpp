@@ -17,7 +17,7 @@
 #include "engine/render/mesh.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/visibility.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/target/hover.hpp"
 #include "quarnel_assets/model/mesh.hpp"
 #include "quarnel_world/rig_palette.hpp"

@@ -5,11 +5,11 @@
 
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/spell/targeting.hpp"
 #include "quarnel_app/target/reticle.hpp"
 #include "quarnel_app/target/state.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_world/collision.hpp"
 #include "quarnel_world/lane/buffer.hpp"
 #include "quarnel_world/lane/decal.hpp"

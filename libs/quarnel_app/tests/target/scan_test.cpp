@@ -13,7 +13,7 @@
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/player/plugin.hpp"
 #include "quarnel_app/target/scan.hpp"
 #include "quarnel_app/tests/ui_action/error_keys.hpp"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "quarnel_app/net/motion/facing.hpp"
+#include "quarnel_app/session/net/motion/facing.hpp"
 #include "quarnel_app/tests/transport/transport_app.hpp"
 #include "quarnel_app/transport/clock.hpp"
 #include "quarnel_app/transport/deck_pose.hpp"

@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/net/messages.hpp"
-#include "quarnel_app/net/motion/facing.hpp"
-#include "quarnel_app/net/motion/remote.hpp"
-#include "quarnel_app/net/motion/spline.hpp"
+#include "quarnel_app/session/net/messages.hpp"
+#include "quarnel_app/session/net/motion/facing.hpp"
+#include "quarnel_app/session/net/motion/remote.hpp"
+#include "quarnel_app/session/net/motion/spline.hpp"
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_app/tests/transport/transport_app.hpp"
 #include "quarnel_app/transport/clock.hpp"

@@ -6,7 +6,7 @@
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 
 namespace quarnel_app::ui_action {
 namespace {

@@ -1,10 +1,10 @@
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 
 #include <gtest/gtest.h>
 
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/spell/mods.hpp"
+#include "quarnel_app/session/spell/mods.hpp"
 #include "quarnel_app/ui_action/learned_abilities.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_assets/world_assets.hpp"

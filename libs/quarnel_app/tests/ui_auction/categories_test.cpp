@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "quarnel_app/items/item_sub_classes.hpp"
+#include "quarnel_app/session/items/item_sub_classes.hpp"
 #include "quarnel_app/ui_items/tables.hpp"
 #include "tests/fixtures/installation/item_class_tables.hpp"
 #include "tests/fixtures/memory_chain.hpp"

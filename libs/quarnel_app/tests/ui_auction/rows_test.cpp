@@ -13,9 +13,9 @@
 
 #include "engine/core/channel.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/tests/sent_commands.hpp"
 #include "quarnel_app/ui_auction/sort.hpp"
 #include "quarnel_formats/item_random_properties.hpp"

@@ -13,7 +13,7 @@
 
 #include "engine/core/time.hpp"
 #include "quarnel_app/tests/ui_unit/unit_app.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/ui_aura/feed.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 

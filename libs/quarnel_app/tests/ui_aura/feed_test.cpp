@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/channel.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 
 #include "quarnel_app/tests/ui_aura/aura_app.hpp"
 

@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "quarnel_app/net/session_world.hpp"
+#include "quarnel_app/session/net/session_world.hpp"
 #include "quarnel_app/tests/ui_aura/aura_app.hpp"
 #include "quarnel_app/ui_aura/units.hpp"
-#include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_aura::units_test {

@@ -19,7 +19,7 @@
 #include "quarnel_app/ui_bind_confirm/gate.hpp"
 #include "quarnel_app/ui_items/drain.hpp"
 #include "quarnel_app/ui_items/self_view.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_formats/item_visuals.hpp"
 #include "quarnel_ui/script.hpp"
 #include "tests/fixtures/dbc_writer.hpp"

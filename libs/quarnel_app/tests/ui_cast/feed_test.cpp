@@ -14,8 +14,8 @@
 
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/model.hpp"
 

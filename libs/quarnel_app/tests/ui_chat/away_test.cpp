@@ -11,14 +11,14 @@
 #include "engine/app/main_schedule.hpp"
 #include "engine/core/channel.hpp"
 #include "quarnel_app/bindings/script_input.hpp"
-#include "quarnel_app/cvars/store.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/ui_chat/away.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "quarnel_app/ui_chat/broadcast.hpp"
 #include "quarnel_app/ui_chat/channels.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_world/terrain/state.hpp"

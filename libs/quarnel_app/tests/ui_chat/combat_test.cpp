@@ -18,12 +18,12 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/cvars/store.hpp"
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/net/session_world.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/net/session_world.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/target/relations.hpp"
-#include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
 #include "quarnel_app/ui_chat/frames.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace {

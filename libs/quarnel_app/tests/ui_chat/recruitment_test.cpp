@@ -12,9 +12,9 @@
 #include "engine/core/channel.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/area/area_table.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace {

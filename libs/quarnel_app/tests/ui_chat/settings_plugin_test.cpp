@@ -21,13 +21,13 @@
 #include "engine/core/env.hpp"
 #include "engine/ecs/world.hpp"
 #include "libs/quarnel_app/tests/temp_dir.hpp"
-#include "quarnel_app/char_select/roster.hpp"
-#include "quarnel_app/local_state.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/char_select/roster.hpp"
+#include "quarnel_app/session/local_state.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/ui_chat/channels.hpp"
 #include "quarnel_app/ui_chat/settings.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/tests/npc_plugin_checks.hpp"
 #include "quarnel_app/tests/ui_tradeskill/profession_tables.hpp"
 #include "quarnel_app/ui_craft/craft.hpp"

@@ -12,7 +12,7 @@
 
 #include "engine/core/channel.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/tests/sent_commands.hpp"
 #include "quarnel_app/tests/ui_pet/pet_world.hpp"
 #include "quarnel_app/ui_dressup/scene.hpp"

@@ -14,7 +14,7 @@
 #include "quarnel_app/tests/recording.hpp"
 #include "quarnel_app/tests/tapped_events.hpp"
 #include "quarnel_app/ui_follow/feed.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_follow {

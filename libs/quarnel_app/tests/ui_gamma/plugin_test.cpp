@@ -12,7 +12,7 @@
 #include "engine/render/gpu/testing/gpu_required.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/shaders/plugin.hpp"
 #include "quarnel_app/ui_gamma/gamma.hpp"
 #include "quarnel_app/ui_gamma/node.hpp"

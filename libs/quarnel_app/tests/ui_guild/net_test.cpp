@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/tests/ui_guild/guild_app.hpp"
 
 namespace guild_test {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "quarnel_app/query_cache/query_cache.hpp"
+#include "quarnel_app/session/query_cache/query_cache.hpp"
 #include "quarnel_app/tests/ui_guild/guild_app.hpp"
 
 namespace guild_test {

@@ -11,8 +11,8 @@
 
 #include "engine/core/channel.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/tests/ui_pet/pet_world.hpp"
 #include "quarnel_ui/script.hpp"
 #include "tests/fixtures/log_lines.hpp"

@@ -30,8 +30,8 @@
 
 #include "engine/core/error.hpp"
 #include "engine/platform/input.hpp"
-#include "quarnel_app/bindings/store.hpp"
-#include "quarnel_app/local_state.hpp"
+#include "quarnel_app/session/bindings/store.hpp"
+#include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/tests/addon_client.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
 #include "quarnel_app/tests/road_world.hpp"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/net/types.hpp"
-#include "quarnel_app/pending_item_ops.hpp"
-#include "quarnel_app/spell/cooldowns.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/session/pending_item_ops.hpp"
+#include "quarnel_app/session/spell/cooldowns.hpp"
 #include "quarnel_app/ui_items/net.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
 

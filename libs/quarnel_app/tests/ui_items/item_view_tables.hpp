@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/net/types.hpp"
-#include "quarnel_app/spell/mods.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/session/spell/mods.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/ui_items/template_view.hpp"
 #include "quarnel_formats/factions.hpp"
 #include "quarnel_formats/itemclass.hpp"

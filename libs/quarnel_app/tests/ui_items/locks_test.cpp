@@ -6,9 +6,9 @@
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/net/messages.hpp"
-#include "quarnel_app/net/types.hpp"
-#include "quarnel_app/pending_item_ops.hpp"
+#include "quarnel_app/session/net/messages.hpp"
+#include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/session/pending_item_ops.hpp"
 #include "quarnel_app/tests/ui_items/feed_world.hpp"
 #include "quarnel_app/ui_items/locks.hpp"
 

@@ -4,7 +4,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/ui_items/plugin.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_protocol/messages/items.hpp"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/items/item_sub_classes.hpp"
+#include "quarnel_app/session/items/item_sub_classes.hpp"
 #include "quarnel_app/ui_auction/auction_houses.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "tests/fixtures/log_lines.hpp"

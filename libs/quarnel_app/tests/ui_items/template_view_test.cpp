@@ -14,8 +14,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
 #include "quarnel_app/tests/ui_items/item_view_tables.hpp"
 #include "quarnel_app/ui_items/item_views.hpp"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/platform/input_state.hpp"
-#include "quarnel_app/items/items.hpp"
+#include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/tests/ui_loot/loot_app.hpp"
 
 namespace quarnel_app::ui_loot {

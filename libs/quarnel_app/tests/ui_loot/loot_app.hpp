@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/core/channel.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/sound/ui.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/tests/recording.hpp"

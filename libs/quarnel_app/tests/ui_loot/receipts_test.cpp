@@ -11,9 +11,9 @@
 
 #include "engine/core/channel.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_formats/items.hpp"
 #include "quarnel_ui/script.hpp"

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "engine/core/channel.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/tests/sent_commands.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_formats/item_random_properties.hpp"

@@ -16,8 +16,8 @@
 #include "quarnel_app/tests/quiet_script_host.hpp"
 #include "quarnel_app/ui_macro/files.hpp"
 #include "quarnel_app/ui_macro/run.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_macro {

@@ -11,7 +11,7 @@
 
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/tests/ui_merchant/merchant_app.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 
 namespace {
 

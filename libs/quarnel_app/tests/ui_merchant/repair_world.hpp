@@ -14,9 +14,9 @@
 
 #include "engine/core/channel.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/tests/sent_commands.hpp"
 #include "quarnel_app/tests/ui_unit/unit_app.hpp"

@@ -12,7 +12,7 @@
 #include "quarnel_app/area/area_table.hpp"
 #include "quarnel_app/tests/ui_unit/unit_app.hpp"
 #include "quarnel_app/ui_party/feed.hpp"
-#include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_world/terrain/state.hpp"
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_app/ui_party/synthetic.hpp"
 
 namespace quarnel_app::ui_action {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "quarnel_app/names/names.hpp"
+#include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/tests/ui_party/feed_app.hpp"
 
 namespace quarnel_app::ui_party::pets_test {

@@ -15,7 +15,7 @@
 
 #include "quarnel_app/tutorial/event.hpp"
 #include "quarnel_app/ui_party/synthetic.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_app/tests/recording.hpp"
 #include "quarnel_app/tests/ui_party/party_app.hpp"

@@ -32,7 +32,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/gpu/testing/gpu_required.hpp"
 #include "engine/render/plugin.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/shaders/plugin.hpp"
 #include "quarnel_app/ui_pass/camera.hpp"
 #include "quarnel_app/ui_pass/diagnostics.hpp"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/tests/ui_pet/pet_world.hpp"
 #include "quarnel_app/ui_pet/unit.hpp"
 #include "quarnel_protocol/events/decode.hpp"

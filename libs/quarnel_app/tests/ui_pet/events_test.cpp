@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
-#include "quarnel_app/net/handlers/registry.hpp"
-#include "quarnel_app/net/handlers/table.hpp"
-#include "quarnel_app/net/messages.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/handlers/registry.hpp"
+#include "quarnel_app/session/net/handlers/table.hpp"
+#include "quarnel_app/session/net/messages.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/sound/creature.hpp"
 #include "quarnel_app/tests/ui_action/error_keys.hpp"
 #include "quarnel_app/ui_action/errors.hpp"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/channel.hpp"
-#include "quarnel_app/net/io/command.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/tests/sent_commands.hpp"
 #include "quarnel_app/tests/ui_unit/unit_app.hpp"
 #include "quarnel_app/ui_pet/bar.hpp"

@@ -13,7 +13,7 @@
 #include "quarnel_app/script_calls/apply.hpp"
 #include "quarnel_app/tests/ui_pet_book/pet_book_world.hpp"
 #include "quarnel_app/ui_pet_book/plugin.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::ui_pet_book {

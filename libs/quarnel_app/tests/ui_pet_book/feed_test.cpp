@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "quarnel_app/entities/chr_classes.hpp"
+#include "quarnel_app/session/entities/chr_classes.hpp"
 #include "quarnel_app/tests/ui_pet_book/pet_book_world.hpp"
 #include "tests/fixtures/log_lines.hpp"
 

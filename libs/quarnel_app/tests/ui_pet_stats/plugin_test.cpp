@@ -13,7 +13,7 @@
 #include "engine/app/main_schedule.hpp"
 #include "quarnel_app/portrait/booths.hpp"
 #include "quarnel_app/ui_pet/plugin.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_app/ui_stable/plugin.hpp"
 #include "quarnel_app/ui_stable/state.hpp"
 

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "engine/app/app.hpp"
-#include "quarnel_app/net/handlers/registry.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/handlers/registry.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_quest/giver.hpp"
 #include "quarnel_app/ui_quest/plugin.hpp"
 #include "quarnel_app/ui_quest_log/plugin.hpp"

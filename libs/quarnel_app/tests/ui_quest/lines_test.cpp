@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/net/handlers/registry.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/net/handlers/registry.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/tests/ui_unit/unit_app.hpp"
 #include "quarnel_app/ui_quest/lines.hpp"
 #include "quarnel_app/ui_quest/plugin.hpp"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "quarnel_app/items/items.hpp"
+#include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/ui_quest_log/entries.hpp"
-#include "quarnel_app/world_state/world_states.hpp"
+#include "quarnel_app/session/world_state/world_states.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/tests/ui_items/feed_world.hpp"
 #include "quarnel_app/tests/ui_unit/unit_app.hpp"
 #include "quarnel_app/ui_quest_log/plugin.hpp"

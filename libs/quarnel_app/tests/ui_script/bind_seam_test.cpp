@@ -1,7 +1,7 @@
 // The installed interpreter behind the landed binding dispatch: a bound key's command moves the
 // player on the press and stops it on the release, a frame script's movement verb does nothing,
 // the zoom amount and the mouse-look calls cross the seam.
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 
 #include <gtest/gtest.h>
 

@@ -23,7 +23,7 @@
 #include "engine/platform/window.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "quarnel_app/minimap/types.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/extract/diagnostics.hpp"
 #include "quarnel_app/ui_script/extract/equality.hpp"
 #include "quarnel_assets/world_assets.hpp"

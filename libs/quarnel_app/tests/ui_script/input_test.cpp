@@ -27,7 +27,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/textinput/clipboard.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/plugin.hpp"
 #include "quarnel_app/vplates.hpp"
 #include "quarnel_app/ui_script/resources.hpp"

@@ -34,7 +34,7 @@
 #include "quarnel_app/tests/golden_picture.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"
 #include "quarnel_app/ui_script/addons/discovery.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/addons/walk.hpp"
 #include "quarnel_app/ui_script/load_log/load_log.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"

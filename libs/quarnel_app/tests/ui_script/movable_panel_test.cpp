@@ -26,7 +26,7 @@
 #include "engine/render/plugin.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"
 #include "quarnel_app/ui_text/engine/gpu.hpp"
 #include "quarnel_ui/script/event.hpp"

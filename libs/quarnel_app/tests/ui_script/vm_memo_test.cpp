@@ -1,4 +1,4 @@
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/vm_memo.hpp"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 
 namespace quarnel_app::ui_shapeshift {

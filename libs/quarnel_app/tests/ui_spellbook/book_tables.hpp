@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_formats/skill_lines.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 #include "tests/fixtures/record_builder.hpp"

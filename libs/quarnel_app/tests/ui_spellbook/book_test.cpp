@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "quarnel_app/spell/cooldowns.hpp"
+#include "quarnel_app/session/spell/cooldowns.hpp"
 #include "quarnel_app/tests/ui_spellbook/book_tables.hpp"
 
 namespace quarnel_app::ui_spellbook {

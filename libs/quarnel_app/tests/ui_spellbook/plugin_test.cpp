@@ -15,7 +15,7 @@
 #include "engine/app/main_schedule.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/ui_action/plugin.hpp"
-#include "quarnel_app/ui_sets.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_app/ui_spellbook/learned_in_tab.hpp"
 #include "quarnel_app/ui_spellbook/skill_lines.hpp"
 #include "quarnel_assets/world_assets.hpp"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 #include "quarnel_formats/talents.hpp"
 #include "quarnel_ui/strings.hpp"

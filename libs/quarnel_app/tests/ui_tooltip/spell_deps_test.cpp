@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "quarnel_app/net/state.hpp"
+#include "quarnel_app/session/net/state.hpp"
 #include "quarnel_app/tests/ui_tooltip/spell_world.hpp"
 #include "quarnel_app/ui_quest/header_names.hpp"
 #include "quarnel_app/ui_spellbook/skill_lines.hpp"

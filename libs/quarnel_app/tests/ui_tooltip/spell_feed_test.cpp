@@ -9,7 +9,7 @@
 
 #include "quarnel_app/tests/ui_tooltip/spell_world.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_spellbook/talents.hpp"
 #include "quarnel_app/ui_trainer/trainer.hpp"
 #include "quarnel_ui/script.hpp"

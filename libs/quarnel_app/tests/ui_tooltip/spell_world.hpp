@@ -15,12 +15,12 @@
 
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/net/motion/modes.hpp"
-#include "quarnel_app/net/types.hpp"
-#include "quarnel_app/spell/mods.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/net/motion/modes.hpp"
+#include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/session/spell/mods.hpp"
 #include "quarnel_app/tests/ui_items/feed_world.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/ui_tooltip/spell_feed.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/tests/ui_trade/trade_app.hpp"
 
 namespace {

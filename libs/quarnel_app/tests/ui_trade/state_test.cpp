@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_tabard/state.hpp"
 
 namespace {

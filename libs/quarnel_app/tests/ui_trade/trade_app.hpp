@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "engine/core/channel.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/net/handlers/registry.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/io/writer.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/net/handlers/registry.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/tests/ui_unit/unit_app.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
-#include "quarnel_app/ui_social/state.hpp"
+#include "quarnel_app/session/ui_social/state.hpp"
 #include "quarnel_app/ui_trade/plugin.hpp"
 #include "quarnel_app/ui_trade/state.hpp"
 #include "quarnel_protocol/events/events.hpp"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "quarnel_app/creature_anim/messages.hpp"
-#include "quarnel_app/net/handlers/registry.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
+#include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/spell/inflight.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/tests/npc_plugin_checks.hpp"

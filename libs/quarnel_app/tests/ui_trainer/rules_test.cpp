@@ -11,9 +11,9 @@
 
 #include "engine/core/channel.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/items/items.hpp"
-#include "quarnel_app/net/io/command.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/tests/sent_commands.hpp"
 #include "quarnel_app/ui_trainer/law.hpp"
 #include "quarnel_app/ui_trainer/reeval.hpp"

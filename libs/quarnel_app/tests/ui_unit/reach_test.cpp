@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/net/session_world.hpp"
+#include "quarnel_app/session/net/session_world.hpp"
 #include "quarnel_app/target/relations.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/unit/state.hpp"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "quarnel_app/names/names.hpp"
+#include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/ui_unit/snapshot.hpp"
 #include "quarnel_formats/class_tables.hpp"
 #include "quarnel_formats/factions.hpp"

@@ -19,7 +19,7 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/tests/named_systems.hpp"
 #include "quarnel_app/tests/world_calls.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_formats/world_state.hpp"
 #include "quarnel_formats/world_tables.hpp"
 #include "quarnel_protocol/messages/fields.hpp"

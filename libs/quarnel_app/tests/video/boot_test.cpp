@@ -1,7 +1,7 @@
 // How the primary window opens: the environment and the stored settings against the window the
 // start-up sequence composes (beside the launch tests' common cases: the refusals, the words that
 // are and are not numbers, presence without a value), and the number readers on their own.
-#include "quarnel_app/video.hpp"
+#include "quarnel_app/session/video.hpp"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/console.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/entities/dest_fx.hpp"
 #include "quarnel_app/video/config.hpp"
 #include "quarnel_app/video/plugin.hpp"

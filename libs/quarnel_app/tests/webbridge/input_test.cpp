@@ -21,7 +21,7 @@
 #include "quarnel_app/bindings/script_input.hpp"
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_app/tests/quiet_script_host.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/webbridge/input.hpp"
 
 namespace quarnel_app::webbridge::input_test {

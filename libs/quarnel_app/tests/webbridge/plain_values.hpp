@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/webbridge/bridge.hpp"
 
 namespace quarnel_app::webbridge::test_values {

@@ -16,7 +16,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/state.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/char_select/state.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/tests/named_systems.hpp"
 #include "quarnel_app/ui_chat/event.hpp"
 #include "quarnel_app/ui_chat/frames.hpp"

@@ -26,7 +26,7 @@
 #include "engine/render/render_plugins.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/shaders/plugin.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
 #include "quarnel_app/ui_pass/plugin.hpp"

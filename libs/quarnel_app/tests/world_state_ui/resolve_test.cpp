@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "quarnel_app/world_state/world_states.hpp"
+#include "quarnel_app/session/world_state/world_states.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/utf8.hpp"
-#include "quarnel_app/local_state.hpp"
+#include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/ui_script/reference_ui/reference_ui.hpp"
 #include "quarnel_assets/world_assets/any_case.hpp"
 #include "quarnel_bytes/ascii_case.hpp"

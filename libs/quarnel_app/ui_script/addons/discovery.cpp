@@ -10,7 +10,7 @@
 #include <unicode/utf16.h>
 
 #include "engine/core/utf8.hpp"
-#include "quarnel_app/local_state.hpp"
+#include "quarnel_app/session/local_state.hpp"
 #include "quarnel_assets/world_assets/any_case.hpp"
 #include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_formats/data_names.hpp"

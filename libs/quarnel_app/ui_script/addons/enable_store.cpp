@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/local_state.hpp"
+#include "quarnel_app/session/local_state.hpp"
 #include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/source.hpp"

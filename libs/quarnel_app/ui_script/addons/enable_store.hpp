@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "quarnel_app/character_identity.hpp"
+#include "quarnel_app/session/character_identity.hpp"
 #include "quarnel_ui/script/addon/enable_hash.hpp"
 
 namespace quarnel_ui::script {

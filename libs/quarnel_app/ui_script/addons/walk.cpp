@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/local_state.hpp"
+#include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/ui_script/addons/discovery.hpp"
 #include "quarnel_app/ui_script/addons/enable_store.hpp"
 #include "quarnel_bytes/ascii_case.hpp"

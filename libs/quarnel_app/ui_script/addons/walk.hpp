@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "quarnel_app/character_identity.hpp"
+#include "quarnel_app/session/character_identity.hpp"
 #include "quarnel_app/ui_script/addons/addon.hpp"
 
 namespace quarnel_app::ui_script::addons {

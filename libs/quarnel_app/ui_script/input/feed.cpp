@@ -12,7 +12,7 @@
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/switches.hpp"
-#include "quarnel_app/bindings/chord.hpp"
+#include "quarnel_app/session/bindings/chord.hpp"
 #include "quarnel_app/target/hover_probe.hpp"
 #include "quarnel_ui/script.hpp"
 

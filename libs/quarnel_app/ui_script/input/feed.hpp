@@ -26,12 +26,12 @@
 #include "engine/platform/window.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "quarnel_app/bindings/dispatch.hpp"
-#include "quarnel_app/bindings/layout.hpp"
+#include "quarnel_app/session/bindings/layout.hpp"
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/textinput/clipboard.hpp"
 #include "quarnel_app/textinput/keymap.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
-#include "quarnel_app/ui_script_host.hpp"
+#include "quarnel_app/session/ui_script_host.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_script::input {

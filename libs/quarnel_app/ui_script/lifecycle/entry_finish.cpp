@@ -9,7 +9,7 @@
 #include "quarnel_app/minimap/types.hpp"
 #include "quarnel_app/ui_chat/settings.hpp"
 #include "quarnel_app/ui_saved/saved_file.hpp"
-#include "quarnel_app/ui_script/installed_host.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/load_log/load_log.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_ui/script.hpp"

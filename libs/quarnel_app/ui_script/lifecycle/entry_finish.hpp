@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "quarnel_app/character_identity.hpp"
+#include "quarnel_app/session/character_identity.hpp"
 #include "quarnel_app/ui_script/lifecycle/entry_prepare.hpp"
 
 namespace quarnel_ui::script {

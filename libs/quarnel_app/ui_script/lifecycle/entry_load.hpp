@@ -9,7 +9,7 @@
 
 #include "engine/core/time.hpp"
 #include "engine/ecs/condition.hpp"
-#include "quarnel_app/character_identity.hpp"
+#include "quarnel_app/session/character_identity.hpp"
 #include "quarnel_app/ui_script/lifecycle.hpp"
 #include "quarnel_app/ui_script/lifecycle/entry_prepare.hpp"
 #include "quarnel_ui/script.hpp"

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "quarnel_app/character_identity.hpp"
-#include "quarnel_app/ui_script_host.hpp"
+#include "quarnel_app/session/character_identity.hpp"
+#include "quarnel_app/session/ui_script_host.hpp"
 
 namespace engine {
 class World;

@@ -1,6 +1,6 @@
 #include "quarnel_app/ui_script/lifecycle/leaving_world.hpp"
 
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
 
 namespace quarnel_app::ui_script::lifecycle {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/character_identity.hpp"
+#include "quarnel_app/session/character_identity.hpp"
 #include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
 
 namespace engine {

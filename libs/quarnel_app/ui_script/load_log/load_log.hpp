@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "quarnel_app/local_state.hpp"
+#include "quarnel_app/session/local_state.hpp"
 #include "quarnel_ui/script/diagnostics.hpp"
 
 namespace quarnel_app::ui_script::tick {

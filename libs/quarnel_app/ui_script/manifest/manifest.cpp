@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/ui_script/addons/walk.hpp"
 #include "quarnel_app/ui_script/reference_ui/reference_ui.hpp"
 #include "quarnel_ui/bindings_xml.hpp"

@@ -19,7 +19,7 @@
 #include "engine/render/plugin.hpp"
 #include "engine/ui/draw_items.hpp"
 #include "engine/ui/text_backend.hpp"
-#include "quarnel_app/local_state.hpp"
+#include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/ui_text/node_text.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/chain.hpp"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/items/countdowns.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/items/countdowns.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_script/gate/watch.hpp"
 #include "quarnel_app/ui_script/vm_memo.hpp"
 #include "quarnel_app/ui_unit/snapshot.hpp"

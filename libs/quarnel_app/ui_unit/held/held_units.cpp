@@ -1,13 +1,13 @@
 #include "quarnel_app/ui_unit/held/held_units.hpp"
 
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/entities/chr_classes.hpp"
-#include "quarnel_app/names/names.hpp"
-#include "quarnel_app/net/io/writer.hpp"
-#include "quarnel_app/net/session_world.hpp"
+#include "quarnel_app/session/entities/chr_classes.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/session_world.hpp"
 #include "quarnel_app/target/relations.hpp"
-#include "quarnel_app/ui_action/spells.hpp"
-#include "quarnel_app/ui_party/group_state.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
+#include "quarnel_app/session/ui_party/group_state.hpp"
 
 namespace quarnel_app::ui_unit::held {
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "engine/ecs/query.hpp"
-#include "quarnel_app/net/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_unit/snapshot.hpp"
 
 namespace engine {

@@ -8,9 +8,9 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/game_plugins.hpp"
-#include "quarnel_app/net/apply.hpp"
-#include "quarnel_app/net/handlers/registry.hpp"
-#include "quarnel_app/net/handlers/table.hpp"
+#include "quarnel_app/session/net/apply.hpp"
+#include "quarnel_app/session/net/handlers/registry.hpp"
+#include "quarnel_app/session/net/handlers/table.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/net/motion/collision_ground.hpp"
-#include "quarnel_app/net/motion/remote.hpp"
+#include "quarnel_app/session/net/motion/remote.hpp"
 #include "quarnel_app/player/player.hpp"
 
 namespace {

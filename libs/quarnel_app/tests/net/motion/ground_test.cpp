@@ -3,7 +3,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/net/motion/ground.hpp"
 #include "quarnel_app/entities/collision_height.hpp"
-#include "quarnel_app/net/motion/modes.hpp"
+#include "quarnel_app/session/net/motion/modes.hpp"
 #include "quarnel_world/wmo_portal/state.hpp"
 #include "quarnel_world/wmo_portal/tracking.hpp"
 #include "quarnel_world/world_unit.hpp"

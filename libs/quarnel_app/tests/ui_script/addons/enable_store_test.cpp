@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/core/env.hpp"
-#include "quarnel_app/local_state.hpp"
+#include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
 #include "quarnel_app/ui_script/addons/discovery.hpp"
 #include "quarnel_ui/script.hpp"

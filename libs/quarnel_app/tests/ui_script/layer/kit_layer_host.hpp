@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/ui_script/addons/addon.hpp"
 #include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/loader.hpp"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "quarnel_app/cvars/store.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/ui_script/addons/addon.hpp"
 #include "quarnel_formats/data_names.hpp"
 #include "quarnel_ui/framexml.hpp"

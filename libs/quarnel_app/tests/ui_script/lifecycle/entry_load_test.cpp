@@ -16,7 +16,7 @@
 #include "engine/ecs/condition.hpp"
 #include "engine/platform/input.hpp"
 #include "quarnel_app/capture_mode.hpp"
-#include "quarnel_app/loading_screen.hpp"
+#include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
 #include "quarnel_app/ui_logout/plugin.hpp"
 #include "quarnel_app/ui_pass/quad.hpp"

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "quarnel_app/session/net/io/command.hpp"
+
+namespace {
+
+using namespace quarnel_app::net;
+using Bytes = std::vector<uint8_t>;
+using K = ClientCommandKind;
+
+quarnel_srp::SessionKey key() {
+    quarnel_srp::SessionKey k{};
+    for (size_t i = 0; i < k.size(); ++i) k[i] = uint8_t(3 * i + 5);
+    return k;
+}
+
+struct FrameSink final : quarnel_protocol::transport::ByteWriter {
+    std::vector<Bytes>* frames;
+    explicit FrameSink(std::vector<Bytes>* f) : frames(f) {}
+    quarnel_protocol::transport::IoResult<size_t> write(std::span<const uint8_t> bytes) override {
+        frames->emplace_back(bytes.begin(), bytes.end());
+        return bytes.size();
+    }
+};
+
+struct Sent {
+    uint16_t opcode;
+    Bytes body;
+};
+
+// A writer over a sink, and the server's decipher of the frames it wrote.
+struct Harness {
+    std::vector<Bytes> frames;
+    WorldWriter writer{std::make_unique<FrameSink>(&frames), quarnel_srp::vanilla_header::EncrypterHalf(key()), 7};
+    quarnel_srp::vanilla_header::DecrypterHalf dec{key()};
+    std::vector<Sent> take() {
+        std::vector<Sent> out;
+        for (Bytes& f : frames) {
+            dec.decrypt(std::span(f).first(6));
+            out.push_back({uint16_t(f[2] | f[3] << 8), Bytes(f.begin() + 6, f.end())});
+        }
+        frames.clear();
+        return out;
+    }
+};
+
+uint32_t u32_at(const Bytes& b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+TEST(ClientCommandTable, EveryKindWritesExactlyOneMessage) {
+    const auto table = client_command_table();
+    ASSERT_EQ(table.size(), 252u);
+    std::set<std::string_view> names;
+    Harness h;
+    for (size_t k = 0; k < table.size(); ++k) {
+        names.insert(table[k].name);
+        ClientCommand c = ClientCommand::with_defaults(ClientCommandKind(k));
+        EXPECT_TRUE(c.debug().starts_with(table[k].name));
+        auto r = dispatch_command(h.writer, std::move(c));
+        EXPECT_TRUE(r.has_value()) << table[k].name;
+        EXPECT_EQ(h.take().size(), 1u) << table[k].name;
+    }
+    EXPECT_EQ(names.size(), 252u);
+    EXPECT_EQ(to_string(K::ActivateTaxiExpress), "ActivateTaxiExpress");
+    EXPECT_EQ(size_t(K::ActivateTaxiExpress), 251u);
+    EXPECT_EQ(size_t(K::Chat), 10u);
+    EXPECT_EQ(size_t(K::QueryTime), 144u);
+    EXPECT_EQ(size_t(K::MoveModeAck), 180u);
+    EXPECT_EQ(size_t(K::GuildQuery), 219u);
+}
+
+TEST(ClientCommandDispatch, ConversionsOnTheWay) {
+    Harness h;
+    ASSERT_TRUE(dispatch_command(h.writer, ClientCommand::make<K::Chat>(ChatKind::Say, std::nullopt, "hi", std::nullopt)));
+    ASSERT_TRUE(dispatch_command(h.writer, ClientCommand::make<K::Chat>(ChatKind::Whisper, std::string("Bob"), "psst",
+                                                                     std::optional<uint32_t>(1))));
+    ASSERT_TRUE(dispatch_command(h.writer, ClientCommand::make<K::AddonMessage>(AddonDistribution::Battleground, "x")));
+    ASSERT_TRUE(dispatch_command(
+        h.writer, ClientCommand::make<K::Move>(MoveKind::Heartbeat, 0u, quarnel_protocol::wire::Vector3d{1, 2, 3}, 0.5f,
+                                               0.f, 0u, std::nullopt, std::nullopt)));
+    ASSERT_TRUE(dispatch_command(h.writer, ClientCommand::make<K::GossipSelectOption>(uint64_t(9), 2u)));
+    auto sent = h.take();
+    ASSERT_EQ(sent.size(), 5u);
+    // Say: type 0, the default language, no target text.
+    EXPECT_EQ(sent[0].opcode, 0x095);
+    EXPECT_EQ(u32_at(sent[0].body, 0), 0u);
+    EXPECT_EQ(u32_at(sent[0].body, 4), 7u);
+    EXPECT_EQ(sent[0].body.size(), 8u + 3u);
+    // Whisper: type 6, the given language, the target before the text.
+    EXPECT_EQ(u32_at(sent[1].body, 0), 6u);
+    EXPECT_EQ(u32_at(sent[1].body, 4), 1u);
+    EXPECT_EQ(std::string(sent[1].body.begin() + 8, sent[1].body.begin() + 11), "Bob");
+    EXPECT_EQ(u32_at(sent[2].body, 0), 92u);
+    EXPECT_EQ(sent[3].opcode, 0x0EE);
+    // Gossip option: the GUID and the option, no code text.
+    EXPECT_EQ(sent[4].body.size(), 12u);
+}
+
+TEST(ClientCommandDebug, KindNameAndNamedFields) {
+    auto c = ClientCommand::make<K::CastSpell>(133u, std::optional<uint64_t>(7));
+    EXPECT_EQ(c.debug(), "CastSpell { spell_id: 133, target: Some(7) }");
+    EXPECT_EQ(ClientCommand::make<K::AttackStop>().debug(), "AttackStop");
+    EXPECT_EQ(ClientCommand::make<K::JoinChannel>("General", "").debug(),
+              "JoinChannel { name: \"General\", password: \"\" }");
+    ASSERT_NE(c.get<K::CastSpell>(), nullptr);
+    EXPECT_EQ(std::get<0>(*c.get<K::CastSpell>()), 133u);
+    EXPECT_EQ(c.get<K::CancelAura>(), nullptr);
+}
+
+}  // namespace

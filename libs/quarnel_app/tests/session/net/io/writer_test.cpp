@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "engine/core/env.hpp"
+#include "engine/core/log.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "tests/fixtures/log_lines.hpp"
+
+namespace {
+
+using quarnel_fixtures::log_lines_with;
+
+using namespace quarnel_app::net;
+using namespace quarnel_app::net::io;
+using namespace std::chrono_literals;
+using Bytes = std::vector<uint8_t>;
+using K = ClientCommandKind;
+
+quarnel_srp::SessionKey key() {
+    quarnel_srp::SessionKey k{};
+    for (size_t i = 0; i < k.size(); ++i) k[i] = uint8_t(11 * i + 2);
+    return k;
+}
+
+// What one fake connection received, readable from the test thread.
+struct Wire {
+    std::mutex mutex;
+    std::vector<Bytes> frames;
+    std::atomic<bool> shut{false};
+    std::atomic<bool> fail{false};
+
+    // (opcode, body) of every frame so far, deciphered in order.
+    std::vector<std::pair<uint16_t, Bytes>> sent() {
+        std::lock_guard lock(mutex);
+        quarnel_srp::vanilla_header::DecrypterHalf dec(key());
+        std::vector<std::pair<uint16_t, Bytes>> out;
+        for (Bytes f : frames) {
+            dec.decrypt(std::span(f).first(6));
+            out.push_back({uint16_t(f[2] | f[3] << 8), Bytes(f.begin() + 6, f.end())});
+        }
+        return out;
+    }
+    size_t count() {
+        std::lock_guard lock(mutex);
+        return frames.size();
+    }
+};
+
+struct WireSink final : quarnel_protocol::transport::ByteWriter {
+    std::shared_ptr<Wire> wire;
+    explicit WireSink(std::shared_ptr<Wire> w) : wire(std::move(w)) {}
+    quarnel_protocol::transport::IoResult<size_t> write(std::span<const uint8_t> bytes) override {
+        if (wire->fail || wire->shut) return std::unexpected(quarnel_protocol::IoError::os(32));
+        std::lock_guard lock(wire->mutex);
+        wire->frames.emplace_back(bytes.begin(), bytes.end());
+        return bytes.size();
+    }
+};
+
+WorldWriter writer_on(const std::shared_ptr<Wire>& wire) {
+    return WorldWriter(std::make_unique<WireSink>(wire), quarnel_srp::vanilla_header::EncrypterHalf(key()), 7,
+                       [wire] { wire->shut = true; });
+}
+
+// The writer thread with its channels.
+struct Writer {
+    std::pair<engine::Sender<ClientCommand>, engine::Receiver<ClientCommand>> commands =
+        engine::unbounded<ClientCommand>();
+    std::pair<engine::Sender<WriterHandover>, engine::Receiver<WriterHandover>> handover =
+        engine::unbounded<WriterHandover>();
+    PingHandle ping = std::make_shared<SharedPingClock>();
+    std::optional<engine::Sender<ClientCommand>> tx{commands.first};
+    std::thread thread;
+
+    explicit Writer(WriterOptions options) {
+        thread = std::thread([rx = commands.second, hv = handover.second, p = ping, options]() mutable {
+            writer_loop(std::move(rx), std::move(hv), p, options);
+        });
+        commands.first = engine::unbounded<ClientCommand>().first;  // only `tx` keeps the channel
+        handover.second = engine::unbounded<WriterHandover>().second;
+    }
+    ~Writer() { stop(); }
+    void stop() {
+        tx.reset();
+        if (thread.joinable()) thread.join();
+    }
+    void send(ClientCommand c) { ASSERT_TRUE(tx->send(std::move(c))); }
+    // Waits until the thread has taken everything sent so far (receivers that are ready together are
+    // served in turn, so a hand-over sent after commands may be taken before them).
+    void settle() {
+        const auto end = std::chrono::steady_clock::now() + 3s;
+        while ((tx->len() > 0 || handover.first.len() > 0) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(5ms);
+    }
+    void hand(const std::shared_ptr<Wire>& wire, std::shared_ptr<SessionWatch> watch = {}) {
+        settle();
+        ASSERT_TRUE(handover.first.send(WriterHandover{writer_on(wire), std::move(watch)}));
+        settle();
+    }
+};
+
+template <class F>
+bool eventually(F f, std::chrono::milliseconds limit = 3s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (f()) return true;
+        std::this_thread::sleep_for(2ms);
+    }
+    return f();
+}
+
+TEST(WriterThread, WarningsAreCappedPerConnection) {
+    engine::log::clear_recent();
+    Writer w({.ping_interval = 1h});
+    for (int i = 0; i < 20; ++i) w.send(ClientCommand::make<K::AttackStop>());
+    auto wire = std::make_shared<Wire>();
+    w.hand(wire);
+    w.send(ClientCommand::make<K::QueryTime>());
+    ASSERT_TRUE(eventually([&] { return wire->count() == 1; }));
+    EXPECT_EQ(log_lines_with("net: dropping command — not connected: AttackStop"), 8u);
+    // A broken connection: the counter starts again at the new connection and stops at 8.
+    wire->fail = true;
+    for (int i = 0; i < 12; ++i) w.send(ClientCommand::make<K::QueryTime>());
+    w.stop();
+    EXPECT_EQ(log_lines_with("net: send failed: "), 8u);
+    EXPECT_EQ(wire->sent().front().first, 0x1CE);  // CMSG_QUERY_TIME
+    EXPECT_TRUE(wire->shut);                        // the exit woke the reader's side
+}
+
+TEST(WriterThread, PingsOnTheIntervalAndRestartsTheSequenceOnANewConnection) {
+    Writer w({.ping_interval = 40ms});
+    auto first = std::make_shared<Wire>();
+    w.hand(first);
+    ASSERT_TRUE(eventually([&] { return first->count() >= 2; }));
+    auto pings = first->sent();
+    EXPECT_EQ(pings[0].first, 0x1DC);
+    EXPECT_EQ(pings[0].second, (Bytes{1, 0, 0, 0, 0, 0, 0, 0}));  // sequence 1, latency 0
+    EXPECT_EQ(pings[1].second[0], 2);
+    {
+        std::lock_guard lock(w.ping->mutex);
+        w.ping->clock.record_pong(w.ping->clock.sequence, w.ping->clock.sent_at.value() + 25ms);
+    }
+    ASSERT_TRUE(eventually([&] { return first->count() >= 3; }));
+    // The measured latency travels with the next ping (a later pong may already have replaced it).
+    EXPECT_EQ(first->sent()[2].second[4], 25);
+
+    auto second = std::make_shared<Wire>();
+    w.hand(second);
+    ASSERT_TRUE(eventually([&] { return second->count() >= 1; }));
+    EXPECT_TRUE(first->shut);  // the old connection is closed
+    EXPECT_EQ(second->sent()[0].second, (Bytes{1, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST(WriterThread, NothingGoesToASessionThatEnded) {
+    engine::log::clear_recent();
+    Writer w({.ping_interval = 30ms});
+    auto wire = std::make_shared<Wire>();
+    w.hand(wire);
+    w.send(ClientCommand::make<K::QueryTime>());
+    ASSERT_TRUE(eventually([&] {
+        for (const auto& [op, body] : wire->sent())
+            if (op == 0x1CE) return true;
+        return false;
+    }));
+    ASSERT_TRUE(w.handover.first.send(WriterHandover{}));  // the session ended
+    w.settle();
+    ASSERT_TRUE(eventually([&] { return wire->shut.load(); }));
+    const size_t before = wire->count();
+    w.send(ClientCommand::make<K::QueryTime>());
+    std::this_thread::sleep_for(100ms);  // several ping intervals
+    EXPECT_EQ(wire->count(), before);
+    EXPECT_EQ(log_lines_with("net: dropping command — not connected: QueryTime"), 1u);
+}
+
+TEST(WriterTrace, SentPacketsAreTracedOnceEach) {
+    engine::env::override_source({[](std::string_view name) -> std::optional<std::string> {
+                                      if (name == "QUARNEL_MOVE_TRACE") return std::string("1");
+                                      if (name == "QUARNEL_MOVE_TRACE_TAGS") return std::string("out");
+                                      return std::nullopt;
+                                  },
+                                  [](std::string_view, std::string_view) {}});
+    engine::log::clear_recent();
+    auto wire = std::make_shared<Wire>();
+    WorldWriter w = writer_on(wire);
+    size_t traced = 0;
+    trace_sends(w, traced);  // the record is off: nothing
+    w.watch_sends();
+    trace_sends(w, traced);  // on, nothing sent: nothing
+    ASSERT_TRUE(w.ping(1, 0));
+    trace_sends(w, traced);
+    trace_sends(w, traced);  // each packet once
+    engine::env::reset_source();
+    EXPECT_EQ(log_lines_with("[out] 0x01dc CMSG_PING len=8"), 1u);
+    EXPECT_EQ(log_lines_with("[out]"), 1u);
+}
+
+TEST(WriterThread, ASilentServerHasItsConnectionShut) {
+    Writer w({.ping_interval = 1h, .silence_limit = 60ms});
+    auto wire = std::make_shared<Wire>();
+    auto watch = std::make_shared<SessionWatch>();
+    watch->note_inbound(std::chrono::steady_clock::now());
+    w.hand(wire, watch);
+    ASSERT_TRUE(eventually([&] { return wire->shut.load(); }));
+    EXPECT_TRUE(watch->silenced);
+}
+
+TEST(WriterThread, TrafficKeepsTheConnectionAndAClosedHandoverDoesNotEndTheThread) {
+    Writer w({.ping_interval = 1h, .silence_limit = 80ms});
+    auto wire = std::make_shared<Wire>();
+    auto watch = std::make_shared<SessionWatch>();
+    w.hand(wire, watch);
+    for (int i = 0; i < 10; ++i) {
+        watch->note_inbound(std::chrono::steady_clock::now());
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_FALSE(wire->shut);
+    w.handover.first = engine::unbounded<WriterHandover>().first;  // the reader thread has gone
+    w.send(ClientCommand::make<K::QueryTime>());
+    ASSERT_TRUE(eventually([&] { return wire->count() == 1; }));
+}
+
+}  // namespace
