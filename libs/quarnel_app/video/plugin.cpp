@@ -12,6 +12,12 @@
 #include "quarnel_app/video/config.hpp"
 #include "quarnel_app/video/display.hpp"
 #include "quarnel_app/video/settings.hpp"
+#include "quarnel_assets/tex_filter.hpp"
+#include "quarnel_world/glow/ffx_glow.hpp"
+#include "quarnel_world/particles/emitter.hpp"
+#include "quarnel_world/terrain/clutter.hpp"
+#include "quarnel_world/view.hpp"
+#include "quarnel_world/weather/state.hpp"
 
 namespace quarnel_app::video {
 
