@@ -1,17 +1,28 @@
-// Extracting every file of a large archive (about 200 MB: many small zlib files and some large
-// ones) with our reader and with StormLib's reading functions, in the same run. The archive is
-// made once by StormLib into a temporary folder when the program starts.
+// Extracting every file of a large archive (about 300 MB: many small zlib files and some large
+// ones) with our reader, with StormLib's reading functions, and with bare libdeflate over the same
+// sectors, in the same run. The bare floor has the sectors in memory (no lookup, no reads, no
+// checks); its OwnHandle form adds what a handle of its own per opened file costs at the least.
+// The archive is made once by StormLib into a temporary folder when the program starts. On a busy
+// machine, --benchmark_enable_random_interleaving=true spreads the load over all of them alike.
 #include <benchmark/benchmark.h>
 
 #include <StormLib.h>
+#include <libdeflate.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <random>
 #include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "quarnel_bytes/cursor.hpp"
 #include "quarnel_mpq/archive.hpp"
 #include "tests/fixtures/mpq_writer.hpp"
 
@@ -105,6 +116,104 @@ void BM_ExtractAll_Quarnel(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations() * a.total_bytes));
 }
 
+// Every file's sectors as they lie in the archive, laid out once from the archive's own tables
+// before the clock starts: the file's stored run (offset table and sectors) and, per sector, its
+// offset in that run with its stored and plain lengths.
+struct SectorSpans {
+    std::vector<uint8_t> image;
+    struct Sector {
+        uint32_t at = 0;
+        uint32_t stored = 0;
+        uint32_t plain = 0;
+    };
+    struct File {
+        uint64_t start = 0;  // absolute
+        uint64_t stored = 0;
+        uint64_t size = 0;
+        std::vector<Sector> sectors;
+    };
+    std::vector<File> files;
+};
+
+const SectorSpans& sector_spans() {
+    static const SectorSpans spans = [] {
+        const BenchArchive& a = archive();
+        SectorSpans s;
+        std::ifstream in(a.path, std::ios::binary);
+        s.image.resize(size_t(std::filesystem::file_size(a.path)));
+        in.read(reinterpret_cast<char*>(s.image.data()), std::streamsize(s.image.size()));
+        auto opened = quarnel_mpq::Archive::open(a.path);
+        if (!in || !opened) std::abort();
+        const quarnel_mpq::Index& index = opened->index();
+        for (const auto& name : a.names) {
+            const auto entry = index.find(name);
+            if (!entry) std::abort();
+            const uint64_t start = index.header_position + entry->file_position;
+            const uint64_t count = (entry->file_size + index.sector_size - 1) / index.sector_size;
+            SectorSpans::File file{start, entry->stored_size, entry->file_size, {}};
+            for (uint64_t i = 0; i < count; ++i) {
+                const uint32_t from = quarnel_bytes::load_u32(s.image.data() + start + 4 * i);
+                const uint32_t to = quarnel_bytes::load_u32(s.image.data() + start + 4 * i + 4);
+                const uint64_t plain = std::min<uint64_t>(index.sector_size, entry->file_size - i * index.sector_size);
+                file.sectors.push_back({from, to - from, uint32_t(plain)});
+            }
+            s.files.push_back(std::move(file));
+        }
+        return s;
+    }();
+    return spans;
+}
+
+// Bare libdeflate over every sector. kOwnHandle adds the file-system work the reader's rule of a
+// handle per opened file requires at the least: open the archive, take its length, one positioned
+// read of the file's stored run, close.
+template <bool kOwnHandle>
+void bare_inflate(benchmark::State& state) {
+    const BenchArchive& a = archive();
+    const SectorSpans& spans = sector_spans();
+    const std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> owned(
+        libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
+    libdeflate_decompressor* inflater = owned.get();
+    std::vector<uint8_t> run;
+    for (auto _ : state) {
+        uint64_t bytes = 0;
+        for (const auto& file : spans.files) {
+            const uint8_t* stored = spans.image.data() + file.start;
+            if constexpr (kOwnHandle) {
+                const int fd = ::open(a.path.c_str(), O_RDONLY | O_CLOEXEC);
+                struct stat st {};
+                run.resize(file.stored);
+                const bool read = fd >= 0 && ::fstat(fd, &st) == 0 &&
+                                  ::pread(fd, run.data(), run.size(), off_t(file.start)) == ssize_t(run.size());
+                if (fd >= 0) ::close(fd);
+                if (!read) {
+                    state.SkipWithError("read failed");
+                    return;
+                }
+                stored = run.data();
+            }
+            // The same result shape as ours: a fresh buffer of the file's bytes.
+            std::vector<uint8_t> data(file.size);
+            uint8_t* out = data.data();
+            for (const auto& sector : file.sectors) {
+                const uint8_t* in = stored + sector.at;
+                if (sector.stored == sector.plain) {
+                    std::memcpy(out, in, sector.plain);
+                } else if (libdeflate_zlib_decompress(inflater, in + 1, sector.stored - 1, out, sector.plain, nullptr) !=
+                           LIBDEFLATE_SUCCESS) {
+                    state.SkipWithError("inflate failed");
+                    return;
+                }
+                out += sector.plain;
+            }
+            bytes += data.size();
+            benchmark::DoNotOptimize(data.data());
+        }
+        if (bytes != a.total_bytes) state.SkipWithError("size mismatch");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * a.total_bytes));
+}
+
 void BM_ExtractAll_StormLib(benchmark::State& state) {
     const BenchArchive& a = archive();
     HANDLE mpq = nullptr;
@@ -134,6 +243,8 @@ void BM_ExtractAll_StormLib(benchmark::State& state) {
     SFileCloseArchive(mpq);
 }
 
+BENCHMARK(bare_inflate<false>)->Name("BM_ExtractAll_BareInflate")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(bare_inflate<true>)->Name("BM_ExtractAll_BareInflateOwnHandle")->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_ExtractAll_Quarnel)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_ExtractAll_StormLib)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
