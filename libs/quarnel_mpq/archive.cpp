@@ -272,7 +272,9 @@ std::optional<uint32_t> Archive::file_size(std::string_view name) const {
     return entry->file_size;
 }
 
-Result<ArchiveFile> Archive::open_file(std::string_view name) const {
+Result<ArchiveFile> Archive::open_file(std::string_view name) const { return open_entry(name, false); }
+
+Result<ArchiveFile> Archive::open_entry(std::string_view name, bool whole) const {
     const auto entry = index_->find(name);
     if (!entry || (entry->flags & flags::kExists) == 0 || (entry->flags & flags::kDeleteMarker) != 0) {
         return std::unexpected(Error::not_found(std::string(name)));
@@ -293,6 +295,7 @@ Result<ArchiveFile> Archive::open_file(std::string_view name) const {
     const bool checksummed = sectored && (entry->flags & flags::kSectorChecksums) != 0;
 
     std::optional<std::vector<uint32_t>> offsets;
+    std::vector<uint8_t> run_head;
     if (sectored) {
         // An empty file has no sectors to locate, so its offset table is not read (tools write
         // none, or a lone entry that may lie past the end of the archive). A longer stored run
@@ -316,9 +319,20 @@ Result<ArchiveFile> Archive::open_file(std::string_view name) const {
                 return std::unexpected(Error::corrupt(fmt::format(
                     "{}: sector offset table ({} entries) larger than the stored size ({})", name, count, stored)));
             }
-            std::vector<uint8_t> table(size_t(count) * 4);
-            if (auto r = file->read_exact_at(data_start, table); !r) return io_fail(std::move(r.error()));
-            offsets = to_u32s(table);
+            // A file read whole takes its table together with what follows it: at most the stored
+            // run, and no more than a sound run of this plain size can hold (table, sectors no
+            // longer than their plain lengths, one checksum word per sector), so a table that
+            // claims other files' bytes as its run is not given them.
+            const uint64_t table_bytes = count * 4;
+            uint64_t head = table_bytes;
+            if (whole && size <= file_size_cap_) {
+                const uint64_t sectors = (size + index_->sector_size - 1) / index_->sector_size;
+                head = std::max(head, std::min(stored, table_bytes + size + (checksummed ? sectors * 4 : 0)));
+            }
+            run_head.resize(size_t(head));
+            if (auto r = file->read_exact_at(data_start, run_head); !r) return io_fail(std::move(r.error()));
+            offsets = to_u32s(std::span(run_head).first(size_t(table_bytes)));
+            if (!whole) run_head = {};
         }
     } else if (size > available) {
         return std::unexpected(Error::corrupt(fmt::format("{}: stored size ({}) larger than the archive", name, size)));
@@ -329,7 +343,7 @@ Result<ArchiveFile> Archive::open_file(std::string_view name) const {
             fmt::format("{}: file size ({}) differs from its stored size ({})", name, size, stored)));
     }
     ArchiveFile opened(std::move(*file), std::string(name), data_start, size, stored, index_->sector_size,
-                       std::move(offsets), imploded, checksummed && size > 0, available);
+                       std::move(offsets), imploded, checksummed && size > 0, available, std::move(run_head));
     if (checksummed && size > 0) {
         if (auto r = opened.load_checksums(); !r) return std::unexpected(std::move(r.error()));
     }
@@ -337,7 +351,7 @@ Result<ArchiveFile> Archive::open_file(std::string_view name) const {
 }
 
 Result<std::vector<uint8_t>> Archive::read_file(std::string_view name) const {
-    auto file = open_file(name);
+    auto file = open_entry(name, true);
     if (!file) return std::unexpected(std::move(file.error()));
     if (file->size() > file_size_cap_) {
         return std::unexpected(Error::unsupported(

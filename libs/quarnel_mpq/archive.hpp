@@ -93,6 +93,8 @@ public:
 
 private:
     explicit Archive(std::shared_ptr<const Index> index) : index_(std::move(index)) {}
+    // open_file; a file to be read whole within the cap also gets the head of its stored run.
+    [[nodiscard]] Result<ArchiveFile> open_entry(std::string_view name, bool whole) const;
     std::shared_ptr<const Index> index_;
     uint64_t file_size_cap_ = kDefaultFileSizeCap;
 };

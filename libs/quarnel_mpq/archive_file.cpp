@@ -34,7 +34,7 @@ Error too_long(const std::string& name, uint64_t index, uint64_t length, uint64_
 
 ArchiveFile::ArchiveFile(FileHandle handle, std::string name, uint64_t data_start, uint64_t file_size,
                          uint64_t stored_size, uint64_t sector_size, std::optional<std::vector<uint32_t>> sector_offsets,
-                         bool imploded, bool checksummed, uint64_t bytes_available)
+                         bool imploded, bool checksummed, uint64_t bytes_available, std::vector<uint8_t> run_head)
     : handle_(std::move(handle)),
       name_(std::move(name)),
       data_start_(data_start),
@@ -44,7 +44,8 @@ ArchiveFile::ArchiveFile(FileHandle handle, std::string name, uint64_t data_star
       sector_offsets_(std::move(sector_offsets)),
       imploded_(imploded),
       checksummed_(checksummed),
-      bytes_available_(bytes_available) {}
+      bytes_available_(bytes_available),
+      run_head_(std::move(run_head)) {}
 
 uint64_t ArchiveFile::sector_count() const { return (file_size_ + sector_size_ - 1) / sector_size_; }
 
@@ -146,14 +147,22 @@ Result<void> ArchiveFile::load_checksums() {
     if (to == from) return {};
     const uint64_t expected = count * 4;
     if (to - from > expected) return std::unexpected(too_long(name_, kChecksumRun, to - from, expected));
-    std::vector<uint8_t> stored(size_t(to - from));  // at most one word per sector
-    if (auto r = handle_.read_exact_at(data_start_ + from, stored); !r) return std::unexpected(Error::io(std::move(r.error())));
+    std::vector<uint8_t> scratch;  // at most one word per sector
+    auto stored = stored_bytes(from, to, scratch);
+    if (!stored) return std::unexpected(std::move(stored.error()));
     std::vector<uint8_t> words;
     // The table carries its own codec byte whatever the file's compression.
-    if (auto r = decode_run(kChecksumRun, expected, stored, false, words); !r) return r;
+    if (auto r = decode_run(kChecksumRun, expected, *stored, false, words); !r) return r;
     checksums_.resize(size_t(count));
     for (size_t i = 0; i < checksums_.size(); ++i) checksums_[i] = quarnel_bytes::load_u32(words.data() + 4 * i);
     return {};
+}
+
+Result<std::span<const uint8_t>> ArchiveFile::stored_bytes(uint64_t from, uint64_t to, std::vector<uint8_t>& scratch) const {
+    if (to <= run_head_.size()) return std::span<const uint8_t>(run_head_.data() + from, size_t(to - from));
+    scratch.resize(size_t(to - from));
+    if (auto r = handle_.read_exact_at(data_start_ + from, scratch); !r) return std::unexpected(Error::io(std::move(r.error())));
+    return std::span<const uint8_t>(scratch);
 }
 
 Result<void> ArchiveFile::decode_sector(uint64_t index, std::vector<uint8_t>& out) {
@@ -195,18 +204,15 @@ Result<std::vector<uint8_t>> ArchiveFile::read_all() {
         return out;
     }
     const uint64_t first = offsets.front();
-    stored_.resize(size_t(offsets[count] - first));
-    if (auto r = handle_.read_exact_at(data_start_ + first, stored_); !r) {
-        return std::unexpected(Error::io(std::move(r.error())));
-    }
-    std::vector<uint8_t> run = std::move(stored_);
+    std::vector<uint8_t> scratch;
+    auto run = stored_bytes(first, offsets[count], scratch);
+    if (!run) return std::unexpected(std::move(run.error()));
     for (uint64_t i = 0; i < count; ++i) {
         auto at = sector_run(i);
         if (!at) return std::unexpected(std::move(at.error()));
-        const std::span<const uint8_t> stored(run.data() + (at->first - first), size_t(at->second));
+        const std::span<const uint8_t> stored = run->subspan(size_t(at->first - first), size_t(at->second));
         if (auto r = decode_stored(i, stored, out); !r) return std::unexpected(std::move(r.error()));
     }
-    stored_ = std::move(run);
     return out;
 }
 

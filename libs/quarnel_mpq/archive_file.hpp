@@ -43,7 +43,7 @@ private:
     friend class Archive;
     ArchiveFile(FileHandle handle, std::string name, uint64_t data_start, uint64_t file_size, uint64_t stored_size,
                 uint64_t sector_size, std::optional<std::vector<uint32_t>> sector_offsets, bool imploded,
-                bool checksummed, uint64_t bytes_available);
+                bool checksummed, uint64_t bytes_available, std::vector<uint8_t> run_head);
 
     [[nodiscard]] uint64_t sector_count() const;
     [[nodiscard]] uint64_t expected_length(uint64_t index) const;
@@ -59,6 +59,9 @@ private:
                             std::vector<uint8_t>& out);
     // Reads the sector checksum table that follows the last sector.
     Result<void> load_checksums();
+    // The bytes [from, to) of the stored run: from the run's head when it holds them, else read
+    // into `scratch`.
+    Result<std::span<const uint8_t>> stored_bytes(uint64_t from, uint64_t to, std::vector<uint8_t>& scratch) const;
 
     FileHandle handle_;
     std::string name_;
@@ -78,6 +81,10 @@ private:
     std::optional<uint64_t> cached_sector_;
     std::vector<uint8_t> cache_;
     std::vector<uint8_t> stored_;  // scratch for one sector's stored bytes
+    // The first bytes of the stored run (offset table, sectors, checksum table) when the file was
+    // opened to be read whole: one positioned read where there would be one for the table and
+    // one for the rest. Empty otherwise.
+    std::vector<uint8_t> run_head_;
     Inflater inflater_;
 };
 

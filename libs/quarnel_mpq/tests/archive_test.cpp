@@ -348,15 +348,61 @@ TEST(MpqSectors, HandMadeTablesDecodeOrFailWithTheirTexts) {
     }
 }
 
-// Bytes this process has read from files so far (the kernel's count, positioned reads included).
-uint64_t bytes_read_so_far() {
+// One of the kernel's counts of this process's reads so far, positioned reads included: "rchar:"
+// (bytes) or "syscr:" (calls).
+uint64_t read_count(std::string_view which) {
     std::ifstream io("/proc/self/io");
     std::string key;
     uint64_t value = 0;
     while (io >> key >> value) {
-        if (key == "rchar:") return value;
+        if (key == which) return value;
     }
     return 0;
+}
+
+uint64_t bytes_read_so_far() { return read_count("rchar:"); }
+
+// A file read whole reads its table together with its sectors (and their checksum table): one
+// positioned read where a table read and a run read would each pay a call. A run whose sectors lie
+// beyond what that head may hold (here a gap behind the table) still reads right, in two.
+TEST(MpqSectors, AWholeReadTakesTheFilesRunInOnePositionedRead) {
+    const std::vector<uint8_t> text = quarnel_fixtures::sample_bytes(4096 * 3 + 100, 11);
+    const std::vector<uint8_t> raw = quarnel_fixtures::sample_bytes(4096 + 10, 12);
+    std::vector<uint8_t> behind_gap(64, 0xEE);
+    behind_gap.insert(behind_gap.end(), raw.begin(), raw.end());
+    const uint32_t gap_start = 12 + 64;
+    struct Case {
+        MpqFile file;
+        std::vector<uint8_t> content;
+        uint64_t reads;
+    };
+    const std::vector<Case> cases = {
+        {{.name = "zlib", .data = text}, text, 1},
+        {{.name = "raw", .data = text, .storage = MpqStorage::Raw}, text, 1},
+        {{.name = "checked", .data = text, .sector_checksums = true}, text, 1},
+        {{.name = "gap", .file_size = uint32_t(raw.size()), .sector_offsets = std::vector<uint32_t>{gap_start, gap_start + 4096, gap_start + 4096 + 10},
+          .stored_sectors = behind_gap},
+         raw, 2},
+    };
+    std::vector<MpqFile> files;
+    for (const Case& c : cases) files.push_back(c.file);
+    auto w = write(files, {.sector_shift = 3});
+    ASSERT_TRUE(w->archive) << w->archive.error().message();
+    ASSERT_NE(read_count("syscr:"), 0u) << "no read counter in /proc/self/io";
+    // Reading the counter is itself counted.
+    const uint64_t counting = [] {
+        const uint64_t first = read_count("syscr:");
+        return read_count("syscr:") - first;
+    }();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.name);
+        const uint64_t before = read_count("syscr:");
+        auto data = w->archive->read_file(c.file.name);
+        const uint64_t reads = read_count("syscr:") - before - counting;
+        ASSERT_TRUE(data) << data.error().message();
+        EXPECT_EQ(*data, c.content);
+        EXPECT_EQ(reads, c.reads);
+    }
 }
 
 TEST(MpqSectors, HostileTableReadsNoMoreThanTheFilesOwnRun) {
