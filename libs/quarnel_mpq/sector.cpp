@@ -11,10 +11,8 @@ namespace quarnel_mpq {
 struct Inflater::State {
     z_stream stream{};
     bool ready = false;
-    libdeflate_decompressor* whole = nullptr;
     ~State() {
         if (ready) inflateEnd(&stream);
-        if (whole != nullptr) libdeflate_free_decompressor(whole);
     }
 };
 
@@ -31,6 +29,20 @@ constexpr uint8_t kZlib = 0x02;
 constexpr uint64_t kFirstRatio = 4;
 constexpr uint64_t kMinStep = 64 * 1024;
 
+// libdeflate keeps nothing between calls but its tables' room (about 11 KB), so one decoder per
+// thread serves every file: an archive's small files are decoded faster than that room is
+// allocated for each. Null when it could not be allocated.
+libdeflate_decompressor* whole_sector_decoder() {
+    struct Owned {
+        libdeflate_decompressor* decoder = libdeflate_alloc_decompressor();
+        ~Owned() {
+            if (decoder != nullptr) libdeflate_free_decompressor(decoder);
+        }
+    };
+    thread_local Owned owned;
+    return owned.decoder;
+}
+
 std::string zlib_text(const z_stream& s, int code) {
     if (s.msg != nullptr) return s.msg;
     if (code == Z_NEED_DICT) return "need dictionary";
@@ -44,8 +56,6 @@ Result<Inflated> decompress(uint8_t codec, std::span<const uint8_t> data, uint64
     if (codec != kZlib) {
         return std::unexpected(Error::unsupported(fmt::format("{}: sector codec 0x{:02X} not yet implemented", name, codec)));
     }
-    if (!inflater.state_) inflater.state_ = std::make_unique<Inflater::State>();
-    Inflater::State& st = *inflater.state_;
     const size_t start = out.size();
     uint64_t room = std::min<uint64_t>(expected, std::max<uint64_t>(kMinStep, uint64_t(data.size()) * kFirstRatio));
 
@@ -54,11 +64,10 @@ Result<Inflated> decompress(uint8_t codec, std::span<const uint8_t> data, uint64
     // but a clean decode of at most the expected length (a longer stream, damaged data) goes to
     // zlib below, whose answer and error text decide.
     if (room == expected) {
-        if (st.whole == nullptr) st.whole = libdeflate_alloc_decompressor();
-        if (st.whole != nullptr) {
+        if (libdeflate_decompressor* whole = whole_sector_decoder(); whole != nullptr) {
             out.resize(start + room);
             size_t produced = 0;
-            if (libdeflate_zlib_decompress(st.whole, data.data(), data.size(), out.data() + start, size_t(room),
+            if (libdeflate_zlib_decompress(whole, data.data(), data.size(), out.data() + start, size_t(room),
                                            &produced) == LIBDEFLATE_SUCCESS) {
                 out.resize(start + produced);
                 return Inflated{produced, true};
@@ -67,6 +76,8 @@ Result<Inflated> decompress(uint8_t codec, std::span<const uint8_t> data, uint64
         }
     }
 
+    if (!inflater.state_) inflater.state_ = std::make_unique<Inflater::State>();
+    Inflater::State& st = *inflater.state_;
     z_stream& s = st.stream;
     if (!st.ready) {
         if (inflateInit(&s) != Z_OK) return std::unexpected(Error::decompress(fmt::format("{}: zlib: {}", name, zlib_text(s, Z_MEM_ERROR))));
