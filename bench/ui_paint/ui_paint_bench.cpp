@@ -14,8 +14,8 @@
 #include <fmt/core.h>
 
 #include "quarnel_app/ui_script/extract/paint.hpp"
-#include "quarnel_app/ui_text/engine/gpu.hpp"
-#include "quarnel_app/ui_text/measurer.hpp"
+#include "quarnel_app/render2d/ui_text/engine/gpu.hpp"
+#include "quarnel_app/render2d/ui_text/measurer.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script.hpp"
 #include "tests/fixtures/installation/interface_fonts.hpp"

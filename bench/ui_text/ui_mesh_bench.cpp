@@ -14,7 +14,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/platform/window_plugin.hpp"
-#include "quarnel_app/ui_pass/mesh_builder.hpp"
+#include "quarnel_app/render2d/ui_pass/mesh_builder.hpp"
 
 namespace {
 

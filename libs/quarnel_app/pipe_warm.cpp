@@ -6,7 +6,7 @@
 #include "engine/render/plugin.hpp"
 #include "quarnel_app/pipe_warm/pass.hpp"
 #include "quarnel_app/pipe_warm/watch.hpp"
-#include "quarnel_app/ui_pass/quad.hpp"
+#include "quarnel_app/render2d/ui_pass/quad.hpp"
 #include "quarnel_world/schedule.hpp"
 
 namespace quarnel_app::pipe_warm {

@@ -15,7 +15,7 @@
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/fwd.hpp"
 #include "quarnel_app/chat_bubble/bubbles.hpp"
-#include "quarnel_app/ui_pass/quad.hpp"
+#include "quarnel_app/render2d/ui_pass/quad.hpp"
 
 namespace quarnel_app::ui_text::engine {
 class TextEngine;

@@ -13,7 +13,7 @@
 #include "quarnel_app/chat_bubble/bubbles.hpp"
 #include "quarnel_app/chat_bubble/drive.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
-#include "quarnel_app/ui_pass/quad.hpp"
+#include "quarnel_app/render2d/ui_pass/quad.hpp"
 #include "quarnel_app/vplates.hpp"
 #include "quarnel_assets/world_assets.hpp"
 

@@ -18,8 +18,8 @@
 #include "engine/ecs/fwd.hpp"
 #include "engine/ecs/messages.hpp"
 #include "quarnel_app/combat_text/spawn.hpp"
-#include "quarnel_app/smart_rect.hpp"
-#include "quarnel_app/ui_pass/quad.hpp"
+#include "quarnel_app/render2d/smart_rect.hpp"
+#include "quarnel_app/render2d/ui_pass/quad.hpp"
 
 namespace quarnel_ui::script {
 class UiScript;

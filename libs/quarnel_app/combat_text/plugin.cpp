@@ -10,7 +10,7 @@
 #include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/entities/missile.hpp"
-#include "quarnel_app/ui_pass/quad.hpp"
+#include "quarnel_app/render2d/ui_pass/quad.hpp"
 
 namespace quarnel_app::combat_text {
 

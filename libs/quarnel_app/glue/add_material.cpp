@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/render/gpu/pipeline.hpp"
-#include "quarnel_app/shaders/plugin.hpp"
+#include "quarnel_app/render2d/shaders/plugin.hpp"
 
 namespace quarnel_app::glue::add_material {
 

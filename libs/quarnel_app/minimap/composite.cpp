@@ -9,8 +9,8 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/scene/visibility.hpp"
-#include "quarnel_app/ui_pass/geometry.hpp"
-#include "quarnel_app/ui_pass/material.hpp"
+#include "quarnel_app/render2d/ui_pass/geometry.hpp"
+#include "quarnel_app/render2d/ui_pass/material.hpp"
 
 namespace quarnel_app::minimap::composite {
 

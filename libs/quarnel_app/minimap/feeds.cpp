@@ -25,7 +25,7 @@
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"
-#include "quarnel_app/ui_pass/quad.hpp"
+#include "quarnel_app/render2d/ui_pass/quad.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_assets/world_assets.hpp"

@@ -3,13 +3,13 @@
 #include "engine/app/app.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh.hpp"
-#include "quarnel_app/ui_pass/material.hpp"
+#include "quarnel_app/render2d/ui_pass/material.hpp"
 #include "quarnel_app/minimap/composite.hpp"
 #include "quarnel_app/minimap/feeds.hpp"
 #include "quarnel_app/minimap/ping.hpp"
 #include "quarnel_app/minimap/types.hpp"
 #include "quarnel_app/minimap/view.hpp"
-#include "quarnel_app/ui_pass/quad.hpp"
+#include "quarnel_app/render2d/ui_pass/quad.hpp"
 #include "quarnel_assets/world_assets.hpp"
 
 namespace quarnel_app::minimap {

@@ -17,7 +17,7 @@
 
 #include "engine/assets/handle.hpp"
 #include "engine/render/image.hpp"
-#include "quarnel_app/ui_pass/quad.hpp"
+#include "quarnel_app/render2d/ui_pass/quad.hpp"
 #include "quarnel_formats/spells/forms.hpp"
 #include "quarnel_formats/world_tables.hpp"
 

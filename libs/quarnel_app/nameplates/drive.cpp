@@ -28,7 +28,7 @@
 #include "quarnel_app/ui_chat/away.hpp"
 #include "quarnel_app/ui_guild/state.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"
-#include "quarnel_app/ui_text/engine/gpu.hpp"
+#include "quarnel_app/render2d/ui_text/engine/gpu.hpp"
 #include "quarnel_app/vplates.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/view.hpp"

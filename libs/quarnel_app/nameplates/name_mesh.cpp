@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "quarnel_app/ui_text/engine.hpp"
-#include "quarnel_app/ui_text/layout.hpp"
+#include "quarnel_app/render2d/ui_text/engine.hpp"
+#include "quarnel_app/render2d/ui_text/layout.hpp"
 
 namespace quarnel_app::nameplates {
 

@@ -12,7 +12,7 @@
 #include "engine/ui/node.hpp"
 #include "quarnel_app/entities/catalogs.hpp"
 #include "quarnel_app/skarrow/fill.hpp"
-#include "quarnel_app/ui_pass/material.hpp"
+#include "quarnel_app/render2d/ui_pass/material.hpp"
 #include "quarnel_assets/model/merged.hpp"
 #include "quarnel_assets/model/mesh.hpp"
 #include "quarnel_world/clouds/layer.hpp"

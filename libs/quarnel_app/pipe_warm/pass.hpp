@@ -12,7 +12,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/render/camera.hpp"
 #include "quarnel_app/pipe_warm.hpp"
-#include "quarnel_app/ui_pass/quad.hpp"
+#include "quarnel_app/render2d/ui_pass/quad.hpp"
 #include "quarnel_world/lane/buffer.hpp"
 #include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/view.hpp"

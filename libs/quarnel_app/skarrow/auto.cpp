@@ -25,7 +25,7 @@
 #include "quarnel_app/skarrow/hero.hpp"
 #include "quarnel_app/skarrow/loot.hpp"
 #include "quarnel_app/skarrow/menu.hpp"
-#include "quarnel_app/ui_text/engine/gpu.hpp"
+#include "quarnel_app/render2d/ui_text/engine/gpu.hpp"
 #include "quarnel_formats/exports.hpp"
 #include "quarnel_world/schedule.hpp"
 

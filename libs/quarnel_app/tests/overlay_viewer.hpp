@@ -11,10 +11,10 @@
 #include "engine/app/plugin.hpp"
 #include "engine/core/env.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/shaders/plugin.hpp"
+#include "quarnel_app/render2d/shaders/plugin.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
-#include "quarnel_app/ui_pass/plugin.hpp"
-#include "quarnel_app/ui_text/engine/gpu.hpp"
+#include "quarnel_app/render2d/ui_pass/plugin.hpp"
+#include "quarnel_app/render2d/ui_text/engine/gpu.hpp"
 #include "quarnel_app/world_backdrop/plugin.hpp"
 #include "quarnel_world/worldview/worldview.hpp"
 

@@ -6,7 +6,7 @@
 
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/ui_models/tiles.hpp"
-#include "quarnel_app/ui_pass/quad.hpp"
+#include "quarnel_app/render2d/ui_pass/quad.hpp"
 
 namespace quarnel_app::ui_models {
 

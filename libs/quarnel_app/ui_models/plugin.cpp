@@ -9,7 +9,7 @@
 #include "quarnel_app/ui_models/reap.hpp"
 #include "quarnel_app/ui_models/rig.hpp"
 #include "quarnel_app/ui_models/tiles.hpp"
-#include "quarnel_app/ui_pass/quad.hpp"
+#include "quarnel_app/render2d/ui_pass/quad.hpp"
 #include "quarnel_app/session/ui_sets.hpp"
 
 namespace quarnel_app::ui_models {

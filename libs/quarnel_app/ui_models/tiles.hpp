@@ -22,7 +22,7 @@
 #include "engine/ecs/entity.hpp"
 #include "engine/render/image.hpp"
 #include "engine/scene/visibility.hpp"
-#include "quarnel_app/ui_pass/quad.hpp"
+#include "quarnel_app/render2d/ui_pass/quad.hpp"
 #include "quarnel_ui/widget/handles.hpp"
 #include "quarnel_ui/widget/kinds.hpp"
 #include "quarnel_world/lane/buffer.hpp"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "quarnel_app/session/character_identity.hpp"
-#include "quarnel_app/ui_script/cost.hpp"
+#include "quarnel_app/render2d/ui_script/cost.hpp"
 #include "quarnel_app/session/ui_script_host.hpp"
 
 namespace quarnel_app::ui_script {

@@ -11,7 +11,7 @@
 #include "engine/platform/window_plugin.hpp"
 #include "engine/render/camera.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
-#include "quarnel_app/ui_pass/camera.hpp"
+#include "quarnel_app/render2d/ui_pass/camera.hpp"
 #include "quarnel_app/world_backdrop/backdrop.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
 #include "quarnel_world/view.hpp"

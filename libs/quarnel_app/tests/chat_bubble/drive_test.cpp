@@ -30,7 +30,7 @@
 #include "quarnel_app/chat_bubble/plugin.hpp"
 #include "quarnel_app/dressing/types.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/ui_text/engine/gpu.hpp"
+#include "quarnel_app/render2d/ui_text/engine/gpu.hpp"
 #include "quarnel_app/vplates.hpp"
 #include "fmt/format.h"
 #include "quarnel_assets/trace.hpp"

@@ -28,7 +28,7 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/combat_text/spawn.hpp"
 #include "quarnel_app/entities/equipment/attach_types.hpp"
-#include "quarnel_app/ui_text/engine/gpu.hpp"
+#include "quarnel_app/render2d/ui_text/engine/gpu.hpp"
 #include "quarnel_assets/trace.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script.hpp"

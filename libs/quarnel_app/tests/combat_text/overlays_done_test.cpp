@@ -32,7 +32,7 @@
 #include "quarnel_app/nameplates/labels.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/tests/addon_client.hpp"
-#include "quarnel_app/ui_pass/quad.hpp"
+#include "quarnel_app/render2d/ui_pass/quad.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"

@@ -27,10 +27,10 @@
 #include "engine/render/plugin.hpp"
 #include "engine/render/render_plugins.hpp"
 #include "quarnel_app/minimap/composite.hpp"
-#include "quarnel_app/shaders/plugin.hpp"
+#include "quarnel_app/render2d/shaders/plugin.hpp"
 #include "quarnel_app/tests/golden_picture.hpp"
-#include "quarnel_app/ui_pass/material.hpp"
-#include "quarnel_app/ui_pass/plugin.hpp"
+#include "quarnel_app/render2d/ui_pass/material.hpp"
+#include "quarnel_app/render2d/ui_pass/plugin.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
 
 namespace quarnel_app::minimap::composite {

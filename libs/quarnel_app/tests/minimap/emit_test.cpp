@@ -12,7 +12,7 @@
 #include "quarnel_app/minimap/view.hpp"
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_app/tests/quiet_script_host.hpp"
-#include "quarnel_app/ui_pass/quad.hpp"
+#include "quarnel_app/render2d/ui_pass/quad.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_world/terrain/state.hpp"
 

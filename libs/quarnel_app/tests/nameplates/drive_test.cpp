@@ -31,7 +31,7 @@
 #include "quarnel_app/target/state.hpp"
 #include "quarnel_app/ui_chat/away.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"
-#include "quarnel_app/ui_text/engine/gpu.hpp"
+#include "quarnel_app/render2d/ui_text/engine/gpu.hpp"
 #include "quarnel_app/vplates.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/terrain/state.hpp"

@@ -11,7 +11,7 @@
 
 #include "engine/assets/assets.hpp"
 #include "engine/render/image.hpp"
-#include "quarnel_app/ui_text/engine/gpu.hpp"
+#include "quarnel_app/render2d/ui_text/engine/gpu.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "tests/fixtures/installation/interface_fonts.hpp"
 #include "tests/fixtures/memory_chain.hpp"

@@ -13,7 +13,7 @@
 #include "quarnel_app/pipe_warm.hpp"
 #include "quarnel_app/pipe_warm/pass.hpp"
 #include "quarnel_app/pipe_warm/watch.hpp"
-#include "quarnel_app/ui_pass/quad.hpp"
+#include "quarnel_app/render2d/ui_pass/quad.hpp"
 #include "quarnel_world/lane/buffer.hpp"
 #include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/view.hpp"

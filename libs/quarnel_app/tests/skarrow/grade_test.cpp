@@ -29,7 +29,7 @@
 #include "engine/render/gpu/testing/gpu_required.hpp"
 #include "engine/render/gpu/testing/test_window.hpp"
 #include "engine/render/shaders/shaders.hpp"
-#include "quarnel_app/shaders/plugin.hpp"
+#include "quarnel_app/render2d/shaders/plugin.hpp"
 #include "quarnel_app/skarrow/grade.hpp"
 #include "quarnel_app/skarrow/input.hpp"
 #include "quarnel_world/view.hpp"

@@ -21,9 +21,9 @@
 #include "engine/scene/transform.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/render.hpp"
-#include "quarnel_app/shaders/plugin.hpp"
-#include "quarnel_app/ui_gamma/gamma.hpp"
-#include "quarnel_app/ui_gamma/plugin.hpp"
+#include "quarnel_app/render2d/shaders/plugin.hpp"
+#include "quarnel_app/render2d/ui_gamma/gamma.hpp"
+#include "quarnel_app/render2d/ui_gamma/plugin.hpp"
 #include "tests/fixtures/offscreen_window.hpp"
 
 namespace quarnel_app::ui_gamma_test {

@@ -19,7 +19,7 @@
 #include "quarnel_app/portrait/images.hpp"
 #include "quarnel_app/ui_script/extract/colour_select.hpp"
 #include "quarnel_app/ui_script/extract/equality.hpp"
-#include "quarnel_app/ui_text/engine/gpu.hpp"
+#include "quarnel_app/render2d/ui_text/engine/gpu.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script/extract.hpp"
 #include "tests/fixtures/installation/interface_fonts.hpp"

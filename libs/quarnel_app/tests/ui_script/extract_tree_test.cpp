@@ -15,7 +15,7 @@
 #include "engine/render/image.hpp"
 #include "quarnel_app/ui_script/extract/convert.hpp"
 #include "quarnel_app/ui_script/reference_ui/probes.hpp"
-#include "quarnel_app/ui_text/engine/gpu.hpp"
+#include "quarnel_app/render2d/ui_text/engine/gpu.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/layout.hpp"
 #include "quarnel_ui/script.hpp"

@@ -22,7 +22,7 @@
 #include "quarnel_app/console.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/ui_pass/quad.hpp"
+#include "quarnel_app/render2d/ui_pass/quad.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_app/session/ui_script_host.hpp"

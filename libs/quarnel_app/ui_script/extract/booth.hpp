@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "quarnel_app/ui_models/tiles.hpp"
-#include "quarnel_app/ui_pass/quad.hpp"
+#include "quarnel_app/render2d/ui_pass/quad.hpp"
 #include "quarnel_ui/widget/kinds.hpp"
 
 namespace quarnel_app::portrait {

@@ -15,7 +15,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/render/image.hpp"
 #include "quarnel_app/portrait/booths.hpp"
-#include "quarnel_app/ui_pass/quad.hpp"
+#include "quarnel_app/render2d/ui_pass/quad.hpp"
 #include "quarnel_app/ui_script/extract/booth.hpp"
 #include "quarnel_ui/layout.hpp"
 #include "quarnel_ui/script/editbox/text_region.hpp"

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "quarnel_app/ui_pass/quad.hpp"
+#include "quarnel_app/render2d/ui_pass/quad.hpp"
 #include "quarnel_ui/script/extract.hpp"
 
 namespace quarnel_ui::script {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "quarnel_app/ui_pass/quad.hpp"
+#include "quarnel_app/render2d/ui_pass/quad.hpp"
 #include "quarnel_ui/script/editbox/text_region.hpp"
 #include "quarnel_ui/script/extract.hpp"
 

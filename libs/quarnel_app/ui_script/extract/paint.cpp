@@ -16,7 +16,7 @@
 #include "quarnel_app/ui_script/extract/diagnostics.hpp"
 #include "quarnel_app/ui_script/extract/equality.hpp"
 #include "quarnel_app/ui_script/tick/tick.hpp"
-#include "quarnel_app/ui_text/measurer.hpp"
+#include "quarnel_app/render2d/ui_text/measurer.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/measure.hpp"

@@ -22,7 +22,7 @@
 #include "quarnel_app/ui_script/reference_ui/reference_ui.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
 #include "quarnel_app/ui_script/tick/tick.hpp"
-#include "quarnel_app/ui_text/engine/gpu.hpp"
+#include "quarnel_app/render2d/ui_text/engine/gpu.hpp"
 #include "quarnel_app/ui_unit/languages.hpp"
 #include "quarnel_app/ui_world_map/catalog.hpp"
 #include "quarnel_app/vplates/legacy.hpp"

@@ -16,9 +16,9 @@
 #include "engine/platform/window.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "quarnel_app/portrait/booths.hpp"
-#include "quarnel_app/ui_script/cost.hpp"
+#include "quarnel_app/render2d/ui_script/cost.hpp"
 #include "quarnel_app/ui_script/resources.hpp"
-#include "quarnel_app/ui_text/engine/gpu.hpp"
+#include "quarnel_app/render2d/ui_text/engine/gpu.hpp"
 
 namespace quarnel_ui::script {
 class UiScript;

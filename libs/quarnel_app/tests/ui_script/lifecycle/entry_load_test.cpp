@@ -19,7 +19,7 @@
 #include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_app/tests/temp_dir.hpp"
 #include "quarnel_app/ui_logout/plugin.hpp"
-#include "quarnel_app/ui_pass/quad.hpp"
+#include "quarnel_app/render2d/ui_pass/quad.hpp"
 #include "quarnel_app/tests/ui_script/lifecycle/entry_fixture.hpp"
 #include "quarnel_app/ui_script/lifecycle/session.hpp"
 #include "quarnel_app/ui_script/plugin.hpp"

@@ -11,9 +11,9 @@
 
 #include "engine/assets/assets.hpp"
 #include "engine/render/image.hpp"
-#include "quarnel_app/ui_text/engine.hpp"
-#include "quarnel_app/ui_text/layout/font.hpp"
-#include "quarnel_app/ui_text/markup.hpp"
+#include "quarnel_app/render2d/ui_text/engine.hpp"
+#include "quarnel_app/render2d/ui_text/layout/font.hpp"
+#include "quarnel_app/render2d/ui_text/markup.hpp"
 
 namespace quarnel_app_tests::ui_text {
 

@@ -1,7 +1,7 @@
 // Measuring texts: sizes unwrapped and wrapped, row counts with and without a cap, line origins in
 // a box, the rows a box height allows, and an edit box's caret x per byte offset and row starts. Widths come from fixed cells (7 interface pixels per
 // printable character at scale 1) except where the engine's own shaping is the point.
-#include "quarnel_app/ui_text/layout/measure.hpp"
+#include "quarnel_app/render2d/ui_text/layout/measure.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "quarnel_app/ui_text/engine/gpu.hpp"
-#include "quarnel_app/ui_text/layout/overflow.hpp"
+#include "quarnel_app/render2d/ui_text/engine/gpu.hpp"
+#include "quarnel_app/render2d/ui_text/layout/overflow.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "tests/fixtures/installation/interface_fonts.hpp"
 #include "tests/fixtures/memory_chain.hpp"

@@ -1,6 +1,6 @@
 // Cutting a text short with "...": the rows a box allows, the longest fitting cut, cuts only at
 // token starts (never inside a colour code or a hyperlink opener), and the memo in front of it.
-#include "quarnel_app/ui_text/layout/overflow.hpp"
+#include "quarnel_app/render2d/ui_text/layout/overflow.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "quarnel_app/ui_text/engine/gpu.hpp"
-#include "quarnel_app/ui_text/layout/measure.hpp"
-#include "quarnel_app/ui_text/markup.hpp"
+#include "quarnel_app/render2d/ui_text/engine/gpu.hpp"
+#include "quarnel_app/render2d/ui_text/layout/measure.hpp"
+#include "quarnel_app/render2d/ui_text/markup.hpp"
 #include "quarnel_app/tests/ui_text/layout/fixed_cells.hpp"
 
 namespace {

@@ -1,7 +1,7 @@
 // Wrapping one line of runs into rows: breaks at white space against the width plus a quarter
 // pixel, the white space kept inside a row and dropped at a break, over-long words cut at their
 // longest fitting prefix with their colours, and the loss of a line whose next character cannot fit.
-#include "quarnel_app/ui_text/layout/wrap.hpp"
+#include "quarnel_app/render2d/ui_text/layout/wrap.hpp"
 
 #include <gtest/gtest.h>
 
