@@ -1,12 +1,16 @@
-// Reading FrameXML documents into owned records, the repair of undeclared namespace prefixes, and
-// template inheritance. Inheritance is followed as a chain and merged from its far end inwards, so
-// a long chain neither recurses nor copies its growing result at every link.
+// Reading FrameXML documents into owned records, built straight from the XML reader's events, the
+// repair of undeclared namespace prefixes, and template inheritance. Inheritance is followed as a
+// chain and merged from its far end inwards, so a long chain neither recurses nor copies its
+// growing result at every link.
 
 #include "framexml.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,26 +18,14 @@
 #include <vector>
 
 #include "quarnel_bytes/ascii_case.hpp"
+#include "quarnel_ui/framexml_expand.hpp"
+#include "quarnel_ui/xml_events.hpp"
 
 namespace quarnel_ui::framexml {
 
 namespace framexml_detail {
 
 std::string folded(std::string_view text) { return quarnel_bytes::ascii_lower(text); }
-
-// Converts a reader node, taking its strings over rather than copying them.
-Element element_from_node(xml::Node&& node) {
-    Element element;
-    element.tag = std::move(node.name);
-    for (auto& attribute : node.attributes) {
-        if (attribute.ns.empty()) element.attrs.emplace_back(std::move(attribute.name), std::move(attribute.value));
-    }
-    element.text = xml::direct_text(node);
-    for (auto& child : node.children) {
-        if (child.kind == xml::NodeKind::element) element.children.push_back(element_from_node(std::move(child)));
-    }
-    return element;
-}
 
 std::string root_warning(std::string_view tag) {
     return "root element is <" + std::string(tag) +
@@ -84,6 +76,125 @@ std::optional<std::size_t> root_tag_end(std::string_view text) {
     return std::nullopt;
 }
 
+// Builds the document's items straight from the reader's events: each element child of the root
+// becomes one item as its end tag closes it, its subtree owned elements, with no intermediate tree.
+struct DocumentBuilder final : xml::EventSink {
+    enum class Item : uint8_t { none, include, script, font, element };
+
+    ParsedDocument document;
+    uint32_t depth = 0;         // elements open, the root at 1
+    Item item = Item::none;     // the root's child being read
+    std::vector<Element> open;  // a font's or element's subtree: the item first, innermost last
+    std::optional<std::string> file;
+    Script script;
+    bool script_started = false;  // the script's first direct text or CDATA section was seen
+
+    static std::optional<std::string> file_attribute(std::span<const xml::AttributeView> attributes) {
+        for (const auto& attribute : attributes) {
+            if (attribute.ns.empty() && xml::equals_ignoring_case(attribute.name, "file"))
+                return std::string(attribute.value);
+        }
+        return std::nullopt;
+    }
+
+    static Element element_of(std::string_view name, std::span<const xml::AttributeView> attributes) {
+        Element element;
+        element.tag.assign(name);
+        std::size_t plain = 0;
+        for (const auto& attribute : attributes) plain += attribute.ns.empty() ? 1 : 0;
+        element.attrs.reserve(plain);
+        for (const auto& attribute : attributes) {
+            if (attribute.ns.empty()) element.attrs.emplace_back(attribute.name, attribute.value);
+        }
+        return element;
+    }
+
+    void start_element(std::string_view, std::string_view name, std::span<const xml::AttributeView> attributes) override {
+        ++depth;
+        if (depth == 1) {
+            if (!xml::equals_ignoring_case(name, "Ui")) document.warnings.push_back(root_warning(name));
+            return;
+        }
+        if (depth > 2) {
+            if (!open.empty()) open.push_back(element_of(name, attributes));
+            return;
+        }
+        if (xml::equals_ignoring_case(name, "Include")) {
+            item = Item::include;
+            file = file_attribute(attributes);
+        } else if (xml::equals_ignoring_case(name, "Script")) {
+            item = Item::script;
+            script = Script{};
+            script.start = here();
+            script.file = file_attribute(attributes);
+            script_started = false;
+        } else {
+            item = xml::equals_ignoring_case(name, "Font") ? Item::font : Item::element;
+            open.push_back(element_of(name, attributes));
+        }
+    }
+
+    void end_element() override {
+        if (depth > 2 && open.size() > 1) {
+            Element done = std::move(open.back());
+            open.pop_back();
+            open.back().children.push_back(std::move(done));
+        }
+        if (depth-- == 2) finish_item();
+    }
+
+    // The first direct text or CDATA section of an inline script is where its code starts.
+    void note_script_text() {
+        if (script_started) return;
+        script_started = true;
+        script.start = here();
+    }
+
+    void character_data(std::string_view piece, bool) override {
+        if (depth < 2) return;
+        if (!open.empty()) {
+            open.back().text.append(piece);
+        } else if (depth == 2 && item == Item::script && !script.file) {
+            note_script_text();
+            script.text.append(piece);
+        }
+    }
+
+    void start_cdata() override {
+        if (depth == 2 && item == Item::script && !script.file) note_script_text();
+    }
+
+    void finish_item() {
+        switch (item) {
+            case Item::none: break;
+            case Item::include:
+                if (file) document.items.emplace_back(Include{std::move(*file)});
+                else document.warnings.emplace_back("<Include> without a file attribute; skipped");
+                break;
+            case Item::script: document.items.emplace_back(std::move(script)); break;
+            case Item::font: {
+                Font font{std::move(open.back())};
+                if (!font.element.name()) document.warnings.emplace_back("<Font> without a name attribute");
+                document.items.emplace_back(std::move(font));
+                break;
+            }
+            case Item::element: {
+                Element element = std::move(open.back());
+                if (element.attr_bool("virtual")) {
+                    if (!element.name()) document.warnings.push_back(unnamed_template_warning(element.tag));
+                    document.items.emplace_back(Template{std::move(element)});
+                } else {
+                    document.items.emplace_back(Frame{std::move(element)});
+                }
+                break;
+            }
+        }
+        open.clear();
+        file.reset();
+        item = Item::none;
+    }
+};
+
 // Folds the inheriting element into `base` (the expanded template) in place.
 void merge_into(Element& base, const Element& inheriting) {
     base.tag = inheriting.tag;
@@ -118,12 +229,36 @@ void merge_into(Element& base, const Element& inheriting) {
     if (!inheriting.text.empty()) base.text = inheriting.text;
 }
 
+// The names of one inheritance chain. Real chains are a few links long and are searched in a list
+// without allocating a tree; a hostile chain through thousands of templates moves to a set once it
+// is long, so that checking it for a cycle stays n log n.
+class NameSet {
+public:
+    [[nodiscard]] bool contains(std::string_view name) const {
+        if (!tree_.empty()) return tree_.contains(name);
+        const std::string_view* end = list_.data() + listed_;
+        return std::find(list_.data(), end, name) != end;
+    }
+    void insert(std::string_view name) {
+        if (tree_.empty() && listed_ < list_.size()) {
+            list_[listed_++] = name;
+            return;
+        }
+        if (tree_.empty()) tree_.insert(list_.begin(), list_.end());
+        tree_.insert(name);
+    }
+
+private:
+    std::array<std::string_view, 16> list_{};
+    std::size_t listed_ = 0;
+    std::set<std::string_view> tree_;
+};
+
 // The recursive step of expansion, followed as a loop: the elements of the chain from the given
 // one to the last template reached, then merged from that end.
-Element expand_inner(const Element& element, const TemplateMap& templates, const KnownNames* known,
-                     std::vector<std::string>& errors) {
+Element expand_inner(const Element& element, const TemplateSource& source, std::vector<std::string>& errors) {
     std::vector<const Element*> chain{&element};
-    std::set<std::string_view> expanding;  // names being expanded
+    NameSet expanding;  // names being expanded
     while (true) {
         const auto inherits = chain.back()->attr("inherits");
         if (!inherits || inherits->empty()) break;
@@ -133,9 +268,9 @@ Element expand_inner(const Element& element, const TemplateMap& templates, const
                              "'; skipping this reference");
             break;
         }
-        const Element* found = templates.find(name);
+        const Element* found = source.find(source.context, name);
         if (found == nullptr) {
-            if (known == nullptr || !known->contains(name)) {
+            if (source.known == nullptr || !source.known(source.context, name)) {
                 errors.push_back("unknown template '" + std::string(name) +
                                  "' referenced by inherits; skipping");
             }
@@ -147,6 +282,26 @@ Element expand_inner(const Element& element, const TemplateMap& templates, const
     Element result = *chain.back();
     for (std::size_t i = chain.size() - 1; i-- > 0;) merge_into(result, *chain[i]);
     return result;
+}
+
+// A TemplateMap and the set of names known without being templates, as a source.
+struct MapSource {
+    const TemplateMap& templates;
+    const KnownNames* known;
+};
+
+TemplateSource map_source(const MapSource& maps) {
+    TemplateSource source;
+    source.context = &maps;
+    source.find = [](const void* context, std::string_view name) {
+        return static_cast<const MapSource*>(context)->templates.find(name);
+    };
+    if (maps.known != nullptr) {
+        source.known = [](const void* context, std::string_view name) {
+            return static_cast<const MapSource*>(context)->known->contains(name);
+        };
+    }
+    return source;
 }
 
 }  // namespace framexml_detail
@@ -217,61 +372,32 @@ std::string bind_undeclared_prefixes(std::string_view text) {
 
 std::expected<ParsedDocument, Error> parse(std::string_view text) {
     using namespace framexml_detail;
-    auto root = xml::parse(text);
-    if (!root && root.error().kind == xml::ParseError::Kind::unbound_prefix) {
-        root = xml::parse(bind_undeclared_prefixes(text));
+    const auto read = [](std::string_view document_text) -> std::expected<ParsedDocument, xml::ParseError> {
+        DocumentBuilder builder;
+        if (auto events = xml::parse_events(document_text, builder); !events) return std::unexpected(events.error());
+        return std::move(builder.document);
+    };
+    auto document = read(text);
+    if (!document && document.error().kind == xml::ParseError::Kind::unbound_prefix) {
+        document = read(bind_undeclared_prefixes(text));
     }
-    if (!root) return std::unexpected(Error{root.error().description});
+    if (!document) return std::unexpected(Error{document.error().description});
+    return std::move(*document);
+}
 
-    ParsedDocument document;
-    if (!xml::equals_ignoring_case(root->name, "Ui")) document.warnings.push_back(root_warning(root->name));
-    for (auto& child : root->children) {
-        if (child.kind != xml::NodeKind::element) continue;
-        if (xml::equals_ignoring_case(child.name, "Include")) {
-            if (auto file = xml::attribute_value(child, "file")) {
-                document.items.emplace_back(Include{std::move(*file)});
-            } else {
-                document.warnings.emplace_back("<Include> without a file attribute; skipped");
-            }
-        } else if (xml::equals_ignoring_case(child.name, "Script")) {
-            Script script;
-            script.start = child.position;
-            if (auto file = xml::attribute_value(child, "file")) {
-                script.file = std::move(*file);
-            } else {
-                script.text = xml::direct_text(child);
-                for (const auto& part : child.children) {
-                    if (part.kind != xml::NodeKind::element) {
-                        script.start = part.position;
-                        break;
-                    }
-                }
-            }
-            document.items.emplace_back(std::move(script));
-        } else if (xml::equals_ignoring_case(child.name, "Font")) {
-            Font font{element_from_node(std::move(child))};
-            if (!font.element.name()) document.warnings.emplace_back("<Font> without a name attribute");
-            document.items.emplace_back(std::move(font));
-        } else {
-            Element element = element_from_node(std::move(child));
-            if (element.attr_bool("virtual")) {
-                if (!element.name()) document.warnings.push_back(unnamed_template_warning(element.tag));
-                document.items.emplace_back(Template{std::move(element)});
-            } else {
-                document.items.emplace_back(Frame{std::move(element)});
-            }
-        }
-    }
-    return document;
+Element expand_from(const Element& element, const TemplateSource& source, std::vector<std::string>& errors) {
+    return framexml_detail::expand_inner(element, source, errors);
 }
 
 Element expand(const Element& element, const TemplateMap& templates, std::vector<std::string>& errors) {
-    return framexml_detail::expand_inner(element, templates, nullptr, errors);
+    const framexml_detail::MapSource maps{templates, nullptr};
+    return framexml_detail::expand_inner(element, framexml_detail::map_source(maps), errors);
 }
 
 Element expand_known(const Element& element, const TemplateMap& templates, const KnownNames& known,
                      std::vector<std::string>& errors) {
-    return framexml_detail::expand_inner(element, templates, &known, errors);
+    const framexml_detail::MapSource maps{templates, &known};
+    return framexml_detail::expand_inner(element, framexml_detail::map_source(maps), errors);
 }
 
 Element merge(const Element& expanded_template, const Element& inheriting) {

@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "quarnel_ui/xml.hpp"
+
 namespace {
 
 namespace fx = quarnel_ui::framexml;
@@ -84,6 +86,57 @@ TEST(UiFramexmlDocument, InlineScriptStartsAtItsFirstTextOrAtTheElement) {
         EXPECT_EQ(script.text, c.lua) << c.text;
         EXPECT_EQ(script.start, c.start) << c.text;
     }
+}
+
+// The records as the owned XML tree spells them, for the check below: an element's local name, its
+// attributes without a namespace, its element children and its direct text and CDATA joined.
+fx::Element element_of_node(const quarnel_ui::xml::Node& node) {
+    fx::Element element;
+    element.tag = node.name;
+    for (const auto& attribute : node.attributes)
+        if (attribute.ns.empty()) element.attrs.emplace_back(attribute.name, attribute.value);
+    element.text = quarnel_ui::xml::direct_text(node);
+    for (const auto& child : node.children)
+        if (child.kind == quarnel_ui::xml::NodeKind::element) element.children.push_back(element_of_node(child));
+    return element;
+}
+
+TEST(UiFramexmlDocument, BuildsTheRecordsTheOwnedTreeHolds) {
+    // The document reader builds its records from the parser's events; every element below the
+    // root must come out as the owned tree has it, text split by children and CDATA included.
+    const std::vector<std::string> documents = {
+        "<Ui><Frame name=\"A\" a=\"1\"><Size><AbsDimension x=\"1\" y=\"2\"/></Size>t1<Layers>"
+        "<Layer><Texture name=\"$parentT\">in<![CDATA[<x>]]>side</Texture></Layer></Layers>t2</Frame></Ui>",
+        "<Ui xmlns:q=\"urn:q\"><q:Frame q:name=\"N\" name=\"B\"><q:Size/></q:Frame>"
+        "<Font name=\"F\"><Shadow><Offset x=\"1\"/></Shadow>text</Font></Ui>",
+        "<Ui>\n  <Button virtual=\"true\" name=\"Deep\"><Frames><Frame><Frames><Frame><Frames><Frame/>"
+        "</Frames></Frame></Frames></Frame></Frames>&amp;&#65;</Button>\n</Ui>",
+    };
+    for (const auto& text : documents) {
+        SCOPED_TRACE(text);
+        const auto tree = quarnel_ui::xml::parse(text);
+        ASSERT_TRUE(tree);
+        std::vector<fx::Element> expected;
+        for (const auto& child : tree->children)
+            if (child.kind == quarnel_ui::xml::NodeKind::element) expected.push_back(element_of_node(child));
+        const auto document = parsed(text);
+        ASSERT_EQ(document.items.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const fx::Element* element = std::visit(
+                [](const auto& item) -> const fx::Element* {
+                    if constexpr (requires { item.element; }) return &item.element;
+                    return nullptr;
+                },
+                document.items[i]);
+            ASSERT_NE(element, nullptr);
+            EXPECT_EQ(*element, expected[i]);
+        }
+    }
+    // Text and elements inside a script or an include are not the script's code.
+    const auto document = parsed("<Ui><Script>a()<X>b()</X>c()<![CDATA[d()]]></Script><Include file=\"f\">x<Y/></Include></Ui>");
+    ASSERT_EQ(document.items.size(), 2u);
+    EXPECT_EQ(std::get<fx::Script>(document.items[0]).text, "a()c()d()");
+    EXPECT_EQ(std::get<fx::Include>(document.items[1]).file, "f");
 }
 
 TEST(UiFramexmlDocument, ToleratesAnotherRootElement) {
