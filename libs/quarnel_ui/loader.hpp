@@ -141,6 +141,10 @@ public:
     // For a texture or font string: expanded only when its `inherits` names one registered template
     // (exactly, else ignoring ASCII case); otherwise an unchanged copy, without a warning.
     [[nodiscard]] Element expand_region(const Element& element);
+    // As `expand` and `expand_region`, without copying an element that inherits nothing: the element
+    // itself, or its expansion kept in `held`.
+    [[nodiscard]] const Element& expanded(const Element& element, std::optional<Element>& held);
+    [[nodiscard]] const Element& expanded_region(const Element& element, std::optional<Element>& held);
     // Creates the (expanded) element through CreateFrame and decorates it. `parent` null: no parent
     // frame. Returns the frame's table, or none when the element made no frame.
     std::optional<LuaRef> materialize(const Element& element, const LuaRef* parent, std::string_view parent_name);
@@ -234,12 +238,11 @@ private:
     void script_file(const framexml::Script& item);
     void inline_script(const framexml::Script& item);
     void register_template(const Element& element);
-    // The expansion's views of the model's template and font element maps, rebuilt when a map
-    // grew (entries are replaced in place and never removed, so the borrowed elements stay put).
+    // Expansion looks names up in the model's template map itself; this view of it serves only the
+    // lookups ignoring letter case, built at the first such lookup and again when the map grew
+    // (entries are replaced in place and never removed, so the borrowed elements stay put).
     std::optional<framexml::TemplateMap> template_view_;
     std::size_t template_view_size_ = 0;
-    framexml::KnownNames font_names_;
-    std::size_t font_names_size_ = 0;
     // How many frames this load may still create (see kFrameAllowanceBase).
     uint64_t frame_allowance_ = kFrameAllowanceBase;
     bool allowance_reported_ = false;

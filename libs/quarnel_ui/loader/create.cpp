@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "quarnel_ui/framexml_expand.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/xml.hpp"
@@ -58,6 +59,18 @@ std::optional<LuaRef> parent_of(lua_State* L, const LuaRef& target) {
     return parent;
 }
 
+// The name of the frame's nearest named ancestor; none when no ancestor within reach has one.
+std::optional<std::string> inherited_name_of(lua_State* L, const LuaRef& frame) {
+    std::optional<LuaRef> current = frame.share();
+    for (int step = 0; step < max_parent_steps; ++step) {
+        std::optional<LuaRef> parent = parent_of(L, *current);
+        if (!parent) break;
+        if (std::optional<std::string> name = name_of(L, *parent)) return name;
+        current = std::move(parent);
+    }
+    return std::nullopt;
+}
+
 // A registered template of that name: exactly, else ignoring ASCII letter case (the smallest such
 // name, so that the answer does not hang on the map's order).
 const Element* find_template_element(const script::model::Model& model, std::string_view name) {
@@ -82,23 +95,49 @@ Element Loader::expand(const Element& element) {
     Element merged;
     {
         const script::model::ModelRef model = script::model::borrow(lua);
-        if (!template_view_ || template_view_size_ != model->template_elements.size()) {
-            template_view_.emplace();
-            for (const auto& [name, tmpl] : model->template_elements) template_view_->insert(name, &tmpl);
-            template_view_size_ = model->template_elements.size();
-        }
-        if (font_names_size_ != model->font_elements.size()) {
-            font_names_.clear();
-            for (const auto& entry : model->font_elements) font_names_.insert(entry.first);
-            font_names_size_ = model->font_elements.size();
-        }
-        merged = framexml::expand_known(element, *template_view_, font_names_, found);
+        // The model's own ordered map answers exact names; the first lookup that misses builds
+        // the view that folds letter case (smallest name first, as `find_template` answers).
+        struct Lookup {
+            const script::model::Model& model;
+            Loader& loader;
+        } lookup{*model, *this};
+        framexml::TemplateSource source;
+        source.context = &lookup;
+        source.find = [](const void* context, std::string_view name) -> const Element* {
+            const auto& [templates_of, loader] = *static_cast<const Lookup*>(context);
+            const auto& templates = templates_of.template_elements;
+            if (const auto exact = templates.find(name); exact != templates.end()) return &exact->second;
+            if (!loader.template_view_ || loader.template_view_size_ != templates.size()) {
+                loader.template_view_.emplace();
+                for (const auto& [key, tmpl] : templates) loader.template_view_->insert(key, &tmpl);
+                loader.template_view_size_ = templates.size();
+            }
+            return loader.template_view_->find(name);
+        };
+        source.known = [](const void* context, std::string_view name) {
+            return static_cast<const Lookup*>(context)->model.font_elements.contains(name);
+        };
+        merged = framexml::expand_from(element, source, found);
     }
     for (std::string& warning : found) report.warnings.push_back(std::move(warning));
     return merged;
 }
 
 Element Loader::expand_region(const Element& element) {
+    std::optional<Element> held;
+    const Element& result = expanded_region(element, held);
+    if (held) return std::move(*held);
+    return result;
+}
+
+const Element& Loader::expanded(const Element& element, std::optional<Element>& held) {
+    // Without an `inherits` expansion is a plain copy, with nothing to report.
+    if (const auto inherits = element.attr("inherits"); !inherits || inherits->empty()) return element;
+    held = expand(element);
+    return *held;
+}
+
+const Element& Loader::expanded_region(const Element& element, std::optional<Element>& held) {
     const std::optional<std::string_view> inherits = element.attr("inherits");
     if (!inherits || inherits->empty()) return element;
     bool known = false;
@@ -106,22 +145,16 @@ Element Loader::expand_region(const Element& element) {
         const script::model::ModelRef model = script::model::borrow(lua);
         known = create_detail::find_template_element(*model, *inherits) != nullptr;
     }
-    return known ? expand(element) : element;
+    if (!known) return element;
+    held = expand(element);
+    return *held;
 }
 
 FrameNames Loader::frame_names(const LuaRef& frame) {
     FrameNames names;
     names.own = create_detail::name_of(lua, frame);
-    std::optional<LuaRef> current = frame.share();
-    for (int step = 0; step < create_detail::max_parent_steps; ++step) {
-        std::optional<LuaRef> parent = create_detail::parent_of(lua, *current);
-        if (!parent) break;
-        if (std::optional<std::string> name = create_detail::name_of(lua, *parent)) {
-            names.inherited = std::move(*name);
-            break;
-        }
-        current = std::move(parent);
-    }
+    if (std::optional<std::string> inherited = create_detail::inherited_name_of(lua, frame))
+        names.inherited = std::move(*inherited);
     return names;
 }
 
@@ -176,8 +209,11 @@ std::optional<LuaRef> Loader::materialize(const Element& element, const LuaRef* 
             parent.reset();
             parent_name = "Top";
         } else {
-            FrameNames names = frame_names(*named);
-            parent_name = names.own && !names.own->empty() ? std::move(*names.own) : std::move(names.inherited);
+            // A named parent's own name is what "$parent" means; its ancestors are asked only
+            // when it has none.
+            std::optional<std::string> own = create_detail::name_of(lua, *named);
+            if (own && !own->empty()) parent_name = std::move(*own);
+            else parent_name = create_detail::inherited_name_of(lua, *named).value_or("Top");
             parent = std::move(named);
         }
     }

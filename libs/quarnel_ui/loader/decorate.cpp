@@ -254,7 +254,8 @@ void lay_out_region(Decoration& d, const Element& element, const LuaRef& region,
 }
 
 void apply_layer_child(Decoration& d, const Element& written, std::string_view layer) {
-    const Element child = d.loader.expand_region(written);
+    std::optional<Element> held;
+    const Element& child = d.loader.expanded_region(written, held);
     const bool is_texture = equals_ignoring_case(child.tag, "Texture");
     if (!is_texture && !equals_ignoring_case(child.tag, "FontString")) {
         d.warning(std::string("<Layer> child <").append(child.tag).append("> is not a Texture/FontString; skipped"));
@@ -297,7 +298,8 @@ void publish_editbox_region(Decoration& d, const LuaRef& region, const std::stri
 }
 
 void apply_direct_font_string(Decoration& d, const Element& written) {
-    const Element child = d.loader.expand_region(written);
+    std::optional<Element> held;
+    const Element& child = d.loader.expanded_region(written, held);
     const auto name = region_name(d, child);
     const bool editbox = d.kind_is("EditBox");
     std::optional<LuaRef> region;
@@ -509,7 +511,8 @@ std::optional<LuaRef> build_child(Decoration& d, const Element& child) {
                                                      d.label, child.tag, max_frame_nesting));
         return std::nullopt;
     }
-    const Element expanded = d.loader.expand(child);
+    std::optional<Element> held;
+    const Element& expanded = d.loader.expanded(child, held);
     return d.loader.materialize(expanded, &d.frame, d.child_name_context);
 }
 

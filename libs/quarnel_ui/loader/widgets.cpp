@@ -256,7 +256,8 @@ void Loader::apply_button(const Element& button, const LuaRef& frame, std::strin
     const std::string getter = widget_call_detail::state_texture_getter(setter);
     for (const auto& child : button.children) {
         if (!xml::equals_ignoring_case(child.tag, child_tag)) continue;
-        const Element element = expand_region(child);
+        std::optional<Element> held;
+        const Element& element = expanded_region(child, held);
         std::optional<Rgba> colour;
         if (const Element* color = first_child(element, "Color")) {
             colour = color_of(color->attrs);

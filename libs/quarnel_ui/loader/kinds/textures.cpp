@@ -96,7 +96,8 @@ void slider_elements(Loader& loader, const KindInput& in) {
     const auto draw_layer = element.attr("drawLayer");
     for (const auto& child : element.children) {
         if (!xml::equals_ignoring_case(child.tag, "ThumbTexture")) continue;
-        const Element thumb = loader.expand_region(child);
+        std::optional<Element> held;
+        const Element& thumb = loader.expanded_region(child, held);
         set_owned_texture(loader, in, thumb, "SetThumbTexture", draw_layer, false);
         dress_owned_texture(loader, in, thumb, "GetThumbTexture", "thumb-texture");
     }
@@ -116,7 +117,8 @@ void color_select_elements(Loader& loader, const KindInput& in) {
     for (const auto& row : rows) {
         for (const auto& child : in.element.children) {
             if (!xml::equals_ignoring_case(child.tag, row.tag)) continue;
-            const Element texture = loader.expand_region(child);
+            std::optional<Element> held;
+            const Element& texture = loader.expanded_region(child, held);
             set_owned_texture(loader, in, texture, row.setter, draw_layer, true);
             dress_owned_texture(loader, in, texture, row.getter, row.tag);
         }
