@@ -117,6 +117,23 @@ TEST_F(AnchorRegion, SetPointOnARegion) {
     EXPECT_EQ(run("T:SetPoint('TOP', '$parentChild'); local p, r = T:GetPoint(); return who(r)"), "T2");
 }
 
+TEST_F(AnchorRegion, FailuresNameTheRegion) {
+    // The name goes into the message only when a call fails, whichever way its arguments came.
+    host.model()->region_names["FTexture"] = region_id(texture);
+    const std::pair<const char*, const char*> cases[] = {
+        {"T:SetPoint('TOPLEFT')",
+         "error: runtime error: Usage: FTexture:SetPoint(\"point\" [, region or nil] [, \"relativePoint\"] [, "
+         "offsetX, offsetY])"},
+        {"T:SetPoint('TOP', T)", "error: runtime error: FTexture:SetPoint(): trying to anchor to itself"},
+        {"T:SetPoint('TOP', G, 'NOWHERE')", "error: runtime error: FTexture:SetPoint(): Unknown region point"},
+        {"T:SetPoint('TOP', 'NoSuch')", "error: runtime error: FTexture:SetPoint(): Couldn't find region named 'NoSuch'"},
+        {"T:SetAllPoints(T)", "error: runtime error: FTexture:SetAllPoints(): trying to anchor to itself"},
+        {"T:SetAllPoints('NoSuch')",
+         "error: runtime error: FTexture:SetAllPoints(): Couldn't find region named 'NoSuch'"},
+    };
+    for (const auto& [call, expected] : cases) EXPECT_EQ(run(call), expected) << call;
+}
+
 TEST_F(AnchorRegion, LedgerNotesForRegions) {
     const ScriptId f = frame_id("F");
     const ScriptId g = frame_id("G");

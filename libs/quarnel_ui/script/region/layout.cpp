@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -57,21 +58,56 @@ int argument_count_after_self(lua_State* L) {
     return top > 1 ? top - 1 : 0;
 }
 
+// A region's display name is found by a walk over every region name (nothing indexes names by
+// region), and the anchor calls need it only in their failure messages. While the arguments give
+// no name to look up (the only way parsing runs Lua that could name regions), the messages are
+// built with this stand-in and the name is put in when one is reported.
+constexpr std::string_view pending_display_name = "\x1f<display name>\x1f";
+
+std::string display_name(model::Model& model, widget::RegionHandle region) {
+    return region_name_of(model, model.region_id(region)).value_or("<unnamed>");
+}
+
+// The ladder context, with the stand-in for the name unless `eager`.
+object::LadderContext ladder_context(lua_State* L, widget::RegionHandle region, bool eager) {
+    if (eager) return region_ladder_context(L, region);
+    auto model = model::borrow_mut(L);
+    (void)model->region_id(region);  // the region gets its id as the eager context gives it
+    return {std::string(pending_display_name), object::parent_token_base(*model, live_owner(*model, region))};
+}
+
+// The failure with the display name in place of the stand-in; the stand-in always leads any text
+// an argument brought in, so its first occurrence is the one to replace.
+LuaError named_failure(model::Model& model, widget::RegionHandle region, LuaError error) {
+    if (const auto at = error.message.find(pending_display_name); at != std::string::npos)
+        error.message.replace(at, pending_display_name.size(), display_name(model, region));
+    return error;
+}
+
+// Whether the argument may name an object to look up: a string, or for SetAllPoints a number.
+bool names_by_text(lua_State* L, int index) { return index <= lua_gettop(L) && lua_isstring(L, index) != 0; }
+
 }  // namespace region_anchor_detail
 
 object::LadderContext region_ladder_context(lua_State* L, widget::RegionHandle region) {
     auto model = model::borrow_mut(L);
-    const ids::ScriptId id = model->region_id(region);
-    object::LadderContext context{region_name_of(*model, id).value_or("<unnamed>"), std::nullopt};
+    object::LadderContext context{region_anchor_detail::display_name(*model, region), std::nullopt};
     context.base = object::parent_token_base(*model, region_anchor_detail::live_owner(*model, region));
     return context;
 }
 
 void region_set_point(lua_State* L, int self, int first, int count) {
-    const widget::RegionHandle region = region_anchor_detail::self_region(L, self);
-    const object::LadderContext context = region_ladder_context(L, region);
+    using namespace region_anchor_detail;
+    const widget::RegionHandle region = self_region(L, self);
+    const object::LadderContext context = ladder_context(L, region, count >= 2 && names_by_text(L, first + 1));
     auto parsed = object::anchor_args::parse_set_point(L, {first, count}, context.display_name, context.base);
-    if (!parsed) object::raise(L, parsed.error());
+    if (!parsed) {
+        LuaError failure = [&] {
+            auto model = model::borrow_mut(L);
+            return named_failure(*model, region, std::move(parsed.error()));
+        }();
+        object::raise(L, failure);
+    }
 
     std::optional<LuaError> failure;
     {
@@ -81,7 +117,7 @@ void region_set_point(lua_State* L, int self, int first, int count) {
         auto target = object::anchor_args::resolve_rel_target(*model, parsed->relative_to, context.display_name,
                                                               "SetPoint", own, parent);
         if (!target) {
-            failure = std::move(target.error());
+            failure = named_failure(*model, region, std::move(target.error()));
         } else {
             const layout::Anchor added{*target, parsed->x, parsed->y, parsed->point, parsed->relative_point};
             auto& anchors = model->region_data[region].anchors;
@@ -151,7 +187,8 @@ int set_point(lua_State* L) {
 
 int set_all_points(lua_State* L) {
     const widget::RegionHandle region = region_anchor_detail::self_region(L, 1);
-    const object::LadderContext context = region_ladder_context(L, region);
+    const object::LadderContext context =
+        region_anchor_detail::ladder_context(L, region, region_anchor_detail::names_by_text(L, 2));
     const auto relative_to = object::anchor_args::parse_set_all_points(
         L, lua_gettop(L) >= 2 ? std::optional<int>(2) : std::nullopt, context.base);
 
@@ -163,7 +200,7 @@ int set_all_points(lua_State* L) {
         auto target = object::anchor_args::resolve_rel_target(*model, relative_to, context.display_name,
                                                               "SetAllPoints", own, parent);
         if (!target) {
-            failure = std::move(target.error());
+            failure = region_anchor_detail::named_failure(*model, region, std::move(target.error()));
         } else if (object::anchor_methods::cover_target(model->region_data[region].anchors, *target)) {
             model->give_up_naming();
             model->bump_layout_epoch();
