@@ -21,7 +21,7 @@ enum class Format : unsigned char;
 
 namespace quarnel_app::skarrow::grade {
 
-inline constexpr std::string_view SHADER = "embedded://quarnel_app/render2d/shaders/skarrow_grade.glsl";
+inline constexpr std::string_view SHADER = "embedded://quarnel_app/shaders/skarrow_grade.glsl";
 // The grade's node in the 3-D render graph, between tone mapping and the end of post-processing.
 inline constexpr std::string_view NODE = "quarnel_app::skarrow::grade::Grade";
 

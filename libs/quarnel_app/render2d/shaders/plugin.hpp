@@ -16,14 +16,14 @@ class App;
 
 namespace quarnel_app::shaders {
 
-inline constexpr std::string_view ui_quad = "embedded://quarnel_app/render2d/shaders/ui_quad.glsl";
-inline constexpr std::string_view ui_add = "embedded://quarnel_app/render2d/shaders/ui_add.glsl";
-inline constexpr std::string_view ui_gamma = "embedded://quarnel_app/render2d/shaders/ui_gamma.glsl";
-inline constexpr std::string_view ui_node_gamma = "embedded://quarnel_app/render2d/shaders/ui_node_gamma.glsl";
-inline constexpr std::string_view ui_slice_gamma = "embedded://quarnel_app/render2d/shaders/ui_slice_gamma.glsl";
-inline constexpr std::string_view ui_sweep = "embedded://quarnel_app/render2d/shaders/ui_sweep.glsl";
-inline constexpr std::string_view skarrow_grade = "embedded://quarnel_app/render2d/shaders/skarrow_grade.glsl";
-inline constexpr std::string_view skarrow_fill = "embedded://quarnel_app/render2d/shaders/skarrow_fill.glsl";
+inline constexpr std::string_view ui_quad = "embedded://quarnel_app/shaders/ui_quad.glsl";
+inline constexpr std::string_view ui_add = "embedded://quarnel_app/shaders/ui_add.glsl";
+inline constexpr std::string_view ui_gamma = "embedded://quarnel_app/shaders/ui_gamma.glsl";
+inline constexpr std::string_view ui_node_gamma = "embedded://quarnel_app/shaders/ui_node_gamma.glsl";
+inline constexpr std::string_view ui_slice_gamma = "embedded://quarnel_app/shaders/ui_slice_gamma.glsl";
+inline constexpr std::string_view ui_sweep = "embedded://quarnel_app/shaders/ui_sweep.glsl";
+inline constexpr std::string_view skarrow_grade = "embedded://quarnel_app/shaders/skarrow_grade.glsl";
+inline constexpr std::string_view skarrow_fill = "embedded://quarnel_app/shaders/skarrow_fill.glsl";
 
 // In registration order. Each file holds its stages under VERTEX / FRAGMENT.
 inline constexpr std::array<std::string_view, 8> kSources = {ui_quad,       ui_add,   ui_gamma,      ui_node_gamma,

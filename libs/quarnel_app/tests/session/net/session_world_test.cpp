@@ -127,7 +127,7 @@ TEST_F(SessionWorld, StandingDeltaIsHandedOnWithTheStandingsBeforeIt) {
     EXPECT_EQ(seen[0]->updates.size(), 2u);
     ASSERT_EQ(seen[0]->before.entries.size(), 1u);
     EXPECT_EQ(seen[0]->before.entries[0].standing, 10);
-    ASSERT_EQ(seen[1]->before.entries.size(), 71u) << "slot 70 grew the list";
+    ASSERT_EQ(seen[1]->before.entries.size(), 1u) << "slot 70 lies past the list";
     EXPECT_EQ(seen[1]->before.entries[0].standing, 25);
 }
 
