@@ -1,8 +1,16 @@
+// The switch constants and their table, from the one list of texts in switches.inc.
 #include "engine/core/switches.hpp"
 
 #include <algorithm>
 
 namespace engine::switches {
+
+// constexpr: every constant is initialised at compile time, before any dynamic initialiser of any
+// file runs (trace channels and env::Once statics are built from them).
+#define QUARNEL_SWITCH(constant, name, default_text, help) constexpr env::Switch constant{name, default_text, help};
+#include "engine/core/switches.inc"
+#undef QUARNEL_SWITCH
+
 namespace {
 
 constexpr env::Switch kAll[] = {
@@ -15,6 +23,21 @@ constexpr env::Switch kAll[] = {
 static_assert(std::ranges::is_sorted(kAll, {}, &env::Switch::name), "switches.inc must be sorted by name");
 static_assert(std::ranges::adjacent_find(kAll, {}, &env::Switch::name) == std::ranges::end(kAll),
               "a switch is declared twice in switches.inc");
+
+// The header declares the constants of switch_names.inc; a constant missing there would be defined
+// here without being visible to any reader, one listed there alone would be declared but never defined.
+constexpr const env::Switch* kDefined[] = {
+#define QUARNEL_SWITCH(constant, name, default_text, help) &constant,
+#include "engine/core/switches.inc"
+#undef QUARNEL_SWITCH
+};
+constexpr const env::Switch* kDeclared[] = {
+#define QUARNEL_SWITCH_NAME(constant) &constant,
+#include "engine/core/switch_names.inc"
+#undef QUARNEL_SWITCH_NAME
+};
+static_assert(std::ranges::equal(kDefined, kDeclared),
+              "engine/core/switch_names.inc must name the constants of switches.inc, in the same order");
 
 }  // namespace
 

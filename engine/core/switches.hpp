@@ -1,6 +1,8 @@
-// The program's environment switches, each declared once in switches.inc with its default and help:
-// one constant per switch (engine::switches::farclip) for the readers, and the whole table for the
-// console and the README check.
+// The program's environment switches: one constant per switch (engine::switches::farclip) for the
+// readers, and the whole table for the console and the README check. Only the constants' names are
+// here (switch_names.inc); each switch's variable, default and help are in switches.inc, which only
+// switches.cpp includes, so editing a help text does not recompile the readers. The constants are
+// constant-initialised, so a reader may use them from any static initialiser.
 #pragma once
 
 #include <span>
@@ -10,10 +12,9 @@
 
 namespace engine::switches {
 
-#define QUARNEL_SWITCH(constant, name, default_text, help) \
-    inline constexpr env::Switch constant{name, default_text, help};
-#include "engine/core/switches.inc"
-#undef QUARNEL_SWITCH
+#define QUARNEL_SWITCH_NAME(constant) extern const env::Switch constant;
+#include "engine/core/switch_names.inc"
+#undef QUARNEL_SWITCH_NAME
 
 // Every switch, sorted by name (bytewise).
 [[nodiscard]] std::span<const env::Switch> all() noexcept;

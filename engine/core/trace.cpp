@@ -19,7 +19,7 @@ bool TraceChannel::read() const noexcept {
     const auto gen = env::generation();
     bool on = false;
     try {
-        on = passes(test_, env::raw(variable_));
+        on = passes(test_, variable_->raw());
     } catch (...) {
         on = false;  // an allocation failure while reading leaves the trace off
     }

@@ -27,15 +27,17 @@ public:
         One,      // set to exactly "1"
     };
 
+    // Keeps the switch's address, not its text: the switches are defined in another file, and their
+    // address is what a constant initialiser here may take. A switch outlives every channel.
     constexpr TraceChannel(const env::Switch& variable, Test test = Test::Present) noexcept
-        : variable_(variable.c_name()), test_(test) {}
+        : variable_(&variable), test_(test) {}
 
     [[nodiscard]] bool on() const noexcept {
         const auto cached = cached_.load(std::memory_order_acquire);
         if ((cached >> 1) == env::generation()) return (cached & 1) != 0;
         return read();
     }
-    [[nodiscard]] std::string_view variable() const noexcept { return variable_; }
+    [[nodiscard]] std::string_view variable() const noexcept { return variable_->name(); }
     [[nodiscard]] Test test() const noexcept { return test_; }
 
     // Whether a variable value (empty: absent) passes a test; the channel's read uses this.
@@ -44,7 +46,7 @@ public:
 private:
     bool read() const noexcept;
 
-    const char* variable_;
+    const env::Switch* variable_;
     Test test_;
     // generation << 1 | on; generation 0 never occurs, so a fresh channel always reads.
     mutable std::atomic<std::uint64_t> cached_{0};

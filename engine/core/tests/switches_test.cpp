@@ -14,6 +14,18 @@ namespace {
 namespace env = engine::env;
 namespace switches = engine::switches;
 
+// Read while this file's globals are initialised, which may come before the switch list's own file:
+// only constants that are initialised at compile time already hold their texts then.
+const char* const g_name_at_start = switches::farclip.c_name();
+const std::string_view g_help_at_start = switches::farclip.help();
+
+TEST(Switches, ConstantsHoldTheirTextsBeforeAnyFileIsInitialised) {
+    ASSERT_NE(g_name_at_start, nullptr);
+    EXPECT_STREQ(g_name_at_start, "QUARNEL_FARCLIP");
+    EXPECT_FALSE(g_help_at_start.empty());
+    EXPECT_EQ(g_help_at_start, switches::farclip.help());
+}
+
 TEST(Switches, DeclaredNamesOfTheFamilyAndThePlatform) {
     struct Case {
         std::string_view name;

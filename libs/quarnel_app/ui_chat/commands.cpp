@@ -68,16 +68,12 @@ SlashCommands build_table(const GlobalText& global, const TextIdOf& text_id, Tab
 
 namespace {
 
-// The switch of each instrument, in the instruments' order; each is named as the instrument's key.
+// The switch of each instrument, in the instruments' order; each is named as the instrument's key
+// (the switches' names are defined in another file, so the instruments' tests check that).
 constexpr std::array<const engine::env::Switch*, kInstruments.size()> kInstrumentSwitches{
     &engine::switches::castvis, &engine::switches::chattest, &engine::switches::partytest,
     &engine::switches::shot,    &engine::switches::liquid,   &engine::switches::reaction,
 };
-static_assert([] {
-    for (size_t i = 0; i < kInstruments.size(); ++i)
-        if (kInstrumentSwitches[i]->name() != kInstruments[i].key) return false;
-    return true;
-}());
 
 }  // namespace
 

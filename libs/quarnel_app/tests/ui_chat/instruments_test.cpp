@@ -92,6 +92,16 @@ TEST(InstrumentSwitches, OnlySwitchedOnInstrumentsEnterTheTableAndEarlierWordsKe
     for (const char* off : {"liquid", "castvis", "chattest", "partytest"}) EXPECT_FALSE(t.lookup(off)) << off;
 }
 
+// Each instrument reads the variable named as its key, and no other instrument reads it.
+TEST(InstrumentSwitches, EachInstrumentIsSwitchedByTheVariableOfItsKey) {
+    for (const commands::InstrumentRow& row : commands::kInstruments) {
+        engine::env::ScopedEnv env{{row.key, "1"}};
+        for (const commands::InstrumentRow& other : commands::kInstruments)
+            EXPECT_EQ(commands::instrument_switched_on(other.instrument), other.instrument == row.instrument)
+                << row.key << " set, " << other.key << " asked";
+    }
+}
+
 // A world with the chat log, a selection and, when asked, the local player.
 struct Probe {
     engine::World w;
