@@ -15,7 +15,6 @@
 
 #include <string_view>
 
-#include "engine/core/switches.hpp"
 #include "engine/core/trace.hpp"
 
 namespace quarnel_app::ui_script::gate {
@@ -33,14 +32,15 @@ private:
     engine::TraceChannel not_zero_;
 };
 
-inline constexpr GateSwitch FEED_GATE_CHECK{engine::switches::feed_gate_check};
+// Whether QUARNEL_FEED_GATE_CHECK turns closed gates into audit gates (read once).
+[[nodiscard]] bool check_on() noexcept;
 
 struct Gate {
     bool open = false;   // an input changed: the feed does its work
     bool audit = false;  // closed, but the audit switch is on: the work runs and its edge pushes are faults
 
     // Open when any input changed; a closed gate audits while the check switch is on.
-    explicit Gate(bool any_changed) noexcept : open(any_changed), audit(!any_changed && FEED_GATE_CHECK.on()) {}
+    explicit Gate(bool any_changed) noexcept : open(any_changed), audit(!any_changed && check_on()) {}
     Gate(bool open_, bool audit_) noexcept : open(open_), audit(audit_) {}
 
     // Neither open nor auditing: the feed returns without touching the interpreter.

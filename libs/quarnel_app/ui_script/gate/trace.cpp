@@ -4,7 +4,15 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/switches.hpp"
+
 namespace quarnel_app::ui_script::gate {
+namespace {
+
+// Set and not exactly "0", as the gate's check switch.
+constexpr GateSwitch FEED_GATE_TRACE{engine::switches::feed_gate_trace};
+
+}  // namespace
 
 std::string opened_by(std::span<const TraceInput> inputs) {
     std::string names;

@@ -13,14 +13,10 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "quarnel_app/ui_script/gate/gate.hpp"
 
 namespace quarnel_app::ui_script::gate {
-
-// Set and not exactly "0", as the gate's check switch.
-inline constexpr GateSwitch FEED_GATE_TRACE{engine::switches::feed_gate_trace};
 
 // One input of a feed's change test; by convention the first is "vm_reset".
 struct TraceInput {
