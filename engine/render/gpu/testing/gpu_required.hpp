@@ -10,13 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/env.hpp"
-#include "engine/core/switches.hpp"
 
 namespace engine::gpu::testing {
 
 // Whether CI or QUARNEL_REQUIRE_GPU asks for a device (either set to anything but "", "0" or
 // "false").
-inline bool gpu_required() { return engine::switches::require_gpu.flag() || env::flag("CI"); }
+[[nodiscard]] bool gpu_required();
 
 inline std::string no_gpu_message(std::string_view why) {
     std::string m = "no GL 4.5 device";
