@@ -8,8 +8,9 @@ line) or calls `declare_set("...")`. The engine's own schedule tests use text la
 are not checked.
 """
 import re
-import subprocess
 import sys
+
+from source_scan import report, scan
 
 TEXT_LABEL = re.compile(r'\b(?:engine::)?(?:Set|Schedule)?Label\s*\{\s*"')
 DECLARATION = re.compile(
@@ -48,21 +49,10 @@ def self_test():
 def main():
     if sys.argv[1:] == ["--self-test"]:
         return self_test()
-    files = subprocess.run(["git", "ls-files", "*.cpp", "*.hpp", "*.h"], capture_output=True, text=True, check=True)
-    found = []
-    for path in files.stdout.split():
-        if path.startswith(EXEMPT):
-            continue
-        with open(path, encoding="utf-8", errors="replace") as f:
-            found += offending(path, f.read())
-    for line in found:
-        print(line)
-    if found:
-        print(f"check_labels: {len(found)} text label(s) outside declarations: declare the set once as a "
-              "constant, or order against the system's function with .before<&f>() / .after<&f>()")
-        return 1
-    print("check_labels: every label is declared")
-    return 0
+    found = scan(offending, keep=lambda path: not path.startswith(EXEMPT))
+    return report(found, "check_labels: {count} text label(s) outside declarations: declare the set once as a "
+                  "constant, or order against the system's function with .before<&f>() / .after<&f>()",
+                  "check_labels: every label is declared")
 
 
 if __name__ == "__main__":

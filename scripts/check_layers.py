@@ -7,8 +7,9 @@ under libs/ (nor the engine) includes the application's headers. Every include t
 printed with both floors, and the check fails when there is one.
 """
 import re
-import subprocess
 import sys
+
+from source_scan import report, scan
 
 # Bottom first, in the order data flows through the client.
 FLOORS = ["session", "render2d", "game", "interface", "screens", "arena", "tools"]
@@ -75,22 +76,11 @@ def self_test():
 def main():
     if sys.argv[1:] == ["--self-test"]:
         return self_test()
-    files = subprocess.run(["git", "ls-files", "*.cpp", "*.hpp", "*.h", "*.inc"], capture_output=True, text=True,
-                           check=True)
-    found = []
-    for path in files.stdout.split():
-        if not path.startswith(("libs/", "engine/")):
-            continue
-        with open(path, encoding="utf-8", errors="replace") as f:
-            found += offending(path, f.read())
-    for line in found:
-        print(line)
-    if found:
-        print(f"check_layers: {len(found)} include(s) look up a floor: read through the interface port or a "
-              "state on the lower floor, or move the code to the floor that owns what it reads")
-        return 1
-    print("check_layers: every floor looks only down")
-    return 0
+    found = scan(offending, keep=lambda path: path.startswith(("libs/", "engine/")),
+                 patterns=("*.cpp", "*.hpp", "*.h", "*.inc"))
+    return report(found, "check_layers: {count} include(s) look up a floor: read through the interface port or a "
+                  "state on the lower floor, or move the code to the floor that owns what it reads",
+                  "check_layers: every floor looks only down")
 
 
 if __name__ == "__main__":
