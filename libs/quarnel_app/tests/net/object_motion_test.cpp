@@ -9,6 +9,7 @@
 #include "quarnel_app/session/net/motion/spline.hpp"
 #include "quarnel_app/session/net/object_motion.hpp"
 #include "quarnel_app/session/net/motion/facing.hpp"
+#include "quarnel_app/net/motion/systems.hpp"
 #include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/session/transport/components.hpp"
 #include "quarnel_world/collision.hpp"
@@ -37,7 +38,8 @@ struct ObjectMotion : ::testing::Test {
     engine::App app;
     engine::World& w = app.world();
     ObjectMotion() {
-        app.add_plugin(NetPlugin(false));
+        // With the motion systems beside the network chain, as the programs install it.
+        app.add_plugin(motion::NetWithMotion(NetPlugin(false)));
         quarnel_world::model_mat::model_fade_plugin(app);  // torn-down objects fade and go
         w.res_mut<SelfGuid>()->guid = kSelf;
     }
