@@ -134,7 +134,9 @@ std::unique_ptr<engine::Plugin> make(const GamePlugins&) {
 
 // The network threads start only in the online client (not in the arena, not in capture runs).
 std::unique_ptr<engine::Plugin> make_net(const GamePlugins& group) {
-    return std::make_unique<net::motion::NetWithMotion>(net::NetPlugin(group.network));
+    net::NetPluginOptions options;
+    options.motion = &net::motion::register_motion_systems;
+    return std::make_unique<net::NetPlugin>(group.network, std::move(options));
 }
 
 }  // namespace

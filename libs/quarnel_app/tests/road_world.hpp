@@ -30,6 +30,7 @@
 #include "engine/platform/window_plugin.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_app/net/motion/systems.hpp"
 #include "quarnel_app/char_select/policy.hpp"
 #include "quarnel_app/session/char_select/roster.hpp"
 #include "quarnel_app/entities/plugin.hpp"
@@ -71,11 +72,12 @@ struct LoopbackServers {
     explicit LoopbackServers(std::function<bool(Peer&)> serve_world) : serve(std::move(serve_world)) {}
 };
 
-// The network plug-in's options of a road test: every read and operation gives up after 3 seconds,
-// so a server side that went another way fails the test quickly.
+// The network plug-in's options of a road test: the programs' motion systems, and every read and
+// operation gives up after 3 seconds, so a server side that went another way fails the test quickly.
 inline quarnel_app::net::NetPluginOptions short_timeouts() {
     using namespace std::chrono_literals;
     quarnel_app::net::NetPluginOptions options;
+    options.motion = &quarnel_app::net::motion::register_motion_systems;
     options.backend = [] {
         quarnel_protocol::LogonOptions l;
         l.read_timeout = 3s;

@@ -2,6 +2,7 @@
 
 #include "engine/app/app.hpp"
 #include "quarnel_app/session/net/apply.hpp"
+#include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/session/net/motion/facing.hpp"
 #include "quarnel_app/net/motion/ground.hpp"
 #include "quarnel_app/session/net/motion/remote.hpp"
@@ -26,10 +27,4 @@ void register_motion_systems(engine::App& app) {
                         .in_set(NetStage)
                         .in_set(NetChain));
 }
-
-void NetWithMotion::build(engine::App& app) {
-    net.build(app);
-    register_motion_systems(app);
-}
-
 }  // namespace quarnel_app::net::motion

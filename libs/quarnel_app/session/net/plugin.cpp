@@ -173,6 +173,7 @@ void NetPlugin::build(engine::App& app) {
     world.init_resource<handlers::NetHandlers>();
 
     apply::register_net_chain(app);
+    if (options.motion) options.motion(app);
     clock::register_periodic_systems(app);
     objects::register_despawn_release(app);
     shutdown::on_app_exit(app, engine::system("quarnel_app::net::stop_network", [](engine::ResMut<NetRuntime> r) {

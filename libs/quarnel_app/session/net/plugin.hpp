@@ -83,6 +83,9 @@ struct NetPluginOptions {
     io::NetOptions net{};
     // Made when the threads start (the protocol library's logon and world session by default).
     std::function<std::unique_ptr<io::SessionBackend>()> backend;
+    // Registered right after the plug-in's own chain: the replicated units' motion that needs the
+    // world's collision, which the game side provides (net/motion/systems.hpp); none without it.
+    void (*motion)(engine::App&) = nullptr;
 };
 
 struct NetPlugin final : engine::Plugin {

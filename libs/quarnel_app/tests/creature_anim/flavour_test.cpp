@@ -86,11 +86,12 @@ std::vector<SpellKitFx::Play> plays(const std::vector<SpellKitFx>& got) {
 }
 
 struct LogLines {
-    size_t seen = engine::log::recent().size();
+    // The ring is emptied at every reading: a count of the lines seen would stop moving once earlier
+    // tests of the process have filled the ring to its capacity.
+    LogLines() { engine::log::clear_recent(); }
     std::vector<std::string> take() {
-        const auto all = engine::log::recent();
-        std::vector<std::string> out(all.begin() + std::ptrdiff_t(std::min(seen, all.size())), all.end());
-        seen = all.size();
+        std::vector<std::string> out = engine::log::recent();
+        engine::log::clear_recent();
         return out;
     }
     static bool has(const std::vector<std::string>& lines, std::string_view text) {

@@ -39,7 +39,9 @@ struct ObjectMotion : ::testing::Test {
     engine::World& w = app.world();
     ObjectMotion() {
         // With the motion systems beside the network chain, as the programs install it.
-        app.add_plugin(motion::NetWithMotion(NetPlugin(false)));
+        NetPluginOptions options;
+        options.motion = &motion::register_motion_systems;
+        app.add_plugin(NetPlugin(false, std::move(options)));
         quarnel_world::model_mat::model_fade_plugin(app);  // torn-down objects fade and go
         w.res_mut<SelfGuid>()->guid = kSelf;
     }
