@@ -2,7 +2,8 @@
 // doing the same work on bare std::vectors of the components (the limit: divide the two times), and
 // the per-system cost of a schedule run. The operations of the ratio table at the end run twice, on
 // the engine's ECS and on the frozen copy of it in bench/ecs/frozen, so a change to the storage is
-// measured against what it replaced in the same run (use --benchmark_repetitions for medians).
+// measured against what it replaced in the same run (use --benchmark_repetitions for medians), and
+// on the peer ECS of peer_bench.cpp when the build found it (QUARNEL_BENCH_ENTT).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -16,6 +17,7 @@
 #include <map>
 #include <string>
 
+#include "bench/ecs/bench_components.hpp"
 #include "bench/ecs/frozen/commands.hpp"
 #include "bench/ecs/frozen/function_system.hpp"
 #include "bench/ecs/frozen/query.hpp"
@@ -27,16 +29,11 @@
 namespace {
 
 using namespace engine;
-
-constexpr int kEntities = 100'000;
-
-struct Position {
-    float x = 0, y = 0, z = 0;
-};
-struct Velocity {
-    float x = 1, y = 0, z = 0;
-};
-struct Frozen {};
+using ecs_bench::Frozen;
+using ecs_bench::Health;
+using ecs_bench::kEntities;
+using ecs_bench::Position;
+using ecs_bench::Velocity;
 
 void fill(World& w) {
     for (int i = 0; i < kEntities; ++i) {
@@ -324,13 +321,10 @@ BENCHMARK(BM_WorldDespawnAmongTypes)->Arg(0)->Arg(200)->Unit(benchmark::kMillise
 
 // --- memory: heap bytes per entity for three small components ---
 
-std::atomic<bool> g_counting{false};
-std::atomic<long long> g_heap{0};
+auto& g_counting = ecs_bench::counting;
+auto& g_heap = ecs_bench::heap;
 
 void BM_MemoryThreeComponents(benchmark::State& state) {
-    struct Health {
-        float v = 100;
-    };
     long long bytes = 0;
     for (auto _ : state) {
         g_heap = 0;
@@ -390,10 +384,6 @@ struct Before {
     template <class C> using Changed = engine::frozen::Changed<C>;
     template <class... T> using Query = engine::frozen::Query<T...>;
     template <class F> static auto system(F f) { return engine::frozen::make_system("s", std::move(f)); }
-};
-
-struct Health {
-    float v = 100;
 };
 
 template <class F>
@@ -583,6 +573,12 @@ void BM_Memory(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_Memory, Before)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Memory, Now)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+#ifdef QUARNEL_BENCH_ENTT
+constexpr bool kPeer = true;
+#else
+constexpr bool kPeer = false;
+#endif
+
 // Collects the CPU times (medians when repeated; a loaded machine stretches wall time far more) and
 // prints the table after the usual output.
 class TableReporter : public benchmark::ConsoleReporter {
@@ -604,34 +600,47 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
+        // peer: the peer's row for the same operation (see peer_bench.cpp); the peer has no deferred
+        // queue, so the Commands rows divide by its direct edits.
         struct Row {
             const char* what;
             const char* op;
             const char* plain;
+            const char* peer;
         };
         const Row rows[] = {
-            {"spawn+despawn, fresh world", "BM_FreshSpawnDespawn", "BM_PlainFreshSpawnDespawn"},
-            {"spawn+despawn, Commands", "BM_CommandsFreshSpawnDespawn", "BM_PlainFreshSpawnDespawn"},
-            {"spawn+despawn, reused world", "BM_ReusedSpawnDespawn", "BM_PlainSpawnDespawn"},
-            {"insert+remove", "BM_InsertRemove", "BM_PlainInsertRemove"},
-            {"insert+remove, Commands", "BM_CommandsInsertRemoveOf", "BM_PlainInsertRemove"},
-            {"packed pair update", "BM_PackedPairIterate", "BM_PlainPairUpdate"},
-            {"pair update", "BM_PairIterate", "BM_PlainPairUpdate"},
-            {"pair update, range-for", "BM_PairRangeFor", "BM_PlainPairUpdate"},
-            {"pair read, for_each", "BM_PairReadForEach", "BM_PlainPairRead"},
-            {"changed pass", "BM_ChangedPass", ""},
+            {"spawn+despawn, fresh world", "BM_FreshSpawnDespawn", "BM_PlainFreshSpawnDespawn", "BM_FreshSpawnDespawn"},
+            {"spawn+despawn, Commands", "BM_CommandsFreshSpawnDespawn", "BM_PlainFreshSpawnDespawn",
+             "BM_FreshSpawnDespawn"},
+            {"spawn+despawn, reused world", "BM_ReusedSpawnDespawn", "BM_PlainSpawnDespawn", "BM_ReusedSpawnDespawn"},
+            {"insert+remove", "BM_InsertRemove", "BM_PlainInsertRemove", "BM_InsertRemove"},
+            {"insert+remove, Commands", "BM_CommandsInsertRemoveOf", "BM_PlainInsertRemove", "BM_InsertRemove"},
+            {"packed pair update", "BM_PackedPairIterate", "BM_PlainPairUpdate", "BM_PackedPairIterate"},
+            {"pair update", "BM_PairIterate", "BM_PlainPairUpdate", "BM_PairIterate"},
+            {"pair update, range-for", "BM_PairRangeFor", "BM_PlainPairUpdate", "BM_PairRangeFor"},
+            {"pair read, for_each", "BM_PairReadForEach", "BM_PlainPairRead", "BM_PairReadForEach"},
+            {"changed pass", "BM_ChangedPass", "", "BM_ChangedPass"},
         };
         auto get = [&](const std::string& n) { return time_.count(n) ? time_[n] : 0.0; };
-        std::printf("\n%-30s %12s %12s %8s %12s %9s\n", "operation", "frozen", "new", "new/frz", "plain",
-                    "new/plain");
+        auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+        auto peer = [](double n, double e) {
+            if (kPeer) std::printf(" %10.4g %8.3f", e, e > 0 ? n / e : 0.0);
+        };
+        std::printf("\n%-30s %10s %10s %8s", "operation", "frozen", "new", "new/frz");
+        if (kPeer) std::printf(" %10s %8s", "peer", "new/peer");
+        std::printf(" %10s %9s\n", "plain", "new/plain");
         for (const Row& r : rows) {
             double f = get(std::string(r.op) + "<Before>"), n = get(std::string(r.op) + "<Now>"), p = get(r.plain);
             if (f == 0 || n == 0) continue;
-            std::printf("%-30s %12.4g %12.4g %8.3f %12.4g %9.2f\n", r.what, f, n, n / f, p, p > 0 ? n / p : 0.0);
+            std::printf("%-30s %10.4g %10.4g %8.3f", r.what, f, n, n / f);
+            peer(n, get(std::string(r.peer) + "<Peer>"));
+            std::printf(" %10.4g %9.2f\n", p, ratio(n, p));
         }
         if (bytes_.count("BM_Memory<Before>") && bytes_.count("BM_Memory<Now>")) {
             double f = bytes_["BM_Memory<Before>"], n = bytes_["BM_Memory<Now>"];
-            std::printf("%-30s %12.1f %12.1f %8.3f\n", "heap bytes/entity, 3 comps", f, n, n / f);
+            std::printf("%-30s %10.1f %10.1f %8.3f", "heap bytes/entity, 3 comps", f, n, n / f);
+            peer(n, bytes_.count("BM_Memory<Peer>") ? bytes_["BM_Memory<Peer>"] : 0.0);
+            std::printf("\n");
         }
         std::printf("(CPU times, in the unit of each benchmark's own output)\n");
     }
