@@ -620,14 +620,17 @@ private:
                       const ComponentStore* partner, const PackedPair* pair, size_t i, size_t end, const Bases& bases) {
         // A structural edit made from inside the loop (through World&) ends an aligned run: the
         // caller looks at the slots again. The count is read once per entity, which costs nothing
-        // when the loop body cannot reach the world.
+        // when the loop body cannot reach the world. Every change of the driver's size or of the
+        // packed prefix moves the count, so the aligned run keeps to the bound it was planned with;
+        // the other runs test the live sizes (removals through World& may shrink the driver or the
+        // packed prefix).
         const uint64_t* edits = driver->slot_edits();
         const uint64_t edits_at_start = *edits;
-        // Removals through World& may shrink the driver or the packed prefix.
-        for (; i < end && i < driver->size() && (!Paired || i < pair->n); ++i) {
+        const uint32_t* ids = driver->indices().data();
+        for (; i < end && (M == Mode::Aligned || (i < driver->size() && (!Paired || i < pair->n))); ++i) {
             if constexpr (M == Mode::Aligned)
                 if (*edits != edits_at_start) return i;
-            const uint32_t index = driver->index_at(uint32_t(i));
+            const uint32_t index = M == Mode::Aligned ? ids[i] : driver->index_at(uint32_t(i));
             Slots slots;
             bool match;
             if constexpr (M == Mode::Aligned)

@@ -141,6 +141,7 @@ void World::unlink_inner(ComponentStore& s, uint32_t index) {
 
 size_t World::pack_stores(ComponentStore& a, ComponentStore& b) {
     if (&a == &b) return a.size();
+    ++slot_edits_;  // the packed prefixes below may change
     size_t k = pack_once(a, b);
     if (a.group_ && a.group_ == b.group_) {
         a.group_->n = uint32_t(k);
@@ -176,6 +177,7 @@ void World::join_group(ComponentStore& s, uint32_t index, uint32_t slot) {
     s.swap_slots(slot, g.n);
     other.swap_slots(o, g.n);
     ++g.n;
+    ++slot_edits_;  // a query's aligned run keeps to the prefix it planned with until the count moves
 }
 
 uint32_t World::leave_group(ComponentStore& s, uint32_t index, uint32_t slot) {
@@ -187,6 +189,7 @@ uint32_t World::leave_group(ComponentStore& s, uint32_t index, uint32_t slot) {
     s.swap_slots(slot, last);
     other.swap_slots(o, last);
     --g.n;
+    ++slot_edits_;
     return last;
 }
 

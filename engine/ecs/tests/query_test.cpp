@@ -276,6 +276,46 @@ TEST(Query, LoopsSurviveEditsThroughTheWorldInsideTheLoop) {
     }
 }
 
+TEST(Query, APackedPairLoopSeesRemovalsMadeInsideTheLoop) {
+    // Over a packed pair a removal shrinks the shared prefix and moves its last entity into the hole:
+    // the loop must stop at the prefix as it is then, and pair each entity it still visits with its
+    // own values, through both loop forms and across pages of slots.
+    for (bool range_for : {false, true}) {
+        SCOPED_TRACE(range_for ? "range-for" : "for_each");
+        const int count = 3 * int(kValuePage);
+        World w;
+        std::vector<Entity> es;
+        for (int i = 0; i < count; ++i) es.push_back(w.spawn(A{i}, B{i}));
+        w.pack<A, B>();
+        size_t visited = 0, removed = 0;
+        auto sys = make_system("s", [&](World& world) {
+            auto q = world.query<Entity, const A&, Mut<B>>();
+            auto one = [&](Entity e, const A& a, Mut<B> b) {
+                EXPECT_EQ(a.v, int(e.index));
+                EXPECT_EQ(b->v, int(e.index));
+                EXPECT_TRUE(world.has<B>(e)) << "visited after its B was removed";
+                b.edit().v = int(e.index);
+                ++visited;
+                // Over the last page, entities from the end lose B: the prefix shrinks below the
+                // end of the run the loop is in.
+                const uint32_t last_page = 2 * kValuePage;
+                if (e.index < last_page || e.index % 3 != 1) return;
+                const uint32_t victim = uint32_t(count) - 1 - (e.index - last_page) / 2;
+                if (victim > e.index && world.remove<B>(es[victim])) ++removed;
+            };
+            if (range_for)
+                for (auto [e, a, b] : q) one(e, a, b);
+            else
+                q.for_each(one);
+        });
+        sys->run(w, nullptr);
+        EXPECT_GT(removed, size_t(kValuePage / 8));
+        EXPECT_LE(visited, size_t(count) - removed);
+        EXPECT_GT(visited, size_t(count / 2));
+        EXPECT_EQ(w.packed_prefix(w.storage<A>()), size_t(count) - removed);
+    }
+}
+
 TEST(Query, PackingAPairKeepsValuesTicksAndLookups) {
     World w;
     std::vector<Entity> es;
