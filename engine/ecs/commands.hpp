@@ -41,7 +41,7 @@ struct RemoveBatch {
     void operator()(World& w);
 };
 template <class B>
-B& batch(CommandQueue& q) {
+[[gnu::always_inline]] inline B& batch(CommandQueue& q) {
     if (B* b = q.back_as<B>()) return *b;
     q.push(B{});
     return *q.back_as<B>();
@@ -158,26 +158,18 @@ private:
 
 template <class C, command_detail::Gone Mode>
 void command_detail::InsertBatch<C, Mode>::operator()(World& w) {
-    for (size_t i = 0; i < ids.size(); ++i) {
-        if (w.insert(ids[i], std::move(values[i])) || Mode == Gone::Ignore) continue;
+    w.insert_each(ids, values, [&w](Entity e) {
         if constexpr (Mode == Gone::Error)
             w.report_error(ErrorContext::Kind::Command, "insert",
-                           Error(EntityCommands::gone_text("insert", type_name<C>(), ids[i])));
-        else
-            w.warn(EntityCommands::gone_text("insert", type_name<C>(), ids[i]));
-    }
+                           Error(EntityCommands::gone_text("insert", type_name<C>(), e)));
+        else if constexpr (Mode == Gone::Warn)
+            w.warn(EntityCommands::gone_text("insert", type_name<C>(), e));
+    });
 }
 
 template <class C>
 void command_detail::RemoveBatch<C>::operator()(World& w) {
-    for (Entity e : ids) {
-        if (!w.alive(e))
-            w.warn(EntityCommands::gone_text("remove", type_name<C>(), e));
-        else if constexpr (std::is_trivially_copyable_v<C>)
-            w.remove<C>(e);  // typed and inline; the value it hands back costs nothing to drop
-        else
-            w.remove_by_id(e, type_index<C>());
-    }
+    w.remove_each<C>(ids, [&w](Entity e) { w.warn(EntityCommands::gone_text("remove", type_name<C>(), e)); });
 }
 
 }  // namespace engine

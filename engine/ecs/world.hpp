@@ -142,6 +142,14 @@ public:
     std::optional<C> remove(Entity e);
     // Removes by type index without reading the value; false when it was absent.
     bool remove_by_id(Entity e, TypeIndex component);
+    // insert() for each entity and its value in turn, calling gone(entity) for each that is not
+    // alive (what a batch of Commands inserts applies).
+    template <class C, class Gone>
+    void insert_each(const std::vector<Entity>& ids, std::vector<C>& values, Gone&& gone);
+    // Removes the component from each entity in turn, calling gone(entity) for each that is not
+    // alive (what a batch of Commands removals applies).
+    template <class C, class Gone>
+    void remove_each(const std::vector<Entity>& ids, Gone&& gone);
 
     template <class T, class... C>
     static constexpr size_t count_of = (size_t(std::is_same_v<T, C>) + ... + 0);
@@ -150,13 +158,10 @@ public:
 
     template <class C>
     Storage<C>& storage() {
-        TypeIndex id = type_index<C>();
-        if (id >= stores_.size() || !stores_[id]) {
-            LifecycleEvents ev{type_index<OnAdd<C>>(), type_index<OnInsert<C>>(),
-                               type_index<OnReplace<C>>(), type_index<OnRemove<C>>()};
-            add_store(std::make_unique<Storage<C>>(id, type_name<C>(), ev));
-        }
-        return static_cast<Storage<C>&>(*stores_[id]);
+        const TypeIndex id = type_index<C>();
+        if (id < stores_.size() && stores_[id]) [[likely]]
+            return static_cast<Storage<C>&>(*stores_[id]);
+        return make_storage<C>();
     }
     ComponentStore* store(TypeIndex id) const { return id < stores_.size() ? stores_[id].get() : nullptr; }
     // The store of a component whose ticks are read (a query with Mut, Changed or Added): it keeps
@@ -396,6 +401,14 @@ private:
     void put_resource(TypeIndex id, std::unique_ptr<ResourceBox> box, bool non_send);
     std::unique_ptr<ResourceBox> take_resource(TypeIndex id);
     void add_store(std::unique_ptr<ComponentStore> s);
+    template <class C>
+    [[gnu::noinline]] Storage<C>& make_storage() {
+        const TypeIndex id = type_index<C>();
+        LifecycleEvents ev{type_index<OnAdd<C>>(), type_index<OnInsert<C>>(), type_index<OnReplace<C>>(),
+                           type_index<OnRemove<C>>()};
+        add_store(std::make_unique<Storage<C>>(id, type_name<C>(), ev));
+        return static_cast<Storage<C>&>(*stores_[id]);
+    }
     void add_message_buffer(MessageBuffer* m);
     // Hooks plus lifecycle observers of one component on one entity.
     enum class Lifecycle { Add, Insert, Replace, Remove };
@@ -561,6 +574,68 @@ void World::spawn_reserved(const std::vector<Entity>& ids, std::vector<std::tupl
             }(),
             ...);
     }(std::index_sequence_for<C...>{});
+}
+
+// While the store has no hooks or lifecycle observers and is not kept packed, nothing runs between
+// one entity's insertion and the next, so the store and those tests are taken once; anything that
+// runs from gone() may change that, and the rest then goes through insert().
+template <class C, class Gone>
+void World::insert_each(const std::vector<Entity>& ids, std::vector<C>& values, Gone&& gone) {
+    Storage<C>& s = storage<C>();
+    auto quiet = [&] {
+        return !s.group_ && !lifecycle_possible(s, Lifecycle::Add) && !lifecycle_possible(s, Lifecycle::Insert) &&
+               !lifecycle_possible(s, Lifecycle::Replace);
+    };
+    bool fast = quiet();
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const Entity e = ids[i];
+        if (!fast) {
+            if (!insert(e, std::move(values[i]))) gone(e);
+            continue;
+        }
+        if (!alive(e)) {
+            gone(e);
+            fast = quiet();
+            continue;
+        }
+        if (const uint32_t slot = s.find(e.index); slot != ComponentStore::npos) {
+            s.at(slot) = std::move(values[i]);
+            s.mark_changed(slot, change_tick());
+            continue;
+        }
+        uint16_t& head = chain_head(e.index);
+        s.push(e.index, std::move(values[i]), uint32_t(change_tick() - tick_base_), head);
+        head = s.ordinal();
+    }
+}
+
+// The same shortcut as insert_each: without hooks, observers or a packed pair each removal is the
+// unlink, the erase and the log entry.
+template <class C, class Gone>
+void World::remove_each(const std::vector<Entity>& ids, Gone&& gone) {
+    Storage<C>* s = typed_store<C>();
+    auto quiet = [&] { return s && !s->group_ && !has_lifecycle_work(*s); };
+    bool fast = quiet();
+    for (const Entity e : ids) {
+        if (!alive(e)) {
+            gone(e);
+            fast = quiet();
+            continue;
+        }
+        if (!fast) {
+            if constexpr (std::is_trivially_copyable_v<C>)
+                remove<C>(e);  // typed and inline; the value it hands back costs nothing to drop
+            else
+                remove_by_id(e, type_index<C>());
+            fast = quiet();  // hooks may have made the store, or changed its hooks
+            continue;
+        }
+        const uint32_t slot = s->find(e.index);
+        if (slot == ComponentStore::npos) continue;
+        unlink_chain(*s, e.index);
+        s->erase_slot(slot);
+        log_removal(*s, e);
+    }
 }
 
 template <class C>

@@ -446,6 +446,35 @@ TEST(Commands, BatchesApplyInQueueOrderWithOrWithoutHooks) {
     EXPECT_EQ(hooked.log, log);
 }
 
+// A batch applies without looking for hooks while the component has none; whatever its gone
+// entities run (here the error handler) may give the component hooks, which then run for the rest.
+TEST(Commands, HooksGivenWhileABatchAppliesRunForTheRestOfIt) {
+    World w;
+    std::vector<std::string> log;
+    w.set_error_handler([&](const Error&, const ErrorContext&) {
+        log.push_back("error");
+        w.hooks<Tag>().on_add = [&](World&, Entity e) { log.push_back("add " + std::to_string(e.index)); };
+        w.hooks<Tag>().on_remove = [&](World&, Entity e) { log.push_back("remove " + std::to_string(e.index)); };
+    });
+    Entity a = w.spawn(Pos{}), b = w.spawn(Pos{}), gone = w.spawn(Pos{});
+    w.despawn(gone);
+    Commands c = w.commands();
+    c.entity(a).insert(Tag{});
+    c.entity(gone).insert(Tag{});
+    c.entity(b).insert(Tag{});
+    w.flush();
+    EXPECT_EQ(log, (std::vector<std::string>{"error", "add " + std::to_string(b.index)}));
+    EXPECT_TRUE(w.has<Tag>(a));
+    EXPECT_TRUE(w.has<Tag>(b));
+    log.clear();
+    c.entity(a).remove<Tag>();
+    c.entity(b).remove<Tag>();
+    w.flush();
+    EXPECT_EQ(log, (std::vector<std::string>{"remove " + std::to_string(a.index), "remove " + std::to_string(b.index)}));
+    EXPECT_FALSE(w.has<Tag>(a));
+    EXPECT_FALSE(w.has<Tag>(b));
+}
+
 TEST(Commands, QueueSurvivesGrowthWithStringCaptures) {
     World w;
     Commands c = w.commands();
