@@ -5,13 +5,22 @@
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/platform/window_plugin.hpp"
 #include "quarnel_app/console.hpp"
 #include "quarnel_app/session/cvars/plugin.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/entities/dest_fx.hpp"
 #include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_app/video/config.hpp"
 #include "quarnel_app/video/display.hpp"
 #include "quarnel_app/video/settings.hpp"
+#include "quarnel_assets/tex_filter.hpp"
+#include "quarnel_ui/script.hpp"
+#include "quarnel_world/glow/ffx_glow.hpp"
+#include "quarnel_world/particles/emitter.hpp"
+#include "quarnel_world/terrain/clutter.hpp"
+#include "quarnel_world/view.hpp"
+#include "quarnel_world/weather/state.hpp"
 
 namespace quarnel_app::video {
 
