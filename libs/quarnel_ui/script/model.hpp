@@ -24,86 +24,22 @@
 
 #include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/layout.hpp"
-#include "quarnel_ui/script/action/state.hpp"
 #include "quarnel_ui/script/addon/list.hpp"
-#include "quarnel_ui/script/addon_load/state.hpp"
-#include "quarnel_ui/script/keybind/state.hpp"
 #include "quarnel_ui/script/addon_message/addon_message.hpp"
-#include "quarnel_ui/script/aura/state.hpp"
 #include "quarnel_ui/script/backdrop.hpp"
-#include "quarnel_ui/script/bank/state.hpp"
-#include "quarnel_ui/script/battlefield_positions/state.hpp"
-#include "quarnel_ui/script/battlefield_queue/state.hpp"
-#include "quarnel_ui/script/battlefield_score/state.hpp"
-#include "quarnel_ui/script/bind_confirm/state.hpp"
 #include "quarnel_ui/script/calls.hpp"
-#include "quarnel_ui/script/channel/state.hpp"
-#include "quarnel_ui/script/chat_types/state.hpp"
-#include "quarnel_ui/script/chat_window/state.hpp"
-#include "quarnel_ui/script/cursor/neighbours.hpp"
+#include "quarnel_ui/script/channel/fwd.hpp"
 #include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/cursor/shape.hpp"
-#include "quarnel_ui/script/client/state.hpp"
-#include "quarnel_ui/script/container/state.hpp"
-#include "quarnel_ui/script/input_verbs/state.hpp"
-#include "quarnel_ui/script/cvars/state.hpp"
-#include "quarnel_ui/script/char_stats/state.hpp"
-#include "quarnel_ui/script/chat_send/state.hpp"
-#include "quarnel_ui/script/chat_misc/state.hpp"
-#include "quarnel_ui/script/gm_ticket/state.hpp"
-#include "quarnel_ui/script/dressup/state.hpp"
-#include "quarnel_ui/script/examine/state.hpp"
-#include "quarnel_ui/script/item_stats/state.hpp"
-#include "quarnel_ui/script/pvp/state.hpp"
-#include "quarnel_ui/script/quest/state.hpp"
-#include "quarnel_ui/script/craft/state.hpp"
-#include "quarnel_ui/script/trainer/state.hpp"
-#include "quarnel_ui/script/gossip/state.hpp"
-#include "quarnel_ui/script/taxi/state.hpp"
-#include "quarnel_ui/script/reputation/state.hpp"
-#include "quarnel_ui/script/skills/state.hpp"
-#include "quarnel_ui/script/social/state.hpp"
-#include "quarnel_ui/script/tooltip_spell/state.hpp"
-#include "quarnel_ui/script/spellbook/state.hpp"
-#include "quarnel_ui/script/shapeshift/state.hpp"
-#include "quarnel_ui/script/camera_view/state.hpp"
-#include "quarnel_ui/script/pet/state.hpp"
-#include "quarnel_ui/script/petition/state.hpp"
-#include "quarnel_ui/script/stable/state.hpp"
-#include "quarnel_ui/script/tabard/state.hpp"
-#include "quarnel_ui/script/talent/state.hpp"
-#include "quarnel_ui/script/tutorial/state.hpp"
-#include "quarnel_ui/script/worldstate/state.hpp"
-#include "quarnel_ui/script/zone_text/state.hpp"
-#include "quarnel_ui/script/macros/state.hpp"
-#include "quarnel_ui/script/weapon_enchant/state.hpp"
-#include "quarnel_ui/script/worn_display/state.hpp"
-#include "quarnel_ui/script/auction/state.hpp"
-#include "quarnel_ui/script/loot/state.hpp"
-#include "quarnel_ui/script/item_text/state.hpp"
-#include "quarnel_ui/script/mail/state.hpp"
-#include "quarnel_ui/script/merchant/state.hpp"
-#include "quarnel_ui/script/death/state.hpp"
 #include "quarnel_ui/script/diagnostics.hpp"
-#include "quarnel_ui/script/duel/state.hpp"
-#include "quarnel_ui/script/follow/state.hpp"
-#include "quarnel_ui/script/guild/state.hpp"
 #include "quarnel_ui/script/font_object.hpp"
 #include "quarnel_ui/script/ids.hpp"
 #include "quarnel_ui/script/layout_cache.hpp"
 #include "quarnel_ui/script/measure.hpp"
-#include "quarnel_ui/script/session/state.hpp"
 #include "quarnel_ui/script/model/fwd.hpp"
-#include "quarnel_ui/script/nameplate/state.hpp"
-#include "quarnel_ui/script/party/state.hpp"
-#include "quarnel_ui/script/simplehtml/state.hpp"
-#include "quarnel_ui/script/sound/state.hpp"
-#include "quarnel_ui/script/summon/state.hpp"
+#include "quarnel_ui/script/model/records_fwd.hpp"
+#include "quarnel_ui/script/model/slot.hpp"
 #include "quarnel_ui/script/surface.hpp"
-#include "quarnel_ui/script/trade/state.hpp"
-#include "quarnel_ui/script/tradeskill/state.hpp"
-#include "quarnel_ui/script/unit/state.hpp"
-#include "quarnel_ui/script/worldmap/state.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/widget.hpp"
 
@@ -268,7 +204,7 @@ public:
     std::unordered_map<FrameHandle, backdrop::Backdrop> backdrops;  // a frame without an entry has none
     std::map<std::string, font::FontObject> font_objects;  // by name, ASCII letters lower-cased
     // SimpleHTML frames that were touched; an entry lives as long as the model.
-    std::unordered_map<FrameHandle, simplehtml::SimpleHtmlState> simplehtml_states;
+    Slot<std::unordered_map<FrameHandle, simplehtml::SimpleHtmlState>> simplehtml_states;
     // The virtual screen; the origin stays at 0, 0.
     layout::Rect screen{0, 0, 768, 1024};
 
@@ -344,9 +280,9 @@ public:
     std::vector<std::filesystem::path> held_saved_files;
     addon::AddonList addon_list;  // the registered addons, their index and enable flags
     // On-demand loading: its load log, its nesting and the addons' key bindings.
-    addon_load::AddonLoadState addon_load;
+    Slot<addon_load::AddonLoadState> addon_load;
     // The key-binding store: commands, rows, the current bindings and the binding sets.
-    keybind::KeybindState keybind;
+    Slot<keybind::KeybindState> keybind;
     // SendAddonMessage's queue, in call order.
     std::vector<addon_message::AddonSend> addon_sends;
     // The FrameXML templates by name as written (the one registry CreateFrame, the loader and the
@@ -371,29 +307,29 @@ public:
     std::optional<std::pair<float, float>> minimap_ping_request;  // asked for by a script
 
     // ---- interface sounds ---------------------------------------------------------------------------
-    sound::SoundState sound;  // the queues of PlaySound, PlaySoundFile, PlayMusic and StopMusic
+    Slot<sound::SoundState> sound;  // the queues of PlaySound, PlaySoundFile, PlayMusic and StopMusic
 
     // ---- the trade-skill window (script/tradeskill) ------------------------------------------------
-    std::optional<tradeskill::TradeSkillState> trade_skill;  // absent: no window open
+    OptionalSlot<tradeskill::TradeSkillState> trade_skill;  // absent: no window open
     uint32_t trade_skill_selection = 0;       // recipe index + 1; 0: none
     uint32_t trade_skill_selected_spell = 0;  // the selected recipe's spell; 0: none
     uint32_t trade_skill_line = 0;            // the skill line the view fields below belong to
     uint32_t trade_skill_slot_filter = 0xFFFF'FFFFu;  // slot bits let through (view.hpp's slot_mask)
-    std::set<tradeskill::GroupKey> trade_skill_collapsed;          // collapsed headers
-    std::set<tradeskill::GroupKey> trade_skill_hidden_subclasses;  // hidden by the sub-class filter
+    std::set<std::pair<uint32_t, uint32_t>> trade_skill_collapsed;          // collapsed headers
+    std::set<std::pair<uint32_t, uint32_t>> trade_skill_hidden_subclasses;  // hidden by the sub-class filter
     std::vector<tradeskill::TradeSkillDo> trade_skill_dos;  // DoTradeSkill's requests, in call order
     bool trade_skill_close = false;    // CloseTradeSkill was called
     bool trade_skill_touched = false;  // a script changed the view
 
     // ---- the world map (script/worldmap, script/worldmap_arrow) ------------------------------------
-    worldmap::WorldMapState world_map;  // the game side's snapshot, the shown map and the arrows
+    Slot<worldmap::WorldMapState> world_map;  // the game side's snapshot, the shown map and the arrows
     // The game side's projection of world locations onto the shown map; none until it installs one.
     std::shared_ptr<worldmap::ProjectorSlot> world_loc_projector;
 
     // ---- chat colours, chat windows and chat channels (script/chat_types, chat_window, channel) ----
     std::vector<chat_types::ChatTypeColor> chat_colors;  // seeded by the constructor; never resized
     bool chat_colors_changed = false;  // a script changed a colour since the game side asked
-    std::array<chat_window::ChatWindowLook, chat_window::kChatWindows> chat_windows;  // stock looks at first
+    Slot<std::array<chat_window::ChatWindowLook, 7>> chat_windows;  // stock looks at first
     std::unordered_set<size_t> changed_chat_windows;  // 0-based windows a script changed since the last take
     std::vector<std::optional<std::string>> joined_channels;  // entry i: channel number i + 1; none: unused
     std::vector<channel::ZoneChannelRow> zone_channel_catalog;  // the current area's zone channels
@@ -415,9 +351,9 @@ public:
     bool cursor_written = false;                      // cursor_shape was written since the game side took it
 
     // ---- bags and the bag requests (script/container) ------------------------------------------
-    std::map<int64_t, container::ContainerState> containers;  // the snapshots, by container number
+    Slot<std::map<int64_t, container::ContainerState>> containers;  // the snapshots, by container number
     // The snapshots' item cooldowns in seconds, by (container, slot), so that a query is one lookup.
-    std::map<std::pair<int64_t, uint32_t>, container::CooldownSeconds> container_cooldowns;
+    Slot<std::map<std::pair<int64_t, uint32_t>, container::CooldownSeconds>> container_cooldowns;
     bool has_key = false;  // the player owns a key ring
     std::vector<cursor::ContainerMove> container_moves;
     std::vector<container::ContainerWrap> container_wraps;
@@ -430,11 +366,11 @@ public:
     uint32_t bind_on_use_confirms = 0;  // ConfirmBindOnUse calls not yet taken
 
     // ---- the bank (script/bank) -------------------------------------------------------------------
-    std::optional<script::bank::BankState> bank;  // absent while no bank is open
+    OptionalSlot<bank::BankState> bank;  // absent while no bank is open
     bool bank_purchase = false;
     bool bank_close = false;
     // The vendor, purse and control state the cursor verbs read, and the vendor-slot buys they queue.
-    cursor::Neighbours cursor_world;
+    Slot<cursor::Neighbours> cursor_world;
 
     // ---- fixed defaults of the feature stores ---------------------------------------------------
     TrainerFilters trainer_filters;
@@ -442,9 +378,9 @@ public:
     float battlefield_map_icon_scale = 1;
 
     // ---- console variables with the video snapshots, client facts, session --------------------
-    cvars::CvarState cvar_state;
-    client::ClientState client_state;
-    session::SessionState session_state;
+    Slot<cvars::CvarState> cvar_state;
+    Slot<client::ClientState> client_state;
+    Slot<session::SessionState> session_state;
 
     // ---- units: snapshots, the token table and the player's values -----------------------------
     // The snapshot a unit token names: the one stored under the token (any ASCII case), else for a
@@ -454,10 +390,10 @@ public:
     // Whether the snapshot of the unit "player" is stored and marked as existing.
     [[nodiscard]] bool player_exists() const;
     // Snapshots per token, keys lower-cased (ASCII); looked up in any case without a copy.
-    std::unordered_map<std::string, unit::UnitState, unit::FoldedTokenHash, unit::FoldedTokenEqual> units;
-    std::unordered_map<uint64_t, unit::UnitState> units_by_guid;  // units reached through chains only
-    unit::UnitGuids unit_guids;        // the token table
-    unit::PlayerRecord player_record;  // the player's own record
+    Slot<std::unordered_map<std::string, unit::UnitState, unit::FoldedTokenHash, unit::FoldedTokenEqual>> units;
+    Slot<std::unordered_map<uint64_t, unit::UnitState>> units_by_guid;  // units reached through chains only
+    Slot<unit::UnitGuids> unit_guids;        // the token table
+    Slot<unit::PlayerRecord> player_record;  // the player's own record
     uint64_t money = 0;                // copper
     uint8_t combo_points = 0;
     uint64_t combo_target = 0;         // GUID of the unit that holds them
@@ -470,62 +406,62 @@ public:
     bool partial_play_time = false;
     bool no_play_time = false;
     // The rest-state table, id -> name and multiplier; the built-in rows until the game side stores its own.
-    std::map<uint8_t, unit::RestStateRow> exhaustion_rows;
+    Slot<std::map<uint8_t, unit::RestStateRow>> exhaustion_rows;
     std::vector<std::string> drop_item_requests;  // DropItemOnUnit's tokens, in call order
     // (in_cinematic lives in session_state, the sound-suppression depth in sound.)
 
     // ---- auras and tracking ----------------------------------------------------------------------
     std::vector<aura::AuraState> player_auras;  // the player's; their order gives the player-buff indices
     std::unordered_map<uint64_t, std::vector<aura::AuraState>> unit_auras;  // other units' by GUID, slot order
-    std::optional<aura::TrackingState> tracking;  // the active tracking ability
+    OptionalSlot<aura::TrackingState> tracking;  // the active tracking ability
     std::vector<uint32_t> cancel_aura_requests;   // spell ids to cancel, in request order
 
     // ---- the group: party, raid and ready check --------------------------------------------------
-    party::PartyState party;  // as the game side stored it last
+    Slot<party::PartyState> party;  // as the game side stored it last
     std::vector<party::SavedInstanceInfo> saved_instances;
     std::vector<party::PartyRequest> party_requests;  // oldest first
     int64_t raid_roster_selection = 0;
-    party::ReadyCheckState ready_check;
+    Slot<party::ReadyCheckState> ready_check;
 
     // ---- name plates -----------------------------------------------------------------------------
-    nameplate::NamePlates nameplates;  // the plate pool, its clicks and display switches
+    Slot<nameplate::NamePlates> nameplates;  // the plate pool, its clicks and display switches
 
     // ---- death, duels, following and summons ----------------------------------------------------
-    death::DeathUiState death;                           // the game side's latest death snapshot
+    Slot<death::DeathUiState> death;                           // the game side's latest death snapshot
     std::vector<death::DeathAction> death_actions;       // queued death requests, oldest first
     std::vector<duel::DuelRequest> duel_requests;        // queued duel requests, oldest first
     std::vector<follow::FollowRequest> follow_requests;  // queued follow requests, oldest first
-    summon::SummonConfirmUiState summon_confirm;         // the game side's latest summon snapshot
+    Slot<summon::SummonConfirmUiState> summon_confirm;         // the game side's latest summon snapshot
     uint32_t summon_confirm_count = 0;                   // ConfirmSummon calls since the last take
 
     // ---- tooltips and the character sheet ----
-    item_stats::ItemStatsState item_stats;             // templates, sets, properties, asks
-    tooltip_spell::SpellTooltipState spell_tooltips;   // views per book, asks, waits
-    char_stats::CharStatsState char_stats;             // combat statistics, inventory slots, alerts
+    Slot<item_stats::ItemStatsState> item_stats;             // templates, sets, properties, asks
+    Slot<tooltip_spell::SpellTooltipState> spell_tooltips;   // views per book, asks, waits
+    Slot<char_stats::CharStatsState> char_stats;             // combat statistics, inventory slots, alerts
     // A copy of the slot `slot` of the unit `token`: the player's worn, bank, bank-bag and key-ring
     // slots ("player" in any case), or the inspected player's worn slots under its exact token.
     [[nodiscard]] std::optional<char_stats::InvSlotView> inv_slot(std::string_view token, uint64_t slot) const;
     // The repair cost of one of the player's slots; 0 when unknown.
     [[nodiscard]] uint32_t inv_repair_cost(uint64_t slot) const;
-    reputation::ReputationState reputation;
-    reputation::ReputationPanel reputation_panel;      // groups, selection, collapsed groups, sends
-    skills::SkillsState skills;
-    skills::SkillsPanel skills_panel;                  // groups, selection, collapsed groups, abandons
-    pvp::PvpState pvp;
+    Slot<reputation::ReputationState> reputation;
+    Slot<reputation::ReputationPanel> reputation_panel;      // groups, selection, collapsed groups, sends
+    Slot<skills::SkillsState> skills;
+    Slot<skills::SkillsPanel> skills_panel;                  // groups, selection, collapsed groups, abandons
+    Slot<pvp::PvpState> pvp;
     // The battleground queue, scoreboard and map markers (script/battlefield_queue, _score, _positions).
-    battlefield_queue::BattlefieldQueueState battlefield_queue;
-    battlefield_score::BattlefieldScoreState battlefield_score;
-    battlefield_positions::BattlefieldPositionsState battlefield_positions;
-    inspect::InspectState inspect;
-    dressup::DressupState dressup;
-    worn_display::WornDisplayState worn_display;
-    weapon_enchant::WeaponEnchantState weapon_enchants;
+    Slot<battlefield_queue::BattlefieldQueueState> battlefield_queue;
+    Slot<battlefield_score::BattlefieldScoreState> battlefield_score;
+    Slot<battlefield_positions::BattlefieldPositionsState> battlefield_positions;
+    Slot<inspect::InspectState> inspect;
+    Slot<dressup::DressupState> dressup;
+    Slot<worn_display::WornDisplayState> worn_display;
+    Slot<weapon_enchant::WeaponEnchantState> weapon_enchants;
 
     // ---- loot and vendor snapshots ----
     // (The open vendor and the repair cursor are kept in `cursor_world`.)
-    std::optional<loot::LootState> loot;                    // the open loot window
-    loot::LootRollsState loot_rolls;                        // the open group-loot rolls
-    merchant::RepairCosts repair_costs;
+    OptionalSlot<loot::LootState> loot;                    // the open loot window
+    Slot<loot::LootRollsState> loot_rolls;                        // the open group-loot rolls
+    Slot<merchant::RepairCosts> repair_costs;
 
     // ---- vendor, loot and loot-roll requests for the game side, each kept until its take ----
     uint32_t repair_all_cost = 0;  // copper
@@ -541,7 +477,7 @@ public:
     std::vector<std::pair<uint32_t, uint8_t>> loot_roll_confirms;  // need or greed on bind-on-pickup items
 
     // ---- the trade window (script/trade) ----
-    std::optional<trade::TradeState> trade;  // the open trade
+    OptionalSlot<trade::TradeState> trade;  // the open trade
     std::optional<uint32_t> trade_money;     // the player's money offer for the game side to send
     std::vector<std::string> trade_initiates;  // InitiateTrade's unit tokens, unchecked
     std::vector<trade::TradeItemPlacement> trade_item_placements;
@@ -553,7 +489,7 @@ public:
     bool trade_cancel = false;
 
     // ---- chat sending, chat miscellany and GM tickets (script/chat_send, chat_misc, gm_ticket) ----
-    chat_send::LanguageTable language_table;      // every language the game knows, (id, name)
+    std::vector<std::pair<uint32_t, std::string>> language_table;      // every language the game knows, (id, name)
     std::vector<std::string> known_languages;     // the languages the player speaks, game side's order
     std::optional<std::string> default_language;  // the player's default language
     std::vector<chat_send::ChatSend> chat_sends;  // SendChatMessage's messages, in call order
@@ -566,21 +502,21 @@ public:
     bool logging_chat = false;     // the chat log switch
     bool logging_combat = false;   // the combat log switch
     bool logging_changed = false;  // a switch changed since the game side last looked
-    gm_ticket::TicketCategories gm_ticket_categories;          // (id, name) in display order
+    std::vector<std::pair<uint32_t, std::string>> gm_ticket_categories;          // (id, name) in display order
     std::vector<gm_ticket::GmTicketIntent> gm_ticket_intents;  // oldest first
     uint32_t stuck_casts = 0;                                  // Stuck calls not yet taken
 
     // ---- the auction house (script/auction; auction_can_query is with the fixed defaults) ----
-    std::optional<auction::AuctionState> auction;  // the open auction house
+    OptionalSlot<auction::AuctionState> auction;  // the open auction house
     std::vector<auction::AuctionCategory> auction_item_classes;  // the browse categories
     // Per list, the selected row's auction id (0: none), so a selection follows its auction.
-    std::array<uint32_t, auction::kAuctionLists> auction_selected{};
-    auction::AuctionRequests auction_requests;
+    std::array<uint32_t, 3> auction_selected{};
+    Slot<auction::AuctionRequests> auction_requests;
     // The sell slot: the cursor's item left there; the item itself stays in its bag slot.
     std::optional<cursor::CursorItem> auction_sell_item;
 
     // ---- the mailbox, the letter being written and the reader window ----
-    std::optional<mail::MailState> mail;  // the open mailbox
+    OptionalSlot<mail::MailState> mail;  // the open mailbox
     bool has_new_mail = false;
     bool mail_check_inbox = false;
     bool mail_close = false;
@@ -590,7 +526,7 @@ public:
     std::vector<mail::InboxRequest> mail_deletes;
     std::vector<mail::InboxRequest> mail_returns;
     std::vector<mail::InboxRequest> mail_take_texts;
-    std::optional<mail::MailTexts> mail_send;            // the last accepted SendMail, until taken
+    OptionalSlot<mail::MailTexts> mail_send;            // the last accepted SendMail, until taken
     std::optional<cursor::CursorItem> send_mail_item;    // the letter's attachment
     uint32_t send_mail_money = 0;                        // copper
     uint32_t send_mail_cod = 0;                          // copper
@@ -598,7 +534,7 @@ public:
     uint32_t send_mail_package = 0;                      // 0: none
     std::vector<mail::StationeryView> mail_stationeries;  // in display order
     std::vector<mail::PackageView> mail_packages;         // in display order
-    std::optional<item_text::ItemTextState> item_text;    // none while the reader is closed
+    OptionalSlot<item_text::ItemTextState> item_text;    // none while the reader is closed
     bool item_text_close = false;
     std::vector<int32_t> item_text_page_turns;  // -1 back, +1 forward, in call order
 
@@ -627,90 +563,90 @@ public:
     std::vector<std::pair<uint8_t, bool>> battlefield_port_requests;  // (queue 1-3, accept), in call order
 
     // ---- quest, craft and trainer snapshots ----
-    std::optional<quest::QuestState> quest;      // the open quest-giver dialog
-    quest::QuestLogState quest_log;              // empty before the first log
+    OptionalSlot<quest::QuestState> quest;      // the open quest-giver dialog
+    Slot<quest::QuestLogState> quest_log;              // empty before the first log
     uint32_t quest_log_selection = 0;            // 1-based row of `quest_log`, kept unchecked; 0: none
-    std::optional<craft::CraftState> craft;  // the open craft window (script/craft), crafts sorted
+    OptionalSlot<craft::CraftState> craft;  // the open craft window (script/craft), crafts sorted
     uint32_t craft_selection = 0;            // 1-based selected craft; 0: none
     std::vector<uint32_t> craft_dos;         // DoCraft's spell ids, in call order
     bool craft_close = false;                // CloseCraft was called
-    std::optional<trainer::TrainerState> trainer;  // the open trainer
+    OptionalSlot<trainer::TrainerState> trainer;  // the open trainer
     std::optional<uint32_t> trainer_selection;     // the selected service's spell id
     std::unordered_set<uint32_t> trainer_collapsed;  // the ids of the collapsed groups
     std::vector<uint32_t> trainer_buys;  // BuyTrainerService's spell ids, in call order
     bool trainer_close = false;          // CloseTrainer was called
 
     // ---- spellbook, shapeshift and macro snapshots ----
-    spellbook::SpellBookState spellbook;                     // the player's book
-    spellbook::PetBookState pet_book;                        // the pet's book, in book order
+    Slot<spellbook::SpellBookState> spellbook;                     // the player's book
+    Slot<spellbook::PetBookState> pet_book;                        // the pet's book, in book order
     bool casting = false;                                    // the player is casting
     std::vector<uint32_t> pet_autocast_toggles;              // ToggleSpellAutocast's spell ids
     std::vector<shapeshift::StoredShapeshiftForm> shapeshift_forms;  // in button order
-    macros::MacroState macros;                               // account-wide and character macros
+    Slot<macros::MacroState> macros;                               // account-wide and character macros
     std::vector<std::string> macro_icons;                    // the icon chooser's textures
-    std::map<uint32_t, macros::MacroBinding> macro_bindings;  // by macro index
+    Slot<std::map<uint32_t, macros::MacroBinding>> macro_bindings;  // by macro index
     uint64_t macros_generation = 0;                          // raised by every change of the lists
     bool macros_dirty = false;                               // a script changed the lists
 
     // ---- action bars and input verbs (script/action, action_bar_toggles, input_verbs) ----
-    std::map<uint32_t, action::ActionSlot> action_slots;          // by slot number
-    std::map<uint32_t, action::ActionState> action_states;  // by slot number
+    Slot<std::map<uint32_t, action::ActionSlot>> action_slots;          // by slot number
+    Slot<std::map<uint32_t, action::ActionState>> action_states;  // by slot number
     uint8_t bonus_bar_offset = 0;
     std::vector<std::pair<uint32_t, uint32_t>> action_sets;  // (slot, packed action), placement order
     bool action_bar_toggles_known = false;
     uint8_t action_bar_toggle_bits = 0;  // bits 0-3: the four extra bars
     std::vector<uint8_t> action_bar_toggle_sends;
-    input_verbs::InputState input;  // the binding verbs' records, mouse-look calls and binding depth
+    Slot<input_verbs::InputState> input;  // the binding verbs' records, mouse-look calls and binding depth
 
     // ---- pet bar and pet, stable, talents, camera views, tutorials, screenshots ----
-    pet::PetBarState pet_bar;                  // the pet bar, the pet panel and their flags
-    std::vector<pet::PetSetBatch> pet_sets;    // the cursor's pet-bar writes, in push order
-    pet::PetRequests pet_requests;             // autocast toggles, renames, counted gives-up
-    stable::StableData stable;                 // the stable master window, selection and verbs
-    talent::TalentData talents;                // the talent pages, learns and wipe confirms
+    Slot<pet::PetBarState> pet_bar;                  // the pet bar, the pet panel and their flags
+    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> pet_sets;    // the cursor's pet-bar writes, in push order
+    Slot<pet::PetRequests> pet_requests;             // autocast toggles, renames, counted gives-up
+    Slot<stable::StableData> stable;                 // the stable master window, selection and verbs
+    Slot<talent::TalentData> talents;                // the talent pages, learns and wipe confirms
     std::vector<camera_view::CameraViewRequest> camera_view_requests;  // in call order
-    tutorial::TutorialState tutorials;         // the flag bank and the changes asked for
+    Slot<tutorial::TutorialState> tutorials;         // the flag bank and the changes asked for
     uint32_t screenshot_asks = 0;              // Screenshot calls not yet taken
 
     // ---- the guild charter and the tabard designer (script/petition, script/tabard) ----
-    petition::PetitionState petition;                          // the shown charter and the registrar's price
+    Slot<petition::PetitionState> petition;                          // the shown charter and the registrar's price
     std::vector<petition::PetitionRequest> petition_requests;  // in call order
 
     // ---- zone texts, instances and world states (script/zone_text, instance, worldstate) ----
-    zone_text::ZoneTexts zone_texts;                // replaced whole by the area feed
+    Slot<zone_text::ZoneTexts> zone_texts;                // replaced whole by the area feed
     std::optional<uint32_t> instance_type;          // 0 none, 1 party, 2 raid, 3 battleground
     bool can_show_reset_instances = false;
     uint32_t reset_instance_asks = 0;               // ResetInstances calls not yet taken
-    worldstate::WorldStateUiState world_state_ui;   // the rows of the world-state frame
-    std::unordered_map<FrameHandle, tabard::EmblemDesign> tabard_designs;  // per tabard model frame
-    std::optional<tabard::EmblemDesign> tabard_last_design;  // the design stored last, for any frame
-    tabard::TabardHost tabard_host;
+    Slot<worldstate::WorldStateUiState> world_state_ui;   // the rows of the world-state frame
+    Slot<std::unordered_map<FrameHandle, quarnel_formats::characters::sections::GuildEmblem>> tabard_designs;  // per tabard model frame
+    OptionalSlot<quarnel_formats::characters::sections::GuildEmblem> tabard_last_design;  // the design stored last, for any frame
+    Slot<tabard::TabardHost> tabard_host;
     std::vector<tabard::TabardIntent> tabard_intents;  // oldest first
     // When set, the random design starts from this xorshift state instead of the clock's.
     std::optional<uint64_t> tabard_seed_state;
 
     // ---- friends, ignores, who results and looking for group (script/social) ----
-    social::SocialState social;                         // the game side's snapshot, default who order
+    Slot<social::SocialState> social;                         // the game side's snapshot, default who order
     std::vector<social::SocialRequest> social_requests;  // in call order
-    social::LfgSlots lfg_slots{};                        // the slot words last set; kept across snapshots
+    std::array<uint32_t, 3> lfg_slots{};                        // the slot words last set; kept across snapshots
     std::string lfg_comment;                             // the comment last set; kept across snapshots
 
     // ---- gossip and the flight map (script/gossip, script/taxi) ----
-    std::optional<gossip::GossipMenu> gossip;  // the open gossip menu
+    OptionalSlot<gossip::GossipMenu> gossip;  // the open gossip menu
     std::vector<uint32_t> gossip_selects;      // SelectGossipOption's option numbers, in call order
     std::vector<uint32_t> gossip_quest_selects;  // positions in the menu's whole quest list
     bool gossip_close = false;
-    std::optional<taxi::TaxiUiState> taxi;     // the open flight map
+    OptionalSlot<taxi::TaxiUiState> taxi;     // the open flight map
     std::vector<uint64_t> taxi_node_requests;  // TakeTaxiNode's node numbers, in call order
     bool taxi_close = false;
     bool on_taxi = false;  // the player is on a flight, as the game side last stored it
 
     // ---- the guild (script/guild) ----------------------------------------------------------------
-    guild::GuildState guild;  // the game side's latest snapshot
+    Slot<guild::GuildState> guild;  // the game side's latest snapshot
     // The rank editor: the rank chosen from 1 (0: none) and its pending rights. Only the Lua
     // functions touch them; a new snapshot leaves them as they are.
     uint32_t rank_edit_index = 0;
-    guild::RankEditFlags rank_edit_flags{};
+    std::array<bool, 13> rank_edit_flags{};
     std::vector<guild::GuildRequest> guild_requests;  // oldest first
 
 private:

@@ -497,11 +497,11 @@ types::Color rgba(lua_State* L, int index) {
 }
 
 SimpleHtmlState& state_of(model::Model& model, widget::FrameHandle frame) {
-    return model.simplehtml_states.try_emplace(frame).first->second;
+    return model.simplehtml_states->try_emplace(frame).first->second;
 }
 
 const SimpleHtmlState* find_state(const model::Model& model, widget::FrameHandle frame) {
-    const auto found = model.simplehtml_states.find(frame);
+    const auto found = model.simplehtml_states->find(frame);
     return found == model.simplehtml_states.end() ? nullptr : &found->second;
 }
 
@@ -606,7 +606,7 @@ bool set_text(model::Model& model, widget::FrameHandle frame, std::string_view t
     // The previous call's regions wait to be reused in their order, kind by kind.
     HtmlReusePool pool;
     std::vector<RegionHandle> previous;
-    if (const auto found = model.simplehtml_states.find(frame); found != model.simplehtml_states.end()) {
+    if (const auto found = model.simplehtml_states->find(frame); found != model.simplehtml_states->end()) {
         previous = std::exchange(found->second.regions, {});
     }
     for (const RegionHandle handle : previous) {

@@ -8,6 +8,7 @@
 #include "quarnel_ui/script/addon/enable_hash.hpp"
 #include "quarnel_ui/script/addon/gate.hpp"
 #include "quarnel_ui/script/addon/list.hpp"
+#include "quarnel_ui/script/cvars/state.hpp"
 #include "quarnel_ui/script/model.hpp"
 
 namespace quarnel_ui::script {
@@ -144,10 +145,10 @@ TEST(AddonList, EnableFlagsVerdictsAndReset) {
     // checkAddonVersion: only a slot reading exactly "0" turns the check off.
     for (const auto& [value, token] : std::vector<std::pair<std::string, std::optional<std::string>>>{
              {"1", "INTERFACE_VERSION"}, {"00", "INTERFACE_VERSION"}, {"0", std::nullopt}}) {
-        m.cvar_state.slots["checkaddonversion"].value = value;
+        m.cvar_state->slots["checkaddonversion"].value = value;
         EXPECT_EQ(addon::verdict(m, 2).token(), token) << value;
     }
-    m.cvar_state.slots.erase("checkaddonversion");
+    m.cvar_state->slots.erase("checkaddonversion");
 
     addon::set_enabled(m, 0, false);
     addon::set_enabled(m, 1, true);  // unchanged: not dirty through this one

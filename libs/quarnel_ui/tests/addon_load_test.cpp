@@ -17,6 +17,7 @@
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/addon/list.hpp"
 #include "quarnel_ui/script/addon_load/load.hpp"
+#include "quarnel_ui/script/addon_load/state.hpp"
 #include "quarnel_ui/script/diagnostics.hpp"
 #include "quarnel_ui/script/model.hpp"
 
@@ -187,7 +188,7 @@ TEST(AddonLoad, NestedLoadsReachTheLogFileTogetherAfterTheOutermostCall) {
                                    "Couldn't open Interface\\AddOns\\Inner\\Gone.xml",
                                }));
     EXPECT_EQ(h.host.take_warnings(), (std::vector<std::string>{"LoadAddOn: Inner/Gone.xml: not found"}));
-    EXPECT_EQ(h.host.model_mut()->addon_load.ondemand_depth, 0);
+    EXPECT_EQ(h.host.model_mut()->addon_load->ondemand_depth, 0);
 }
 
 TEST(AddonLoad, DebugLevelKeepsTheBannersOfCleanLoads) {
@@ -234,7 +235,7 @@ TEST(AddonLoad, FileProblemsAreReportedAndTheLoadGoesOn) {
         << ::testing::PrintToString(errors);
     EXPECT_TRUE(has(errors, "LoadAddOn: E/Bin.lua: syntax error: attempt to load a binary chunk (mode is 't')"));
 
-    const auto& keybinds = h.host.model_mut()->addon_load.keybinds.registered;
+    const auto& keybinds = h.host.model_mut()->addon_load->keybinds.registered;
     ASSERT_EQ(keybinds.size(), 1u);
     EXPECT_EQ(keybinds[0].owner, "E");
     ASSERT_EQ(keybinds[0].bindings.size(), 1u);

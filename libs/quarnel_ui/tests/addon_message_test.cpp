@@ -8,6 +8,7 @@
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/addon_message/addon_message.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/party/state.hpp"
 
 namespace quarnel_ui::script {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "cursor_fixture.hpp"
 #include "quarnel_ui/script/cursor/pet.hpp"
+#include "quarnel_ui/script/session/state.hpp"
 
 namespace quarnel_ui::script::testing {
 namespace {
@@ -27,7 +28,7 @@ protected:
     Batches pet_sets() { return std::exchange(model()->pet_sets, {}); }
     std::vector<uint32_t> pet_bar() {
         std::vector<uint32_t> out;
-        for (const StoredPetAction& r : model()->pet_bar.actions) out.push_back(r.view.action);
+        for (const StoredPetAction& r : model()->pet_bar->actions) out.push_back(r.view.action);
         return out;
     }
     static StoredPetAction slot(uint32_t action, std::optional<std::string> texture) {
@@ -39,7 +40,7 @@ protected:
     // Slots: attack command, a pet spell, an empty spell place, a reaction.
     void stock_pet_bar(bool usable = true) {
         auto m = model();
-        auto& bar = m->pet_bar;
+        auto& bar = *m->pet_bar;
         bar.actions = {slot(command(2), "PET_ATTACK_TEXTURE"), slot(pet_spell(17253), "Interface\\Icons\\Ability_Bite"),
                        slot(pet_spell(0), std::nullopt), slot(reaction(1), "PET_DEFENSIVE_TEXTURE")};
         bar.has_action_bar = true;
@@ -51,14 +52,14 @@ protected:
 TEST_F(CursorBar, PlacingSpellsMacrosAndItems) {
     model()->cursor.payload = cursor::payload::Spell{"spell", std::nullopt, 1, 133, true};
     EXPECT_EQ(eval("PlaceAction(1)"), "false");
-    EXPECT_EQ(model()->session_state.ui_errors, (std::vector<std::string>{"ERR_PASSIVE_ABILITY"}));
+    EXPECT_EQ(model()->session_state->ui_errors, (std::vector<std::string>{"ERR_PASSIVE_ABILITY"}));
     EXPECT_TRUE(host().cursor_payload().has_value());
 
     model()->cursor.payload = cursor::payload::Spell{"spell", "Fireball", 1, 133, false};
     EXPECT_EQ(eval("PlaceAction(1)"), "true");
     EXPECT_EQ(action_sets(), (Sets{{1, 133}}));
     EXPECT_FALSE(host().cursor_payload().has_value());
-    EXPECT_EQ(model()->action_slots.at(1), (ActionSlot{"Fireball", 133, 0, false, 0}));
+    EXPECT_EQ(model()->action_slots->at(1), (ActionSlot{"Fireball", 133, 0, false, 0}));
 
     // Onto a slot holding macro 3: the macro comes onto the cursor.
     model()->action_slots[1] = ActionSlot{"M", 3, 0, false, 64};
@@ -92,7 +93,7 @@ TEST_F(CursorBar, PickupTakesTheSlotOrPlacesWhatIsHeld) {
     EXPECT_EQ(eval("PickupAction(5)"), "true");
     EXPECT_EQ(host().cursor_payload(), (cursor::CursorPayload{cursor::payload::Action{"Hearth", 5, 6948, 128}}));
     EXPECT_EQ(action_sets(), (Sets{{5, 0}}));
-    EXPECT_FALSE(model()->action_slots.contains(5));
+    EXPECT_FALSE(model()->action_slots->contains(5));
     EXPECT_EQ(eval("PickupAction(6)"), "true");  // held: places onto the empty slot 6
     EXPECT_EQ(action_sets(), (Sets{{6, (128u << 24) | 6948}}));
     EXPECT_EQ(eval("PickupAction(5)"), "false");  // empty slot, empty cursor
@@ -136,7 +137,7 @@ TEST_F(CursorBar, WriteSlotRules) {
         auto m = model();
         EXPECT_EQ(cursor::pet::write_slot(*m, c.position, c.packed, c.passive), c.answer);
         std::vector<uint32_t> bar;
-        for (const StoredPetAction& r : m->pet_bar.actions) bar.push_back(r.view.action);
+        for (const StoredPetAction& r : m->pet_bar->actions) bar.push_back(r.view.action);
         EXPECT_EQ(bar, c.bar);
         EXPECT_EQ(m->pet_sets, c.batches);
         m->pet_sets.clear();
@@ -151,7 +152,7 @@ TEST_F(CursorBar, CommandSlotWithoutRoomRefusesAndLosesTheHeldAction) {
     stock_pet_bar();
     {
         auto m = model();
-        m->pet_bar.actions[2].view.action = pet_spell(5);  // no empty place left
+        m->pet_bar->actions[2].view.action = pet_spell(5);  // no empty place left
         m->cursor.payload = cursor::payload::PetAction{std::nullopt, 9, pet_spell(99), false};
     }
     EXPECT_EQ(eval("PickupPetAction(1)"), "false");
@@ -185,7 +186,7 @@ TEST_F(CursorBar, PickingUpFixedButtonsCopiesAndResolvesTheIcon) {
 
 TEST_F(CursorBar, PickingUpASpellEmptiesItsPlaceAndPlacingItBackRefills) {
     stock_pet_bar();
-    model()->pet_bar.actions[1].view.action = 0x40000000u | pet_spell(0x00120000u | 17253);
+    model()->pet_bar->actions[1].view.action = 0x40000000u | pet_spell(0x00120000u | 17253);
     EXPECT_EQ(eval("PickupPetAction(2)"), "true");
     EXPECT_EQ(pet_bar()[1], 0x40000000u | pet_spell(0x00120000u));  // autocast, type and bits 16-23 stay
     EXPECT_EQ(pet_sets(), (Batches{{{1, 0x40000000u | pet_spell(0x00120000u)}}}));
@@ -200,7 +201,7 @@ TEST_F(CursorBar, PetSlotRangeAndPermission) {
     model()->cursor.payload = cursor::payload::PetAction{std::nullopt, 2, pet_spell(5), false};
     EXPECT_EQ(eval("PickupPetAction(11)"), "false");
     EXPECT_FALSE(host().cursor_payload().has_value());
-    model()->pet_bar.can_rearrange = false;
+    model()->pet_bar->can_rearrange = false;
     model()->cursor.payload = cursor::payload::PetAction{std::nullopt, 2, pet_spell(5), false};
     take_events();
     EXPECT_EQ(eval("PickupPetAction(11)"), "false");

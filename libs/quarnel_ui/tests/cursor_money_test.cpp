@@ -7,6 +7,7 @@
 
 #include "cursor_fixture.hpp"
 #include "quarnel_ui/script/cursor/money.hpp"
+#include "quarnel_ui/script/trade/state.hpp"
 
 namespace quarnel_ui::script::testing {
 namespace {
@@ -15,8 +16,8 @@ class CursorMoney : public CursorHost {
 protected:
     void purse(uint64_t copper, bool control = true) {
         auto m = model();
-        m->cursor_world.player_money = copper;
-        m->cursor_world.full_control = control;
+        m->cursor_world->player_money = copper;
+        m->cursor_world->full_control = control;
     }
     void trade(uint32_t offered) { model()->trade = trade::TradeState{.player = {.money = offered}}; }
     void hold_money(uint32_t amount) {
@@ -53,7 +54,7 @@ TEST_F(CursorMoney, PlayerPickupReplacesHeldMoney) {
     EXPECT_EQ(take_events(), (Events{"PLAYER_MONEY", "CURSOR_UPDATE", "PLAYER_MONEY"}));
     EXPECT_EQ(eval("GetCursorMoney()"), "100");
     EXPECT_EQ(eval("CursorHasMoney()"), "1");
-    EXPECT_EQ(model()->cursor_world.player_money, 1000u);  // the purse is not touched
+    EXPECT_EQ(model()->cursor_world->player_money, 1000u);  // the purse is not touched
 
     // Amounts: numeric strings and fractions truncate.
     run("PickupPlayerMoney('250')");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cursor_fixture.hpp"
+#include "quarnel_ui/script/char_stats/state.hpp"
 #include "quarnel_ui/script/cursor/bag_verbs.hpp"
 
 namespace quarnel_ui::script::testing {
@@ -28,16 +29,16 @@ protected:
         sword.equip_slots = {16, 17};
         sword.texture = "Interface\\Icons\\INV_Sword_04";
         sword.item_id = 2488;
-        m->char_stats.equipment[16] = sword;
+        m->char_stats->equipment[16] = sword;
         InvSlotView bag;
         bag.equip_slots = {20, 21, 22, 23};
         bag.item_id = 4496;
-        m->char_stats.equipment[20] = bag;
+        m->char_stats->equipment[20] = bag;
         InvSlotView helm;
         helm.equip_slots = {1};
         helm.item_id = 3;
-        m->char_stats.equipment[5] = helm;  // something to repair in slot 5
-        m->char_stats.equipment[21] = helm;
+        m->char_stats->equipment[5] = helm;  // something to repair in slot 5
+        m->char_stats->equipment[21] = helm;
     }
     void hold_backpack_item(std::vector<uint8_t> fits, std::optional<uint32_t> split = std::nullopt) {
         CursorItem item;
@@ -103,11 +104,11 @@ TEST_F(CursorVerbs, SlotRangeOfPickup) {
 TEST_F(CursorVerbs, RepairAndItemPickModes) {
     {
         auto m = model();
-        m->cursor_world.repair_cursor = true;
+        m->cursor_world->repair_cursor = true;
     }
     EXPECT_EQ(eval("PickupInventoryItem(5)"), "false");
     EXPECT_EQ(eval("PickupInventoryItem(21)"), "false");  // bag slots are not repaired
-    EXPECT_EQ(std::exchange(model()->char_stats.inventory_repairs, {}), (std::vector<uint32_t>{5}));
+    EXPECT_EQ(std::exchange(model()->char_stats->inventory_repairs, {}), (std::vector<uint32_t>{5}));
     {
         auto m = model();
         m->cursor.item_pick_armed = true;  // both flags: the pick wins
@@ -115,28 +116,28 @@ TEST_F(CursorVerbs, RepairAndItemPickModes) {
     EXPECT_EQ(eval("PickupInventoryItem(5)"), "false");
     {
         auto m = model();
-        m->char_stats.equipment[5]->locked = true;
+        m->char_stats->equipment[5]->locked = true;
     }
     EXPECT_EQ(eval("PickupInventoryItem(5)"), "false");
     EXPECT_EQ(host().take_item_picks(), (std::vector<std::pair<int64_t, uint32_t>>{{-100, 5}}));
-    EXPECT_TRUE(model()->char_stats.inventory_repairs.empty());
+    EXPECT_TRUE(model()->char_stats->inventory_repairs.empty());
     EXPECT_FALSE(host().cursor_payload().has_value());
 }
 
 TEST_F(CursorVerbs, VendorItemDroppedOnASlotBuysIntoIt) {
     {
         auto m = model();
-        m->cursor_world.merchant = cursor::MerchantState{.items = {{.item_id = 159}, {.item_id = 4540}}};
+        m->cursor_world->merchant = cursor::MerchantState{.items = {{.item_id = 159}, {.item_id = 4540}}};
         m->cursor.payload = cursor::payload::MerchantOffer{std::nullopt, 4540, 1};
     }
     EXPECT_EQ(eval("PickupInventoryItem(16)"), "true");
     EXPECT_FALSE(host().cursor_payload().has_value());
     using Buy = std::tuple<int64_t, uint32_t, uint32_t>;
-    EXPECT_EQ(std::exchange(model()->cursor_world.merchant_slot_buys, {}), (std::vector<Buy>{{-100, 16, 4540}}));
+    EXPECT_EQ(std::exchange(model()->cursor_world->merchant_slot_buys, {}), (std::vector<Buy>{{-100, 16, 4540}}));
     // A stale offer (the list changed) is dropped without a purchase.
     model()->cursor.payload = cursor::payload::MerchantOffer{std::nullopt, 4540, 0};
     EXPECT_EQ(eval("PickupInventoryItem(16)"), "true");
-    EXPECT_TRUE(model()->cursor_world.merchant_slot_buys.empty());
+    EXPECT_TRUE(model()->cursor_world->merchant_slot_buys.empty());
 }
 
 TEST_F(CursorVerbs, BagSlotVerbs) {

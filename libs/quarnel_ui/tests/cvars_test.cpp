@@ -63,7 +63,7 @@ TEST(Cvars, LatchedSlotStagesWritesUntilConfirmed) {
     h.host.set_cvar_host("gxresolution", "800x600");
     EXPECT_EQ(h.host.cvar("gxResolution"), "800x600");
     EXPECT_TRUE(h.host.take_cvar_changes().empty());
-    EXPECT_FALSE(h.host.model_mut()->cvar_state.slots.at("gxresolution").latched_value.has_value());
+    EXPECT_FALSE(h.host.model_mut()->cvar_state->slots.at("gxresolution").latched_value.has_value());
 }
 
 TEST(Cvars, UnknownNamesWarnOncePerFoldedName) {
@@ -140,7 +140,7 @@ TEST(Cvars, RegisterSeedAndSavedBase) {
     const std::vector<cvars::SeededCvar> seed = {{"MyVar", "1", "2", true}, {"GXRESOLUTION", "640x480", "640x480", true}};
     h.host.seed_cvars(seed);
     EXPECT_EQ(h.eval("return GetCVar('myvar'), GetCVarDefault('myvar'), GetCVar('gxresolution')"), "1,2,640x480");
-    const auto& slot = h.host.model_mut()->cvar_state.slots.at("gxresolution");
+    const auto& slot = h.host.model_mut()->cvar_state->slots.at("gxresolution");
     EXPECT_EQ(slot.name, "GXRESOLUTION");
     EXPECT_FALSE(slot.latched_value.has_value());
     EXPECT_EQ(h.host.cvars_snapshot().size(), 5u);  // three seeded, two registered

@@ -4,7 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "quarnel_ui/script/chat_types/chat_types.hpp"
+#include "quarnel_ui/script/chat_window/state.hpp"
+#include "quarnel_ui/script/loot/state.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/party/state.hpp"
+#include "quarnel_ui/script/trade/state.hpp"
+#include "quarnel_ui/script/unit/state.hpp"
 
 namespace {
 
@@ -23,7 +29,14 @@ TEST(ModelRecords, FreshModelHoldsTheFixedDefaults) {
     const std::map<uint8_t, RestStateRow> rest_rows{{1, {"Rested", 2.0}},       {2, {"Normal", 1.0}},
                                                     {3, {"XXXTired", 1.0}},     {4, {"XXXTired", 0.5}},
                                                     {5, {"XXXExhausted", 0.25}}};
-    EXPECT_EQ(model.exhaustion_rows, rest_rows);
+    EXPECT_EQ(*model.exhaustion_rows, rest_rows);
+    EXPECT_EQ(model.chat_colors, quarnel_ui::script::chat_types::seed());
+    for (size_t i = 0; i < model.chat_windows->size(); ++i)
+        EXPECT_EQ((*model.chat_windows)[i], quarnel_ui::script::chat_window::ChatWindowLook::stock(i)) << i;
+    // The records behind handles start as the plain records did: present ones value-initialised,
+    // optional ones absent.
+    EXPECT_EQ(*model.party, quarnel_ui::script::party::PartyState{});
+    EXPECT_FALSE(model.trade.has_value() || model.loot.has_value() || model.bank.has_value());
     EXPECT_TRUE(model.auction_can_query);
     EXPECT_EQ(model.guild_recruitment_mode, 1u);
     EXPECT_FALSE(model.cursor_shape.has_value() || model.cursor_written || model.gift_wrap.has_value());

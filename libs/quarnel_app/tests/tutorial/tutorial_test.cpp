@@ -37,6 +37,7 @@
 #include "quarnel_protocol/messages/progression.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/tutorial/state.hpp"
 #include "quarnel_ui/script/types.hpp"
 
 namespace quarnel_app::tutorial {
@@ -334,7 +335,7 @@ TEST(TutorialPlugin, TheServersBankArrivesByItsEventAndAReloadedInterfaceGetsItA
     t.enter(std::nullopt);
     t.frame();
     EXPECT_TRUE(t.fired().empty()) << "no bank yet";
-    EXPECT_FALSE(t.ui().model_mut()->tutorials.bank) << "nothing pushed while there is none";
+    EXPECT_FALSE(t.ui().model_mut()->tutorials->bank) << "nothing pushed while there is none";
 
     ::quarnel_app::net::handlers::dispatch(
         t.w, {ev::SessionEvent(ev::SessionEventKind::TutorialFlags,
@@ -342,12 +343,12 @@ TEST(TutorialPlugin, TheServersBankArrivesByItsEventAndAReloadedInterfaceGetsItA
     t.later(seconds(90));
     t.frame();
     EXPECT_EQ(t.fired(), (Numbers{2})) << "the first frame's tutorials went by before the bank came";
-    EXPECT_EQ(t.ui().model_mut()->tutorials.bank, bank_with({0})) << "shown is not flagged";
+    EXPECT_EQ(t.ui().model_mut()->tutorials->bank, bank_with({0})) << "shown is not flagged";
 
     t.reload();
     t.frame();
     EXPECT_TRUE(t.fired().empty()) << "no tutorial fires twice";
-    EXPECT_EQ(t.ui().model_mut()->tutorials.bank, bank_with({0}));
+    EXPECT_EQ(t.ui().model_mut()->tutorials->bank, bank_with({0}));
 }
 
 }  // namespace

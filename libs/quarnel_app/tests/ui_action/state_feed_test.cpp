@@ -144,7 +144,7 @@ struct StateWorld {
     }
     std::optional<ActionState> state(uint32_t slot) {
         const auto model = quarnel_ui::script::model::borrow(vm().lua());
-        const auto it = model->action_states.find(slot);
+        const auto it = model->action_states->find(slot);
         return it == model->action_states.end() ? std::nullopt : std::optional(it->second);
     }
 };

@@ -36,14 +36,14 @@ TEST(AuctionRequests, BrowseQueriesWaitFiveSecondsOnTheEngineClock) {
     } queries[] = {{10.0, true}, {14.9, false}, {15.0, true}, {19.99, false}, {20.0, true}};
     for (const auto& q : queries) {
         a.at(q.at);
-        a.model()->auction_requests.query = script::AuctionQuery{};
+        a.model()->auction_requests->query = script::AuctionQuery{};
         EXPECT_EQ(a.run_drain().size(), q.sent ? 1u : 0u) << q.at;
-        EXPECT_FALSE(a.model()->auction_requests.query) << q.at;  // a held-back query is not kept
+        EXPECT_FALSE(a.model()->auction_requests->query) << q.at;  // a held-back query is not kept
     }
     // A new greeting lifts the throttle.
     a.at(21.0);
     a.hello();
-    a.model()->auction_requests.query = script::AuctionQuery{};
+    a.model()->auction_requests->query = script::AuctionQuery{};
     EXPECT_EQ(a.run_drain().size(), 1u);
 }
 
@@ -58,7 +58,7 @@ TEST(AuctionRequests, ABrowseQueryCarriesItsPageLevelsAndFilters) {
     q.class_id = 4;
     q.quality = 3;
     q.usable_only = true;
-    a.model()->auction_requests.query = q;
+    a.model()->auction_requests->query = q;
     const auto sent = a.run_drain();
     ASSERT_EQ(sent.size(), 1u);
     const std::string expected = fmt::format(
@@ -91,8 +91,8 @@ TEST(AuctionRequests, RefreshesAndPagesAskTheOwnerAndBidderLists) {
                                              kAuctioneer)}));
     EXPECT_TRUE(a.run_drain().empty());
 
-    a.model()->auction_requests.owner_query = 3;
-    a.model()->auction_requests.bidder_query = 85'899'346;
+    a.model()->auction_requests->owner_query = 3;
+    a.model()->auction_requests->bidder_query = 85'899'346;
     EXPECT_EQ(a.run_drain(), (std::vector<std::string>{
                                  fmt::format("AuctionListOwnerItems {{ auctioneer: {}, list_from: 150 }}", kAuctioneer),
                                  fmt::format("AuctionListBidderItems {{ auctioneer: {}, list_from: 4294967295, "
@@ -107,7 +107,7 @@ TEST(AuctionRequests, BidsAndCancelsGoToTheAuctionOfTheRowShown) {
     a.list(K::AuctionOwnerListResult, {auction(21), auction(22)}, 2);
     a.house().lists[kBrowseList].sort.click("buyout");  // the highest buyout first: 12, 13, 11
 
-    auto& requests = a.model()->auction_requests;
+    auto& requests = *a.model()->auction_requests;
     requests.bids = {{kBrowseList, 1, 900, 12}, {kBrowseList, 0, 5, 0}, {kBrowseList, 4, 5, 0},
                      {kBrowseList, 3, 60, 0}};
     requests.cancels = {{0, 0}, {2, 22}, {3, 0}};
@@ -121,36 +121,36 @@ TEST(AuctionRequests, BidsAndCancelsGoToTheAuctionOfTheRowShown) {
     EXPECT_TRUE(a.house().lists[kBrowseList].sort.pairs()[0].reversed);  // now 11, 13, 12
 
     // The row the player clicked shows another auction by now (the order changed under it): no bid.
-    a.model()->auction_requests.bids = {{kBrowseList, 1, 900, 12}};
-    a.model()->auction_requests.cancels = {{1, 22}};
+    a.model()->auction_requests->bids = {{kBrowseList, 1, 900, 12}};
+    a.model()->auction_requests->cancels = {{1, 22}};
     EXPECT_TRUE(a.run_drain().empty());
 }
 
 TEST(AuctionRequests, ANewAuctionSellsTheItemInTheSellSlot) {
     AuctionApp a;
     a.hello();
-    a.model()->auction_requests.start = script::AuctionStart{100, 0, 480};
+    a.model()->auction_requests->start = script::AuctionStart{100, 0, 480};
     EXPECT_TRUE(a.run_drain().empty());  // nothing in the sell slot
 
     quarnel_ui::script::cursor::CursorItem item;
     item.bag = 0;
     item.slot = 1;
     a.model()->auction_sell_item = item;
-    a.model()->auction_requests.start = script::AuctionStart{100, 2500, 1440};
+    a.model()->auction_requests->start = script::AuctionStart{100, 2500, 1440};
     EXPECT_EQ(a.run_drain(), (std::vector<std::string>{fmt::format(
                                  "AuctionSellItem {{ auctioneer: {}, item_guid: {}, bid: 100, buyout: 2500, "
                                  "etime_minutes: 1440 }}",
                                  kAuctioneer, kSellItem)}));
 
     a.model()->auction_sell_item->slot = 2;  // an empty place
-    a.model()->auction_requests.start = script::AuctionStart{100, 2500, 1440};
+    a.model()->auction_requests->start = script::AuctionStart{100, 2500, 1440};
     EXPECT_TRUE(a.run_drain().empty());
 }
 
 TEST(AuctionRequests, RequestsQueuedWhileClosedAreDroppedAndTheCloseClearsTheHouse) {
     AuctionApp a;
     auto queue_everything = [&a] {
-        auto& r = a.model()->auction_requests;
+        auto& r = *a.model()->auction_requests;
         r.query = script::AuctionQuery{};
         r.owner_query = 0;
         r.bidder_query = 0;
@@ -166,7 +166,7 @@ TEST(AuctionRequests, RequestsQueuedWhileClosedAreDroppedAndTheCloseClearsTheHou
     EXPECT_TRUE(a.house().lists[kOwnerList].sort.empty());
 
     queue_everything();
-    a.model()->auction_requests.close = true;
+    a.model()->auction_requests->close = true;
     EXPECT_EQ(kinds_of(a.run_drain()),
               (std::vector<std::string>{"AuctionListItems", "AuctionListOwnerItems", "AuctionListBidderItems"}));
     EXPECT_FALSE(a.house().npc);

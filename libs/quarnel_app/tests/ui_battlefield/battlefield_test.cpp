@@ -488,7 +488,7 @@ TEST(BattlefieldRequests, JoinsGoToTheBattlemasterOrTheBattlegroundAndListsAskFo
     t.drain();
     EXPECT_EQ(t.sent(), Lines{sent_line(qnet::ClientCommand::make<CK::BattlefieldJoin>(kLowlands, 3u, false))})
         << "a list without a battlemaster";
-    t.ui().model_mut()->battlefield_queue.list_requests = {kRavine, kLowlands};
+    t.ui().model_mut()->battlefield_queue->list_requests = {kRavine, kLowlands};
     t.drain();
     EXPECT_EQ(t.sent(), (Lines{sent_line(qnet::ClientCommand::make<CK::BattlefieldList>(kRavine)),
                                sent_line(qnet::ClientCommand::make<CK::BattlefieldList>(kLowlands))}));

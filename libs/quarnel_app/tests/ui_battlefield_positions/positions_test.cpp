@@ -40,6 +40,7 @@
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/pvp.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/battlefield_positions/state.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_world/terrain/state.hpp"
 
@@ -101,7 +102,7 @@ struct PositionsWorld {
         ASSERT_TRUE(vm.has_value());
         quarnel_app::ui_script::install_vm(w, std::move(*vm));
         ui().set_event_tap(true);
-        ui().model_mut()->world_map.selection = {.continent = 1, .zone = 1};
+        ui().model_mut()->world_map->selection = {.continent = 1, .zone = 1};
     }
     quarnel_ui::script::UiScript& ui() { return *quarnel_app::ui_script::installed_vm(w); }
     std::string lua(std::string_view code) { return ::quarnel_app::testing::eval_text(ui(), code); }
@@ -214,13 +215,13 @@ TEST(BattlefieldPositions, TeamMatesOutsideTheGroupAreProjectedFromTheirLivePlac
         {"another continent's page", {.continent = 2, .zone = 0}, {"0.000,0.000,Runner", "0.000,0.000,nil"}},
     };
     for (const Case& c : cases) {
-        t.ui().model_mut()->world_map.selection = c.selection;
+        t.ui().model_mut()->world_map->selection = c.selection;
         t.frame();
         EXPECT_EQ(t.markers(), c.markers) << c.what;
     }
 
     (void)t.w.remove_resource<ui_world_map::WorldMapUiData>();
-    t.ui().model_mut()->world_map.selection = {.continent = 1, .zone = 1};
+    t.ui().model_mut()->world_map->selection = {.continent = 1, .zone = 1};
     t.frame();
     EXPECT_EQ(t.markers(), (Lines{"0.000,0.000,Runner", "0.000,0.000,nil"})) << "no world map data";
 }

@@ -183,7 +183,7 @@ TEST(GuildFeedEvents, RosterDataIsPushedSortedAndRowsMapBackToMembers) {
     EXPECT_EQ(a.run_feed(), (std::vector<std::string>{"GUILD_ROSTER_UPDATE", "GUILD_MOTD Hello"}));
     // Rank 1 before rank 0 by the default stack, the offline member last while hidden.
     EXPECT_EQ(a.guild().order, (std::vector<uint64_t>{1, 2, 3}));
-    const auto& pushed = quarnel_ui::script::model::borrow(a.vm().lua())->guild;
+    const auto& pushed = *quarnel_ui::script::model::borrow(a.vm().lua())->guild;
     ASSERT_EQ(pushed.members.size(), 3u);
     EXPECT_EQ(pushed.members[0].name, "Zed");
     EXPECT_EQ(pushed.num_members, 2u);

@@ -105,7 +105,7 @@ struct LootApp : ui_unit::unit_app::UnitApp {
     void learn(uint32_t entry, std::optional<ItemInfo> answer) {
         w.res_mut<items::Items>()->insert_template(entry, std::move(answer));
     }
-    const std::optional<quarnel_ui::script::loot::LootState>& shown() { return vm().model_mut()->loot; }
+    const auto& shown() { return vm().model_mut()->loot; }
 
     // A plain left click on a loot button showing `row`.
     void pick(uint32_t row) {

@@ -78,7 +78,7 @@ struct MailApp : ui_unit::unit_app::UnitApp {
     }
     MailOpen& mailbox() { return *w.res_mut<MailOpen>(); }
     pending::MailPending& pending() { return *w.res_mut<pending::MailPending>(); }
-    const std::optional<quarnel_ui::script::mail::MailState>& shown() { return vm().model_mut()->mail; }
+    const auto& shown() { return vm().model_mut()->mail; }
     // One frame of `secs` seconds; the mailbox events fired in it.
     Events mail_frame(float secs = 0.0f) {
         w.res_mut<engine::FrameTime>()->advance_by(engine::duration_from_secs(secs));

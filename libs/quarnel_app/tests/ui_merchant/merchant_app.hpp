@@ -142,7 +142,7 @@ struct MerchantApp : ui_unit::unit_app::UnitApp {
     MerchantOpen& merchant() { return *w.res_mut<MerchantOpen>(); }
     MerchantErrors& errors() { return *w.res_mut<MerchantErrors>(); }
     const std::optional<quarnel_ui::script::merchant::MerchantState>& shown() {
-        return vm().model_mut()->cursor_world.merchant;
+        return vm().model_mut()->cursor_world->merchant;
     }
     Sent sent() {
         Sent out;

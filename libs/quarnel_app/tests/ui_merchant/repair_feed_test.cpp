@@ -40,7 +40,7 @@ struct CostFeed : RepairWorld {
     void mark() {
         auto m = model();
         m->repair_all_cost = 7;
-        m->repair_costs = {};
+        *m->repair_costs = {};
     }
     [[nodiscard]] bool marked() {
         auto m = model();
@@ -129,7 +129,7 @@ TEST(RepairCostFeed, PricesEveryDamagedItemUnderItsInterfacePlace) {
     honoured.spawn(kVendor, vendor(0, kRepairerNpc));
     honoured.open();
     honoured.frame();
-    EXPECT_EQ(honoured.model()->repair_costs.equipped, (Equipped{{16, 90}})) << "the prices carry the discount";
+    EXPECT_EQ(honoured.model()->repair_costs->equipped, (Equipped{{16, 90}})) << "the prices carry the discount";
     EXPECT_EQ(honoured.model()->repair_all_cost, 90u + 180 + 90 + 180);
 }
 
@@ -156,7 +156,7 @@ TEST(RepairCostFeed, WorksOnlyWhenAnInputChangedAndPushesOnlyADifference) {
 
     t.learn(kSwordEntry, sword());
     t.frame();
-    EXPECT_EQ(t.model()->repair_costs.equipped, (Equipped{{16, 100}})) << "the template's arrival opens the gate";
+    EXPECT_EQ(t.model()->repair_costs->equipped, (Equipped{{16, 100}})) << "the template's arrival opens the gate";
 
     t.mark();
     t.set(kMe, with(c.player, kMoney, 500));
@@ -166,7 +166,7 @@ TEST(RepairCostFeed, WorksOnlyWhenAnInputChangedAndPushesOnlyADifference) {
     t.w.get_mut<qnet::ObjectStore>(*t.w.res<qnet::GuidIndex>()->find(worn))->fields =
         qnet::ObjectFields::from_pairs(item(worn, kSwordEntry, 30, 50));
     t.frame();
-    EXPECT_EQ(t.model()->repair_costs.equipped, (Equipped{{16, 200}})) << "the item lost more";
+    EXPECT_EQ(t.model()->repair_costs->equipped, (Equipped{{16, 200}})) << "the item lost more";
 
     t.mark();
     t.spawn(kVendor, vendor(0, kRepairerNpc));
@@ -177,7 +177,7 @@ TEST(RepairCostFeed, WorksOnlyWhenAnInputChangedAndPushesOnlyADifference) {
     t.install();
     t.frame();
     EXPECT_EQ(t.model()->repair_all_cost, 200u) << "a new interface is told everything";
-    EXPECT_EQ(t.model()->repair_costs.equipped, (Equipped{{16, 200}}));
+    EXPECT_EQ(t.model()->repair_costs->equipped, (Equipped{{16, 200}}));
 }
 
 TEST(RepairCostFeed, TablesReadAfterTheFirstRunOpenTheGate) {
@@ -208,7 +208,7 @@ TEST(RepairMode, ARightPressOnTheWorldEndsItUnlessTheCursorHoldsSomething) {
         t.w.insert_resource(ui_script::CursorPayloadHeld{c.held});
         t.app.add_systems(engine::Update, engine::system<&end_repair_mode_on_right_press>(
                                               "quarnel_app::ui_merchant::end_repair_mode_on_right_press"));
-        t.vm().model_mut()->cursor_world.repair_cursor = true;
+        t.vm().model_mut()->cursor_world->repair_cursor = true;
         for (int i = 0; i < c.presses; ++i) t.w.res_mut<engine::Messages<WorldRightPress>>()->write({});
         t.frame();
         EXPECT_EQ(t.vm().repair_mode(), c.still_on);

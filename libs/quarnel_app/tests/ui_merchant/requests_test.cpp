@@ -236,7 +236,7 @@ TEST(VendorRequests, APurchaseDroppedOntoASlotNamesTheBagAndTheSlotInIt) {
         put_guid(p, kBankBags, kBankBag);
         t.me(p);
         t.open();
-        t.model()->cursor_world.merchant_slot_buys.emplace_back(c.container, c.slot, kBread);
+        t.model()->cursor_world->merchant_slot_buys.emplace_back(c.container, c.slot, kBread);
         t.frame();
         if (c.target) {
             EXPECT_EQ(t.sent(), Sent{fmt::format("BuyItemInSlot {{ vendor: {}, entry: {}, bag_guid: {}, bag_slot: {}, "
@@ -254,7 +254,7 @@ TEST(VendorRequests, APurchaseDroppedOntoASlotNamesTheBagAndTheSlotInIt) {
     const quarnel_fixtures::DebugLines debug;
     Vendor t;
     t.open();
-    t.model()->cursor_world.merchant_slot_buys.emplace_back(0, 1, kBread);
+    t.model()->cursor_world->merchant_slot_buys.emplace_back(0, 1, kBread);
     t.frame();
     EXPECT_TRUE(t.sent().empty());
     EXPECT_EQ(log_lines_with("ui_merchant: slot buy to an unaddressable slot (0, 1) — ignored"), 1u)

@@ -199,7 +199,7 @@ TEST(PartyFeed, AReloadTellsTheGroupAgainWithoutOldNews) {
     EXPECT_EQ(saved[0], (SavedInstanceInfo{"Molten Core", 5, 7200}));
     EXPECT_EQ(saved[1], (SavedInstanceInfo{"249", 6, 100}));
     EXPECT_EQ(t.roster().raid.size(), 3u);
-    EXPECT_FALSE(t.vm().model_mut()->ready_check.deadline);
+    EXPECT_FALSE(t.vm().model_mut()->ready_check->deadline);
     ASSERT_TRUE(t.vm().unit("raid1"));
     EXPECT_EQ(t.vm().unit("raid1")->guid, kMe);
 }

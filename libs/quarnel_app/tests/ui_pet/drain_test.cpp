@@ -156,7 +156,7 @@ TEST(PetPress, TheAttackOrderPicksItsTargetAndTracksOnlyAPossessedUnit) {
                                         action(kOrderAttack | 0xC0000000u, kFoe)}));
         EXPECT_TRUE(t.bar().attack_active);
         EXPECT_EQ(t.bar().generation, 2u);
-        t.host().model_mut()->pet_requests.stop_attacks = 2;
+        t.host().model_mut()->pet_requests->stop_attacks = 2;
         Registered(t.w, &drain::drain_pet_actions).run();
         EXPECT_EQ(t.sent_text(), Texts{stop_attack()}) << "the second call finds nothing to stop";
         EXPECT_FALSE(t.bar().attack_active);
@@ -167,7 +167,7 @@ TEST(PetDrain, AutocastTogglesFlipTheSlotAndItsSpellEntry) {
     PetWorld t;
     t.bar().spells = {kBiteWord, 0xC1000000u | kBite, 0x01000000u | kProwl};
     // slot 3 (allowed), slot 4 (not allowed), slot 11 (no slot), slot 3 again
-    t.host().model_mut()->pet_requests.autocast_toggles = {3, 4, 11, 3};
+    t.host().model_mut()->pet_requests->autocast_toggles = {3, 4, 11, 3};
     DebugLines lines;
     Registered(t.w, &drain::drain_pet_actions).run();
     EXPECT_EQ(t.sent_text(), (Texts{set_action({{2, 0xC1000000u | kBite}}), set_action({{2, kBiteWord}})}));
@@ -179,7 +179,7 @@ TEST(PetDrain, AutocastTogglesFlipTheSlotAndItsSpellEntry) {
     EXPECT_EQ(log_lines_with("ui_pet: autocast false for spell 17253 (slot 3)"), 1u);
 
     t.bar().mode = kActionsDisabled;
-    t.host().model_mut()->pet_requests.autocast_toggles = {3};
+    t.host().model_mut()->pet_requests->autocast_toggles = {3};
     Registered(t.w, &drain::drain_pet_actions).run();
     EXPECT_TRUE(t.sent_text().empty());
     EXPECT_EQ(log_lines_with("ui_pet: autocast toggle on slot 3 refused, the pet's actions are not usable"), 1u);
@@ -197,7 +197,7 @@ TEST(PetDrain, APlacementWritesTheBarsSlotsButSendsEveryPair) {
 TEST(PetDrain, WithoutAPetEverythingQueuedIsDropped) {
     PetWorld t;
     t.bar().clear();
-    t.host().model_mut()->pet_requests.autocast_toggles = {3};
+    t.host().model_mut()->pet_requests->autocast_toggles = {3};
     t.host().model_mut()->pet_sets = {{{0, kBiteWord}}};
     DebugLines lines;
     Registered(t.w, &drain::drain_pet_actions).run();

@@ -59,7 +59,7 @@ TEST(PetBarFeed, AnnouncesWhatChangedAndStaysQuietOtherwise) {
     EXPECT_TRUE(f.shown().actions_usable);
     EXPECT_TRUE(f.shown().can_rearrange);
     EXPECT_EQ(f.shown().actions.size(), kBarSlots);
-    f.host().model_mut()->pet_bar.actions.clear();
+    f.host().model_mut()->pet_bar->actions.clear();
     EXPECT_EQ(f.frame(), Events{}) << "nothing changed";
     EXPECT_TRUE(f.shown().actions.empty()) << "and nothing was pushed";
 
@@ -164,7 +164,7 @@ TEST(PetBarFeed, SlotViewsByKind) {
 TEST(PetBarFeed, ACooldownStartPushesTheViewsWithoutTheBarEventAndFiresTheCooldownEvents) {
     Feed f;
     EXPECT_EQ(f.frame(), Events{"PET_BAR_UPDATE"});
-    f.host().model_mut()->pet_bar.actions.clear();
+    f.host().model_mut()->pet_bar->actions.clear();
     f.bar().pet_cooldowns.start_gcd(kBite, *pet_spells().get(kBite), std::chrono::steady_clock::now(), nullptr);
     EXPECT_EQ(f.frame(), kCooldownEvents);
     ASSERT_EQ(f.shown().actions.size(), kBarSlots) << "the views were pushed again";

@@ -37,7 +37,7 @@ struct Menu : PetWorld {
     void drain() { Registered(w, &menu::drain_pet_menu).run(); }
     quarnel_ui::script::pet::PetRequests& queued() { return host().model_mut()->pet_requests; }
     std::pair<bool, bool> shown() {
-        const auto& bar = host().model_mut()->pet_bar;
+        const auto& bar = *host().model_mut()->pet_bar;
         return {bar.can_abandon, bar.can_rename};
     }
 };

@@ -24,6 +24,7 @@
 #include "quarnel_protocol/messages/guild.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/petition/state.hpp"
 
 namespace quarnel_app::ui_petition::petition_app {
 

@@ -92,7 +92,7 @@ struct QuestApp : UnitApp {
     }
     uq::QuestGiver& giver() { return *w.res_mut<uq::QuestGiver>(); }
     void open(uint64_t npc, uq::QuestView view) { giver().open(npc, std::move(view)); }
-    const std::optional<qs::QuestState>& shown() { return vm().model_mut()->quest; }
+    const auto& shown() { return vm().model_mut()->quest; }
     Events quest_events() { return only(frame(), kQuestEvents); }
     // The item queries sent since the last call (the giver's name is asked for beside them).
     std::vector<std::string> item_queries() {
@@ -323,7 +323,7 @@ TEST(QuestRewardSpell, TheSpellTablesNameAndIconAndTheTradeSkillBit) {
     logged.reward_spell = 2656;
     log_app.w.res_mut<quarnel_app::ui_quest_log::QuestLog>()->insert_template(logged);
     log_app.frame();
-    const auto& entries = log_app.vm().model_mut()->quest_log.entries;
+    const auto& entries = log_app.vm().model_mut()->quest_log->entries;
     ASSERT_EQ(entries.size(), 2u);
     ASSERT_TRUE(entries[1].detail);
     EXPECT_EQ(entries[1].detail->reward_spell, uq::reward_spell_view(2656, &spells));

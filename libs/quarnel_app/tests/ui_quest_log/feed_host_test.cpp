@@ -12,6 +12,7 @@
 #include "quarnel_app/ui_quest_log/state.hpp"
 #include "quarnel_protocol/messages/quest.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/quest/state.hpp"
 
 namespace {
 
@@ -46,7 +47,7 @@ struct LogHostApp : UnitApp {
 TEST(QuestLogFeedHost, PushesOncePerChangeWithProgressAndWatchIndex) {
     LogHostApp t;
     EXPECT_EQ(t.quest_events(), Events{"QUEST_LOG_UPDATE"});
-    const auto& log = t.vm().model_mut()->quest_log;
+    const auto& log = *t.vm().model_mut()->quest_log;
     ASSERT_EQ(log.entries.size(), 2u);
     EXPECT_EQ(log.entries[1].objectives.at(0).text, "... slain: 3/10");
     EXPECT_EQ((t.w.res<QuestLog>()->shown_slots), (std::vector<std::pair<uint32_t, uint8_t>>{{42, 0}}));
@@ -81,7 +82,7 @@ TEST(QuestLogFeedHost, ItemObjectivesCountTheCarriedStacks) {
     t.set(kMe, with(with(with_quest(3), fw::pack_field(0), uint32_t(kPelts)), uint16_t(fw::pack_field(0) + 1),
                     uint32_t(kPelts >> 32)));
     t.frame();
-    const auto& entries = t.vm().model_mut()->quest_log.entries;
+    const auto& entries = t.vm().model_mut()->quest_log->entries;
     ASSERT_EQ(entries.size(), 2u);
     ASSERT_EQ(entries[1].objectives.size(), 2u);
     EXPECT_EQ(entries[1].objectives[1].text, "Pelt: 3/5");

@@ -20,6 +20,7 @@
 #include "quarnel_app/session/ui_social/state.hpp"
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/social/state.hpp"
 
 namespace quarnel_app::ui_social::social_app {
 

@@ -86,7 +86,7 @@ struct TradeApp : ui_unit::unit_app::UnitApp {
     }
     // Money on the cursor, taken from a purse the interface knows of.
     void money_on_cursor(uint32_t copper, uint32_t purse) {
-        vm().model_mut()->cursor_world.player_money = purse;
+        vm().model_mut()->cursor_world->player_money = purse;
         run("PickupPlayerMoney(" + std::to_string(copper) + ")");
     }
 

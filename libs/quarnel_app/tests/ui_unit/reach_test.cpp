@@ -60,7 +60,7 @@ struct ReachWorld {
     }
     std::map<uint64_t, UnitReach> frame() {
         EXPECT_TRUE(w.run_system(feed));
-        return quarnel_ui::script::model::borrow(vm().lua())->inspect.reach;
+        return quarnel_ui::script::model::borrow(vm().lua())->inspect->reach;
     }
 };
 

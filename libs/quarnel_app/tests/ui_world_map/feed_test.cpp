@@ -260,7 +260,7 @@ TEST(FeedWorldMap, SyncsThePageToThePlayersZoneOncePerInterface) {
     EXPECT_EQ(f.lua("local x, y = GetPlayerMapPosition('player') return string.format('%.3f %.3f', x, y)"),
               "0.250 0.750");
     // The player's own choice stands.
-    f.ui().model_mut()->world_map.selection = {.continent = 1, .zone = 2};
+    f.ui().model_mut()->world_map->selection = {.continent = 1, .zone = 2};
     f.frame();
     EXPECT_EQ(f.ui().world_map_selection(), (WorldMapSelection{.continent = 1, .zone = 2}));
     EXPECT_EQ(f.lua("local x, y = GetPlayerMapPosition('player') return string.format('%.3f %.3f', x, y)"),
@@ -270,7 +270,7 @@ TEST(FeedWorldMap, SyncsThePageToThePlayersZoneOncePerInterface) {
     f.reload();
     f.frame();
     EXPECT_EQ(f.ui().world_map_selection(), (WorldMapSelection{.continent = 1, .zone = 1}));
-    EXPECT_EQ(f.ui().model_mut()->world_map.player_zone, (CatalogPlace{1, 1}));
+    EXPECT_EQ(f.ui().model_mut()->world_map->player_zone, (CatalogPlace{1, 1}));
     ASSERT_TRUE(f.ui().model_mut()->world_loc_projector);
     const auto& projector = f.ui().model_mut()->world_loc_projector->projector;
     ASSERT_TRUE(projector);
@@ -281,7 +281,7 @@ TEST(FeedWorldMap, SyncsThePageToThePlayersZoneOncePerInterface) {
 
 TEST(FeedWorldMap, CorpseAndRaidPositions) {
     FeedWorld f;
-    f.ui().model_mut()->world_map.selection = {.continent = 1, .zone = 1};
+    f.ui().model_mut()->world_map->selection = {.continent = 1, .zone = 1};
     f.stand_at(500, 500);  // off the zone's page
     death::DeathNet death;
     death.corpse_found = true;
@@ -296,7 +296,7 @@ TEST(FeedWorldMap, CorpseAndRaidPositions) {
     f.w.insert_resource(std::move(group));
     f.w.insert_resource(net::GuidIndex{});
     f.frame();
-    const auto& state = f.ui().model_mut()->world_map;
+    const auto& state = *f.ui().model_mut()->world_map;
     EXPECT_EQ(state.corpse_position, (MapPoint{0.25f, 0.5f}));
     EXPECT_EQ(state.player_position, (MapPoint{0.0f, 0.0f}));
     // The raid list starts with the player's own position, then the roster in order; a member
@@ -309,16 +309,16 @@ TEST(FeedWorldMap, CorpseAndRaidPositions) {
     EXPECT_EQ(state.party_positions, (std::vector<std::optional<MapPoint>>{std::nullopt}));
 
     // A page of another map: the player's own place is absent and still heads the raid list.
-    f.ui().model_mut()->world_map.selection = {.direct = 30};
+    f.ui().model_mut()->world_map->selection = {.direct = 30};
     f.frame();
-    EXPECT_EQ(f.ui().model_mut()->world_map.player_position, std::nullopt);
-    EXPECT_EQ(f.ui().model_mut()->world_map.raid_positions,
+    EXPECT_EQ(f.ui().model_mut()->world_map->player_position, std::nullopt);
+    EXPECT_EQ(f.ui().model_mut()->world_map->raid_positions,
               (std::vector<std::optional<MapPoint>>{std::nullopt, std::nullopt, std::nullopt}));
 
     // A corpse on a negative map id is never placed.
     f.w.res_mut<death::DeathNet>()->corpse_map = uint32_t(-3);
     f.frame();
-    EXPECT_EQ(f.ui().model_mut()->world_map.corpse_position, std::nullopt);
+    EXPECT_EQ(f.ui().model_mut()->world_map->corpse_position, std::nullopt);
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ TEST(DisplaySettings, ARestartReassertsTheKindAndSizeButThePresentModeOnlyWhenIt
     EXPECT_EQ(t.win().physical, glm::uvec2(800, 600)) << "staged: nothing yet";
 
     engine::log::clear_recent();
-    vm.model_mut()->cvar_state.restart_gx_asks = 1;
+    vm.model_mut()->cvar_state->restart_gx_asks = 1;
     t.app.update();
     EXPECT_EQ(t.restarts(), 1u);
     EXPECT_EQ(t.win().mode, WindowMode::Windowed);
@@ -163,7 +163,7 @@ TEST(DisplaySettings, TwoRestartRequestsInOneFrameCountTwiceAndCommitOnce) {
     t.app.update();
     EXPECT_EQ(t.win().present, PresentMode::Fifo);
     engine::log::clear_recent();
-    vm.model_mut()->cvar_state.restart_gx_asks = 2;
+    vm.model_mut()->cvar_state->restart_gx_asks = 2;
     t.app.update();
     EXPECT_EQ(t.restarts(), 2u);
     EXPECT_EQ(log_count("video: RestartGx"), 1u);
@@ -177,7 +177,7 @@ TEST(DisplaySettings, TheRestartCountWrapsAround) {
     VideoApp t;
     auto& vm = t.install();
     t.app.world().res_mut<video::GxRestarts>()->count = 0xFFFFFFFFu;
-    vm.model_mut()->cvar_state.restart_gx_asks = 2;
+    vm.model_mut()->cvar_state->restart_gx_asks = 2;
     t.app.update();
     EXPECT_EQ(t.restarts(), 1u);
 }
@@ -223,16 +223,16 @@ TEST(DisplaySettings, ResolutionsAreHandedToEachInterpreterOnceUntilTheyChange) 
     ASSERT_TRUE(first && second);
     quarnel_app::ui_script::VmMemo<video::PublishedResolutions> memo;
     const Resolutions list = {{1280, 1024}, {1920, 1080}};
-    const auto shown = [](quarnel_ui::script::UiScript& vm) { return vm.model_mut()->cvar_state.screen_resolutions; };
+    const auto shown = [](quarnel_ui::script::UiScript& vm) { return vm.model_mut()->cvar_state->screen_resolutions; };
 
     EXPECT_TRUE(video::publish_resolutions(*first, list, ScreenResolution{1920, 1080}, memo));
     EXPECT_EQ(shown(*first), list);
-    EXPECT_EQ(first->model_mut()->cvar_state.current_resolution, 1u);
+    EXPECT_EQ(first->model_mut()->cvar_state->current_resolution, 1u);
     EXPECT_FALSE(video::publish_resolutions(*first, list, ScreenResolution{1920, 1080}, memo));
     EXPECT_TRUE(video::publish_resolutions(*first, list, ScreenResolution{1000, 700}, memo)) << "a new current size";
     EXPECT_EQ(shown(*first), (Resolutions{{1000, 700}, {1280, 1024}, {1920, 1080}}));
     EXPECT_TRUE(video::publish_resolutions(*first, list, std::nullopt, memo));
-    EXPECT_EQ(first->model_mut()->cvar_state.current_resolution, std::nullopt);
+    EXPECT_EQ(first->model_mut()->cvar_state->current_resolution, std::nullopt);
 
     EXPECT_TRUE(video::publish_resolutions(*second, list, std::nullopt, memo)) << "a new interpreter is told again";
     EXPECT_EQ(shown(*second), list);
@@ -243,9 +243,9 @@ TEST(DisplaySettings, TheFeedPublishesThroughThePlugin) {
     auto& vm = t.install();
     t.app.update();
     // No platform in this app: no monitors, so the fallback list, with the window's logical size.
-    EXPECT_EQ(vm.model_mut()->cvar_state.screen_resolutions,
+    EXPECT_EQ(vm.model_mut()->cvar_state->screen_resolutions,
               (Resolutions{{800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200}}));
-    EXPECT_EQ(vm.model_mut()->cvar_state.current_resolution, 0u);
+    EXPECT_EQ(vm.model_mut()->cvar_state->current_resolution, 0u);
 }
 
 TEST(DisplaySettings, TheStartUpLineNamesTheModeAndBothSizes) {

@@ -139,7 +139,7 @@ struct WorldStateUiFeedApp : ::testing::Test {
     }
     WorldStates& states() { return *app.world().res_mut<WorldStates>(); }
     ch::ChannelState& channels() { return *app.world().res_mut<ch::ChannelState>(); }
-    static Texts shown(quarnel_ui::script::UiScript& vm) { return texts_of(vm.model_mut()->world_state_ui.rows); }
+    static Texts shown(quarnel_ui::script::UiScript& vm) { return texts_of(vm.model_mut()->world_state_ui->rows); }
     // The "UPDATE_WORLD_STATES" events queued since the last count (nothing ticks the host here).
     static size_t updates(quarnel_ui::script::UiScript& vm) {
         auto& queued = vm.model_mut()->queued_events;
@@ -166,7 +166,7 @@ TEST_F(WorldStateUiFeedApp, LoadsTheTableAtStartUpAndShowsTheRowsOfTheScope) {
     app.update();
     EXPECT_EQ(shown(vm), (Texts{kBanners150, kWardens}));
     EXPECT_EQ(updates(vm), 1u);
-    const auto& banner = vm.model_mut()->world_state_ui.rows.at(0);
+    const auto& banner = vm.model_mut()->world_state_ui->rows.at(0);
     EXPECT_EQ(banner.icon, inst::kBannerIcon);
     EXPECT_EQ(banner.tooltip, "Banners raised so far");
     EXPECT_EQ(banner.state, 150);
@@ -200,7 +200,7 @@ TEST_F(WorldStateUiFeedApp, HoldingTheWatchChannelShowsTheDefenceRowWithoutAnyWo
     EXPECT_EQ(states().revision, revision);
     EXPECT_EQ(shown(vm), (Texts{kBanners150, kWardens, kRaiders}));
     EXPECT_EQ(updates(vm), 1u);
-    EXPECT_EQ(vm.model_mut()->world_state_ui.rows.at(2).state, 1) << "the defence row has no state variable";
+    EXPECT_EQ(vm.model_mut()->world_state_ui->rows.at(2).state, 1) << "the defence row has no state variable";
 
     channels().free_slot("Watch - Green Hollow");
     app.update();

@@ -15,7 +15,7 @@ void UiScript::set_action(uint32_t slot, std::optional<action::ActionSlot> conte
     if (contents) {
         m->action_slots[slot] = std::move(*contents);
     } else {
-        m->action_slots.erase(slot);
+        m->action_slots->erase(slot);
     }
 }
 
@@ -24,7 +24,7 @@ void UiScript::set_action_state(uint32_t slot, std::optional<action::ActionState
     if (state) {
         m->action_states[slot] = std::move(*state);
     } else {
-        m->action_states.erase(slot);
+        m->action_states->erase(slot);
     }
 }
 

@@ -10,9 +10,11 @@
 #include "quarnel_ui/script/calls.hpp"
 #include "quarnel_ui/script/cursor/bar.hpp"
 #include "quarnel_ui/script/event.hpp"
+#include "quarnel_ui/script/macros/state.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/session/session.hpp"
+#include "quarnel_ui/script/spellbook/state.hpp"
 
 namespace quarnel_ui::script::action {
 
@@ -31,14 +33,14 @@ int push_flag(lua_State* L, bool on) {
 
 std::optional<ActionSlot> slot_of(lua_State* L, uint32_t slot) {
     const model::ModelRef m = model::borrow(L);
-    const auto found = m->action_slots.find(slot);
+    const auto found = m->action_slots->find(slot);
     if (found == m->action_slots.end()) return std::nullopt;
     return found->second;
 }
 
 std::optional<ActionState> state_of(lua_State* L, uint32_t slot) {
     const model::ModelRef m = model::borrow(L);
-    const auto found = m->action_states.find(slot);
+    const auto found = m->action_states->find(slot);
     if (found == m->action_states.end()) return std::nullopt;
     return found->second;
 }
@@ -81,9 +83,9 @@ int get_action_text(lua_State* L) {
     std::optional<std::string> name;
     if (slot) {
         const model::ModelRef m = model::borrow(L);
-        const auto found = m->action_slots.find(*slot);
+        const auto found = m->action_slots->find(*slot);
         if (found != m->action_slots.end() && found->second.is_macro())
-            if (auto macro = m->macros.get(found->second.id)) name = std::move(macro->name);
+            if (auto macro = m->macros->get(found->second.id)) name = std::move(macro->name);
     }
     if (name) {
         lua_pushlstring(L, name->data(), name->size());
@@ -97,16 +99,16 @@ int get_action_text(lua_State* L) {
 // macro bound to anything but a pet spell, a spell the pet book lacks or one without autocast.
 std::optional<spellbook::SpellAutocast> slot_autocast(const model::Model& m, std::optional<uint32_t> slot) {
     uint32_t spell = 0;
-    const auto held = slot && *slot >= 1 && *slot <= 120 ? m.action_slots.find(*slot) : m.action_slots.end();
+    const auto held = slot && *slot >= 1 && *slot <= 120 ? m.action_slots->find(*slot) : m.action_slots->end();
     if (held != m.action_slots.end()) {
         if (!held->second.is_macro()) return std::nullopt;
-        if (m.macros.get(held->second.id)) {
-            const auto binding = m.macro_bindings.find(held->second.id);
+        if (m.macros->get(held->second.id)) {
+            const auto binding = m.macro_bindings->find(held->second.id);
             if (binding == m.macro_bindings.end() || binding->second.kind != 1) return std::nullopt;
             spell = binding->second.value;
         }
     }
-    for (const auto& book_slot : m.pet_book.slots)
+    for (const auto& book_slot : m.pet_book->slots)
         if ((book_slot.spell_id & 0xFFFFu) == spell) return book_slot.autocast;
     return std::nullopt;
 }
@@ -209,7 +211,7 @@ int get_action_cooldown(lua_State* L) {
     std::optional<Cooldown> cooldown;
     {
         const model::ModelRef m = model::borrow(L);
-        if (const auto found = m->action_states.find(slot); found != m->action_states.end())
+        if (const auto found = m->action_states->find(slot); found != m->action_states->end())
             cooldown = found->second.cooldown;
     }
     return push_cooldown(L, cooldown_answer(cooldown, now));

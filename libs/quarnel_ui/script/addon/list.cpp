@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "quarnel_ui/script/cvars/state.hpp"
 #include "quarnel_ui/script/model.hpp"
 
 namespace quarnel_ui::script::addon {
@@ -17,7 +18,7 @@ std::vector<GateRow> gate_rows(const std::vector<AddOnInfo>& addons) {
 
 bool version_check_on(const model::Model& model) {
     // Off only when the slot exists and reads exactly "0"; an absent slot leaves the check on.
-    const auto& slots = model.cvar_state.slots;
+    const auto& slots = model.cvar_state->slots;
     const auto it = slots.find("checkaddonversion");
     return it == slots.end() || it->second.value != "0";
 }

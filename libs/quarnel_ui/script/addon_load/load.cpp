@@ -18,6 +18,7 @@
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/addon/list.hpp"
 #include "quarnel_ui/script/addon_load/chunk_run.hpp"
+#include "quarnel_ui/script/addon_load/state.hpp"
 #include "quarnel_ui/script/diagnostics.hpp"
 #include "quarnel_ui/script/event.hpp"
 #include "quarnel_ui/script/model.hpp"
@@ -81,7 +82,7 @@ void load_bindings(lua_State* L, const std::string& name, const FileReader& read
         log_error(L, fmt::format("{}/Bindings.xml: {}", name, parsed.error().message()));
         return;
     }
-    model::borrow_mut(L)->addon_load.keybinds.register_bindings(name, std::move(*parsed));
+    model::borrow_mut(L)->addon_load->keybinds.register_bindings(name, std::move(*parsed));
 }
 
 // The row's reader, or nothing when the one it needs is not available.
@@ -261,7 +262,7 @@ std::optional<std::string> load_addon(lua_State* L, size_t row) {
     std::move(files_status).close_into(addon_status, debug, status::toc_banner(status::addon_toc_path(plan.name)));
     {
         auto model = model::borrow_mut(L);
-        std::move(addon_status).close_into(model->addon_load.ondemand_load_log, debug, status::addon_banner(plan.name));
+        std::move(addon_status).close_into(model->addon_load->ondemand_load_log, debug, status::addon_banner(plan.name));
     }
     addon_load_detail::load_bindings(L, plan.name, *reader);
     load_saved_variables(L, row);
@@ -278,11 +279,11 @@ std::optional<std::string> load_on_demand(lua_State* L, size_t row) {
     return failure;
 }
 
-void enter_ondemand(lua_State* L) { ++model::borrow_mut(L)->addon_load.ondemand_depth; }
+void enter_ondemand(lua_State* L) { ++model::borrow_mut(L)->addon_load->ondemand_depth; }
 
 void leave_ondemand(lua_State* L) {
     auto model = model::borrow_mut(L);
-    auto& state = model->addon_load;
+    auto& state = *model->addon_load;
     if (state.ondemand_depth > 0) --state.ondemand_depth;
     if (state.ondemand_depth != 0 || state.ondemand_load_log.lines.empty()) return;
     std::vector<std::string> lines = std::exchange(state.ondemand_load_log.lines, {});

@@ -9,6 +9,7 @@
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
+#include "quarnel_ui/script/party/state.hpp"
 
 namespace quarnel_ui::script::addon_message {
 
@@ -48,7 +49,7 @@ int send_addon_message(lua_State* L) {
     }
 
     auto model = model::borrow_mut(L);
-    if (distribution == AddonDistribution::Raid && model->party.raid.empty()) distribution = AddonDistribution::Party;
+    if (distribution == AddonDistribution::Raid && model->party->raid.empty()) distribution = AddonDistribution::Party;
     model->addon_sends.push_back(AddonSend{std::move(message), distribution});
     return 0;
 }

@@ -26,19 +26,19 @@ void UiScript::set_auction_item_classes(std::vector<auction::AuctionCategory> cl
 void UiScript::set_auction_can_query(bool can_query) { model_mut()->auction_can_query = can_query; }
 
 std::optional<auction::AuctionQuery> UiScript::take_auction_query() {
-    return std::exchange(model_mut()->auction_requests.query, std::nullopt);
+    return std::exchange(model_mut()->auction_requests->query, std::nullopt);
 }
 
 std::vector<auction::AuctionSortRequest> UiScript::take_auction_sorts() {
-    return std::exchange(model_mut()->auction_requests.sorts, {});
+    return std::exchange(model_mut()->auction_requests->sorts, {});
 }
 
 std::optional<uint32_t> UiScript::take_auction_owner_query() {
-    return std::exchange(model_mut()->auction_requests.owner_query, std::nullopt);
+    return std::exchange(model_mut()->auction_requests->owner_query, std::nullopt);
 }
 
 std::optional<uint32_t> UiScript::take_auction_bidder_query() {
-    return std::exchange(model_mut()->auction_requests.bidder_query, std::nullopt);
+    return std::exchange(model_mut()->auction_requests->bidder_query, std::nullopt);
 }
 
 std::optional<std::pair<int64_t, uint32_t>> UiScript::auction_sell_item() const {
@@ -50,17 +50,17 @@ std::optional<std::pair<int64_t, uint32_t>> UiScript::auction_sell_item() const 
 void UiScript::clear_auction_sell_item() { model_mut()->auction_sell_item.reset(); }
 
 std::vector<auction::AuctionBid> UiScript::take_auction_bids() {
-    return std::exchange(model_mut()->auction_requests.bids, {});
+    return std::exchange(model_mut()->auction_requests->bids, {});
 }
 
 std::vector<auction::AuctionCancel> UiScript::take_auction_cancels() {
-    return std::exchange(model_mut()->auction_requests.cancels, {});
+    return std::exchange(model_mut()->auction_requests->cancels, {});
 }
 
 std::optional<auction::AuctionStart> UiScript::take_auction_start() {
-    return std::exchange(model_mut()->auction_requests.start, std::nullopt);
+    return std::exchange(model_mut()->auction_requests->start, std::nullopt);
 }
 
-bool UiScript::take_auction_close() { return std::exchange(model_mut()->auction_requests.close, false); }
+bool UiScript::take_auction_close() { return std::exchange(model_mut()->auction_requests->close, false); }
 
 }  // namespace quarnel_ui::script

@@ -223,7 +223,7 @@ int sort_auction_items(lua_State* L) {
         lua_pushstring(L, kSortUsage);
         return lua_error(L);
     }
-    model::borrow_mut(L)->auction_requests.sorts.push_back(AuctionSortRequest{*list, std::move(key)});
+    model::borrow_mut(L)->auction_requests->sorts.push_back(AuctionSortRequest{*list, std::move(key)});
     return 0;
 }
 
@@ -286,7 +286,7 @@ int get_auction_inv_types(lua_State* L) {
 int query_auction_items(lua_State* L) {
     model::ModelMut model = model::borrow_mut(L);
     // A query still pending is replaced, not queued: only the latest search counts.
-    model->auction_requests.query = read_query(L, *model);
+    model->auction_requests->query = read_query(L, *model);
     return 0;
 }
 
@@ -294,7 +294,7 @@ int get_list_page(lua_State* L) {
     const bool bidder_list = lua_toboolean(L, lua_upvalueindex(1)) != 0;
     const uint32_t page = binding_abi::absent_or_nil(L, 1) ? 0 : cursor::args::index_u32(L, 1);
     model::ModelMut model = model::borrow_mut(L);
-    (bidder_list ? model->auction_requests.bidder_query : model->auction_requests.owner_query) = page;
+    (bidder_list ? model->auction_requests->bidder_query : model->auction_requests->owner_query) = page;
     return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "quarnel_ui/script/cursor/args.hpp"
 #include "quarnel_ui/script/cursor/core.hpp"
 #include "quarnel_ui/script/item_stats/item_stats.hpp"
+#include "quarnel_ui/script/item_stats/state.hpp"
 #include "quarnel_ui/script/model.hpp"
 
 namespace quarnel_ui::script::auction {
@@ -28,7 +29,7 @@ uint32_t saturated_u32(uint64_t value) { return value >= kU32Max ? uint32_t(kU32
 // The sell price of the whole stack; the product is taken in 64 bits so that it saturates instead
 // of wrapping to a small price.
 uint32_t stack_price(const model::Model& model, uint32_t item_id, uint32_t count) {
-    const auto& templates = model.item_stats.templates;
+    const auto& templates = model.item_stats->templates;
     const auto found = templates.find(item_id);
     if (found == templates.end()) return 0;
     return saturated_u32(uint64_t(found->second.sell_price) * count);
@@ -101,7 +102,7 @@ int place_auction_bid(lua_State* L) {
     model::ModelMut model = model::borrow_mut(L);
     // The row's auction goes with the bid: the list may be re-sorted before the game side takes it.
     const std::optional<AuctionItemRow> row = row_at(*model, type, index);
-    model->auction_requests.bids.push_back(AuctionBid{*list, index, amount, row ? row->auction_id : 0});
+    model->auction_requests->bids.push_back(AuctionBid{*list, index, amount, row ? row->auction_id : 0});
     return 0;
 }
 
@@ -109,7 +110,7 @@ int start_auction(lua_State* L) {
     const uint32_t min_bid = cursor::args::u32(L, 1);
     const uint32_t buyout = cursor::args::u32(L, 2);
     const uint32_t duration = cursor::args::u32(L, 3);
-    model::borrow_mut(L)->auction_requests.start = AuctionStart{min_bid, buyout, duration};
+    model::borrow_mut(L)->auction_requests->start = AuctionStart{min_bid, buyout, duration};
     return 0;
 }
 
@@ -117,7 +118,7 @@ int cancel_auction(lua_State* L) {
     const uint32_t index = cursor::args::index_u32(L, 1);
     model::ModelMut model = model::borrow_mut(L);
     const std::optional<AuctionItemRow> row = row_at(*model, "owner", index);
-    model->auction_requests.cancels.push_back(AuctionCancel{index, row ? row->auction_id : 0});
+    model->auction_requests->cancels.push_back(AuctionCancel{index, row ? row->auction_id : 0});
     return 0;
 }
 
@@ -160,7 +161,7 @@ int click_auction_sell_item_button(lua_State* L) {
 }
 
 int close_auction_house(lua_State* L) {
-    model::borrow_mut(L)->auction_requests.close = true;
+    model::borrow_mut(L)->auction_requests->close = true;
     return 0;
 }
 

@@ -21,10 +21,10 @@
 namespace quarnel_ui::script::aura {
 
 std::expected<const std::vector<AuraState>*, LuaError> auras_of(const model::Model& model, std::string_view token) {
-    auto guid = model.unit_guids.guid_of(token);
+    auto guid = model.unit_guids->guid_of(token);
     if (!guid) return std::unexpected(std::move(guid.error()));
     if (!*guid) return nullptr;
-    if (**guid == model.unit_guids.player) return &model.player_auras;
+    if (**guid == model.unit_guids->player) return &model.player_auras;
     const auto found = model.unit_auras.find(**guid);
     return found == model.unit_auras.end() ? nullptr : &found->second;
 }

@@ -21,7 +21,7 @@ void UiScript::set_battlefield_positions(std::vector<battlefield_positions::Batt
 }
 
 uint32_t UiScript::take_battlefield_position_requests() {
-    return std::exchange(model_mut()->battlefield_positions.requests, 0);
+    return std::exchange(model_mut()->battlefield_positions->requests, 0);
 }
 
 }  // namespace quarnel_ui::script

@@ -28,27 +28,27 @@ int three_of(lua_State* L, const BattlefieldPositionView* view) {
 }
 
 int get_num_battlefield_positions(lua_State* L) {
-    push_integer(L, int64_t(model::borrow(L)->battlefield_positions.team.size()));
+    push_integer(L, int64_t(model::borrow(L)->battlefield_positions->team.size()));
     return 1;
 }
 
 int get_battlefield_position(lua_State* L) {
     const int32_t index = index_argument(L, 1, "Usage: GetBattlefieldPosition(index)");
     const model::ModelRef model = model::borrow(L);
-    const std::vector<BattlefieldPositionView>& team = model->battlefield_positions.team;
+    const std::vector<BattlefieldPositionView>& team = model->battlefield_positions->team;
     const std::optional<size_t> at = slot_index(index, team.size());
     return three_of(L, at ? &team[*at] : nullptr);
 }
 
 int get_num_battlefield_flag_positions(lua_State* L) {
-    push_integer(L, model::borrow(L)->battlefield_positions.flag ? 1 : 0);
+    push_integer(L, model::borrow(L)->battlefield_positions->flag ? 1 : 0);
     return 1;
 }
 
 int get_battlefield_flag_position(lua_State* L) {
     const int32_t index = index_argument(L, 1, "Usage: GetBattlefieldFlagPosition(index)");
     const model::ModelRef model = model::borrow(L);
-    const std::optional<BattlefieldPositionView>& flag = model->battlefield_positions.flag;
+    const std::optional<BattlefieldPositionView>& flag = model->battlefield_positions->flag;
     return three_of(L, index == 1 && flag ? &*flag : nullptr);
 }
 
@@ -58,7 +58,7 @@ int get_battlefield_map_icon_scale(lua_State* L) {
 }
 
 int request_battlefield_positions(lua_State* L) {
-    ++model::borrow_mut(L)->battlefield_positions.requests;  // unsigned: wraps at 2^32
+    ++model::borrow_mut(L)->battlefield_positions->requests;  // unsigned: wraps at 2^32
     return 0;
 }
 

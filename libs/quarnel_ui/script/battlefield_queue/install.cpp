@@ -30,18 +30,18 @@ uint32_t instance_at(const BattlefieldListView& list, int32_t index) {
 
 // The queue slot a Lua index names (1 to 3); null for any other index.
 const BattlefieldQueueSlot* queue_slot(const model::Model& model, int32_t index) {
-    const std::optional<size_t> at = slot_index(index, model.battlefield_queue.slots.size());
-    return at ? &model.battlefield_queue.slots[*at] : nullptr;
+    const std::optional<size_t> at = slot_index(index, model.battlefield_queue->slots.size());
+    return at ? &model.battlefield_queue->slots[*at] : nullptr;
 }
 
 int get_num_battlefields(lua_State* L) {
-    push_integer(L, int64_t(model::borrow(L)->battlefield_queue.list.instances.size()));
+    push_integer(L, int64_t(model::borrow(L)->battlefield_queue->list.instances.size()));
     return 1;
 }
 
 int get_battlefield_info(lua_State* L) {
     const model::ModelRef model = model::borrow(L);
-    const std::optional<BattlefieldMapInfo>& map = model->battlefield_queue.list.map;
+    const std::optional<BattlefieldMapInfo>& map = model->battlefield_queue->list.map;
     if (!map || !model->player_exists()) return 0;
     lua_pushlstring(L, map->name.data(), map->name.size());
     push_optional_text(L, map->description);
@@ -58,7 +58,7 @@ int get_battlefield_info(lua_State* L) {
 int get_battlefield_instance_info(lua_State* L) {
     const int32_t index = index_argument(L, 1, "Usage: GetBattlefieldInstanceInfo(index)");
     const model::ModelRef model = model::borrow(L);
-    const std::vector<uint32_t>& instances = model->battlefield_queue.list.instances;
+    const std::vector<uint32_t>& instances = model->battlefield_queue->list.instances;
     const std::optional<size_t> at = slot_index(index, instances.size());
     if (!at || !model->player_exists()) return 0;
     push_integer(L, instances[*at]);
@@ -79,7 +79,7 @@ int close_battlefield(lua_State*) { return 0; }
 int set_selected_battlefield(lua_State* L) {
     const int32_t index = index_argument(L, 1, "Usage: SetSelectedBattlefield(index)");
     const model::ModelMut model = model::borrow_mut(L);
-    model->battlefield_queue.selected_instance = instance_at(model->battlefield_queue.list, index);
+    model->battlefield_queue->selected_instance = instance_at(model->battlefield_queue->list, index);
     return 0;
 }
 
@@ -139,7 +139,7 @@ int get_battlefield_time_waited(lua_State* L) {
 }
 
 int get_battlefield_instance_expiration(lua_State* L) {
-    push_integer(L, model::borrow(L)->battlefield_queue.instance_expiration_ms);
+    push_integer(L, model::borrow(L)->battlefield_queue->instance_expiration_ms);
     return 1;
 }
 
@@ -148,12 +148,12 @@ int show_battlefield_list(lua_State* L) {
     const model::ModelMut model = model::borrow_mut(L);
     const BattlefieldQueueSlot* slot = queue_slot(*model, index);
     // Only a slot still waiting in its queue asks the battlemaster for its map's list again.
-    if (slot && slot->map_id != 0 && slot->status == 1) model->battlefield_queue.list_requests.push_back(slot->map_id);
+    if (slot && slot->map_id != 0 && slot->status == 1) model->battlefield_queue->list_requests.push_back(slot->map_id);
     return 0;
 }
 
 int can_join_battlefield_as_group(lua_State* L) {
-    push_flag(L, model::borrow(L)->battlefield_queue.list.can_join_as_group);
+    push_flag(L, model::borrow(L)->battlefield_queue->list.can_join_as_group);
     return 1;
 }
 

@@ -41,14 +41,14 @@ const BattlefieldScoreRow* row_at(const ScoreBoard& board, int32_t position) {
 }
 
 int get_num_battlefield_scores(lua_State* L) {
-    push_integer(L, int64_t(model::borrow(L)->battlefield_score.board.visible));
+    push_integer(L, int64_t(model::borrow(L)->battlefield_score->board.visible));
     return 1;
 }
 
 int get_battlefield_score(lua_State* L) {
     const int32_t position = index_argument(L, 1, "Usage: GetBattlefieldScore(index)");
     const model::ModelRef model = model::borrow(L);
-    const BattlefieldScoreRow* row = row_at(model->battlefield_score.board, position);
+    const BattlefieldScoreRow* row = row_at(model->battlefield_score->board, position);
     if (!row) {
         lua_pushnil(L);
         for (int i = 0; i < 6; ++i) push_integer(L, 0);
@@ -70,7 +70,7 @@ int get_battlefield_score(lua_State* L) {
 
 int get_battlefield_winner(lua_State* L) {
     const model::ModelRef model = model::borrow(L);
-    const BattlefieldScores& scores = model->battlefield_score.board.scores;
+    const BattlefieldScores& scores = model->battlefield_score->board.scores;
     if (scores.has_winner)
         push_integer(L, scores.winner);
     else
@@ -83,7 +83,7 @@ int set_battlefield_score_faction(lua_State* L) {
     const int64_t faction = binding_abi::absent_or_nil(L, 1) ? -1 : number_of(L, 1).value_or(-1);
     if (faction < -1 || faction > 1) return 0;
     const model::ModelMut model = model::borrow_mut(L);
-    ScoreBoard& board = model->battlefield_score.board;
+    ScoreBoard& board = model->battlefield_score->board;
     board.faction_filter = int32_t(faction);
     board.rebuild();
     // Queued even when the filter is unchanged; the handlers run on the host's next tick.
@@ -92,14 +92,14 @@ int set_battlefield_score_faction(lua_State* L) {
 }
 
 int get_num_battlefield_stats(lua_State* L) {
-    push_integer(L, int64_t(model::borrow(L)->battlefield_score.board.scores.columns.size()));
+    push_integer(L, int64_t(model::borrow(L)->battlefield_score->board.scores.columns.size()));
     return 1;
 }
 
 int get_battlefield_stat_info(lua_State* L) {
     const int32_t index = index_argument(L, 1, "Usage: GetBattlefieldStatInfo(index)");
     const model::ModelRef model = model::borrow(L);
-    const std::vector<BattlefieldStatColumn>& columns = model->battlefield_score.board.scores.columns;
+    const std::vector<BattlefieldStatColumn>& columns = model->battlefield_score->board.scores.columns;
     const std::optional<size_t> at = slot_index(index, columns.size());
     if (!at) {
         lua_pushnil(L);
@@ -118,26 +118,26 @@ int get_battlefield_stat_data(lua_State* L) {
     const int32_t position = index_argument(L, 1, usage);
     const int32_t stat = index_argument(L, 2, usage);
     const model::ModelRef model = model::borrow(L);
-    const BattlefieldScoreRow* row = row_at(model->battlefield_score.board, position);
+    const BattlefieldScoreRow* row = row_at(model->battlefield_score->board, position);
     const std::optional<size_t> at = row ? slot_index(stat, row->stats.size()) : std::nullopt;
     push_integer(L, at ? row->stats[*at] : 0);
     return 1;
 }
 
 int request_battlefield_score_data(lua_State* L) {
-    ++model::borrow_mut(L)->battlefield_score.score_requests;  // unsigned: wraps at 2^32
+    ++model::borrow_mut(L)->battlefield_score->score_requests;  // unsigned: wraps at 2^32
     return 0;
 }
 
 int leave_battlefield(lua_State* L) {
     const model::ModelMut model = model::borrow_mut(L);
     // The battleground is left only once the match is over.
-    if (model->battlefield_score.board.scores.has_winner) ++model->battlefield_score.leave_requests;
+    if (model->battlefield_score->board.scores.has_winner) ++model->battlefield_score->leave_requests;
     return 0;
 }
 
 int get_battlefield_instance_run_time(lua_State* L) {
-    push_integer(L, model::borrow(L)->battlefield_score.run_time_ms);
+    push_integer(L, model::borrow(L)->battlefield_score->run_time_ms);
     return 1;
 }
 

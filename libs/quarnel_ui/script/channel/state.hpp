@@ -7,6 +7,8 @@
 #include <string>
 #include <variant>
 
+#include "quarnel_ui/script/channel/fwd.hpp"
+
 namespace quarnel_ui::script::channel {
 
 // One zone channel of the current area, built by the game side from the chat channel table.
@@ -61,15 +63,7 @@ struct Moderate : ChannelOnly {};
 struct Announcements : ChannelOnly {};
 }  // namespace command
 
-// One queued channel verb. The game side's chat module turns each into its own chat request of the
-// same ordinal (its first seventeen request kinds), so this order is shared with it and must not
-// change: Join, Leave, List, ListAll, Owner, SetOwner, SetPassword, Ban, Invite, Kick, Moderator,
-// Unmoderator, Mute, Unmute, Unban, Moderate, Announcements.
-using ChannelCommand =
-    std::variant<command::Join, command::Leave, command::List, command::ListAll, command::Owner, command::SetOwner,
-                 command::SetPassword, command::Ban, command::Invite, command::Kick, command::Moderator,
-                 command::Unmoderator, command::Mute, command::Unmute, command::Unban, command::Moderate,
-                 command::Announcements>;
+// ChannelCommand, the variant over these payloads, is declared in channel/fwd.hpp.
 static_assert(std::variant_size_v<ChannelCommand> == 17);
 
 }  // namespace quarnel_ui::script::channel

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "quarnel_ui/script/char_stats/char_stats.hpp"
+#include "quarnel_ui/script/char_stats/state.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/unit/state.hpp"
 
@@ -36,9 +37,9 @@ int64_t cgunit_skill(const model::Model& model, std::string_view unit) {
 const UnitCombatStats& unit_stats(const model::Model& model, std::optional<std::string_view> unit) {
     const std::optional<UnitCombatStats>* stored = nullptr;
     if (unit == "player")
-        stored = &model.char_stats.player;
+        stored = &model.char_stats->player;
     else if (unit == "pet")
-        stored = &model.char_stats.pet;
+        stored = &model.char_stats->pet;
     return stored && *stored ? **stored : combat_detail::empty_combat_stats;
 }
 

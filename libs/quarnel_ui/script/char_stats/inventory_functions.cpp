@@ -13,6 +13,7 @@
 #include "quarnel_ui/script/char_stats/args.hpp"
 #include "quarnel_ui/script/char_stats/char_stats.hpp"
 #include "quarnel_ui/script/char_stats/functions.hpp"
+#include "quarnel_ui/script/char_stats/state.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 
@@ -141,7 +142,7 @@ int get_inventory_item_cooldown(lua_State* L) {
 int get_inventory_alert_status(lua_State* L) {
     const uint64_t index = args::non_negative(L, 1);
     uint8_t level = alert_none;
-    if (index >= 1 && index <= alert_count) level = model::borrow(L)->char_stats.alerts[index - 1];
+    if (index >= 1 && index <= alert_count) level = model::borrow(L)->char_stats->alerts[index - 1];
     args::push_integer(L, level);
     return 1;
 }
@@ -150,7 +151,7 @@ int offhand_has_weapon(lua_State* L) {
     bool weapon = false;
     {
         const model::ModelRef model = model::borrow(L);
-        const std::optional<InvSlotView>& off_hand = model->char_stats.equipment[slot::off_hand];
+        const std::optional<InvSlotView>& off_hand = model->char_stats->equipment[slot::off_hand];
         weapon = off_hand && off_hand->item_id != 0 && template_is_weapon(*model, off_hand->item_id);
     }
     args::push_flag(L, weapon);

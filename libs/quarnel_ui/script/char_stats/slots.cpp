@@ -10,6 +10,7 @@
 
 #include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/script/char_stats/char_stats.hpp"
+#include "quarnel_ui/script/char_stats/state.hpp"
 #include "quarnel_ui/script/examine/state.hpp"
 #include "quarnel_ui/script/item_stats/state.hpp"
 #include "quarnel_ui/script/merchant/state.hpp"
@@ -41,7 +42,7 @@ std::optional<std::string> link_display_name(const std::optional<std::string>& l
 }
 
 std::optional<InvSlotView> container_view(const model::Model& model, int64_t container, uint64_t slot_number) {
-    const auto bag = model.containers.find(container);
+    const auto bag = model.containers->find(container);
     if (bag == model.containers.end()) return std::nullopt;
     const auto found = bag->second.slots.find(uint32_t(slot_number));
     if (found == bag->second.slots.end()) return std::nullopt;
@@ -60,14 +61,14 @@ uint8_t durability_alert(const std::optional<InvSlotView>& view) {
 
 // The inspected player's view, when one is stored.
 const InspectView* inspected_view(const model::Model& model) {
-    return model.inspect.view ? &*model.inspect.view : nullptr;
+    return model.inspect->view ? &*model.inspect->view : nullptr;
 }
 
 }  // namespace slots_detail
 
 bool template_is_weapon(const model::Model& model, uint32_t item_id) {
-    const auto found = model.item_stats.templates.find(item_id);
-    return found != model.item_stats.templates.end() && found->second.klass == slots_detail::weapon_item_class;
+    const auto found = model.item_stats->templates.find(item_id);
+    return found != model.item_stats->templates.end() && found->second.klass == slots_detail::weapon_item_class;
 }
 
 InvSlotView InvSlotView::from_container_slot(const container::ContainerSlot& slot) {
@@ -103,7 +104,7 @@ std::array<uint8_t, alert_count> inventory_alerts(const EquipmentSlots& equipmen
 }
 
 void recompute_inventory_alerts(model::Model& model) {
-    model.char_stats.alerts = inventory_alerts(model.char_stats.equipment);
+    model.char_stats->alerts = inventory_alerts(model.char_stats->equipment);
 }
 
 std::pair<bool, bool> inventory_slot_reader_accepts(uint32_t slot_less_one) {
@@ -128,11 +129,11 @@ std::optional<char_stats::InvSlotView> Model::inv_slot(std::string_view token, u
     if (quarnel_bytes::ascii_iequals(token, "player")) {
         if (slot >= id::first_bank && slot <= id::last_bank)
             return char_stats::slots_detail::container_view(*this, char_stats::bank_container, slot - (id::first_bank - 1));
-        if (slot >= id::first_bank_bag && slot <= id::last_bank_bag) return char_stats.bank_bags[slot - id::first_bank_bag];
+        if (slot >= id::first_bank_bag && slot <= id::last_bank_bag) return char_stats->bank_bags[slot - id::first_bank_bag];
         if (slot >= id::first_key_ring && slot <= id::last_key_ring)
             return char_stats::slots_detail::container_view(*this, char_stats::key_ring_container,
                                                             slot - (id::first_key_ring - 1));
-        if (slot < char_stats::equipment_slot_count) return char_stats.equipment[slot];
+        if (slot < char_stats::equipment_slot_count) return char_stats->equipment[slot];
         return std::nullopt;
     }
     const char_stats::InspectView* inspected = char_stats::slots_detail::inspected_view(*this);
@@ -143,11 +144,11 @@ std::optional<char_stats::InvSlotView> Model::inv_slot(std::string_view token, u
 uint32_t Model::inv_repair_cost(uint64_t slot) const {
     namespace id = char_stats::slot;
     if (slot >= id::first_bank && slot <= id::last_bank)
-        return repair_costs.bag_cost(char_stats::bank_container, uint32_t(slot - (id::first_bank - 1)));
+        return repair_costs->bag_cost(char_stats::bank_container, uint32_t(slot - (id::first_bank - 1)));
     if (slot >= id::first_key_ring && slot <= id::last_key_ring)
-        return repair_costs.bag_cost(char_stats::key_ring_container, uint32_t(slot - (id::first_key_ring - 1)));
+        return repair_costs->bag_cost(char_stats::key_ring_container, uint32_t(slot - (id::first_key_ring - 1)));
     if (slot > UINT32_MAX) return 0;
-    return repair_costs.equipped_cost(uint32_t(slot));
+    return repair_costs->equipped_cost(uint32_t(slot));
 }
 
 }  // namespace quarnel_ui::script::model

@@ -15,6 +15,7 @@
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/char_stats/args.hpp"
 #include "quarnel_ui/script/char_stats/functions.hpp"
+#include "quarnel_ui/script/char_stats/state.hpp"
 #include "quarnel_ui/script/char_stats/with_unit_stats.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
@@ -135,7 +136,7 @@ int unit_attack_both_hands(lua_State* L) {
         results = {skill, 0, skill, 0};
     } else if (unit == "player") {
         const model::ModelRef model = model::borrow(L);
-        if (const std::optional<UnitCombatStats>& stats = model->char_stats.player)
+        if (const std::optional<UnitCombatStats>& stats = model->char_stats->player)
             results = {stats->main_hand_skill, sfd::clamped_modifier(stats->main_hand_skill, stats->main_hand_skill_mod),
                        stats->off_hand_skill, sfd::clamped_modifier(stats->off_hand_skill, stats->off_hand_skill_mod)};
     }
@@ -159,7 +160,7 @@ int unit_defense(lua_State* L) {
         results = {cgunit_skill(*model::borrow(L), "pet"), 0};
     } else if (unit == "player") {
         const model::ModelRef model = model::borrow(L);
-        if (const std::optional<UnitCombatStats>& stats = model->char_stats.player)
+        if (const std::optional<UnitCombatStats>& stats = model->char_stats->player)
             results = {stats->defense, sfd::clamped_modifier(stats->defense, stats->defense_mod)};
     }
     sfd::push_integers(L, {results.first, results.second});
@@ -171,7 +172,7 @@ int get_chance(lua_State* L) {
     float chance = 0.0f;
     {
         const model::ModelRef model = model::borrow(L);
-        if (const std::optional<UnitCombatStats>& stats = model->char_stats.player)
+        if (const std::optional<UnitCombatStats>& stats = model->char_stats->player)
             chance = choice == 0 ? stats->dodge_chance : choice == 1 ? stats->parry_chance : stats->block_chance;
     }
     lua_pushnumber(L, double(chance));
@@ -193,7 +194,7 @@ int has_wand_equipped(lua_State* L) {
     bool wand = false;
     {
         const model::ModelRef model = model::borrow(L);
-        wand = model->char_stats.player && model->char_stats.player->has_wand;
+        wand = model->char_stats->player && model->char_stats->player->has_wand;
     }
     args::push_flag(L, wand);
     return 1;

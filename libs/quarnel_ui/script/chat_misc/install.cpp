@@ -110,7 +110,7 @@ int console_exec(lua_State* L) {
     if (line.empty()) return 0;
     const auto [word, value] = split_first_word(line);
     const model::ModelMut model = model::borrow_mut(L);
-    if (!value.empty() && model->cvar_state.slots.contains(quarnel_bytes::ascii_lower(word))) {
+    if (!value.empty() && model->cvar_state->slots.contains(quarnel_bytes::ascii_lower(word))) {
         cvars::write_cvar(*model, word, value);
         return 0;
     }

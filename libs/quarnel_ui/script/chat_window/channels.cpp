@@ -106,7 +106,7 @@ int get_chat_window_channels(lua_State* L) {
 namespace model {
 
 bool Model::register_window_channel(size_t index, std::string name, uint32_t channel_id) {
-    if (index >= chat_windows.size() || chat_window::chat_window_channels_detail::lists(chat_windows[index], name))
+    if (index >= chat_windows->size() || chat_window::chat_window_channels_detail::lists(chat_windows[index], name))
         return false;
     chat_windows[index].channels.emplace_back(std::move(name), channel_id);
     changed_chat_windows.insert(index);
@@ -115,7 +115,7 @@ bool Model::register_window_channel(size_t index, std::string name, uint32_t cha
 
 bool Model::strip_window_channel(std::string_view name) {
     bool stripped = false;
-    for (size_t index = 0; index < chat_windows.size(); ++index) {
+    for (size_t index = 0; index < chat_windows->size(); ++index) {
         auto& channels = chat_windows[index].channels;
         const auto found = std::ranges::find_if(
             channels, [&](const auto& entry) { return quarnel_bytes::ascii_iequals(entry.first, name); });

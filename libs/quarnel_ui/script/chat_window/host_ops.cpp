@@ -18,7 +18,7 @@ namespace quarnel_ui::script {
 void UiScript::set_chat_window_looks(std::vector<std::pair<size_t, chat_window::ChatWindowLook>> looks) {
     const model::ModelMut model = model_mut();
     for (auto& [index, look] : looks) {
-        if (index >= model->chat_windows.size()) continue;
+        if (index >= model->chat_windows->size()) continue;
         look.normalize_messages();
         model->chat_windows[index] = std::move(look);
     }

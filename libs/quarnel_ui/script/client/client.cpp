@@ -39,11 +39,11 @@ int nothing_layout_mode(lua_State*) { return 0; }
 int nothing_console_key(lua_State*) { return 0; }
 
 int opening_cinematic(lua_State* L) {
-    ++model::borrow_mut(L)->client_state.opening_cinematic_asks;
+    ++model::borrow_mut(L)->client_state->opening_cinematic_asks;
     return 0;
 }
 int request_time_played(lua_State* L) {
-    ++model::borrow_mut(L)->client_state.played_time_asks;
+    ++model::borrow_mut(L)->client_state->played_time_asks;
     return 0;
 }
 
@@ -90,17 +90,17 @@ int run_script(lua_State* L) {
 }
 
 int get_realm_name(lua_State* L) {
-    const std::string name = model::borrow(L)->client_state.realm_name;
+    const std::string name = model::borrow(L)->client_state->realm_name;
     lua_pushlstring(L, name.data(), name.size());
     return 1;
 }
 int get_bind_location(lua_State* L) {
-    const std::string location = model::borrow(L)->client_state.bind_location;
+    const std::string location = model::borrow(L)->client_state->bind_location;
     lua_pushlstring(L, location.data(), location.size());
     return 1;
 }
 int get_framerate(lua_State* L) {
-    lua_pushnumber(L, model::borrow(L)->client_state.framerate);
+    lua_pushnumber(L, model::borrow(L)->client_state->framerate);
     return 1;
 }
 
@@ -138,17 +138,17 @@ Step install(lua_State* L) {
 
 namespace quarnel_ui::script {
 
-void UiScript::set_framerate(double fps) { model_mut()->client_state.framerate = fps; }
+void UiScript::set_framerate(double fps) { model_mut()->client_state->framerate = fps; }
 
 void UiScript::set_realm_name(std::string_view name) {
     model::ModelMut model = model_mut();
-    if (model->client_state.realm_name != name) model->client_state.realm_name = std::string(name);
+    if (model->client_state->realm_name != name) model->client_state->realm_name = std::string(name);
     cvars::set_from_engine(*model, "realmName", name);
 }
 
 void UiScript::set_bind_location(std::string_view location) {
     model::ModelMut model = model_mut();
-    if (model->client_state.bind_location != location) model->client_state.bind_location = std::string(location);
+    if (model->client_state->bind_location != location) model->client_state->bind_location = std::string(location);
 }
 
 void UiScript::set_player_record(const client::PlayerRecord& record) {
@@ -157,10 +157,10 @@ void UiScript::set_player_record(const client::PlayerRecord& record) {
     if (!(model->player_record == record)) model->player_record = record;
 }
 
-uint32_t UiScript::take_played_time_asks() { return std::exchange(model_mut()->client_state.played_time_asks, 0u); }
+uint32_t UiScript::take_played_time_asks() { return std::exchange(model_mut()->client_state->played_time_asks, 0u); }
 
 uint32_t UiScript::take_opening_cinematic_asks() {
-    return std::exchange(model_mut()->client_state.opening_cinematic_asks, 0u);
+    return std::exchange(model_mut()->client_state->opening_cinematic_asks, 0u);
 }
 
 }  // namespace quarnel_ui::script

@@ -17,7 +17,7 @@
 namespace quarnel_ui::script::container {
 
 const ContainerSlot* slot_at(const model::Model& model, int64_t container, uint32_t slot) {
-    const auto bag = model.containers.find(container);
+    const auto bag = model.containers->find(container);
     if (bag == model.containers.end()) return nullptr;
     const auto found = bag->second.slots.find(slot);
     return found == bag->second.slots.end() ? nullptr : &found->second;
@@ -36,7 +36,7 @@ bool shown_locked(const model::Model& model, int64_t container, uint32_t slot, c
 }
 
 CooldownSeconds cooldown_at(const model::Model& model, int64_t container, uint32_t slot, double now) {
-    const auto found = model.container_cooldowns.find({container, slot});
+    const auto found = model.container_cooldowns->find({container, slot});
     if (found == model.container_cooldowns.end()) return CooldownSeconds{0, 0, true};
     const CooldownSeconds& stored = found->second;
     if (now < stored.start + stored.duration) return stored;
@@ -46,10 +46,10 @@ CooldownSeconds cooldown_at(const model::Model& model, int64_t container, uint32
 }
 
 void store_container(model::Model& model, int64_t container, std::optional<ContainerState> state) {
-    auto& cooldowns = model.container_cooldowns;
+    auto& cooldowns = *model.container_cooldowns;
     cooldowns.erase(cooldowns.lower_bound({container, 0}), cooldowns.upper_bound({container, UINT32_MAX}));
     if (!state) {
-        model.containers.erase(container);
+        model.containers->erase(container);
         return;
     }
     for (const auto& [slot, entry] : state->slots)
@@ -90,7 +90,7 @@ int get_container_num_slots(lua_State* L) {
     uint32_t size = 0;
     {
         const model::ModelRef model = model::borrow(L);
-        if (const auto bag = model->containers.find(container); bag != model->containers.end()) size = bag->second.size;
+        if (const auto bag = model->containers->find(container); bag != model->containers->end()) size = bag->second.size;
     }
     lua_pushnumber(L, double(size));
     return 1;
@@ -101,7 +101,7 @@ int get_bag_name(lua_State* L) {
     std::optional<std::string> name;
     {
         const model::ModelRef model = model::borrow(L);
-        if (const auto bag = model->containers.find(container); bag != model->containers.end()) name = bag->second.name;
+        if (const auto bag = model->containers->find(container); bag != model->containers->end()) name = bag->second.name;
     }
     push_optional_text(L, name);
     return 1;

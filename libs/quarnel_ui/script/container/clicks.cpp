@@ -75,9 +75,9 @@ void put_item_down(model::Model& model, const CursorItem& item, int64_t containe
 
 void put_offer_down(model::Model& model, const payload::MerchantOffer& offer, int64_t container, uint32_t slot) {
     // Only while the vendor's row still offers the item that was picked up.
-    const auto& merchant = model.cursor_world.merchant;
+    const auto& merchant = model.cursor_world->merchant;
     if (merchant && offer.index < merchant->items.size() && merchant->items[offer.index].item_id == offer.item_id)
-        model.cursor_world.merchant_slot_buys.emplace_back(container, slot, offer.item_id);
+        model.cursor_world->merchant_slot_buys.emplace_back(container, slot, offer.item_id);
     cursor::queue_cursor_update(model);
 }
 
@@ -92,7 +92,7 @@ void pickup_container_item(model::Model& model, int64_t container, uint32_t slot
     std::optional<CursorPayload>& held = model.cursor.payload;
     const bool item_or_offer =
         held && (std::holds_alternative<payload::Item>(*held) || std::holds_alternative<payload::MerchantOffer>(*held));
-    if (!item_or_offer && (model.cursor.item_pick_armed || model.cursor_world.repair_cursor)) {
+    if (!item_or_offer && (model.cursor.item_pick_armed || model.cursor_world->repair_cursor)) {
         if (!holds_item(model, container, slot)) return;
         if (model.cursor.item_pick_armed)
             model.cursor.item_picks.emplace_back(container, slot);
@@ -116,7 +116,7 @@ void pickup_container_item(model::Model& model, int64_t container, uint32_t slot
 
 void use_container_item(model::Model& model, int64_t container, uint32_t slot) {
     cursor::clear_cursor(model);
-    if (model.cursor_world.repair_cursor) {
+    if (model.cursor_world->repair_cursor) {
         if (holds_item(model, container, slot)) model.container_repairs.emplace_back(container, slot);
         return;
     }
@@ -165,7 +165,7 @@ int pickup_container_item(lua_State* L) {
 int show_container_sell_cursor(lua_State* L) {
     const auto [container, slot] = place_args(L);
     const model::ModelMut model = model::borrow_mut(L);
-    if (slot_at(*model, container, slot) && !model->spell_targeting && !model->cursor_world.repair_cursor)
+    if (slot_at(*model, container, slot) && !model->spell_targeting && !model->cursor_world->repair_cursor)
         cursor::write_cursor_shape(*model, cursor::CursorShape::Buy);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "quarnel_ui/script/cursor/args.hpp"
 #include "quarnel_ui/script/cursor/core.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/session/state.hpp"
 
 namespace quarnel_ui::script::cursor::bar {
 
@@ -45,7 +46,7 @@ bool place_action(model::Model& model, uint32_t slot) {
             using Held = std::decay_t<decltype(held)>;
             if constexpr (std::is_same_v<Held, payload::Spell>) {
                 if (held.passive) {
-                    model.session_state.ui_errors.emplace_back("ERR_PASSIVE_ABILITY");
+                    model.session_state->ui_errors.emplace_back("ERR_PASSIVE_ABILITY");
                     return std::nullopt;
                 }
                 return bar_detail::BarPlacement{0, held.spell_id, held.icon};
@@ -64,7 +65,7 @@ bool place_action(model::Model& model, uint32_t slot) {
     if (!placed) return false;
     model.cursor.payload.reset();
     std::optional<ActionSlot> previous;
-    if (auto found = model.action_slots.find(slot); found != model.action_slots.end()) previous = found->second;
+    if (auto found = model.action_slots->find(slot); found != model.action_slots->end()) previous = found->second;
     model.action_slots[slot] = ActionSlot{placed->icon, placed->id, 0, false, placed->type};
     model.action_sets.emplace_back(slot, action::packed_action(placed->id, placed->type));
     if (previous) model.cursor.payload = payload::Action{previous->texture, slot, previous->id, previous->kind};
@@ -74,10 +75,10 @@ bool place_action(model::Model& model, uint32_t slot) {
 
 bool pickup_action(model::Model& model, uint32_t slot) {
     if (model.cursor.payload) return place_action(model, slot);
-    const auto found = model.action_slots.find(slot);
+    const auto found = model.action_slots->find(slot);
     if (found == model.action_slots.end()) return false;
     const ActionSlot taken = found->second;
-    model.action_slots.erase(found);
+    model.action_slots->erase(found);
     model.cursor.payload = payload::Action{taken.texture, slot, taken.id, taken.kind};
     model.action_sets.emplace_back(slot, 0u);
     queue_cursor_update(model);

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "quarnel_ui/script/calls.hpp"
+#include "quarnel_ui/script/char_stats/state.hpp"
 #include "quarnel_ui/script/cursor/args.hpp"
 #include "quarnel_ui/script/cursor/bag_verbs.hpp"
 #include "quarnel_ui/script/cursor/core.hpp"
@@ -87,7 +88,7 @@ bool pickup_inventory_item(model::Model& model, uint32_t slot) {
             if (model.cursor.item_pick_armed)
                 model.cursor.item_picks.emplace_back(equipment_bag, slot);
             else if (slot < 20)
-                model.char_stats.inventory_repairs.push_back(slot);
+                model.char_stats->inventory_repairs.push_back(slot);
         }
         return false;
     }
@@ -143,9 +144,9 @@ bool auto_equip_cursor_item(model::Model& model) {
 
 void use_inventory_item(model::Model& model, uint32_t slot) {
     clear_cursor(model);
-    if (model.cursor_world.repair_cursor) {
+    if (model.cursor_world->repair_cursor) {
         const InvSlotView* view = inv_slot(model, slot);
-        if (slot >= 1 && slot <= 19 && view && view->item_id != 0) model.char_stats.inventory_repairs.push_back(slot);
+        if (slot >= 1 && slot <= 19 && view && view->item_id != 0) model.char_stats->inventory_repairs.push_back(slot);
         return;
     }
     model.script_calls.push(calls::ScriptCall{calls::ScriptCall::UseInventoryItem{slot}});

@@ -11,6 +11,7 @@
 #include "quarnel_ui/script/cursor/args.hpp"
 #include "quarnel_ui/script/cursor/core.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/trade/state.hpp"
 
 namespace quarnel_ui::script::cursor::money {
 
@@ -107,7 +108,7 @@ bool pickup_trade_money(model::Model& model, uint32_t amount) {
 }
 
 bool drop_cursor_money(model::Model& model) {
-    if (!money_detail::money_held(model) || !model.cursor_world.full_control) return false;
+    if (!money_detail::money_held(model) || !model.cursor_world->full_control) return false;
     model.cursor.payload.reset();
     queue_player_money(model);
     queue_cursor_update(model);
@@ -121,7 +122,7 @@ std::optional<uint32_t> fold_cursor_money_into_trade(model::Model& model) {
     if (!held || held->amount == 0) return std::nullopt;
     const uint64_t offered = model.trade ? model.trade->player.money : 0;
     const uint64_t total = offered + held->amount;
-    if (model.cursor_world.player_money < total) return std::nullopt;
+    if (model.cursor_world->player_money < total) return std::nullopt;
     // The purse is a 64-bit amount but the offer 32-bit: an offer beyond it is refused rather than
     // wrapped to a small one.
     if (total > UINT32_MAX) return std::nullopt;

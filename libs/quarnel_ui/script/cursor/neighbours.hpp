@@ -32,7 +32,7 @@ using char_stats::InvSlotView;
 using action::ActionSlot;
 
 // The pet bar belongs to the pet module (Model::pet_bar, Model::pet_sets).
-using pet::StoredPetAction;
+using script::pet::StoredPetAction;
 
 // The open vendor belongs to the vendor module.
 using merchant::MerchantState;

@@ -47,7 +47,7 @@ std::optional<std::string> store(model::Model& model, std::string_view key, std:
 
 bool write_cvar(model::Model& model, std::string_view name, std::string_view value) {
     const std::string key = fold_name(name);
-    if (!model.cvar_state.slots.contains(key)) {
+    if (!model.cvar_state->slots.contains(key)) {
         warn_unknown(model, name);
         return false;
     }
@@ -60,7 +60,7 @@ void set_from_engine(model::Model& model, std::string_view name, std::string_vie
 }
 
 void warn_unknown(model::Model& model, std::string_view name) {
-    if (!model.cvar_state.warned.insert(fold_name(name)).second) return;
+    if (!model.cvar_state->warned.insert(fold_name(name)).second) return;
     std::string text = "unknown CVar '";
     text += name;
     text += "' (not host-registered) \xE2\x80\x94 ignored";
@@ -147,8 +147,8 @@ int read_cvar(lua_State* L, bool want_default) {
     std::optional<std::string> found;
     {
         model::ModelMut model = model::borrow_mut(L);
-        const auto slot = model->cvar_state.slots.find(fold_name(name));
-        if (slot != model->cvar_state.slots.end())
+        const auto slot = model->cvar_state->slots.find(fold_name(name));
+        if (slot != model->cvar_state->slots.end())
             found = want_default ? slot->second.default_value : slot->second.value;
         else
             warn_unknown(*model, name);
@@ -171,7 +171,7 @@ int set_cvar(lua_State* L) {
     bool read_only = false;
     {
         model::ModelMut model = model::borrow_mut(L);
-        read_only = model->cvar_state.read_only.contains(fold_name(*name));
+        read_only = model->cvar_state->read_only.contains(fold_name(*name));
         if (!read_only) known = write_cvar(*model, *name, value);
     }
     if (read_only) object::raise(L, "\"" + *name + "\" is read-only");

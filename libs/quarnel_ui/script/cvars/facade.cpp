@@ -14,7 +14,7 @@ namespace quarnel_ui::script {
 void UiScript::seed_cvars(std::span<const cvars::SeededCvar> rows) {
     model::ModelMut model = model_mut();
     for (const cvars::SeededCvar& row : rows)
-        model->cvar_state.slots.insert_or_assign(
+        model->cvar_state->slots.insert_or_assign(
             cvars::fold_name(row.name),
             cvars::CvarSlot{row.name, row.value, row.default_value, std::nullopt, row.latched});
 }
@@ -37,13 +37,13 @@ void UiScript::register_cvars(std::span<const std::pair<std::string, std::string
 void UiScript::set_cvar_saved_base(std::span<const std::pair<std::string, std::string>> pairs) {
     std::unordered_map<std::string, std::string> base;
     for (const auto& [name, value] : pairs) base.insert_or_assign(cvars::fold_name(name), value);
-    model_mut()->cvar_state.saved_base = std::move(base);
+    model_mut()->cvar_state->saved_base = std::move(base);
 }
 
 void UiScript::set_cvar_host(std::string_view name, std::string_view value) {
     model::ModelMut model = model_mut();
-    const auto slot = model->cvar_state.slots.find(cvars::fold_name(name));
-    if (slot == model->cvar_state.slots.end()) {
+    const auto slot = model->cvar_state->slots.find(cvars::fold_name(name));
+    if (slot == model->cvar_state->slots.end()) {
         cvars::warn_unknown(*model, name);
         return;
     }
@@ -59,32 +59,32 @@ void UiScript::set_cvar_engine(std::string_view name, std::string_view value) {
 void UiScript::set_cvar_read_only(std::string_view name, bool read_only) {
     model::ModelMut model = model_mut();
     if (read_only)
-        model->cvar_state.read_only.insert(cvars::fold_name(name));
+        model->cvar_state->read_only.insert(cvars::fold_name(name));
     else
-        model->cvar_state.read_only.erase(cvars::fold_name(name));
+        model->cvar_state->read_only.erase(cvars::fold_name(name));
 }
 
 std::optional<std::string> UiScript::cvar(std::string_view name) const {
     const model::ModelRef model = model::borrow(lua());
-    const auto slot = model->cvar_state.slots.find(cvars::fold_name(name));
-    if (slot == model->cvar_state.slots.end()) return std::nullopt;
+    const auto slot = model->cvar_state->slots.find(cvars::fold_name(name));
+    if (slot == model->cvar_state->slots.end()) return std::nullopt;
     return slot->second.value;
 }
 
 std::vector<std::tuple<std::string, std::string, std::string>> UiScript::cvars_snapshot() const {
     const model::ModelRef model = model::borrow(lua());
     std::vector<std::tuple<std::string, std::string, std::string>> out;
-    out.reserve(model->cvar_state.slots.size());
-    for (const auto& [key, slot] : model->cvar_state.slots) out.emplace_back(slot.name, slot.value, slot.default_value);
+    out.reserve(model->cvar_state->slots.size());
+    for (const auto& [key, slot] : model->cvar_state->slots) out.emplace_back(slot.name, slot.value, slot.default_value);
     return out;
 }
 
 std::vector<std::pair<std::string, std::string>> UiScript::take_cvar_changes() {
-    return std::exchange(model_mut()->cvar_state.changes, {});
+    return std::exchange(model_mut()->cvar_state->changes, {});
 }
 
 std::vector<std::pair<std::string, std::string>> UiScript::take_cvar_registrations() {
-    return std::exchange(model_mut()->cvar_state.registrations, {});
+    return std::exchange(model_mut()->cvar_state->registrations, {});
 }
 
 }  // namespace quarnel_ui::script

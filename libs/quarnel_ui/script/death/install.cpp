@@ -28,13 +28,13 @@ int queue_death_action(lua_State* L) {
 double at_least_zero(float seconds) { return seconds > 0.0f ? double(seconds) : 0.0; }
 
 int get_release_time_remaining(lua_State* L) {
-    const std::optional<float> left = model::borrow(L)->death.release_time_left;
+    const std::optional<float> left = model::borrow(L)->death->release_time_left;
     lua_pushnumber(L, left ? at_least_zero(*left) : -1.0);
     return 1;
 }
 
 int get_corpse_recovery_delay(lua_State* L) {
-    const float delay = model::borrow(L)->death.corpse_recovery_delay;
+    const float delay = model::borrow(L)->death->corpse_recovery_delay;
     lua_pushnumber(L, std::ceil(at_least_zero(delay)));
     return 1;
 }
@@ -48,7 +48,7 @@ constexpr bool DeathUiState::* death_flags[] = {
 
 int get_death_flag(lua_State* L) {
     const auto which = size_t(lua_tointeger(L, lua_upvalueindex(1)));
-    const bool on = model::borrow(L)->death.*death_flags[which];
+    const bool on = (*model::borrow(L)->death).*death_flags[which];
     lua_pushboolean(L, on);
     return 1;
 }
@@ -61,7 +61,7 @@ constexpr std::optional<std::string> DeathUiState::* death_texts[] = {
 
 int get_death_text(lua_State* L) {
     const auto which = size_t(lua_tointeger(L, lua_upvalueindex(1)));
-    std::optional<std::string> text = model::borrow(L)->death.*death_texts[which];
+    std::optional<std::string> text = (*model::borrow(L)->death).*death_texts[which];
     if (text)
         lua_pushlstring(L, text->data(), text->size());
     else

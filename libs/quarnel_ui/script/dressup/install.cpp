@@ -74,7 +74,7 @@ int try_on(lua_State* L) {
 }  // namespace dressup_detail
 
 void queue(model::Model& model, DressupKind kind, uint32_t item_id) {
-    model.dressup.intents.push_back(DressupIntent{kind, item_id});
+    model.dressup->intents.push_back(DressupIntent{kind, item_id});
 }
 
 uint64_t item_arg(lua_State* L, int index) {
@@ -115,6 +115,6 @@ Step install(lua_State* L) {
 
 namespace quarnel_ui::script {
 
-std::vector<dressup::DressupIntent> UiScript::take_dressup_intents() { return std::exchange(model_mut()->dressup.intents, {}); }
+std::vector<dressup::DressupIntent> UiScript::take_dressup_intents() { return std::exchange(model_mut()->dressup->intents, {}); }
 
 }  // namespace quarnel_ui::script

@@ -9,6 +9,7 @@
 #include <lua.hpp>
 
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/duel/state.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 

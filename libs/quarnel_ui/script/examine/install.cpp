@@ -28,16 +28,16 @@ Reach reach(const model::Model& model, std::optional<std::string_view> unit) {
     const unit::ParsedToken parsed = unit::parse_unit_token(*unit);
     const auto* ref = std::get_if<unit::UnitRef>(&parsed);
     if (ref == nullptr) return {};
-    const std::optional<uint64_t> guid = model.unit_guids.resolve_unit(*ref);
+    const std::optional<uint64_t> guid = model.unit_guids->resolve_unit(*ref);
     if (!guid) return {};
-    const auto found = model.inspect.reach.find(*guid);
-    if (found == model.inspect.reach.end()) return {};
+    const auto found = model.inspect->reach.find(*guid);
+    if (found == model.inspect->reach.end()) return {};
     return Reach{found->second.friendly_player ? ReachKind::FriendlyPlayer : ReachKind::Other,
                  found->second.distance_sq};
 }
 
 const char_stats::InspectView* inspected_view(const model::Model& model) {
-    return model.inspect.view ? &*model.inspect.view : nullptr;
+    return model.inspect->view ? &*model.inspect->view : nullptr;
 }
 
 namespace inspect_detail {
@@ -93,12 +93,12 @@ int check_interact_distance(lua_State* L) {
 
 int notify_inspect(lua_State* L) {
     std::string token = unit::bindings::text_arg(L, 1);
-    model::borrow_mut(L)->inspect.notifies.push_back(std::move(token));
+    model::borrow_mut(L)->inspect->notifies.push_back(std::move(token));
     return 0;
 }
 
 int clear_inspect_player(lua_State* L) {
-    model::borrow_mut(L)->inspect.clear_requested = true;
+    model::borrow_mut(L)->inspect->clear_requested = true;
     return 0;
 }
 
@@ -123,17 +123,17 @@ namespace quarnel_ui::script {
 std::vector<uint64_t> UiScript::held_unit_guids() {
     const model::ModelRef model = model::borrow(lua());
     std::vector<uint64_t> guids;
-    guids.reserve(model->unit_guids.targets.size());
-    for (const auto& entry : model->unit_guids.targets) guids.push_back(entry.first);
+    guids.reserve(model->unit_guids->targets.size());
+    for (const auto& entry : model->unit_guids->targets) guids.push_back(entry.first);
     return guids;
 }
 
-void UiScript::set_inspect(std::optional<char_stats::InspectView> view) { model_mut()->inspect.view = std::move(view); }
+void UiScript::set_inspect(std::optional<char_stats::InspectView> view) { model_mut()->inspect->view = std::move(view); }
 
-void UiScript::set_unit_reach(std::map<uint64_t, inspect::UnitReach> reach) { model_mut()->inspect.reach = std::move(reach); }
+void UiScript::set_unit_reach(std::map<uint64_t, inspect::UnitReach> reach) { model_mut()->inspect->reach = std::move(reach); }
 
-std::vector<std::string> UiScript::take_inspect_notifies() { return std::exchange(model_mut()->inspect.notifies, {}); }
+std::vector<std::string> UiScript::take_inspect_notifies() { return std::exchange(model_mut()->inspect->notifies, {}); }
 
-bool UiScript::take_inspect_clear() { return std::exchange(model_mut()->inspect.clear_requested, false); }
+bool UiScript::take_inspect_clear() { return std::exchange(model_mut()->inspect->clear_requested, false); }
 
 }  // namespace quarnel_ui::script

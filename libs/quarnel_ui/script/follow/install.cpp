@@ -10,6 +10,7 @@
 #include <lua.hpp>
 
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/follow/state.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/unit/bindings.hpp"
 

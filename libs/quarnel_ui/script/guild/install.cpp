@@ -55,7 +55,7 @@ bool is_row_number(int64_t index) { return index >= 1 && index <= int64_t(UINT32
 
 template <bool GuildState::*Flag>
 int guild_flag(lua_State* L) {
-    const bool yes = model::borrow(L)->guild.*Flag;
+    const bool yes = (*model::borrow(L)->guild).*Flag;
     push_flag(L, yes);
     return 1;
 }
@@ -80,7 +80,7 @@ int get_guild_info(lua_State* L) {
 }
 
 int get_num_guild_members(lua_State* L) {
-    const uint64_t count = model::borrow(L)->guild.num_members;
+    const uint64_t count = model::borrow(L)->guild->num_members;
     lua_pushnumber(L, lua_Number(count));
     return 1;
 }
@@ -90,7 +90,7 @@ int get_num_guild_members(lua_State* L) {
 std::optional<GuildMemberInfo> member_argument(lua_State* L) {
     const int64_t index = char_stats::args::slot_id(L, 1);
     const model::ModelRef model = model::borrow(L);
-    const std::vector<GuildMemberInfo>& members = model->guild.members;
+    const std::vector<GuildMemberInfo>& members = model->guild->members;
     const std::optional<size_t> at = position_in(index, members.size());
     if (!at) return std::nullopt;
     return members[*at];
@@ -121,19 +121,19 @@ int get_guild_roster_last_online(lua_State* L) {
 
 template <std::string GuildState::*Text>
 int guild_text(lua_State* L) {
-    std::string text = model::borrow(L)->guild.*Text;
+    std::string text = (*model::borrow(L)->guild).*Text;
     push_text(L, text);
     return 1;
 }
 
 int get_guild_roster_selection(lua_State* L) {
-    const uint32_t row = model::borrow(L)->guild.selection;
+    const uint32_t row = model::borrow(L)->guild->selection;
     push_integer(L, row);
     return 1;
 }
 
 int guild_control_get_num_ranks(lua_State* L) {
-    const size_t count = model::borrow(L)->guild.ranks.size();
+    const size_t count = model::borrow(L)->guild->ranks.size();
     push_integer(L, int64_t(count));
     return 1;
 }
@@ -143,7 +143,7 @@ int guild_control_get_rank_name(lua_State* L) {
     std::string name;
     {
         const model::ModelRef model = model::borrow(L);
-        const std::vector<GuildRankInfo>& ranks = model->guild.ranks;
+        const std::vector<GuildRankInfo>& ranks = model->guild->ranks;
         if (const std::optional<size_t> at = position_in(index, ranks.size())) name = ranks[*at].name;
     }
     push_text(L, name);
@@ -152,7 +152,7 @@ int guild_control_get_rank_name(lua_State* L) {
 
 // The stored rights of the rank the editor has chosen; none when it has none or the rank is gone.
 std::optional<uint32_t> edited_rank_flags(const model::Model& model) {
-    const std::vector<GuildRankInfo>& ranks = model.guild.ranks;
+    const std::vector<GuildRankInfo>& ranks = model.guild->ranks;
     const std::optional<size_t> at = position_in(model.rank_edit_index, ranks.size());
     if (!at) return std::nullopt;
     return ranks[*at].flags;
@@ -172,7 +172,7 @@ int can_guild(lua_State* L) {
     bool held = false;
     {
         const model::ModelRef model = model::borrow(L);
-        held = model->guild.in_guild && (model->guild.rank_rights & kRightsBits[Entry - 1]) != 0;
+        held = model->guild->in_guild && (model->guild->rank_rights & kRightsBits[Entry - 1]) != 0;
     }
     push_flag(L, held);
     return 1;
@@ -183,8 +183,8 @@ int can_guild(lua_State* L) {
 int set_guild_roster_selection(lua_State* L) {
     const int64_t index = char_stats::args::slot_id(L, 1);
     const model::ModelMut model = model::borrow_mut(L);
-    const uint32_t row = roster_selection(index, model->guild.members.size());
-    model->guild.selection = row;
+    const uint32_t row = roster_selection(index, model->guild->members.size());
+    model->guild->selection = row;
     model->guild_requests.push_back(GuildRequest{request::SetSelection{row}});
     return 0;
 }
@@ -193,7 +193,7 @@ int set_guild_roster_show_offline(lua_State* L) {
     // No argument at all shows them; an explicit nil hides them.
     const bool show = lua_gettop(L) == 0 || binding_abi::truth(L, 1);
     const model::ModelMut model = model::borrow_mut(L);
-    model->guild.show_offline = show;
+    model->guild->show_offline = show;
     model->guild_requests.push_back(GuildRequest{request::SetShowOffline{show}});
     return 0;
 }
@@ -242,7 +242,7 @@ int note_command(lua_State* L) {
     std::string note = unit::bindings::text_arg(L, 2);
     if (!is_row_number(row)) return 0;
     const model::ModelMut model = model::borrow_mut(L);
-    const std::vector<GuildMemberInfo>& members = model->guild.members;
+    const std::vector<GuildMemberInfo>& members = model->guild->members;
     std::optional<std::string> member;
     if (const std::optional<size_t> at = position_in(row, members.size())) member = members[*at].name;
     model->guild_requests.push_back(GuildRequest{Request{uint32_t(row), std::move(note), std::move(member)}});
@@ -283,14 +283,14 @@ int guild_control_add_rank(lua_State* L) {
     std::optional<std::string> name = gated_rank_name(unit::bindings::text_arg(L, 1));
     if (!name) return 0;
     const model::ModelMut model = model::borrow_mut(L);
-    if (model->guild.ranks.size() >= kMaxRanks) return 0;
+    if (model->guild->ranks.size() >= kMaxRanks) return 0;
     model->guild_requests.push_back(GuildRequest{request::AddRank{std::move(*name)}});
     return 0;
 }
 
 int guild_control_del_rank(lua_State* L) {
     const model::ModelMut model = model::borrow_mut(L);
-    if (model->guild.ranks.size() <= kMinRanks) return 0;
+    if (model->guild->ranks.size() <= kMinRanks) return 0;
     model->guild_requests.push_back(GuildRequest{request::DelRank{}});
     return 0;
 }

@@ -25,11 +25,11 @@ Step UiScript::run_binding(std::string_view source) {
 }
 
 std::vector<input_verbs::BindingInput> UiScript::take_binding_input() {
-    return std::exchange(model_mut()->input.binding_input, {});
+    return std::exchange(model_mut()->input->binding_input, {});
 }
 
-std::vector<bool> UiScript::take_mouselook_calls() { return std::exchange(model_mut()->input.mouselook_calls, {}); }
+std::vector<bool> UiScript::take_mouselook_calls() { return std::exchange(model_mut()->input->mouselook_calls, {}); }
 
-void UiScript::set_turn_or_action_held(bool held) { model_mut()->input.mouselook = held; }
+void UiScript::set_turn_or_action_held(bool held) { model_mut()->input->mouselook = held; }
 
 }  // namespace quarnel_ui::script

@@ -16,20 +16,20 @@ namespace input_verbs_detail {
 using calls::NearestMode;
 using calls::ScriptCall;
 
-void queue(lua_State* L, BindingInput::Kind verb) { model::borrow_mut(L)->input.binding_input.push_back(BindingInput{verb}); }
+void queue(lua_State* L, BindingInput::Kind verb) { model::borrow_mut(L)->input->binding_input.push_back(BindingInput{verb}); }
 
 // The movement, jump and run verbs: only a binding's command moves the player.
 template <class Verb>
 int binding_only(lua_State* L) {
     auto m = model::borrow_mut(L);
-    if (m->input.binding_depth != 0) m->input.binding_input.push_back(BindingInput{Verb{}});
+    if (m->input->binding_depth != 0) m->input->binding_input.push_back(BindingInput{Verb{}});
     return 0;
 }
 
 template <class Verb, Movement M>
 int movement(lua_State* L) {
     auto m = model::borrow_mut(L);
-    if (m->input.binding_depth != 0) m->input.binding_input.push_back(BindingInput{Verb{M}});
+    if (m->input->binding_depth != 0) m->input->binding_input.push_back(BindingInput{Verb{M}});
     return 0;
 }
 
@@ -49,7 +49,7 @@ int is_mouselooking(lua_State* L) {
     bool on = false;
     {
         const model::ModelRef m = model::borrow(L);
-        on = m->input.mouselook;
+        on = m->input->mouselook;
     }
     if (on) {
         lua_pushinteger(L, 1);
@@ -62,8 +62,8 @@ int is_mouselooking(lua_State* L) {
 template <bool Start>
 int mouselook(lua_State* L) {
     auto m = model::borrow_mut(L);
-    m->input.mouselook = Start;
-    m->input.mouselook_calls.push_back(Start);
+    m->input->mouselook = Start;
+    m->input->mouselook_calls.push_back(Start);
     return 0;
 }
 
@@ -106,14 +106,14 @@ std::optional<float> zoom_amount(lua_State* L, int index) {
     return amount;
 }
 
-BindingDepth::BindingDepth(lua_State* L) : L_(L) { ++model::borrow_mut(L_)->input.binding_depth; }
+BindingDepth::BindingDepth(lua_State* L) : L_(L) { ++model::borrow_mut(L_)->input->binding_depth; }
 
 BindingDepth::~BindingDepth() {
-    uint32_t& depth = model::borrow_mut(L_)->input.binding_depth;
+    uint32_t& depth = model::borrow_mut(L_)->input->binding_depth;
     if (depth > 0) --depth;
 }
 
-bool in_binding(lua_State* L) { return model::borrow(L)->input.binding_depth != 0; }
+bool in_binding(lua_State* L) { return model::borrow(L)->input->binding_depth != 0; }
 
 Step install(lua_State* L) {
     namespace d = input_verbs_detail;

@@ -8,6 +8,7 @@
 
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/char_stats/char_stats.hpp"
+#include "quarnel_ui/script/cursor/neighbours.hpp"
 #include "quarnel_ui/script/cursor/shape.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
@@ -31,7 +32,7 @@ int key_ring_button_id_to_inv_slot_id(lua_State* L) {
 int show_inventory_sell_cursor(lua_State* L) {
     {
         const model::ModelRef model = model::borrow(L);
-        if (model->spell_targeting || model->cursor_world.repair_cursor) return 0;
+        if (model->spell_targeting || model->cursor_world->repair_cursor) return 0;
     }
     const uint32_t slot =
         object::value_or_raise(L, inventory_slot_arg(L, 1, "Invalid inventory slot in ShowInventorySellCursor"));

@@ -40,34 +40,34 @@ std::vector<uint32_t> drain_asks(std::unordered_set<uint32_t>& asks) {
 
 void UiScript::set_item_template(uint32_t item_id, item_stats::ItemTemplateView view) {
     model::ModelMut model = model_mut();
-    model->item_stats.template_asks.erase(item_id);
-    model->item_stats.templates.insert_or_assign(item_id, std::move(view));
+    model->item_stats->template_asks.erase(item_id);
+    model->item_stats->templates.insert_or_assign(item_id, std::move(view));
 }
 
 void UiScript::set_item_set(uint32_t set_id, item_stats::ItemSetView view) {
     model::ModelMut model = model_mut();
-    model->item_stats.set_asks.erase(set_id);
-    model->item_stats.sets.insert_or_assign(set_id, std::move(view));
+    model->item_stats->set_asks.erase(set_id);
+    model->item_stats->sets.insert_or_assign(set_id, std::move(view));
 }
 
 void UiScript::set_player_req_state(item_stats::PlayerReqState state) {
     model::ModelMut model = model_mut();
-    model->item_stats.player_req = std::move(state);
+    model->item_stats->player_req = std::move(state);
 }
 
 void UiScript::set_random_properties(std::map<uint32_t, container::RandomPropertyView> properties) {
     model::ModelMut model = model_mut();
-    model->item_stats.random_properties = std::move(properties);
+    model->item_stats->random_properties = std::move(properties);
 }
 
 std::vector<uint32_t> UiScript::take_item_stat_asks() {
     model::ModelMut model = model_mut();
-    return item_stats_store_detail::drain_asks(model->item_stats.template_asks);
+    return item_stats_store_detail::drain_asks(model->item_stats->template_asks);
 }
 
 std::vector<uint32_t> UiScript::take_item_set_asks() {
     model::ModelMut model = model_mut();
-    return item_stats_store_detail::drain_asks(model->item_stats.set_asks);
+    return item_stats_store_detail::drain_asks(model->item_stats->set_asks);
 }
 
 void UiScript::ask_item_templates(std::span<const uint32_t> item_ids) {

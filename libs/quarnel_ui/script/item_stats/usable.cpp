@@ -14,7 +14,7 @@ namespace usable_detail {
 
 // Whether a slot of the player's spellbook holds the spell.
 bool player_knows_spell(const model::Model& model, uint32_t spell_id) {
-    return std::any_of(model.spellbook.slots.begin(), model.spellbook.slots.end(),
+    return std::any_of(model.spellbook->slots.begin(), model.spellbook->slots.end(),
                        [spell_id](const spellbook::SpellSlotView& slot) { return slot.spell_id == spell_id; });
 }
 

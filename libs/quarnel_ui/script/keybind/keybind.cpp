@@ -73,7 +73,7 @@ bool digits_after(std::string_view text, std::string_view prefix) {
 // their order: the loader keeps each Bindings.xml it read under its owner's name.
 KeybindState& synced(model::Model& m) {
     KeybindState& store = m.keybind;
-    const auto& recorded = m.addon_load.keybinds.registered;
+    const auto& recorded = m.addon_load->keybinds.registered;
     while (store.taken_in < recorded.size()) {
         const auto& group = recorded[store.taken_in++];
         std::optional<std::string_view> addon;
@@ -199,7 +199,7 @@ int get_current_binding_set(lua_State* L) {
     uint32_t set = 0;
     {
         auto m = model::borrow_mut(L);
-        set = m->keybind.current_set;
+        set = m->keybind->current_set;
     }
     lua_pushinteger(L, lua_Integer(set));
     return 1;
@@ -338,13 +338,13 @@ void UiScript::load_binding_set(uint32_t set) {
 
 void UiScript::register_bindings(std::vector<bindings_xml::Binding> records) {
     auto m = model_mut();
-    m->addon_load.keybinds.register_bindings(std::string(keybind::keybind_detail::kInterfaceOwner), std::move(records));
+    m->addon_load->keybinds.register_bindings(std::string(keybind::keybind_detail::kInterfaceOwner), std::move(records));
     keybind::keybind_detail::synced(*m);
 }
 
 void UiScript::register_addon_bindings(std::string_view addon, std::vector<bindings_xml::Binding> records) {
     auto m = model_mut();
-    m->addon_load.keybinds.register_bindings(std::string(addon), std::move(records));
+    m->addon_load->keybinds.register_bindings(std::string(addon), std::move(records));
     keybind::keybind_detail::synced(*m);
 }
 
@@ -365,17 +365,17 @@ std::vector<keybind::SnapshotRow> UiScript::keybind_snapshot() {
 
 std::vector<uint32_t> UiScript::take_keybind_requests() {
     auto m = model_mut();
-    return std::exchange(m->keybind.requests, {});
+    return std::exchange(m->keybind->requests, {});
 }
 
 uint32_t UiScript::current_binding_set() {
     auto m = model_mut();
-    return m->keybind.current_set;
+    return m->keybind->current_set;
 }
 
 bool UiScript::character_bindings_exist() {
     auto m = model_mut();
-    return m->keybind.character_set.has_value();
+    return m->keybind->character_set.has_value();
 }
 
 // execute_binding runs inside a binding depth, with the input verbs (script/input_verbs/host_ops.cpp).

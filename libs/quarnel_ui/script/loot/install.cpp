@@ -13,6 +13,7 @@
 #include "quarnel_ui/script/button/button.hpp"
 #include "quarnel_ui/script/char_stats/args.hpp"
 #include "quarnel_ui/script/decimal_text.hpp"
+#include "quarnel_ui/script/loot/state.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/region.hpp"

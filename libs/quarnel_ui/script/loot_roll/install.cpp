@@ -87,7 +87,7 @@ int confirm_loot_roll(lua_State* L) {
 }  // namespace loot_roll_detail
 
 const loot::LootRollEntry* find(const model::Model& model, uint32_t roll_id) {
-    for (const loot::LootRollEntry& entry : model.loot_rolls.rolls)
+    for (const loot::LootRollEntry& entry : model.loot_rolls->rolls)
         if (entry.roll_id == roll_id) return &entry;
     return nullptr;
 }

@@ -31,7 +31,7 @@ void UiScript::set_macro_bindings(std::map<uint32_t, macros::MacroBinding> bindi
 
 std::pair<std::vector<macros::MacroView>, std::vector<macros::MacroView>> UiScript::macros() {
     const model::ModelMut model = model_mut();
-    return {model->macros.account, model->macros.character};
+    return {model->macros->account, model->macros->character};
 }
 
 }  // namespace quarnel_ui::script

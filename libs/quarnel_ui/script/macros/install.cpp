@@ -61,15 +61,15 @@ void macros_push_text(lua_State* L, std::string_view text) { lua_pushlstring(L, 
 // Macros past 18 in a list the game side handed over have no index, so they are not counted.
 int get_num_macros(lua_State* L) {
     const model::ModelRef model = model::borrow(L);
-    lua_pushinteger(L, lua_Integer(std::min<size_t>(model->macros.account.size(), MacroState::kPerList)));
-    lua_pushinteger(L, lua_Integer(std::min<size_t>(model->macros.character.size(), MacroState::kPerList)));
+    lua_pushinteger(L, lua_Integer(std::min<size_t>(model->macros->account.size(), MacroState::kPerList)));
+    lua_pushinteger(L, lua_Integer(std::min<size_t>(model->macros->character.size(), MacroState::kPerList)));
     return 2;
 }
 
 int get_macro_info(lua_State* L) {
     const uint32_t index = macros_index(L, 1);
     const model::ModelRef model = model::borrow(L);
-    const MacroView* macro = model->macros.find(index);
+    const MacroView* macro = model->macros->find(index);
     if (!macro) {
         lua_pushnil(L);
         return 1;
@@ -93,7 +93,7 @@ int get_macro_index_by_name(lua_State* L) {
         object::raise(L, "bad argument #1 (string expected, got " + std::string(binding_abi::value_type_name(L, 1)) +
                              ")");
     const std::string name = binding_abi::lossy_utf8(binding_abi::optional_string(L, 1).value_or(std::string()));
-    lua_pushinteger(L, lua_Integer(model::borrow(L)->macros.index_by_name(name)));
+    lua_pushinteger(L, lua_Integer(model::borrow(L)->macros->index_by_name(name)));
     return 1;
 }
 
@@ -124,7 +124,7 @@ int create_macro(lua_State* L) {
         lua_pushnil(L);
         return 1;
     }
-    std::vector<MacroView>& list = per_character ? model->macros.character : model->macros.account;
+    std::vector<MacroView>& list = per_character ? model->macros->character : model->macros->account;
     if (list.size() >= MacroState::kPerList) {
         model->record_warning("CreateMacro() failed, already have 18 macros");
         lua_pushnil(L);
@@ -158,7 +158,7 @@ int edit_macro(lua_State* L) {
     const bool local = binding_abi::truth(L, 5);
     model::ModelMut model = model::borrow_mut(L);
     std::optional<std::string> icon = icon_given ? macros_icon(L, 3, model->macro_icons) : std::nullopt;
-    MacroView* macro = model->macros.find(index);
+    MacroView* macro = model->macros->find(index);
     if (!macro) {
         lua_pushnil(L);
         return 1;
@@ -175,9 +175,9 @@ int edit_macro(lua_State* L) {
 int delete_macro(lua_State* L) {
     const uint32_t index = macros_index(L, 1);
     model::ModelMut model = model::borrow_mut(L);
-    const std::optional<MacroPlace> place = model->macros.place_of(index);
+    const std::optional<MacroPlace> place = model->macros->place_of(index);
     if (place) {
-        std::vector<MacroView>& list = place->character ? model->macros.character : model->macros.account;
+        std::vector<MacroView>& list = place->character ? model->macros->character : model->macros->account;
         list.erase(list.begin() + std::ptrdiff_t(place->position));
         macros_changed(*model);
     }
@@ -189,7 +189,7 @@ int delete_macro(lua_State* L) {
 int pickup_macro(lua_State* L) {
     const uint32_t index = macros_index(L, 1);
     model::ModelMut model = model::borrow_mut(L);
-    const MacroView* macro = model->macros.find(index);
+    const MacroView* macro = model->macros->find(index);
     const bool picked = macro && !model->cursor.payload;
     if (picked) {
         model->cursor.payload = cursor::payload::Macro{macro->icon, index};

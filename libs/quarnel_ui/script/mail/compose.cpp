@@ -14,6 +14,7 @@
 #include "quarnel_ui/script/cursor/core.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
+#include "quarnel_ui/script/session/state.hpp"
 
 namespace quarnel_ui::script::mail {
 
@@ -64,7 +65,7 @@ int set_send_mail_amount(lua_State* L) {
         }
         // The postage is not part of this check; the game side's send answers for it.
         if (model->money < amount) {
-            model->session_state.ui_errors.emplace_back("ERR_NOT_ENOUGH_MONEY");
+            model->session_state->ui_errors.emplace_back("ERR_NOT_ENOUGH_MONEY");
         } else {
             model->send_mail_money = amount;
             queue(*model, "SEND_MAIL_MONEY_CHANGED");

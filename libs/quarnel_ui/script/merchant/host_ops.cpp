@@ -11,9 +11,9 @@ namespace quarnel_ui::script {
 
 void UiScript::set_repair_all_cost(uint32_t copper) { model_mut()->repair_all_cost = copper; }
 
-bool UiScript::repair_mode() const { return model::borrow(lua())->cursor_world.repair_cursor; }
+bool UiScript::repair_mode() const { return model::borrow(lua())->cursor_world->repair_cursor; }
 
-void UiScript::end_repair_mode() { model_mut()->cursor_world.repair_cursor = false; }
+void UiScript::end_repair_mode() { model_mut()->cursor_world->repair_cursor = false; }
 
 std::vector<merchant::MerchantBuy> UiScript::take_merchant_buys() {
     return std::exchange(model_mut()->merchant_buys, {});

@@ -27,7 +27,7 @@ namespace merchant_detail {
 constexpr const char* kMaxStackUsage = "Usage: GetMerchantItemMaxStack(index)";
 
 const std::vector<MerchantItem>* list_of(const model::Model& model, bool buyback) {
-    const auto& vendor = model.cursor_world.merchant;
+    const auto& vendor = model.cursor_world->merchant;
     if (!vendor) return nullptr;
     return buyback ? &vendor->buyback : &vendor->items;
 }
@@ -45,7 +45,7 @@ uint32_t item_id_at(const model::Model& model, bool buyback, uint64_t index) {
 }
 
 bool vendor_repairs(const model::Model& model) {
-    return model.cursor_world.merchant && model.cursor_world.merchant->can_repair;
+    return model.cursor_world->merchant && model.cursor_world->merchant->can_repair;
 }
 
 // Which list a function of a goods/buyback pair reads: its boolean upvalue.
@@ -132,7 +132,7 @@ int pickup_item(lua_State* L) {
     cursor::clear_cursor(*model);
     if (!index) return 0;
     const double whole = std::trunc(*index);
-    const auto& vendor = model->cursor_world.merchant;
+    const auto& vendor = model->cursor_world->merchant;
     // NaN fails both comparisons.
     if (!(whole >= 1 && whole <= 4294967295.0) || !vendor) return 0;
     const uint32_t row = uint32_t(whole) - 1;
@@ -176,18 +176,18 @@ int show_repair_cursor(lua_State* L) {
     model::ModelMut model = model::borrow_mut(L);
     if (model->spell_targeting || !vendor_repairs(*model)) return 0;
     cursor::clear_cursor(*model);
-    model->cursor_world.repair_cursor = true;
+    model->cursor_world->repair_cursor = true;
     cursor::write_cursor_shape(*model, std::nullopt);
     return 0;
 }
 
 int hide_repair_cursor(lua_State* L) {
-    model::borrow_mut(L)->cursor_world.repair_cursor = false;
+    model::borrow_mut(L)->cursor_world->repair_cursor = false;
     return 0;
 }
 
 int in_repair_mode(lua_State* L) {
-    const bool on = model::borrow(L)->cursor_world.repair_cursor;
+    const bool on = model::borrow(L)->cursor_world->repair_cursor;
     char_stats::args::push_flag(L, on);
     return 1;
 }

@@ -21,9 +21,9 @@ void note_click(lua_State* L, ids::ScriptId frame_id, std::string_view button_na
     auto model = model::borrow_mut(L);
     const std::optional<FrameHandle> frame = model->frames_by_id.get(frame_id);
     if (!frame || !model->arena.is_live(*frame)) return;
-    const Plate* plate = model->nameplates.live_plate_of(*frame);
+    const Plate* plate = model->nameplates->live_plate_of(*frame);
     if (plate == nullptr) return;
-    model->nameplates.clicks.push_back(NamePlateClick{std::string(button_name), plate->state->guid});
+    model->nameplates->clicks.push_back(NamePlateClick{std::string(button_name), plate->state->guid});
 }
 
 }  // namespace quarnel_ui::script::nameplate
@@ -48,18 +48,18 @@ void UiScript::retire_nameplates() {
     std::vector<widget::FrameHandle> changes;
     {
         auto model = model::borrow_mut(L);
-        model->nameplates.by_guid.clear();
-        for (size_t i = 0; i < model->nameplates.plates.size(); ++i) nameplate::Plate::retire(*model, i, changes);
+        model->nameplates->by_guid.clear();
+        for (size_t i = 0; i < model->nameplates->plates.size(); ++i) nameplate::Plate::retire(*model, i, changes);
     }
     event::fire_visibility_changes(L, changes);
 }
 
-size_t UiScript::nameplate_pool_len() const { return model::borrow(lua())->nameplates.plates.size(); }
+size_t UiScript::nameplate_pool_len() const { return model::borrow(lua())->nameplates->plates.size(); }
 
 std::optional<uint64_t> UiScript::hovered_nameplate() const {
     const auto model = model::borrow(lua());
     if (!model->hover) return std::nullopt;
-    const nameplate::Plate* plate = model->nameplates.live_plate_of(*model->hover);
+    const nameplate::Plate* plate = model->nameplates->live_plate_of(*model->hover);
     if (plate == nullptr) return std::nullopt;
     return plate->state->guid;
 }
@@ -67,20 +67,20 @@ std::optional<uint64_t> UiScript::hovered_nameplate() const {
 void UiScript::set_nameplate_mouse(bool enabled) {
     auto model = model::borrow_mut(lua());
     // Kept, so plates made later take the mouse the same way.
-    model->nameplates.mouse_enabled = enabled;
-    for (const nameplate::Plate& plate : model->nameplates.plates) {
+    model->nameplates->mouse_enabled = enabled;
+    for (const nameplate::Plate& plate : model->nameplates->plates) {
         if (model->arena.is_live(plate.frame)) model->arena.set_mouse_enabled(plate.frame, enabled);
     }
 }
 
 std::vector<nameplate::NamePlateClick> UiScript::take_nameplate_clicks() {
-    return std::exchange(model::borrow_mut(lua())->nameplates.clicks, {});
+    return std::exchange(model::borrow_mut(lua())->nameplates->clicks, {});
 }
 
 std::pair<uint8_t, uint8_t> UiScript::take_nameplate_bit_writes() {
     auto model = model::borrow_mut(lua());
-    return {std::exchange(model->nameplates.show_bits, uint8_t{0}),
-            std::exchange(model->nameplates.hide_bits, uint8_t{0})};
+    return {std::exchange(model->nameplates->show_bits, uint8_t{0}),
+            std::exchange(model->nameplates->hide_bits, uint8_t{0})};
 }
 
 }  // namespace quarnel_ui::script

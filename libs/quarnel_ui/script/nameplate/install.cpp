@@ -17,9 +17,9 @@ int switch_plates(lua_State* L) {
     const bool on = lua_toboolean(L, lua_upvalueindex(2)) != 0;
     auto model = model::borrow_mut(L);
     if (on) {
-        model->nameplates.switch_on(bit);
+        model->nameplates->switch_on(bit);
     } else {
-        model->nameplates.switch_off(bit);
+        model->nameplates->switch_off(bit);
     }
     return 0;
 }

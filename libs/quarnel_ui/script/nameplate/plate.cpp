@@ -139,7 +139,7 @@ size_t create_plate(model::Model& model, FrameHandle world_frame, std::vector<Fr
     if (widget::Frame* record = arena.frame_mut(plate.frame)) {
         if (auto* button = std::get_if<widget::kinds::ButtonState>(&record->state))
             button->clicks = {"LeftButtonUp", "RightButtonUp"};
-        if (model.nameplates.mouse_enabled) record->mouse_enabled = *model.nameplates.mouse_enabled;
+        if (model.nameplates->mouse_enabled) record->mouse_enabled = *model.nameplates->mouse_enabled;
     }
 
     // The order decides the regions' order within their frame and within one draw layer.
@@ -169,18 +169,18 @@ size_t create_plate(model::Model& model, FrameHandle world_frame, std::vector<Fr
     const widget::ChangeList hidden = arena.set_shown(plate.frame, false);
     visibility_changes.insert(visibility_changes.end(), hidden.begin(), hidden.end());
 
-    const size_t index = model.nameplates.plates.size();
-    model.nameplates.by_frame.emplace(plate.frame, index);
+    const size_t index = model.nameplates->plates.size();
+    model.nameplates->by_frame.emplace(plate.frame, index);
     model.nameplate_frames.insert(plate.frame);
-    model.nameplates.plates.push_back(std::move(plate));
+    model.nameplates->plates.push_back(std::move(plate));
     return index;
 }
 
 void Plate::lay_out(model::Model& model, size_t index, const PlateMetrics& m) {
     using namespace plate_detail;
     namespace pt = layout::point;
-    if (index >= model.nameplates.plates.size()) return;
-    Plate& plate = model.nameplates.plates[index];
+    if (index >= model.nameplates->plates.size()) return;
+    Plate& plate = model.nameplates->plates[index];
     const ids::ScriptId self = model.frame_id(plate.frame);
 
     layout::LayoutInput& frame_input = model.layout_inputs[plate.frame];
@@ -215,8 +215,8 @@ void Plate::lay_out(model::Model& model, size_t index, const PlateMetrics& m) {
 }
 
 void Plate::retire(model::Model& model, size_t index, std::vector<FrameHandle>& visibility_changes) {
-    if (index >= model.nameplates.plates.size()) return;
-    Plate& plate = model.nameplates.plates[index];
+    if (index >= model.nameplates->plates.size()) return;
+    Plate& plate = model.nameplates->plates[index];
     if (!plate.state) return;
     const widget::ChangeList hidden = model.arena.set_shown(plate.frame, false);
     visibility_changes.insert(visibility_changes.end(), hidden.begin(), hidden.end());
@@ -224,7 +224,7 @@ void Plate::retire(model::Model& model, size_t index, std::vector<FrameHandle>& 
 }
 
 bool is_world_seated(const model::Model& model, FrameHandle frame) {
-    return model.nameplates.by_frame.contains(frame);
+    return model.nameplates->by_frame.contains(frame);
 }
 
 bool vetoes(const model::Model& model, FrameHandle frame) {

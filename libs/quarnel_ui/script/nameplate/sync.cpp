@@ -35,7 +35,7 @@ bool plate_colors_differ(const std::array<float, 3>& a, const std::array<float, 
 // and the scan resumes at `from`.
 size_t vacant_or_new_plate(model::Model& model, FrameHandle world_frame, size_t& from,
                            std::vector<FrameHandle>& changes) {
-    auto& plates = model.nameplates.plates;
+    auto& plates = model.nameplates->plates;
     for (; from < plates.size(); ++from) {
         if (!plates[from].state) return from;
     }
@@ -133,7 +133,7 @@ void set_plate_raid_icon(model::Model& model, const Plate& plate, const PlateSta
 void apply_state(model::Model& model, size_t index, FrameHandle world_frame, const PlateState& unit,
                  SyncEffects& effects) {
     using namespace plate_sync_detail;
-    const Plate& plate = model.nameplates.plates[index];
+    const Plate& plate = model.nameplates->plates[index];
     const PlateState* before = plate.state ? &*plate.state : nullptr;
     const auto differs = [before](auto field) { return before == nullptr || field(*before); };
 

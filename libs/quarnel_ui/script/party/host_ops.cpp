@@ -63,7 +63,7 @@ void UiScript::ready_check_request(bool leader) {
 void UiScript::ready_check_answered(uint64_t guid, bool ready) {
     const party::ReadyCheckTexts texts = party_host_detail::ready_check_texts_guarded(lua());
     model::ModelMut model = model_mut();
-    const std::vector<party::RaidMemberInfo>& raid = model->party.raid;
+    const std::vector<party::RaidMemberInfo>& raid = model->party->raid;
     const auto row = std::find_if(raid.begin(), raid.end(),
                                   [guid](const party::RaidMemberInfo& member) { return member.guid == guid; });
     if (row == raid.end()) return;
@@ -77,7 +77,7 @@ void UiScript::ready_check_answered(uint64_t guid, bool ready) {
 }
 
 std::vector<std::string> UiScript::take_ready_check_lines() {
-    return std::exchange(model_mut()->ready_check.lines, {});
+    return std::exchange(model_mut()->ready_check->lines, {});
 }
 
 }  // namespace quarnel_ui::script

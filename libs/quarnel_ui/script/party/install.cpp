@@ -57,12 +57,12 @@ uint32_t clamped(int32_t value) { return value > 0 ? uint32_t(value) : 0u; }
 // ---- readers ----------------------------------------------------------------------------------
 
 int get_num_party_members(lua_State* L) {
-    lua_pushnumber(L, double(model::borrow(L)->party.members.size()));
+    lua_pushnumber(L, double(model::borrow(L)->party->members.size()));
     return 1;
 }
 
 int get_num_raid_members(lua_State* L) {
-    lua_pushnumber(L, double(model::borrow(L)->party.raid.size()));
+    lua_pushnumber(L, double(model::borrow(L)->party->raid.size()));
     return 1;
 }
 
@@ -71,7 +71,7 @@ int get_raid_roster_info(lua_State* L) {
     std::optional<RaidMemberInfo> row;
     {
         const model::ModelRef model = model::borrow(L);
-        const std::vector<RaidMemberInfo>& raid = model->party.raid;
+        const std::vector<RaidMemberInfo>& raid = model->party->raid;
         if (const std::optional<size_t> at = row_of(index, raid.size()); at && !raid[*at].name.empty())
             row = raid[*at];
     }
@@ -92,13 +92,13 @@ int is_party_leader(lua_State* L) {
 
 int get_party_member(lua_State* L) {
     const int64_t index = party_args::integer_or_raise<int64_t>(L, 1, "Usage: GetPartyMember(index)");
-    const size_t members = model::borrow(L)->party.members.size();
+    const size_t members = model::borrow(L)->party->members.size();
     push_flag(L, index >= 1 && uint64_t(index) <= members);
     return 1;
 }
 
 int get_party_leader_index(lua_State* L) {
-    lua_pushnumber(L, double(model::borrow(L)->party.leader_index));
+    lua_pushnumber(L, double(model::borrow(L)->party->leader_index));
     return 1;
 }
 
@@ -107,8 +107,8 @@ int get_loot_method(lua_State* L) {
     std::optional<uint32_t> master;
     {
         const model::ModelRef model = model::borrow(L);
-        method = model->party.loot_method.empty() ? std::string("freeforall") : model->party.loot_method;
-        master = model->party.master_looter;
+        method = model->party->loot_method.empty() ? std::string("freeforall") : model->party->loot_method;
+        master = model->party->master_looter;
     }
     push_text(L, method);
     if (master) {
@@ -120,7 +120,7 @@ int get_loot_method(lua_State* L) {
 }
 
 int get_loot_threshold(lua_State* L) {
-    lua_pushnumber(L, double(model::borrow(L)->party.loot_threshold));
+    lua_pushnumber(L, double(model::borrow(L)->party->loot_threshold));
     return 1;
 }
 

@@ -63,7 +63,7 @@ int push_one_or_nil(lua_State* L, bool flag) {
 }
 
 const StoredPetAction* slot_at(const model::Model& model, uint32_t slot) {
-    const std::vector<StoredPetAction>& actions = model.pet_bar.actions;
+    const std::vector<StoredPetAction>& actions = model.pet_bar->actions;
     if (slot == 0 || slot > actions.size()) return nullptr;
     return &actions[slot - 1];
 }
@@ -75,7 +75,7 @@ int get_pet_time_remaining(lua_State* L) {
     double now = 0;
     {
         const model::ModelRef model = model::borrow(L);
-        expiry = model->pet_bar.expiry;
+        expiry = model->pet_bar->expiry;
         now = model->now;
     }
     if (!expiry) {
@@ -87,9 +87,9 @@ int get_pet_time_remaining(lua_State* L) {
     return 1;
 }
 
-int pet_has_action_bar(lua_State* L) { return push_one_or_nil(L, model::borrow(L)->pet_bar.has_action_bar); }
+int pet_has_action_bar(lua_State* L) { return push_one_or_nil(L, model::borrow(L)->pet_bar->has_action_bar); }
 
-int get_pet_actions_usable(lua_State* L) { return push_one_or_nil(L, model::borrow(L)->pet_bar.actions_usable); }
+int get_pet_actions_usable(lua_State* L) { return push_one_or_nil(L, model::borrow(L)->pet_bar->actions_usable); }
 
 int get_pet_action_info(lua_State* L) {
     const uint32_t slot = slot_args::u32(L, 1);
@@ -140,7 +140,7 @@ int toggle_pet_autocast(lua_State* L) {
     const uint32_t slot = slot_args::u32(L, 1);
     const model::ModelMut model = model::borrow_mut(L);
     const StoredPetAction* stored = slot_at(*model, slot);
-    if (stored != nullptr && stored->view.autocast_allowed) model->pet_requests.autocast_toggles.push_back(slot);
+    if (stored != nullptr && stored->view.autocast_allowed) model->pet_requests->autocast_toggles.push_back(slot);
     return 0;
 }
 
@@ -149,8 +149,8 @@ int has_pet_ui(lua_State* L) {
     bool hunter = false;
     {
         const model::ModelRef model = model::borrow(L);
-        shown = model->pet_bar.has_pet_ui;
-        hunter = model->pet_bar.stats.hunter_pet;
+        shown = model->pet_bar->has_pet_ui;
+        hunter = model->pet_bar->stats.hunter_pet;
     }
     push_one_or_nil(L, shown);
     push_one_or_nil(L, shown && hunter);
@@ -161,7 +161,7 @@ int get_pet_happiness(lua_State* L) {
     std::optional<PetStats> stats;
     {
         const model::ModelRef model = model::borrow(L);
-        if (model->pet_bar.stats.hunter_pet && model->pet_bar.stats.happiness) stats = model->pet_bar.stats;
+        if (model->pet_bar->stats.hunter_pet && model->pet_bar->stats.happiness) stats = model->pet_bar->stats;
     }
     if (!stats) {
         lua_pushnil(L);
@@ -179,7 +179,7 @@ int get_pet_loyalty(lua_State* L) {
     std::optional<std::string> loyalty;
     {
         const model::ModelRef model = model::borrow(L);
-        if (model->pet_bar.stats.hunter_pet) loyalty = model->pet_bar.stats.loyalty;
+        if (model->pet_bar->stats.hunter_pet) loyalty = model->pet_bar->stats.loyalty;
     }
     push_text_or_nil(L, loyalty);
     return 1;
@@ -189,7 +189,7 @@ int get_pet_training_points(lua_State* L) {
     std::array<uint16_t, 2> points{};
     {
         const model::ModelRef model = model::borrow(L);
-        if (model->pet_bar.stats.hunter_pet) points = model->pet_bar.stats.training_points;
+        if (model->pet_bar->stats.hunter_pet) points = model->pet_bar->stats.training_points;
     }
     lua_pushinteger(L, points[0]);
     lua_pushinteger(L, points[1]);
@@ -201,9 +201,9 @@ int get_pet_experience(lua_State* L) {
     uint32_t next = 0;
     {
         const model::ModelRef model = model::borrow(L);
-        if (model->pet_bar.stats.hunter_pet) {
-            xp = model->pet_bar.stats.xp;
-            next = model->pet_bar.stats.next_level_xp;
+        if (model->pet_bar->stats.hunter_pet) {
+            xp = model->pet_bar->stats.xp;
+            next = model->pet_bar->stats.next_level_xp;
         }
     }
     lua_pushnumber(L, double(xp));
@@ -225,19 +225,19 @@ bool names_pet(std::string_view unit) {
 int unit_creature_family(lua_State* L) {
     const std::optional<std::string> unit = optional_text(L, 1);
     std::optional<std::string> family;
-    if (unit && names_pet(*unit)) family = model::borrow(L)->pet_bar.stats.family;
+    if (unit && names_pet(*unit)) family = model::borrow(L)->pet_bar->stats.family;
     push_text_or_nil(L, family);
     return 1;
 }
 
 int get_pet_icon(lua_State* L) {
-    const std::optional<std::string> icon = model::borrow(L)->pet_bar.stats.icon;
+    const std::optional<std::string> icon = model::borrow(L)->pet_bar->stats.icon;
     push_text_or_nil(L, icon);
     return 1;
 }
 
 int get_pet_food_types(lua_State* L) {
-    const std::vector<std::string> foods = model::borrow(L)->pet_bar.stats.food_types;
+    const std::vector<std::string> foods = model::borrow(L)->pet_bar->stats.food_types;
     // One result per food: a list too long for the stack is an error, not an overrun.
     if (foods.size() > size_t(LUAI_MAXCSTACK) || !lua_checkstack(L, int(foods.size())))
         luaL_error(L, "GetPetFoodTypes: too many food types (%d)", int(std::min<size_t>(foods.size(), 1u << 30)));
@@ -249,26 +249,26 @@ int get_pet_food_types(lua_State* L) {
 int pet_order(lua_State* L) {
     const uint32_t code = uint32_t(lua_tonumber(L, lua_upvalueindex(1)));
     const model::ModelMut model = model::borrow_mut(L);
-    if (model->pet_bar.has_action_bar) model->script_calls.push(calls::ScriptCall{calls::ScriptCall::PetOrder{code}});
+    if (model->pet_bar->has_action_bar) model->script_calls.push(calls::ScriptCall{calls::ScriptCall::PetOrder{code}});
     return 0;
 }
 
 int pet_stop_attack(lua_State* L) {
-    counter::count_up(model::borrow_mut(L)->pet_requests.stop_attacks);
+    counter::count_up(model::borrow_mut(L)->pet_requests->stop_attacks);
     return 0;
 }
 
-int pet_can_be_abandoned(lua_State* L) { return push_one_or_nil(L, model::borrow(L)->pet_bar.can_abandon); }
+int pet_can_be_abandoned(lua_State* L) { return push_one_or_nil(L, model::borrow(L)->pet_bar->can_abandon); }
 
-int pet_can_be_renamed(lua_State* L) { return push_one_or_nil(L, model::borrow(L)->pet_bar.can_rename); }
+int pet_can_be_renamed(lua_State* L) { return push_one_or_nil(L, model::borrow(L)->pet_bar->can_rename); }
 
 int pet_abandon(lua_State* L) {
-    counter::count_up(model::borrow_mut(L)->pet_requests.abandons);
+    counter::count_up(model::borrow_mut(L)->pet_requests->abandons);
     return 0;
 }
 
 int pet_dismiss(lua_State* L) {
-    counter::count_up(model::borrow_mut(L)->pet_requests.dismisses);
+    counter::count_up(model::borrow_mut(L)->pet_requests->dismisses);
     return 0;
 }
 
@@ -276,7 +276,7 @@ int pet_rename(lua_State* L) {
     std::optional<std::string> name = optional_text(L, 1);
     if (!name) return 0;
     if (!binding_abi::is_utf8(*name)) raise_argument(L, 1, "string is not valid UTF-8");
-    model::borrow_mut(L)->pet_requests.renames.push_back(std::move(*name));
+    model::borrow_mut(L)->pet_requests->renames.push_back(std::move(*name));
     return 0;
 }
 

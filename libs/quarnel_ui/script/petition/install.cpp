@@ -34,7 +34,7 @@ void push_text(lua_State* L, const std::string& text) { lua_pushlstring(L, text.
 
 int get_petition_info(lua_State* L) {
     const model::ModelRef model = model::borrow(L);
-    const std::optional<PetitionRecordView>& record = model->petition.record;
+    const std::optional<PetitionRecordView>& record = model->petition->record;
     if (!record) {
         lua_pushnil(L);
         lua_pushnil(L);
@@ -54,14 +54,14 @@ int get_petition_info(lua_State* L) {
 }
 
 int get_num_petition_names(lua_State* L) {
-    push_integer(L, int64_t(model::borrow(L)->petition.signers.size()));
+    push_integer(L, int64_t(model::borrow(L)->petition->signers.size()));
     return 1;
 }
 
 int get_petition_name_info(lua_State* L) {
     const int64_t index = char_stats::args::slot_id(L, 1);
     const model::ModelRef model = model::borrow(L);
-    const auto& signers = model->petition.signers;
+    const auto& signers = model->petition->signers;
     if (index >= 1 && uint64_t(index) <= signers.size())
         push_optional_text(L, signers[size_t(index - 1)]);
     else
@@ -70,12 +70,12 @@ int get_petition_name_info(lua_State* L) {
 }
 
 int can_sign_petition(lua_State* L) {
-    push_flag(L, model::borrow(L)->petition.can_sign);
+    push_flag(L, model::borrow(L)->petition->can_sign);
     return 1;
 }
 
 int get_guild_charter_cost(lua_State* L) {
-    push_integer(L, model::borrow(L)->petition.charter_cost);
+    push_integer(L, model::borrow(L)->petition->charter_cost);
     return 1;
 }
 

@@ -20,8 +20,8 @@ namespace quarnel_ui::script::pvp {
 
 namespace pvp_lua {
 
-std::optional<HonorStats> stored_honor(lua_State* L) { return model::borrow(L)->pvp.honor; }
-std::optional<InspectHonorStats> stored_inspect_honor(lua_State* L) { return model::borrow(L)->pvp.inspect_honor; }
+std::optional<HonorStats> stored_honor(lua_State* L) { return model::borrow(L)->pvp->honor; }
+std::optional<InspectHonorStats> stored_inspect_honor(lua_State* L) { return model::borrow(L)->pvp->inspect_honor; }
 
 // Pushes each value as a Lua integer; returns their count.
 template <class... T>
@@ -31,7 +31,7 @@ int push_integers(lua_State* L, T... values) {
 }
 
 int toggle_pvp(lua_State* L) {
-    ++model::borrow_mut(L)->pvp.pvp_toggles;
+    ++model::borrow_mut(L)->pvp->pvp_toggles;
     return 0;
 }
 
@@ -198,19 +198,19 @@ Step install(lua_State* L) {
 
 namespace quarnel_ui::script {
 
-void UiScript::set_honor(std::optional<pvp::HonorStats> stats) { model_mut()->pvp.honor = stats; }
+void UiScript::set_honor(std::optional<pvp::HonorStats> stats) { model_mut()->pvp->honor = stats; }
 
 void UiScript::set_inspect_honor(std::optional<pvp::InspectHonorStats> stats) {
     model::ModelMut model = model_mut();
-    model->pvp.inspect_honor = stats;
-    model->pvp.inspect_honor_pending = false;
+    model->pvp->inspect_honor = stats;
+    model->pvp->inspect_honor_pending = false;
 }
 
-void UiScript::queue_pvp_toggle() { ++model_mut()->pvp.pvp_toggles; }
+void UiScript::queue_pvp_toggle() { ++model_mut()->pvp->pvp_toggles; }
 
-uint32_t UiScript::take_pvp_toggles() { return std::exchange(model_mut()->pvp.pvp_toggles, 0); }
+uint32_t UiScript::take_pvp_toggles() { return std::exchange(model_mut()->pvp->pvp_toggles, 0); }
 
-uint32_t UiScript::take_inspect_honor_requests() { return std::exchange(model_mut()->pvp.inspect_honor_requests, 0); }
+uint32_t UiScript::take_inspect_honor_requests() { return std::exchange(model_mut()->pvp->inspect_honor_requests, 0); }
 
 std::optional<std::string> UiScript::pvp_rank_title(uint8_t rank, uint8_t team, bool female) {
     // Outside any host function: a raising global read (a metamethod, memory) answers no title.

@@ -24,6 +24,7 @@
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/sound/sound.hpp"
+#include "quarnel_ui/script/sound/state.hpp"
 
 namespace quarnel_ui::script::quest {
 
@@ -172,7 +173,7 @@ std::string must_choose_message(lua_State* L) {
 }
 
 int quest_choose_reward_error(lua_State* L) {
-    model::borrow_mut(L)->sound.sounds.push_back(sound::SoundRequest::kit("igQuestFailed"));
+    model::borrow_mut(L)->sound->sounds.push_back(sound::SoundRequest::kit("igQuestFailed"));
     std::string message = must_choose_message(L);
     std::vector<types::ScriptValue> args;
     args.emplace_back(std::move(message));

@@ -22,6 +22,7 @@
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
+#include "quarnel_ui/script/party/state.hpp"
 #include "quarnel_ui/script/quest/quest.hpp"
 
 namespace quarnel_ui::script::quest_log {
@@ -53,8 +54,8 @@ int get_num_entries(lua_State* L) {
     uint32_t quests = 0;
     {
         const model::ModelRef model = model::borrow(L);
-        rows = model->quest_log.entries.size();
-        quests = model->quest_log.quest_count;
+        rows = model->quest_log->entries.size();
+        quests = model->quest_log->quest_count;
     }
     push_integer(L, int64_t(rows));
     push_integer(L, quests);
@@ -236,7 +237,7 @@ int get_abandon_quest_name(lua_State* L) {
     {
         const model::ModelRef model = model::borrow(L);
         const uint32_t id = model->abandon_quest_id;
-        const std::vector<QuestLogEntryView>& entries = model->quest_log.entries;
+        const std::vector<QuestLogEntryView>& entries = model->quest_log->entries;
         const auto found = std::find_if(entries.begin(), entries.end(), [id](const QuestLogEntryView& entry) {
             return !entry.is_header && entry.quest_id == id;
         });
@@ -265,7 +266,7 @@ int abandon_quest(lua_State* L) {
 // The seconds left of the running timers, in row order.
 std::vector<int64_t> live_timers(const model::Model& model) {
     std::vector<int64_t> out;
-    for (const QuestLogEntryView& entry : model.quest_log.entries)
+    for (const QuestLogEntryView& entry : model.quest_log->entries)
         if (const std::optional<int64_t> left = live_seconds_left(entry, model.server_unix_time)) out.push_back(*left);
     return out;
 }
@@ -284,7 +285,7 @@ int get_quest_index_for_timer(lua_State* L) {
     {
         const model::ModelRef model = model::borrow(L);
         uint64_t seen = 0;
-        const std::vector<QuestLogEntryView>& entries = model->quest_log.entries;
+        const std::vector<QuestLogEntryView>& entries = model->quest_log->entries;
         for (size_t i = 0; timer != 0 && i < entries.size() && !row; ++i)
             if (live_seconds_left(entries[i], model->server_unix_time) && ++seen == timer) row = i + 1;
     }
@@ -332,7 +333,7 @@ int get_pushable(lua_State* L) {
 
 int push_quest(lua_State* L) {
     const model::ModelMut model = model::borrow_mut(L);
-    if (model->party.members.empty()) return 0;
+    if (model->party->members.empty()) return 0;
     if (const QuestLogEntryView* entry = sharable_selection(*model)) model->quest_log_pushes.push_back(entry->quest_id);
     return 0;
 }
@@ -381,7 +382,7 @@ int get_index_for_watch(lua_State* L) {
         const model::ModelRef model = model::borrow(L);
         if (watch >= 1 && watch <= model->quest_watches.size()) {
             const uint32_t id = model->quest_watches[watch - 1];
-            const std::vector<QuestLogEntryView>& entries = model->quest_log.entries;
+            const std::vector<QuestLogEntryView>& entries = model->quest_log->entries;
             const auto found = std::find_if(entries.begin(), entries.end(),
                                             [id](const QuestLogEntryView& entry) { return entry.quest_id == id; });
             if (found != entries.end()) row = size_t(found - entries.begin()) + 1;

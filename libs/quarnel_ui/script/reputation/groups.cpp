@@ -86,14 +86,14 @@ size_t num_rows(const model::Model& model) {
 
 std::optional<Row> row_at(const model::Model& model, uint64_t index) {
     const std::optional<Row> row = groups_detail::faction_row_at(model.reputation_panel, index);
-    if (row && row->kind == Row::Kind::Faction && row->index >= model.reputation.factions.size()) return std::nullopt;
+    if (row && row->kind == Row::Kind::Faction && row->index >= model.reputation->factions.size()) return std::nullopt;
     return row;
 }
 
 const FactionEntry* entry_at(const model::Model& model, uint64_t index) {
     const std::optional<Row> row = row_at(model, index);
     if (!row || row->kind != Row::Kind::Faction) return nullptr;
-    return &model.reputation.factions[row->index];
+    return &model.reputation->factions[row->index];
 }
 
 FactionEntry* entry_at_mut(model::Model& model, uint64_t index) {
@@ -119,13 +119,13 @@ void set_collapsed(model::Model& model, uint64_t index, bool collapsed) {
 }
 
 uint64_t selected_row(const model::Model& model) {
-    const std::optional<int32_t> selected = model.reputation_panel.selected_faction;
+    const std::optional<int32_t> selected = model.reputation_panel->selected_faction;
     if (!selected) return 0;
     const std::vector<Row> listed = rows(model);
     for (size_t i = 0; i < listed.size(); ++i) {
         const Row& row = listed[i];
-        if (row.kind == Row::Kind::Faction && row.index < model.reputation.factions.size() &&
-            model.reputation.factions[row.index].rep_list_id == *selected) {
+        if (row.kind == Row::Kind::Faction && row.index < model.reputation->factions.size() &&
+            model.reputation->factions[row.index].rep_list_id == *selected) {
             return i + 1;
         }
     }

@@ -50,11 +50,11 @@ int get_faction_info(lua_State* L) {
         const model::ModelRef model = model::borrow(L);
         if (const std::optional<Row> row = row_at(*model, index)) {
             if (row->kind == Row::Kind::Faction) {
-                faction = model->reputation.factions[row->index];
-                watched = model->reputation.watched == faction->rep_list_id;
+                faction = model->reputation->factions[row->index];
+                watched = model->reputation->watched == faction->rep_list_id;
             } else {
-                const FactionGroup& group = model->reputation_panel.groups[row->index];
-                header = Header{group.name, group.key, model->reputation_panel.collapsed_factions.contains(group.key)};
+                const FactionGroup& group = model->reputation_panel->groups[row->index];
+                header = Header{group.name, group.key, model->reputation_panel->collapsed_factions.contains(group.key)};
             }
         }
     }
@@ -103,7 +103,7 @@ int set_selected_faction(lua_State* L) {
     const uint64_t index = row_index_arg(L, 1);
     model::ModelMut model = model::borrow_mut(L);
     const FactionEntry* entry = entry_at(*model, index);
-    model->reputation_panel.selected_faction = entry ? std::optional<int32_t>(entry->rep_list_id) : std::nullopt;
+    model->reputation_panel->selected_faction = entry ? std::optional<int32_t>(entry->rep_list_id) : std::nullopt;
     return 0;
 }
 
@@ -122,7 +122,7 @@ int faction_toggle_at_war(lua_State* L) {
     FactionEntry* entry = entry_at_mut(*model, index);
     if (!entry || !entry->can_toggle_at_war) return 0;
     entry->at_war = !entry->at_war;
-    model->reputation_panel.sends.emplace_back(AtWarSend{entry->rep_list_id, entry->at_war});
+    model->reputation_panel->sends.emplace_back(AtWarSend{entry->rep_list_id, entry->at_war});
     return 0;
 }
 
@@ -142,8 +142,8 @@ int set_faction_inactive(lua_State* L) {
     FactionEntry* entry = entry_at_mut(*model, index);
     if (!entry) return 0;
     entry->inactive = inactive;
-    model->reputation_panel.sends.emplace_back(InactiveSend{entry->rep_list_id, inactive});
-    model->reputation_panel.groups = build_groups(model->reputation.factions);
+    model->reputation_panel->sends.emplace_back(InactiveSend{entry->rep_list_id, inactive});
+    model->reputation_panel->groups = build_groups(model->reputation->factions);
     return 0;
 }
 
@@ -151,8 +151,8 @@ int get_watched_faction_info(lua_State* L) {
     std::optional<FactionEntry> watched;
     {
         const model::ModelRef model = model::borrow(L);
-        if (const std::optional<int32_t> id = model->reputation.watched) {
-            for (const FactionEntry& entry : model->reputation.factions) {
+        if (const std::optional<int32_t> id = model->reputation->watched) {
+            for (const FactionEntry& entry : model->reputation->factions) {
                 if (entry.rep_list_id == *id) {
                     watched = entry;
                     break;
@@ -178,7 +178,7 @@ int set_watched_faction_index(lua_State* L) {
     const uint64_t index = row_index_arg(L, 1);
     model::ModelMut model = model::borrow_mut(L);
     const FactionEntry* entry = entry_at(*model, index);
-    model->reputation_panel.sends.emplace_back(
+    model->reputation_panel->sends.emplace_back(
         WatchSend{entry ? std::optional<int32_t>(entry->rep_list_id) : std::nullopt});
     return 0;
 }
@@ -242,7 +242,7 @@ void UiScript::set_reputation(reputation::ReputationState state) {
 }
 
 std::vector<reputation::ReputationSend> UiScript::take_reputation_sends() {
-    return std::exchange(model_mut()->reputation_panel.sends, {});
+    return std::exchange(model_mut()->reputation_panel->sends, {});
 }
 
 }  // namespace quarnel_ui::script

@@ -18,12 +18,12 @@ namespace session_detail {
 // One function per verb, each appending its own request (the upvalue holds the request's byte).
 int queue_request(lua_State* L) {
     const auto request = static_cast<SessionRequest>(lua_tointeger(L, lua_upvalueindex(1)));
-    model::borrow_mut(L)->session_state.requests.push_back(request);
+    model::borrow_mut(L)->session_state->requests.push_back(request);
     return 0;
 }
 
 int in_cinematic(lua_State* L) {
-    if (model::borrow(L)->session_state.in_cinematic)
+    if (model::borrow(L)->session_state->in_cinematic)
         lua_pushinteger(L, 1);
     else
         lua_pushnil(L);
@@ -31,7 +31,7 @@ int in_cinematic(lua_State* L) {
 }
 
 int get_net_stats(lua_State* L) {
-    const uint32_t latency = model::borrow(L)->session_state.latency_ms;
+    const uint32_t latency = model::borrow(L)->session_state->latency_ms;
     lua_pushnumber(L, 0);
     lua_pushnumber(L, 0);
     lua_pushnumber(L, latency);
@@ -39,7 +39,7 @@ int get_net_stats(lua_State* L) {
 }
 
 int not_while_dead_error(lua_State* L) {
-    model::borrow_mut(L)->session_state.ui_errors.emplace_back("ERR_PLAYER_DEAD");
+    model::borrow_mut(L)->session_state->ui_errors.emplace_back("ERR_PLAYER_DEAD");
     return 0;
 }
 
@@ -81,8 +81,8 @@ int get_game_time(lua_State* L) {
     uint32_t minute = 0;
     if (model::has_model(L)) {
         const model::ModelRef model = model::borrow(L);
-        hour = model->session_state.game_hour;
-        minute = model->session_state.game_minute;
+        hour = model->session_state->game_hour;
+        minute = model->session_state->game_minute;
     }
     lua_pushnumber(L, static_cast<lua_Number>(hour));
     lua_pushnumber(L, static_cast<lua_Number>(minute));
@@ -124,24 +124,24 @@ Step install(lua_State* L) {
 
 namespace quarnel_ui::script {
 
-void UiScript::set_in_cinematic(bool on) { model_mut()->session_state.in_cinematic = on; }
+void UiScript::set_in_cinematic(bool on) { model_mut()->session_state->in_cinematic = on; }
 
 void UiScript::set_game_time(uint32_t hour, uint32_t minute) {
     model::ModelMut model = model_mut();
-    model->session_state.game_hour = hour;
-    model->session_state.game_minute = minute;
+    model->session_state->game_hour = hour;
+    model->session_state->game_minute = minute;
 }
 
-void UiScript::set_latency_ms(std::optional<uint32_t> latency) { model_mut()->session_state.latency_ms = latency.value_or(0); }
+void UiScript::set_latency_ms(std::optional<uint32_t> latency) { model_mut()->session_state->latency_ms = latency.value_or(0); }
 
 void UiScript::queue_session_request(session::SessionRequest request) {
-    model_mut()->session_state.requests.push_back(request);
+    model_mut()->session_state->requests.push_back(request);
 }
 
 std::vector<session::SessionRequest> UiScript::take_session_requests() {
-    return std::exchange(model_mut()->session_state.requests, {});
+    return std::exchange(model_mut()->session_state->requests, {});
 }
 
-std::vector<std::string> UiScript::take_ui_errors() { return std::exchange(model_mut()->session_state.ui_errors, {}); }
+std::vector<std::string> UiScript::take_ui_errors() { return std::exchange(model_mut()->session_state->ui_errors, {}); }
 
 }  // namespace quarnel_ui::script

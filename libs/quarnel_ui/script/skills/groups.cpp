@@ -57,7 +57,7 @@ std::optional<Row> row_at(const model::Model& model, uint64_t index) {
         if (panel.collapsed_skills.contains(group.key)) continue;
         if (left < group.members.size()) {
             const size_t member = group.members[size_t(left)];
-            if (member >= model.skills.skills.size()) return std::nullopt;
+            if (member >= model.skills->skills.size()) return std::nullopt;
             return Row{Row::Kind::Skill, member};
         }
         left -= group.members.size();
@@ -78,7 +78,7 @@ size_t num_rows(const model::Model& model) {
 const SkillEntry* entry_at(const model::Model& model, uint64_t index) {
     const std::optional<Row> row = row_at(model, index);
     if (!row || row->kind != Row::Kind::Skill) return nullptr;
-    return &model.skills.skills[row->index];
+    return &model.skills->skills[row->index];
 }
 
 void set_collapsed(model::Model& model, uint64_t index, bool collapsed) {
@@ -103,17 +103,17 @@ void set_collapsed(model::Model& model, uint64_t index, bool collapsed) {
 
 void set_selected(model::Model& model, uint64_t index) {
     const SkillEntry* entry = entry_at(model, index);
-    model.skills_panel.selected_skill = entry ? std::optional<uint32_t>(entry->skill_line_id) : std::nullopt;
+    model.skills_panel->selected_skill = entry ? std::optional<uint32_t>(entry->skill_line_id) : std::nullopt;
 }
 
 uint64_t selected_index(const model::Model& model) {
-    const std::optional<uint32_t> selected = model.skills_panel.selected_skill;
+    const std::optional<uint32_t> selected = model.skills_panel->selected_skill;
     if (!selected) return 0;
     const std::vector<Row> listed = rows(model);
     for (size_t i = 0; i < listed.size(); ++i) {
         const Row& row = listed[i];
-        if (row.kind == Row::Kind::Skill && row.index < model.skills.skills.size() &&
-            model.skills.skills[row.index].skill_line_id == *selected) {
+        if (row.kind == Row::Kind::Skill && row.index < model.skills->skills.size() &&
+            model.skills->skills[row.index].skill_line_id == *selected) {
             return i + 1;
         }
     }

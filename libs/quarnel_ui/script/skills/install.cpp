@@ -48,7 +48,7 @@ int get_skill_line_info(lua_State* L) {
     const model::ModelRef model = model::borrow(L);
     const std::optional<Row> row = row_at(*model, index);
     if (row && row->kind == Row::Kind::Skill) {
-        const SkillEntry& entry = model->skills.skills[row->index];
+        const SkillEntry& entry = model->skills->skills[row->index];
         const auto [rank, max_rank] = displayed_ranks(entry);
         push_text(L, entry.name);
         push_nils(L, 2);
@@ -64,10 +64,10 @@ int get_skill_line_info(lua_State* L) {
         return 13;
     }
     if (row) {
-        const SkillGroup& group = model->skills_panel.groups[row->index];
+        const SkillGroup& group = model->skills_panel->groups[row->index];
         push_text(L, group.name);
         lua_pushinteger(L, 1);
-        push_flag(L, !model->skills_panel.collapsed_skills.contains(group.key));
+        push_flag(L, !model->skills_panel->collapsed_skills.contains(group.key));
         push_zeros(L, 4);
         push_nils(L, 3);
         push_zeros(L, 2);
@@ -111,7 +111,7 @@ int get_adjusted_skill_points(lua_State* L) {
 int abandon_skill(lua_State* L) {
     const uint64_t index = row_index_arg(L, 1);
     model::ModelMut model = model::borrow_mut(L);
-    if (const SkillEntry* entry = entry_at(*model, index)) model->skills_panel.abandons.push_back(entry->skill_line_id);
+    if (const SkillEntry* entry = entry_at(*model, index)) model->skills_panel->abandons.push_back(entry->skill_line_id);
     return 0;
 }
 
@@ -153,6 +153,6 @@ void UiScript::set_skills(skills::SkillsState state) {
     model->skills = std::move(state);
 }
 
-std::vector<uint32_t> UiScript::take_skill_abandons() { return std::exchange(model_mut()->skills_panel.abandons, {}); }
+std::vector<uint32_t> UiScript::take_skill_abandons() { return std::exchange(model_mut()->skills_panel->abandons, {}); }
 
 }  // namespace quarnel_ui::script

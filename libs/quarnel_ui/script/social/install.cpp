@@ -71,14 +71,14 @@ uint32_t position_within(int64_t position, size_t size) {
 // ---- friends -------------------------------------------------------------------------------------
 
 int get_num_friends(lua_State* L) {
-    push_integer(L, int64_t(model::borrow(L)->social.friends.size()));
+    push_integer(L, int64_t(model::borrow(L)->social->friends.size()));
     return 1;
 }
 
 int get_friend_info(lua_State* L) {
     const int64_t position = char_stats::args::slot_id(L, 1);
     const model::ModelRef model = model::borrow(L);
-    const auto& friends = model->social.friends;
+    const auto& friends = model->social->friends;
     if (position_within(position, friends.size()) == 0) {
         push_nils(L, 6);
         return 6;
@@ -94,15 +94,15 @@ int get_friend_info(lua_State* L) {
 }
 
 int get_selected_friend(lua_State* L) {
-    push_integer(L, model::borrow(L)->social.selected_friend);
+    push_integer(L, model::borrow(L)->social->selected_friend);
     return 1;
 }
 
 int set_selected_friend(lua_State* L) {
     const int64_t position = char_stats::args::slot_id(L, 1);
     const model::ModelMut model = model::borrow_mut(L);
-    const uint32_t stored = position_within(position, model->social.friends.size());
-    model->social.selected_friend = stored;
+    const uint32_t stored = position_within(position, model->social->friends.size());
+    model->social->selected_friend = stored;
     model->social_requests.push_back({SocialRequest::SelectFriend{stored}});
     return 0;
 }
@@ -141,14 +141,14 @@ int remove_friend(lua_State* L) {
 // ---- ignores -------------------------------------------------------------------------------------
 
 int get_num_ignores(lua_State* L) {
-    push_integer(L, int64_t(model::borrow(L)->social.ignores.size()));
+    push_integer(L, int64_t(model::borrow(L)->social->ignores.size()));
     return 1;
 }
 
 int get_ignore_name(lua_State* L) {
     const int64_t position = char_stats::args::slot_id(L, 1);
     const model::ModelRef model = model::borrow(L);
-    const auto& ignores = model->social.ignores;
+    const auto& ignores = model->social->ignores;
     if (position_within(position, ignores.size()) == 0)
         lua_pushnil(L);
     else
@@ -157,15 +157,15 @@ int get_ignore_name(lua_State* L) {
 }
 
 int get_selected_ignore(lua_State* L) {
-    push_integer(L, model::borrow(L)->social.selected_ignore);
+    push_integer(L, model::borrow(L)->social->selected_ignore);
     return 1;
 }
 
 int set_selected_ignore(lua_State* L) {
     const int64_t position = char_stats::args::slot_id(L, 1);
     const model::ModelMut model = model::borrow_mut(L);
-    const uint32_t stored = position_within(position, model->social.ignores.size());
-    model->social.selected_ignore = stored;
+    const uint32_t stored = position_within(position, model->social->ignores.size());
+    model->social->selected_ignore = stored;
     model->social_requests.push_back({SocialRequest::SelectIgnore{stored}});
     return 0;
 }
@@ -182,15 +182,15 @@ int ignore_verb(lua_State* L) {
 
 int get_num_who_results(lua_State* L) {
     const model::ModelRef model = model::borrow(L);
-    push_integer(L, int64_t(model->social.who.size()));
-    push_integer(L, model->social.who_total);
+    push_integer(L, int64_t(model->social->who.size()));
+    push_integer(L, model->social->who_total);
     return 2;
 }
 
 int get_who_info(lua_State* L) {
     const int64_t position = char_stats::args::slot_id(L, 1);
     const model::ModelRef model = model::borrow(L);
-    const auto& rows = model->social.who;
+    const auto& rows = model->social->who;
     if (position_within(position, rows.size()) == 0) {
         push_nils(L, 6);
         return 6;

@@ -19,7 +19,7 @@ namespace sound_detail {
 
 int play_sound_file(lua_State* L) {
     std::string path = object::value_or_raise(L, binding_abi::string_arg(L, 1, PLAY_SOUND_FILE_USAGE));
-    model::borrow_mut(L)->sound.sounds.push_back(SoundRequest::file(std::move(path)));
+    model::borrow_mut(L)->sound->sounds.push_back(SoundRequest::file(std::move(path)));
     lua_pushinteger(L, 1);
     return 1;
 }
@@ -27,18 +27,18 @@ int play_sound_file(lua_State* L) {
 int play_sound(lua_State* L) {
     std::string name = object::value_or_raise(L, binding_abi::string_arg(L, 1, PLAY_SOUND_USAGE));
     model::ModelMut model = model::borrow_mut(L);
-    if (model->sound.suppression == 0) model->sound.sounds.push_back(SoundRequest::kit(std::move(name)));
+    if (model->sound->suppression == 0) model->sound->sounds.push_back(SoundRequest::kit(std::move(name)));
     return 0;
 }
 
 int play_music(lua_State* L) {
     std::string path = object::value_or_raise(L, binding_abi::string_arg(L, 1, PLAY_MUSIC_USAGE));
-    model::borrow_mut(L)->sound.music.push_back(MusicRequest::play(std::move(path)));
+    model::borrow_mut(L)->sound->music.push_back(MusicRequest::play(std::move(path)));
     return 0;
 }
 
 int stop_music(lua_State* L) {
-    model::borrow_mut(L)->sound.music.push_back(MusicRequest::stop());
+    model::borrow_mut(L)->sound->music.push_back(MusicRequest::stop());
     return 0;
 }
 
@@ -61,21 +61,21 @@ Step install(lua_State* L) {
 
 namespace quarnel_ui::script {
 
-std::vector<sound::SoundRequest> UiScript::take_sounds() { return std::exchange(model_mut()->sound.sounds, {}); }
+std::vector<sound::SoundRequest> UiScript::take_sounds() { return std::exchange(model_mut()->sound->sounds, {}); }
 
-std::vector<sound::MusicRequest> UiScript::take_music() { return std::exchange(model_mut()->sound.music, {}); }
+std::vector<sound::MusicRequest> UiScript::take_music() { return std::exchange(model_mut()->sound->music, {}); }
 
 void UiScript::queue_sound_kit(std::string_view name) {
-    model_mut()->sound.sounds.push_back(sound::SoundRequest::kit(std::string(name)));
+    model_mut()->sound->sounds.push_back(sound::SoundRequest::kit(std::string(name)));
 }
 
 void UiScript::push_sound_suppression() {
-    uint32_t& depth = model_mut()->sound.suppression;
+    uint32_t& depth = model_mut()->sound->suppression;
     if (depth < std::numeric_limits<uint32_t>::max()) ++depth;
 }
 
 void UiScript::pop_sound_suppression() {
-    uint32_t& depth = model_mut()->sound.suppression;
+    uint32_t& depth = model_mut()->sound->suppression;
     if (depth > 0) --depth;
 }
 

@@ -12,7 +12,7 @@ namespace quarnel_ui::script::spellbook {
 bool is_pet_book(std::string_view book_type) { return quarnel_bytes::ascii_iequals(book_type, book_pet); }
 
 const SpellSlotView* find_slot(const model::Model& model, uint32_t slot, std::string_view book_type) {
-    const std::vector<SpellSlotView>& slots = is_pet_book(book_type) ? model.pet_book.slots : model.spellbook.slots;
+    const std::vector<SpellSlotView>& slots = is_pet_book(book_type) ? model.pet_book->slots : model.spellbook->slots;
     if (slot == 0 || slot > slots.size()) return nullptr;
     return &slots[slot - 1];
 }

@@ -18,6 +18,7 @@
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/spellbook/spellbook.hpp"
+#include "quarnel_ui/script/unit/state.hpp"
 #include "quarnel_ui/toc.hpp"
 
 namespace quarnel_ui::script::spellbook {
@@ -154,7 +155,7 @@ int spell_can_target_unit(lua_State* L) {
     bool targetable = false;
     {
         const model::ModelRef model = model::borrow(L);
-        guid = model->unit_guids.guid_of(token);
+        guid = model->unit_guids->guid_of(token);
         targetable = guid && *guid && model->cursor.spell_targetable_units.contains(**guid);
     }
     if (!guid) object::raise(L, guid.error());

@@ -16,7 +16,7 @@ void UiScript::set_pet_book(spellbook::PetBookState book) { model_mut()->pet_boo
 
 std::pair<std::vector<spellbook::SpellTabView>, std::vector<spellbook::SpellSlotView>> UiScript::spellbook() {
     const model::ModelMut model = model_mut();
-    return {model->spellbook.tabs, model->spellbook.slots};
+    return {model->spellbook->tabs, model->spellbook->slots};
 }
 
 void UiScript::set_casting(bool casting) { model_mut()->casting = casting; }
@@ -24,7 +24,7 @@ void UiScript::set_casting(bool casting) { model_mut()->casting = casting; }
 void UiScript::set_spell_targeting(bool waiting) {
     model::ModelMut model = model_mut();
     model->spell_targeting = waiting;
-    if (waiting) model->cursor_world.repair_cursor = false;
+    if (waiting) model->cursor_world->repair_cursor = false;
 }
 
 std::vector<uint32_t> UiScript::take_pet_spell_autocasts() { return std::exchange(model_mut()->pet_autocast_toggles, {}); }

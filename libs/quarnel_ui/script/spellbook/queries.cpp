@@ -128,7 +128,7 @@ int player_has_spells(lua_State* L) {
 }
 
 int get_num_spell_tabs(lua_State* L) {
-    lua_pushinteger(L, lua_Integer(model::borrow(L)->spellbook.tabs.size()));
+    lua_pushinteger(L, lua_Integer(model::borrow(L)->spellbook->tabs.size()));
     return 1;
 }
 
@@ -136,7 +136,7 @@ int get_spell_tab_info(lua_State* L) {
     if (!lua_isnumber(L, 1)) object::raise(L, "Usage: GetSpellTabInfo(index)");
     const int32_t index = binding_abi::wrapping_i32(lua_tonumber(L, 1));
     const model::ModelRef model = model::borrow(L);
-    const std::vector<SpellTabView>& tabs = model->spellbook.tabs;
+    const std::vector<SpellTabView>& tabs = model->spellbook->tabs;
     if (index < 1 || size_t(index) > tabs.size()) {
         lua_pushnil(L);
         lua_pushnil(L);

@@ -21,11 +21,11 @@
 namespace quarnel_ui::script::stable {
 
 int32_t selected_slot(const model::Model& model) {
-    const int64_t s = model.stable.selection;
+    const int64_t s = model.stable->selection;
     if (s == kCurrentPet) return 0;
-    if (s == 0 || !model.stable.state) return -1;
+    if (s == 0 || !model.stable->state) return -1;
     for (int32_t slot = 1; slot <= 2; ++slot) {
-        const std::optional<StablePetSlot>& pet = model.stable.state->slots[size_t(slot)];
+        const std::optional<StablePetSlot>& pet = model.stable->state->slots[size_t(slot)];
         if (pet && int64_t(pet->pet_number) == s) return slot;
     }
     return -1;  // the selected pet left the stable
@@ -35,8 +35,8 @@ namespace stable_detail {
 
 // The slot an index names, none outside 0-2 or without a window.
 const StablePetSlot* pet_at(const model::Model& model, int64_t index) {
-    if (index < 0 || index > 2 || !model.stable.state) return nullptr;
-    const std::optional<StablePetSlot>& pet = model.stable.state->slots[size_t(index)];
+    if (index < 0 || index > 2 || !model.stable->state) return nullptr;
+    const std::optional<StablePetSlot>& pet = model.stable->state->slots[size_t(index)];
     return pet ? &*pet : nullptr;
 }
 
@@ -80,7 +80,7 @@ int get_stable_pet_food_types(lua_State* L) {
 
 int get_num_stable_slots(lua_State* L) {
     const model::ModelRef model = model::borrow(L);
-    lua_pushnumber(L, model->stable.state ? double(model->stable.state->num_slots) : 0.0);
+    lua_pushnumber(L, model->stable->state ? double(model->stable->state->num_slots) : 0.0);
     return 1;
 }
 
@@ -88,8 +88,8 @@ int get_num_stable_pets(lua_State* L) {
     size_t count = 0;
     {
         const model::ModelRef model = model::borrow(L);
-        if (model->stable.state)
-            for (const std::optional<StablePetSlot>& pet : model->stable.state->slots) count += pet ? 1 : 0;
+        if (model->stable->state)
+            for (const std::optional<StablePetSlot>& pet : model->stable->state->slots) count += pet ? 1 : 0;
     }
     lua_pushinteger(L, lua_Integer(count));
     return 1;
@@ -97,7 +97,7 @@ int get_num_stable_pets(lua_State* L) {
 
 int get_next_stable_slot_cost(lua_State* L) {
     const model::ModelRef model = model::borrow(L);
-    lua_pushnumber(L, model->stable.state ? double(model->stable.state->next_slot_cost) : 0.0);
+    lua_pushnumber(L, model->stable->state ? double(model->stable->state->next_slot_cost) : 0.0);
     return 1;
 }
 
@@ -109,8 +109,8 @@ int get_selected_stable_pet(lua_State* L) {
 // The verb a pet dragged from slot `from` asks for when dropped on slot `onto`; none when the drop
 // means nothing (a slot above 2 included).
 std::optional<StableIntent> drop_intent(const model::Model& model, uint32_t from, int64_t onto) {
-    if (!model.stable.state || int64_t(from) == onto) return std::nullopt;
-    const StableState& state = *model.stable.state;
+    if (!model.stable->state || int64_t(from) == onto) return std::nullopt;
+    const StableState& state = *model.stable->state;
     if (from == 1 || from == 2) {
         const std::optional<StablePetSlot>& pet = state.slots[from];
         if (onto != 0 || !pet) return std::nullopt;
@@ -133,17 +133,17 @@ int click_stable_pet(lua_State* L) {
         std::optional<StableIntent> intent;
         if (index >= 0 && index <= 2) intent = drop_intent(*model, dragged->slot, index);
         cursor::clear_cursor(*model);
-        if (intent) model->stable.intents.push_back(std::move(*intent));
+        if (intent) model->stable->intents.push_back(std::move(*intent));
         lua_pushnil(L);
         return 1;
     }
     if (index < 0 || index > 2) {
-        model->stable.selection = 0;
+        model->stable->selection = 0;
     } else if (index == 0) {
-        model->stable.selection = kCurrentPet;
+        model->stable->selection = kCurrentPet;
     } else {
         const StablePetSlot* pet = pet_at(*model, index);
-        model->stable.selection = pet ? int64_t(pet->pet_number) : 0;
+        model->stable->selection = pet ? int64_t(pet->pet_number) : 0;
     }
     lua_pushinteger(L, 1);
     return 1;
@@ -169,7 +169,7 @@ int pickup_stable_pet(lua_State* L) {
 
 int stable_pet(lua_State* L) {
     const model::ModelMut model = model::borrow_mut(L);
-    if (model->stable.state) model->stable.intents.push_back(StableIntent{StableIntent::Stable{}});
+    if (model->stable->state) model->stable->intents.push_back(StableIntent{StableIntent::Stable{}});
     return 0;
 }
 
@@ -178,8 +178,8 @@ int unstable_pet(lua_State* L) {
     const model::ModelMut model = model::borrow_mut(L);
     if (index != 1 && index != 2) return 0;
     const StablePetSlot* pet = pet_at(*model, index);
-    if (pet && !model->stable.state->has_active_pet)
-        model->stable.intents.push_back(StableIntent{StableIntent::Unstable{pet->pet_number}});
+    if (pet && !model->stable->state->has_active_pet)
+        model->stable->intents.push_back(StableIntent{StableIntent::Unstable{pet->pet_number}});
     return 0;
 }
 
@@ -188,15 +188,15 @@ int set_pet_stable_paperdoll(lua_State*) { return 0; }
 
 int buy_stable_slot(lua_State* L) {
     const model::ModelMut model = model::borrow_mut(L);
-    if (!model->stable.state) return 0;
-    const StableState& state = *model->stable.state;
+    if (!model->stable->state) return 0;
+    const StableState& state = *model->stable->state;
     if (state.num_slots != 2 && state.next_slot_cost != 0 && model->money >= state.next_slot_cost)
-        model->stable.intents.push_back(StableIntent{StableIntent::BuySlot{}});
+        model->stable->intents.push_back(StableIntent{StableIntent::BuySlot{}});
     return 0;
 }
 
 int close_pet_stables(lua_State* L) {
-    model::borrow_mut(L)->stable.close = true;
+    model::borrow_mut(L)->stable->close = true;
     return 0;
 }
 
@@ -227,16 +227,16 @@ namespace quarnel_ui::script {
 
 void UiScript::set_stable(std::optional<stable::StableState> state) {
     const model::ModelMut model = model_mut();
-    model->stable.selection = 0;
-    model->stable.state = std::move(state);
+    model->stable->selection = 0;
+    model->stable->state = std::move(state);
 }
 
 int32_t UiScript::stable_selection() { return stable::selected_slot(*model_mut()); }
 
-bool UiScript::take_stable_close() { return std::exchange(model_mut()->stable.close, false); }
+bool UiScript::take_stable_close() { return std::exchange(model_mut()->stable->close, false); }
 
 std::vector<stable::StableIntent> UiScript::take_stable_intents() {
-    return std::exchange(model_mut()->stable.intents, {});
+    return std::exchange(model_mut()->stable->intents, {});
 }
 
 }  // namespace quarnel_ui::script

@@ -9,26 +9,27 @@
 
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/summon/state.hpp"
 
 namespace quarnel_ui::script::summon {
 
 namespace summon_detail {
 
 int get_summon_summoner(lua_State* L) {
-    const std::string name = model::borrow(L)->summon_confirm.summoner;
+    const std::string name = model::borrow(L)->summon_confirm->summoner;
     lua_pushlstring(L, name.data(), name.size());
     return 1;
 }
 
 int get_summon_area(lua_State* L) {
-    const std::string area = model::borrow(L)->summon_confirm.area;
+    const std::string area = model::borrow(L)->summon_confirm->area;
     lua_pushlstring(L, area.data(), area.size());
     return 1;
 }
 
 // Whole seconds, the remainder dropped.
 int get_summon_time_left(lua_State* L) {
-    const uint32_t ms = model::borrow(L)->summon_confirm.time_left_ms;
+    const uint32_t ms = model::borrow(L)->summon_confirm->time_left_ms;
     lua_pushnumber(L, lua_Number(ms / 1000));
     return 1;
 }

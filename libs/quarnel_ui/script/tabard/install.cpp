@@ -66,7 +66,7 @@ int initialize_tabard_colors(lua_State* L) {
     const model::ModelMut model = model::borrow_mut(L);
     if (!model->player_exists()) return 0;
     const uint64_t state = model->tabard_seed_state.value_or(clock_seed_state());
-    store_design(*model, frame, seed_design(model->tabard_host.guild_emblem, state));
+    store_design(*model, frame, seed_design(model->tabard_host->guild_emblem, state));
     return 0;
 }
 
@@ -129,8 +129,8 @@ int emblem_texture(lua_State* L) {
 // Ignores its arguments, the receiver included.
 int can_save_tabard_now(lua_State* L) {
     const model::ModelRef model = model::borrow(L);
-    char_stats::args::push_flag(L, model->player_exists() && model->tabard_host.guild_emblem.has_value() &&
-                                       !model->tabard_host.save_pending);
+    char_stats::args::push_flag(L, model->player_exists() && model->tabard_host->guild_emblem.has_value() &&
+                                       !model->tabard_host->save_pending);
     return 1;
 }
 
@@ -157,13 +157,13 @@ int32_t& value_at(EmblemDesign& design, size_t position) {
 }
 
 EmblemDesign design_of(const model::Model& model, widget::FrameHandle frame) {
-    const auto found = model.tabard_designs.find(frame);
+    const auto found = model.tabard_designs->find(frame);
     if (found != model.tabard_designs.end()) return found->second;
     return EmblemDesign{0, 0, 0, 0, 0};
 }
 
 void store_design(model::Model& model, widget::FrameHandle frame, const EmblemDesign& design) {
-    model.tabard_designs.insert_or_assign(frame, design);
+    model.tabard_designs->insert_or_assign(frame, design);
     model.tabard_last_design = design;
 }
 

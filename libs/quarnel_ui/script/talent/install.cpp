@@ -32,7 +32,7 @@ namespace talent_detail {
 
 // The talent that tab `tab` and talent `index` (both from 1) address; none out of range.
 const TalentView* talent_at(const model::Model& model, uint32_t tab, uint32_t index) {
-    const std::vector<std::vector<TalentView>>& pages = model.talents.state.talents;
+    const std::vector<std::vector<TalentView>>& pages = model.talents->state.talents;
     if (tab == 0 || tab > pages.size()) return nullptr;
     const std::vector<TalentView>& page = pages[tab - 1];
     if (index == 0 || index > page.size()) return nullptr;
@@ -40,7 +40,7 @@ const TalentView* talent_at(const model::Model& model, uint32_t tab, uint32_t in
 }
 
 int get_num_talent_tabs(lua_State* L) {
-    lua_pushinteger(L, lua_Integer(model::borrow(L)->talents.state.tabs.size()));
+    lua_pushinteger(L, lua_Integer(model::borrow(L)->talents->state.tabs.size()));
     return 1;
 }
 
@@ -49,7 +49,7 @@ int get_talent_tab_info(lua_State* L) {
     std::optional<TalentTabView> view;
     {
         const model::ModelRef model = model::borrow(L);
-        if (tab >= 1 && tab <= model->talents.state.tabs.size()) view = model->talents.state.tabs[tab - 1];
+        if (tab >= 1 && tab <= model->talents->state.tabs.size()) view = model->talents->state.tabs[tab - 1];
     }
     if (!view) {
         lua_pushnil(L);
@@ -67,7 +67,7 @@ int get_num_talents(lua_State* L) {
     size_t count = 0;
     {
         const model::ModelRef model = model::borrow(L);
-        if (tab >= 1 && tab <= model->talents.state.talents.size()) count = model->talents.state.talents[tab - 1].size();
+        if (tab >= 1 && tab <= model->talents->state.talents.size()) count = model->talents->state.talents[tab - 1].size();
     }
     lua_pushinteger(L, lua_Integer(count));
     return 1;
@@ -115,17 +115,17 @@ int get_talent_prereqs(lua_State* L) {
 int learn_talent(lua_State* L) {
     const uint32_t tab = slot_args::u32(L, 1);
     const uint32_t index = slot_args::u32(L, 2);
-    model::borrow_mut(L)->talents.learns.emplace_back(tab, index);
+    model::borrow_mut(L)->talents->learns.emplace_back(tab, index);
     return 0;
 }
 
 int confirm_talent_wipe(lua_State* L) {
-    counter::count_up(model::borrow_mut(L)->talents.wipe_confirms);
+    counter::count_up(model::borrow_mut(L)->talents->wipe_confirms);
     return 0;
 }
 
 int check_talent_master_dist(lua_State* L) {
-    lua_pushboolean(L, model::borrow(L)->talents.master_pending);
+    lua_pushboolean(L, model::borrow(L)->talents->master_pending);
     return 1;
 }
 
@@ -138,8 +138,8 @@ int unit_character_points(lua_State* L) {
     uint32_t professions = 0;
     {
         const model::ModelRef model = model::borrow(L);
-        points = model->talents.state.talent_points;
-        professions = model->talents.state.free_professions;
+        points = model->talents->state.talent_points;
+        professions = model->talents->state.free_professions;
     }
     lua_pushnumber(L, double(points));
     lua_pushnumber(L, double(professions));
@@ -160,7 +160,7 @@ int set_talent(lua_State* L) {
         if (const TalentView* found = talent_at(*model, tab, index)) {
             view = *found;
             if (found->next_spell != 0) {
-                const auto& views = model->spell_tooltips.player_views;
+                const auto& views = model->spell_tooltips->player_views;
                 if (const auto next = views.find(found->next_spell); next != views.end())
                     next_text = next->second.description;
             }
@@ -219,14 +219,14 @@ Step install_tooltip_method(lua_State* L, int methods) {
 
 namespace quarnel_ui::script {
 
-void UiScript::set_talents(talent::TalentUiState state) { model_mut()->talents.state = std::move(state); }
+void UiScript::set_talents(talent::TalentUiState state) { model_mut()->talents->state = std::move(state); }
 
 std::vector<std::pair<uint32_t, uint32_t>> UiScript::take_talent_learns() {
-    return std::exchange(model_mut()->talents.learns, {});
+    return std::exchange(model_mut()->talents->learns, {});
 }
 
-void UiScript::set_talent_master_pending(bool pending) { model_mut()->talents.master_pending = pending; }
+void UiScript::set_talent_master_pending(bool pending) { model_mut()->talents->master_pending = pending; }
 
-uint32_t UiScript::take_talent_wipe_confirms() { return std::exchange(model_mut()->talents.wipe_confirms, 0); }
+uint32_t UiScript::take_talent_wipe_confirms() { return std::exchange(model_mut()->talents->wipe_confirms, 0); }
 
 }  // namespace quarnel_ui::script

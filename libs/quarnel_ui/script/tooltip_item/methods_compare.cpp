@@ -12,6 +12,7 @@
 
 #include "quarnel_ui/script/auction/state.hpp"
 #include "quarnel_ui/script/binding_abi.hpp"
+#include "quarnel_ui/script/cursor/neighbours.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/tooltip_item/methods_sequence.hpp"
@@ -119,7 +120,7 @@ int lua_set_merchant_compare_item(lua_State* L) {
     std::optional<uint32_t> item_id;
     if (index && skip) {
         const model::ModelRef model = model::borrow(L);
-        const auto& vendor = model->cursor_world.merchant;
+        const auto& vendor = model->cursor_world->merchant;
         if (vendor && *index < vendor->items.size()) item_id = vendor->items[*index].item_id;
     }
     if (!item_id) {

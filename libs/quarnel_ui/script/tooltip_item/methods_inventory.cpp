@@ -9,6 +9,7 @@
 #include <lua.hpp>
 
 #include "quarnel_ui/script/binding_abi.hpp"
+#include "quarnel_ui/script/char_stats/records.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/tooltip/tooltip.hpp"

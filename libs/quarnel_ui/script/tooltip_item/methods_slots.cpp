@@ -6,6 +6,8 @@
 
 #include <lua.hpp>
 
+#include "quarnel_ui/script/cursor/neighbours.hpp"
+#include "quarnel_ui/script/merchant/state.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/tooltip/tooltip.hpp"
@@ -30,7 +32,7 @@ struct BaggedItem {
 };
 
 std::optional<BaggedItem> bagged_item(const model::Model& model, int64_t bag, uint32_t slot) {
-    const auto container = model.containers.find(bag);
+    const auto container = model.containers->find(bag);
     if (container == model.containers.end()) return std::nullopt;
     const auto found = container->second.slots.find(slot);
     if (found == container->second.slots.end() || found->second.item_id == 0) return std::nullopt;
@@ -62,7 +64,7 @@ void vendor_price(lua_State* L, widget::FrameHandle tip, const item_stats::ItemT
     bool selling = false;
     {
         const model::ModelRef model = model::borrow(L);
-        selling = model->cursor_world.merchant.has_value() && !model->cursor_world.repair_cursor;
+        selling = model->cursor_world->merchant.has_value() && !model->cursor_world->repair_cursor;
     }
     if (!selling) return;
     if (view.sell_price == 0) {
@@ -86,7 +88,7 @@ int lua_set_bag_item(lua_State* L) {
     std::optional<BaggedItem> item;
     {
         const model::ModelRef model = model::borrow(L);
-        repair_cost = model->repair_costs.bag_cost(bag, slot);
+        repair_cost = model->repair_costs->bag_cost(bag, slot);
         item = bagged_item(*model, bag, slot);
     }
     if (!item) {

@@ -9,12 +9,16 @@
 #include <lua.hpp>
 
 #include "quarnel_ui/script/auction/state.hpp"
+#include "quarnel_ui/script/cursor/neighbours.hpp"
 #include "quarnel_ui/script/loot_roll/loot_roll.hpp"
+#include "quarnel_ui/script/mail/state.hpp"
+#include "quarnel_ui/script/merchant/state.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/tooltip_item/methods_sequence.hpp"
 #include "quarnel_ui/script/tooltip_item/render.hpp"
 #include "quarnel_ui/script/tooltip_item/view.hpp"
+#include "quarnel_ui/script/trade/state.hpp"
 
 namespace quarnel_ui::script::tooltip_item::methods_detail {
 
@@ -153,7 +157,7 @@ int lua_set_merchant_item(lua_State* L) {
     std::optional<merchant::MerchantItem> row;
     {
         const model::ModelRef model = model::borrow(L);
-        if (const auto& vendor = model->cursor_world.merchant) {
+        if (const auto& vendor = model->cursor_world->merchant) {
             const auto& list = buyback ? vendor->buyback : vendor->items;
             if (row_index(index) < list.size()) row = list[row_index(index)];
         }

@@ -6,8 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "quarnel_ui/script/char_stats/records.hpp"
+#include "quarnel_ui/script/char_stats/state.hpp"
 #include "quarnel_ui/script/item_stats/state.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/spellbook/state.hpp"
 #include "quarnel_ui/script/tooltip_item/render_lines.hpp"
 
 namespace quarnel_ui::script::tooltip_item::render::detail {
@@ -16,14 +19,14 @@ namespace {
 
 // Whether a slot of the player's spellbook holds the spell.
 bool render_spellbook_holds(const model::Model& model, uint32_t spell_id) {
-    const std::vector<spellbook::SpellSlotView>& slots = model.spellbook.slots;
+    const std::vector<spellbook::SpellSlotView>& slots = model.spellbook->slots;
     return std::ranges::find(slots, spell_id, &spellbook::SpellSlotView::spell_id) != slots.end();
 }
 
 // The item ids in the player's equipment slots 0-23 (ammunition, the worn slots, the bag slots).
 std::unordered_set<uint32_t> render_worn_items(const model::Model& model) {
     std::unordered_set<uint32_t> worn;
-    for (const std::optional<char_stats::InvSlotView>& slot : model.char_stats.equipment)
+    for (const std::optional<char_stats::InvSlotView>& slot : model.char_stats->equipment)
         if (slot && slot->item_id != 0) worn.insert(slot->item_id);
     return worn;
 }

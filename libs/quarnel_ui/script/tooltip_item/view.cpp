@@ -72,8 +72,8 @@ std::optional<uint32_t> compare_slot_for(const model::Model& model, const ItemTe
     for (const uint32_t slot : compare_slots(view.inventory_type)) {
         const uint32_t item_id = worn_item_id(model, slot);
         if (item_id == 0) continue;
-        const auto worn = model.item_stats.templates.find(item_id);
-        if (worn == model.item_stats.templates.end() || worn->second.klass != view.klass) continue;
+        const auto worn = model.item_stats->templates.find(item_id);
+        if (worn == model.item_stats->templates.end() || worn->second.klass != view.klass) continue;
         if (skip > 0) {
             skip -= 1;
             continue;
@@ -104,16 +104,16 @@ int show_worn_slot(lua_State* L) {
 
 std::optional<ItemTemplateView> view_of(lua_State* L, uint32_t item_id) {
     model::ModelMut model = model::borrow_mut(L);
-    const auto found = model->item_stats.templates.find(item_id);
-    if (found != model->item_stats.templates.end()) return found->second;
+    const auto found = model->item_stats->templates.find(item_id);
+    if (found != model->item_stats->templates.end()) return found->second;
     item_stats::ask_template(model->item_stats, item_id);
     return std::nullopt;
 }
 
 std::vector<container::EnchantView> roll_enchants(lua_State* L, uint32_t property_id) {
     const model::ModelRef model = model::borrow(L);
-    const auto found = model->item_stats.random_properties.find(property_id);
-    if (found == model->item_stats.random_properties.end()) return {};
+    const auto found = model->item_stats->random_properties.find(property_id);
+    if (found == model->item_stats->random_properties.end()) return {};
     return found->second.enchants;
 }
 

@@ -13,12 +13,17 @@
 #include <string_view>
 #include <vector>
 
+#include "quarnel_ui/script/action/state.hpp"
 #include "quarnel_ui/script/aura/aura.hpp"
 #include "quarnel_ui/script/binding_abi.hpp"
+#include "quarnel_ui/script/craft/state.hpp"
 #include "quarnel_ui/script/cursor/args.hpp"
+#include "quarnel_ui/script/macros/state.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
+#include "quarnel_ui/script/pet/state.hpp"
 #include "quarnel_ui/script/quest_log/quest_log.hpp"
+#include "quarnel_ui/script/shapeshift/state.hpp"
 #include "quarnel_ui/script/spellbook/state.hpp"
 #include "quarnel_ui/script/tooltip/tooltip.hpp"
 #include "quarnel_ui/script/tooltip_item/render.hpp"
@@ -152,7 +157,7 @@ int set_pet_action(lua_State* L) {
     std::optional<SpellPick> pick;
     {
         const model::ModelRef model = model::borrow(L);
-        const auto& slots = model->pet_bar.actions;
+        const auto& slots = model->pet_bar->actions;
         if (index <= slots.size()) {
             const pet::PetActionView& action = slots[index - 1].view;
             if (!action.is_token && action.spell)
@@ -309,7 +314,7 @@ void show_macro(lua_State* L, uint32_t macro) {
     {
         const model::ModelMut model = model::borrow_mut(L);
         tooltip::clear_content(*model, *frame);
-        if (std::optional<macros::MacroView> found = model->macros.get(macro)) name = std::move(found->name);
+        if (std::optional<macros::MacroView> found = model->macros->get(macro)) name = std::move(found->name);
     }
     raise_if_failed(L, tooltip::fire_cleared(L, *frame));
     if (name) raise_if_failed(L, tooltip::append_line(L, 1, {*name, kMethodWhite}, std::nullopt, false));
@@ -322,7 +327,7 @@ int set_action(lua_State* L) {
     std::optional<action::ActionSlot> action;
     {
         const model::ModelRef model = model::borrow(L);
-        const auto& slots = model->action_slots;
+        const auto& slots = *model->action_slots;
         if (const auto found = slots.find(slot); found != slots.end()) action = found->second;
     }
     if (!action) return 0;

@@ -9,7 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "quarnel_ui/script/aura/state.hpp"
+#include "quarnel_ui/script/craft/state.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/pet/state.hpp"
+#include "quarnel_ui/script/quest/state.hpp"
+#include "quarnel_ui/script/spellbook/state.hpp"
 #include "quarnel_ui/script/tooltip_spell/spell.hpp"
 
 namespace quarnel_ui::script::tooltip_spell {
@@ -69,7 +74,7 @@ std::vector<LuaError> store_spell_view(lua_State* L, bool pet_book, uint32_t spe
 std::vector<uint32_t> spell_tooltip_subjects(const model::Model& model) {
     std::vector<uint32_t> out;
     if (model.quest && model.quest->reward_spell) view_detail::push_spell_id(out, model.quest->reward_spell->spell_id);
-    for (const quest::QuestLogEntryView& entry : model.quest_log.entries)
+    for (const quest::QuestLogEntryView& entry : model.quest_log->entries)
         if (entry.detail && entry.detail->reward_spell)
             view_detail::push_spell_id(out, entry.detail->reward_spell->spell_id);
     if (model.craft)
@@ -84,9 +89,9 @@ std::vector<uint32_t> spell_tooltip_subjects(const model::Model& model) {
 
 std::vector<uint32_t> pet_spell_tooltip_subjects(const model::Model& model) {
     std::vector<uint32_t> out;
-    for (const pet::StoredPetAction& action : model.pet_bar.actions)
+    for (const pet::StoredPetAction& action : model.pet_bar->actions)
         if (!action.view.is_token && action.view.spell) view_detail::push_spell_id(out, *action.view.spell);
-    for (const spellbook::SpellSlotView& slot : model.pet_book.slots) view_detail::push_spell_id(out, slot.spell_id);
+    for (const spellbook::SpellSlotView& slot : model.pet_book->slots) view_detail::push_spell_id(out, slot.spell_id);
     return out;
 }
 

@@ -72,7 +72,7 @@ Step fill_spell(lua_State* L, int tooltip, FrameHandle frame, uint32_t spell_id,
         const model::ModelMut model = model::borrow_mut(L);
         const std::expected<widget::kinds::TooltipState*, LuaError> tip = tooltip::tip_mut(*model, frame);
         if (!tip) return std::unexpected(LuaError{"not a GameTooltip"});
-        model->spell_tooltips.waits.insert_or_assign(
+        model->spell_tooltips->waits.insert_or_assign(
             frame, SpellWait{drawn_lines(*model, **tip), placeholder, trailing, spell_id, flags.aura_mode,
                              flags.show_rank, flags.pet_book});
     }
@@ -84,7 +84,7 @@ Step answer_wait(lua_State* L, FrameHandle frame, uint32_t spell_id, bool pet_bo
     ids::ScriptId id = 0;
     {
         const model::ModelMut model = model::borrow_mut(L);
-        auto& waits = model->spell_tooltips.waits;
+        auto& waits = model->spell_tooltips->waits;
         const auto found = waits.find(frame);
         if (found == waits.end() || found->second.spell_id != spell_id || found->second.pet_book != pet_book) return {};
         wait = found->second;

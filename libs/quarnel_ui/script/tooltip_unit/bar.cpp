@@ -67,7 +67,7 @@ void on_unit_push(lua_State* L, std::string_view token) {
     uint32_t max_health = 0;
     {
         const model::ModelRef model = model::borrow(L);
-        const auto stored = model->units.find(token);
+        const auto stored = model->units->find(token);
         if (stored == model->units.end() || !stored->second.exists || stored->second.guid == 0) return;
         const uint64_t guid = stored->second.guid;
         health = stored->second.health;

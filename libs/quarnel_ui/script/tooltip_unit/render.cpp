@@ -1,6 +1,7 @@
 // The unit tooltip's lines: the name, the creature's title, the level line filled from the served
 // game's TOOLTIP_UNIT_LEVEL* templates, the faction and the PvP, skinning, civilian and leader
 // marks; then the subject, the health bar and the show. The snapshot is copied before any Lua runs.
+#include "quarnel_ui/script/item_stats/state.hpp"
 #include "quarnel_ui/script/tooltip_unit/tooltip_unit.hpp"
 
 #include <cstdint>
@@ -40,7 +41,7 @@ constexpr Rgba civilian_green{0.0f, 1.0f, 0.0f, 1.0f};
 bool hostile_reaction(const unit::UnitState& unit) { return unit.reaction == 1 || unit.reaction == 2; }
 
 // The player's level, which the grey range and the "??" level are measured against.
-uint32_t player_level_of(const model::Model& model) { return model.item_stats.player_req.level; }
+uint32_t player_level_of(const model::Model& model) { return model.item_stats->player_req.level; }
 
 std::string level_text(const unit::UnitState& unit, uint32_t player_level) {
     if (unit.is_player) return std::to_string(unit.level);

@@ -105,7 +105,7 @@ int set_trade_money(lua_State* L) {
     const auto copper = uint32_t(*amount);
     model::ModelMut model = model::borrow_mut(L);
     // A refused offer leaves no message: the money field simply keeps its value.
-    if (model->cursor_world.player_money >= copper) model->trade_money = copper;
+    if (model->cursor_world->player_money >= copper) model->trade_money = copper;
     return 0;
 }
 

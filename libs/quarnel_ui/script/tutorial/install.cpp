@@ -26,7 +26,7 @@ int tutorials_enabled(lua_State* L) {
     bool some_unshown = false;
     {
         const model::ModelRef model = model::borrow(L);
-        const std::optional<std::vector<uint8_t>>& bank = model->tutorials.bank;
+        const std::optional<std::vector<uint8_t>>& bank = model->tutorials->bank;
         some_unshown = bank && std::any_of(bank->begin(), bank->end(), [](uint8_t byte) { return byte != 255; });
     }
     if (some_unshown)
@@ -40,17 +40,17 @@ int tutorials_enabled(lua_State* L) {
 int flag_tutorial(lua_State* L) {
     if (lua_gettop(L) < 1 || !lua_isnumber(L, 1)) object::raise(L, "Usage: FlagTutorial(\"tutorial\")");
     const int64_t n = binding_abi::saturating_i64(lua_tonumber(L, 1));
-    if (n >= 1 && n <= 50) model::borrow_mut(L)->tutorials.flag_requests.push_back(uint32_t(n - 1));
+    if (n >= 1 && n <= 50) model::borrow_mut(L)->tutorials->flag_requests.push_back(uint32_t(n - 1));
     return 0;
 }
 
 int clear_tutorials(lua_State* L) {
-    counter::count_up(model::borrow_mut(L)->tutorials.clears);
+    counter::count_up(model::borrow_mut(L)->tutorials->clears);
     return 0;
 }
 
 int reset_tutorials(lua_State* L) {
-    counter::count_up(model::borrow_mut(L)->tutorials.resets);
+    counter::count_up(model::borrow_mut(L)->tutorials->resets);
     return 0;
 }
 
@@ -71,15 +71,15 @@ Step install(lua_State* L) {
 namespace quarnel_ui::script {
 
 void UiScript::set_tutorial_bank(std::optional<std::vector<uint8_t>> bank) {
-    model_mut()->tutorials.bank = std::move(bank);
+    model_mut()->tutorials->bank = std::move(bank);
 }
 
 std::vector<uint32_t> UiScript::take_tutorial_flag_requests() {
-    return std::exchange(model_mut()->tutorials.flag_requests, {});
+    return std::exchange(model_mut()->tutorials->flag_requests, {});
 }
 
-uint32_t UiScript::take_tutorial_clears() { return std::exchange(model_mut()->tutorials.clears, 0); }
+uint32_t UiScript::take_tutorial_clears() { return std::exchange(model_mut()->tutorials->clears, 0); }
 
-uint32_t UiScript::take_tutorial_resets() { return std::exchange(model_mut()->tutorials.resets, 0); }
+uint32_t UiScript::take_tutorial_resets() { return std::exchange(model_mut()->tutorials->resets, 0); }
 
 }  // namespace quarnel_ui::script

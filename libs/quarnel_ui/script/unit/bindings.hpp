@@ -100,7 +100,7 @@ auto player_record_arm(lua_State* L, const std::optional<std::string>& token, Re
     -> std::optional<std::decay_t<std::invoke_result_t<Read&, const PlayerRecord&>>> {
     if (!token || !is_player_token(*token)) return std::nullopt;
     const model::ModelRef model = model::borrow(L);
-    return read(model->player_record);
+    return read(*model->player_record);
 }
 
 }  // namespace quarnel_ui::script::unit::bindings

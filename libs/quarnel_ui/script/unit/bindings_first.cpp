@@ -14,7 +14,10 @@
 
 #include <lua.hpp>
 
+#include "quarnel_ui/script/cursor/neighbours.hpp"
+#include "quarnel_ui/script/item_stats/state.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/party/state.hpp"
 #include "quarnel_ui/script/unit/bindings.hpp"
 #include "quarnel_ui/script/unit/resolve.hpp"
 
@@ -25,7 +28,7 @@ namespace first_detail {
 // The player's level as the requirement record holds it (0 until the game side first stores one),
 // the same level the PvP names and the unit tooltip measure against; the "player" snapshot may lag
 // behind it or be missing.
-uint32_t player_level(const model::Model& model) { return model.item_stats.player_req.level; }
+uint32_t player_level(const model::Model& model) { return model.item_stats->player_req.level; }
 
 bool hostile(const UnitState& state) { return state.reaction == 1 || state.reaction == 2; }
 
@@ -63,7 +66,7 @@ int unit_is_party_leader(lua_State* L) {
     if (token) {
         const model::ModelRef model = model::borrow(L);
         if (const UnitState* state = model->unit(*token))
-            leader = state->group_leader || (state->guid != 0 && state->guid == model->party.leader_guid);
+            leader = state->group_leader || (state->guid != 0 && state->guid == model->party->leader_guid);
     }
     return push_flag(L, leader);
 }
@@ -248,7 +251,7 @@ int unit_affecting_combat(lua_State* L) {
                                   [](const UnitState& u) { return u.exists && u.in_combat; }));
 }
 
-int has_full_control(lua_State* L) { return push_flag(L, model::borrow(L)->cursor_world.full_control); }
+int has_full_control(lua_State* L) { return push_flag(L, model::borrow(L)->cursor_world->full_control); }
 
 // UnitPlayerOrPetInParty and UnitPlayerOrPetInRaid share one body; the upvalue says which.
 enum class GroupKind : int { Party = 0, Raid = 1 };
@@ -260,7 +263,7 @@ bool in_rows(const Rows& rows, uint64_t guid) {
 
 bool player_or_pet_in_group(const model::Model& model, const UnitState& unit, GroupKind kind) {
     if (!unit.exists || unit.guid == 0) return false;
-    const auto& group = model.party;
+    const auto& group = *model.party;
     if (kind == GroupKind::Party) {
         if (group.members.empty()) return false;
         const UnitState* player = model.unit("player");

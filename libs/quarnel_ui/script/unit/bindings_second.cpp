@@ -14,8 +14,10 @@
 
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/calls.hpp"
+#include "quarnel_ui/script/item_stats/state.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
+#include "quarnel_ui/script/party/state.hpp"
 #include "quarnel_ui/script/unit/bindings.hpp"
 #include "quarnel_ui/script/unit/resolve.hpp"
 #include "quarnel_ui/script/unit/state.hpp"
@@ -51,11 +53,11 @@ std::optional<TextPair> both_of(const std::optional<std::string>& first, const s
 }
 
 bool raid_has(const model::Model& model, uint64_t guid) {
-    return std::ranges::any_of(model.party.raid, [guid](const auto& row) { return row.guid == guid; });
+    return std::ranges::any_of(model.party->raid, [guid](const auto& row) { return row.guid == guid; });
 }
 
 bool members_have(const model::Model& model, uint64_t guid) {
-    return std::ranges::any_of(model.party.members, [guid](const auto& member) { return member.guid == guid; });
+    return std::ranges::any_of(model.party->members, [guid](const auto& member) { return member.guid == guid; });
 }
 
 uint64_t guid_of_token(const model::Model& model, std::string_view token) {
@@ -65,7 +67,7 @@ uint64_t guid_of_token(const model::Model& model, std::string_view token) {
 
 // The player's class number as the requirement record holds it (0 until the game side first
 // stores one). The class token of the player's record is a display text and may be missing.
-uint32_t player_class_id(const model::Model& model) { return model.item_stats.player_req.klass; }
+uint32_t player_class_id(const model::Model& model) { return model.item_stats->player_req.klass; }
 
 // ---- membership and relations --------------------------------------------------------------------
 
@@ -95,7 +97,7 @@ int unit_in_party(lua_State* L) {
     if (token) {
         const model::ModelRef model = model::borrow(L);
         const UnitState* state = model->unit(*token);
-        if (state && !model->party.members.empty() && state->exists) {
+        if (state && !model->party->members.empty() && state->exists) {
             if (is_plain_party_token(*token) || is_player_token(*token))
                 yes = true;
             else if (state->guid != 0)
@@ -279,7 +281,7 @@ int get_rest_state(lua_State* L) {
     std::optional<std::pair<uint32_t, RestStateRow>> found;
     {
         const model::ModelRef model = model::borrow(L);
-        if (auto row = model->exhaustion_rows.find(model->rest_state); row != model->exhaustion_rows.end())
+        if (auto row = model->exhaustion_rows->find(model->rest_state); row != model->exhaustion_rows->end())
             found.emplace(model->rest_state, row->second);
     }
     if (!found) {
@@ -297,7 +299,7 @@ int get_xp_exhaustion(lua_State* L) {
     {
         const model::ModelRef model = model::borrow(L);
         if (model->rest_state == 1) {
-            const auto row = model->exhaustion_rows.find(1);
+            const auto row = model->exhaustion_rows->find(1);
             const double multiplier = row != model->exhaustion_rows.end() ? row->second.factor : 2.0;
             rested = static_cast<double>(model->rested_xp) * multiplier;
         }

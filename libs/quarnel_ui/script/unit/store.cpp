@@ -49,13 +49,13 @@ bool Model::player_exists() const {
 }
 
 const unit::UnitState* Model::unit(std::string_view token) const {
-    if (const auto stored = units.find(token); stored != units.end()) return &stored->second;
+    if (const auto stored = units->find(token); stored != units->end()) return &stored->second;
     const unit::ParsedToken parsed = unit::parse_unit_token(token);
     const auto* ref = std::get_if<unit::UnitRef>(&parsed);
     if (ref == nullptr || ref->chain == 0) return nullptr;
-    const std::optional<uint64_t> guid = unit_guids.resolve_unit(*ref);
+    const std::optional<uint64_t> guid = unit_guids->resolve_unit(*ref);
     if (!guid) return nullptr;
-    const auto by_guid = units_by_guid.find(*guid);
+    const auto by_guid = units_by_guid->find(*guid);
     return by_guid == units_by_guid.end() ? nullptr : &by_guid->second;
 }
 
@@ -69,7 +69,7 @@ void UiScript::set_unit_guids(const unit::UnitGuids& guids) {
 
 std::vector<uint64_t> UiScript::chain_end_guids() const {
     const model::ModelRef model = model::borrow(lua());
-    std::vector<uint64_t> ends = model->unit_guids.chain_ends();
+    std::vector<uint64_t> ends = model->unit_guids->chain_ends();
     std::sort(ends.begin(), ends.end());
     ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
     return ends;
@@ -79,14 +79,14 @@ void UiScript::set_unit(std::string_view token, std::optional<unit::UnitState> s
     {
         model::ModelMut model = model_mut();
         if (!state) {
-            if (const auto stored = model->units.find(token); stored != model->units.end()) model->units.erase(stored);
+            if (const auto stored = model->units->find(token); stored != model->units->end()) model->units->erase(stored);
         } else {
             if (unit_store_detail::is_player_token(token))
                 unit_store_detail::merge_player_record(model->player_record, *state);
-            if (const auto stored = model->units.find(token); stored != model->units.end())
+            if (const auto stored = model->units->find(token); stored != model->units->end())
                 stored->second = std::move(*state);
             else
-                model->units.emplace(unit_store_detail::lower_token(token), std::move(*state));
+                model->units->emplace(unit_store_detail::lower_token(token), std::move(*state));
         }
     }
     tooltip_unit::on_unit_push(lua(), token);
@@ -95,16 +95,16 @@ void UiScript::set_unit(std::string_view token, std::optional<unit::UnitState> s
 void UiScript::set_unit_by_guid(uint64_t guid, std::optional<unit::UnitState> state) {
     model::ModelMut model = model_mut();
     if (!state)
-        model->units_by_guid.erase(guid);
+        model->units_by_guid->erase(guid);
     else
-        model->units_by_guid.insert_or_assign(guid, std::move(*state));
+        model->units_by_guid->insert_or_assign(guid, std::move(*state));
 }
 
 void UiScript::set_money(uint64_t copper) {
     model::ModelMut model = model_mut();
     model->money = copper;
     // The cursor's money verbs still read their own purse; it follows the one value stored here.
-    model->cursor_world.player_money = copper;
+    model->cursor_world->player_money = copper;
 }
 
 void UiScript::set_player_xp(uint32_t current, uint32_t next_level) {

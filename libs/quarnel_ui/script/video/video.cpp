@@ -69,8 +69,8 @@ std::optional<double> optional_index(lua_State* L) {
 }
 
 std::optional<std::string> slot_value(const model::Model& model, std::string_view name) {
-    const auto slot = model.cvar_state.slots.find(cvars::fold_name(name));
-    if (slot == model.cvar_state.slots.end()) return std::nullopt;
+    const auto slot = model.cvar_state->slots.find(cvars::fold_name(name));
+    if (slot == model.cvar_state->slots.end()) return std::nullopt;
     return slot->second.value;
 }
 
@@ -85,7 +85,7 @@ std::optional<uint32_t> plain_u32(std::string_view text) {
 }
 
 int get_multisample_formats(lua_State* L) {
-    std::vector<cvars::MultisampleFormat> formats = model::borrow(L)->cvar_state.multisample_formats;
+    std::vector<cvars::MultisampleFormat> formats = model::borrow(L)->cvar_state->multisample_formats;
     luaL_checkstack(L, 3, "too many multisample formats");
     for (const auto& f : formats) {
         luaL_checkstack(L, 3, "too many multisample formats");
@@ -105,7 +105,7 @@ int get_current_multisample_format(lua_State* L) {
         for (size_t i = 0; i < 3; ++i)
             if (auto v = slot_value(*model, names[i])) want[i] = plain_u32(*v);
         if (want[0] && want[1] && want[2]) {
-            const auto& formats = model->cvar_state.multisample_formats;
+            const auto& formats = model->cvar_state->multisample_formats;
             for (size_t i = 0; i < formats.size(); ++i)
                 if (formats[i].color_bits == *want[0] && formats[i].depth_bits == *want[1] &&
                     formats[i].multisample == *want[2]) {
@@ -122,7 +122,7 @@ int set_multisample_format(lua_State* L) {
     const std::optional<double> index = optional_index(L);
     if (!index || std::isnan(*index) || *index < 1) return 0;
     model::ModelMut model = model::borrow_mut(L);
-    const auto& formats = model->cvar_state.multisample_formats;
+    const auto& formats = model->cvar_state->multisample_formats;
     if (*index >= static_cast<double>(formats.size()) + 1) return 0;
     const cvars::MultisampleFormat chosen = formats[static_cast<size_t>(*index) - 1];
     cvars::set_from_engine(*model, "gxColorBits", std::to_string(chosen.color_bits));
@@ -135,7 +135,7 @@ int get_screen_resolutions(lua_State* L) {
     std::vector<std::string> texts;
     {
         const model::ModelRef model = model::borrow(L);
-        for (const auto& r : model->cvar_state.screen_resolutions) texts.push_back(resolution_text(r));
+        for (const auto& r : model->cvar_state->screen_resolutions) texts.push_back(resolution_text(r));
     }
     for (const auto& t : texts) {
         luaL_checkstack(L, 1, "too many screen resolutions");
@@ -145,7 +145,7 @@ int get_screen_resolutions(lua_State* L) {
 }
 
 int get_current_resolution(lua_State* L) {
-    const std::optional<size_t> current = model::borrow(L)->cvar_state.current_resolution;
+    const std::optional<size_t> current = model::borrow(L)->cvar_state->current_resolution;
     lua_pushnumber(L, current ? static_cast<lua_Number>(*current + 1) : 1);
     return 1;
 }
@@ -153,7 +153,7 @@ int get_current_resolution(lua_State* L) {
 int set_screen_resolution(lua_State* L) {
     const std::optional<double> index = optional_index(L);
     model::ModelMut model = model::borrow_mut(L);
-    const auto& list = model->cvar_state.screen_resolutions;
+    const auto& list = model->cvar_state->screen_resolutions;
     if (list.empty()) return 0;
     const double i = index && !std::isnan(*index) ? std::trunc(*index) : 0;
     size_t at = 0;  // below 1: the first entry; beyond the end: the last
@@ -164,14 +164,14 @@ int set_screen_resolution(lua_State* L) {
     const std::string text = resolution_text(list[at]);
     if (auto current = slot_value(*model, "gxResolution"); current && quarnel_bytes::ascii_iequals(*current, text)) return 0;
     cvars::set_from_engine(*model, "gxResolution", text);
-    ++model->cvar_state.restart_gx_asks;
+    ++model->cvar_state->restart_gx_asks;
     return 0;
 }
 
 int no_values(lua_State*) { return 0; }
 
 int get_video_caps(lua_State* L) {
-    const cvars::VideoCaps caps = model::borrow(L)->cvar_state.video_caps;
+    const cvars::VideoCaps caps = model::borrow(L)->cvar_state->video_caps;
     auto flag = [L](bool on) {
         if (on)
             lua_pushnumber(L, 1);
@@ -192,7 +192,7 @@ int get_video_caps(lua_State* L) {
 }
 
 int restart_gx(lua_State* L) {
-    ++model::borrow_mut(L)->cvar_state.restart_gx_asks;
+    ++model::borrow_mut(L)->cvar_state->restart_gx_asks;
     return 0;
 }
 
@@ -203,12 +203,12 @@ constexpr std::array<std::string_view, 14> video_defaults{
 int restore_video_defaults(lua_State* L) {
     model::ModelMut model = model::borrow_mut(L);
     for (std::string_view name : video_defaults) {
-        const auto slot = model->cvar_state.slots.find(cvars::fold_name(name));
-        if (slot == model->cvar_state.slots.end()) continue;
+        const auto slot = model->cvar_state->slots.find(cvars::fold_name(name));
+        if (slot == model->cvar_state->slots.end()) continue;
         const std::string fallback = slot->second.default_value;
         cvars::set_from_engine(*model, name, fallback);
     }
-    ++model->cvar_state.restart_gx_asks;
+    ++model->cvar_state->restart_gx_asks;
     return 0;
 }
 
@@ -324,16 +324,16 @@ void UiScript::set_screen_resolutions(std::span<const cvars::ScreenResolution> r
         }
     }
     model::ModelMut model = model_mut();
-    model->cvar_state.screen_resolutions = std::move(list);
-    model->cvar_state.current_resolution = at;
+    model->cvar_state->screen_resolutions = std::move(list);
+    model->cvar_state->current_resolution = at;
 }
 
 void UiScript::set_multisample_formats(std::span<const cvars::MultisampleFormat> formats) {
-    model_mut()->cvar_state.multisample_formats.assign(formats.begin(), formats.end());
+    model_mut()->cvar_state->multisample_formats.assign(formats.begin(), formats.end());
 }
 
-void UiScript::set_video_caps(const cvars::VideoCaps& caps) { model_mut()->cvar_state.video_caps = caps; }
+void UiScript::set_video_caps(const cvars::VideoCaps& caps) { model_mut()->cvar_state->video_caps = caps; }
 
-uint32_t UiScript::take_restart_gx_asks() { return std::exchange(model_mut()->cvar_state.restart_gx_asks, 0u); }
+uint32_t UiScript::take_restart_gx_asks() { return std::exchange(model_mut()->cvar_state->restart_gx_asks, 0u); }
 
 }  // namespace quarnel_ui::script

@@ -55,8 +55,8 @@ const OptionRecord& record_of(lua_State* L) {
 }
 
 std::string record_value(const model::Model& model, const OptionRecord& record) {
-    const auto slot = model.cvar_state.slots.find(cvars::fold_name(record.cvar));
-    if (slot == model.cvar_state.slots.end()) return std::string(record.fallback);
+    const auto slot = model.cvar_state->slots.find(cvars::fold_name(record.cvar));
+    if (slot == model.cvar_state->slots.end()) return std::string(record.fallback);
     return slot->second.value;
 }
 

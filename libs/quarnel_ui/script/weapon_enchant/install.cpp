@@ -35,8 +35,8 @@ int get_weapon_enchant_info(lua_State* L) {
     std::optional<WeaponEnchant> off_hand;
     {
         const model::ModelRef model = model::borrow(L);
-        main_hand = model->weapon_enchants.main_hand;
-        off_hand = model->weapon_enchants.off_hand;
+        main_hand = model->weapon_enchants->main_hand;
+        off_hand = model->weapon_enchants->off_hand;
     }
     lua_checkstack(L, 6);
     push_hand(L, main_hand);
@@ -60,8 +60,8 @@ namespace quarnel_ui::script {
 void UiScript::set_weapon_enchants(std::optional<weapon_enchant::WeaponEnchant> main_hand,
                                    std::optional<weapon_enchant::WeaponEnchant> off_hand) {
     model::ModelMut model = model_mut();
-    model->weapon_enchants.main_hand = std::move(main_hand);
-    model->weapon_enchants.off_hand = std::move(off_hand);
+    model->weapon_enchants->main_hand = std::move(main_hand);
+    model->weapon_enchants->off_hand = std::move(off_hand);
 }
 
 }  // namespace quarnel_ui::script

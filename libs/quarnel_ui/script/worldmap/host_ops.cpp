@@ -40,27 +40,27 @@ std::optional<widget::FrameHandle> map_button_from(const model::Model& model, wi
 
 void UiScript::set_world_map_catalog(std::vector<worldmap::WorldMapContinentView> continents) {
     model::ModelMut model = model_mut();
-    model->world_map.continents = std::move(continents);
+    model->world_map->continents = std::move(continents);
     worldmap_host_detail::queue_update(*model);
 }
 
 void UiScript::set_world_map_direct_areas(std::vector<std::pair<uint32_t, worldmap::WorldMapZoneView>> areas) {
     model::ModelMut model = model_mut();
-    model->world_map.direct_areas = std::move(areas);
+    model->world_map->direct_areas = std::move(areas);
     worldmap_host_detail::queue_update(*model);
 }
 
 void UiScript::set_world_map_explored(std::vector<uint32_t> words) {
     model::ModelMut model = model_mut();
-    if (model->world_map.explored == words) return;
-    model->world_map.explored = std::move(words);
+    if (model->world_map->explored == words) return;
+    model->world_map->explored = std::move(words);
     worldmap_host_detail::queue_update(*model);
 }
 
 void UiScript::set_world_map_landmarks(std::vector<worldmap::WorldMapLandmarkView> landmarks) {
     model::ModelMut model = model_mut();
-    if (model->world_map.landmarks == landmarks) return;
-    model->world_map.landmarks = std::move(landmarks);
+    if (model->world_map->landmarks == landmarks) return;
+    model->world_map->landmarks = std::move(landmarks);
     worldmap_host_detail::queue_update(*model);
 }
 
@@ -80,7 +80,7 @@ void UiScript::set_world_map_feed(std::optional<worldmap::CatalogPlace> player_z
 }
 
 void UiScript::set_world_map_player_direct_area(std::optional<uint32_t> key) {
-    model_mut()->world_map.player_direct_area = key;
+    model_mut()->world_map->player_direct_area = key;
 }
 
 void UiScript::set_world_loc_projector(worldmap::WorldLocProjector projector) {
@@ -95,7 +95,7 @@ void UiScript::sync_world_map_to_player_zone(uint32_t continent, uint32_t zone, 
     worldmap::select_resolved(*model_mut(), continent, zone, direct);
 }
 
-worldmap::WorldMapSelection UiScript::world_map_selection() const { return model::borrow(lua())->world_map.selection; }
+worldmap::WorldMapSelection UiScript::world_map_selection() const { return model::borrow(lua())->world_map->selection; }
 
 std::optional<worldmap::MapPoint> UiScript::world_map_uv_at(float x, float y) {
     model::ModelMut model = model_mut();

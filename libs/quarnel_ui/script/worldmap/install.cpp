@@ -50,7 +50,7 @@ int get_map_continents(lua_State* L) {
     std::vector<std::string> names;
     {
         const model::ModelRef model = model::borrow(L);
-        for (const WorldMapContinentView& continent : model->world_map.continents) names.push_back(continent.name);
+        for (const WorldMapContinentView& continent : model->world_map->continents) names.push_back(continent.name);
     }
     return push_texts(L, names);
 }
@@ -60,7 +60,7 @@ int get_map_zones(lua_State* L) {
     std::vector<std::string> names;
     {
         const model::ModelRef model = model::borrow(L);
-        const auto& continents = model->world_map.continents;
+        const auto& continents = model->world_map->continents;
         if (continent >= 1 && uint64_t(continent) <= continents.size())
             for (const WorldMapZoneView& zone : continents[size_t(continent - 1)].zones) names.push_back(zone.name);
     }
@@ -68,13 +68,13 @@ int get_map_zones(lua_State* L) {
 }
 
 int get_current_map_continent(lua_State* L) {
-    const WorldMapSelection selection = model::borrow(L)->world_map.selection;
+    const WorldMapSelection selection = model::borrow(L)->world_map->selection;
     push_integer(L, selection.direct ? -1 : int64_t(selection.continent));
     return 1;
 }
 
 int get_current_map_zone(lua_State* L) {
-    push_integer(L, model::borrow(L)->world_map.selection.zone);
+    push_integer(L, model::borrow(L)->world_map->selection.zone);
     return 1;
 }
 
@@ -152,14 +152,14 @@ int get_world_loc_map_position(lua_State* L) {
         const std::shared_ptr<ProjectorSlot> slot = model->world_loc_projector;
         if (slot && slot->projector) {
             const ProjectorRun run(*slot);
-            point = slot->projector(model->world_map.selection, map_id, x, y);
+            point = slot->projector(model->world_map->selection, map_id, x, y);
         }
     }
     return push_point(L, point);
 }
 
 int get_corpse_map_position(lua_State* L) {
-    const std::optional<MapPoint> corpse = model::borrow(L)->world_map.corpse_position;
+    const std::optional<MapPoint> corpse = model::borrow(L)->world_map->corpse_position;
     return push_point(L, corpse);
 }
 
@@ -215,7 +215,7 @@ int update_map_highlight(lua_State* L) {
 }
 
 int get_num_map_landmarks(lua_State* L) {
-    push_integer(L, int64_t(model::borrow(L)->world_map.landmarks.size()));
+    push_integer(L, int64_t(model::borrow(L)->world_map->landmarks.size()));
     return 1;
 }
 
@@ -224,7 +224,7 @@ int get_map_landmark_info(lua_State* L) {
     std::optional<WorldMapLandmarkView> landmark;
     {
         const model::ModelRef model = model::borrow(L);
-        const auto& landmarks = model->world_map.landmarks;
+        const auto& landmarks = model->world_map->landmarks;
         if (index >= 1 && uint64_t(index) <= landmarks.size()) landmark = landmarks[size_t(index - 1)];
     }
     if (!landmark) {

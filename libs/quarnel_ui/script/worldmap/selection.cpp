@@ -39,7 +39,7 @@ std::optional<MapPoint> numbered_position(const std::vector<std::optional<MapPoi
 }  // namespace
 
 void store_selection(model::Model& model, WorldMapSelection selection) {
-    model.world_map.selection = selection;
+    model.world_map->selection = selection;
     model.queued_events.emplace_back("WORLD_MAP_UPDATE", std::vector<types::ScriptValue>{});
 }
 

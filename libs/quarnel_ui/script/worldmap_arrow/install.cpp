@@ -19,6 +19,7 @@
 #include "quarnel_ui/script/modelframe/modelframe.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/object/anchor_args.hpp"
+#include "quarnel_ui/script/worldmap/state.hpp"
 #include "quarnel_ui/widget.hpp"
 
 namespace quarnel_ui::script::worldmap_arrow {
@@ -40,7 +41,7 @@ int arrow_of(lua_State* L) { return lua_toboolean(L, lua_upvalueindex(1)) ? 1 : 
 // Pushes the wrapper of the arrow's frame and answers true, or pushes nothing and answers false
 // while the slot is empty.
 bool push_arrow(lua_State* L, int arrow) {
-    const std::optional<uint32_t> id = model::borrow(L)->world_map.arrows[size_t(arrow)];
+    const std::optional<uint32_t> id = model::borrow(L)->world_map->arrows[size_t(arrow)];
     if (!id) return false;
     object::value_or_raise(L, object::frame_wrapper(L, *id));
     return true;
@@ -88,7 +89,7 @@ int create(lua_State* L) {
     if (lua_type(L, 1) != LUA_TTABLE) object::raise(L, fmt::format("Usage: {}(parent)", name));
     if (!object::decode_id(L, 1)) object::raise(L, fmt::format("{}(): Couldn't find 'this' in parent object", name));
     if (!live_frame_id(L, 1)) object::raise(L, fmt::format("{}(): Wrong object type, expected frame", name));
-    if (model::borrow(L)->world_map.arrows[size_t(arrow)]) return 0;
+    if (model::borrow(L)->world_map->arrows[size_t(arrow)]) return 0;
 
     // A nameless model frame under the parent, made the way CreateFrame makes one.
     lua_settop(L, 1);
@@ -103,7 +104,7 @@ int create(lua_State* L) {
     const std::shared_ptr<const widget::kinds::ModelFileFacts> facts =
         model->model_facts_for(modelframe::arrow_model_file);
     modelframe::create_arrow(*model, *frame, screen_scale(arrow, model->screen), facts.get());
-    model->world_map.arrows[size_t(arrow)] = id;
+    model->world_map->arrows[size_t(arrow)] = id;
     return 0;
 }
 
@@ -161,7 +162,7 @@ int position(lua_State* L) {
     if (!name) lua_pushnil(L);
     const int target_index = lua_gettop(L);  // 7
     if (!target) object::raise(L, fmt::format("Couldn't find frame named '{}'", name.value_or(text)));
-    if (*target == model::borrow(L)->world_map.arrows[size_t(arrow)])
+    if (*target == model::borrow(L)->world_map->arrows[size_t(arrow)])
         object::raise(L, fmt::format("Error: {} is anchored to itself", *name));
 
     std::string relative = point;
@@ -206,7 +207,7 @@ int show(lua_State* L) {
 
 int update(lua_State* L) {
     const model::ModelMut model = model::borrow_mut(L);
-    for (const std::optional<uint32_t> id : model->world_map.arrows) {
+    for (const std::optional<uint32_t> id : model->world_map->arrows) {
         if (!id) continue;
         const std::shared_ptr<const widget::kinds::ModelFileFacts> facts =
             model->model_facts_for(modelframe::arrow_model_file);
@@ -214,7 +215,7 @@ int update(lua_State* L) {
         if (!frame) object::raise(L, modelframe::stale_message);
         static_cast<void>(modelframe::model_state_or_raise(L, *model, *frame));
         std::optional<float> facing;
-        if (model->world_map.player_position) facing = model->world_map.player_facing;
+        if (model->world_map->player_position) facing = model->world_map->player_facing;
         modelframe::update_arrow(*model, *frame, facts.get(), facing);
     }
     return 0;

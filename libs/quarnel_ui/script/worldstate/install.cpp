@@ -42,14 +42,14 @@ int64_t row_index(lua_State* L) {
 }
 
 int get_num_world_state_ui(lua_State* L) {
-    char_stats::args::push_integer(L, int64_t(model::borrow(L)->world_state_ui.rows.size()));
+    char_stats::args::push_integer(L, int64_t(model::borrow(L)->world_state_ui->rows.size()));
     return 1;
 }
 
 int get_world_state_ui_info(lua_State* L) {
     const int64_t index = row_index(L);
     const model::ModelRef model = model::borrow(L);
-    const std::vector<WorldStateUiView>& rows = model->world_state_ui.rows;
+    const std::vector<WorldStateUiView>& rows = model->world_state_ui->rows;
     if (index < 1 || uint64_t(index) > rows.size()) {
         char_stats::args::push_integer(L, 0);
         return 1;
@@ -81,8 +81,8 @@ Step install(lua_State* L) {
 void UiScript::set_world_state_ui(std::vector<worldstate::WorldStateUiView> rows) {
     {
         model::ModelMut model = model_mut();
-        if (model->world_state_ui.rows == rows) return;
-        model->world_state_ui.rows = std::move(rows);
+        if (model->world_state_ui->rows == rows) return;
+        model->world_state_ui->rows = std::move(rows);
     }
     queue_event(worldstate::kUpdateWorldStates, {});
 }

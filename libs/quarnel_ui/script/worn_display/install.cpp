@@ -62,7 +62,7 @@ int showing_piece(lua_State* L) {
     bool shown = false;
     {
         const model::ModelRef model = model::borrow(L);
-        shown = piece == WornDisplay::Helm ? model->worn_display.helm_shown : model->worn_display.cloak_shown;
+        shown = piece == WornDisplay::Helm ? model->worn_display->helm_shown : model->worn_display->cloak_shown;
     }
     return unit::bindings::push_flag(L, shown);
 }
@@ -80,7 +80,7 @@ void want(model::Model& model, WornDisplay piece, bool shown) {
     bool& stored = worn_display_detail::shown_flag(model.worn_display, piece);
     if (stored == shown) return;
     stored = shown;
-    model.worn_display.toggles.push_back(piece);
+    model.worn_display->toggles.push_back(piece);
 }
 
 bool shown_arg(lua_State* L, int index) {
@@ -127,17 +127,17 @@ namespace quarnel_ui::script {
 
 void UiScript::set_worn_display(bool helm_shown, bool cloak_shown) {
     model::ModelMut model = model_mut();
-    model->worn_display.helm_shown = helm_shown;
-    model->worn_display.cloak_shown = cloak_shown;
+    model->worn_display->helm_shown = helm_shown;
+    model->worn_display->cloak_shown = cloak_shown;
 }
 
 std::pair<bool, bool> UiScript::worn_display() {
     const model::ModelRef model = model::borrow(lua());
-    return {model->worn_display.helm_shown, model->worn_display.cloak_shown};
+    return {model->worn_display->helm_shown, model->worn_display->cloak_shown};
 }
 
 std::vector<worn_display::WornDisplay> UiScript::take_worn_display_toggles() {
-    return std::exchange(model_mut()->worn_display.toggles, {});
+    return std::exchange(model_mut()->worn_display->toggles, {});
 }
 
 }  // namespace quarnel_ui::script

@@ -20,7 +20,7 @@ namespace zone_text_detail {
 template <std::string ZoneTexts::*Field>
 int get_text(lua_State* L) {
     const model::ModelRef model = model::borrow(L);
-    const std::string& text = model->zone_texts.*Field;
+    const std::string& text = (*model->zone_texts).*Field;
     lua_pushlstring(L, text.data(), text.size());
     return 1;
 }

@@ -14,6 +14,8 @@
 #include "quarnel_ui/script/model.hpp"
 
 #include "../eval_host_fixture.hpp"
+#include "quarnel_ui/script/macros/state.hpp"
+#include "quarnel_ui/script/spellbook/state.hpp"
 
 namespace quarnel_ui::script::testing {
 namespace {
@@ -135,14 +137,14 @@ TEST_F(Actions, UseActionQueuesOrPlacesTheCursor) {
 TEST_F(Actions, MacroSlotsNameTheirMacro) {
     {
         auto m = host().model_mut();
-        m->macros.account = {{"First"}, {"Second"}};
-        m->macros.character = {{"Mine"}, {"Pet attack"}};
+        m->macros->account = {{"First"}, {"Second"}};
+        m->macros->character = {{"Mine"}, {"Pet attack"}};
         m->macro_bindings[20] = macros::MacroBinding{17253, 1};
         m->macro_bindings[1] = macros::MacroBinding{133, 0};
         spellbook::SpellSlotView bite{.name = "Bite", .spell_id = 0x10000u | 17253,
                                       .autocast = spellbook::SpellAutocast{true, false}};
         spellbook::SpellSlotView growl{.name = "Growl", .spell_id = 2649};
-        m->pet_book.slots = {growl, bite};
+        m->pet_book->slots = {growl, bite};
     }
     host().set_action(3, ActionSlot{std::nullopt, 20, 0, false, action::kMacro});
     host().set_action(4, ActionSlot{std::nullopt, 1, 0, false, action::kMacro});

@@ -219,10 +219,10 @@ TEST(BattlefieldScoreApi, FactionArgumentsThatAreReadOrIgnored) {
         const std::string call = std::string("SetBattlefieldScoreFaction(") + c.argument + ")";
         ASSERT_EQ(t.answer(call), "") << call;
         const model::ModelMut model = t.host.model_mut();
-        EXPECT_EQ(model->battlefield_score.board.faction_filter, c.filter) << call;
+        EXPECT_EQ(model->battlefield_score->board.faction_filter, c.filter) << call;
         EXPECT_EQ(model->queued_events.size(), c.queued ? 1u : 0u) << call;
         const size_t visible[] = {4, 1, 2};  // all, the one Horde row, the two Alliance rows
-        EXPECT_EQ(model->battlefield_score.board.visible, visible[c.filter + 1]) << call;
+        EXPECT_EQ(model->battlefield_score->board.visible, visible[c.filter + 1]) << call;
     }
 }
 
@@ -246,7 +246,7 @@ TEST(BattlefieldScoreApi, RefreshesAreCountedAndLeavesOnlyOnceTheMatchIsOver) {
     EXPECT_EQ(t.host.take_battlefield_leave_requests(), 0u);
 
     // The counters wrap instead of saturating.
-    t.host.model_mut()->battlefield_score.score_requests = 4294967295u;
+    t.host.model_mut()->battlefield_score->score_requests = 4294967295u;
     ASSERT_EQ(t.eval("RequestBattlefieldScoreData()"), "");
     EXPECT_EQ(t.host.take_battlefield_score_requests(), 0u);
 }

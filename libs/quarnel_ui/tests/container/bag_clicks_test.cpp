@@ -110,7 +110,7 @@ TEST_F(BagClicks, ItemPickAndRepairCursor) {
     EXPECT_TRUE(take_events().empty());
 
     // The repair cursor, with the spell still held: a repair for a full slot, nothing for an empty one.
-    model()->cursor_world.repair_cursor = true;
+    model()->cursor_world->repair_cursor = true;
     run("PickupContainerItem(0, 1) PickupContainerItem(0, 4)");
     EXPECT_EQ(host().take_container_repairs(), (std::vector<Place>{{0, 1}}));
     EXPECT_TRUE(std::holds_alternative<payload::Spell>(*model()->cursor.payload));
@@ -124,9 +124,9 @@ TEST_F(BagClicks, ItemPickAndRepairCursor) {
 
     // An item on the cursor is put down, not repaired.
     model()->cursor.payload.reset();
-    model()->cursor_world.repair_cursor = false;
+    model()->cursor_world->repair_cursor = false;
     run("PickupContainerItem(0, 3)");
-    model()->cursor_world.repair_cursor = true;
+    model()->cursor_world->repair_cursor = true;
     run("PickupContainerItem(0, 5)");
     EXPECT_EQ(host().take_container_moves(), (std::vector<ContainerMove>{{0, 3, 0, 5, std::nullopt}}));
     EXPECT_TRUE(host().take_container_repairs().empty());
@@ -160,8 +160,8 @@ TEST_F(BagClicks, VendorItemBuysOnlyWhileItsRowIsUnchanged) {
     for (const Case& c : cases) {
         {
             auto m = model();
-            m->cursor_world.merchant = c.vendor;
-            if (m->cursor_world.merchant) m->cursor_world.merchant->items[1].item_id = c.row_item;
+            m->cursor_world->merchant = c.vendor;
+            if (m->cursor_world->merchant) m->cursor_world->merchant->items[1].item_id = c.row_item;
             m->cursor.payload = offer;
         }
         take_events();
@@ -211,7 +211,7 @@ TEST_F(BagClicks, UseContainerItem) {
     EXPECT_EQ(host().take_script_calls(),
               (std::vector<calls::ScriptCall>{calls::ScriptCall{calls::ScriptCall::UseContainerItem{0, 1}}}));
     // The repair cursor: a full slot is repaired, an empty one only clears the cursor.
-    model()->cursor_world.repair_cursor = true;
+    model()->cursor_world->repair_cursor = true;
     run("UseContainerItem(0, 1) UseContainerItem(0, 4)");
     EXPECT_EQ(host().take_container_repairs(), (std::vector<Place>{{0, 1}}));
     EXPECT_TRUE(host().take_script_calls().empty());
@@ -251,7 +251,7 @@ TEST_F(BagClicks, CursorShapes) {
     run("ShowContainerSellCursor(0, 1)");
     EXPECT_EQ(host().take_cursor_write(), Write{});
     host().set_spell_targeting(false);
-    model()->cursor_world.repair_cursor = true;
+    model()->cursor_world->repair_cursor = true;
     run("ShowContainerSellCursor(0, 1)");
     EXPECT_EQ(host().take_cursor_write(), Write{});
     EXPECT_EQ(host().ui_cursor(), std::optional<CursorShape>{CursorShape::Buy});

@@ -33,7 +33,7 @@ bindings_xml::Binding command(std::string name, std::string body, bool run_on_up
     return b;
 }
 
-uint32_t depth(UiScript& host) { return host.model_mut()->input.binding_depth; }
+uint32_t depth(UiScript& host) { return host.model_mut()->input->binding_depth; }
 
 TEST(InputVerbs, MovementActsOnlyInsideABinding) {
     EvalHost h;

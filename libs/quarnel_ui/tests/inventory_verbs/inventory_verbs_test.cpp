@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../container/bag_fixture.hpp"
+#include "quarnel_ui/script/char_stats/state.hpp"
 
 namespace quarnel_ui::script::testing {
 namespace {
@@ -52,7 +53,7 @@ TEST_F(InventoryVerbs, SellCursorOverEquipment) {
     host().set_spell_targeting(true);
     run("ShowInventorySellCursor(30) ShowInventorySellCursor(16)");
     host().set_spell_targeting(false);
-    model()->cursor_world.repair_cursor = true;
+    model()->cursor_world->repair_cursor = true;
     run("ShowInventorySellCursor({}) ShowInventorySellCursor(16)");
     EXPECT_EQ(host().take_cursor_write(), Write{});
 }
@@ -95,7 +96,7 @@ TEST_F(InventoryVerbs, AlertLevelsOnRequest) {
     for (const Case& c : cases) {
         {
             auto m = model();
-            m->char_stats.equipment = {};
+            m->char_stats->equipment = {};
             char_stats::InvSlotView view;
             view.item_id = 100;
             view.flags = c.flags;
@@ -105,13 +106,13 @@ TEST_F(InventoryVerbs, AlertLevelsOnRequest) {
                 view.durability = c.durability->first;
                 view.max_durability = c.durability->second;
             }
-            m->char_stats.equipment[c.slot] = view;
-            m->char_stats.alerts = {};
+            m->char_stats->equipment[c.slot] = view;
+            m->char_stats->alerts = {};
         }
         take_events();
         run("UpdateInventoryAlertStatus()");
         EXPECT_EQ(take_events(), (Events{"UPDATE_INVENTORY_ALERTS"})) << c.what;
-        EXPECT_EQ(int(model()->char_stats.alerts[c.entry]), c.level) << c.what;
+        EXPECT_EQ(int(model()->char_stats->alerts[c.entry]), c.level) << c.what;
     }
 }
 

@@ -143,16 +143,16 @@ TEST_F(GetItemInfoTest, StoresReplaceWholeAndSetAsksDrainLikeTemplateAsks) {
     EXPECT_TRUE(host.take_item_set_asks().empty());
     item_stats::ask_item_set(host.model_mut()->item_stats, 42);  // stored: never asked again
     EXPECT_TRUE(host.take_item_set_asks().empty());
-    EXPECT_EQ(host.model_mut()->item_stats.sets.at(42).name, "Battlegear");
+    EXPECT_EQ(host.model_mut()->item_stats->sets.at(42).name, "Battlegear");
 
     std::map<uint32_t, container::RandomPropertyView> first{{5, {}}, {6, {}}};
     host.set_random_properties(first);
     host.set_random_properties({{7, {}}});
-    EXPECT_EQ(host.model_mut()->item_stats.random_properties.size(), 1u);
+    EXPECT_EQ(host.model_mut()->item_stats->random_properties.size(), 1u);
 
     host.set_player_req_state(item_stats::PlayerReqState{.skills = {{43, 100}}, .level = 60});
     host.set_player_req_state(item_stats::PlayerReqState{.level = 10});
-    EXPECT_TRUE(host.model_mut()->item_stats.player_req.skills.empty());
+    EXPECT_TRUE(host.model_mut()->item_stats->player_req.skills.empty());
 }
 
 TEST_F(GetItemInfoTest, QualityColorRowsWithWhiteBeyondTheTable) {

@@ -75,7 +75,7 @@ TEST(ItemUsable, EachRequirementDecides) {
     };
     ItemHost fixture;
     fixture.host.set_player_req_state(warrior());
-    fixture.host.model_mut()->spellbook.slots = {{"Mining", 2575}};
+    fixture.host.model_mut()->spellbook->slots = {{"Mining", 2575}};
     for (const Case& c : cases) {
         ItemTemplateView view = axe();
         c.change(view);

@@ -195,7 +195,7 @@ TEST(Macros, TheGameSidesListsClearTheDirtyMarkAndMoveTheGeneration) {
     EXPECT_EQ(h.generation(), before + 1);
     EXPECT_EQ(h.all("GetMacroInfo(1)"), "Loaded,nil,/say hi,nil");
     h.host.set_macro_bindings({{1, MacroBinding{133, 1}}});
-    EXPECT_EQ(h.host.model_mut()->macro_bindings.at(1), (MacroBinding{133, 1}));
+    EXPECT_EQ(h.host.model_mut()->macro_bindings->at(1), (MacroBinding{133, 1}));
 }
 
 TEST(Macros, PickupMacroNeedsAMacroAndAnEmptyCursor) {

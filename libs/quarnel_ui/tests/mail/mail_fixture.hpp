@@ -60,7 +60,7 @@ struct MailHost : EvalHost {
         container::ContainerState bag;
         {
             auto model = host.model_mut();
-            if (auto held = model->containers.find(0); held != model->containers.end()) bag = held->second;
+            if (auto held = model->containers->find(0); held != model->containers->end()) bag = held->second;
         }
         bag.slots[slot] = container::ContainerSlot{.count = count,
                                                    .item_id = item_id,

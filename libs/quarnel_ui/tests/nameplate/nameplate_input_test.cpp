@@ -99,7 +99,7 @@ TEST(NamePlateClicks, WithTheVetoAClickGoesToTheFrameBelowAndHoverFindsNoPlate) 
     h.host.set_nameplate_hit_test_veto(true);
     {
         auto m = h.model();
-        const widget::FrameHandle plate = m->nameplates.plates.at(0).frame;
+        const widget::FrameHandle plate = m->nameplates->plates.at(0).frame;
         EXPECT_TRUE(nameplate::vetoes(*m, plate));
         EXPECT_FALSE(nameplate::vetoes(*m, *m->arena.lookup("WorldFrame")));
     }

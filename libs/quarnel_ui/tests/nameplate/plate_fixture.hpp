@@ -103,8 +103,8 @@ struct PlateHost : ObjectHost {
     // A copy of the plate's record (frames and regions by handle).
     nameplate::Plate plate(size_t index) {
         auto m = model();
-        EXPECT_LT(index, m->nameplates.plates.size());
-        return m->nameplates.plates.at(index);
+        EXPECT_LT(index, m->nameplates->plates.size());
+        return m->nameplates->plates.at(index);
     }
 
     // Whether the plate frame's shown flag is set.

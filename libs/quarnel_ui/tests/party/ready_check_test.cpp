@@ -50,8 +50,8 @@ struct ReadyHost : quarnel_ui::script::testing::EvalHost {
         ASSERT_TRUE(host.run("DoReadyCheck()"));
         host.take_party_requests();
     }
-    std::optional<double> deadline() { return host.model_mut()->ready_check.deadline; }
-    std::vector<uint64_t> pending() { return host.model_mut()->ready_check.pending; }
+    std::optional<double> deadline() { return host.model_mut()->ready_check->deadline; }
+    std::vector<uint64_t> pending() { return host.model_mut()->ready_check->pending; }
     void check_time(double now) {
         host.set_now(now);
         ASSERT_TRUE(host.run("CheckReadyCheckTime()"));

@@ -183,7 +183,7 @@ TEST(PetApi, MenuRenamesAndCountersForTheGameSide) {
     EXPECT_EQ(h.eval("PetRename('\\255')").rfind("error: ", 0), 0u);
     EXPECT_TRUE(h.host.take_pet_renames().empty());
     // A counter at its maximum stays there instead of wrapping to "no requests".
-    quarnel_ui::script::model::borrow_mut(h.host.lua())->pet_requests.abandons = std::numeric_limits<uint32_t>::max();
+    quarnel_ui::script::model::borrow_mut(h.host.lua())->pet_requests->abandons = std::numeric_limits<uint32_t>::max();
     ASSERT_TRUE(h.host.run("PetAbandon()"));
     EXPECT_EQ(h.host.take_pet_gives_up().first, std::numeric_limits<uint32_t>::max());
 }

@@ -269,7 +269,7 @@ TEST(QuestLogApi, AbandonShareAndHeaderRequestsWaitForTheGameSide) {
     h.host.set_quest_log_selection(2);
     ASSERT_TRUE(h.host.run("QuestLogPushQuest()"));
     EXPECT_TRUE(h.host.take_quest_log_pushes().empty());
-    h.host.model_mut()->party.members.resize(1);
+    h.host.model_mut()->party->members.resize(1);
     ASSERT_TRUE(h.host.run("QuestLogPushQuest() SelectQuestLogEntry(3) QuestLogPushQuest() SelectQuestLogEntry(1) "
                            "QuestLogPushQuest() SelectQuestLogEntry(2) QuestLogPushQuest()"));
     EXPECT_EQ(h.host.take_quest_log_pushes(), (std::vector<uint32_t>{10, 10}));

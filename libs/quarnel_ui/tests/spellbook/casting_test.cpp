@@ -220,9 +220,9 @@ TEST(SpellbookCasting, SpellTargetingEndsTheRepairMode) {
     SpellbookHost h;
     h.host.set_repair_cursor(true);
     h.host.set_spell_targeting(false);
-    EXPECT_TRUE(h.host.model_mut()->cursor_world.repair_cursor);
+    EXPECT_TRUE(h.host.model_mut()->cursor_world->repair_cursor);
     h.host.set_spell_targeting(true);
-    EXPECT_FALSE(h.host.model_mut()->cursor_world.repair_cursor);
+    EXPECT_FALSE(h.host.model_mut()->cursor_world->repair_cursor);
 }
 
 TEST(SpellbookCasting, SpellCanTargetUnitAsksTheTargetableSet) {

@@ -97,7 +97,7 @@ TEST(TalentApi, LearnsAndWipeConfirmsQueueUnconditionally) {
     EXPECT_TRUE(h.host.take_talent_learns().empty());
     EXPECT_EQ(h.host.take_talent_wipe_confirms(), 2u);
     EXPECT_EQ(h.host.take_talent_wipe_confirms(), 0u);
-    quarnel_ui::script::model::borrow_mut(h.host.lua())->talents.wipe_confirms = std::numeric_limits<uint32_t>::max();
+    quarnel_ui::script::model::borrow_mut(h.host.lua())->talents->wipe_confirms = std::numeric_limits<uint32_t>::max();
     ASSERT_TRUE(h.host.run("ConfirmTalentWipe()"));
     EXPECT_EQ(h.host.take_talent_wipe_confirms(), std::numeric_limits<uint32_t>::max());
 }

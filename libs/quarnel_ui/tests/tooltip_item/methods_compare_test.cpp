@@ -12,6 +12,7 @@
 #include "quarnel_ui/script/merchant/state.hpp"
 
 #include "methods_fixture.hpp"
+#include "quarnel_ui/script/char_stats/state.hpp"
 
 namespace quarnel_ui::script::testing {
 namespace {
@@ -34,7 +35,7 @@ struct CompareHost : MethodsHost {
         char_stats::InvSlotView view;
         view.item_id = item_id;
         view.name = "Worn " + std::to_string(item_id);
-        model()->char_stats.equipment[slot] = view;
+        model()->char_stats->equipment[slot] = view;
     }
     // The result and the worn item's name line (after the header), or the result alone.
     std::string compare(const std::string& call) {

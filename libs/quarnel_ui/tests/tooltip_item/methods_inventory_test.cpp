@@ -12,6 +12,7 @@
 #include "quarnel_ui/script/tooltip/tooltip.hpp"
 
 #include "methods_fixture.hpp"
+#include "quarnel_ui/script/char_stats/state.hpp"
 
 namespace quarnel_ui::script::testing {
 namespace {
@@ -27,7 +28,7 @@ struct InventoryHost : MethodsHost {
         view.name = "Worn " + std::to_string(item_id);
         view.quality = 3;
         view.lifetime_ms = lifetime;
-        model()->char_stats.equipment[slot] = view;
+        model()->char_stats->equipment[slot] = view;
     }
     void arm_header() {
         const widget::FrameHandle handle = frame();

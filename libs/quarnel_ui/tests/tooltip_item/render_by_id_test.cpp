@@ -55,14 +55,14 @@ TEST(RenderById, KnownUnknownAndFallback) {
         item_stats::ItemTemplateView rope;
         rope.name = "Rope";
         rope.quality = 1;
-        host.model()->item_stats.templates[7] = rope;
+        host.model()->item_stats->templates[7] = rope;
         ASSERT_TRUE(host.run_ok(kRenderClearedLog));
         ASSERT_TRUE(render_shown(host));
         ASSERT_TRUE(render_id(host, c.id, c.name, c.has_quality, c.quality)) << c.what;
         EXPECT_EQ(host.lines(), c.lines) << c.what;
         EXPECT_EQ(host.host.eval_integer("CLEARED").value_or(-1), 1) << c.what;
         EXPECT_EQ(render_shown(host), !c.lines.empty()) << c.what;
-        EXPECT_EQ(host.model()->item_stats.template_asks.contains(c.id), c.asked) << c.what;
+        EXPECT_EQ(host.model()->item_stats->template_asks.contains(c.id), c.asked) << c.what;
     }
 }
 
@@ -94,7 +94,7 @@ TEST(RenderById, WrapperErrorComesFirst) {
     });
     ASSERT_FALSE(drawn);
     EXPECT_EQ(drawn.error().message, "not a quarnel frame/region object (missing T[0] identity)");
-    EXPECT_TRUE(host.model()->item_stats.template_asks.empty());
+    EXPECT_TRUE(host.model()->item_stats->template_asks.empty());
 }
 
 }  // namespace

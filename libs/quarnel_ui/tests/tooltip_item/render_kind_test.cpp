@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "quarnel_ui/script/spellbook/state.hpp"
 #include "render_fixture.hpp"
 
 namespace quarnel_ui::script {
@@ -21,7 +22,7 @@ namespace render = tooltip_item::render;
 
 // The lines after the name line.
 std::vector<RenderLine> render_after_name(RenderHost& host, const ItemTemplateView& view, const PlayerReqState& req) {
-    host.model()->item_stats.player_req = req;
+    host.model()->item_stats->player_req = req;
     EXPECT_TRUE(host.render(view));
     std::vector<RenderLine> lines = host.lines();
     if (!lines.empty()) lines.erase(lines.begin());
@@ -164,7 +165,7 @@ TEST(RenderKind, RequirementLinesRedWhenUnmet) {
 // The required spell and a taught spell are looked up in the player's book.
 TEST(RenderKind, SpellbookDecidesSpellAndKnownLines) {
     RenderHost host;
-    host.model()->spellbook.slots = {{"Weaponsmith", 9787}, {"Recipe", 3000}};
+    host.model()->spellbook->slots = {{"Weaponsmith", 9787}, {"Recipe", 3000}};
     ItemTemplateView view;
     view.name = "Plans";
     view.required_spell = 9787;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "quarnel_ui/script/char_stats/state.hpp"
 #include "render_fixture.hpp"
 
 namespace quarnel_ui::script {
@@ -33,16 +34,16 @@ void render_wear(RenderHost& host, std::initializer_list<std::pair<uint32_t, uin
     for (const auto& [slot, item] : slots) {
         char_stats::InvSlotView view;
         view.item_id = item;
-        m->char_stats.equipment.at(slot) = view;
+        m->char_stats->equipment.at(slot) = view;
     }
 }
 
 TEST(RenderSet, TwoOfFiveWornGoldenBlock) {
     RenderHost host;
-    host.model()->item_stats.sets[kRenderSetId] = render_five_piece_set();
+    host.model()->item_stats->sets[kRenderSetId] = render_five_piece_set();
     render_wear(host, {{1, 101}, {23, 103}});
-    host.model()->char_stats.bank_bags[0] = char_stats::InvSlotView{};
-    host.model()->char_stats.bank_bags[0]->item_id = 104;  // a bank bag slot is not worn
+    host.model()->char_stats->bank_bags[0] = char_stats::InvSlotView{};
+    host.model()->char_stats->bank_bags[0]->item_id = 104;  // a bank bag slot is not worn
     ItemTemplateView view;
     view.name = "Helm";
     view.item_set = kRenderSetId;
@@ -69,8 +70,8 @@ TEST(RenderSet, MissingSkillGreysEveryBonus) {
     set.required_skill = 202;
     set.required_skill_rank = 200;
     set.required_skill_name = "Engineering";
-    host.model()->item_stats.sets[kRenderSetId] = set;
-    host.model()->item_stats.player_req.skills = {{202, 199}};
+    host.model()->item_stats->sets[kRenderSetId] = set;
+    host.model()->item_stats->player_req.skills = {{202, 199}};
     render_wear(host, {{1, 101}, {2, 102}, {3, 103}, {4, 104}, {5, 105}});
     ItemTemplateView view;
     view.name = "Helm";
@@ -90,7 +91,7 @@ TEST(RenderSet, UnknownSetIsAskedForAndLeftOut) {
     view.item_set = 5;
     ASSERT_TRUE(host.render(view));
     EXPECT_EQ(host.texts(), std::vector<std::string>{"Helm"});
-    EXPECT_TRUE(host.model()->item_stats.set_asks.contains(5));
+    EXPECT_TRUE(host.model()->item_stats->set_asks.contains(5));
 }
 
 TEST(RenderSet, EnchantmentLines) {

@@ -60,7 +60,7 @@ struct ViewTest : ::testing::Test, ItemHost {
         view.klass = klass;
         view.inventory_type = inventory_type;
         host.set_item_template(item_id, view);
-        host.model_mut()->char_stats.equipment[slot] = char_stats::InvSlotView{.item_id = item_id};
+        host.model_mut()->char_stats->equipment[slot] = char_stats::InvSlotView{.item_id = item_id};
     }
 
     // compare_against_worn on T: "1", "nil" or "error: ..."; the calls it made are in `shown`.
@@ -119,8 +119,8 @@ TEST_F(ViewTest, RingsBySkipAndWeaponsOfTheSameClassOnly) {
 }
 
 TEST_F(ViewTest, SlotsWithoutATemplateOrItemArePassedOver) {
-    host.model_mut()->char_stats.equipment[13] = char_stats::InvSlotView{.item_id = 800};  // template unknown
-    host.model_mut()->char_stats.equipment[11] = char_stats::InvSlotView{};                // no item
+    host.model_mut()->char_stats->equipment[13] = char_stats::InvSlotView{.item_id = 800};  // template unknown
+    host.model_mut()->char_stats->equipment[11] = char_stats::InvSlotView{};                // no item
     wear(12, 802, 4, 11);
         wear(14, 801, 4, 12);
     EXPECT_EQ(compare(4, 12, 0), "1");

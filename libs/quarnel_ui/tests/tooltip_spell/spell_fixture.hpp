@@ -62,7 +62,7 @@ struct SpellTipHost : TooltipHost {
     widget::FrameHandle frame_named(const char* name) {
         return *model::borrow(host.lua())->arena.lookup(name);
     }
-    size_t waits() { return model::borrow(host.lua())->spell_tooltips.waits.size(); }
+    size_t waits() { return model::borrow(host.lua())->spell_tooltips->waits.size(); }
 };
 
 // A view with only a name and a description.

@@ -8,7 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "quarnel_ui/script/aura/state.hpp"
+#include "quarnel_ui/script/macros/state.hpp"
+#include "quarnel_ui/script/quest/state.hpp"
+#include "quarnel_ui/script/shapeshift/state.hpp"
+#include "quarnel_ui/script/spellbook/state.hpp"
 #include "quarnel_ui/script/tooltip_spell/methods.hpp"
+#include "quarnel_ui/script/unit/state.hpp"
 
 #include "spell_fixture.hpp"
 
@@ -46,8 +52,8 @@ struct SpellMethods : ::testing::Test {
         {
             auto model = model::borrow_mut(h.host.lua());
             model->now = 100.0;
-            model->spellbook.slots = {{"Fireball", 133}};
-            model->pet_book.slots = {{"Bite", 17253}};
+            model->spellbook->slots = {{"Fireball", 133}};
+            model->pet_book->slots = {{"Bite", 17253}};
             model->shapeshift_forms = {{{"Bear Form", std::nullopt, std::nullopt, 5487}},
                                        {{"Cat Form", std::nullopt, std::nullopt, 768}}};
             pet::StoredPetAction claw;
@@ -57,12 +63,12 @@ struct SpellMethods : ::testing::Test {
             attack.view.name = "PET_ACTION_ATTACK";
             attack.view.is_token = true;
             attack.view.spell = 3;
-            model->pet_bar.actions = {claw, attack};
+            model->pet_bar->actions = {claw, attack};
             model->action_slots[1] = action::ActionSlot{std::nullopt, 133, 0, false, 0};
             model->action_slots[2] = action::ActionSlot{std::nullopt, 20, 0, false, 64};
             model->action_slots[3] = action::ActionSlot{std::nullopt, 133, 0, false, 7};
-            model->macros.account = {{"Mac1"}};
-            model->macros.character = {{"Mac19"}, {"Mac20"}};
+            model->macros->account = {{"Mac1"}};
+            model->macros->character = {{"Mac19"}, {"Mac20"}};
             model->player_auras = {aura("Armor", 168, true, 130.5), aura("Forever", 169, true, 0, true)};
             model->unit_auras[42] = {aura("D1", 10, false), aura("B1", 11, true), aura("D2", 12, false),
                                      aura("B2", 13, true)};

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "quarnel_ui/script/aura/state.hpp"
+#include "quarnel_ui/script/craft/state.hpp"
+#include "quarnel_ui/script/quest/state.hpp"
+#include "quarnel_ui/script/spellbook/state.hpp"
 #include "spell_fixture.hpp"
 
 namespace quarnel_ui::script::testing {
@@ -37,8 +41,8 @@ TEST(SpellTooltipAsks, ZeroIsNeverAskedAndEachIdIsHeldOnce) {
     SpellTipHost h;
     {
         auto model = model::borrow_mut(h.host.lua());
-        model->spellbook.slots = {{"Nothing", 0}, {"Frostbolt", 116}, {"Frostbolt", 116}};
-        model->pet_book.slots = {{"Bite", 116}};
+        model->spellbook->slots = {{"Nothing", 0}, {"Frostbolt", 116}, {"Frostbolt", 116}};
+        model->pet_book->slots = {{"Bite", 116}};
         model->action_slots[1] = action::ActionSlot{std::nullopt, 0, 0, false, 0};
     }
     // Spell 0 with its slot's name: the name alone, no wait; without a placeholder: hidden.
@@ -66,8 +70,8 @@ TEST(SpellTooltipWaits, AStoredViewRefillsOnlyUnchangedTooltipsOfItsBook) {
     SpellTipHost h;
     {
         auto model = model::borrow_mut(h.host.lua());
-        model->spellbook.slots = {{"Fireball", 133}};
-        model->pet_book.slots = {{"Fireball", 133}};
+        model->spellbook->slots = {{"Fireball", 133}};
+        model->pet_book->slots = {{"Fireball", 133}};
     }
     h.run("n = 0 tip:SetScript('OnTooltipCleared', function() n = n + 1 end) "
           "for i = 2, 6 do CreateFrame('GameTooltip', 'Tip' .. i) end "
@@ -103,14 +107,14 @@ TEST(SpellTooltipWaits, AStoredViewRefillsOnlyUnchangedTooltipsOfItsBook) {
 
 TEST(SpellTooltipWaits, AFailedRefillIsRecordedAndTheOthersAreStillAnswered) {
     SpellTipHost h;
-    model::borrow_mut(h.host.lua())->spellbook.slots = {{"Fireball", 133}};
+    model::borrow_mut(h.host.lua())->spellbook->slots = {{"Fireball", 133}};
     h.run("tip:SetSpell(1, 'spell')");
     {
         // A wait whose frame is no tooltip (as for a frame that stopped being one).
         auto model = model::borrow_mut(h.host.lua());
         tooltip_spell::SpellWait stray;
         stray.spell_id = 133;
-        model->spell_tooltips.waits[*model->arena.lookup("Owner")] = stray;
+        model->spell_tooltips->waits[*model->arena.lookup("Owner")] = stray;
     }
     h.host.set_spell_tooltip(133, plain_view("Fireball"));
     EXPECT_EQ(h.lines(), (Lines{"Fireball:white", "Does things.:gold"}));
@@ -249,9 +253,9 @@ TEST(SpellTooltipSubjects, PlayerAndPetLists) {
         auto model = model::borrow_mut(h.host.lua());
         model->quest = quest::QuestState{};
         model->quest->reward_spell = quest::QuestRewardSpell{.name = "Reward", .spell_id = 5};
-        model->quest_log.entries.resize(2);
-        model->quest_log.entries[1].detail = quest::QuestLogDetail{};
-        model->quest_log.entries[1].detail->reward_spell = quest::QuestRewardSpell{.spell_id = 6};
+        model->quest_log->entries.resize(2);
+        model->quest_log->entries[1].detail = quest::QuestLogDetail{};
+        model->quest_log->entries[1].detail->reward_spell = quest::QuestRewardSpell{.spell_id = 6};
         model->craft = craft::CraftState{};
         model->craft->recipes = {craft::CraftRecipe{.name = "Enchant", .product_is_spell = true, .product_id = 7},
                                  craft::CraftRecipe{.name = "Item", .product_id = 44}};
@@ -272,8 +276,8 @@ TEST(SpellTooltipSubjects, PlayerAndPetLists) {
         attack.view.name = "PET_ACTION_ATTACK";
         attack.view.is_token = true;
         attack.view.spell = 1;
-        model->pet_bar.actions = {attack, claw, pet::StoredPetAction{}};
-        model->pet_book.slots = {{"Bite", 17253}, {"Nothing", 0}};
+        model->pet_bar->actions = {attack, claw, pet::StoredPetAction{}};
+        model->pet_book->slots = {{"Bite", 17253}, {"Nothing", 0}};
     }
     const std::vector<uint32_t> player = h.host.spell_tooltip_subjects();
     // Quest, quest log, craft and the player's auras lead in order; the other units' follow in

@@ -54,7 +54,7 @@ TEST(TutorialApi, ClearsAndResetsAreCountedUntilTaken) {
     EXPECT_EQ(h.host.take_tutorial_clears(), 0u);
     EXPECT_EQ(h.host.take_tutorial_resets(), 1u);
     EXPECT_EQ(h.host.take_tutorial_resets(), 0u);
-    quarnel_ui::script::model::borrow_mut(h.host.lua())->tutorials.resets = std::numeric_limits<uint32_t>::max();
+    quarnel_ui::script::model::borrow_mut(h.host.lua())->tutorials->resets = std::numeric_limits<uint32_t>::max();
     ASSERT_TRUE(h.host.run("ResetTutorials()"));
     EXPECT_EQ(h.host.take_tutorial_resets(), std::numeric_limits<uint32_t>::max());
 }

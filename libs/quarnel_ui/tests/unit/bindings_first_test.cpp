@@ -12,6 +12,7 @@
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/item_stats/state.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/party/state.hpp"
 #include "quarnel_ui/script/unit/state.hpp"
 
 namespace quarnel_ui::script {
@@ -112,11 +113,11 @@ UnitHost grouped_host() {
 
     {
         model::ModelMut model = h.host.model_mut();
-        model->party.members = {{"Ally", 3}};
-        model->party.leader_guid = 3;
-        model->party.raid.resize(2);
-        model->party.raid[0].guid = 1;
-        model->party.raid[1].guid = 3;
+        model->party->members = {{"Ally", 3}};
+        model->party->leader_guid = 3;
+        model->party->raid.resize(2);
+        model->party->raid[0].guid = 1;
+        model->party->raid[1].guid = 3;
     }
     return h;
 }
@@ -384,9 +385,9 @@ TEST(UnitFirstFamily, UnitNameAnswersThePlayerFromItsRecordAndNamelessUnitsByThe
     player.exists = true;
     player.name = "Snapshot";
     h.host.set_unit("player", player);
-    h.host.model_mut()->player_record.name = "Hero";
+    h.host.model_mut()->player_record->name = "Hero";
     EXPECT_EQ(h.answer("UnitName('PLAYER')"), "Hero,nil");
-    h.host.model_mut()->player_record.name.clear();
+    h.host.model_mut()->player_record->name.clear();
     EXPECT_EQ(h.answer("UnitName('player')"), "nil,nil");
 
     UnitState nameless;
@@ -427,9 +428,9 @@ TEST(UnitFirstFamily, GroupMembershipNeedsAGroup) {
     UnitHost h = grouped_host();
     {
         model::ModelMut model = h.host.model_mut();
-        model->party.members.clear();
-        model->party.raid.clear();
-        model->party.leader_guid = 0;
+        model->party->members.clear();
+        model->party->raid.clear();
+        model->party->leader_guid = 0;
     }
     for (const char* call : {"UnitPlayerOrPetInParty('pet')", "UnitPlayerOrPetInParty('player')",
                              "UnitPlayerOrPetInRaid('player')", "UnitIsPartyLeader('party1')"})

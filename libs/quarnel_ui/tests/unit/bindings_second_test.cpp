@@ -288,8 +288,8 @@ TEST_F(UnitSecondFamily, ThePlayerAnswersFromItsRecord) {
 
     // A record without a race answers nil even while the snapshot knows it; the record's unknown
     // sex reads as male.
-    h.host.model_mut()->player_record.race.reset();
-    h.host.model_mut()->player_record.sex = 0;
+    h.host.model_mut()->player_record->race.reset();
+    h.host.model_mut()->player_record->sex = 0;
     EXPECT_EQ(eval("local a, b = UnitRace('player') return tostring(a), tostring(b), UnitSex('player')"), "nil,nil,2");
 }
 
@@ -314,9 +314,9 @@ TEST_F(UnitSecondFamily, ComboPointsNeedARogueOrDruidAndTheirHolder) {
         req.klass = c.class_id;
         h.host.set_player_req_state(req);
         if (c.class_file)
-            h.host.model_mut()->player_record.klass = std::pair<std::string, std::string>{"x", c.class_file};
+            h.host.model_mut()->player_record->klass = std::pair<std::string, std::string>{"x", c.class_file};
         else
-            h.host.model_mut()->player_record.klass.reset();
+            h.host.model_mut()->player_record->klass.reset();
         if (c.target)
             store("target", unit(c.target));
         else

@@ -41,7 +41,7 @@ TEST(UnitStore, TokensMatchInAnyCaseAndSnapshotsReplaceWhole) {
     EXPECT_EQ(name_of(host, "TARGET"), "Wolf");
     {
         auto model = host.model_mut();
-        ASSERT_EQ(model->units.size(), 1u);
+        ASSERT_EQ(model->units->size(), 1u);
         EXPECT_EQ(model->units.begin()->first, "target");  // keys are kept lower-cased
     }
     UnitState other;
@@ -52,7 +52,7 @@ TEST(UnitStore, TokensMatchInAnyCaseAndSnapshotsReplaceWhole) {
     host.set_unit("TARGET", std::nullopt);
     EXPECT_FALSE(host.unit("target").has_value());
     host.set_unit("party9", std::nullopt);  // removing what is not there does nothing
-    EXPECT_TRUE(host.model_mut()->units.empty());
+    EXPECT_TRUE(host.model_mut()->units->empty());
     EXPECT_FALSE(host.unit("party1").has_value());  // no suffix, nothing stored: no unit
 }
 
@@ -85,9 +85,9 @@ TEST(UnitStore, PlayerSnapshotsMergeIntoTheRecord) {
     UnitState renamed = named("Bryn");
     renamed.sex = 2;
     host.set_unit("Player", renamed);
-    EXPECT_EQ(host.model_mut()->player_record.name, "Bryn");
-    EXPECT_EQ(host.model_mut()->player_record.sex, 2);
-    EXPECT_EQ(host.model_mut()->player_record.race, full.race);
+    EXPECT_EQ(host.model_mut()->player_record->name, "Bryn");
+    EXPECT_EQ(host.model_mut()->player_record->sex, 2);
+    EXPECT_EQ(host.model_mut()->player_record->race, full.race);
 }
 
 TEST(UnitStore, ChainedTokensFindSnapshotsByGuid) {
@@ -122,9 +122,9 @@ TEST(UnitStore, EqualTokenTablesAreNotCopied) {
     guids.raid = {1, 2, 3};
     guids.targets = {{1, 2}};
     host.set_unit_guids(guids);
-    const uint64_t* held = host.model_mut()->unit_guids.raid.data();
+    const uint64_t* held = host.model_mut()->unit_guids->raid.data();
     host.set_unit_guids(guids);
-    EXPECT_EQ(host.model_mut()->unit_guids.raid.data(), held);
+    EXPECT_EQ(host.model_mut()->unit_guids->raid.data(), held);
     guids.targets[1] = 3;  // one pair of the map differs
     host.set_unit_guids(guids);
     EXPECT_EQ(host.model_mut()->unit_guids, guids);
@@ -135,7 +135,7 @@ TEST(UnitStore, PlayerValuesAndTheRestStateTable) {
     {
         auto model = host.model_mut();
         EXPECT_EQ(model->rest_state, 2);
-        EXPECT_EQ(model->exhaustion_rows.at(2), (RestStateRow{"Normal", 1.0}));
+        EXPECT_EQ(model->exhaustion_rows->at(2), (RestStateRow{"Normal", 1.0}));
     }
     host.set_money(123456789012ull);
     host.set_player_xp(400, 1200);
@@ -146,7 +146,7 @@ TEST(UnitStore, PlayerValuesAndTheRestStateTable) {
     {
         auto model = host.model_mut();
         EXPECT_EQ(model->money, 123456789012ull);
-        EXPECT_EQ(model->cursor_world.player_money, 123456789012ull);  // the cursor's purse follows
+        EXPECT_EQ(model->cursor_world->player_money, 123456789012ull);  // the cursor's purse follows
         EXPECT_EQ(std::pair(model->xp, model->xp_max), std::pair(400u, 1200u));
         EXPECT_EQ(model->rest_state, 1);
         EXPECT_EQ(model->rested_xp, 600u);

@@ -43,7 +43,7 @@ struct ArrowHost : SheetHost {
     // The model state of the arrow in the slot.
     widget::kinds::ModelState arrow_state(size_t slot) {
         model::ModelMut model = host.model_mut();
-        const std::optional<uint32_t> id = model->world_map.arrows[slot];
+        const std::optional<uint32_t> id = model->world_map->arrows[slot];
         EXPECT_TRUE(id.has_value()) << slot;
         const widget::Frame* frame = model->arena.frame(model->frames_by_id.get(id.value_or(0)).value_or(widget::FrameHandle{}));
         EXPECT_NE(frame, nullptr);

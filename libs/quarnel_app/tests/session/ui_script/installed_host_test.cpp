@@ -19,6 +19,7 @@
 #include "quarnel_app/session/ui_script_host.hpp"
 #include "quarnel_ui/bindings_xml.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/char_stats/state.hpp"
 #include "quarnel_ui/script/item_stats/state.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/unit/state.hpp"
@@ -314,7 +315,7 @@ const std::vector<SeamRow>& seam_rows() {
          }},
         {"take_inventory_repairs",
          [](Installed& t) {
-             t.vm().model_mut()->char_stats.inventory_repairs = {5, 16};
+             t.vm().model_mut()->char_stats->inventory_repairs = {5, 16};
              EXPECT_EQ(t.ui().take_inventory_repairs(), (std::vector<uint32_t>{5, 16}));
              EXPECT_TRUE(t.ui().take_inventory_repairs().empty());
          }},

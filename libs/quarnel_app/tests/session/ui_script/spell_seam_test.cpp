@@ -28,7 +28,7 @@ TEST(SpellSeam, TheTargetingFeedReachesTheInterface) {
     ui.set_spell_targeting(true);
     EXPECT_EQ(spell_seam_text(seam.vm(), "SpellIsTargeting()"), "true");
     EXPECT_EQ(spell_seam_text(seam.vm(), "SpellStopTargeting()"), "1");
-    EXPECT_FALSE(seam.vm().model_mut()->cursor_world.repair_cursor);
+    EXPECT_FALSE(seam.vm().model_mut()->cursor_world->repair_cursor);
     ui.set_spell_targeting(false);
     EXPECT_EQ(spell_seam_text(seam.vm(), "SpellIsTargeting()"), "nil");
 }

@@ -248,7 +248,7 @@ TEST_F(AddonWalk, AddonWithoutFilesStillBindsRestoresAndAnnounces) {
     EXPECT_TRUE(problems[0].starts_with("Torn/Bindings.xml: malformed Bindings.xml: ")) << problems[0];
     EXPECT_EQ(global("Seen"), "Bare;Torn;");
     EXPECT_EQ(host_->eval("BareDB.n"), Texts{"3"});
-    const auto registered = host_->model_mut()->addon_load.keybinds.registered;
+    const auto registered = host_->model_mut()->addon_load->keybinds.registered;
     ASSERT_EQ(registered.size(), 1u);
     EXPECT_EQ(registered[0].owner, "Bare");
     ASSERT_EQ(registered[0].bindings.size(), 1u);

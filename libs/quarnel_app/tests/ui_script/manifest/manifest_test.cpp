@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/addon_load/state.hpp"
 #include "quarnel_ui/script/diagnostics.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "tests/fixtures/log_lines.hpp"
@@ -93,8 +94,8 @@ TEST(CoreLoad, LoadsEveryListedFileInOrderThenClosesTheCoreAndRegistersItsBindin
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0], "** Loading table of contents Interface\\FrameXML\\FrameXML.toc");
     EXPECT_EQ(log[1], "Couldn't open Interface\\FrameXML\\Gone.xml");
-    ASSERT_EQ(vm.model_mut()->addon_load.keybinds.registered.size(), 1u);
-    EXPECT_EQ(vm.model_mut()->addon_load.keybinds.registered[0].owner, "FrameXML");
+    ASSERT_EQ(vm.model_mut()->addon_load->keybinds.registered.size(), 1u);
+    EXPECT_EQ(vm.model_mut()->addon_load->keybinds.registered[0].owner, "FrameXML");
 }
 
 TEST(CoreClose, WithoutBindingsItWarnsReportsNothingAndStillLogsTheCoreUnderItsBanner) {
@@ -109,7 +110,7 @@ TEST(CoreClose, WithoutBindingsItWarnsReportsNothingAndStillLogsTheCoreUnderItsB
     EXPECT_EQ(manifest_load_log(vm),
               (std::vector<std::string>{"** Loading table of contents Interface\\FrameXML\\FrameXML.toc",
                                         "Couldn't open Interface\\FrameXML\\Missing.xml"}));
-    EXPECT_TRUE(vm.model_mut()->addon_load.keybinds.registered.empty());
+    EXPECT_TRUE(vm.model_mut()->addon_load->keybinds.registered.empty());
 }
 
 TEST(CoreClose, QuietCoreDropsItsBannerUnlessFrameXmlDebugAsksForIt) {
@@ -130,7 +131,7 @@ TEST(CoreMissing, StillRegistersTheBindingCommandsAndLogsTheMissingManifest) {
     EXPECT_EQ(manifest_load_failures(vm, kMissingCore), 1u);
     EXPECT_EQ(manifest_load_log(vm), std::vector<std::string>{"Couldn't open Interface\\FrameXML\\FrameXML.toc"});
     EXPECT_GE(vm.model_mut()->load_log.level, quarnel_ui::status::file_failure_level);
-    const auto registered = vm.model_mut()->addon_load.keybinds.registered;
+    const auto registered = vm.model_mut()->addon_load->keybinds.registered;
     ASSERT_EQ(registered.size(), 1u);
     EXPECT_EQ(registered[0].owner, "FrameXML");
     ASSERT_EQ(registered[0].bindings.size(), 2u);
@@ -149,7 +150,7 @@ TEST(CoreBindings, MalformedFileIsTheOneProblemReportedAndRegistersNothing) {
     EXPECT_TRUE(problems[0].starts_with("Interface\\FrameXML\\Bindings.xml: malformed Bindings.xml: ")) << problems[0];
     EXPECT_EQ(manifest_load_failures(vm, problems[0]), 1u);
     EXPECT_EQ(log_lines_with("ui_script: " + problems[0]), 1u);
-    EXPECT_TRUE(vm.model_mut()->addon_load.keybinds.registered.empty());
+    EXPECT_TRUE(vm.model_mut()->addon_load->keybinds.registered.empty());
 }
 
 TEST(PositionsBootstrap, EachChunkStopsTheBootstrapWithItsOwnProblem) {
