@@ -55,7 +55,7 @@
 #include "quarnel_app/sound/water.hpp"
 #include "quarnel_app/sound/weather.hpp"
 #include "quarnel_app/sound/zone/plugin.hpp"
-#include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/player/camera.hpp"

@@ -3,7 +3,7 @@
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
 #include "quarnel_app/area_trigger/triggers.hpp"
-#include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_assets/world_assets.hpp"

@@ -122,9 +122,4 @@ struct CameraPose {
 };
 [[nodiscard]] CameraPose camera_pose(const quarnel_formats::cinematics::CinematicPose& sample);
 
-struct CinematicPlugin final : engine::Plugin {
-    std::string name() const override { return "quarnel_app::cinematic::CinematicPlugin"; }
-    void build(engine::App& app) override;
-};
-
 }  // namespace quarnel_app::cinematic

@@ -1,8 +1,9 @@
-// The cinematic's systems, for its plug-in and for tests that run them alone.
+// The cinematic's systems and its plug-in; tests run the systems alone.
 #pragma once
 
 #include <optional>
 
+#include "engine/app/plugin.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/state.hpp"
@@ -71,5 +72,12 @@ void drive_letterbox(engine::Option<engine::Res<Cinematic>> cinematic,
 void send_opening_cinematic(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> vm,
                             engine::Option<engine::ResMut<net::NetCommands>> commands);
 void abandon_on_leaving_world(engine::ResMut<Cinematic> cinematic, engine::Option<engine::ResMut<screen_fade::ScreenFade>> fade);
+
+// The cinematic feature: the catalogue, the trigger and its machine, the letterbox and the
+// interface's cinematic frame.
+struct CinematicPlugin final : engine::Plugin {
+    std::string name() const override { return "quarnel_app::cinematic::CinematicPlugin"; }
+    void build(engine::App& app) override;
+};
 
 }  // namespace quarnel_app::cinematic

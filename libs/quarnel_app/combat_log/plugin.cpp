@@ -4,6 +4,7 @@
 
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/area/area_table.hpp"
+#include "quarnel_app/combat_log/progress.hpp"
 #include "quarnel_app/combat_log/text.hpp"
 #include "quarnel_app/combat_text/law.hpp"
 #include "quarnel_app/session/names/names.hpp"

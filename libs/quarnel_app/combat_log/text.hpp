@@ -1,8 +1,8 @@
 // What a combat message shows besides its chat line: floating text over the units the player or
 // the player's pet hits (and the experience over the player), combat feedback on the frames of any
-// unit the game knows, and combat-text events about the player. Here too the experience,
-// exploration and level-up entries of the chat log, the race's exploration stinger, and the pure
-// helpers that turn a hit's numbers into a combat-text event.
+// unit the game knows, and combat-text events about the player, with the pure helpers that turn a
+// hit's numbers into a combat-text event. The chat log's entries of experience, exploration and new
+// levels are the interface's (combat_log/progress.hpp).
 #pragma once
 
 #include <cstdint>
@@ -23,10 +23,6 @@ struct SpellLogMiss;
 struct SpellHealLog;
 struct SpellEnergizeLog;
 }  // namespace quarnel_protocol::messages::combat
-namespace quarnel_protocol::messages::progression {
-struct XpGain;
-struct LevelUpInfo;
-}  // namespace quarnel_protocol::messages::progression
 namespace quarnel_formats::spells {
 class SpellCatalog;
 struct SpellDisplay;
@@ -39,17 +35,8 @@ struct ServerSoundMessage;
 namespace quarnel_app::names {
 struct NameCache;
 }
-namespace quarnel_app::area {
-struct AreaTableRes;
-}
-namespace quarnel_app::sound::zone {
-struct ExplorationSounds;
-}
 namespace quarnel_app::ui_chat::combat {
 class Stores;
-}
-namespace quarnel_app::ui_chat::feed {
-struct ChatLog;
 }
 
 namespace quarnel_app::combat_log::text {
@@ -128,20 +115,6 @@ void spell_heal_log(const msg::combat::SpellHealLog& m, const Scene& scene, cons
 // Power given to the player: a combat-text event of mana, rage (in tenths as sent), focus or energy.
 void spell_energize_log(const msg::combat::SpellEnergizeLog& m, std::optional<uint64_t> self,
                         engine::MessageWriter<ui_unit::CombatTextEvent>& events);
-
-// Experience: "XP: " and the total over the player, and the experience entry of the chat log.
-void xp_gain(const msg::progression::XpGain& m, const net::GuidIndex& index, std::optional<uint64_t> self,
-             engine::MessageWriter<combat_text::CombatTextSpawn>& spawns, ui_chat::feed::ChatLog& chat);
-
-// A new level: its gains on the chat log, flagged 1 above level 9.
-void level_up(const msg::progression::LevelUpInfo& m, ui_chat::feed::ChatLog& chat);
-
-// An area explored: the race's stinger, then the discovery's log line and chat entry when the area
-// table names the area, else a warning.
-void exploration_xp(uint32_t area, uint32_t experience, const area::AreaTableRes* areas,
-                    const sound::zone::ExplorationSounds* sounds, const net::GuidIndex& index,
-                    std::optional<uint64_t> self, const ui_chat::combat::Stores& stores,
-                    engine::MessageWriter<net::ServerSoundMessage>& played, ui_chat::feed::ChatLog& chat);
 
 // The centre text of a melee result against the local player.
 std::optional<ui_unit::CombatTextEvent> melee_center_text(uint32_t hit_info, uint32_t victim_state, uint32_t damage,

@@ -23,7 +23,6 @@
 #include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/ranged_flex/flex.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
-#include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_loot/state.hpp"
 #include "quarnel_app/weapon_trail/messages.hpp"
 #include "quarnel_app/weapon_trail/trails.hpp"
@@ -177,7 +176,6 @@ void CreatureAnimPlugin::build(engine::App& app) {
                                         .after(quarnel_app::net::NetStage)
                                         .after(quarnel_world::schedule::WorldStage::Input)
                                         .after(ui_loot::kResolveLootKneel)
-                                        .after(ui_chat::ChatDrain)
                                         .before(EntityVisualsSet));
 }
 

@@ -12,7 +12,6 @@
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_unit/combat_text.hpp"
 #include "quarnel_protocol/messages/combat.hpp"
 #include "quarnel_protocol/messages/records.hpp"
@@ -85,13 +84,11 @@ void on_mount_special(engine::In<SessionEvent> e, Guids guids, SelfGuidRes self,
     if (const auto u = guids->find(m->guid)) out.write(MountFlourish{*u});
 }
 
-void on_text_emote(engine::In<SessionEvent> e, Guids guids, engine::MessageWriter<qn::EmoteMessage> out,
-                   engine::ResMut<ui_chat::feed::ChatLog> chat) {
+void on_text_emote(engine::In<SessionEvent> e, Guids guids, engine::MessageWriter<qn::EmoteMessage> out) {
     const auto* m = e->get<msg::TextEmote>();
     if (!m) return;
-    // Written whether or not the performer is known: the chat line does not need its body.
+    // Written whether or not the performer is known: the chat line (the chat feed's) does not need its body.
     out.write(qn::EmoteMessage{{m->text_emote, m->guid}, 0, guids->find(m->guid)});
-    chat->push_text_emote(m->guid, m->text_emote, m->name);
 }
 
 void on_emote(engine::In<SessionEvent> e, Guids guids, engine::MessageWriter<qn::EmoteMessage> out) {
@@ -165,7 +162,6 @@ void register_handlers(engine::App& app) {
     if (!app.world().has_resource<engine::Messages<ui_unit::CombatTextEvent>>())
         app.add_message<ui_unit::CombatTextEvent>();
     app.world().init_resource<UiErrorKeys>();
-    app.world().init_resource<ui_chat::feed::ChatLog>();
     qn::handlers::NetHandlerApp(app)
         .net_handler(K::AttackStart, "quarnel_app::creature_anim::net::on_attack_start", &on_attack_start)
         .net_handler(K::AttackStop, "quarnel_app::creature_anim::net::on_attack_stop", &on_attack_stop)

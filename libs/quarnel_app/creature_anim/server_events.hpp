@@ -10,7 +10,7 @@
 
 #include "engine/app/app.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
-#include "quarnel_app/ui_action/errors.hpp"
+#include "quarnel_app/session/ui_action/error_queues.hpp"
 
 namespace quarnel_app::creature_anim::net {
 

@@ -12,10 +12,11 @@
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/spell/cast_send.hpp"
 #include "quarnel_app/spell/cast_target.hpp"
-#include "quarnel_app/ui_action/errors.hpp"
+#include "quarnel_app/session/ui_action/error_queues.hpp"
 #include "quarnel_app/ui_bind_confirm/gate.hpp"
 #include "quarnel_app/ui_items/item_use.hpp"
 #include "quarnel_app/session/ui_items/positions.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 
 namespace quarnel_app::death {
@@ -348,6 +349,18 @@ void drive_death_look(engine::Query<const qnet::ObjectStore&, engine::With<qnet:
     if (const auto forced = ghost_probe()) target = *forced ? 1.0f : 0.0f;
     else if (auto player = me.begin(); player != me.end()) target = std::get<0>(*player).fields.player_is_ghost() ? 1.0f : 0.0f;
     if (fade.get().v != target) fade.edit().v = target;
+}
+
+void DeathPlugin::build(engine::App& app) {
+    net::register_handlers(app);
+    app.init_resource<DeathFeedState>();
+    app.init_resource<quarnel_world::ffx_glow::FfxDeathFade>();
+    app.add_message<quarnel_app::net::DisconnectedMessage>();
+    app.add_systems(engine::Update, engine::system<&end_session_death_feed>("quarnel_app::death::end_session_death_feed")
+                                        .before(UiFeed));
+    app.add_systems(engine::Update, engine::system<&feed_death>("quarnel_app::death::feed_death").in_set(UiFeed));
+    app.add_systems(engine::Update, engine::system<&drain_death>("quarnel_app::death::drain_death").after(UiInput));
+    app.add_systems(engine::Update, engine::system<&drive_death_look>("quarnel_app::death::drive_death_look"));
 }
 
 }  // namespace quarnel_app::death

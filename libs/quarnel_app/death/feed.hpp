@@ -152,4 +152,11 @@ void drain_death(engine::World& world);
 void drive_death_look(engine::Query<const qnet::ObjectStore&, engine::With<qnet::SelfPlayer>> me,
                       engine::ResMut<quarnel_world::ffx_glow::FfxDeathFade> fade);
 
+// The death feature: the server's death news (net.hpp), the feed and verbs for the interface, the
+// ghost look.
+struct DeathPlugin final : engine::Plugin {
+    std::string name() const override { return "quarnel_app::death::DeathPlugin"; }
+    void build(engine::App& app) override;
+};
+
 }  // namespace quarnel_app::death

@@ -1,14 +1,11 @@
 #include "quarnel_app/death/net.hpp"
 
-#include "quarnel_app/death/feed.hpp"
-#include "quarnel_app/session/ui_sets.hpp"
 
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/player/server_moves.hpp"
-#include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_protocol/messages/progression.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 
@@ -56,16 +53,9 @@ void on_spirit_healer_confirm(engine::In<ev::SessionEvent> e, engine::ResMut<Dea
     death->healer_count += 1;
 }
 
-void on_durability_damage_death(engine::In<ev::SessionEvent>, engine::ResMut<DeathNet> death,
-                                engine::ResMut<ui_chat::feed::ChatLog> chat) {
+void on_durability_damage_death(engine::In<ev::SessionEvent>, engine::ResMut<DeathNet> death) {
+    // The chat feed writes its combat-log line from the same event.
     death->durability_losses += 1;
-    // A line about nobody in particular, composed from its global string as it stands.
-    ui_chat::combat::PendingCombat line;
-    line.line.mode = ui_chat::combat::SuffixMode::NoSuffix;
-    line.line.stem = "DURABILITYDAMAGE_DEATH";
-    line.sides = ui_chat::combat::LineSides::OtherOther;
-    line.kind = ui_chat::event::ChatEventKind::CombatMiscInfo;
-    chat->push_combat(std::move(line));
 }
 
 MoveMode mode_of(msg::MoveToggleKind k) {
@@ -96,7 +86,6 @@ void on_session_end(engine::In<ev::SessionEvent>, engine::ResMut<DeathNet> death
 
 void register_handlers(engine::App& app) {
     app.world().init_resource<DeathNet>();
-    app.world().init_resource<ui_chat::feed::ChatLog>();
     app.add_message<player::MoveModeMessage>();
     quarnel_app::net::handlers::NetHandlerApp(app)
         .net_handler(K::CorpseQuery, "quarnel_app::death::net::on_corpse_query", &on_corpse_query)
@@ -112,17 +101,3 @@ void register_handlers(engine::App& app) {
 }
 
 }  // namespace quarnel_app::death::net
-
-namespace quarnel_app::death {
-void DeathPlugin::build(engine::App& app) {
-    net::register_handlers(app);
-    app.init_resource<DeathFeedState>();
-    app.init_resource<quarnel_world::ffx_glow::FfxDeathFade>();
-    app.add_message<quarnel_app::net::DisconnectedMessage>();
-    app.add_systems(engine::Update, engine::system<&end_session_death_feed>("quarnel_app::death::end_session_death_feed")
-                                        .before(UiFeed));
-    app.add_systems(engine::Update, engine::system<&feed_death>("quarnel_app::death::feed_death").in_set(UiFeed));
-    app.add_systems(engine::Update, engine::system<&drain_death>("quarnel_app::death::drain_death").after(UiInput));
-    app.add_systems(engine::Update, engine::system<&drive_death_look>("quarnel_app::death::drive_death_look"));
-}
-}  // namespace quarnel_app::death

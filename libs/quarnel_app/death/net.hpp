@@ -4,8 +4,9 @@
 // state waits in `DeathNet` for the death feature.
 //
 // Files:
-//   net   this plug-in: the death and resurrection handlers and the DeathNet state they fill
-//   feed  the death state and events for the interface, its death verbs, the ghost look
+//   net   the death and resurrection handlers and the DeathNet state they fill
+//   feed  the plug-in (DeathPlugin): the death state and events for the interface, its death
+//         verbs, the ghost look
 // Systems per frame (feed.hpp): end_session_death_feed, feed_death, drain_death, drive_death_look;
 // one-shot handlers in registration order: on_corpse_query,
 // on_corpse_reclaim_delay, on_resurrect_request, on_spirit_healer_confirm,
@@ -46,10 +47,5 @@ struct DeathNet {
 namespace net {
 void register_handlers(engine::App& app);
 }
-
-struct DeathPlugin final : engine::Plugin {
-    std::string name() const override { return "quarnel_app::death::DeathPlugin"; }
-    void build(engine::App& app) override;
-};
 
 }  // namespace quarnel_app::death

@@ -25,7 +25,7 @@
 #include "quarnel_app/target/flash.hpp"
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/target/state.hpp"
-#include "quarnel_app/ui_chat/away.hpp"
+#include "quarnel_app/ui_chat/afk_mirror.hpp"
 #include "quarnel_app/ui_guild/state.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_app/render2d/ui_text/engine/gpu.hpp"

@@ -14,7 +14,7 @@
 #include "engine/ecs/state.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/render/gpu/pipeline.hpp"
-#include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/session/loading_screen.hpp"
 
 namespace quarnel_app::pipe_warm {

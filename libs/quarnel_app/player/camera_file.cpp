@@ -13,7 +13,7 @@
 #include "quarnel_app/player/setup.hpp"
 #include "quarnel_app/player/state.hpp"
 #include "quarnel_app/player/plugin.hpp"
-#include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/player/camera.hpp"

@@ -13,7 +13,7 @@
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_loot/move_start.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
-#include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/player/approach.hpp"
 #include "quarnel_app/player/camera.hpp"
 #include "quarnel_app/player/camera_dynamics.hpp"

@@ -13,7 +13,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_app/player/player.hpp"
 #include "quarnel_world/view.hpp"

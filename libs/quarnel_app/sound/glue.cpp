@@ -11,7 +11,7 @@
 #include "engine/ecs/state.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/sound.hpp"
 #include "quarnel_app/sound/kit.hpp"
 #include "quarnel_app/sound/zone/zone_audio.hpp"

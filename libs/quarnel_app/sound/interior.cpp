@@ -4,7 +4,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/state.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/sound.hpp"
 #include "quarnel_formats/world_tables.hpp"
 #include "quarnel_world/schedule.hpp"

@@ -22,7 +22,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/sound.hpp"
 #include "quarnel_app/sound/math.hpp"
 #include "quarnel_app/sound/probe.hpp"

@@ -9,7 +9,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/state.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/sound.hpp"
 #include "quarnel_app/sound/interior.hpp"
 #include "quarnel_app/sound/zone/area_sounds.hpp"

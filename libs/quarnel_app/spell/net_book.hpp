@@ -7,7 +7,7 @@
 
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/session/spell/cooldowns.hpp"
-#include "quarnel_app/ui_action/errors.hpp"
+#include "quarnel_app/session/ui_action/error_queues.hpp"
 #include "quarnel_app/ui_action/player_actions.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/ui_spellbook/learned_in_tab.hpp"

@@ -10,7 +10,7 @@
 #include "quarnel_app/spell/cast_send.hpp"
 #include "quarnel_app/spell/net.hpp"
 #include "quarnel_app/spell/net_detail.hpp"
-#include "quarnel_app/ui_action/cast_errors.hpp"
+#include "quarnel_app/session/ui_action/error_queues.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 
 namespace quarnel_app::spell::net {

@@ -15,7 +15,7 @@
 #include "quarnel_app/spell/inflight.hpp"
 #include "quarnel_app/session/spell/mods.hpp"
 #include "quarnel_app/spell/range_units.hpp"
-#include "quarnel_app/ui_action/cast_errors.hpp"
+#include "quarnel_app/session/ui_action/error_queues.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_protocol/messages/item_requests.hpp"
 #include "quarnel_protocol/wire.hpp"

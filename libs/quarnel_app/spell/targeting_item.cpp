@@ -8,7 +8,7 @@
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/spell/cast_send.hpp"
 #include "quarnel_app/spell/targeting.hpp"
-#include "quarnel_app/ui_action/cast_errors.hpp"
+#include "quarnel_app/session/ui_action/error_queues.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/session/ui_items/positions.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"

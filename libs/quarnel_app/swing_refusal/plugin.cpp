@@ -2,7 +2,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/state.hpp"
-#include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/swing_refusal/swing_refusal.hpp"
 #include "quarnel_world/schedule.hpp"
 

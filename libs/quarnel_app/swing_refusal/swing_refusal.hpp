@@ -15,7 +15,7 @@
 #include "quarnel_app/creature_anim/server_events.hpp"
 #include "quarnel_app/creature_anim/types.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/ui_action/errors.hpp"
+#include "quarnel_app/session/ui_action/error_queues.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 
 namespace quarnel_app::swing_refusal {

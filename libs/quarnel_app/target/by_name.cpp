@@ -6,7 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/target/click.hpp"
+#include "quarnel_app/target/scan.hpp"
 #include "quarnel_app/ui_unit/tokens.hpp"
 
 namespace quarnel_app::target::by_name {
@@ -176,7 +176,7 @@ scan::Commit SelectCommit::commit(engine::Entity entity, uint64_t guid) {
 }
 
 void SelectCommit::clear() {
-    click::deselect(selection.edit(), seam, engaged());
+    scan::deselect(selection.edit(), seam, engaged());
 }
 
 void SelectCommit::assist(engine::Entity basis, std::string_view source) {

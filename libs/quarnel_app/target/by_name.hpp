@@ -26,7 +26,7 @@
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/target/scan.hpp"
 #include "quarnel_app/target/state.hpp"
-#include "quarnel_app/ui_action/errors.hpp"
+#include "quarnel_app/session/ui_action/error_queues.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"
 
 namespace quarnel_app::target::by_name {

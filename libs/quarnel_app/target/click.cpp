@@ -347,21 +347,6 @@ void interact(Dispatch& d, const PressPick& pick, bool commit_on_attack_only) {
 
 // ---- ending a selection -----------------------------------------------------------------------
 
-void clear(Selection& selection, creature_anim::AttackSeam& seam, bool stop_attack) {
-    if (!selection.entity) return;
-    selection.entity.reset();
-    const std::optional<uint64_t> target = std::exchange(selection.target, std::nullopt);
-    if (target) seam.close_loot_on(*target);
-    (void)seam.net->send(detail::ClientCommand::make<detail::K::SetSelection>(uint64_t{0}));
-    // Ends the swing and a next-swing spell waiting on it.
-    seam.stop(stop_attack);
-}
-
-void deselect(Selection& selection, creature_anim::AttackSeam& seam, bool stop_attack) {
-    if (selection.target) selection.previous = selection.target;
-    clear(selection, seam, stop_attack);
-}
-
 // ---- systems ----------------------------------------------------------------------------------
 
 void select_on_plate_click(engine::Option<engine::ResMut<vplates::PlateClicks>> plates, engine::Res<PressPick> press,
@@ -414,7 +399,7 @@ void select_on_click(engine::MessageReader<quarnel_world::wmo_portal::pick::Worl
     if (pick.hovered.corpse_entity || pick.hovered.unselectable || !config->deselect_on_click) return;
     const bool held = payload && (**payload).held;
     if (!std::isfinite(pick.occlusion.distance) && held) return;
-    deselect(d.selection.edit(), d.seam, engaged);
+    scan::deselect(d.selection.edit(), d.seam, engaged);
 }
 
 void act_on_arrival(Dispatch d) {
@@ -501,7 +486,7 @@ void clear_target_requests(engine::MessageReader<DeselectGuid> requests, Dispatc
     while (const DeselectGuid* r = requests.next()) {
         if (d.selection.get().target != r->guid) continue;
         const auto who = d.me();
-        clear(d.selection.edit(), d.seam, who && who->engaged);
+        scan::clear(d.selection.edit(), d.seam, who && who->engaged);
         return;
     }
 }

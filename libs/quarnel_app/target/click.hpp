@@ -1,9 +1,8 @@
 // What a click does. A left click selects the unit that was under the cursor when the button went
 // down; a right click acts on it: loots, takes a corpse's insignia, skins, opens the melee swing,
 // opens an NPC's service or uses a game object. Out of reach with automatic interaction allowed,
-// the approach walk goes there first and the same verb runs again on arrival. Also the two ways a
-// selection ends: `clear` drops it (releasing a loot window tied to it, telling the server, and
-// ending the swing when asked), `deselect` first remembers it as the previous target.
+// the approach walk goes there first and the same verb runs again on arrival. A selection ends
+// through scan::clear and scan::deselect.
 #pragma once
 
 #include <cstdint>
@@ -166,8 +165,6 @@ struct Dispatch {
 // only when the verb is an attack.
 void interact(Dispatch& dispatch, const PressPick& pick, bool commit_on_attack_only);
 
-void clear(Selection& selection, creature_anim::AttackSeam& seam, bool stop_attack);
-void deselect(Selection& selection, creature_anim::AttackSeam& seam, bool stop_attack);
 
 // The chain's click systems, in their running order.
 // A right click on nothing that takes a click (no unit, no game object; a corpse does not count)

@@ -18,7 +18,7 @@
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/session/net/session_world.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/target/click.hpp"
+#include "quarnel_app/target/scan.hpp"
 #include "quarnel_app/target/flash.hpp"
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/target/state.hpp"
@@ -45,7 +45,7 @@ void hide(RingState& ring) {
 // and ends a running swing.
 void deselect_now(engine::ResMut<Selection> selection, creature_anim::AttackSeam seam,
                   engine::Query<engine::Entity, engine::With<net::SelfPlayer>, engine::With<creature_anim::Engaged>> engaged) {
-    click::deselect(selection.edit(), seam, !engaged.is_empty());
+    scan::deselect(selection.edit(), seam, !engaged.is_empty());
 }
 
 void let_go(engine::World& w, RingMemory& memory) {

@@ -176,6 +176,21 @@ const net::ObjectFields* TargetScan::store_of(uint64_t guid) const {
     return store ? &store->fields : nullptr;
 }
 
+void clear(Selection& selection, creature_anim::AttackSeam& seam, bool stop_attack) {
+    if (!selection.entity) return;
+    selection.entity.reset();
+    const std::optional<uint64_t> target = std::exchange(selection.target, std::nullopt);
+    if (target) seam.close_loot_on(*target);
+    (void)seam.net->send(quarnel_app::net::ClientCommand::make<quarnel_app::net::ClientCommandKind::SetSelection>(uint64_t{0}));
+    // Ends the swing and a next-swing spell waiting on it.
+    seam.stop(stop_attack);
+}
+
+void deselect(Selection& selection, creature_anim::AttackSeam& seam, bool stop_attack) {
+    if (selection.target) selection.previous = selection.target;
+    clear(selection, seam, stop_attack);
+}
+
 Commit commit(Selection& selection, creature_anim::AttackSeam& seam, engine::Entity entity, uint64_t guid,
               const net::ObjectFields* fields, bool engaged, std::optional<uint64_t> self, bool keep_swing) {
     if (fields && !relations::is_selectable(fields, self)) return {};
@@ -186,7 +201,7 @@ Commit commit(Selection& selection, creature_anim::AttackSeam& seam, engine::Ent
     selection.entity = entity;
     selection.target = guid;
     if (old) seam.stop(engaged);
-    (void)seam.net->send(net::ClientCommand::make<net::ClientCommandKind::SetSelection>(guid));
+    (void)seam.net->send(quarnel_app::net::ClientCommand::make<quarnel_app::net::ClientCommandKind::SetSelection>(guid));
     if (old && engaged && keep_swing && self != guid) {
         seam.start(guid, engaged, true);
         return {true, true};
@@ -338,7 +353,7 @@ void auto_acquire_attacker(engine::MessageReader<creature_anim::SwingMessage> sw
         if (old) seam.close_loot_on(*old);
         s.entity = swing->attacker;
         s.target = guid.value;
-        (void)seam.net->send(net::ClientCommand::make<net::ClientCommandKind::SetSelection>(guid.value));
+        (void)seam.net->send(quarnel_app::net::ClientCommand::make<quarnel_app::net::ClientCommandKind::SetSelection>(guid.value));
     }
 }
 

@@ -30,7 +30,7 @@
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/target/relations.hpp"
 #include "quarnel_app/target/state.hpp"
-#include "quarnel_app/ui_action/errors.hpp"
+#include "quarnel_app/session/ui_action/error_queues.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_formats/creature_tables.hpp"
 #include "quarnel_world/view.hpp"
@@ -109,6 +109,12 @@ struct Commit {
     bool changed = false;
     bool swing_taken = false;
 };
+
+// Ends the selection: drops it, releasing a loot window tied to it, telling the server, and ending
+// the swing (and a next-swing spell waiting on it) when asked.
+void clear(Selection& selection, creature_anim::AttackSeam& seam, bool stop_attack);
+// Ends the selection as `clear` does after remembering it as the previous target.
+void deselect(Selection& selection, creature_anim::AttackSeam& seam, bool stop_attack);
 
 // Makes `guid` the selection (the one way clicks, names and tab targeting select).
 Commit commit(Selection& selection, creature_anim::AttackSeam& seam, engine::Entity entity, uint64_t guid,

@@ -1,7 +1,7 @@
 #include "quarnel_app/target/script.hpp"
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/target/click.hpp"
+#include "quarnel_app/target/scan.hpp"
 
 namespace quarnel_app::target::script {
 
@@ -13,7 +13,7 @@ std::optional<engine::Entity> ScriptSelect::streamed(uint64_t guid) const {
     return commit.index ? (*commit.index)->find(guid) : std::nullopt;
 }
 
-void ScriptSelect::clear_target() { click::deselect(commit.selection.edit(), commit.seam, commit.engaged()); }
+void ScriptSelect::clear_target() { scan::deselect(commit.selection.edit(), commit.seam, commit.engaged()); }
 
 void ScriptSelect::target_by_name(std::string_view name, bool exact) {
     by_name::target_named(names, commit, name, exact ? by_name::Match::ExactOnly : by_name::Match::PrefixOk);

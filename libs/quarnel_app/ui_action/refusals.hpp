@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "quarnel_app/ui_action/errors.hpp"
+#include "quarnel_app/session/ui_action/error_queues.hpp"
 
 namespace quarnel_formats::spells {
 struct SpellDisplay;

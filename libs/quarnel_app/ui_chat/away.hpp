@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "engine/ecs/system_param.hpp"
+#include "quarnel_app/ui_chat/afk_mirror.hpp"
 
 namespace quarnel_app {
 class UiScript;
@@ -45,12 +46,6 @@ inline constexpr uint32_t kFlagAway = 0x02;
 inline constexpr uint32_t kFlagBusy = 0x04;
 inline constexpr uint32_t kFlagGameMaster = 0x08;
 
-// Zero when the player is not marked away.
-struct AfkMirror {
-    uint32_t away = 0;
-
-    [[nodiscard]] bool is_away() const { return away != 0; }
-};
 // The player flags word last mirrored, forgotten when the player object goes away.
 struct AfkMirrorMemo {
     bool seen = false;

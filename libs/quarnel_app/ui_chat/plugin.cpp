@@ -11,6 +11,7 @@
 #include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/cinematic/cinematic.hpp"
 #include "quarnel_app/creature_anim/gesture.hpp"
+#include "quarnel_app/creature_anim/plugin.hpp"
 #include "quarnel_app/bindings/script_input.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/session/items/items.hpp"
@@ -147,6 +148,8 @@ void UiChatPlugin::build(engine::App& app) {
             .after(UiInput)
             .before<&channels::end_session_channels_on_disconnect>()
             .in_set(char_select::InWorldGated));
+    // The animation chain reads what the chat input drained this frame (typed emotes and gestures).
+    app.configure_sets(engine::Update, engine::sets({ChatDrain}).before(creature_anim::AnimChain));
     // A lost connection ends the channel session before the zone walk and the recruitment cascade look at it.
     app.add_systems(engine::Update, system<&channels::end_session_channels_on_disconnect>(
                                         "quarnel_app::ui_chat::channels::end_session_channels_on_disconnect")

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
-#include "quarnel_app/ui_action/errors.hpp"
+#include "quarnel_app/session/ui_action/ui_error.hpp"
 #include "quarnel_protocol/messages/quest.hpp"
 
 namespace quarnel_app::ui_quest {

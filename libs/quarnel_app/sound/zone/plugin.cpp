@@ -5,7 +5,7 @@
 #include "engine/ecs/state.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/sound.hpp"

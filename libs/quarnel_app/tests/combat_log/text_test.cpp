@@ -2,6 +2,7 @@
 // summon, a foe and strangers: the floating texts with their gates and colours, the unit-frame
 // feedback and the combat-text events per builder; the experience, level-up and exploration entries
 // of the chat log with the stinger and log lines; the centre-text helpers and the trace lines.
+#include "quarnel_app/combat_log/progress.hpp"
 #include "quarnel_app/combat_log/text.hpp"
 
 #include <fmt/format.h>

@@ -8,7 +8,6 @@
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/player/server_moves.hpp"
-#include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_protocol/messages/progression.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 
@@ -26,7 +25,7 @@ struct Death : ::testing::Test {
     Death() {
         w.insert_resource(engine::RealTime{});
         app.add_plugin(net::NetPlugin(false));
-        app.add_plugin(death::DeathPlugin{});
+        death::net::register_handlers(app);
         w.res_mut<net::SelfGuid>()->guid = 7;
     }
     void send(ev::SessionEvent e) {
@@ -58,9 +57,6 @@ TEST_F(Death, HandlersKeepTheState) {
     EXPECT_EQ(d().spirit_healer, std::optional<uint64_t>(0xF13000000000AAAAull));
     send(ev::SessionEvent(K::DurabilityDamageDeath));
     EXPECT_EQ(d().durability_losses, 1u);
-    const auto& chat = w.res<ui_chat::feed::ChatLog>()->pending;  // one combat-log line
-    ASSERT_EQ(chat.size(), 1u);
-    EXPECT_EQ(std::get<ui_chat::feed::pending::Combat>(chat[0]).line->line.stem, "DURABILITYDAMAGE_DEATH");
 
     send({K::MoveMode, msg::MoveToggle{8, 1, msg::MoveToggleKind::WaterWalk, true}});
     EXPECT_EQ(w.res<engine::Messages<player::MoveModeMessage>>()->len(), 0u) << "another unit's mode";

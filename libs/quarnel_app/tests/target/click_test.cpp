@@ -1,6 +1,7 @@
 // The click dispatch and the game-object use over a small world: the player at the origin, one
 // unit, corpse or game object placed along -Z, and a press snapshot naming it.
 #include "quarnel_app/target/click.hpp"
+#include "quarnel_app/target/scan.hpp"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@ using K = qnet::ClientCommandKind;
 using Fields = std::vector<std::pair<uint16_t, uint32_t>>;
 using quarnel_world::wmo_portal::pick::WorldClick;
 using quarnel_world::wmo_portal::pick::WorldRightClick;
+using scan::deselect;
 
 constexpr uint64_t kMe = 0x1;
 constexpr uint64_t kNpc = 0xF130000000000042ull;

@@ -252,6 +252,18 @@ TEST_F(ChatHandlers, ListsRollsRefusalsToastsAndBroadcastsReachTheirQueues) {
     EXPECT_EQ(queued().size(), 2u) << "none of them is a chat line yet";
 }
 
+TEST_F(ChatHandlers, TextEmotesAndTheDurabilityLostInDyingQueueTheirLines) {
+    send({K::TextEmote, msg::TextEmote{kFriend, 101, "Bea"}});
+    send({K::TextEmote, msg::TextEmote{0x1234, 34, ""}});  // a performer the client does not know
+    send(ev::SessionEvent(K::DurabilityDamageDeath));
+    ASSERT_EQ(queued().size(), 3u);
+    EXPECT_EQ(queued()[0], chat::feed::Pending(pending::TextEmote{"Bea", kFriend, 101, 0}));
+    EXPECT_EQ(queued()[1], chat::feed::Pending(pending::TextEmote{"", 0x1234, 34, 0}));
+    const auto& dying = *std::get<pending::Combat>(queued()[2]).line;
+    EXPECT_EQ(dying.line.stem, "DURABILITYDAMAGE_DEATH");
+    EXPECT_EQ(dying.kind, ChatEventKind::CombatMiscInfo);
+}
+
 TEST_F(ChatHandlers, ADisconnectDropsQueuedLinesButKeepsBroadcastsAndGains) {
     send({K::Chat, line(0, kFriend, "hello")});
     send({K::ZoneUnderAttack, msg::ZoneUnderAttack{1519}});
