@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "bench/shared/key_sort_baseline.hpp"
-#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/ui_auction/rows.hpp"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/audio/decode.hpp"
-#include "quarnel_app/sound/mixer.hpp"
+#include "quarnel_app/game/sound/mixer.hpp"
 
 namespace {
 

@@ -28,8 +28,8 @@
 #include "engine/ecs/query.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/hierarchy.hpp"
-#include "quarnel_app/portrait/booths.hpp"
-#include "quarnel_app/portrait/plugin.hpp"
+#include "quarnel_app/game/portrait/booths.hpp"
+#include "quarnel_app/game/portrait/plugin.hpp"
 #include "quarnel_world/worldview/worldview.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 

@@ -19,7 +19,7 @@
 
 #include "engine/core/channel.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/creature_anim/gesture.hpp"
+#include "quarnel_app/game/creature_anim/gesture.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/state.hpp"

@@ -29,7 +29,7 @@
 #include "quarnel_app/ui_items/feed.hpp"
 #include "quarnel_app/ui_items/net.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
-#include "quarnel_app/ui_script/resources.hpp"
+#include "quarnel_app/game/ui_script/resources.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace feed_containers_bench {

@@ -22,8 +22,8 @@
 #include "engine/ecs/query.hpp"
 #include "engine/render/plugin.hpp"
 #include "quarnel_app/session/loading_screen.hpp"
-#include "quarnel_app/pipe_warm.hpp"
-#include "quarnel_app/pipe_warm/watch.hpp"
+#include "quarnel_app/game/pipe_warm.hpp"
+#include "quarnel_app/game/pipe_warm/watch.hpp"
 #include "quarnel_world/worldview/worldview.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "bench/shared/key_sort_baseline.hpp"
-#include "quarnel_app/ui_guild/sort.hpp"
+#include "quarnel_app/game/ui_guild/sort.hpp"
 
 namespace guild_sort_bench {
 

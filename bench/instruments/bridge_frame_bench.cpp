@@ -23,7 +23,7 @@
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/area/zone_events.hpp"
+#include "quarnel_app/game/area/zone_events.hpp"
 #include "quarnel_app/ui_chat/frames.hpp"
 #include "quarnel_app/webbridge/frame.hpp"
 #include "quarnel_ui/script.hpp"

@@ -15,7 +15,7 @@
 #include "engine/app/app.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/creature_anim/driver.hpp"
+#include "quarnel_app/game/creature_anim/driver.hpp"
 #include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_assets/model/anims/anims.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"

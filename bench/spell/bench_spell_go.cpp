@@ -11,7 +11,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
-#include "quarnel_app/spell/net.hpp"
+#include "quarnel_app/game/spell/net.hpp"
 #include "quarnel_protocol/events/decode.hpp"
 #include "quarnel_protocol/messages/parse.hpp"
 #include "tests/fixtures/world_packets.hpp"

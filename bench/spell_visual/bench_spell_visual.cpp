@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
-#include "quarnel_app/creature_anim/spell_visual_route.hpp"
+#include "quarnel_app/game/creature_anim/spell_visual_route.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 

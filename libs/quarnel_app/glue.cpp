@@ -13,8 +13,8 @@
 #include "quarnel_app/glue/backdrop.hpp"
 #include "quarnel_app/glue/dialog.hpp"
 #include "quarnel_app/glue_strings.hpp"
-#include "quarnel_app/portrait/glue_booth.hpp"
-#include "quarnel_app/sound/glue.hpp"
+#include "quarnel_app/game/portrait/glue_booth.hpp"
+#include "quarnel_app/game/sound/glue.hpp"
 #include "quarnel_assets/world_assets.hpp"
 
 namespace quarnel_app::glue {

@@ -4,7 +4,7 @@
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/switches.hpp"
-#include "quarnel_app/capture_mode.hpp"
+#include "quarnel_app/game/capture_mode.hpp"
 
 namespace quarnel_app::run_mode {
 

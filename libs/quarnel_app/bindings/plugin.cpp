@@ -2,7 +2,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
-#include "quarnel_app/bindings/dispatch.hpp"
+#include "quarnel_app/game/bindings/dispatch.hpp"
 #include "quarnel_app/session/bindings/layout.hpp"
 #include "quarnel_app/session/bindings/store.hpp"
 #include "quarnel_app/game_plugins.hpp"

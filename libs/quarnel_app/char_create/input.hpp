@@ -22,14 +22,14 @@
 #include "quarnel_app/char_create/selection.hpp"
 #include "quarnel_app/session/char_select/roster.hpp"
 #include "quarnel_app/session/char_select/state.hpp"
-#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/glue/edit_field.hpp"
 #include "quarnel_app/glue_strings.hpp"
 #include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/session/net/plugin.hpp"
-#include "quarnel_app/portrait/glue_booth.hpp"
-#include "quarnel_app/sound/glue.hpp"
+#include "quarnel_app/game/portrait/glue_booth.hpp"
+#include "quarnel_app/game/sound/glue.hpp"
 #include "quarnel_app/textinput/clipboard.hpp"
 
 namespace quarnel_app::char_create {

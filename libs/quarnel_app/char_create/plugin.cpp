@@ -6,7 +6,7 @@
 #include "quarnel_app/char_create/runs.hpp"
 #include "quarnel_app/char_create/screen.hpp"
 #include "quarnel_app/glue/art.hpp"
-#include "quarnel_app/portrait/images.hpp"
+#include "quarnel_app/game/portrait/images.hpp"
 #include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/schedule.hpp"

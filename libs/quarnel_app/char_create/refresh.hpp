@@ -30,7 +30,7 @@
 #include "engine/scene/visibility.hpp"
 #include "engine/ui/node.hpp"
 #include "quarnel_app/char_create/selection.hpp"
-#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/glue/widgets.hpp"

@@ -18,10 +18,10 @@
 #include "quarnel_app/char_create/input.hpp"
 #include "quarnel_app/char_create/selection.hpp"
 #include "quarnel_app/session/char_select/state.hpp"
-#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/glue_strings.hpp"
 #include "quarnel_app/session/net/plugin.hpp"
-#include "quarnel_app/portrait/glue_booth.hpp"
+#include "quarnel_app/game/portrait/glue_booth.hpp"
 
 namespace quarnel_app::char_create::runs {
 

@@ -17,8 +17,8 @@
 #include "quarnel_app/glue/edit_field.hpp"
 #include "quarnel_app/glue/widgets.hpp"
 #include "quarnel_app/glue_strings.hpp"
-#include "quarnel_app/portrait/glue_booth.hpp"
-#include "quarnel_app/portrait/images.hpp"
+#include "quarnel_app/game/portrait/glue_booth.hpp"
+#include "quarnel_app/game/portrait/images.hpp"
 #include "quarnel_assets/world_assets.hpp"
 
 namespace quarnel_app::char_create {

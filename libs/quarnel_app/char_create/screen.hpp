@@ -17,7 +17,7 @@
 #include "engine/platform/window.hpp"
 #include "engine/render/image.hpp"
 #include "quarnel_app/char_create/selection.hpp"
-#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/glue/add_material.hpp"
 

@@ -13,7 +13,7 @@
 
 #include "engine/ecs/entity.hpp"
 #include "quarnel_app/session/net/io/session.hpp"
-#include "quarnel_app/portrait/glue_booth.hpp"
+#include "quarnel_app/game/portrait/glue_booth.hpp"
 #include "quarnel_app/textinput/edit_box.hpp"
 
 namespace quarnel_formats::characters::customization {

@@ -24,7 +24,7 @@
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/glue_strings.hpp"
-#include "quarnel_app/sound/glue.hpp"
+#include "quarnel_app/game/sound/glue.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/session/ui_script_host.hpp"
 

@@ -25,7 +25,7 @@
 #include "quarnel_app/glue/widgets.hpp"
 #include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/session/net/plugin.hpp"
-#include "quarnel_app/sound/glue.hpp"
+#include "quarnel_app/game/sound/glue.hpp"
 #include "quarnel_app/textinput/clipboard.hpp"
 #include "quarnel_app/textinput/edit_box.hpp"
 

@@ -24,9 +24,9 @@
 #include "quarnel_app/glue/dialog.hpp"
 #include "quarnel_app/login/intent.hpp"
 #include "quarnel_app/session/net/plugin.hpp"
-#include "quarnel_app/portrait/glue_booth.hpp"
+#include "quarnel_app/game/portrait/glue_booth.hpp"
 #include "quarnel_app/realm_select/realms.hpp"
-#include "quarnel_app/sound/glue.hpp"
+#include "quarnel_app/game/sound/glue.hpp"
 
 namespace quarnel_app::char_select::input {
 

@@ -30,7 +30,7 @@
 #include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/session/net/plugin.hpp"
-#include "quarnel_app/player/player.hpp"
+#include "quarnel_app/game/player/player.hpp"
 #include "quarnel_world/terrain/state.hpp"
 
 namespace quarnel_app::char_select::runs {

@@ -14,8 +14,8 @@
 #include "engine/scene/visibility.hpp"
 #include "engine/ui/node.hpp"
 #include "quarnel_app/session/char_select/state.hpp"
-#include "quarnel_app/cinematic/cinematic.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/cinematic/cinematic.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 
 namespace quarnel_ui::script {
 class UiScript;

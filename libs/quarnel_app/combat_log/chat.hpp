@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "quarnel_app/ui_chat/combat.hpp"
-#include "quarnel_app/ui_chat/event.hpp"
+#include "quarnel_app/game/ui_chat/combat.hpp"
+#include "quarnel_app/game/ui_chat/event.hpp"
 
 namespace quarnel_formats::spells {
 class SpellCatalog;

@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "quarnel_app/session/net/session_world.hpp"
-#include "quarnel_app/target/relations.hpp"
+#include "quarnel_app/game/target/relations.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 #include "quarnel_protocol/messages/combat.hpp"

@@ -6,12 +6,12 @@
 
 #include "engine/core/log.hpp"
 #include "engine/ecs/messages.hpp"
-#include "quarnel_app/area/area_table.hpp"
-#include "quarnel_app/combat_text/spawn.hpp"
+#include "quarnel_app/game/area/area_table.hpp"
+#include "quarnel_app/game/combat_text/spawn.hpp"
 #include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/sound/zone/area_sounds.hpp"
-#include "quarnel_app/ui_chat/combat.hpp"
+#include "quarnel_app/game/sound/zone/area_sounds.hpp"
+#include "quarnel_app/game/ui_chat/combat.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_protocol/messages/progression.hpp"
 

@@ -2,8 +2,8 @@
 
 #include "quarnel_app/cursor/other.hpp"
 #include "quarnel_app/session/loading_screen.hpp"
-#include "quarnel_app/spell/targeting.hpp"
-#include "quarnel_app/target/cursor_mode.hpp"
+#include "quarnel_app/game/spell/targeting.hpp"
+#include "quarnel_app/game/target/cursor_mode.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/session/ui_sets.hpp"

@@ -15,7 +15,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/target/cursor_mode.hpp"
+#include "quarnel_app/game/target/cursor_mode.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/session/ui_script_host.hpp"
 

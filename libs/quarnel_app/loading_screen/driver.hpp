@@ -22,8 +22,8 @@
 #include "quarnel_app/loading_screen/cover_tree.hpp"
 #include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/session/net/state.hpp"
-#include "quarnel_app/pipe_warm.hpp"
-#include "quarnel_app/player/player.hpp"
+#include "quarnel_app/game/pipe_warm.hpp"
+#include "quarnel_app/game/player/player.hpp"
 #include "quarnel_app/ui_script/lifecycle.hpp"
 #include "quarnel_world/terrain/state.hpp"
 

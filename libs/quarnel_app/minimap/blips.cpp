@@ -9,7 +9,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/entities/creature_types.hpp"
+#include "quarnel_app/game/entities/creature_types.hpp"
 #include "quarnel_app/session/go_templates/go_templates.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/objects.hpp"

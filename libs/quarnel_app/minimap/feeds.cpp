@@ -23,7 +23,7 @@
 #include "quarnel_app/session/net/clock.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/player/player.hpp"
+#include "quarnel_app/game/player/player.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_app/render2d/ui_pass/quad.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"

@@ -16,7 +16,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/minimap/types.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_app/session/ui_script_host.hpp"
 
 namespace engine {

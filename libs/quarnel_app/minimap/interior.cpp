@@ -5,7 +5,7 @@
 #include <array>
 #include <cctype>
 
-#include "quarnel_app/player/player.hpp"
+#include "quarnel_app/game/player/player.hpp"
 #include "quarnel_world/wmo_portal/interior.hpp"
 #include "quarnel_world/wmo_portal/seed.hpp"
 

@@ -11,7 +11,7 @@
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/player/player.hpp"
+#include "quarnel_app/game/player/player.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_protocol/messages/group.hpp"

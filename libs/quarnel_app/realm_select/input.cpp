@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "quarnel_app/bindings/dispatch.hpp"
+#include "quarnel_app/game/bindings/dispatch.hpp"
 
 namespace quarnel_app::realm_select::input {
 

@@ -20,7 +20,7 @@
 #include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/realm_select/realms.hpp"
 #include "quarnel_app/realm_select/screen.hpp"
-#include "quarnel_app/sound/glue.hpp"
+#include "quarnel_app/game/sound/glue.hpp"
 
 namespace quarnel_app::bindings {
 struct WheelNotches;

@@ -5,7 +5,7 @@
 #include "engine/app/app.hpp"
 #include "engine/core/switches.hpp"
 #include "engine/platform/input.hpp"
-#include "quarnel_app/bindings/dispatch.hpp"
+#include "quarnel_app/game/bindings/dispatch.hpp"
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/glue/add_material.hpp"
 #include "quarnel_app/glue/art.hpp"
@@ -14,7 +14,7 @@
 #include "quarnel_app/realm_select/screen.hpp"
 #include "quarnel_app/realm_select/smoke.hpp"
 #include "quarnel_app/run_mode.hpp"
-#include "quarnel_app/sound/glue.hpp"
+#include "quarnel_app/game/sound/glue.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/schedule.hpp"
 

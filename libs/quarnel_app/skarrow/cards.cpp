@@ -14,7 +14,7 @@
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/skarrow/hud_text.hpp"
-#include "quarnel_app/world_touch/lines.hpp"
+#include "quarnel_app/game/world_touch/lines.hpp"
 
 namespace quarnel_app::skarrow {
 

@@ -25,12 +25,12 @@
 #include "engine/scene/visibility.hpp"
 #include "engine/ui/node.hpp"
 #include "quarnel_app/skarrow/cards.hpp"
-#include "quarnel_app/skarrow/fill.hpp"
+#include "quarnel_app/game/skarrow/fill.hpp"
 #include "quarnel_app/skarrow/hud.hpp"
 #include "quarnel_app/skarrow/hud_text.hpp"
 #include "quarnel_app/skarrow/input.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
-#include "quarnel_app/world_touch/lines.hpp"
+#include "quarnel_app/game/world_touch/lines.hpp"
 
 namespace quarnel_app::skarrow::cards {
 

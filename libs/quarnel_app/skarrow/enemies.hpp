@@ -20,7 +20,7 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/skarrow/data.hpp"
 #include "quarnel_app/skarrow/ground.hpp"
-#include "quarnel_app/creature_anim/types.hpp"
+#include "quarnel_app/game/creature_anim/types.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/skarrow/hazard.hpp"
 #include "quarnel_app/skarrow/hero.hpp"

@@ -12,7 +12,7 @@
 #include "quarnel_app/glue/backdrop.hpp"
 #include "quarnel_app/glue/widgets.hpp"
 #include "quarnel_app/skarrow/data.hpp"
-#include "quarnel_app/skarrow/fill.hpp"
+#include "quarnel_app/game/skarrow/fill.hpp"
 #include "quarnel_app/skarrow/hud_text.hpp"
 #include "quarnel_app/skarrow/minimap.hpp"
 #include "quarnel_app/skarrow/panels.hpp"

@@ -12,7 +12,7 @@
 #include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/glue/widgets.hpp"
 #include "quarnel_app/skarrow/abilities.hpp"
-#include "quarnel_app/skarrow/fill.hpp"
+#include "quarnel_app/game/skarrow/fill.hpp"
 #include "quarnel_app/skarrow/hero.hpp"
 #include "quarnel_app/skarrow/hud_layout.hpp"
 #include "quarnel_app/skarrow/menu.hpp"

@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 
 #include "engine/ecs/system.hpp"
-#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/skarrow/hero.hpp"

@@ -17,7 +17,7 @@
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/ui/node.hpp"
-#include "quarnel_app/area/area_table.hpp"
+#include "quarnel_app/game/area/area_table.hpp"
 #include "quarnel_app/glue/widgets.hpp"
 #include "quarnel_app/skarrow/enemies.hpp"
 #include "quarnel_app/skarrow/hero.hpp"

@@ -13,7 +13,7 @@
 #include "engine/ecs/commands.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
-#include "quarnel_app/combat_text/spawn.hpp"
+#include "quarnel_app/game/combat_text/spawn.hpp"
 #include "quarnel_app/session/net/motion/facing.hpp"
 
 namespace quarnel_app::skarrow::units {

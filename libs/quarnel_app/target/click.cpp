@@ -6,10 +6,10 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
-#include "quarnel_app/target/cursor_ladder.hpp"
-#include "quarnel_app/target/cursor_sources.hpp"
+#include "quarnel_app/game/target/cursor_ladder.hpp"
+#include "quarnel_app/game/target/cursor_sources.hpp"
 #include "quarnel_app/session/ui_items/positions.hpp"
-#include "quarnel_app/target/scan.hpp"
+#include "quarnel_app/game/target/scan.hpp"
 #include "quarnel_app/ui_dialog_verbs/poll.hpp"
 #include "quarnel_ui/script.hpp"
 

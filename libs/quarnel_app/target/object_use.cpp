@@ -7,7 +7,7 @@
 #include "engine/core/log.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/target/click.hpp"
-#include "quarnel_app/target/lock.hpp"
+#include "quarnel_app/game/target/lock.hpp"
 #include "quarnel_app/session/ui_items/positions.hpp"
 
 namespace quarnel_app::target::click {

@@ -25,7 +25,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/platform/input_state.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
-#include "quarnel_app/target/state.hpp"
+#include "quarnel_app/game/target/state.hpp"
 
 namespace quarnel_app::target {
 

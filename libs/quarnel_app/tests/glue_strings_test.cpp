@@ -12,7 +12,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/glue_strings.hpp"
-#include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/tests/game/temp_dir.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/chain.hpp"
 #include "tests/fixtures/installation/glue_strings_files.hpp"

@@ -19,7 +19,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "engine/render/gizmos.hpp"
-#include "quarnel_app/capture_mode.hpp"
+#include "quarnel_app/game/capture_mode.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/game_plugins.hpp"
 #include "quarnel_app/session/net/plugin.hpp"
@@ -28,7 +28,7 @@
 #include "quarnel_app/skarrow/plugin.hpp"
 #include "quarnel_world/bgwin.hpp"
 #include "quarnel_world/terrain/switches.hpp"
-#include "libs/quarnel_app/tests/temp_dir.hpp"
+#include "libs/quarnel_app/tests/game/temp_dir.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
 namespace {

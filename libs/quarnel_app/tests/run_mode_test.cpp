@@ -5,7 +5,7 @@
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "quarnel_app/capture_mode.hpp"
+#include "quarnel_app/game/capture_mode.hpp"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "engine/render/gpu/testing/gpu_required.hpp"
 #include "engine/render/plugin.hpp"
 #include "quarnel_app/screenshot.hpp"
-#include "quarnel_app/tests/quiet_script_host.hpp"
-#include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/tests/game/quiet_script_host.hpp"
+#include "quarnel_app/tests/game/temp_dir.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/session/ui_script_host.hpp"
 

@@ -1,7 +1,7 @@
 // The sound plug-in: the settings mirrored from the sound cvars, the decision to have sound, the
 // listener pose, the gates fed from the loading screen and cinematics, and the world soundscape's
 // run condition.
-#include "quarnel_app/sound.hpp"
+#include "quarnel_app/game/sound.hpp"
 
 #include <cmath>
 #include <memory>
@@ -15,13 +15,13 @@
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/state.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/cinematic/cinematic.hpp"
+#include "quarnel_app/game/cinematic/cinematic.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/game_plugins.hpp"
 #include "quarnel_app/session/loading_screen.hpp"
-#include "quarnel_app/player/player.hpp"
-#include "quarnel_app/sound/probe.hpp"
-#include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/game/player/player.hpp"
+#include "quarnel_app/game/sound/probe.hpp"
+#include "quarnel_app/tests/game/temp_dir.hpp"
 #include "engine/app/app_exit.hpp"
 #include "tests/fixtures/log_lines.hpp"
 

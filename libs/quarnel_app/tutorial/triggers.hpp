@@ -22,9 +22,9 @@
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/tutorial/event.hpp"
+#include "quarnel_app/game/tutorial/event.hpp"
 #include "quarnel_app/tutorial/tutorials.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_protocol/events/events.hpp"
 
 namespace quarnel_ui::script {

@@ -8,11 +8,11 @@
 #include <optional>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/creature_anim/auto_attack.hpp"
-#include "quarnel_app/creature_anim/types.hpp"
+#include "quarnel_app/game/creature_anim/auto_attack.hpp"
+#include "quarnel_app/game/creature_anim/types.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/target/scan.hpp"
-#include "quarnel_app/target/state.hpp"
+#include "quarnel_app/game/target/scan.hpp"
+#include "quarnel_app/game/target/state.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 
 namespace quarnel_ui::script {

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/ui_chat/event.hpp"
+#include "quarnel_app/game/ui_chat/event.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/strings.hpp"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/sound/message.hpp"
+#include "quarnel_app/game/sound/message.hpp"
 #include "quarnel_app/session/ui_action/error_queues.hpp"
 #include "quarnel_ui/messages.hpp"
 

@@ -15,8 +15,8 @@
 
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
-#include "quarnel_app/ui_action/refusals.hpp"
-#include "quarnel_app/ui_chat/combat.hpp"
+#include "quarnel_app/game/ui_action/refusals.hpp"
+#include "quarnel_app/game/ui_chat/combat.hpp"
 #include "quarnel_ui/strings.hpp"
 
 namespace quarnel_formats::area_table {

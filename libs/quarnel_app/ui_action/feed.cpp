@@ -7,7 +7,7 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/ui_action/attack_icons.hpp"
-#include "quarnel_app/ui_action/player_actions.hpp"
+#include "quarnel_app/game/ui_action/player_actions.hpp"
 #include "quarnel_app/session/ui_items/positions.hpp"
 #include "quarnel_formats/items.hpp"
 #include "quarnel_formats/spells/display.hpp"

@@ -12,17 +12,17 @@
 #include <string>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/area/area_table.hpp"
-#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/game/area/area_table.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/items/item_sub_classes.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_action/fail_lines.hpp"
-#include "quarnel_app/ui_action/player_actions.hpp"
+#include "quarnel_app/game/ui_action/player_actions.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_app/ui_tradeskill/tradeskill.hpp"
 #include "quarnel_ui/script/action/state.hpp"
 

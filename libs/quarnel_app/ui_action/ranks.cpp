@@ -4,8 +4,8 @@
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
-#include "quarnel_app/ui_action/player_actions.hpp"
-#include "quarnel_app/ui_spellbook/skill_lines.hpp"
+#include "quarnel_app/game/ui_action/player_actions.hpp"
+#include "quarnel_app/game/ui_spellbook/skill_lines.hpp"
 #include "quarnel_formats/skill_lines.hpp"
 
 namespace quarnel_app::ui_action {

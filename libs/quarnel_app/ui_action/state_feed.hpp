@@ -19,10 +19,10 @@
 
 #include "engine/ecs/fwd.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/spell/range_units.hpp"
-#include "quarnel_app/spell/usable.hpp"
-#include "quarnel_app/ui_action/player_actions.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/spell/range_units.hpp"
+#include "quarnel_app/game/spell/usable.hpp"
+#include "quarnel_app/game/ui_action/player_actions.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_ui/script/action/state.hpp"
 
 namespace quarnel_app::spell::inflight {

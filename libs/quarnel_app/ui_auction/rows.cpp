@@ -1,7 +1,7 @@
 // Auction entries into display rows.
 #include "quarnel_app/ui_auction/rows.hpp"
 
-#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/ui_items/positions.hpp"

@@ -8,7 +8,7 @@
 #include "engine/core/time.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/session/net/motion/facing.hpp"
-#include "quarnel_app/target/relations.hpp"
+#include "quarnel_app/game/target/relations.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 #include "quarnel_formats/spells/duration.hpp"
 #include "quarnel_ui/script.hpp"

@@ -20,15 +20,15 @@
 #include "quarnel_app/session/net/motion/facing.hpp"
 #include "quarnel_app/session/net/session_world.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/target/relations.hpp"
-#include "quarnel_app/target/state.hpp"
+#include "quarnel_app/game/target/relations.hpp"
+#include "quarnel_app/game/target/state.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
-#include "quarnel_app/ui_aura/durations.hpp"
+#include "quarnel_app/game/ui_aura/durations.hpp"
 #include "quarnel_app/ui_aura/rules.hpp"
 #include "quarnel_app/ui_aura/units.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"
-#include "quarnel_app/ui_pet/bar.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_pet/bar.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 
 namespace quarnel_ui::script {
 class UiScript;

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "quarnel_app/ui_aura/durations.hpp"
+#include "quarnel_app/game/ui_aura/durations.hpp"
 #include "quarnel_ui/script/aura/state.hpp"
 
 namespace quarnel_formats::spells {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "quarnel_app/session/net/session_world.hpp"
-#include "quarnel_app/target/relations.hpp"
+#include "quarnel_app/game/target/relations.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 #include "quarnel_ui/script.hpp"

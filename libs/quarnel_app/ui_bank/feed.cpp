@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/objects.hpp"
 #include "quarnel_ui/script.hpp"

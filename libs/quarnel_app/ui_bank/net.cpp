@@ -5,8 +5,8 @@
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/ui_bank/state.hpp"
-#include "quarnel_app/ui_gossip/gossip.hpp"
-#include "quarnel_app/ui_quest/giver.hpp"
+#include "quarnel_app/game/ui_gossip/gossip.hpp"
+#include "quarnel_app/game/ui_quest/giver.hpp"
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/loot.hpp"
 #include "quarnel_app/ui_gossip/net.hpp"  // last: its namespace hides the session's `net`

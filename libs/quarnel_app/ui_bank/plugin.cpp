@@ -1,9 +1,9 @@
 #include "quarnel_app/ui_bank/plugin.hpp"
 
 #include "engine/app/main_schedule.hpp"
-#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/net/objects.hpp"
-#include "quarnel_app/sound/message.hpp"
+#include "quarnel_app/game/sound/message.hpp"
 #include "quarnel_app/ui_bank/feed.hpp"
 #include "quarnel_app/ui_bank/state.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"

@@ -8,7 +8,7 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
-#include "quarnel_app/player/player.hpp"
+#include "quarnel_app/game/player/player.hpp"
 #include "quarnel_app/ui_script/faction_group.hpp"
 #include "quarnel_formats/world_tables.hpp"
 #include "quarnel_ui/script.hpp"

@@ -15,9 +15,9 @@
 #include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_battlefield/state.hpp"
-#include "quarnel_app/ui_dialog_verbs/state.hpp"
+#include "quarnel_app/game/ui_dialog_verbs/state.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_ui/script/battlefield_queue/state.hpp"
 #include "quarnel_world/terrain/state.hpp"
 

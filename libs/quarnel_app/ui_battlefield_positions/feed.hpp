@@ -18,9 +18,9 @@
 #include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_battlefield_positions/state.hpp"
-#include "quarnel_app/ui_dialog_verbs/state.hpp"
+#include "quarnel_app/game/ui_dialog_verbs/state.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_app/ui_world_map/projection.hpp"
 
 namespace quarnel_formats::maps {

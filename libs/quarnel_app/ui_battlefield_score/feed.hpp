@@ -11,8 +11,8 @@
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/ui_battlefield_score/board.hpp"
 #include "quarnel_app/ui_battlefield_score/state.hpp"
-#include "quarnel_app/ui_dialog_verbs/state.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_dialog_verbs/state.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 
 namespace quarnel_app::world_state_ui {
 struct WorldStateUiRes;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/area/area_table.hpp"
+#include "quarnel_app/game/area/area_table.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/ui_binder/state.hpp"
 #include "quarnel_world/terrain/state.hpp"

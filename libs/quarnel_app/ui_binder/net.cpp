@@ -4,7 +4,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/area/area_table.hpp"
+#include "quarnel_app/game/area/area_table.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/ui_action/errors.hpp"

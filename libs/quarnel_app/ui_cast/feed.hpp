@@ -11,10 +11,10 @@
 
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/creature_anim/types.hpp"
+#include "quarnel_app/game/creature_anim/types.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/spell/inflight.hpp"
-#include "quarnel_app/ui_cast/edges.hpp"
+#include "quarnel_app/game/spell/inflight.hpp"
+#include "quarnel_app/game/ui_cast/edges.hpp"
 #include "quarnel_ui/script/types.hpp"
 
 namespace quarnel_ui::script {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "quarnel_app/bindings/script_input.hpp"
+#include "quarnel_app/game/bindings/script_input.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/ui_chat/afk_mirror.hpp"
+#include "quarnel_app/game/ui_chat/afk_mirror.hpp"
 
 namespace quarnel_app {
 class UiScript;

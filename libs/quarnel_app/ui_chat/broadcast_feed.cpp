@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/area/area_table.hpp"
+#include "quarnel_app/game/area/area_table.hpp"
 #include "quarnel_app/ui_chat/away.hpp"
 #include "quarnel_app/ui_chat/broadcast.hpp"
 #include "quarnel_app/ui_chat/channels.hpp"

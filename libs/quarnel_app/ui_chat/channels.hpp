@@ -29,8 +29,8 @@
 #include "engine/core/error.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/session/net/messages.hpp"
-#include "quarnel_app/ui_chat/event.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_chat/event.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_formats/interface_tables.hpp"
 #include "quarnel_ui/script/channel/state.hpp"
 

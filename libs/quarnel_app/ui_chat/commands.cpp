@@ -9,7 +9,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/switches.hpp"
 #include "quarnel_bytes/ascii_case.hpp"
-#include "quarnel_app/sound/emote.hpp"
+#include "quarnel_app/game/sound/emote.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/strings.hpp"
 #include "quarnel_ui/toc.hpp"

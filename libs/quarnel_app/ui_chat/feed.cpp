@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/creature_anim/gesture.hpp"
+#include "quarnel_app/game/creature_anim/gesture.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/state.hpp"

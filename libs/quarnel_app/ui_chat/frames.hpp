@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "quarnel_app/ui_chat/event.hpp"
+#include "quarnel_app/game/ui_chat/event.hpp"
 #include "quarnel_app/ui_chat/logging.hpp"
 
 namespace quarnel_ui::script {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "quarnel_app/player/follow.hpp"
-#include "quarnel_app/target/state.hpp"
+#include "quarnel_app/game/player/follow.hpp"
+#include "quarnel_app/game/target/state.hpp"
 #include "quarnel_app/ui_chat/parse.hpp"
 
 namespace quarnel_ui::script {

@@ -4,9 +4,9 @@
 
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/player/approach.hpp"
-#include "quarnel_app/player/follow.hpp"
-#include "quarnel_app/player/plugin.hpp"
+#include "quarnel_app/game/player/approach.hpp"
+#include "quarnel_app/game/player/follow.hpp"
+#include "quarnel_app/game/player/plugin.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_chat/host_commands.hpp"
 #include "quarnel_app/ui_logout/state.hpp"

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/ui_chat/combat.hpp"
+#include "quarnel_app/game/ui_chat/combat.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_chat/instruments.hpp"
 

@@ -5,8 +5,8 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/session/net/session_world.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/target/relations.hpp"
-#include "quarnel_app/target/state.hpp"
+#include "quarnel_app/game/target/relations.hpp"
+#include "quarnel_app/game/target/state.hpp"
 #include "quarnel_app/ui_chat/instruments.hpp"
 #include "quarnel_app/ui_duel/streamed_player.hpp"
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/spell/skill_snapshot.hpp"
-#include "quarnel_app/ui_action/player_actions.hpp"
+#include "quarnel_app/game/spell/skill_snapshot.hpp"
+#include "quarnel_app/game/ui_action/player_actions.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/ui_chat/frames.hpp"
-#include "quarnel_app/ui_spellbook/skill_lines.hpp"
+#include "quarnel_app/game/ui_spellbook/skill_lines.hpp"
 #include "quarnel_app/ui_unit/languages.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/skill_lines.hpp"

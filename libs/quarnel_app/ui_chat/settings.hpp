@@ -26,7 +26,7 @@
 #include "engine/core/time.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/session/character_identity.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_ui/script/chat_types/state.hpp"
 #include "quarnel_ui/script/chat_window/state.hpp"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "quarnel_app/session/net/session_world.hpp"
-#include "quarnel_app/target/relations.hpp"
+#include "quarnel_app/game/target/relations.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"

@@ -11,7 +11,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/ui_chat/combat.hpp"
+#include "quarnel_app/game/ui_chat/combat.hpp"
 
 namespace quarnel_app::target::relations {
 struct Factions;

@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/area/area_table.hpp"
-#include "quarnel_app/cinematic/cinematic.hpp"
+#include "quarnel_app/game/area/area_table.hpp"
+#include "quarnel_app/game/cinematic/cinematic.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
-#include "quarnel_app/player/player.hpp"
+#include "quarnel_app/game/player/player.hpp"
 #include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_world/terrain/state.hpp"

@@ -21,7 +21,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/ui_chat/channels.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 
 namespace quarnel_app::area {
 struct AreaTableRes;

@@ -11,7 +11,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/session/spell/mods.hpp"
 #include "quarnel_app/ui_craft/craft.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_app/ui_tradeskill/feed.hpp"
 #include "quarnel_ui/script/craft/state.hpp"
 

@@ -12,11 +12,11 @@
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/tutorial/event.hpp"
+#include "quarnel_app/game/tutorial/event.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
-#include "quarnel_app/ui_dialog_verbs/state.hpp"
+#include "quarnel_app/game/ui_dialog_verbs/state.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 
 namespace quarnel_ui::script {
 class UiScript;

@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/creature_anim/state_kits.hpp"
+#include "quarnel_app/game/creature_anim/state_kits.hpp"
 #include "quarnel_app/ui_chat/away.hpp"
 #include "quarnel_assets/trace.hpp"
 #include "quarnel_ui/script.hpp"

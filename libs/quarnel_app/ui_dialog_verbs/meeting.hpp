@@ -5,9 +5,9 @@
 
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/area/area_table.hpp"
+#include "quarnel_app/game/area/area_table.hpp"
 #include "quarnel_app/session/creature_anim/messages.hpp"
-#include "quarnel_app/creature_anim/spell_visual.hpp"
+#include "quarnel_app/game/creature_anim/spell_visual.hpp"
 #include "quarnel_app/session/go_templates/go_templates.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/ui_dialog_verbs/feed.hpp"

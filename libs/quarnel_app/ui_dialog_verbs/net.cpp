@@ -5,7 +5,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
-#include "quarnel_app/ui_dialog_verbs/state.hpp"
+#include "quarnel_app/game/ui_dialog_verbs/state.hpp"
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/progression.hpp"
 #include "quarnel_protocol/messages/pvp.hpp"

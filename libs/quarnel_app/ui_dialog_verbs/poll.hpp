@@ -7,7 +7,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/target/relations.hpp"
+#include "quarnel_app/game/target/relations.hpp"
 #include "quarnel_app/ui_dialog_verbs/feed.hpp"
 
 namespace quarnel_app::ui_dialog_verbs {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "quarnel_app/ui_dialog_verbs/state.hpp"
+#include "quarnel_app/game/ui_dialog_verbs/state.hpp"
 #include "quarnel_app/ui_session/session.hpp"
 
 namespace quarnel_app::ui_session {

@@ -6,7 +6,7 @@
 #include "engine/core/log.hpp"
 #include "quarnel_app/session/net/objects.hpp"
 #include "quarnel_app/ui_dressup/scene.hpp"
-#include "quarnel_app/ui_guild/state.hpp"
+#include "quarnel_app/game/ui_guild/state.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/dressup/state.hpp"
 

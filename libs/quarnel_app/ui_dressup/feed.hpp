@@ -13,7 +13,7 @@
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/portrait/dressup.hpp"
+#include "quarnel_app/game/portrait/dressup.hpp"
 #include "quarnel_app/ui_dressup/room.hpp"
 #include "quarnel_ui/script/dressup/state.hpp"
 

@@ -1,10 +1,10 @@
 #include "quarnel_app/ui_dressup/plugin.hpp"
 
 #include "engine/app/main_schedule.hpp"
-#include "quarnel_app/portrait/dressup.hpp"
+#include "quarnel_app/game/portrait/dressup.hpp"
 #include "quarnel_app/ui_dressup/feed.hpp"
 #include "quarnel_app/ui_dressup/room.hpp"
-#include "quarnel_app/ui_guild/state.hpp"
+#include "quarnel_app/game/ui_guild/state.hpp"
 #include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
 

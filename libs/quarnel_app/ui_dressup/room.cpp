@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/dressing/preview.hpp"
+#include "quarnel_app/game/dressing/preview.hpp"
 #include "quarnel_app/session/items/items.hpp"
 
 namespace quarnel_app::ui_dressup {

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "quarnel_app/session/items/items.hpp"
-#include "quarnel_app/ui_guild/state.hpp"
+#include "quarnel_app/game/ui_guild/state.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 
 namespace quarnel_app::ui_dressup {

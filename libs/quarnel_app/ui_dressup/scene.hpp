@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "quarnel_app/portrait/dressup.hpp"
+#include "quarnel_app/game/portrait/dressup.hpp"
 #include "quarnel_app/ui_dressup/room.hpp"
 
 namespace quarnel_protocol::messages::update_object::fields {

@@ -1,7 +1,7 @@
 #include "quarnel_app/ui_duel/plugin.hpp"
 
 #include "engine/app/main_schedule.hpp"
-#include "quarnel_app/sound/message.hpp"
+#include "quarnel_app/game/sound/message.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_duel/feed.hpp"

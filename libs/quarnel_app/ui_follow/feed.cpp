@@ -3,7 +3,7 @@
 #include <variant>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/target/by_name.hpp"
+#include "quarnel_app/game/target/by_name.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/follow/state.hpp"
 #include "quarnel_ui/script/types.hpp"

@@ -12,7 +12,7 @@
 
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/player/follow.hpp"
+#include "quarnel_app/game/player/follow.hpp"
 
 namespace quarnel_ui::script {
 class UiScript;

@@ -1,7 +1,7 @@
 #include "quarnel_app/ui_gm_ticket/plugin.hpp"
 
 #include "engine/app/main_schedule.hpp"
-#include "quarnel_app/player/player.hpp"
+#include "quarnel_app/game/player/player.hpp"
 #include "quarnel_app/ui_gm_ticket/feed.hpp"
 #include "quarnel_app/ui_gm_ticket/state.hpp"
 #include "quarnel_app/session/ui_sets.hpp"

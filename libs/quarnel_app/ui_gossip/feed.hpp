@@ -15,8 +15,8 @@
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/session/npc_text/npc_text.hpp"
-#include "quarnel_app/ui_gossip/gossip.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_gossip/gossip.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_app/session/world_state/world_states.hpp"
 #include "quarnel_ui/script/gossip/state.hpp"
 

@@ -6,8 +6,8 @@
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
-#include "quarnel_app/ui_gossip/gossip.hpp"
-#include "quarnel_app/ui_quest/giver.hpp"
+#include "quarnel_app/game/ui_gossip/gossip.hpp"
+#include "quarnel_app/game/ui_quest/giver.hpp"
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/gossip.hpp"
 

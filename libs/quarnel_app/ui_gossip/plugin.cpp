@@ -2,7 +2,7 @@
 
 #include "engine/app/main_schedule.hpp"
 #include "quarnel_app/ui_gossip/feed.hpp"
-#include "quarnel_app/ui_gossip/gossip.hpp"
+#include "quarnel_app/game/ui_gossip/gossip.hpp"
 #include "quarnel_app/ui_session/sessions.hpp"
 #include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/area/area_table.hpp"
+#include "quarnel_app/game/area/area_table.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_unit/snapshot.hpp"
 #include "quarnel_formats/world_tables.hpp"

@@ -12,9 +12,9 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
-#include "quarnel_app/ui_guild/sort.hpp"
-#include "quarnel_app/ui_guild/state.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_guild/sort.hpp"
+#include "quarnel_app/game/ui_guild/state.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_ui/script/guild/state.hpp"
 
 namespace quarnel_formats::area_table {

@@ -11,7 +11,7 @@
 #include "quarnel_app/session/social/social_state.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_guild/lines.hpp"
-#include "quarnel_app/ui_guild/state.hpp"
+#include "quarnel_app/game/ui_guild/state.hpp"
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/guild.hpp"
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
-#include "quarnel_app/ui_unit/tokens.hpp"
+#include "quarnel_app/game/ui_unit/tokens.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/types.hpp"
 

@@ -6,7 +6,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/target/state.hpp"
+#include "quarnel_app/game/target/state.hpp"
 #include "quarnel_app/ui_honor/state.hpp"
 #include "quarnel_app/ui_inspect/state.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"

@@ -8,7 +8,7 @@
 #include "quarnel_app/session/items/enchant_lines.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/ui_items/positions.hpp"
-#include "quarnel_app/ui_unit/tokens.hpp"
+#include "quarnel_app/game/ui_unit/tokens.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/types.hpp"
 

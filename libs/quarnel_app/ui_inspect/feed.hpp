@@ -8,12 +8,12 @@
 #include <string_view>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/portrait/booths.hpp"
-#include "quarnel_app/target/state.hpp"
+#include "quarnel_app/game/portrait/booths.hpp"
+#include "quarnel_app/game/target/state.hpp"
 #include "quarnel_app/ui_char/slot_views.hpp"
 #include "quarnel_app/ui_inspect/state.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"

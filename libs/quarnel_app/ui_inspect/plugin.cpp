@@ -1,7 +1,7 @@
 #include "quarnel_app/ui_inspect/plugin.hpp"
 
 #include "engine/app/main_schedule.hpp"
-#include "quarnel_app/portrait/booths.hpp"
+#include "quarnel_app/game/portrait/booths.hpp"
 #include "quarnel_app/ui_inspect/feed.hpp"
 #include "quarnel_app/ui_inspect/state.hpp"
 #include "quarnel_app/session/ui_sets.hpp"

@@ -10,7 +10,7 @@
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/session/net/messages.hpp"
-#include "quarnel_app/ui_chat/event.hpp"
+#include "quarnel_app/game/ui_chat/event.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_formats/world_tables.hpp"
 #include "quarnel_ui/script.hpp"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/go_templates/go_templates.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/names/names.hpp"

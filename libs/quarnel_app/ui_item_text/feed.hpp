@@ -13,7 +13,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/ui_item_text/state.hpp"
+#include "quarnel_app/game/ui_item_text/state.hpp"
 
 namespace quarnel_ui::script {
 class UiScript;

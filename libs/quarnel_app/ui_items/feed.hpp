@@ -21,7 +21,7 @@
 #include "engine/ecs/fwd.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/session/items/changes.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_ui/script/container/state.hpp"
 #include "quarnel_ui/script/types.hpp"
 

@@ -5,7 +5,7 @@
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
-#include "quarnel_app/spell/cast_send.hpp"
+#include "quarnel_app/game/spell/cast_send.hpp"
 #include "quarnel_app/ui_action/attack_icons.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"

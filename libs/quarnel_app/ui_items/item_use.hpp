@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "quarnel_app/spell/cast_target.hpp"
+#include "quarnel_app/game/spell/cast_target.hpp"
 
 namespace quarnel_app {
 class UiScript;

@@ -4,7 +4,7 @@
 #include "engine/core/log.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/session/ui_items/positions.hpp"
-#include "quarnel_app/ui_loot/state.hpp"
+#include "quarnel_app/game/ui_loot/state.hpp"
 #include "quarnel_protocol/messages/items.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 

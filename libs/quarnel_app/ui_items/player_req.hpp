@@ -13,7 +13,7 @@
 #include <set>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_ui/script/container/state.hpp"
 #include "quarnel_ui/script/item_stats/state.hpp"
 

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "quarnel_app/session/spell/mods.hpp"
-#include "quarnel_app/spell/skill_snapshot.hpp"
+#include "quarnel_app/game/spell/skill_snapshot.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/ui_script/token_printf.hpp"
 #include "quarnel_formats/factions.hpp"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "quarnel_app/session/items/enchant_lines.hpp"
-#include "quarnel_app/ui_loot/state.hpp"
+#include "quarnel_app/game/ui_loot/state.hpp"
 
 namespace quarnel_ui::script {
 class UiScript;

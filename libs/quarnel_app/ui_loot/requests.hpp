@@ -10,10 +10,10 @@
 
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/ui_loot/close.hpp"
+#include "quarnel_app/game/ui_loot/close.hpp"
 #include "quarnel_app/ui_loot/feed.hpp"
-#include "quarnel_app/ui_loot/move_start.hpp"
-#include "quarnel_app/ui_loot/state.hpp"
+#include "quarnel_app/game/ui_loot/move_start.hpp"
+#include "quarnel_app/game/ui_loot/state.hpp"
 
 namespace quarnel_app::ui_loot {
 

@@ -3,7 +3,7 @@
 
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/ui_loot/state.hpp"
+#include "quarnel_app/game/ui_loot/state.hpp"
 
 namespace quarnel_app::cvars {
 struct CvarChanged;

@@ -6,14 +6,14 @@
 #include <utility>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
-#include "quarnel_app/ui_loot/state.hpp"
+#include "quarnel_app/game/ui_loot/state.hpp"
 #include "quarnel_app/ui_loot_roll/lines.hpp"
 #include "quarnel_formats/items.hpp"
 #include "quarnel_ui/script.hpp"

@@ -12,7 +12,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/session/items/enchant_lines.hpp"
 #include "quarnel_app/ui_loot_roll/state.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_ui/script/loot/state.hpp"
 
 namespace quarnel_formats::items {

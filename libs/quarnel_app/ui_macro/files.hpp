@@ -17,7 +17,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/session/character_identity.hpp"
 #include "quarnel_app/session/local_state.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_ui/script/macros/state.hpp"
 
 namespace quarnel_ui::script {

@@ -4,7 +4,7 @@
 #include "quarnel_app/session/char_select/roster.hpp"
 #include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/script_calls/apply.hpp"
-#include "quarnel_app/ui_action/player_actions.hpp"
+#include "quarnel_app/game/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_chat/commands.hpp"
 #include "quarnel_app/ui_macro/files.hpp"
 #include "quarnel_app/ui_macro/run.hpp"

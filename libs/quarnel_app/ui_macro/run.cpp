@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/ui_action/player_actions.hpp"
+#include "quarnel_app/game/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_chat/commands.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/spellbook/spellbook.hpp"

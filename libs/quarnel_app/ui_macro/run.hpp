@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_app/ui_spellbook/macro_bound.hpp"
 #include "quarnel_ui/script/macros/state.hpp"
 

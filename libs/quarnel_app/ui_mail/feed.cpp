@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/io/command.hpp"

@@ -16,7 +16,7 @@
 #include "quarnel_app/ui_mail/pending.hpp"
 #include "quarnel_app/ui_mail/rows.hpp"
 #include "quarnel_app/ui_mail/state.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_ui/script/mail/state.hpp"
 
 namespace quarnel_formats::packages {

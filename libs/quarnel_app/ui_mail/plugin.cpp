@@ -8,7 +8,7 @@
 #include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/session/query_cache/query_cache.hpp"
-#include "quarnel_app/sound/message.hpp"
+#include "quarnel_app/game/sound/message.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_mail/feed.hpp"

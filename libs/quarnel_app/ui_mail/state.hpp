@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/query_cache/owners.hpp"
 #include "quarnel_protocol/messages/mail.hpp"
 

@@ -15,8 +15,8 @@
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_merchant/rows.hpp"
-#include "quarnel_app/ui_merchant/state.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_merchant/state.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_ui/script/merchant/state.hpp"
 
 namespace quarnel_app::names {

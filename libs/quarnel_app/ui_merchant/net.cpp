@@ -6,7 +6,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
-#include "quarnel_app/ui_merchant/state.hpp"
+#include "quarnel_app/game/ui_merchant/state.hpp"
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/loot.hpp"
 

@@ -9,7 +9,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/ui_items/positions.hpp"
-#include "quarnel_app/ui_merchant/state.hpp"
+#include "quarnel_app/game/ui_merchant/state.hpp"
 #include "quarnel_app/ui_script/gate/gate.hpp"
 #include "quarnel_app/ui_script/gate/trace.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"

@@ -13,8 +13,8 @@
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/session/items/changes.hpp"
 #include "quarnel_app/ui_merchant/repair_purse.hpp"
-#include "quarnel_app/ui_merchant/state.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_merchant/state.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_ui/script/merchant/state.hpp"
 
 namespace quarnel_app::ui_merchant {

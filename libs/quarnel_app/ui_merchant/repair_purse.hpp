@@ -12,9 +12,9 @@
 
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/target/rule_inputs.hpp"
+#include "quarnel_app/game/target/rule_inputs.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_merchant/rows.hpp"
 

@@ -12,7 +12,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_merchant/repair_purse.hpp"
-#include "quarnel_app/ui_merchant/state.hpp"
+#include "quarnel_app/game/ui_merchant/state.hpp"
 
 namespace quarnel_ui::script {
 class UiScript;

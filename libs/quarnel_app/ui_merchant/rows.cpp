@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/ui_items/positions.hpp"
 

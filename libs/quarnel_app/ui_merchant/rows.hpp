@@ -9,7 +9,7 @@
 
 #include "engine/ecs/query.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/ui_merchant/state.hpp"
+#include "quarnel_app/game/ui_merchant/state.hpp"
 #include "quarnel_ui/script/merchant/state.hpp"
 
 namespace quarnel_app::items {

@@ -12,7 +12,7 @@
 
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/tutorial/event.hpp"
+#include "quarnel_app/game/tutorial/event.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/ui_mirror/state.hpp"
 #include "quarnel_ui/script/types.hpp"

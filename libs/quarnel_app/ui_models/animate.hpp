@@ -13,7 +13,7 @@
 
 #include <glm/glm.hpp>
 
-#include "quarnel_app/ui_models/tiles.hpp"
+#include "quarnel_app/game/ui_models/tiles.hpp"
 #include "quarnel_assets/m2/effects.hpp"
 #include "quarnel_m2/models/key_anim.hpp"
 #include "quarnel_ui/script/modelframe/panes.hpp"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/ui_models/tiles.hpp"
+#include "quarnel_app/game/ui_models/tiles.hpp"
 #include "quarnel_app/render2d/ui_pass/quad.hpp"
 
 namespace quarnel_app::ui_models {

@@ -11,7 +11,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/scene/hierarchy.hpp"
-#include "quarnel_app/portrait/framing.hpp"
+#include "quarnel_app/game/portrait/framing.hpp"
 #include "quarnel_app/ui_models/animate.hpp"
 #include "quarnel_app/ui_models/facts.hpp"
 #include "quarnel_app/ui_models/layout.hpp"

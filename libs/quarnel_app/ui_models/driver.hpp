@@ -24,7 +24,7 @@
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_app/ui_models/rig.hpp"
-#include "quarnel_app/ui_models/tiles.hpp"
+#include "quarnel_app/game/ui_models/tiles.hpp"
 #include "quarnel_assets/m2/model.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script.hpp"

@@ -19,8 +19,8 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/image.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/portrait/framing.hpp"
-#include "quarnel_app/ui_models/tiles.hpp"
+#include "quarnel_app/game/portrait/framing.hpp"
+#include "quarnel_app/game/ui_models/tiles.hpp"
 #include "quarnel_assets/m2/effects.hpp"
 
 namespace quarnel_app::ui_models {

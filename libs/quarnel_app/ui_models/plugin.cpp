@@ -5,10 +5,10 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/ui_models/compose.hpp"
 #include "quarnel_app/ui_models/driver.hpp"
-#include "quarnel_app/ui_models/dump.hpp"
+#include "quarnel_app/game/ui_models/dump.hpp"
 #include "quarnel_app/ui_models/reap.hpp"
 #include "quarnel_app/ui_models/rig.hpp"
-#include "quarnel_app/ui_models/tiles.hpp"
+#include "quarnel_app/game/ui_models/tiles.hpp"
 #include "quarnel_app/render2d/ui_pass/quad.hpp"
 #include "quarnel_app/session/ui_sets.hpp"
 

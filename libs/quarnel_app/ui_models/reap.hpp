@@ -6,7 +6,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/ui_models/tiles.hpp"
+#include "quarnel_app/game/ui_models/tiles.hpp"
 #include "quarnel_world/mat_anim_table.hpp"
 #include "quarnel_world/model_mat/material.hpp"
 

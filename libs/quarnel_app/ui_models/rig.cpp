@@ -19,7 +19,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/pipe_warm.hpp"
+#include "quarnel_app/game/pipe_warm.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
 #include "quarnel_world/lighting/sh.hpp"
 #include "quarnel_world/mat_anim_table.hpp"

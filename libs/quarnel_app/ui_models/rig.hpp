@@ -11,7 +11,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/render/image.hpp"
 #include "engine/scene/visibility.hpp"
-#include "quarnel_app/ui_models/tiles.hpp"
+#include "quarnel_app/game/ui_models/tiles.hpp"
 #include "quarnel_world/lighting/blob.hpp"
 
 namespace engine {

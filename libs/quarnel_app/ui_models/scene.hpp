@@ -11,7 +11,7 @@
 #include "engine/ecs/commands.hpp"
 #include "engine/render/image.hpp"
 #include "engine/render/mesh.hpp"
-#include "quarnel_app/ui_models/tiles.hpp"
+#include "quarnel_app/game/ui_models/tiles.hpp"
 #include "quarnel_assets/m2/model.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/mat_anim_table.hpp"

@@ -6,10 +6,10 @@
 
 #include <fmt/format.h>
 
-#include "quarnel_app/area/area_table.hpp"
+#include "quarnel_app/game/area/area_table.hpp"
 #include "quarnel_app/session/names/names.hpp"
-#include "quarnel_app/target/relations.hpp"
-#include "quarnel_app/ui_chat/event.hpp"
+#include "quarnel_app/game/target/relations.hpp"
+#include "quarnel_app/game/ui_chat/event.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_party/pass.hpp"
 #include "quarnel_app/ui_script/gate/trace.hpp"

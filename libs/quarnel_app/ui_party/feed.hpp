@@ -18,7 +18,7 @@
 #include "quarnel_app/ui_party/members.hpp"
 #include "quarnel_app/ui_party/pets.hpp"
 #include "quarnel_app/ui_script/gate/watch.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_app/ui_unit/snapshot.hpp"
 #include "quarnel_ui/script/party/state.hpp"
 

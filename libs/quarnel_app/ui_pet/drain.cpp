@@ -11,7 +11,7 @@
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/ui_action/attack_icons.hpp"
-#include "quarnel_app/ui_action/refusals.hpp"
+#include "quarnel_app/game/ui_action/refusals.hpp"
 #include "quarnel_formats/spells/display.hpp"
 #include "quarnel_ui/script.hpp"
 

@@ -7,13 +7,13 @@
 #include <optional>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/creature_anim/auto_attack.hpp"
+#include "quarnel_app/game/creature_anim/auto_attack.hpp"
 #include "quarnel_app/session/spell/mods.hpp"
-#include "quarnel_app/target/scan.hpp"
-#include "quarnel_app/target/state.hpp"
+#include "quarnel_app/game/target/scan.hpp"
+#include "quarnel_app/game/target/state.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
-#include "quarnel_app/ui_pet/bar.hpp"
+#include "quarnel_app/game/ui_pet/bar.hpp"
 #include "quarnel_app/ui_pet/unit.hpp"
 
 namespace quarnel_ui::script {

@@ -9,11 +9,11 @@
 
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
-#include "quarnel_app/ui_pet/bar.hpp"
+#include "quarnel_app/game/ui_pet/bar.hpp"
 #include "quarnel_app/ui_pet/unit.hpp"
 #include "quarnel_app/ui_script/gate/watch.hpp"
-#include "quarnel_app/ui_script/resources.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/resources.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_ui/script/pet/state.hpp"
 
 namespace quarnel_ui::script {

@@ -7,7 +7,7 @@
 
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
-#include "quarnel_app/ui_pet/bar.hpp"
+#include "quarnel_app/game/ui_pet/bar.hpp"
 #include "quarnel_app/ui_pet/unit.hpp"
 
 namespace quarnel_ui::script {

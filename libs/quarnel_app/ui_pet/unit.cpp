@@ -1,6 +1,6 @@
 #include "quarnel_app/ui_pet/unit.hpp"
 
-#include "quarnel_app/ui_pet/bar.hpp"
+#include "quarnel_app/game/ui_pet/bar.hpp"
 
 namespace quarnel_app::ui_pet {
 

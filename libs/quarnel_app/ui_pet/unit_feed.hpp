@@ -12,10 +12,10 @@
 
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/ui_pet/bar.hpp"
+#include "quarnel_app/game/ui_pet/bar.hpp"
 #include "quarnel_app/ui_pet/unit.hpp"
 #include "quarnel_app/ui_script/gate/watch.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_app/ui_unit/held/chain_feed.hpp"
 #include "quarnel_app/ui_unit/snapshot.hpp"
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "quarnel_app/ui_action/attack_icons.hpp"
-#include "quarnel_app/ui_pet/bar.hpp"
+#include "quarnel_app/game/ui_pet/bar.hpp"
 #include "quarnel_app/ui_spellbook/book.hpp"
 #include "quarnel_formats/class_tables.hpp"
 #include "quarnel_formats/spells/catalog.hpp"

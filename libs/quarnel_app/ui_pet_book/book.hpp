@@ -11,7 +11,7 @@
 
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/session/spell/cooldowns.hpp"
-#include "quarnel_app/ui_script/resources.hpp"
+#include "quarnel_app/game/ui_script/resources.hpp"
 #include "quarnel_ui/script/spellbook/state.hpp"
 
 namespace quarnel_formats::spells {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/ui_pet/bar.hpp"
+#include "quarnel_app/game/ui_pet/bar.hpp"
 #include "quarnel_app/ui_pet/drain.hpp"
 #include "quarnel_app/ui_pet/unit.hpp"
 

@@ -8,10 +8,10 @@
 #include "quarnel_app/session/entities/chr_classes.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
-#include "quarnel_app/ui_pet/bar.hpp"
+#include "quarnel_app/game/ui_pet/bar.hpp"
 #include "quarnel_app/ui_pet/unit.hpp"
-#include "quarnel_app/ui_script/resources.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/resources.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_ui/script/spellbook/state.hpp"
 
 namespace quarnel_ui::script {

@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/portrait/booths.hpp"
-#include "quarnel_app/ui_pet/bar.hpp"
+#include "quarnel_app/game/portrait/booths.hpp"
+#include "quarnel_app/game/ui_pet/bar.hpp"
 #include "quarnel_app/ui_pet/unit.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_ui/script/char_stats/records.hpp"
 
 namespace quarnel_ui::script {

@@ -1,8 +1,8 @@
 #include "quarnel_app/ui_pet_doll/plugin.hpp"
 
 #include "engine/app/main_schedule.hpp"
-#include "quarnel_app/portrait/booths.hpp"
-#include "quarnel_app/ui_pet/bar.hpp"
+#include "quarnel_app/game/portrait/booths.hpp"
+#include "quarnel_app/game/ui_pet/bar.hpp"
 #include "quarnel_app/ui_pet_doll/feed.hpp"
 #include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"

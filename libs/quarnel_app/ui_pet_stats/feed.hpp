@@ -11,11 +11,11 @@
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/ui_pet/bar.hpp"
+#include "quarnel_app/game/ui_pet/bar.hpp"
 #include "quarnel_app/ui_pet/unit.hpp"
 #include "quarnel_app/ui_pet_stats/snapshot.hpp"
 #include "quarnel_app/ui_pet_stats/tables.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 
 namespace quarnel_ui::script {
 class UiScript;

@@ -1,7 +1,7 @@
 #include "quarnel_app/ui_pet_stats/plugin.hpp"
 
 #include "engine/app/main_schedule.hpp"
-#include "quarnel_app/ui_pet/bar.hpp"
+#include "quarnel_app/game/ui_pet/bar.hpp"
 #include "quarnel_app/ui_pet/feed.hpp"
 #include "quarnel_app/ui_pet_stats/feed.hpp"
 #include "quarnel_app/session/ui_sets.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
 
 namespace quarnel_app::ui_pet_stats {
 

@@ -12,7 +12,7 @@
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/target/state.hpp"
+#include "quarnel_app/game/target/state.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/session/ui_items/positions.hpp"
 #include "quarnel_app/ui_petition/lines.hpp"

@@ -16,8 +16,8 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
-#include "quarnel_app/ui_quest/giver.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_quest/giver.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_protocol/messages/quest.hpp"
 #include "quarnel_ui/script/quest/state.hpp"
 

@@ -6,7 +6,7 @@
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
-#include "quarnel_app/sound/message.hpp"
+#include "quarnel_app/game/sound/message.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/session/ui_items/positions.hpp"
 #include "quarnel_app/ui_quest_log/feed.hpp"

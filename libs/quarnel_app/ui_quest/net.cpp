@@ -6,7 +6,7 @@
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/ui_quest/giver.hpp"
+#include "quarnel_app/game/ui_quest/giver.hpp"
 #include "quarnel_app/ui_quest/lines.hpp"
 #include "quarnel_app/ui_quest_log/state.hpp"
 #include "quarnel_protocol/events/events.hpp"

@@ -11,8 +11,8 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
-#include "quarnel_app/tutorial/event.hpp"
-#include "quarnel_app/ui_quest/giver.hpp"
+#include "quarnel_app/game/tutorial/event.hpp"
+#include "quarnel_app/game/ui_quest/giver.hpp"
 #include "quarnel_ui/script/quest/state.hpp"
 
 namespace quarnel_app::net {

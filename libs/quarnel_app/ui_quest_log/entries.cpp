@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/npc_text/npc_text.hpp"
 #include "quarnel_app/session/ui_items/positions.hpp"

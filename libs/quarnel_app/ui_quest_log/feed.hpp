@@ -18,7 +18,7 @@
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_quest_log/entries.hpp"
 #include "quarnel_app/ui_quest_log/state.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 #include "quarnel_ui/script/quest/state.hpp"
 

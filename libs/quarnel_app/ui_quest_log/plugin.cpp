@@ -1,7 +1,7 @@
 #include "quarnel_app/ui_quest_log/plugin.hpp"
 
 #include "engine/app/main_schedule.hpp"
-#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/clock.hpp"
@@ -9,7 +9,7 @@
 #include "quarnel_app/session/net/objects.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/session/query_cache/query_cache.hpp"
-#include "quarnel_app/sound/message.hpp"
+#include "quarnel_app/game/sound/message.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_quest/header_names.hpp"

@@ -3,7 +3,7 @@
 #include "engine/app/main_schedule.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
-#include "quarnel_app/sound/message.hpp"
+#include "quarnel_app/game/sound/message.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_quest_share/feed.hpp"
 #include "quarnel_app/ui_quest_share/state.hpp"

@@ -11,8 +11,8 @@
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/session/net/session_world.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/target/relations.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/target/relations.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_ui/script/reputation/state.hpp"
 
 namespace quarnel_ui::script {

@@ -8,7 +8,7 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/session/local_state.hpp"
-#include "quarnel_app/vplates/legacy.hpp"
+#include "quarnel_app/game/vplates/legacy.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/types.hpp"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/ecs/fwd.hpp"
-#include "quarnel_app/player/camera_views.hpp"
+#include "quarnel_app/game/player/camera_views.hpp"
 
 namespace quarnel_ui::script {
 class UiScript;

@@ -5,11 +5,11 @@
 #include <optional>
 
 #include "quarnel_app/ui_bank/state.hpp"
-#include "quarnel_app/ui_gossip/gossip.hpp"
-#include "quarnel_app/ui_merchant/merchant.hpp"
-#include "quarnel_app/ui_quest/giver.hpp"
+#include "quarnel_app/game/ui_gossip/gossip.hpp"
+#include "quarnel_app/game/ui_merchant/merchant.hpp"
+#include "quarnel_app/game/ui_quest/giver.hpp"
 #include "quarnel_app/ui_session/session.hpp"
-#include "quarnel_app/ui_trainer/trainer.hpp"
+#include "quarnel_app/game/ui_trainer/trainer.hpp"
 
 namespace quarnel_app::ui_session {
 

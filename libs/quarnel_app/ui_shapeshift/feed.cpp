@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/spell/usable.hpp"
+#include "quarnel_app/game/spell/usable.hpp"
 #include "quarnel_app/session/ui_items/positions.hpp"
 #include "quarnel_app/ui_shapeshift/forms.hpp"
 #include "quarnel_formats/spells/display.hpp"

@@ -13,13 +13,13 @@
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/session/spell/cooldowns.hpp"
 #include "quarnel_app/session/spell/mods.hpp"
-#include "quarnel_app/target/relations.hpp"
-#include "quarnel_app/target/state.hpp"
+#include "quarnel_app/game/target/relations.hpp"
+#include "quarnel_app/game/target/state.hpp"
 #include "quarnel_app/ui_action/feed.hpp"
-#include "quarnel_app/ui_action/player_actions.hpp"
+#include "quarnel_app/game/ui_action/player_actions.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
-#include "quarnel_app/ui_script/resources.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/resources.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_ui/script/shapeshift/state.hpp"
 
 namespace quarnel_ui::script {

@@ -4,7 +4,7 @@
 #include <numeric>
 #include <utility>
 
-#include "quarnel_app/area/area_table.hpp"
+#include "quarnel_app/game/area/area_table.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/realm_select/realms.hpp"

@@ -15,7 +15,7 @@
 
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_app/session/ui_social/state.hpp"
 #include "quarnel_ui/script/social/state.hpp"
 

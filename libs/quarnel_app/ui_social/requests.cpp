@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/area/area_table.hpp"
+#include "quarnel_app/game/area/area_table.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/tutorial/event.hpp"
+#include "quarnel_app/game/tutorial/event.hpp"
 #include "quarnel_app/session/ui_social/state.hpp"
 #include "quarnel_ui/script/social/state.hpp"
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "quarnel_app/spell/cast_send.hpp"
-#include "quarnel_app/spell/cast_target.hpp"
+#include "quarnel_app/game/spell/cast_send.hpp"
+#include "quarnel_app/game/spell/cast_target.hpp"
 
 namespace quarnel_app::ui_spellbook {
 

@@ -8,7 +8,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/session/items/changes.hpp"
 #include "quarnel_app/ui_script/gate/watch.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_ui/script/spellbook/state.hpp"
 
 namespace quarnel_app::ui_spellbook {

@@ -4,8 +4,8 @@
 #include "quarnel_app/ui_action/plugin.hpp"
 #include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_app/ui_spellbook/feed.hpp"
-#include "quarnel_app/ui_spellbook/learned_in_tab.hpp"
-#include "quarnel_app/ui_spellbook/skill_lines.hpp"
+#include "quarnel_app/game/ui_spellbook/learned_in_tab.hpp"
+#include "quarnel_app/game/ui_spellbook/skill_lines.hpp"
 #include "quarnel_assets/world_assets.hpp"
 
 namespace quarnel_app::ui_spellbook {

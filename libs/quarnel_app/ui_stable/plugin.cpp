@@ -1,10 +1,10 @@
 #include "quarnel_app/ui_stable/plugin.hpp"
 
 #include "engine/app/main_schedule.hpp"
-#include "quarnel_app/portrait/booths.hpp"
-#include "quarnel_app/sound/message.hpp"
+#include "quarnel_app/game/portrait/booths.hpp"
+#include "quarnel_app/game/sound/message.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
-#include "quarnel_app/ui_pet/bar.hpp"
+#include "quarnel_app/game/ui_pet/bar.hpp"
 #include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_app/ui_stable/feed.hpp"
 #include "quarnel_app/ui_stable/state.hpp"

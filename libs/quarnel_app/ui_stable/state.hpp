@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/ui_session/session.hpp"
 #include "quarnel_protocol/messages/pvp.hpp"
 

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/area/area_table.hpp"
+#include "quarnel_app/game/area/area_table.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"

@@ -1,7 +1,7 @@
 #include "quarnel_app/ui_summon/plugin.hpp"
 
 #include "engine/app/main_schedule.hpp"
-#include "quarnel_app/area/area_table.hpp"
+#include "quarnel_app/game/area/area_table.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/session/net/messages.hpp"

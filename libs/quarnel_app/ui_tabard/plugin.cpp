@@ -2,9 +2,9 @@
 
 #include "engine/app/main_schedule.hpp"
 #include "quarnel_app/session/net/objects.hpp"
-#include "quarnel_app/sound/message.hpp"
+#include "quarnel_app/game/sound/message.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
-#include "quarnel_app/ui_guild/state.hpp"
+#include "quarnel_app/game/ui_guild/state.hpp"
 #include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_app/ui_tabard/feed.hpp"
 #include "quarnel_app/ui_tabard/state.hpp"

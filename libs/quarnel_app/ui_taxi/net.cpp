@@ -6,7 +6,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/ui_taxi/flight_master.hpp"
+#include "quarnel_app/game/ui_taxi/flight_master.hpp"
 #include "quarnel_app/ui_taxi/state.hpp"
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/gossip.hpp"

@@ -2,7 +2,7 @@
 
 #include "engine/app/main_schedule.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/sound/message.hpp"
+#include "quarnel_app/game/sound/message.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_app/ui_taxi/feed.hpp"

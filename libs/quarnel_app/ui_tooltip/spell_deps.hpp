@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "quarnel_app/session/spell/mods.hpp"
-#include "quarnel_app/spell/range_units.hpp"
-#include "quarnel_app/spell/skill_snapshot.hpp"
+#include "quarnel_app/game/spell/range_units.hpp"
+#include "quarnel_app/game/spell/skill_snapshot.hpp"
 
 namespace quarnel_protocol::messages::update_object::fields {
 class ObjectFields;

@@ -3,19 +3,19 @@
 #include <algorithm>
 
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/creature_anim/types.hpp"
+#include "quarnel_app/game/creature_anim/types.hpp"
 #include "quarnel_app/session/items/item_sub_classes.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/net/state.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/session/spell/mods.hpp"
-#include "quarnel_app/ui_action/player_actions.hpp"
+#include "quarnel_app/game/ui_action/player_actions.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/ui_quest/header_names.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
-#include "quarnel_app/ui_spellbook/skill_lines.hpp"
+#include "quarnel_app/game/ui_spellbook/skill_lines.hpp"
 #include "quarnel_app/ui_spellbook/talents.hpp"
-#include "quarnel_app/ui_trainer/trainer.hpp"
+#include "quarnel_app/game/ui_trainer/trainer.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 #include "quarnel_ui/script.hpp"
 

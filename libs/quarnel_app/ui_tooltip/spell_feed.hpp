@@ -15,7 +15,7 @@
 
 #include "engine/ecs/fwd.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_app/ui_tooltip/spell_views.hpp"
 
 namespace quarnel_app::ui_trainer {

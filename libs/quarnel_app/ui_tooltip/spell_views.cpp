@@ -10,7 +10,7 @@
 #include "quarnel_app/session/items/item_sub_classes.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/spell/usable.hpp"
+#include "quarnel_app/game/spell/usable.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/session/ui_items/positions.hpp"
 #include "quarnel_app/ui_script/token_printf.hpp"

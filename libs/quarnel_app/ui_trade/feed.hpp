@@ -11,7 +11,7 @@
 
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_app/ui_trade/state.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 #include "quarnel_ui/script/trade/state.hpp"

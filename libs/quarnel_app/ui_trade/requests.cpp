@@ -2,21 +2,21 @@
 
 #include <utility>
 
-#include "quarnel_app/cinematic/cinematic.hpp"
+#include "quarnel_app/game/cinematic/cinematic.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/player/player.hpp"
-#include "quarnel_app/target/state.hpp"
+#include "quarnel_app/game/player/player.hpp"
+#include "quarnel_app/game/target/state.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_auction/state.hpp"
 #include "quarnel_app/session/ui_items/positions.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_app/session/ui_social/state.hpp"
 #include "quarnel_app/ui_trade/log.hpp"
-#include "quarnel_app/ui_unit/tokens.hpp"
+#include "quarnel_app/game/ui_unit/tokens.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_trade {

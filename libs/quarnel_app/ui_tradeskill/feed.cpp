@@ -9,7 +9,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/spell/cast_target.hpp"
+#include "quarnel_app/game/spell/cast_target.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/spell_focus.hpp"
 #include "quarnel_formats/spells/catalog.hpp"

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/items/item_sub_classes.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/ui_items/positions.hpp"

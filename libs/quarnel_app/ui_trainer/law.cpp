@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_formats/skill_lines.hpp"
 #include "quarnel_formats/spells/catalog.hpp"

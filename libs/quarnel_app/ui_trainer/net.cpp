@@ -4,7 +4,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
-#include "quarnel_app/ui_trainer/trainer.hpp"
+#include "quarnel_app/game/ui_trainer/trainer.hpp"
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/gossip.hpp"
 

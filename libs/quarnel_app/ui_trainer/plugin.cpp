@@ -4,7 +4,7 @@
 #include "quarnel_app/ui_session/sessions.hpp"
 #include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_app/ui_trainer/feed.hpp"
-#include "quarnel_app/ui_trainer/trainer.hpp"
+#include "quarnel_app/game/ui_trainer/trainer.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_app/ui_trainer/net.hpp"  // last: its namespace hides the session's `net`
 

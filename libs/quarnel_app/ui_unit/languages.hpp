@@ -15,7 +15,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_formats/languages.hpp"
 
 namespace engine {

@@ -28,7 +28,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/target/script.hpp"
+#include "quarnel_app/game/target/script.hpp"
 
 namespace engine {
 class World;

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "quarnel_app/target/relations.hpp"
+#include "quarnel_app/game/target/relations.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_unit {

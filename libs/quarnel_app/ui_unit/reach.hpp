@@ -14,7 +14,7 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/session/net/session_world.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/ui_unit/tokens.hpp"
+#include "quarnel_app/game/ui_unit/tokens.hpp"
 #include "quarnel_ui/script/examine/state.hpp"
 
 namespace quarnel_ui::script {

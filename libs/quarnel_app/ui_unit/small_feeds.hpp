@@ -16,8 +16,8 @@
 #include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
-#include "quarnel_app/ui_unit/combat_text.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_unit/combat_text.hpp"
 
 namespace quarnel_assets {
 struct WorldAssets;

@@ -5,7 +5,7 @@
 #include "quarnel_app/session/entities/chr_classes.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/target/relations.hpp"
+#include "quarnel_app/game/target/relations.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_formats/class_tables.hpp"
 #include "quarnel_formats/factions.hpp"

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/entities/creature_types.hpp"
+#include "quarnel_app/game/entities/creature_types.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 #include "quarnel_protocol/messages/update_object.hpp"
 #include "quarnel_ui/script/unit/state.hpp"

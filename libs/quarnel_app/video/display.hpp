@@ -14,7 +14,7 @@
 #include "engine/ecs/fwd.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/platform/window.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_app/video/config.hpp"
 #include "quarnel_ui/script/cvars/state.hpp"
 

@@ -9,7 +9,7 @@
 #include "quarnel_app/console.hpp"
 #include "quarnel_app/session/cvars/plugin.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
-#include "quarnel_app/entities/dest_fx.hpp"
+#include "quarnel_app/game/entities/dest_fx.hpp"
 #include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_app/video/config.hpp"
 #include "quarnel_app/video/display.hpp"

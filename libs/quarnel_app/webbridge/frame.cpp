@@ -8,8 +8,8 @@
 #include <numbers>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/area/zone_events.hpp"
-#include "quarnel_app/ui_chat/event.hpp"
+#include "quarnel_app/game/area/zone_events.hpp"
+#include "quarnel_app/game/ui_chat/event.hpp"
 #include "quarnel_app/ui_chat/frames.hpp"
 #include "quarnel_app/webbridge/sink.hpp"
 #include "quarnel_ui/script/unit/state.hpp"

@@ -8,9 +8,9 @@
 
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/bindings/script_input.hpp"
-#include "quarnel_app/player/angles.hpp"
-#include "quarnel_app/player/player.hpp"
+#include "quarnel_app/game/bindings/script_input.hpp"
+#include "quarnel_app/game/player/angles.hpp"
+#include "quarnel_app/game/player/player.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 
 namespace quarnel_app::webbridge {

@@ -11,7 +11,7 @@
 #include "engine/ecs/state.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/area/plugin.hpp"
+#include "quarnel_app/game/area/plugin.hpp"
 #include "quarnel_app/bindings/plugin.hpp"
 #include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/ui_chat/frames.hpp"

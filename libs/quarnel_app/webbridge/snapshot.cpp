@@ -9,13 +9,13 @@
 #include <limits>
 
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/area/zone_events.hpp"
-#include "quarnel_app/creature_anim/types.hpp"
+#include "quarnel_app/game/area/zone_events.hpp"
+#include "quarnel_app/game/creature_anim/types.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/session_world.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/player/stream.hpp"
-#include "quarnel_app/target/relations.hpp"
+#include "quarnel_app/game/player/stream.hpp"
+#include "quarnel_app/game/target/relations.hpp"
 #include "quarnel_app/ui_unit/snapshot.hpp"
 #include "quarnel_assets/coords.hpp"
 #include "quarnel_ui/script/unit/state.hpp"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_app/world_state_ui/resolve.hpp"
 
 namespace quarnel_app::ui_chat::channels {

@@ -5,10 +5,10 @@
 
 #include <optional>
 
-#include "quarnel_app/dressing/char_skin.hpp"
-#include "quarnel_app/entities/collision_height.hpp"
-#include "quarnel_app/entities/corpse.hpp"
-#include "quarnel_app/entities/creature_types.hpp"
+#include "quarnel_app/game/dressing/char_skin.hpp"
+#include "quarnel_app/game/entities/collision_height.hpp"
+#include "quarnel_app/game/entities/corpse.hpp"
+#include "quarnel_app/game/entities/creature_types.hpp"
 #include "quarnel_app/session/net/types.hpp"
 
 namespace quarnel_fuzz {

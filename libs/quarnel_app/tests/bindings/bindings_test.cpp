@@ -11,11 +11,11 @@
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/bindings/dispatch.hpp"
+#include "quarnel_app/game/bindings/dispatch.hpp"
 #include "quarnel_app/bindings/plugin.hpp"
 #include "quarnel_app/session/bindings/store.hpp"
-#include "quarnel_app/tests/quiet_script_host.hpp"
-#include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/tests/game/quiet_script_host.hpp"
+#include "quarnel_app/tests/game/temp_dir.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 
 namespace quarnel_app::bindings {

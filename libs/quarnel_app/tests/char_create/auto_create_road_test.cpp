@@ -20,7 +20,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "libs/quarnel_app/tests/temp_dir.hpp"
+#include "libs/quarnel_app/tests/game/temp_dir.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 
 namespace {

@@ -24,8 +24,8 @@
 #include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/glue/widgets.hpp"
 #include "quarnel_app/session/local_state.hpp"
-#include "quarnel_app/tests/quiet_script_host.hpp"
-#include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/tests/game/quiet_script_host.hpp"
+#include "quarnel_app/tests/game/temp_dir.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 
 namespace quarnel_app::char_select::addons {

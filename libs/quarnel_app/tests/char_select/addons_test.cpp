@@ -9,7 +9,7 @@
 #include "engine/core/env.hpp"
 #include "quarnel_app/glue_strings.hpp"
 #include "quarnel_app/session/local_state.hpp"
-#include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/tests/game/temp_dir.hpp"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
-#include "quarnel_app/area/area_table.hpp"
+#include "quarnel_app/game/area/area_table.hpp"
 #include "quarnel_app/glue_strings.hpp"
 #include "quarnel_app/session/net/state.hpp"
-#include "quarnel_app/portrait/glue_booth.hpp"
+#include "quarnel_app/game/portrait/glue_booth.hpp"
 
 namespace quarnel_app::char_select::refresh {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/scene/hierarchy.hpp"
-#include "quarnel_app/area/area_table.hpp"
+#include "quarnel_app/game/area/area_table.hpp"
 #include "quarnel_app/char_select/refresh.hpp"
 #include "quarnel_app/session/char_select/roster.hpp"
 #include "quarnel_app/glue/art.hpp"
@@ -19,7 +19,7 @@
 #include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/session/net/state.hpp"
-#include "quarnel_app/portrait/glue_booth.hpp"
+#include "quarnel_app/game/portrait/glue_booth.hpp"
 
 namespace quarnel_app::char_select::screen {
 namespace {

@@ -21,7 +21,7 @@
 #include "quarnel_app/combat_log/chat.hpp"
 #include "quarnel_app/session/net/session_world.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/target/relations.hpp"
+#include "quarnel_app/game/target/relations.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_formats/spells/catalog.hpp"

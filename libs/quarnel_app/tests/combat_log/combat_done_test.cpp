@@ -34,10 +34,10 @@
 
 #include "engine/core/error.hpp"
 #include "engine/core/time.hpp"
-#include "quarnel_app/combat_text/float.hpp"
+#include "quarnel_app/game/combat_text/float.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/tests/addon_client.hpp"
-#include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/tests/game/golden_picture.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/tests/stamped_log.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"

@@ -12,7 +12,7 @@
 #include "engine/ecs/messages.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/combat_log/plugin.hpp"
-#include "quarnel_app/combat_text/spawn.hpp"
+#include "quarnel_app/game/combat_text/spawn.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/session/net/session_world.hpp"

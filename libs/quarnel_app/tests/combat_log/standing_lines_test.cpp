@@ -12,10 +12,10 @@
 #include "quarnel_app/combat_log/plugin.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/session/net/plugin.hpp"
-#include "quarnel_app/target/relations.hpp"
-#include "quarnel_app/ui_chat/combat.hpp"
+#include "quarnel_app/game/target/relations.hpp"
+#include "quarnel_app/game/ui_chat/combat.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
-#include "quarnel_app/ui_quest/giver.hpp"
+#include "quarnel_app/game/ui_quest/giver.hpp"
 #include "quarnel_app/ui_quest/plugin.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 

@@ -3,7 +3,7 @@
 // feedback and the combat-text events per builder; the experience, level-up and exploration entries
 // of the chat log with the stinger and log lines; the centre-text helpers and the trace lines.
 #include "quarnel_app/combat_log/progress.hpp"
-#include "quarnel_app/combat_log/text.hpp"
+#include "quarnel_app/game/combat_log/text.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -27,14 +27,14 @@
 #include "engine/core/env.hpp"
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/area/area_table.hpp"
-#include "quarnel_app/combat_text/law.hpp"
+#include "quarnel_app/game/area/area_table.hpp"
+#include "quarnel_app/game/combat_text/law.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/sound/zone/area_sounds.hpp"
-#include "quarnel_app/ui_chat/combat.hpp"
+#include "quarnel_app/game/sound/zone/area_sounds.hpp"
+#include "quarnel_app/game/ui_chat/combat.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_assets/trace.hpp"
 #include "quarnel_formats/spells/catalog.hpp"

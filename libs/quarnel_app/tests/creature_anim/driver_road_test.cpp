@@ -5,7 +5,7 @@
 // camera is parked after half a second and wakes on the first frame it is seen.
 #include <gtest/gtest.h>
 
-#include "quarnel_app/tests/recording.hpp"
+#include "quarnel_app/tests/game/recording.hpp"
 
 #include <array>
 #include <filesystem>
@@ -25,14 +25,14 @@
 #include "engine/core/time.hpp"
 #include "engine/ecs/messages.hpp"
 #include "engine/render/camera.hpp"
-#include "quarnel_app/area/area_table.hpp"
-#include "quarnel_app/creature_anim/driver.hpp"
-#include "quarnel_app/creature_anim/swing.hpp"
-#include "quarnel_app/tests/anim_rig.hpp"
+#include "quarnel_app/game/area/area_table.hpp"
+#include "quarnel_app/game/creature_anim/driver.hpp"
+#include "quarnel_app/game/creature_anim/swing.hpp"
+#include "quarnel_app/tests/game/anim_rig.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
-#include "quarnel_app/creature_anim/plugin.hpp"
-#include "quarnel_app/entities/attach.hpp"
-#include "quarnel_app/entities/plugin.hpp"
+#include "quarnel_app/game/creature_anim/plugin.hpp"
+#include "quarnel_app/game/entities/attach.hpp"
+#include "quarnel_app/game/entities/plugin.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/session/net/state.hpp"

@@ -6,7 +6,7 @@
 // per 1.5 s and stops within 10 s of walking out of it.
 #include <gtest/gtest.h>
 
-#include "quarnel_app/tests/recording.hpp"
+#include "quarnel_app/tests/game/recording.hpp"
 
 #include <filesystem>
 #include <future>
@@ -22,13 +22,13 @@
 #include "engine/core/time.hpp"
 #include "engine/ecs/messages.hpp"
 #include "engine/render/camera.hpp"
-#include "quarnel_app/area/area_table.hpp"
-#include "quarnel_app/creature_anim/blood.hpp"
-#include "quarnel_app/creature_anim/breath.hpp"
-#include "quarnel_app/creature_anim/gesture.hpp"
-#include "quarnel_app/creature_anim/plugin.hpp"
-#include "quarnel_app/entities/attach.hpp"
-#include "quarnel_app/entities/plugin.hpp"
+#include "quarnel_app/game/area/area_table.hpp"
+#include "quarnel_app/game/creature_anim/blood.hpp"
+#include "quarnel_app/game/creature_anim/breath.hpp"
+#include "quarnel_app/game/creature_anim/gesture.hpp"
+#include "quarnel_app/game/creature_anim/plugin.hpp"
+#include "quarnel_app/game/entities/attach.hpp"
+#include "quarnel_app/game/entities/plugin.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/session/net/state.hpp"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
-#include "quarnel_app/creature_anim/plugin.hpp"
-#include "quarnel_app/creature_anim/select.hpp"
-#include "quarnel_app/entities/plugin.hpp"
+#include "quarnel_app/game/creature_anim/plugin.hpp"
+#include "quarnel_app/game/creature_anim/select.hpp"
+#include "quarnel_app/game/entities/plugin.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
-#include "quarnel_app/ui_loot/state.hpp"
+#include "quarnel_app/game/ui_loot/state.hpp"
 #include "quarnel_app/session/net/motion/remote.hpp"
 #include "quarnel_assets/model/anims/anims.hpp"
 

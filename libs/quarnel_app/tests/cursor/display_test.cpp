@@ -7,7 +7,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/cursor/display.hpp"
 #include "quarnel_app/session/loading_screen.hpp"
-#include "quarnel_app/spell/targeting.hpp"
+#include "quarnel_app/game/spell/targeting.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "engine/platform/window_plugin.hpp"
 #include "quarnel_app/cursor/display.hpp"
 #include "quarnel_app/cursor/other.hpp"
-#include "quarnel_app/tests/quiet_script_host.hpp"
+#include "quarnel_app/tests/game/quiet_script_host.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "tests/fixtures/blp_writer.hpp"

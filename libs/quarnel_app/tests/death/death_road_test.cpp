@@ -17,7 +17,7 @@
 #include "quarnel_app/session/net/objects.hpp"
 #include "quarnel_app/session/net/state.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/tests/quiet_script_host.hpp"
+#include "quarnel_app/tests/game/quiet_script_host.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/session/ui_script_host.hpp"

@@ -6,7 +6,7 @@
 #include "engine/core/time.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/mesh.hpp"
-#include "quarnel_app/entities/spell_fx.hpp"
+#include "quarnel_app/game/entities/spell_fx.hpp"
 #include "quarnel_world/doodad_anim/lanes.hpp"
 #include "quarnel_world/mat_anim_table.hpp"
 #include "quarnel_world/model_mat/material.hpp"

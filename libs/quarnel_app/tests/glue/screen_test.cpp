@@ -46,7 +46,7 @@
 #include "quarnel_app/glue/edit_field.hpp"
 #include "quarnel_app/glue/widgets.hpp"
 #include "quarnel_app/render2d/shaders/plugin.hpp"
-#include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/tests/game/golden_picture.hpp"
 #include "quarnel_app/textinput/textinput.hpp"
 #include "quarnel_app/render2d/ui_pass/plugin.hpp"
 #include "quarnel_app/render2d/ui_text/engine/gpu.hpp"

@@ -40,9 +40,9 @@
 #include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_app/loading_screen/driver.hpp"
 #include "quarnel_app/session/net/messages.hpp"
-#include "quarnel_app/pipe_warm.hpp"
+#include "quarnel_app/game/pipe_warm.hpp"
 #include "quarnel_app/render2d/shaders/plugin.hpp"
-#include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/tests/game/golden_picture.hpp"
 #include "quarnel_app/render2d/ui_pass/plugin.hpp"
 #include "quarnel_app/ui_script/lifecycle.hpp"
 #include "quarnel_app/render2d/ui_text/engine/gpu.hpp"
@@ -50,7 +50,7 @@
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/worldview/worldview.hpp"
 #include "tests/fixtures/installation/installation.hpp"
-#include "quarnel_app/tests/char_select/roster_rows.hpp"
+#include "quarnel_app/tests/game/char_select/roster_rows.hpp"
 
 namespace quarnel_app::loading_screen::cover_scene_test {
 namespace {

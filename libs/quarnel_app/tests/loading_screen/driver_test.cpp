@@ -8,7 +8,7 @@
 
 #include "quarnel_app/tests/loading_screen/cover_app.hpp"
 #include "tests/fixtures/log_lines.hpp"
-#include "quarnel_app/tests/char_select/roster_rows.hpp"
+#include "quarnel_app/tests/game/char_select/roster_rows.hpp"
 
 namespace {
 

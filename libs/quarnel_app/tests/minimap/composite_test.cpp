@@ -28,7 +28,7 @@
 #include "engine/render/render_plugins.hpp"
 #include "quarnel_app/minimap/composite.hpp"
 #include "quarnel_app/render2d/shaders/plugin.hpp"
-#include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/tests/game/golden_picture.hpp"
 #include "quarnel_app/render2d/ui_pass/material.hpp"
 #include "quarnel_app/render2d/ui_pass/plugin.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"

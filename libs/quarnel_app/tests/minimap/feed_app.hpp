@@ -16,7 +16,7 @@
 #include "quarnel_app/session/net/clock.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
-#include "quarnel_app/player/player.hpp"
+#include "quarnel_app/game/player/player.hpp"
 #include "quarnel_app/tests/minimap/recording_host.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_assets/world_assets.hpp"

@@ -21,7 +21,7 @@
 #include "quarnel_app/minimap/feeds.hpp"
 #include "quarnel_app/minimap/ping.hpp"
 #include "quarnel_app/session/net/clock.hpp"
-#include "quarnel_app/player/player.hpp"
+#include "quarnel_app/game/player/player.hpp"
 #include "quarnel_app/tests/minimap/feed_app.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_assets/mpq_source.hpp"

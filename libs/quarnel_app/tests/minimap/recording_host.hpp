@@ -12,7 +12,7 @@
 
 #include <fmt/format.h>
 
-#include "quarnel_app/tests/quiet_script_host.hpp"
+#include "quarnel_app/tests/game/quiet_script_host.hpp"
 
 namespace quarnel_app_test {
 

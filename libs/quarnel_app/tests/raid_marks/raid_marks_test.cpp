@@ -11,13 +11,13 @@
 #include "engine/ecs/world.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
-#include "quarnel_app/entities/equipment/attach_types.hpp"
-#include "quarnel_app/nameplates/labels.hpp"
+#include "quarnel_app/game/entities/equipment/attach_types.hpp"
+#include "quarnel_app/game/nameplates/labels.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/raid_marks/raid_marks.hpp"
+#include "quarnel_app/game/raid_marks/raid_marks.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_app/ui_party/raid_targets.hpp"
-#include "quarnel_app/vplates.hpp"
+#include "quarnel_app/game/vplates.hpp"
 #include "quarnel_world/view.hpp"
 
 namespace {

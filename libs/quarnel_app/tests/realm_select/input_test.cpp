@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/channel.hpp"
-#include "quarnel_app/bindings/dispatch.hpp"
+#include "quarnel_app/game/bindings/dispatch.hpp"
 
 namespace quarnel_app::realm_select::input {
 namespace {

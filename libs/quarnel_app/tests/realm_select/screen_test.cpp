@@ -30,7 +30,7 @@
 #include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/glue_strings.hpp"
 #include "quarnel_app/render2d/shaders/plugin.hpp"
-#include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/tests/game/golden_picture.hpp"
 #include "quarnel_app/tests/realm_select/realm_rows.hpp"
 #include "quarnel_app/render2d/ui_pass/plugin.hpp"
 #include "quarnel_app/render2d/ui_text/engine/gpu.hpp"

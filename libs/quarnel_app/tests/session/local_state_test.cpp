@@ -4,7 +4,7 @@
 
 #include "engine/core/env.hpp"
 #include "quarnel_formats/atomic_file.hpp"
-#include "libs/quarnel_app/tests/temp_dir.hpp"
+#include "libs/quarnel_app/tests/game/temp_dir.hpp"
 
 namespace {
 

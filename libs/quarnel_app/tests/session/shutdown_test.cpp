@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ecs/world.hpp"
-#include "libs/quarnel_app/tests/temp_dir.hpp"
+#include "libs/quarnel_app/tests/game/temp_dir.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/combat_text/spawn.hpp"
+#include "quarnel_app/game/combat_text/spawn.hpp"
 #include "quarnel_app/skarrow/abilities.hpp"
 #include "quarnel_app/skarrow/data.hpp"
 #include "quarnel_app/skarrow/run.hpp"

@@ -27,9 +27,9 @@
 #include "engine/render/gpu/testing/gpu_required.hpp"
 #include "quarnel_app/lib.hpp"
 #include "quarnel_app/skarrow/run.hpp"
-#include "libs/quarnel_app/tests/golden_picture.hpp"
+#include "libs/quarnel_app/tests/game/golden_picture.hpp"
 #include "libs/quarnel_app/tests/skarrow/auto_screens.hpp"
-#include "libs/quarnel_app/tests/temp_dir.hpp"
+#include "libs/quarnel_app/tests/game/temp_dir.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 
 namespace quarnel_app::skarrow {

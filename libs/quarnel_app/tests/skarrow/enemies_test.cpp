@@ -12,7 +12,7 @@
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/skarrow/enemies.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
-#include "quarnel_app/ui_unit/combat_text.hpp"
+#include "quarnel_app/game/ui_unit/combat_text.hpp"
 
 namespace {
 

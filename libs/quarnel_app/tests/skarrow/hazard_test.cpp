@@ -8,7 +8,7 @@
 #include "engine/app/main_schedule.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/gizmos.hpp"
-#include "quarnel_app/combat_text/spawn.hpp"
+#include "quarnel_app/game/combat_text/spawn.hpp"
 #include "quarnel_app/skarrow/hazard.hpp"
 
 namespace {

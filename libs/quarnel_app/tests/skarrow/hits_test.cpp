@@ -11,7 +11,7 @@
 #include "engine/app/app.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/combat_text/spawn.hpp"
+#include "quarnel_app/game/combat_text/spawn.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/skarrow/hits.hpp"
 #include "quarnel_world/model_mat/fade.hpp"

@@ -19,7 +19,7 @@
 #include "quarnel_app/glue/backdrop.hpp"
 #include "quarnel_app/glue/widgets.hpp"
 #include "quarnel_app/skarrow/data.hpp"
-#include "quarnel_app/skarrow/fill.hpp"
+#include "quarnel_app/game/skarrow/fill.hpp"
 #include "quarnel_app/skarrow/hud.hpp"
 #include "quarnel_app/skarrow/hud_layout.hpp"
 #include "quarnel_app/skarrow/hud_text.hpp"

@@ -22,7 +22,7 @@
 #include "quarnel_app/glue/widgets.hpp"
 #include "quarnel_app/skarrow/abilities.hpp"
 #include "quarnel_app/skarrow/data.hpp"
-#include "quarnel_app/skarrow/fill.hpp"
+#include "quarnel_app/game/skarrow/fill.hpp"
 #include "quarnel_app/skarrow/hero.hpp"
 #include "quarnel_app/skarrow/mobility.hpp"
 #include "quarnel_app/skarrow/panels.hpp"

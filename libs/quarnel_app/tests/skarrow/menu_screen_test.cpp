@@ -11,7 +11,7 @@
 #include "engine/app/app.hpp"
 #include "engine/assets/plugin.hpp"
 #include "engine/ecs/state.hpp"
-#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/glue/backdrop.hpp"

@@ -11,11 +11,11 @@
 #include "engine/core/env.hpp"
 #include "engine/ecs/state.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/glue.hpp"
 #include "quarnel_app/skarrow/hero.hpp"
 #include "quarnel_app/skarrow/menu.hpp"
-#include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/tests/game/temp_dir.hpp"
 
 namespace {
 

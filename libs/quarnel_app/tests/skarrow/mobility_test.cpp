@@ -12,7 +12,7 @@
 #include "engine/app/main_schedule.hpp"
 #include "engine/app/time_plugin.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/combat_text/spawn.hpp"
+#include "quarnel_app/game/combat_text/spawn.hpp"
 #include "quarnel_app/skarrow/enemies.hpp"
 #include "quarnel_app/skarrow/hits.hpp"
 #include "quarnel_app/skarrow/mobility.hpp"

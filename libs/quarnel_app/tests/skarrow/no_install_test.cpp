@@ -10,7 +10,7 @@
 
 #include "quarnel_app/skarrow/no_install.hpp"
 #include "quarnel_app/skarrow/notice_card.hpp"
-#include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/tests/game/temp_dir.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/core/time.hpp"
 #include "engine/platform/input_state.hpp"
 #include "engine/render/gizmos.hpp"
-#include "quarnel_app/capture_mode.hpp"
+#include "quarnel_app/game/capture_mode.hpp"
 #include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_app/skarrow/enemies.hpp"
 #include "quarnel_app/skarrow/gamepad.hpp"

@@ -12,7 +12,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
-#include "quarnel_app/combat_text/spawn.hpp"
+#include "quarnel_app/game/combat_text/spawn.hpp"
 #include "quarnel_app/session/net/motion/facing.hpp"
 #include "quarnel_app/skarrow/unit.hpp"
 

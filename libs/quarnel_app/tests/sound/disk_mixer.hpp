@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "engine/core/error.hpp"
-#include "quarnel_app/sound/mixer.hpp"
-#include "quarnel_app/sound/output/device.hpp"
+#include "quarnel_app/game/sound/mixer.hpp"
+#include "quarnel_app/game/sound/output/device.hpp"
 
 namespace quarnel_app_test {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/sound/kit.hpp"
-#include "quarnel_app/sound/message.hpp"
-#include "quarnel_app/tests/sound/sound_world.hpp"
+#include "quarnel_app/game/sound/kit.hpp"
+#include "quarnel_app/game/sound/message.hpp"
+#include "quarnel_app/tests/game/sound/sound_world.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 #include "quarnel_ui/messages.hpp"

@@ -1,6 +1,6 @@
 // The spell book, action-bar and learning handlers fed the server's packets as the session decodes
 // them.
-#include "quarnel_app/spell/net_book.hpp"
+#include "quarnel_app/game/spell/net_book.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "quarnel_app/swing_refusal/swing_refusal.hpp"
+#include "quarnel_app/game/swing_refusal/swing_refusal.hpp"
 
 #include <gtest/gtest.h>
 

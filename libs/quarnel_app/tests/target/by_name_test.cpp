@@ -1,6 +1,6 @@
 // Targeting by name, assist and follow over a small world: the player at the origin with friendly
 // and hostile players and creatures placed along -Z, their names in the name cache.
-#include "quarnel_app/target/by_name.hpp"
+#include "quarnel_app/game/target/by_name.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@
 #include "engine/core/channel.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
-#include "quarnel_app/player/plugin.hpp"
+#include "quarnel_app/game/player/plugin.hpp"
 #include "quarnel_app/script_calls/apply.hpp"
-#include "quarnel_app/spell/cast_send.hpp"
-#include "quarnel_app/target/script.hpp"
+#include "quarnel_app/game/spell/cast_send.hpp"
+#include "quarnel_app/game/target/script.hpp"
 #include "quarnel_app/tests/target/seam_world.hpp"
 #include "quarnel_app/tests/ui_action/error_keys.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"

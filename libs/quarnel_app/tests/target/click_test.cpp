@@ -1,7 +1,7 @@
 // The click dispatch and the game-object use over a small world: the player at the origin, one
 // unit, corpse or game object placed along -Z, and a press snapshot naming it.
 #include "quarnel_app/target/click.hpp"
-#include "quarnel_app/target/scan.hpp"
+#include "quarnel_app/game/target/scan.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include "engine/core/channel.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
-#include "quarnel_app/player/plugin.hpp"
-#include "quarnel_app/target/cursor_sources.hpp"
+#include "quarnel_app/game/player/plugin.hpp"
+#include "quarnel_app/game/target/cursor_sources.hpp"
 #include "quarnel_app/tests/target/seam_world.hpp"
 #include "quarnel_app/tests/ui_action/error_keys.hpp"
 #include "quarnel_app/ui_binder/state.hpp"

@@ -14,8 +14,8 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
-#include "quarnel_app/player/plugin.hpp"
-#include "quarnel_app/target/scan.hpp"
+#include "quarnel_app/game/player/plugin.hpp"
+#include "quarnel_app/game/target/scan.hpp"
 #include "quarnel_app/tests/ui_action/error_keys.hpp"
 
 namespace {

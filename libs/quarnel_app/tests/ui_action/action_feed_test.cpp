@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "quarnel_app/tests/ui_action/action_world.hpp"
-#include "quarnel_app/ui_action/player_actions.hpp"
+#include "quarnel_app/game/ui_action/player_actions.hpp"
 #include "quarnel_ui/script/macros/state.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "tests/fixtures/log_lines.hpp"

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "engine/core/channel.hpp"
-#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/tests/ui_action/message_world.hpp"
 #include "quarnel_app/ui_action/attack_icons.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
-#include "quarnel_app/tests/sent_commands.hpp"
+#include "quarnel_app/tests/game/sent_commands.hpp"
 #include "quarnel_formats/items.hpp"
 #include "quarnel_formats/spells/display.hpp"
 #include "tests/fixtures/dbc_writer.hpp"

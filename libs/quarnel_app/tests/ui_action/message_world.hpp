@@ -14,7 +14,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/sound/message.hpp"
+#include "quarnel_app/game/sound/message.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_ui/script.hpp"
 

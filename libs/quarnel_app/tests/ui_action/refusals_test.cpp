@@ -1,6 +1,6 @@
 // Refusals the client decides itself: an actor that cannot attack by its own state, a cast that
 // lacks a totem or a reagent; and the text helpers of the cast-failure lines.
-#include "quarnel_app/ui_action/refusals.hpp"
+#include "quarnel_app/game/ui_action/refusals.hpp"
 
 #include <gtest/gtest.h>
 

@@ -32,11 +32,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/env.hpp"
-#include "quarnel_app/tests/golden_picture.hpp"
-#include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/tests/game/golden_picture.hpp"
+#include "quarnel_app/tests/game/temp_dir.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"
 #include "quarnel_app/ui_models/driver.hpp"
-#include "quarnel_app/ui_models/tiles.hpp"
+#include "quarnel_app/game/ui_models/tiles.hpp"
 #include "quarnel_app/ui_saved/addon_files.hpp"
 #include "quarnel_app/ui_script/addons/discovery.hpp"
 #include "quarnel_app/ui_script/addons/walk.hpp"

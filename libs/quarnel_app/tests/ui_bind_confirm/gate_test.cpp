@@ -12,10 +12,10 @@
 #include <variant>
 #include <vector>
 
-#include "quarnel_app/entities/catalogs.hpp"
-#include "quarnel_app/tests/quiet_script_host.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
+#include "quarnel_app/tests/game/quiet_script_host.hpp"
 #include "quarnel_app/tests/ui_items/item_world.hpp"
-#include "quarnel_app/tests/world_calls.hpp"
+#include "quarnel_app/tests/game/world_calls.hpp"
 #include "quarnel_app/ui_bind_confirm/gate.hpp"
 #include "quarnel_app/ui_items/drain.hpp"
 #include "quarnel_app/ui_items/self_view.hpp"

@@ -17,10 +17,10 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/portrait/booths.hpp"
+#include "quarnel_app/game/portrait/booths.hpp"
 #include "quarnel_app/tests/ui_items/feed_world.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
-#include "quarnel_app/ui_script/resources.hpp"
+#include "quarnel_app/game/ui_script/resources.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/types.hpp"
 

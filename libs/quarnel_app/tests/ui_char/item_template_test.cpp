@@ -21,7 +21,7 @@
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/target/state.hpp"
+#include "quarnel_app/game/target/state.hpp"
 #include "quarnel_app/ui_items/item_views.hpp"
 #include "quarnel_app/ui_items/template_view.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"

@@ -21,7 +21,7 @@
 #include "quarnel_app/tests/ui_items/feed_world.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
-#include "quarnel_app/ui_spellbook/skill_lines.hpp"
+#include "quarnel_app/game/ui_spellbook/skill_lines.hpp"
 #include "quarnel_formats/skill_lines.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/types.hpp"

@@ -13,7 +13,7 @@
 #include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/area/area_table.hpp"
+#include "quarnel_app/game/area/area_table.hpp"
 #include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_assets/world_assets.hpp"

@@ -34,10 +34,10 @@
 
 #include "engine/core/error.hpp"
 #include "quarnel_app/tests/addon_client.hpp"
-#include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/tests/game/golden_picture.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/tests/stamped_log.hpp"
-#include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/tests/game/temp_dir.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"
 #include "tests/fixtures/installation/chat_addon.hpp"
 #include "tests/fixtures/installation/chat_tables.hpp"

@@ -9,7 +9,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
-#include "quarnel_app/sound/emote.hpp"
+#include "quarnel_app/game/sound/emote.hpp"
 #include "quarnel_app/ui_chat/commands.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/strings.hpp"

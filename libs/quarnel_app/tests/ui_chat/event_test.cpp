@@ -1,4 +1,4 @@
-#include "quarnel_app/ui_chat/event.hpp"
+#include "quarnel_app/game/ui_chat/event.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <fmt/format.h>
 
 #include "quarnel_app/ui_chat/commands.hpp"
-#include "quarnel_app/ui_chat/event.hpp"
+#include "quarnel_app/game/ui_chat/event.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_app/ui_chat/frames.hpp"
 #include "quarnel_app/ui_script/lifecycle/boot_vm.hpp"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/tests/game/temp_dir.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace {

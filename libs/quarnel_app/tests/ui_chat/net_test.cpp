@@ -10,7 +10,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/channel.hpp"
-#include "quarnel_app/creature_anim/server_events.hpp"
+#include "quarnel_app/game/creature_anim/server_events.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"

@@ -11,7 +11,7 @@
 #include "engine/app/app.hpp"
 #include "engine/core/channel.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/area/area_table.hpp"
+#include "quarnel_app/game/area/area_table.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"

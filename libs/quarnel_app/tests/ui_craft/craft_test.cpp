@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "quarnel_app/session/net/handlers/registry.hpp"
-#include "quarnel_app/tests/npc_plugin_checks.hpp"
+#include "quarnel_app/tests/game/npc_plugin_checks.hpp"
 #include "quarnel_app/tests/ui_tradeskill/profession_tables.hpp"
 #include "quarnel_app/ui_craft/craft.hpp"
 #include "quarnel_app/ui_craft/feed.hpp"

@@ -13,10 +13,10 @@
 #include "engine/core/channel.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
-#include "quarnel_app/tests/sent_commands.hpp"
+#include "quarnel_app/tests/game/sent_commands.hpp"
 #include "quarnel_app/tests/ui_pet/pet_world.hpp"
 #include "quarnel_app/ui_dressup/scene.hpp"
-#include "quarnel_app/ui_guild/state.hpp"
+#include "quarnel_app/game/ui_guild/state.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_dressup {

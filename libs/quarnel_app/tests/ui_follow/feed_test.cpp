@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/player/follow.hpp"
-#include "quarnel_app/target/by_name.hpp"
-#include "quarnel_app/tests/named_systems.hpp"
-#include "quarnel_app/tests/recording.hpp"
-#include "quarnel_app/tests/tapped_events.hpp"
+#include "quarnel_app/game/player/follow.hpp"
+#include "quarnel_app/game/target/by_name.hpp"
+#include "quarnel_app/tests/game/named_systems.hpp"
+#include "quarnel_app/tests/game/recording.hpp"
+#include "quarnel_app/tests/game/tapped_events.hpp"
 #include "quarnel_app/ui_follow/feed.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_ui/script.hpp"

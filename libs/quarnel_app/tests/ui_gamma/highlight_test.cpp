@@ -5,7 +5,7 @@
 
 #include "engine/ui/material_node.hpp"
 #include "quarnel_app/glue/add_material.hpp"
-#include "quarnel_app/tests/ui_gamma/display_frame.hpp"
+#include "quarnel_app/tests/game/ui_gamma/display_frame.hpp"
 
 namespace quarnel_app::glue::add_material {
 namespace {

@@ -113,7 +113,7 @@ TEST(GuildFeedSnapshot, HiddenOfflineMembersComeLastAndOnlyTheOnlineAreCounted) 
 
 }  // namespace
 
-#include "quarnel_app/area/area_table.hpp"
+#include "quarnel_app/game/area/area_table.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/tests/ui_unit/unit_app.hpp"
 #include "quarnel_ui/script/model.hpp"

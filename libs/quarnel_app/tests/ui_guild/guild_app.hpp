@@ -17,11 +17,11 @@
 #include "quarnel_app/session/social/social_state.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_guild/plugin.hpp"
-#include "quarnel_app/ui_guild/state.hpp"
+#include "quarnel_app/game/ui_guild/state.hpp"
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/guild.hpp"
 #include "quarnel_protocol/messages/social.hpp"
-#include "quarnel_app/tests/sent_commands.hpp"
+#include "quarnel_app/tests/game/sent_commands.hpp"
 
 namespace guild_test {
 

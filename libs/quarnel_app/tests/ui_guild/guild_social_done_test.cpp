@@ -30,7 +30,7 @@
 #include <gtest/gtest.h>
 
 #include "quarnel_app/tests/addon_client.hpp"
-#include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/tests/game/golden_picture.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/tests/ui_guild/guild_done_world.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"

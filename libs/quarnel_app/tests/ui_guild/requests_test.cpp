@@ -11,9 +11,9 @@
 
 #include "engine/core/channel.hpp"
 #include "engine/core/time.hpp"
-#include "quarnel_app/area/area_table.hpp"
+#include "quarnel_app/game/area/area_table.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
-#include "quarnel_app/tests/sent_commands.hpp"
+#include "quarnel_app/tests/game/sent_commands.hpp"
 #include "quarnel_app/tests/ui_unit/unit_app.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 // The guild state's operations: following the player's guild, the roster rows the interface
 // addresses, sorting, and the identity cache with the unit and corpse lookups that ask once per guild.
-#include "quarnel_app/ui_guild/state.hpp"
+#include "quarnel_app/game/ui_guild/state.hpp"
 
 #include <gtest/gtest.h>
 

@@ -33,7 +33,7 @@
 #include "quarnel_app/session/bindings/store.hpp"
 #include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/tests/addon_client.hpp"
-#include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/tests/game/golden_picture.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/tests/ui_inventory/inventory_feeder.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"

@@ -21,7 +21,7 @@
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
-#include "quarnel_app/ui_action/player_actions.hpp"
+#include "quarnel_app/game/ui_action/player_actions.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_protocol/events/events.hpp"

@@ -14,9 +14,9 @@
 #include "quarnel_app/ui_bank/state.hpp"
 #include "quarnel_app/ui_bind_confirm/gate.hpp"
 #include "quarnel_app/ui_items/drain.hpp"
-#include "quarnel_app/ui_item_text/state.hpp"
-#include "quarnel_app/ui_loot/state.hpp"
-#include "quarnel_app/ui_merchant/merchant.hpp"
+#include "quarnel_app/game/ui_item_text/state.hpp"
+#include "quarnel_app/game/ui_loot/state.hpp"
+#include "quarnel_app/game/ui_merchant/merchant.hpp"
 
 namespace quarnel_app::ui_items::drain_test {
 namespace {

@@ -20,7 +20,7 @@
 
 #include "engine/core/env.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/types.hpp"
@@ -34,7 +34,7 @@
 #include "quarnel_app/tests/ui_items/feed_world.hpp"
 #include "quarnel_app/ui_petition/state.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
-#include "quarnel_app/ui_script/resources.hpp"
+#include "quarnel_app/game/ui_script/resources.hpp"
 #include "quarnel_formats/item_random_properties.hpp"
 #include "quarnel_formats/item_visuals.hpp"
 #include "quarnel_formats/itembagfamily.hpp"

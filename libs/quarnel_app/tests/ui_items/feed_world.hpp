@@ -14,7 +14,7 @@
 #include "quarnel_app/session/pending_item_ops.hpp"
 #include "quarnel_app/session/spell/cooldowns.hpp"
 #include "quarnel_app/ui_items/net.hpp"
-#include "quarnel_app/ui_script/resources.hpp"
+#include "quarnel_app/game/ui_script/resources.hpp"
 
 namespace quarnel_app::ui_items::feed_world {
 

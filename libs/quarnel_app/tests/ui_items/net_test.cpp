@@ -6,7 +6,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/ui_items/plugin.hpp"
-#include "quarnel_app/ui_loot/state.hpp"
+#include "quarnel_app/game/ui_loot/state.hpp"
 #include "quarnel_protocol/messages/items.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 #include "tests/fixtures/log_lines.hpp"

@@ -13,7 +13,7 @@
 #include "quarnel_app/tests/ui_items/item_world.hpp"
 #include "quarnel_app/ui_bind_confirm/gate.hpp"
 #include "quarnel_app/ui_items/drain.hpp"
-#include "quarnel_app/ui_merchant/merchant.hpp"
+#include "quarnel_app/game/ui_merchant/merchant.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::ui_items::repair_destroy_bind_test {

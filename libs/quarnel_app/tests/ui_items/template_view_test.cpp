@@ -16,7 +16,7 @@
 
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/tests/game/golden_picture.hpp"
 #include "quarnel_app/tests/ui_items/item_view_tables.hpp"
 #include "quarnel_app/ui_items/item_views.hpp"
 #include "quarnel_app/ui_items/template_view.hpp"

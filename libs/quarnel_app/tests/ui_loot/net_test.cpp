@@ -19,17 +19,17 @@
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/session/pending_item_ops.hpp"
-#include "quarnel_app/target/state.hpp"
+#include "quarnel_app/game/target/state.hpp"
 #include "quarnel_app/tutorial/tutorials.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
-#include "quarnel_app/ui_loot/close.hpp"
+#include "quarnel_app/game/ui_loot/close.hpp"
 #include "quarnel_app/ui_loot/plugin.hpp"
-#include "quarnel_app/ui_loot/state.hpp"
+#include "quarnel_app/game/ui_loot/state.hpp"
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/items.hpp"
 #include "quarnel_protocol/messages/loot.hpp"
 #include "quarnel_protocol/messages/records.hpp"
-#include "quarnel_app/tests/sent_commands.hpp"
+#include "quarnel_app/tests/game/sent_commands.hpp"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
-#include "quarnel_app/tests/sent_commands.hpp"
+#include "quarnel_app/tests/game/sent_commands.hpp"
 #include "quarnel_app/ui_chat/feed.hpp"
 #include "quarnel_formats/item_random_properties.hpp"
 #include "tests/fixtures/dbc_writer.hpp"

@@ -13,7 +13,7 @@
 #include "engine/app/main_schedule.hpp"
 #include "engine/ecs/observer.hpp"
 #include "quarnel_app/script_calls/apply.hpp"
-#include "quarnel_app/tests/quiet_script_host.hpp"
+#include "quarnel_app/tests/game/quiet_script_host.hpp"
 #include "quarnel_app/ui_macro/files.hpp"
 #include "quarnel_app/ui_macro/run.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"

@@ -12,7 +12,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/ui_action/player_actions.hpp"
+#include "quarnel_app/game/ui_action/player_actions.hpp"
 #include "quarnel_app/ui_chat/commands.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/model.hpp"

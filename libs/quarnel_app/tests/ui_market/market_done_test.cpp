@@ -28,11 +28,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/error.hpp"
-#include "quarnel_app/player/camera.hpp"
-#include "quarnel_app/player/camera_views.hpp"
-#include "quarnel_app/player/player.hpp"
+#include "quarnel_app/game/player/camera.hpp"
+#include "quarnel_app/game/player/camera_views.hpp"
+#include "quarnel_app/game/player/player.hpp"
 #include "quarnel_app/tests/addon_client.hpp"
-#include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/tests/game/golden_picture.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"
 #include "quarnel_app/ui_mail/state.hpp"

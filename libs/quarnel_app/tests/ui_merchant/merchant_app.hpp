@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/core/channel.hpp"
-#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
@@ -20,7 +20,7 @@
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/tests/ui_unit/unit_app.hpp"
 #include "quarnel_app/ui_merchant/plugin.hpp"
-#include "quarnel_app/ui_merchant/state.hpp"
+#include "quarnel_app/game/ui_merchant/state.hpp"
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/items.hpp"
 #include "quarnel_protocol/messages/loot.hpp"

@@ -15,8 +15,8 @@
 
 #include "engine/app/main_schedule.hpp"
 #include "quarnel_app/tests/ui_merchant/repair_world.hpp"
-#include "quarnel_app/ui_merchant/repair_mode.hpp"
-#include "quarnel_app/ui_script/resources.hpp"
+#include "quarnel_app/game/ui_merchant/repair_mode.hpp"
+#include "quarnel_app/game/ui_script/resources.hpp"
 #include "quarnel_ui/script/model.hpp"
 
 namespace quarnel_app::ui_merchant {

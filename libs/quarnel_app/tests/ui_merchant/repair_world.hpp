@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "engine/core/channel.hpp"
-#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
-#include "quarnel_app/target/relations.hpp"
-#include "quarnel_app/tests/sent_commands.hpp"
+#include "quarnel_app/game/target/relations.hpp"
+#include "quarnel_app/tests/game/sent_commands.hpp"
 #include "quarnel_app/tests/ui_unit/unit_app.hpp"
-#include "quarnel_app/ui_merchant/state.hpp"
+#include "quarnel_app/game/ui_merchant/state.hpp"
 #include "quarnel_formats/durability.hpp"
 #include "quarnel_formats/factions.hpp"
 #include "quarnel_protocol/messages/items.hpp"

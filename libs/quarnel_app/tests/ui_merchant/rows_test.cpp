@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "quarnel_app/tests/sent_commands.hpp"
+#include "quarnel_app/tests/game/sent_commands.hpp"
 #include "quarnel_app/tests/ui_merchant/merchant_app.hpp"
 #include "quarnel_app/ui_merchant/rows.hpp"
 #include "quarnel_formats/items.hpp"

@@ -17,7 +17,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/pipe_warm.hpp"
+#include "quarnel_app/game/pipe_warm.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
 #include "quarnel_world/mat_anim_table.hpp"
 #include "quarnel_world/rig_palette.hpp"

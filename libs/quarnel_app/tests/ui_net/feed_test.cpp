@@ -11,8 +11,8 @@
 
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/session/net/io/ping_clock.hpp"
-#include "quarnel_app/tests/named_systems.hpp"
-#include "quarnel_app/tests/world_calls.hpp"
+#include "quarnel_app/tests/game/named_systems.hpp"
+#include "quarnel_app/tests/game/world_calls.hpp"
 #include "quarnel_app/ui_net/feed.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_ui/script.hpp"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "quarnel_app/area/area_table.hpp"
+#include "quarnel_app/game/area/area_table.hpp"
 #include "quarnel_app/tests/ui_unit/unit_app.hpp"
 #include "quarnel_app/ui_party/feed.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"

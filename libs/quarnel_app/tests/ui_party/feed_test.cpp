@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "quarnel_app/area/area_table.hpp"
+#include "quarnel_app/game/area/area_table.hpp"
 #include "quarnel_app/tests/ui_party/feed_app.hpp"
 #include "quarnel_world/terrain/state.hpp"
 

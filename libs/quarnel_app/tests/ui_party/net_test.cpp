@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "quarnel_app/sound/message.hpp"
+#include "quarnel_app/game/sound/message.hpp"
 #include "quarnel_protocol/messages/group.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 #include "quarnel_app/tests/ui_party/party_app.hpp"

@@ -16,12 +16,12 @@
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/session/net/session_world.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/target/state.hpp"
+#include "quarnel_app/game/target/state.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_app/ui_party/plugin.hpp"
-#include "quarnel_app/ui_quest/giver.hpp"
-#include "quarnel_app/tests/sent_commands.hpp"
+#include "quarnel_app/game/ui_quest/giver.hpp"
+#include "quarnel_app/tests/game/sent_commands.hpp"
 
 namespace party_test {
 

@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "quarnel_app/tutorial/event.hpp"
+#include "quarnel_app/game/tutorial/event.hpp"
 #include "quarnel_app/ui_party/synthetic.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_ui/script.hpp"
-#include "quarnel_app/tests/recording.hpp"
+#include "quarnel_app/tests/game/recording.hpp"
 #include "quarnel_app/tests/ui_party/party_app.hpp"
 
 namespace party_test {

@@ -1,6 +1,6 @@
 // The pet bar state: the pet spell list, the pet mode and the end of the session as the server's
 // packets reach them, and the usability of the pet's actions.
-#include "quarnel_app/ui_pet/bar.hpp"
+#include "quarnel_app/game/ui_pet/bar.hpp"
 
 #include <gtest/gtest.h>
 

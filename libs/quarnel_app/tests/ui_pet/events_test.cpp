@@ -15,7 +15,7 @@
 #include "quarnel_app/session/net/handlers/table.hpp"
 #include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/sound/creature.hpp"
+#include "quarnel_app/game/sound/creature.hpp"
 #include "quarnel_app/tests/ui_action/error_keys.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
 #include "quarnel_app/ui_pet/plugin.hpp"

@@ -11,9 +11,9 @@
 
 #include "engine/core/channel.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
-#include "quarnel_app/tests/sent_commands.hpp"
+#include "quarnel_app/tests/game/sent_commands.hpp"
 #include "quarnel_app/tests/ui_unit/unit_app.hpp"
-#include "quarnel_app/ui_pet/bar.hpp"
+#include "quarnel_app/game/ui_pet/bar.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::ui_pet {

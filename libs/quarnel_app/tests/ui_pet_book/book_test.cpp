@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "quarnel_app/ui_pet/bar.hpp"
+#include "quarnel_app/game/ui_pet/bar.hpp"
 #include "quarnel_formats/class_tables.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 #include "quarnel_formats/spells/display.hpp"

@@ -11,7 +11,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
-#include "quarnel_app/portrait/booths.hpp"
+#include "quarnel_app/game/portrait/booths.hpp"
 #include "quarnel_app/ui_pet/plugin.hpp"
 #include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_app/ui_stable/plugin.hpp"

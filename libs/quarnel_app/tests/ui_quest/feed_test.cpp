@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "engine/app/main_schedule.hpp"
-#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/go_templates/go_templates.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/tests/ui_unit/unit_app.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/ui_quest/feed.hpp"
-#include "quarnel_app/ui_quest/giver.hpp"
+#include "quarnel_app/game/ui_quest/giver.hpp"
 #include "quarnel_app/ui_quest/plugin.hpp"
 #include "quarnel_app/ui_quest/reward_spell.hpp"
 #include "quarnel_app/ui_quest_log/entries.hpp"

@@ -7,11 +7,11 @@
 #include "engine/app/app.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/ui_quest/giver.hpp"
+#include "quarnel_app/game/ui_quest/giver.hpp"
 #include "quarnel_app/ui_quest/plugin.hpp"
 #include "quarnel_app/ui_quest_log/plugin.hpp"
 #include "quarnel_app/ui_session/sessions.hpp"
-#include "quarnel_app/ui_taxi/flight_master.hpp"
+#include "quarnel_app/game/ui_taxi/flight_master.hpp"
 #include "quarnel_app/ui_taxi/plugin.hpp"
 #include "quarnel_protocol/messages/gossip.hpp"
 

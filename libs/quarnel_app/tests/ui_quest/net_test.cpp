@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "quarnel_app/tests/ui_quest_log/log_app.hpp"
-#include "quarnel_app/ui_quest/giver.hpp"
+#include "quarnel_app/game/ui_quest/giver.hpp"
 #include "quarnel_app/ui_quest/lines.hpp"
 #include "quarnel_app/ui_quest/plugin.hpp"
 #include "quarnel_protocol/messages/records.hpp"

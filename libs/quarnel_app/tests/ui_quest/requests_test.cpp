@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "engine/app/main_schedule.hpp"
-#include "quarnel_app/tests/recording.hpp"
+#include "quarnel_app/tests/game/recording.hpp"
 #include "quarnel_app/tests/ui_unit/unit_app.hpp"
-#include "quarnel_app/tutorial/event.hpp"
-#include "quarnel_app/ui_quest/giver.hpp"
+#include "quarnel_app/game/tutorial/event.hpp"
+#include "quarnel_app/game/ui_quest/giver.hpp"
 #include "quarnel_app/ui_quest/requests.hpp"
 #include "quarnel_protocol/messages/quest.hpp"
 

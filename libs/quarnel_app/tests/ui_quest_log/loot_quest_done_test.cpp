@@ -27,11 +27,11 @@
 #include <gtest/gtest.h>
 
 #include "quarnel_app/tests/addon_client.hpp"
-#include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/tests/game/golden_picture.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/tests/ui_quest_log/quest_done_world.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"
-#include "quarnel_app/ui_loot/state.hpp"
+#include "quarnel_app/game/ui_loot/state.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/installation/loot_addon.hpp"
 #include "tests/fixtures/installation/quest_addon.hpp"

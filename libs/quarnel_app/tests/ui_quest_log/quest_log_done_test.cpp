@@ -27,7 +27,7 @@
 #include <gtest/gtest.h>
 
 #include "quarnel_app/tests/addon_client.hpp"
-#include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/tests/game/golden_picture.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"
 #include "quarnel_app/tests/ui_quest_log/quest_done_world.hpp"

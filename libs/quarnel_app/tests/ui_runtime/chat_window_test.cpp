@@ -24,7 +24,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/render/gpu/testing/gpu_required.hpp"
 #include "engine/render/plugin.hpp"
-#include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/tests/game/golden_picture.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/render2d/ui_text/engine/gpu.hpp"

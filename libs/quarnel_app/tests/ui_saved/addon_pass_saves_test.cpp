@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/tests/game/temp_dir.hpp"
 #include "quarnel_app/ui_saved/addon_files.hpp"
 #include "quarnel_app/ui_script/addons/discovery.hpp"
 #include "quarnel_app/ui_script/addons/walk.hpp"

@@ -16,7 +16,7 @@
 
 #include "engine/assets/assets.hpp"
 #include "engine/render/image.hpp"
-#include "quarnel_app/portrait/images.hpp"
+#include "quarnel_app/game/portrait/images.hpp"
 #include "quarnel_app/ui_script/extract/colour_select.hpp"
 #include "quarnel_app/ui_script/extract/equality.hpp"
 #include "quarnel_app/render2d/ui_text/engine/gpu.hpp"

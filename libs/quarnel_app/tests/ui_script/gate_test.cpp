@@ -16,7 +16,7 @@
 #include "engine/core/env.hpp"
 #include "quarnel_app/ui_script/gate/trace.hpp"
 #include "quarnel_app/ui_script/gate/watch.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 
 namespace {
 

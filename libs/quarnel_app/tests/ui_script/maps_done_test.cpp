@@ -23,8 +23,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "quarnel_app/tests/golden_picture.hpp"
-#include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/tests/game/golden_picture.hpp"
+#include "quarnel_app/tests/game/temp_dir.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"
 #include "quarnel_app/ui_script/reference_ui/probes.hpp"
 #include "quarnel_formats/chain.hpp"

@@ -12,9 +12,9 @@
 
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
-#include "quarnel_app/player/angles.hpp"
-#include "quarnel_app/player/camera.hpp"
-#include "quarnel_app/player/camera_views.hpp"
+#include "quarnel_app/game/player/angles.hpp"
+#include "quarnel_app/game/player/camera.hpp"
+#include "quarnel_app/game/player/camera_views.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/camera_view/state.hpp"

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "engine/core/channel.hpp"
-#include "quarnel_app/area/area_table.hpp"
+#include "quarnel_app/game/area/area_table.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
-#include "quarnel_app/tests/recording.hpp"
+#include "quarnel_app/tests/game/recording.hpp"
 #include "quarnel_app/tests/ui_unit/unit_app.hpp"
-#include "quarnel_app/tutorial/event.hpp"
+#include "quarnel_app/game/tutorial/event.hpp"
 #include "quarnel_app/ui_social/plugin.hpp"
 #include "quarnel_app/session/ui_social/state.hpp"
 #include "quarnel_protocol/events/events.hpp"

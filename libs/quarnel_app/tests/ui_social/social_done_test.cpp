@@ -26,7 +26,7 @@
 
 #include "engine/core/error.hpp"
 #include "quarnel_app/tests/addon_client.hpp"
-#include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/tests/game/golden_picture.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"
 #include "quarnel_app/tests/ui_social/social_feeder.hpp"

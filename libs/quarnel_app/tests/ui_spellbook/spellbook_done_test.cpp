@@ -29,7 +29,7 @@
 #include <glm/geometric.hpp>
 
 #include "quarnel_app/tests/addon_client.hpp"
-#include "quarnel_app/tests/golden_picture.hpp"
+#include "quarnel_app/tests/game/golden_picture.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/tests/ui_scene_support.hpp"
 #include "quarnel_app/ui_macro/files.hpp"

@@ -11,7 +11,7 @@
 #include "quarnel_app/session/net/state.hpp"
 #include "quarnel_app/tests/ui_tooltip/spell_world.hpp"
 #include "quarnel_app/ui_quest/header_names.hpp"
-#include "quarnel_app/ui_spellbook/skill_lines.hpp"
+#include "quarnel_app/game/ui_spellbook/skill_lines.hpp"
 #include "quarnel_formats/skill_lines.hpp"
 #include "tests/fixtures/record_builder.hpp"
 

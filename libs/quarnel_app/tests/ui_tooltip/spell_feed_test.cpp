@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "quarnel_app/tests/ui_tooltip/spell_world.hpp"
-#include "quarnel_app/ui_action/player_actions.hpp"
+#include "quarnel_app/game/ui_action/player_actions.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_spellbook/talents.hpp"
-#include "quarnel_app/ui_trainer/trainer.hpp"
+#include "quarnel_app/game/ui_trainer/trainer.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/tooltip_spell/spell.hpp"
 #include "tests/fixtures/record_builder.hpp"

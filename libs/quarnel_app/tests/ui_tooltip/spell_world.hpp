@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/creature_anim/types.hpp"
+#include "quarnel_app/game/creature_anim/types.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/net/motion/modes.hpp"
 #include "quarnel_app/session/net/types.hpp"

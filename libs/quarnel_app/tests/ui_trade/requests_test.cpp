@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/cinematic/cinematic.hpp"
-#include "quarnel_app/player/player.hpp"
+#include "quarnel_app/game/cinematic/cinematic.hpp"
+#include "quarnel_app/game/player/player.hpp"
 #include "quarnel_app/tests/ui_trade/trade_app.hpp"
 #include "quarnel_app/ui_auction/state.hpp"
 

@@ -8,10 +8,10 @@
 
 #include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
-#include "quarnel_app/spell/inflight.hpp"
+#include "quarnel_app/game/spell/inflight.hpp"
 #include "quarnel_app/ui_action/errors.hpp"
-#include "quarnel_app/tests/npc_plugin_checks.hpp"
-#include "quarnel_app/tests/sent_commands.hpp"
+#include "quarnel_app/tests/game/npc_plugin_checks.hpp"
+#include "quarnel_app/tests/game/sent_commands.hpp"
 #include "quarnel_app/tests/ui_tradeskill/profession_tables.hpp"
 #include "quarnel_app/ui_craft/craft.hpp"
 #include "quarnel_app/ui_tradeskill/feed.hpp"

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "engine/core/channel.hpp"
-#include "quarnel_app/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/tests/sent_commands.hpp"
+#include "quarnel_app/tests/game/sent_commands.hpp"
 #include "quarnel_app/ui_trainer/law.hpp"
 #include "quarnel_app/ui_trainer/reeval.hpp"
 #include "quarnel_app/tests/ui_trainer/trainer_tables.hpp"

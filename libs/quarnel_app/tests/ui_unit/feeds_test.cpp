@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "quarnel_app/area/area_table.hpp"
+#include "quarnel_app/game/area/area_table.hpp"
 #include "quarnel_app/tests/ui_unit/unit_app.hpp"
 #include "quarnel_app/ui_aura/feed.hpp"
 #include "quarnel_app/ui_party/feed.hpp"

@@ -11,7 +11,7 @@
 
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/session/net/session_world.hpp"
-#include "quarnel_app/target/relations.hpp"
+#include "quarnel_app/game/target/relations.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/model.hpp"

@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include "quarnel_app/player/player.hpp"
+#include "quarnel_app/game/player/player.hpp"
 #include "quarnel_app/tests/addon_client.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/ui_world_map/catalog.hpp"

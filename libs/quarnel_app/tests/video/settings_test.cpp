@@ -15,7 +15,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/console.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
-#include "quarnel_app/entities/dest_fx.hpp"
+#include "quarnel_app/game/entities/dest_fx.hpp"
 #include "quarnel_app/video/config.hpp"
 #include "quarnel_app/video/plugin.hpp"
 #include "quarnel_assets/tex_filter.hpp"

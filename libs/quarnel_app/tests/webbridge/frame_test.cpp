@@ -17,10 +17,10 @@
 
 #include "engine/core/time.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/area/zone_events.hpp"
-#include "quarnel_app/tests/named_systems.hpp"
+#include "quarnel_app/game/area/zone_events.hpp"
+#include "quarnel_app/tests/game/named_systems.hpp"
 #include "quarnel_app/tests/webbridge/plain_values.hpp"
-#include "quarnel_app/ui_chat/event.hpp"
+#include "quarnel_app/game/ui_chat/event.hpp"
 #include "quarnel_app/ui_chat/frames.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/webbridge/frame.hpp"

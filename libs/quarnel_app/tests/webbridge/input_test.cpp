@@ -18,9 +18,9 @@
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/bindings/script_input.hpp"
-#include "quarnel_app/player/player.hpp"
-#include "quarnel_app/tests/quiet_script_host.hpp"
+#include "quarnel_app/game/bindings/script_input.hpp"
+#include "quarnel_app/game/player/player.hpp"
+#include "quarnel_app/tests/game/quiet_script_host.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/webbridge/input.hpp"
 

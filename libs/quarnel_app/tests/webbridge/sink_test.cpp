@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/core/env.hpp"
-#include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/tests/game/temp_dir.hpp"
 #include "quarnel_app/webbridge/sink.hpp"
 #include "quarnel_assets/trace.hpp"
 

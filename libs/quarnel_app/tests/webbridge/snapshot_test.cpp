@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/area/zone_events.hpp"
-#include "quarnel_app/creature_anim/types.hpp"
+#include "quarnel_app/game/area/zone_events.hpp"
+#include "quarnel_app/game/creature_anim/types.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/session_world.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/target/relations.hpp"
+#include "quarnel_app/game/target/relations.hpp"
 #include "quarnel_app/tests/webbridge/plain_values.hpp"
 #include "quarnel_app/webbridge/snapshot.hpp"
 #include "quarnel_ui/script/unit/state.hpp"

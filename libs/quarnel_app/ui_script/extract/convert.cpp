@@ -12,15 +12,15 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/portrait/images.hpp"
-#include "quarnel_app/portrait/registry.hpp"
+#include "quarnel_app/game/portrait/images.hpp"
+#include "quarnel_app/game/portrait/registry.hpp"
 #include "quarnel_app/ui_script/extract/colour_select.hpp"
 #include "quarnel_app/ui_script/extract/diagnostics.hpp"
 #include "quarnel_app/render2d/ui_text/engine/gpu.hpp"
 #include "quarnel_app/render2d/ui_text/layout.hpp"
 #include "quarnel_app/render2d/ui_text/layout/measure.hpp"
 #include "quarnel_app/render2d/ui_text/measurer.hpp"
-#include "quarnel_app/vplates/border.hpp"
+#include "quarnel_app/game/vplates/border.hpp"
 #include "quarnel_assets/trace.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script/backdrop.hpp"

@@ -14,9 +14,9 @@
 
 #include "engine/assets/assets.hpp"
 #include "engine/render/image.hpp"
-#include "quarnel_app/portrait/booths.hpp"
+#include "quarnel_app/game/portrait/booths.hpp"
 #include "quarnel_app/render2d/ui_pass/quad.hpp"
-#include "quarnel_app/ui_script/extract/booth.hpp"
+#include "quarnel_app/game/ui_script/extract/booth.hpp"
 #include "quarnel_ui/layout.hpp"
 #include "quarnel_ui/script/editbox/text_region.hpp"
 #include "quarnel_ui/script/extract.hpp"

@@ -13,7 +13,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/switches.hpp"
 #include "quarnel_app/session/bindings/chord.hpp"
-#include "quarnel_app/target/hover_probe.hpp"
+#include "quarnel_app/game/target/hover_probe.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_script::input {

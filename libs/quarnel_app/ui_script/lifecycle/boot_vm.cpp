@@ -14,7 +14,7 @@
 #include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/reference_ui/probes.hpp"
-#include "quarnel_app/ui_script/resources.hpp"
+#include "quarnel_app/game/ui_script/resources.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/chain.hpp"
 #include "quarnel_ui/script.hpp"

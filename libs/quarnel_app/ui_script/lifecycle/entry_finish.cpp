@@ -5,13 +5,13 @@
 
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/combat_text/float.hpp"
+#include "quarnel_app/game/combat_text/float.hpp"
 #include "quarnel_app/minimap/types.hpp"
 #include "quarnel_app/ui_chat/settings.hpp"
 #include "quarnel_app/ui_saved/saved_file.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/ui_script/load_log/load_log.hpp"
-#include "quarnel_app/ui_script/resources.hpp"
+#include "quarnel_app/game/ui_script/resources.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/types.hpp"
 

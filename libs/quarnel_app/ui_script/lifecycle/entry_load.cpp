@@ -7,7 +7,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/state.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/capture_mode.hpp"
+#include "quarnel_app/game/capture_mode.hpp"
 #include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/session/cvars/plugin.hpp"
 #include "quarnel_app/session/loading_screen.hpp"
@@ -17,7 +17,7 @@
 #include "quarnel_app/ui_script/lifecycle/entry_finish.hpp"
 #include "quarnel_app/ui_script/manifest/manifest.hpp"
 #include "quarnel_app/ui_script/reference_ui/reference_ui.hpp"
-#include "quarnel_app/vplates/legacy.hpp"
+#include "quarnel_app/game/vplates/legacy.hpp"
 
 namespace quarnel_app::ui_script::lifecycle {
 

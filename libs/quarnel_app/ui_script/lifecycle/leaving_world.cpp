@@ -1,7 +1,7 @@
 #include "quarnel_app/ui_script/lifecycle/leaving_world.hpp"
 
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/ui_script/resources.hpp"
+#include "quarnel_app/game/ui_script/resources.hpp"
 
 namespace quarnel_app::ui_script::lifecycle {
 

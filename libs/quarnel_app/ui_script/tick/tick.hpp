@@ -15,9 +15,9 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/platform/window_plugin.hpp"
-#include "quarnel_app/portrait/booths.hpp"
+#include "quarnel_app/game/portrait/booths.hpp"
 #include "quarnel_app/render2d/ui_script/cost.hpp"
-#include "quarnel_app/ui_script/resources.hpp"
+#include "quarnel_app/game/ui_script/resources.hpp"
 #include "quarnel_app/render2d/ui_text/engine/gpu.hpp"
 
 namespace quarnel_ui::script {

@@ -6,7 +6,7 @@
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/session/net/session_world.hpp"
-#include "quarnel_app/target/relations.hpp"
+#include "quarnel_app/game/target/relations.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_app/ui_script/gate/gate.hpp"
 #include "quarnel_app/ui_unit/held/held_units.hpp"

@@ -13,7 +13,7 @@
 #include "quarnel_app/session/items/countdowns.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/ui_script/gate/watch.hpp"
-#include "quarnel_app/ui_script/vm_memo.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_app/ui_unit/snapshot.hpp"
 
 namespace quarnel_app::names {

@@ -18,9 +18,9 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/skarrow/update/file.hpp"
 #include "quarnel_app/tests/skarrow/update/bundle_fixture.hpp"
-#include "quarnel_app/tests/skarrow/update/https_server.hpp"
+#include "quarnel_app/tests/game/skarrow/update/https_server.hpp"
 #include "quarnel_app/tests/skarrow/update/signed_file.hpp"
-#include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/tests/game/temp_dir.hpp"
 
 namespace quarnel_app::skarrow::update {
 namespace {

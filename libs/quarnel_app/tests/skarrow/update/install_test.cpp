@@ -14,7 +14,7 @@
 #include "engine/core/env.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/tests/skarrow/update/bundle_fixture.hpp"
-#include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/tests/game/temp_dir.hpp"
 
 namespace {
 

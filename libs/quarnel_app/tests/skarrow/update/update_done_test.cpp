@@ -16,8 +16,8 @@
 #include "quarnel_app/skarrow/update/check.hpp"
 #include "quarnel_app/skarrow/update/install.hpp"
 #include "quarnel_app/tests/skarrow/update/bundle_fixture.hpp"
-#include "quarnel_app/tests/skarrow/update/https_server.hpp"
-#include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/tests/game/skarrow/update/https_server.hpp"
+#include "quarnel_app/tests/game/temp_dir.hpp"
 #include "quarnel_world/build_id.hpp"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/core/env.hpp"
-#include "quarnel_app/tests/temp_dir.hpp"
+#include "quarnel_app/tests/game/temp_dir.hpp"
 #include "quarnel_app/ui_saved/addon_files.hpp"
 #include "quarnel_app/ui_script/addons/discovery.hpp"
 #include "quarnel_ui/script.hpp"

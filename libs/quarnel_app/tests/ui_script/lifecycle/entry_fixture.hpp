@@ -23,7 +23,7 @@
 #include "quarnel_app/ui_script/lifecycle.hpp"
 #include "quarnel_app/ui_script/lifecycle/boot_vm.hpp"
 #include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
-#include "quarnel_app/ui_script/resources.hpp"
+#include "quarnel_app/game/ui_script/resources.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/toc.hpp"

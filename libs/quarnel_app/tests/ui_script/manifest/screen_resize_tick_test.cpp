@@ -9,7 +9,7 @@
 #include "engine/core/time.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/platform/window.hpp"
-#include "quarnel_app/ui_script/resources.hpp"
+#include "quarnel_app/game/ui_script/resources.hpp"
 #include "quarnel_app/ui_script/tick/tick.hpp"
 #include "quarnel_ui/script.hpp"
 

@@ -1,0 +1,89 @@
+#include "quarnel_app/game/net/motion/remote_units.hpp"
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/ecs/world.hpp"
+#include "quarnel_app/session/net/io/session.hpp"
+#include "quarnel_app/session/net/io/trace.hpp"
+#include "quarnel_app/session/net/motion/facing.hpp"
+#include "quarnel_app/game/net/motion/ground.hpp"
+#include "quarnel_app/session/net/motion/modes.hpp"
+#include "quarnel_app/session/transport/components.hpp"
+
+namespace quarnel_app::net::motion::remote {
+
+using quarnel_app::transport::TransportRider;
+
+void extrapolate_remote_units(engine::World& world, engine::Local<RunawayWatch> watch,
+                              engine::Local<RemoteTraceClock> traced) {
+    const engine::RealTime* clock = world.res<engine::RealTime>();
+    const double now = local_ms(clock);
+    const float dt = clock ? clock->delta_secs() : 0.0f;
+    const auto ground = ground::ground_view(world);
+    std::vector<engine::Entity> units;
+    for (auto [e, m, t] : world.query<engine::Entity, const RemoteMotion&, const engine::Transform&,
+                                      engine::Without<spline::Spline, ActiveMover>>())
+        units.push_back(e);
+    const bool run_trace = io::trace::enabled_for("run");
+    const bool rem_trace = io::trace::enabled_for("rem");
+    std::vector<std::pair<engine::Entity, std::optional<float>>> steps;
+    for (engine::Entity e : units) {
+        RemoteMotion& m = *world.get_mut<RemoteMotion>(e);
+        const auto* guid = world.get<Guid>(e);
+        if (run_trace) {
+            if (const auto silent = runaway_seconds(m, now)) {
+                auto [it, fresh] = watch->reported.try_emplace(e.bits(), *silent);
+                if (fresh || it->second != *silent) {
+                    it->second = *silent;
+                    const auto [packets, newest] = io::inbound_census();
+                    io::trace::write("run",
+                                     "{} RUNAWAY flags={:#x} silent={}s drift={:.1}yd since={:.0}ms pos=[{:.1},{:.1}] "
+                                     "netpkts={} lastpkt={}",
+                                     e.bits(), m.flags, *silent,
+                                     std::hypot(m.position[0] - m.anchor[0], m.position[1] - m.anchor[1]),
+                                     now - m.applied_at, m.position[0], m.position[1], packets,
+                                     newest ? fmt::format("{}ms", *newest) : std::string("never"));
+                }
+            } else {
+                watch->reported.erase(e.bits());
+            }
+        }
+        const auto* modes = world.get<modes::UnitMoveModes>(e);
+        const StepContext context{ground ? ground->world : nullptr, world.has<TransportRider>(e),
+                                  modes ? modes->bits : 0};
+        const float z_before = m.position[2];
+        engine::Transform t = *world.get<engine::Transform>(e);
+        const Extrapolated x = extrapolate(m, world.get<UnitSpeeds>(e), dt, now, t, context);
+        if (rem_trace) {
+            double& last = traced->last[e.bits()];
+            if (now - last >= 500.0) {
+                last = now;
+                io::trace::write("rem",
+                                 "{} guid={:#x} flags={:#x} pos=[{:.2},{:.2},{:.2}] pitch={:+.3} tilt={:+.3} dz={:+.3} "
+                                 "drop={:+.3} held={:.3} age={:.0}ms",
+                                 e.bits(), guid ? guid->value : 0, m.flags, m.position[0], m.position[1],
+                                 m.position[2], m.pitch, facing::wrap_pi(x.display_yaw - m.facing),
+                                 m.position[2] - z_before, m.anchor[2] - m.position[2], x.held, now - m.applied_at);
+            }
+        }
+        // Written only when it moved, so standing units trigger nothing downstream.
+        if (!(*world.get<engine::Transform>(e) == t)) *world.get_mut<engine::Transform>(e) = t;
+        if (auto* twist = world.get<BodyTwist>(e)) {
+            const float value = facing::wrap_pi(m.facing - x.display_yaw);
+            if (twist->yaw_gap != value) world.get_mut<BodyTwist>(e)->yaw_gap = value;
+        }
+        steps.emplace_back(e, x.facing_step);
+    }
+    for (auto [e, step] : steps) {
+        if (step)
+            world.insert(e, facing::FacingStep{*step});
+        else if (world.has<facing::FacingStep>(e))
+            world.remove<facing::FacingStep>(e);
+    }
+}
+
+}  // namespace quarnel_app::net::motion::remote

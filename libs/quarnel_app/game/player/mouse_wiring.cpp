@@ -1,0 +1,54 @@
+#include "quarnel_app/game/player/mouse_wiring.hpp"
+
+#include <utility>
+
+namespace quarnel_app::player::mouse_wiring {
+
+namespace ep = engine::platform;
+
+glm::vec2 logical_of(glm::dvec2 physical, float scale) {
+    return scale > 0.0f ? glm::vec2(physical / double(scale)) : glm::vec2(physical);
+}
+glm::dvec2 physical_of(glm::vec2 logical, float scale) { return glm::dvec2(logical) * double(scale > 0.0f ? scale : 1.0f); }
+
+void read_world_mouse(engine::Option<engine::Res<ep::InputState>> input,
+                      engine::Query<const ep::Window&, engine::With<ep::PrimaryWindow>> windows,
+                      engine::ResMut<camera::MouseFrame> frame) {
+    camera::MouseFrame f;
+    f.over_ui = frame.get().over_ui;
+    f.loading_screen = frame.get().loading_screen;
+    if (input) {
+        const ep::InputState& in = (*input).get();
+        f.right_down = in.mouse.pressed(ep::MouseButton::Right);
+        f.left_down = in.mouse.pressed(ep::MouseButton::Left);
+        f.right_went_down = in.mouse.just_pressed(ep::MouseButton::Right);
+        f.left_went_down = in.mouse.just_pressed(ep::MouseButton::Left);
+        f.right_went_up = in.mouse.just_released(ep::MouseButton::Right);
+        f.motion = in.motion.delta;
+        f.cursor_in_view = in.cursor.has_value() && in.focused;
+        for (auto [w] : windows) {
+            if (in.cursor) f.cursor = logical_of(*in.cursor, w.scale());
+            break;
+        }
+    }
+    frame.edit() = f;
+}
+
+void apply_look_cursor(engine::ResMut<camera::LookEffects> effects,
+                       engine::Query<engine::Mut<ep::Window>, engine::With<ep::PrimaryWindow>> windows,
+                       engine::Option<engine::NonSendMut<ep::PlatformContext>> platform) {
+    if (!effects.get().hide_cursor) return;
+    // Each request is applied once.
+    const camera::LookEffects e = std::exchange(effects.edit(), {});
+    for (auto [w] : windows) {
+        const ep::CursorOptions want = *e.hide_cursor ? ep::CursorOptions{false, ep::CursorGrab::Locked}
+                                                      : ep::CursorOptions{true, ep::CursorGrab::None};
+        if (w.get().cursor != want) w.edit().cursor = want;
+        if (!*e.hide_cursor && e.warp_cursor && platform)
+            if (auto* native = (*platform).edit().primary_window())
+                native->set_cursor_physical(physical_of(*e.warp_cursor, w.get().scale()));
+        break;
+    }
+}
+
+}  // namespace quarnel_app::player::mouse_wiring

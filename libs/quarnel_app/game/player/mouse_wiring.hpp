@@ -1,0 +1,26 @@
+// The mouse look's wiring to the engine's window: this frame's buttons, motion and cursor into the
+// camera's mouse struct, and the look's cursor requests onto the primary window (hidden and locked
+// during a look, shown and put back at its logical place after it, scaled by the window's factor).
+#pragma once
+
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/platform/input_state.hpp"
+#include "engine/platform/window.hpp"
+#include "engine/platform/window_plugin.hpp"
+#include "quarnel_app/game/player/camera.hpp"
+
+namespace quarnel_app::player::mouse_wiring {
+
+// The window's logical position of a physical one, and back.
+glm::vec2 logical_of(glm::dvec2 physical, float scale);
+glm::dvec2 physical_of(glm::vec2 logical, float scale);
+
+void read_world_mouse(engine::Option<engine::Res<engine::platform::InputState>> input,
+                      engine::Query<const engine::platform::Window&, engine::With<engine::platform::PrimaryWindow>> windows,
+                      engine::ResMut<camera::MouseFrame> frame);
+void apply_look_cursor(engine::ResMut<camera::LookEffects> effects,
+                       engine::Query<engine::Mut<engine::platform::Window>, engine::With<engine::platform::PrimaryWindow>> windows,
+                       engine::Option<engine::NonSendMut<engine::platform::PlatformContext>> platform);
+
+}  // namespace quarnel_app::player::mouse_wiring

@@ -1,0 +1,77 @@
+// The camera's picture of the player: the far-sight subject the camera looks through (and the
+// server's engage and release of far sight), the narrower field of view of a scoping aura, and the
+// fade of the player's own body as the camera comes close to its head.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include <glm/glm.hpp>
+
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/scene/hierarchy.hpp"
+#include "engine/scene/visibility.hpp"
+#include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/game/player/camera.hpp"
+#include "quarnel_app/game/player/player.hpp"
+#include "quarnel_world/model_mat/fade.hpp"
+
+namespace quarnel_app::player::view {
+
+struct Subject {
+    engine::Entity entity;
+    glm::vec3 position{0.0f};
+    float pivot_height = 1.8f;
+};
+struct ViewSubject {
+    std::optional<Subject> subject;
+};
+struct ScopedView {
+    bool active = false;
+    float factor = 1.0f;
+};
+
+// The scoping value (aura type 76) of a spell, from the spell table; none when it has none.
+struct ScopeAuras {
+    std::function<std::optional<int32_t>(uint32_t spell)> value;
+};
+
+inline constexpr float kDefaultFov = 0.7853982f;
+
+// The far-sight GUID for which an engage was last sent.
+struct FarSightMemo {
+    std::optional<uint64_t> engaged;
+};
+// Whether the body was faded last frame.
+struct FadeMemo {
+    bool faded = false;
+};
+
+void publish_view_subject(engine::ResMut<ViewSubject> subject, engine::Local<FarSightMemo> memo,
+                          engine::Res<net::SelfGuid> self, engine::Res<net::GuidIndex> index,
+                          engine::Query<const net::ObjectStore&> stores,
+                          engine::Query<const engine::Transform&, engine::Opt<const camera::CameraPivot>> bodies,
+                          engine::ResMut<net::NetCommands> commands);
+
+// The field of view a scope value gives.
+ScopedView scope_of(const net::ObjectStore* self, const ScopeAuras& auras);
+void apply_scoped_view(engine::Res<net::SelfGuid> self, engine::Res<net::GuidIndex> index,
+                       engine::Query<const net::ObjectStore&> stores, engine::Option<engine::Res<ScopeAuras>> auras,
+                       engine::ResMut<ScopedView> scoped,
+                       engine::Query<engine::Mut<engine::Projection>, engine::With<FlyCam>> cameras);
+
+// Parts that fade for other reasons (a spawn or despawn fade); the self-fade leaves them alone.
+using quarnel_world::model_mat::PendingAppearFade;
+using quarnel_world::model_mat::RenderFade;
+
+// One fade amount on an entity and every descendant, each visited once: 1 and above restores the
+// parts, 0 and below hides them, in between writes the amount as their mesh-tag alpha.
+void apply_self_fade_to_descendants(engine::World& world, engine::Entity root, float amount);
+void apply_self_model_fade(engine::World& world);
+
+}  // namespace quarnel_app::player::view

@@ -1,0 +1,107 @@
+#include "quarnel_app/game/spell/plugin.hpp"
+
+#include "engine/app/app.hpp"
+#include "quarnel_app/game/combat_text/law.hpp"
+#include "quarnel_app/game/creature_anim/types.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
+#include "quarnel_app/session/net/messages.hpp"
+#include "quarnel_app/session/pending_item_ops.hpp"
+#include "quarnel_app/game/spell/cast_send.hpp"
+#include "quarnel_app/game/spell/cast_target.hpp"
+#include "quarnel_app/session/spell/cooldowns.hpp"
+#include "quarnel_app/game/spell/group_relation.hpp"
+#include "quarnel_app/game/spell/inflight.hpp"
+#include "quarnel_app/session/spell/mods.hpp"
+#include "quarnel_app/game/spell/net.hpp"
+#include "quarnel_app/game/spell/targeting.hpp"
+#include "quarnel_app/game/target/state.hpp"
+#include "quarnel_app/session/ui_action/error_queues.hpp"
+#include "quarnel_app/game/ui_action/go_opener_casts.hpp"
+#include "quarnel_app/game/ui_action/player_actions.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
+#include "quarnel_app/game/ui_aura/durations.hpp"
+#include "quarnel_app/game/ui_loot/state.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
+#include "quarnel_app/game/ui_pet/bar.hpp"
+#include "quarnel_app/game/ui_cast/edges.hpp"
+#include "quarnel_app/game/ui_spellbook/learned_in_tab.hpp"
+#include "quarnel_assets/world_assets.hpp"
+#include "quarnel_world/schedule.hpp"
+
+namespace quarnel_app::spell {
+
+void SpellPlugin::build(engine::App& app) {
+    namespace WorldStage = quarnel_world::schedule::WorldStage;
+    // 1. The feature's resources, each only when absent.
+    app.init_resource<inflight::PendingCast>();
+    app.init_resource<inflight::QueuedMeleeSpell>();
+    app.init_resource<inflight::ActiveChannel>();
+    app.init_resource<inflight::LocalMoveStart>();
+    app.init_resource<inflight::AutoRepeatActive>();
+    app.init_resource<cooldowns::Cooldowns>();
+    app.init_resource<mods::SpellModifiers>();
+    app.init_resource<cast_target::AutoSelfCast>();
+    app.init_resource<targeting::PicksSelf>();
+    app.init_resource<targeting::CorpsePick>();
+    app.init_resource<targeting::UnitPick>();
+    app.init_resource<targeting::SpellTargeting>();
+    app.init_resource<targeting::EnchantConfirmItem>();
+    app.init_resource<group_relation::GroupRoster>();
+    app.init_resource<pending_item_ops::PendingItemOps>();
+    // Shared with the action plug-in: the spell book's handlers write the bar and the known spells,
+    // the cast path drains the openings.
+    app.init_resource<ui_action::PlayerActions>();
+    app.init_resource<ui_action::GoOpenerCasts>();
+    // What the handlers write, owned by other plug-ins and made here too so that the spell handlers
+    // find them whichever plug-ins a program or a test adds.
+    app.init_resource<ui_cast::CastBarFeed>();
+    app.init_resource<ui_pet::PetBar>();
+    app.init_resource<ui_aura::AuraDurations>();
+    app.init_resource<ui_spellbook::LearnedInTab>();
+    app.init_resource<ui_action::CastErrors>();
+    app.init_resource<combat_text::law::DamageTextGates>();
+    app.init_resource<ui_loot::LootLatch>();
+    app.init_resource<creature_anim::PlaySeq>();
+    app.init_resource<ui_action::UiErrorKeys>();
+    app.add_message<quarnel_app::net::DisconnectedMessage>();
+
+    // 2. The setting the self-cast follows.
+    app.add_observer("quarnel_app::spell::cast_target::on_cvar", &cast_target::on_cvar);
+
+    // 3. The per-frame systems.
+    app.add_systems(engine::Update,
+                    engine::group(engine::system<&inflight::local_self_cancel>(
+                                      "quarnel_app::spell::inflight::local_self_cancel")
+                                      .in_set(LocalCancel)
+                                      .after(WorldStage::Input),
+                                  engine::system<&mods::track_class_family>("quarnel_app::spell::mods::track_class_family")
+                                      .after(WorldStage::Net),
+                                  // The hover code reads the waiting spell's picks in this frame's chain.
+                                  engine::system<&targeting::publish_picks_self>(
+                                      "quarnel_app::spell::targeting::publish_picks_self")
+                                      .before(target::TargetUpdate),
+                                  engine::system<&targeting::publish_corpse_pick>(
+                                      "quarnel_app::spell::targeting::publish_corpse_pick")
+                                      .before(target::TargetUpdate),
+                                  engine::system<&targeting::publish_unit_pick>(
+                                      "quarnel_app::spell::targeting::publish_unit_pick")
+                                      .before(target::TargetUpdate),
+                                  engine::system<&group_relation::publish_group_roster>(
+                                      "quarnel_app::spell::group_relation::publish_group_roster")
+                                      .in_set(UiFeed),
+                                  engine::system<&targeting::feed_targeting_to_vm>(
+                                      "quarnel_app::spell::targeting::feed_targeting_to_vm")
+                                      .in_set(UiFeed),
+                                  engine::system<&targeting::commit_item_cast_on_pick>(
+                                      "quarnel_app::spell::targeting::commit_item_cast_on_pick")
+                                      .after(UiInput)));
+
+    // 4. Entering the world starts the modifiers from zero.
+    app.add_systems(engine::OnEnter(char_select::ClientState::InWorld),
+                    engine::system<&mods::clear_on_world_enter>("quarnel_app::spell::mods::clear_on_world_enter"));
+
+    // 5. The server's spell messages.
+    net::register_handlers(app);
+}
+
+}  // namespace quarnel_app::spell

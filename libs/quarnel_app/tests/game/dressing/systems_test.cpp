@@ -1,0 +1,858 @@
+// The dressing systems over a world with fake display models: attachment per kind (the box and its
+// label, the bones key, static game objects, attachment and marker precedence, the bound
+// fallback, re-attachment), the part materials, equipment resolution over update fields, held
+// items kept, moved and rebuilt, re-dressing counts, and the previews' generations.
+#include <gtest/gtest.h>
+
+#include <latch>
+
+#include "engine/anim/player.hpp"
+#include "engine/assets/assets.hpp"
+#include "engine/core/task_pool.hpp"
+#include "engine/ecs/command_queue.hpp"
+#include "engine/ecs/commands.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/scene/hierarchy.hpp"
+#include "engine/scene/transform.hpp"
+#include "quarnel_app/game/dressing/attach.hpp"
+#include "quarnel_app/game/dressing/char_skin.hpp"
+#include "quarnel_app/game/dressing/equipment.hpp"
+#include "quarnel_app/game/dressing/glows.hpp"
+#include "quarnel_app/game/dressing/held.hpp"
+#include "quarnel_app/game/dressing/parts.hpp"
+#include "quarnel_app/game/dressing/preview.hpp"
+#include "quarnel_app/game/dressing/redress.hpp"
+#include "quarnel_app/game/dressing/sheath.hpp"
+#include "quarnel_app/game/dressing/skeleton.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/corpse.hpp"
+#include "quarnel_app/game/entities/skin_composite.hpp"
+#include "quarnel_app/session/items/items.hpp"
+#include "quarnel_app/session/net/objects.hpp"
+#include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/game/portrait/dressup.hpp"
+#include "quarnel_app/game/portrait/preview_bakes.hpp"
+#include "quarnel_app/game/target/state.hpp"
+#include "quarnel_world/model_mat/fade.hpp"
+#include "quarnel_world/model_mat/material.hpp"
+#include "quarnel_world/rig_anim/pose.hpp"
+#include "quarnel_world/rig_palette.hpp"
+#include "quarnel_world/wmo_portal/pick.hpp"
+#include "tests/fixtures/dbc_writer.hpp"
+#include "tests/fixtures/memory_chain.hpp"
+#include "tests/fixtures/table_rows.hpp"
+#include "quarnel_app/tests/game/dressing/dress_world.hpp"
+
+namespace {
+
+namespace dr = quarnel_app::dressing;
+namespace dressup = quarnel_app::portrait::dressup;
+namespace glue = quarnel_app::portrait::glue_booth;
+namespace ent = quarnel_app::entities;
+namespace mm = quarnel_world::model_mat;
+namespace net = quarnel_app::net;
+using net::EntityKind;
+using quarnel_protocol::messages::update_object::fields::ObjectFields;
+using ent::display::DisplayModel;
+
+quarnel_assets::model::ModelJoint joint(glm::vec3 rest, int16_t parent) {
+    quarnel_assets::model::ModelJoint j;
+    j.rest_translation = rest;
+    j.parent = parent;
+    return j;
+}
+
+struct Fixture : dr::test_world::DressWorld {
+    Fixture() { w.insert_resource(ent::CharCreate{}); }
+
+    static engine::Handle<ent::display::M2Model> model_handle(std::string path = "") {
+        return DressWorld::model_handle(std::move(path));
+    }
+
+    DisplayModel display(size_t parts = 1, bool skeleton = false, std::string path = "creature/x/x.m2") {
+        DisplayModel d;
+        d.handle.h = model_handle(std::move(path));
+        d.parts = std::vector<ent::display::EntityPart>{};
+        for (size_t i = 0; i < parts; ++i) d.parts->push_back(part());
+        d.selection_radius = 1.5f;
+        if (skeleton) {
+            d.pivots = {joint(glm::vec3(0), -1), joint(glm::vec3(0, 1, 0), 0), joint(glm::vec3(0, 0.5f, 0), 1)};
+            d.inverse_bindposes = engine::Handle<engine::SkinnedMeshInverseBindposes>::fixed(1);
+            d.key_joint = 1;
+            d.head_joint = 9;  // past the skeleton: not usable
+        }
+        return d;
+    }
+
+    engine::Entity unit(EntityKind kind, std::optional<uint32_t> display, ObjectFields fields = {}) {
+        return w.spawn(net::NetEntity{kind, display, 1.0f}, net::ObjectStore{std::move(fields)}, engine::Transform{},
+                       engine::GlobalTransform{});
+    }
+};
+
+// ---- attachment --------------------------------------------------------------------------------
+
+TEST(DressAttach, TheBoxPerKindLiftedAndLabelled) {
+    Fixture f;
+    auto& creatures = *f.w.res_mut<ent::Creatures>();
+    DisplayModel failed = ent::display::no_model();
+    failed.handle.h = Fixture::model_handle("creature/gone/gone.m2");
+    failed.load_failed = true;
+    creatures.displays.emplace(50, std::move(failed));
+    const auto unit = f.unit(EntityKind::Unit, std::nullopt);
+    const auto broken = f.unit(EntityKind::Unit, 50);
+    const auto player = f.unit(EntityKind::Player, 50);
+    f.attach();
+    // The player waits for its equipment.
+    EXPECT_FALSE(f.w.has<dr::VisualAttached>(player));
+    for (auto [e, lift, label] : {std::tuple{unit, 2.0f, "Unit (no model)"}, std::tuple{broken, 2.0f, "Unit (no model)"}}) {
+        ASSERT_TRUE(f.w.has<dr::VisualAttached>(e));
+        const auto kids = f.children(e);
+        ASSERT_EQ(kids.size(), 1u);
+        EXPECT_TRUE(f.w.has<dr::FallbackCube>(kids[0]));
+        EXPECT_TRUE(f.w.has<quarnel_world::wmo_portal::pick::PickBox>(kids[0]));
+        EXPECT_FLOAT_EQ(f.w.get<engine::Transform>(kids[0])->translation.y, lift);
+        EXPECT_EQ(f.w.get<quarnel_world::wmo_portal::pick::WorldObject>(kids[0])->path, label);
+        EXPECT_TRUE(f.w.get<dr::AppliedDisplay>(e)->stand_in);
+    }
+    f.w.insert(player, dr::Equipment{{}, false});
+    f.attach();
+    EXPECT_FALSE(f.w.has<dr::VisualAttached>(player));
+    f.w.insert(player, dr::Equipment{});
+    f.attach();
+    ASSERT_TRUE(f.w.has<dr::VisualAttached>(player));
+    const auto kids = f.children(player);
+    ASSERT_EQ(kids.size(), 1u);
+    EXPECT_FLOAT_EQ(f.w.get<engine::Transform>(kids[0])->translation.y, 1.0f);
+    EXPECT_EQ(f.w.get<quarnel_world::wmo_portal::pick::WorldObject>(kids[0])->path, "Player (no model)");
+}
+
+TEST(DressAttach, ModelsAreDressedAndStamped) {
+    Fixture f;
+    auto d = f.display(3, true);
+    const auto shared = f.material();
+    for (auto& p : *d.parts) {
+        p.material = shared;
+        p.skinned_mesh = f.mesh();
+    }
+    d.attachments = {{glm::vec3(1, 0, 0), 1, 1}, {glm::vec3(2, 0, 0), 1, 2}};
+    d.markers = {{{'$', 'B', 'T', 'H'}, glm::vec3(3, 0, 0), 1}, {{'$', 'B', 'T', 'H'}, glm::vec3(4, 0, 0), 2}};
+    f.w.res_mut<ent::Creatures>()->displays.emplace(7, std::move(d));
+    const auto e = f.unit(EntityKind::Unit, 7);
+    f.attach();
+    ASSERT_TRUE(f.w.has<dr::VisualAttached>(e));
+    // Three parts of one material merge into one entity that names all three.
+    const auto kids = f.children(e);
+    std::vector<engine::Entity> parts;
+    for (auto k : kids)
+        if (f.w.has<dr::DressedPart>(k)) parts.push_back(k);
+    ASSERT_EQ(parts.size(), 1u);
+    ASSERT_TRUE(f.w.has<dr::DressedGroup>(parts[0]));
+    EXPECT_EQ(*f.w.get<dr::DressedGroup>(parts[0])->indices, (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(f.w.get<dr::DressedPart>(parts[0])->index, 0u);
+    EXPECT_EQ(f.w.get<quarnel_world::wmo_portal::pick::WorldObject>(parts[0])->path, "creature/x/x.m2");
+    // The later attachment of one id, the first marker of one tag.
+    const auto* bones = f.w.get<dr::BoneAttach>(e);
+    ASSERT_TRUE(bones);
+    EXPECT_EQ(bones->attachments.at(1).joint, 2);
+    EXPECT_EQ(bones->markers.at({'$', 'B', 'T', 'H'}).joint, 1);
+    EXPECT_TRUE(f.w.has<quarnel_world::rig_anim::RigPose>(e));
+    EXPECT_TRUE(f.w.has<quarnel_world::rig_palette::RigSkin>(e) || f.w.has<quarnel_world::rig_palette::RigStarved>(e));
+    const auto* twist = f.w.get<dr::BodyTwist>(e);
+    ASSERT_TRUE(twist);
+    EXPECT_TRUE(twist->joints[0].usable);
+    EXPECT_FALSE(twist->joints[1].usable);
+    EXPECT_FLOAT_EQ(f.w.get<quarnel_app::target::SelectionRadius>(e)->radius, 1.5f);
+    // Without an animation set the box is the parts' union.
+    const auto* bound = f.w.get<dr::ModelBound>(e);
+    ASSERT_TRUE(bound);
+    EXPECT_EQ(bound->box.center, glm::vec3(0, 1, 0));
+    // A fresh unit fades in.
+    EXPECT_TRUE(f.w.has<mm::UnitAppearFade>(e));
+}
+
+TEST(DressAttach, FlatIdleBoxFallsBackToThePartsAndStaticObjectsDoNotRig) {
+    Fixture f;
+    auto d = f.display(1, true);
+    quarnel_assets::model::anims::ModelAnimations anims;
+    quarnel_assets::model::anims::AnimClip idle;
+    idle.box_min = glm::vec3(-1, 0, -1);
+    idle.box_max = glm::vec3(1, 0, 1);  // flat
+    idle.moves = true;
+    idle.animation_id = 1;  // not the stand: no moving stand clip
+    idle.flag = 1;
+    idle.node = 3;
+    anims.clips = {idle};
+    d.animations = anims;
+    EXPECT_EQ(dr::model_bound(d)->box.center, glm::vec3(0, 1, 0));
+    for (uint32_t type : {5u, 31u}) EXPECT_TRUE(dr::static_gameobject_type(type));
+    EXPECT_FALSE(dr::static_gameobject_type(1u));
+    EXPECT_TRUE(dr::static_gameobject_type(std::nullopt));
+    f.w.res_mut<ent::GameObjects>()->displays.emplace(9, std::move(d));
+    ObjectFields fields;
+    fields.insert(21, 5);
+    const auto go = f.unit(EntityKind::GameObject, 9, fields);
+    f.attach();
+    ASSERT_TRUE(f.w.has<dr::VisualAttached>(go));
+    // Type 5: clips that move, no moving stand clip (none is the stand id's), no global
+    // sequences: no skeleton instance, but the idle clip plays.
+    EXPECT_FALSE(f.w.has<quarnel_world::rig_anim::RigPose>(go));
+    const auto* player = f.w.get<engine::AnimationPlayer>(go);
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(player->is_playing_animation(3));
+    EXPECT_FALSE(f.w.has<engine::AnimationTransitions>(go));
+}
+
+TEST(DressAttach, BonesCorpsesUseTheirRaceAndSex) {
+    Fixture f;
+    f.w.res_mut<ent::corpse::BonesModels>()->models.emplace(std::pair<uint8_t, uint8_t>{2, 1}, f.display(1));
+    ObjectFields bones;
+    bones.insert(35, 1);                    // bones
+    bones.insert(32, 2u << 8 | 1u << 16);  // race 2, female
+    bones.insert(33, 0);
+    const auto corpse = f.unit(EntityKind::Corpse, std::nullopt, bones);
+    ObjectFields lookless;
+    lookless.insert(35, 1);
+    const auto bare = f.unit(EntityKind::Corpse, std::nullopt, lookless);
+    for (auto e : {corpse, bare}) f.w.insert(e, dr::Equipment{});
+    f.attach();
+    ASSERT_TRUE(f.w.has<dr::VisualAttached>(corpse));
+    EXPECT_EQ(f.w.get<dr::AppliedDisplay>(corpse)->bones, (std::optional<std::pair<uint8_t, uint8_t>>{{2, 1}}));
+    EXPECT_EQ(f.children(corpse).size(), 1u);
+    // Without a look the corpse settles with nothing drawn.
+    ASSERT_TRUE(f.w.has<dr::VisualAttached>(bare));
+    EXPECT_TRUE(f.children(bare).empty());
+}
+
+TEST(DressAttach, AReattachedUnitDoesNotFadeIn) {
+    Fixture f;
+    f.w.res_mut<ent::Creatures>()->displays.emplace(7, f.display(1));
+    const auto e = f.unit(EntityKind::Unit, 7);
+    f.w.insert(e, dr::Reattached{});
+    f.w.insert(e, mm::UnitAppearFade::running(0));
+    f.attach();
+    ASSERT_TRUE(f.w.has<dr::VisualAttached>(e));
+    EXPECT_FALSE(f.w.has<mm::UnitAppearFade>(e));
+    EXPECT_FALSE(f.w.has<dr::Reattached>(e));
+}
+
+TEST(DressAttach, StillLoadingWaits) {
+    Fixture f;
+    f.w.res_mut<ent::Creatures>()->displays.emplace(7, ent::display::empty_shell());
+    const auto e = f.unit(EntityKind::Unit, 7);
+    f.attach();
+    EXPECT_FALSE(f.w.has<dr::VisualAttached>(e));
+    EXPECT_TRUE(f.children(e).empty());
+}
+
+// ---- part materials ----------------------------------------------------------------------------
+
+TEST(DressParts, MaterialChoice) {
+    Fixture f;
+    auto p = f.part();
+    dr::CharSkinMaterials skins;
+    const auto body = f.material(), body_alt = f.material(), extra = f.material();
+    skins.sets[0] = dr::MaterialSet{body};
+    skins.sets[1] = dr::MaterialSet{body_alt};
+    skins.sets[4] = dr::MaterialSet{extra};
+    EXPECT_EQ(*dr::part_material_set(p, &skins)[0], p.material);  // no skin slot
+    p.texture_role = 0;
+    EXPECT_EQ(*dr::part_material_set(p, &skins)[0], body);
+    p.batch_attrs[2] = 1;
+    EXPECT_EQ(*dr::part_material_set(p, &skins)[0], body_alt);
+    // Slot 3 with the flag set takes the sixth set; absent, the part's own.
+    p.texture_role = 3;
+    EXPECT_EQ(*dr::part_material_set(p, &skins)[0], p.material);
+    p.batch_attrs[2] = 0;
+    EXPECT_EQ(*dr::part_material_set(p, &skins)[0], extra);
+    // Slot 0 is tested on the first body set even when the part takes the second.
+    skins.sets[0].reset();
+    p.texture_role = 0;
+    p.batch_attrs[2] = 1;
+    EXPECT_EQ(*dr::part_material_set(p, &skins)[0], p.material);
+}
+
+TEST(DressParts, GameObjectTintGetsOwnedCopiesCreaturesShare) {
+    Fixture f;
+    auto p = f.part();
+    p.batch.colour_global = std::make_shared<const quarnel_m2::models::key_anim::KeyAnim<quarnel_m2::Vec3>>();
+    dr::MaterialResources res{nullptr, nullptr, nullptr, f.w.res_mut<mm::MaterialStore>()};
+    dr::SpawnContext ctx;
+    ctx.kind_flags = 2;
+    EXPECT_FALSE(dr::own_per_sequence_materials(p, ctx, res));
+    ctx.kind_flags = 3;
+    const auto owned = dr::own_per_sequence_materials(p, ctx, res);
+    ASSERT_TRUE(owned);
+    ASSERT_TRUE((*owned)[0]);
+    EXPECT_NE(*(*owned)[0], p.material);
+    EXPECT_TRUE(dr::mat_animated(p, true));
+    EXPECT_FALSE(dr::mat_animated(p, false));
+}
+
+// ---- equipment ---------------------------------------------------------------------------------
+
+quarnel_protocol::messages::items::ItemInfo item(uint32_t display, uint32_t inv, uint32_t sheath = 3,
+                                                 uint32_t cls = 2) {
+    quarnel_protocol::messages::items::ItemInfo i;
+    i.display_info_id = display;
+    i.inventory_type = inv;
+    i.sheath = sheath;
+    i.class_ = cls;
+    return i;
+}
+
+struct EquipFixture : Fixture {
+    engine::Entity player;
+    EquipFixture() {
+        w.insert_resource(quarnel_app::items::Items{});
+        ObjectFields fields;
+        fields.insert(36, 1);              // race 1, male
+        fields.insert(260 + 12 * 4, 100);  // chest
+        fields.insert(260 + 12 * 15, 200);  // main hand
+        fields.insert(260 + 12 * 6, 300);  // legs: the server has no such item
+        player = unit(EntityKind::Player, 1, fields);
+    }
+    quarnel_app::items::Items& items() { return *w.res_mut<quarnel_app::items::Items>(); }
+    ObjectFields& fields() { return w.get_mut<net::ObjectStore>(player)->fields; }
+    void run() { dr::resolve_equipment(w); }
+};
+
+TEST(DressEquip, UnknownTemplatesHoldTheSetIncompleteMissingOnesDoNot) {
+    EquipFixture f;
+    f.items().insert_template(300, std::nullopt);
+    f.run();
+    const auto* eq = f.w.get<dr::Equipment>(f.player);
+    ASSERT_TRUE(eq);
+    EXPECT_FALSE(eq->complete);
+    EXPECT_EQ(eq->worn.body[1], 0u);
+    f.items().insert_template(100, item(1001, 5));
+    f.items().insert_template(200, item(2001, 13));
+    f.run();
+    eq = f.w.get<dr::Equipment>(f.player);
+    EXPECT_TRUE(eq->complete);
+    EXPECT_EQ(eq->worn.body[1], 1001u);
+    EXPECT_EQ(eq->worn.body[3], 0u);  // the missing legs count as nothing
+}
+
+TEST(DressEquip, SheathStatesHangTheWeaponAndIdleRunsInsertNothing) {
+    EquipFixture f;
+    f.items().insert_template(100, item(1001, 5));
+    f.items().insert_template(200, item(2001, 13, 3));
+    f.items().insert_template(300, std::nullopt);
+    f.run();
+    ASSERT_TRUE(f.w.get<dr::HeldItems>(f.player));
+    EXPECT_EQ(f.w.get<dr::HeldItems>(f.player)->slots[0]->attach, 32);  // sheathed, type 3
+    f.fields().insert(164, 1);                                          // melee drawn
+    f.run();
+    EXPECT_EQ(f.w.get<dr::HeldItems>(f.player)->slots[0]->attach, 1);
+    EXPECT_TRUE(f.w.get<quarnel_app::creature_anim::HandGrip>(f.player)->right);
+    // Two idle runs insert nothing.
+    size_t inserts = 0;
+    f.w.hooks<dr::HeldItems>().on_insert = [&](engine::World&, engine::Entity) { ++inserts; };
+    f.w.hooks<dr::Equipment>().on_insert = [&](engine::World&, engine::Entity) { ++inserts; };
+    f.w.hooks<quarnel_app::creature_anim::Wielded>().on_insert = [&](engine::World&, engine::Entity) { ++inserts; };
+    f.w.hooks<dr::DressKey>().on_insert = [&](engine::World&, engine::Entity) { ++inserts; };
+    f.run();
+    f.run();
+    EXPECT_EQ(inserts, 0u);
+}
+
+TEST(DressEquip, DisarmSequences) {
+    Fixture f;
+    ObjectFields fields;
+    fields.insert(37, 5000);              // main hand display
+    fields.insert(40, 2 | 4u << 24);      // weapon class, one-handed sword
+    fields.insert(41, 3);                 // hip sheath
+    fields.insert(164, 1);                // drawn
+    const auto e = f.unit(EntityKind::Unit, 1, fields);
+    auto run = [&] { dr::resolve_equipment(f.w); };
+    run();
+    ASSERT_TRUE(f.w.get<dr::HeldItems>(e)->slots[0]);
+    // Disarmed while in hand: gone for the whole disarm, also when sheathed.
+    f.w.get_mut<net::ObjectStore>(e)->fields.insert(46, 0x200000);
+    run();
+    EXPECT_FALSE(f.w.get<dr::HeldItems>(e)->slots[0]);
+    ASSERT_TRUE(f.w.get<dr::DisarmFreeze>(e));
+    EXPECT_FALSE(f.w.get<dr::DisarmFreeze>(e)->shown);
+    f.w.get_mut<net::ObjectStore>(e)->fields.insert(164, 0);
+    run();
+    EXPECT_FALSE(f.w.get<dr::HeldItems>(e)->slots[0]);
+    f.w.get_mut<net::ObjectStore>(e)->fields.insert(46, 0);
+    run();
+    EXPECT_EQ(f.w.get<dr::HeldItems>(e)->slots[0]->attach, 32);
+    EXPECT_FALSE(f.w.get<dr::DisarmFreeze>(e));
+    // Disarmed while sheathed: it stays on the sheath, even when the unit draws.
+    f.w.get_mut<net::ObjectStore>(e)->fields.insert(46, 0x200000);
+    run();
+    EXPECT_EQ(f.w.get<dr::HeldItems>(e)->slots[0]->attach, 32);
+    f.w.get_mut<net::ObjectStore>(e)->fields.insert(164, 1);
+    run();
+    EXPECT_EQ(f.w.get<dr::HeldItems>(e)->slots[0]->attach, 32);
+    // First seen already disarmed: never shown until the disarm ends.
+    const auto late = f.unit(EntityKind::Unit, 1, f.w.get<net::ObjectStore>(e)->fields);
+    run();
+    EXPECT_FALSE(f.w.get<dr::HeldItems>(late)->slots[0]);
+}
+
+TEST(DressEquip, AShapeshiftedPlayerHoldsNothing) {
+    EquipFixture f;
+    f.items().insert_template(100, item(1001, 5));
+    f.items().insert_template(200, item(2001, 13));
+    f.items().insert_template(300, std::nullopt);
+    auto form = f.display(1);
+    form.is_character = false;
+    f.w.res_mut<ent::Creatures>()->displays.emplace(1, std::move(form));
+    f.run();
+    EXPECT_EQ(f.w.get<dr::Equipment>(f.player)->worn.body[1], 1001u);
+    EXPECT_EQ(*f.w.get<dr::HeldItems>(f.player), dr::HeldItems{});
+    EXPECT_FALSE(f.w.get<quarnel_app::creature_anim::HandGrip>(f.player)->right);
+}
+
+// ---- glows ---------------------------------------------------------------------------------------
+
+quarnel_formats::item_visuals::ItemVisualCatalog glow_catalog() {
+    quarnel_fixtures::DbcWriter effects(2);
+    effects.row({10u, "A.mdx"}).row({11u, "B.mdx"}).row({12u, "C.mdx"});
+    quarnel_fixtures::DbcWriter visuals(6);
+    visuals.row({1u, 10u, 0u, 11u, 0u, 12u});  // slots 0, 2 and 4
+    quarnel_fixtures::MemoryChain chain({{quarnel_fixtures::dbc_path("ItemVisualEffects.dbc"), effects.bytes()},
+                                         {quarnel_fixtures::dbc_path("ItemVisuals.dbc"), visuals.bytes()}});
+    return *quarnel_formats::item_visuals::load_item_visual_catalog(chain.chain());
+}
+
+TEST(DressGlow, TheOwnVisualWinsElseTheFirstEnchantmentWithOne) {
+    const auto catalog = glow_catalog();
+    quarnel_fixtures::DbcWriter w(24);
+    w.row(quarnel_fixtures::sparse_row(24, {{0, 7u}, {22, 5u}}));
+    w.row(quarnel_fixtures::sparse_row(24, {{0, 8u}, {22, 6u}}));
+    quarnel_fixtures::MemoryChain chain({{quarnel_fixtures::dbc_path("SpellItemEnchantment.dbc"), w.bytes()}});
+    const auto enchants = *quarnel_formats::item_visuals::load_enchant_catalog(chain.chain());
+    const std::vector<uint32_t> ids{99, 8, 7};
+    EXPECT_EQ(dr::effective_visual(catalog, &enchants, 1, ids), 1u);
+    EXPECT_EQ(dr::effective_visual(catalog, &enchants, 2, ids), 6u);
+    EXPECT_EQ(dr::effective_visual(catalog, nullptr, 2, ids), 0u);
+    EXPECT_EQ(dr::effective_visual(catalog, &enchants, 2, {}), 0u);
+    EXPECT_EQ(dr::effective_visual(catalog, 1), 1u);
+    EXPECT_EQ(dr::effective_visual(catalog, 2), 0u);
+}
+
+TEST(DressGlow, AFailedEffectModelIsSkippedTheRestAttach) {
+    Fixture f;
+    f.w.insert_resource(ent::ItemGlows{glow_catalog(), {}});
+    const auto weapon = dr::ItemModelKind::of(dr::ItemModelKind::Weapon);
+    auto sword = f.display(1, true);
+    sword.attachments = {{glm::vec3(0, 0, 1), 0, 1}, {glm::vec3(0, 0, 2), 2, 1}};  // no attachment 4
+    f.w.res_mut<ent::ItemDisplays>()->models.emplace(dr::item_model_key(5000, weapon), std::move(sword));
+    auto& models = f.w.res_mut<ent::ItemGlows>()->models;
+    models.emplace("A.mdx", f.display(2));
+    DisplayModel failed = ent::display::no_model();
+    failed.load_failed = true;
+    models.emplace("B.mdx", std::move(failed));
+    models.emplace("C.mdx", ent::display::empty_shell());
+    const auto root = f.w.spawn(dr::ItemGlow{5000, 1, glm::vec3(0), 0, 1, weapon}, engine::Transform{},
+                                engine::GlobalTransform{});
+    dr::attach_item_glows(f.w);
+    EXPECT_FALSE(f.w.has<dr::ItemGlowAttached>(root));  // C still loads
+    f.w.res_mut<ent::ItemGlows>()->models.at("C.mdx") = f.display(1);
+    dr::attach_item_glows(f.w);
+    ASSERT_TRUE(f.w.has<dr::ItemGlowAttached>(root));
+    // A on attachment 0; B failed; C's attachment 4 is not on the sword.
+    auto under = [&](engine::Entity parent) {
+        std::vector<engine::Entity> out;
+        for (auto [e, up] : f.w.query<engine::Entity, const engine::ChildOf&>())
+            if (up.parent == parent) out.push_back(e);
+        return out;
+    };
+    const auto roots = under(root);
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(f.w.get<engine::Transform>(roots[0])->translation, glm::vec3(0, 1, 1));
+    EXPECT_EQ(under(roots[0]).size(), 4u);  // A's two parts and their two portrait mirrors
+}
+
+// ---- held items --------------------------------------------------------------------------------
+
+struct HeldFixture : Fixture {
+    engine::Entity u;
+    HeldFixture() {
+        auto d = display(1, true);
+        d.attachments = {{glm::vec3(0.1f, 0, 0), 1, 2}, {glm::vec3(0, 0.3f, 0), 32, 1}, {glm::vec3(0), 2, 2}};
+        w.res_mut<ent::Creatures>()->displays.emplace(7, std::move(d));
+        u = unit(EntityKind::Unit, 7);
+        attach();
+        auto& items = *w.res_mut<ent::ItemDisplays>();
+        items.models.emplace(dr::item_model_key(5000, dr::ItemModelKind::of(dr::ItemModelKind::Weapon)), display(2));
+    }
+    void hold(std::optional<dr::HeldSlot> s0, std::optional<dr::HeldSlot> s1 = std::nullopt) {
+        dr::HeldItems h;
+        h.slots[0] = s0;
+        h.slots[1] = s1;
+        w.insert(u, h);
+    }
+    void run() { dr::attach_held_items(w); }
+    std::optional<engine::Entity> root(size_t k) { return w.get<dr::HeldAttached>(u)->roots[k]; }
+};
+
+TEST(DressHeld, KeepMoveAndRebuild) {
+    HeldFixture f;
+    const auto weapon = dr::ItemModelKind::of(dr::ItemModelKind::Weapon);
+    f.hold(dr::HeldSlot{5000, 7, 1, weapon});
+    f.run();
+    const auto first = f.root(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(f.children(*first).size(), 2u);
+    ASSERT_TRUE(f.w.get<dr::ItemGlow>(*first));
+    EXPECT_EQ(f.w.get<dr::ItemGlow>(*first)->offset, glm::vec3(0.1f, 0, 0));
+    // Unchanged: nothing happens.
+    const size_t before = f.w.entity_count();
+    f.run();
+    EXPECT_EQ(f.w.entity_count(), before);
+    // Sheathed: the same root moves to the new point, its glow shifted with it.
+    f.hold(dr::HeldSlot{5000, 7, 32, weapon});
+    f.run();
+    EXPECT_EQ(f.root(0), first);
+    EXPECT_EQ(f.w.get<engine::Transform>(*first)->translation, glm::vec3(0, 0.3f, 0));
+    EXPECT_EQ(f.w.get<dr::ItemGlow>(*first)->attach, 32);
+    EXPECT_EQ(f.w.get<dr::ItemGlow>(*first)->offset, glm::vec3(0, 0.3f, 0));
+    // Another glow: rebuilt.
+    f.hold(dr::HeldSlot{5000, 8, 32, weapon});
+    f.run();
+    ASSERT_TRUE(f.root(0));
+    EXPECT_NE(f.root(0), first);
+    EXPECT_FALSE(f.w.alive(*first));
+    // An attachment the model lacks: recorded, no root, not retried.
+    f.hold(dr::HeldSlot{5000, 8, 99, weapon});
+    f.run();
+    EXPECT_FALSE(f.root(0));
+    EXPECT_TRUE(f.w.get<dr::HeldAttached>(f.u)->slots[0]);
+}
+
+TEST(DressHeld, AModelStillLoadingIsBuiltWhenReadyAloneOfTheOthers) {
+    HeldFixture f;
+    const auto weapon = dr::ItemModelKind::of(dr::ItemModelKind::Weapon);
+    const auto shield = dr::ItemModelKind::of(dr::ItemModelKind::Shield);
+    auto& items = *f.w.res_mut<ent::ItemDisplays>();
+    items.models.emplace(dr::item_model_key(6000, shield), ent::display::empty_shell());
+    f.hold(dr::HeldSlot{5000, 0, 1, weapon}, dr::HeldSlot{6000, 0, 2, shield});
+    f.run();
+    const auto main = f.root(0);
+    ASSERT_TRUE(main);
+    EXPECT_FALSE(f.root(1));
+    f.w.res_mut<ent::ItemDisplays>()->models.at(dr::item_model_key(6000, shield)) = f.display(1);
+    f.run();
+    EXPECT_EQ(f.root(0), main);
+    EXPECT_TRUE(f.root(1));
+}
+
+TEST(DressHeld, CardsGoWithTheirRoot) {
+    HeldFixture f;
+    auto card = f.display(1);
+    (*card.parts)[0].billboard = quarnel_assets::model::BillboardInfo{};
+    const auto weapon = dr::ItemModelKind::of(dr::ItemModelKind::Weapon);
+    f.w.res_mut<ent::ItemDisplays>()->models.emplace(dr::item_model_key(7000, weapon), std::move(card));
+    f.hold(dr::HeldSlot{7000, 0, 1, weapon});
+    f.run();
+    const auto root = f.root(0);
+    ASSERT_TRUE(root);
+    std::vector<engine::Entity> cards;
+    for (auto [e, link] : f.w.query<engine::Entity, const dr::DespawnWith&>())
+        if (link.owner == *root) cards.push_back(e);
+    ASSERT_EQ(cards.size(), 1u);
+    // Whoever despawns the root, the card follows.
+    engine::despawn_recursive(f.w, *root);
+    dr::despawn_orphans(f.w);
+    EXPECT_FALSE(f.w.alive(cards[0]));
+}
+
+// ---- re-dressing -------------------------------------------------------------------------------
+
+TEST(DressRedress, AChestChangeRepointsInPlaceAndWaitsForUnloadedModels) {
+    Fixture f;
+    f.w.res_mut<ent::Creatures>()->displays.emplace(7, f.display(2));
+    const auto e = f.unit(EntityKind::Player, 7);
+    f.w.insert(e, dr::Equipment{});
+    f.attach();
+    ASSERT_TRUE(f.w.has<dr::VisualAttached>(e));
+    const auto kids = f.children(e);
+    dr::Equipment chest;
+    chest.worn.body[1] = 1001;
+    f.w.insert(e, chest);
+    dr::redress_player_looks(f.w);
+    EXPECT_EQ(f.w.get<dr::AppliedEquipment>(e)->value, chest);
+    const auto* last = f.w.res<dr::LastRedress>();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->counts, (dr::RedressCounts{0, 0, 2}));
+    EXPECT_EQ(f.children(e), kids);
+    // Unchanged: no run.
+    dr::redress_player_looks(f.w);
+    EXPECT_EQ(f.w.res<dr::LastRedress>()->runs, 1u);
+    // A change meeting a model not loaded waits, unacknowledged, and applies once it loads.
+    f.w.res_mut<ent::Creatures>()->displays.at(7) = ent::display::empty_shell();
+    dr::Equipment legs = chest;
+    legs.worn.body[3] = 1002;
+    f.w.insert(e, legs);
+    dr::redress_player_looks(f.w);
+    EXPECT_EQ(f.w.get<dr::AppliedEquipment>(e)->value, chest);
+    f.w.res_mut<ent::Creatures>()->displays.at(7) = f.display(2);
+    dr::redress_player_looks(f.w);
+    EXPECT_EQ(f.w.get<dr::AppliedEquipment>(e)->value, legs);
+    EXPECT_EQ(f.w.res<dr::LastRedress>()->runs, 2u);
+}
+
+// ---- skin jobs ---------------------------------------------------------------------------------
+
+TEST(DressSkin, TheForcedAtlasPaintsAQueuedJobHere) {
+    std::latch gate{1};  // outlives the pool, whose thread may still be leaving wait()
+    engine::TaskPool pool{{"dress-skin", 1, {}, {}}};
+    auto blocker = pool.spawn([&gate] { gate.wait(); });
+    ent::SkinSections sections;
+    ent::skin_composite::SkinComposites c;
+    engine::Assets<engine::Image> images;
+    const dr::CharLook look{dr::CharLook::Composite{2}, 1, 0, 3, 4, 5, 6};
+    const auto key = dr::skin_key(look, {}, std::nullopt, false);
+    ASSERT_TRUE(key);
+    c.request_with(pool, *key, ent::skin_composite::SkinJob{{}, nullptr});
+    const dr::SkinInputs in{&sections, nullptr, &c, nullptr, &images, &pool};
+    EXPECT_EQ(dr::body_atlas(look, key, in).state, dr::Atlas::State::Pending);
+    // The pool's only thread is held, so the job has not started: the forced call runs it here
+    // (waiting for the thread would never return) and stores its answer, "no image".
+    EXPECT_FALSE(dr::forced_body_atlas(look, key, in));
+    EXPECT_TRUE(c.running.empty());
+    const auto cached = c.images.fetch(*key);
+    EXPECT_TRUE(cached && !*cached);
+    gate.count_down();
+}
+
+// ---- previews ----------------------------------------------------------------------------------
+
+TEST(DressPreview, RevisionsMoveOnlyWithTheLook) {
+    Fixture f;
+    f.w.insert_resource(dressup::DressUpPreview{});
+    f.w.insert_resource(dressup::DressUpBake{});
+    dr::build_dressup_preview(f.w);
+    EXPECT_EQ(f.w.res<dressup::DressUpBake>()->revision, 0u);  // nothing to clear
+    dressup::DressUpLook look;
+    look.display = 7;
+    f.w.res_mut<dressup::DressUpPreview>()->look = look;
+    dr::build_dressup_preview(f.w);
+    EXPECT_EQ(f.w.res<dressup::DressUpBake>()->revision, 0u);  // the body is not loaded: waits
+    f.w.res_mut<ent::Creatures>()->displays.emplace(7, f.display(2));
+    dr::build_dressup_preview(f.w);
+    EXPECT_EQ(f.w.res<dressup::DressUpBake>()->revision, 1u);
+    EXPECT_EQ(f.w.res<dressup::DressUpBake>()->parts.size(), 2u);
+    dr::build_dressup_preview(f.w);
+    EXPECT_EQ(f.w.res<dressup::DressUpBake>()->revision, 1u);
+    f.w.res_mut<dressup::DressUpPreview>()->look.reset();
+    dr::build_dressup_preview(f.w);
+    dr::build_dressup_preview(f.w);
+    EXPECT_EQ(f.w.res<dressup::DressUpBake>()->revision, 2u);
+    EXPECT_TRUE(f.w.res<dressup::DressUpBake>()->parts.empty());
+}
+
+TEST(DressPreview, AListedCharactersPetBakesAndGoesWithTheLook) {
+    Fixture f;
+    f.w.insert_resource(glue::GluePreview{});
+    f.w.insert_resource(glue::GluePetBake{});
+    f.w.res_mut<ent::Creatures>()->displays.emplace(7, f.display(2));
+    glue::SelectLook listed;
+    listed.pet_display = 7;
+    listed.items[15] = glue::SelectItem{5000, 13};
+    f.w.res_mut<glue::GluePreview>()->look = listed;
+    dr::build_glue_pet(f.w);
+    const auto& bake = *f.w.res<glue::GluePetBake>();
+    EXPECT_EQ(bake.revision, 1u);
+    EXPECT_EQ(bake.display, 7u);
+    EXPECT_EQ(bake.parts.size(), 2u);
+    dr::build_glue_pet(f.w);
+    EXPECT_EQ(f.w.res<glue::GluePetBake>()->revision, 1u);  // unchanged look: nothing rebuilt
+    f.w.res_mut<glue::GluePreview>()->look = glue::NoLook{};
+    dr::build_glue_pet(f.w);
+    EXPECT_EQ(f.w.res<glue::GluePetBake>()->display, 0u);
+    EXPECT_TRUE(f.w.res<glue::GluePetBake>()->parts.empty());
+}
+
+TEST(DressPreview, AFailedItemModelIsLeftOutNotWaitedFor) {
+    Fixture f;
+    f.w.res_mut<ent::Creatures>()->displays.emplace(7, f.display(1));
+    auto& items = *f.w.res_mut<ent::ItemDisplays>();
+    DisplayModel failed = ent::display::no_model();
+    failed.load_failed = true;
+    items.models.emplace(dr::item_model_key(5000, dr::ItemModelKind::of(dr::ItemModelKind::Weapon)), std::move(failed));
+    dr::PreviewLook look;
+    look.display = 7;
+    look.equipment[15] = {5000, 13};
+    const auto out = dr::assemble(f.w, look);
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(out->riders.empty());
+    EXPECT_TRUE(out->right_hand);
+}
+
+// The booth fades a ghost through each piece's blended twin and its pre-fill, and draws a skinned
+// body part through its skinned mesh: the bake must carry those of the piece itself.
+TEST(DressPreview, TheBakeCarriesEachPiecesTwinsSkinnedMeshAndGrips) {
+    Fixture f;
+    // Entity variants: matte, interior, interior blend, blend, pre-fill; all distinct.
+    auto with_variants = [&](ent::display::EntityPart p) {
+        for (auto& v : p.variants) v = f.material();
+        return p;
+    };
+    DisplayModel body = f.display(0);
+    body.parts->push_back(with_variants(f.part()));
+    body.parts->back().skinned_mesh = f.mesh();
+    body.parts->push_back(with_variants(f.part()));
+    body.parts->back().billboard = quarnel_assets::model::BillboardInfo{};
+    body.parts->back().billboard->bone = 5;
+    body.parts->back().billboard->kind = quarnel_m2::models::types::BillboardKind::LockY;
+    body.attachments = {{glm::vec3(1, 0, 0), 1, 3}, {glm::vec3(2, 0, 0), 2, 4}};
+    const ent::display::EntityPart body_part = (*body.parts)[0], body_card = (*body.parts)[1];
+    f.w.res_mut<ent::Creatures>()->displays.emplace(7, std::move(body));
+    DisplayModel weapon = f.display(0);
+    weapon.parts->push_back(with_variants(f.part()));
+    const ent::display::EntityPart blade = (*weapon.parts)[0];
+    auto& items = f.w.res_mut<ent::ItemDisplays>()->models;
+    for (uint32_t display : {5000u, 5001u})
+        items.emplace(dr::item_model_key(display, dr::ItemModelKind::of(dr::ItemModelKind::Weapon)), weapon);
+    f.w.insert_resource(dressup::DressUpPreview{});
+    f.w.insert_resource(dressup::DressUpBake{});
+
+    struct Case {
+        const char* what;
+        bool main_hand, off_hand;
+        uint16_t grips;
+        std::vector<uint16_t> rider_joints;
+    };
+    const Case cases[] = {
+        {"empty hands", false, false, 0x0000, {}},
+        {"a main-hand weapon is held in the right hand", true, false, 0x0001, {3}},
+        {"an off-hand weapon is held in the left hand", false, true, 0x0100, {4}},
+        {"both hands", true, true, 0x0101, {3, 4}},
+    };
+    uint64_t revision = 0;
+    for (const Case& c : cases) {
+        dressup::DressUpLook look;
+        look.display = 7;
+        look.race = uint8_t(revision);  // a new look for every case
+        if (c.main_hand) look.items[15] = {5000, 13};
+        if (c.off_hand) look.items[16] = {5001, 13};
+        f.w.res_mut<dressup::DressUpPreview>()->look = look;
+        dr::build_dressup_preview(f.w);
+        const auto& bake = *f.w.res<dressup::DressUpBake>();
+        ASSERT_EQ(bake.revision, ++revision) << c.what;
+        EXPECT_EQ(bake.grips, c.grips) << c.what;
+
+        ASSERT_EQ(bake.parts.size(), 1u) << c.what;
+        EXPECT_EQ(bake.parts[0].material, body_part.material) << c.what;
+        EXPECT_EQ(bake.parts[0].skinned_mesh, body_part.skinned_mesh) << c.what;
+        EXPECT_EQ(bake.parts[0].blend, body_part.variants[3]) << c.what;
+        EXPECT_EQ(bake.parts[0].prefill, body_part.variants[4]) << c.what;
+
+        ASSERT_EQ(bake.billboards.size(), 1u) << c.what;
+        EXPECT_EQ(bake.billboards[0].joint, 5u) << c.what;
+        EXPECT_EQ(bake.billboards[0].kind, uint8_t(quarnel_m2::models::types::BillboardKind::LockY)) << c.what;
+        EXPECT_EQ(bake.billboards[0].blend, body_card.variants[3]) << c.what;
+        EXPECT_EQ(bake.billboards[0].prefill, body_card.variants[4]) << c.what;
+
+        ASSERT_EQ(bake.riders.size(), c.rider_joints.size()) << c.what;
+        for (size_t i = 0; i < bake.riders.size(); ++i) {
+            EXPECT_EQ(bake.riders[i].joint, c.rider_joints[i]) << c.what;
+            EXPECT_EQ(bake.riders[i].material, blade.material) << c.what;
+            EXPECT_EQ(bake.riders[i].blend, blade.variants[3]) << c.what;
+            EXPECT_EQ(bake.riders[i].prefill, blade.variants[4]) << c.what;
+        }
+    }
+}
+
+
+// ---- sheathing ceremonies ----------------------------------------------------------------------
+
+quarnel_assets::model::anims::AnimClip sheath_clip(uint16_t id, uint32_t right, uint32_t left, float duration,
+                                                   std::optional<float> marker) {
+    quarnel_assets::model::anims::AnimClip c;
+    c.animation_id = id;
+    c.duration = duration;
+    c.node = 1000 + id;
+    c.arm_nodes = std::pair{right, left};
+    if (marker) {
+        quarnel_assets::model::anims::ClipEvent e;
+        e.time = *marker;
+        e.identifier = {'$', 'S', 'H', 'R'};
+        c.events = std::make_shared<const std::vector<quarnel_assets::model::anims::ClipEvent>>(
+            std::vector<quarnel_assets::model::anims::ClipEvent>{e});
+    }
+    return c;
+}
+
+TEST(DressSheath, CeremoniesSwapOnceAndEnd) {
+    engine::World w;
+    const auto unit = w.spawn_empty();
+    quarnel_assets::model::anims::ModelAnimations anims;
+    anims.clips = {sheath_clip(90, 11, 12, 1.0f, 0.3f), sheath_clip(89, 21, 22, 2.0f, std::nullopt)};
+    quarnel_app::creature_anim::Wielded wielded;
+    wielded.main = {{2, 7}};
+    wielded.sheath_main = 3;  // hip: 90, swaps at its marker
+    wielded.off = {{2, 7}};
+    wielded.sheath_off = 1;  // 89, no marker: swaps half way
+    quarnel_app::creature_anim::AnimDriver driver;
+    engine::AnimationPlayer player;
+    engine::CommandQueue q;
+    engine::Commands cmds(w, q);
+    auto ec = cmds.entity(unit);
+    // Without Wielded nothing is planned.
+    EXPECT_FALSE(dr::start_sheath_ceremony(ec, driver, player, anims, nullptr, 0, 1, nullptr));
+    ASSERT_TRUE(dr::start_sheath_ceremony(ec, driver, player, anims, &wielded, 0, 1, nullptr));
+    q.apply(w);
+    EXPECT_TRUE(driver.ceremony.running());
+    EXPECT_TRUE(player.is_playing_animation(11));  // the right arm's node of 90
+    EXPECT_TRUE(player.is_playing_animation(22));  // the left arm's node of 89
+    EXPECT_FLOAT_EQ(driver.ceremony.steps[0].swap_time, 0.3f);
+    EXPECT_FLOAT_EQ(driver.ceremony.steps[1].swap_time, 1.0f);
+    // Drawing: both hands show nothing until their swap.
+    EXPECT_EQ(w.get<dr::VisualSheath>(unit)->hands, (std::array<uint8_t, 2>{0, 0}));
+
+    std::vector<quarnel_app::creature_anim::SheathSwapMessage> swaps;
+    auto frame = [&](float dt) {
+        for (auto n : {11u, 22u})
+            if (auto* a = player.animation_mut(n)) a->update(dt, n == 11 ? 1.0f : 2.0f);
+        dr::advance_sheath_ceremony(ec, driver, player, anims, &wielded, 1, nullptr, swaps);
+        q.apply(w);
+    };
+    frame(0.5f);
+    ASSERT_EQ(swaps.size(), 1u);
+    EXPECT_EQ(swaps[0].slot, 0);
+    EXPECT_TRUE(swaps[0].stage);
+    EXPECT_EQ(w.get<dr::VisualSheath>(unit)->hands, (std::array<uint8_t, 2>{1, 0}));
+    frame(0.6f);  // the right piece ends; the left one swaps
+    ASSERT_EQ(swaps.size(), 2u);
+    EXPECT_EQ(swaps[1].slot, 1);
+    EXPECT_FALSE(player.is_playing_animation(11));
+    // The left node vanishes before it ends: no second swap, and the ceremony is over.
+    player.stop(22);
+    frame(0.1f);
+    EXPECT_EQ(swaps.size(), 2u);
+    EXPECT_FALSE(driver.ceremony.running());
+    EXPECT_FALSE(w.has<dr::VisualSheath>(unit));
+}
+
+TEST(DressSheath, NoArmNodesNoCeremony) {
+    engine::World w;
+    const auto unit = w.spawn_empty();
+    quarnel_assets::model::anims::ModelAnimations anims;
+    auto clip = sheath_clip(90, 11, 12, 1.0f, std::nullopt);
+    clip.arm_nodes.reset();
+    anims.clips = {clip};
+    quarnel_app::creature_anim::Wielded wielded;
+    wielded.main = {{2, 7}};
+    wielded.sheath_main = 3;
+    quarnel_app::creature_anim::AnimDriver driver;
+    engine::AnimationPlayer player;
+    engine::CommandQueue q;
+    engine::Commands cmds(w, q);
+    auto ec = cmds.entity(unit);
+    EXPECT_FALSE(dr::start_sheath_ceremony(ec, driver, player, anims, &wielded, 0, 1, nullptr));
+    q.apply(w);
+    EXPECT_FALSE(w.has<dr::VisualSheath>(unit));
+    EXPECT_FALSE(driver.ceremony.running());
+}
+
+}  // namespace

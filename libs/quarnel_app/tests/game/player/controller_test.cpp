@@ -1,0 +1,360 @@
+// The control loop's frame over a floor: the speeds it moves at (the defaults without server speeds,
+// the start-up override), keyboard turning at the turn rate, both mouse buttons walking, mouse look
+// held back while seated, dead, stunned or without control, the mount flourish, and the
+// movement-start flags for casts and loot.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/env.hpp"
+#include "engine/ecs/messages.hpp"
+#include "engine/ecs/function_system.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/scene/transform.hpp"
+#include "quarnel_app/game/bindings/script_input.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
+#include "quarnel_app/game/creature_anim/types.hpp"
+#include "quarnel_app/game/dressing/types.hpp"
+#include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/game/player/angles.hpp"
+#include "quarnel_app/game/player/camera.hpp"
+#include "quarnel_app/game/player/setup.hpp"
+#include "quarnel_app/game/player/state.hpp"
+#include "quarnel_app/game/player/controller.hpp"
+#include "quarnel_app/game/spell/inflight.hpp"
+#include "quarnel_app/tests/game/player/player_harness.hpp"
+#include "quarnel_app/game/ui_loot/move_start.hpp"
+#include "quarnel_world/collision.hpp"
+
+namespace {
+
+using namespace quarnel_app;
+using namespace quarnel_app::player;
+using bindings::Input;
+using player_test::names;
+using player_test::Recorder;
+
+constexpr uint64_t kOwn = 0x10;
+constexpr float kDt = 0.1f;
+
+// The unit fields the loop reads: health 22, flags 46 (0x40000 stunned), mount display 133, stand
+// state 138 (low byte); field 28 non-zero with no health reads dead.
+net::ObjectStore store(std::vector<std::pair<uint16_t, uint32_t>> pairs) {
+    net::ObjectStore s;
+    s.fields = net::ObjectFields::from_pairs(pairs);
+    return s;
+}
+
+// A placed player standing on a wide floor at height 0.
+struct Rig {
+    engine::World world;
+    double t = 10.0;
+    Recorder rec;
+    engine::Entity body;
+
+    explicit Rig(bool with_speeds = false) {
+        world.insert_resource(PlayerClock{[this] { return t; }});
+        setup::setup_player(world);
+        world.init_resource<bindings::BindingsState>();
+        world.init_resource<spell::inflight::LocalMoveStart>();
+        world.init_resource<ui_loot::LootMoveStart>();
+        world.insert_resource(rec.commands);
+        world.insert_resource(net::SelfGuid{kOwn});
+        world.insert_resource(engine::Messages<creature_anim::MountFlourish>{});
+        world.init_resource<camera::LookConfig>();
+        quarnel_world::collision::CollisionWorld ground;
+        ground.add_box(engine::Entity{900, 0}, {0, -0.5f, 0}, {200, 0.5f, 200});
+        world.insert_resource(std::move(ground));
+        body = world.spawn(net::Embodied{}, net::ActiveMover{}, engine::Transform{});
+        if (with_speeds) world.insert(body, net::UnitSpeeds{});
+        frame();
+        frame();
+        rec.take();
+    }
+    Player& p() { return *world.res_mut<Player>(); }
+    bindings::BindingsState& b() { return *world.res_mut<bindings::BindingsState>(); }
+    void frame() {
+        t += kDt;
+        controller::control(world);
+    }
+    glm::vec2 ground_pos() { return {p().position.x, p().position.z}; }
+    // Holds the inputs for one frame and returns how far the feet moved over the ground.
+    float walk_one_frame(std::vector<Input> held) {
+        b().inputs_held = std::move(held);
+        const glm::vec2 before = ground_pos();
+        frame();
+        b().inputs_held.clear();
+        return glm::length(ground_pos() - before);
+    }
+};
+
+TEST(ControlLoop, SpeedsWithoutServerSpeedsAndWithTheOverride) {
+    struct Case {
+        const char* what;
+        std::vector<Input> held;
+        bool walking;
+        float want;  // yards in one frame
+    };
+    const Case cases[] = {
+        {"run", {Input::MoveForward}, false, 0.7f},
+        {"walk", {Input::MoveForward}, true, 0.25f},
+        {"backward", {Input::MoveBackward}, false, 0.45f},
+        {"strafe", {Input::StrafeRight}, false, 0.7f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        rig.p().walking = c.walking;
+        rig.walk_one_frame(c.held);  // the first frame starts the motion
+        EXPECT_NEAR(rig.walk_one_frame(c.held), c.want, 1e-3f);
+    }
+    // The start-up override beats the body's own speeds.
+    Rig rig(true);
+    rig.world.get_mut<net::UnitSpeeds>(rig.body)->run = 12.0f;
+    rig.walk_one_frame({Input::MoveForward});
+    EXPECT_NEAR(rig.walk_one_frame({Input::MoveForward}), 1.2f, 1e-3f) << "the body's server speed";
+    rig.world.insert_resource(MoveSpeed{10.0f, true});
+    rig.walk_one_frame({Input::MoveForward});
+    EXPECT_NEAR(rig.walk_one_frame({Input::MoveForward}), 1.0f, 1e-3f) << "the override";
+    rig.p().walking = true;
+    EXPECT_NEAR(rig.walk_one_frame({Input::MoveForward}), 0.35714287f, 1e-3f);
+}
+
+TEST(ControlLoop, KeyboardTurning) {
+    struct Case {
+        const char* what;
+        std::vector<Input> held;
+        float want;
+    };
+    const Case cases[] = {
+        {"left at π per second", {Input::TurnLeft}, kPi * kDt},
+        {"right", {Input::TurnRight}, -kPi * kDt},
+        {"both keys: no turn", {Input::TurnLeft, Input::TurnRight}, 0.0f},
+        {"left while running: 0.75", {Input::TurnLeft, Input::MoveForward}, 0.75f * kPi * kDt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        const float before = rig.p().facing;
+        rig.walk_one_frame(c.held);
+        EXPECT_NEAR(wrap_pi(rig.p().facing - before), c.want, 1e-5f);
+    }
+    Rig rig(true);
+    rig.world.get_mut<net::UnitSpeeds>(rig.body)->turn_rate = 2.0f;
+    const float before = rig.p().facing;
+    rig.walk_one_frame({Input::TurnLeft});
+    EXPECT_NEAR(rig.p().facing - before, 2.0f * kDt, 1e-5f) << "the body's turn rate";
+}
+
+TEST(ControlLoop, BothMouseButtonsWalkForwardAndEndAutorun) {
+    Rig rig;
+    rig.p().autorun = true;
+    rig.b().inputs_began = {Input::CameraOrSelectOrMove};
+    const float first = rig.walk_one_frame({Input::TurnOrAction, Input::CameraOrSelectOrMove});
+    rig.b().inputs_began.clear();
+    EXPECT_FALSE(rig.p().autorun);
+    EXPECT_GT(first + rig.walk_one_frame({Input::TurnOrAction, Input::CameraOrSelectOrMove}), 0.6f);
+    EXPECT_NEAR(rig.walk_one_frame({}), 0.0f, 1e-4f) << "releasing stops";
+}
+
+TEST(ControlLoop, MouseLookDoesNotTurnTheCharacterWhoMayNotTurn) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint16_t, uint32_t>> fields;
+        bool control_lost;
+        bool turns;
+    };
+    const Case cases[] = {
+        {"standing", {{22, 100}}, false, true},
+        {"seated", {{22, 100}, {138, 1}}, false, false},
+        {"dead", {{22, 0}, {28, 1}}, false, false},
+        {"stunned", {{22, 100}, {46, 0x40000}}, false, false},
+        {"control lost", {{22, 100}}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        rig.world.insert(rig.body, store(c.fields));
+        rig.p().control_lost = c.control_lost;
+        auto& cc = *rig.world.res_mut<camera::CameraControl>();
+        cc.right_latched = true;
+        rig.world.res_mut<camera::MouseFrame>()->motion = {200, 0};
+        rig.world.res_mut<camera::MouseFrame>()->right_down = true;
+        const float before = rig.p().facing;
+        rig.frame();
+        EXPECT_EQ(std::fabs(wrap_pi(rig.p().facing - before)) > 0.01f, c.turns);
+    }
+}
+
+TEST(ControlLoop, JumpWhileMountedAndStillRearsTheMount) {
+    struct Case {
+        const char* what;
+        bool mounted;
+        std::vector<Input> held;
+        bool flourish;
+    };
+    const Case cases[] = {
+        {"mounted and still", true, {}, true},
+        {"mounted and moving jumps", true, {Input::MoveForward}, false},
+        {"on foot jumps", false, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        rig.world.insert(rig.body, store({{22, 100}, {133, c.mounted ? 2402u : 0u}}));
+        rig.walk_one_frame(c.held);
+        rig.rec.take();
+        rig.b().inputs_fired = {Input::Jump};
+        rig.walk_one_frame(c.held);
+        rig.b().inputs_fired.clear();
+        const auto sent = names(rig.rec.take());
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), "MountSpecial"), c.flourish ? 1 : 0);
+        EXPECT_EQ(rig.p().airborne, !c.flourish);
+        const auto* flourishes = rig.world.res<engine::Messages<creature_anim::MountFlourish>>();
+        engine::MessageCursor cursor;
+        EXPECT_EQ(flourishes->read(cursor).size(), c.flourish ? 1u : 0u);
+    }
+}
+
+TEST(ControlLoop, MovementStartRaisesTheCastAndLootFlags) {
+    Rig rig;
+    auto raised = [&] {
+        auto& cast = rig.world.res_mut<spell::inflight::LocalMoveStart>()->raised;
+        auto& loot = rig.world.res_mut<ui_loot::LootMoveStart>()->raised;
+        return std::pair{std::exchange(cast, false), std::exchange(loot, false)};
+    };
+    rig.walk_one_frame({Input::MoveForward});
+    EXPECT_EQ(raised(), std::pair(true, true)) << "starting to walk";
+    rig.walk_one_frame({Input::MoveForward});
+    EXPECT_EQ(raised(), std::pair(false, false)) << "walking on";
+    rig.walk_one_frame({});
+    rig.walk_one_frame({Input::TurnLeft});
+    EXPECT_EQ(raised(), std::pair(false, true)) << "a turn closes the loot only";
+    rig.walk_one_frame({});
+    rig.b().inputs_fired = {Input::Jump};
+    rig.walk_one_frame({});
+    rig.b().inputs_fired.clear();
+    EXPECT_EQ(raised(), std::pair(true, true)) << "a jump";
+}
+
+TEST(ControlLoop, StandingStillLeavesTheAnimationStateUnmarked) {
+    Rig rig;
+    rig.world.insert(rig.body, creature_anim::MovementState{});
+    rig.world.insert(rig.body, dressing::BodyTwist{});
+    rig.frame();
+    size_t changed = 0;
+    auto watch = engine::make_system(
+        "watch", [&](engine::Query<engine::Entity, engine::Changed<creature_anim::MovementState>> moves,
+                     engine::Query<engine::Entity, engine::Changed<dressing::BodyTwist>> twists,
+                     engine::Query<engine::Entity, engine::Changed<net::UnitSpeeds>> speeds) {
+            changed = moves.count() + twists.count() + speeds.count();
+        });
+    watch->run(rig.world, nullptr);
+    rig.frame();
+    watch->run(rig.world, nullptr);
+    EXPECT_EQ(changed, 0u) << "nothing moved";
+    rig.walk_one_frame({Input::MoveForward});
+    watch->run(rig.world, nullptr);
+    EXPECT_EQ(changed, 1u) << "the movement state took the walk";
+}
+
+TEST(ChooseWater, BreachSwimOrLandMover) {
+    struct Case {
+        const char* what;
+        bool swimming, hovering, jump, lift, knockback;
+        bool breach, drive, still_swimming;
+    };
+    const Case cases[] = {
+        {"on land", false, false, true, false, false, false, false, false},
+        {"swimming", true, false, false, false, false, false, true, true},
+        {"a jump breaches", true, false, true, false, false, true, false, false},
+        {"a jump while hovering swims on", true, true, true, false, false, false, true, true},
+        {"a jump with a lift while hovering breaches", true, true, true, true, false, true, false, false},
+        {"a lift alone breaches", true, false, false, true, false, true, false, false},
+        {"a knockback ends the swim", true, false, false, false, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Player p;
+        p.swimming = c.swimming;
+        p.hovering = c.hovering;
+        const auto w = controller::choose_water(p, {}, {true, 5.0f}, true, c.jump, c.lift, c.knockback, {}, 0.0f);
+        EXPECT_EQ(w.breach, c.breach);
+        EXPECT_EQ(w.drive, c.drive);
+        EXPECT_EQ(p.swimming, c.still_swimming);
+    }
+    // The drive's axes: the turn keys add to the strafe while they strafe; nothing when not allowed.
+    input::MoveAxes axes;
+    axes.forward = 2;
+    axes.strafe_left_held = true;
+    axes.turn_right_held = true;
+    axes.turn_keys_strafe = true;
+    axes.moving = true;
+    Player p;
+    p.swimming = true;
+    auto w = controller::choose_water(p, axes, {true, 5.0f}, true, false, false, false, {}, 0.25f);
+    EXPECT_EQ(w.input.forward_sign, 1.0f);
+    EXPECT_EQ(w.input.strafe, 0.0f) << "left key and right turn key cancel";
+    EXPECT_EQ(w.input.sway, 0.25f);
+    axes.turn_keys_strafe = false;
+    w = controller::choose_water(p, axes, {true, 5.0f}, true, false, false, false, {}, 0.25f);
+    EXPECT_EQ(w.input.strafe, -1.0f);
+    w = controller::choose_water(p, axes, {true, 5.0f}, false, false, false, false, {}, 0.25f);
+    EXPECT_EQ(w.input.forward_sign, 0.0f);
+    EXPECT_EQ(w.input.strafe, 0.0f);
+}
+
+TEST(MoveSpeedSetting, ReadsTheRunSpeedOverride) {
+    struct Case {
+        const char* value;
+        float run;
+        bool override_set;
+    };
+    const Case cases[] = {{"10", 10.0f, true}, {" 3.5 ", 3.5f, true}, {"fast", 7.0f, false}, {"", 7.0f, false}};
+    for (const Case& c : cases) {
+        engine::env::ScopedEnv env({{"QUARNEL_MOVE_SPEED", c.value}});
+        const MoveSpeed m = MoveSpeed::from_environment();
+        EXPECT_EQ(m.run, c.run) << c.value;
+        EXPECT_EQ(m.override_set, c.override_set) << c.value;
+    }
+    const MoveSpeed defaults;
+    EXPECT_FLOAT_EQ(defaults.walk(), 2.5f);
+    EXPECT_FLOAT_EQ(defaults.backward(), 4.5f);
+}
+
+// While the turn keys strafe, the swim pitch is the pitch the player sees: the camera's pitch plus the
+// smart pivot's offset, clamped to the pitch limit, taken only when it changed.
+TEST(ControlLoop, SwimPitchIsTheCameraPitchWithTheSmartPivotOffset) {
+    struct Case {
+        const char* name;
+        bool strafe;
+        float cam_pitch, offset, seen;
+        float swim;  // the expected swim pitch (starting at 0.25)
+    };
+    const Case cases[] = {
+        {"offset added", true, 0.5f, 0.25f, 0.0f, 0.75f},
+        {"offset lowers it", true, -0.25f, -0.5f, 0.0f, -0.75f},
+        {"clamped with the offset", true, 1.5f, 0.2f, 0.0f, camera::kPitchLimit},
+        {"not strafing: kept", false, 0.5f, 0.25f, 0.0f, 0.25f},
+        {"unchanged view pitch: kept", true, 0.5f, 0.25f, 0.75f, 0.25f},
+        {"the camera pitch alone was seen: taken", true, 0.5f, 0.25f, 0.5f, 0.75f},
+    };
+    for (const Case& c : cases) {
+        Player p;
+        p.swim_pitch = 0.25f;
+        p.camera_pitch_seen = c.seen;
+        FlyCam cam;
+        cam.pitch = c.cam_pitch;
+        camera::CameraControl cc;
+        cc.smart_pivot.channel.current = c.offset;
+        controller::take_mouse_pitch(p, c.strafe, cam, cc);
+        EXPECT_FLOAT_EQ(p.swim_pitch, c.swim) << c.name;
+        if (c.swim != 0.25f) {
+            EXPECT_FLOAT_EQ(p.camera_pitch_seen, c.cam_pitch + c.offset) << c.name << ": remembered unclamped";
+        }
+    }
+}
+
+}  // namespace

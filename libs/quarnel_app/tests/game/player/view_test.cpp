@@ -1,0 +1,112 @@
+// Far sight engaged and released once, the scoped field of view, and the self-fade over the body's
+// parts restored exactly once.
+#include <gtest/gtest.h>
+
+#include "engine/ecs/observer.hpp"
+#include "engine/scene/hierarchy.hpp"
+#include "quarnel_app/tests/game/player/player_harness.hpp"
+#include "quarnel_app/game/player/view.hpp"
+#include "quarnel_world/mesh_tag.hpp"
+
+namespace {
+
+using namespace quarnel_app::player;
+using namespace quarnel_app::player::view;
+using namespace player_test;
+namespace net = quarnel_app::net;
+using Names = std::vector<std::string>;
+
+struct View : ::testing::Test {
+    engine::World w;
+    Recorder rec;
+    engine::Entity me;
+    View() {
+        w.init_resource<ViewSubject>();
+        w.init_resource<ScopedView>();
+        w.insert_resource(net::SelfGuid{7});
+        w.insert_resource(std::move(rec.commands));
+        me = w.spawn(net::ObjectStore{});
+        w.insert_resource(net::GuidIndex{{{7, me}}});
+    }
+    void field(uint16_t index, uint32_t value) { w.get_mut<net::ObjectStore>(me)->fields.insert(index, value); }
+};
+
+TEST_F(View, FarSightEngagedAndReleasedOnce) {
+    const auto id = w.register_system("subject", &publish_view_subject);
+    const uint64_t target = 0xF130000000000099ull;
+    field(712, uint32_t(target));
+    field(713, uint32_t(target >> 32));
+    ASSERT_TRUE(w.run_system(id));
+    EXPECT_TRUE(rec.take().empty()) << "the target is no entity yet";
+    EXPECT_FALSE(w.res<ViewSubject>()->subject);
+
+    engine::Transform t;
+    t.translation = {1, 2, 3};
+    t.scale = glm::vec3(2.0f);
+    const auto eye = w.spawn(t, camera::CameraPivot{1.5f, 0});
+    w.res_mut<net::GuidIndex>()->map[target] = eye;
+    ASSERT_TRUE(w.run_system(id));
+    ASSERT_TRUE(w.run_system(id));
+    auto sent = rec.take();
+    ASSERT_EQ(names(sent), (Names{"FarSight"}));
+    EXPECT_EQ(std::get<0>(*sent[0].get<ClientCommandKind::FarSight>()), true);
+    ASSERT_TRUE(w.res<ViewSubject>()->subject);
+    EXPECT_EQ(w.res<ViewSubject>()->subject->position, glm::vec3(1, 2, 3));
+    EXPECT_EQ(w.res<ViewSubject>()->subject->pivot_height, 3.0f);
+
+    field(712, 0);
+    field(713, 0);
+    ASSERT_TRUE(w.run_system(id));
+    ASSERT_TRUE(w.run_system(id));
+    sent = rec.take();
+    ASSERT_EQ(names(sent), (Names{"FarSight"}));
+    EXPECT_EQ(std::get<0>(*sent[0].get<ClientCommandKind::FarSight>()), false);
+    EXPECT_FALSE(w.res<ViewSubject>()->subject);
+}
+
+TEST_F(View, ScopedFieldOfView) {
+    w.insert_resource(ScopeAuras{[](uint32_t spell) -> std::optional<int32_t> {
+        if (spell == 500) return 45;
+        return std::nullopt;
+    }});
+    const auto cam = w.spawn(FlyCam{}, engine::Projection{});
+    const auto id = w.register_system("scope", &apply_scoped_view);
+    field(47 + 3, 123);
+    field(47 + 5, 500);
+    ASSERT_TRUE(w.run_system(id));
+    EXPECT_FLOAT_EQ(std::get<engine::Perspective>(w.get<engine::Projection>(cam)->p).fov, 0.3926991f);
+    EXPECT_TRUE(w.res<ScopedView>()->active);
+    field(47 + 5, 0);
+    ASSERT_TRUE(w.run_system(id));
+    EXPECT_FLOAT_EQ(std::get<engine::Perspective>(w.get<engine::Projection>(cam)->p).fov, 0.7853982f);
+    EXPECT_FALSE(w.res<ScopedView>()->active);
+}
+
+TEST_F(View, SelfFadeHidesAndRestoresTheBodyOnce) {
+    w.insert_resource(camera::CameraControl{});
+    w.insert(me, net::Embodied{});
+    const uint32_t tag = quarnel_world::mesh_tag::spawn_tag(5, 1.0f);
+    const auto part = w.spawn(engine::MeshTag{tag}, engine::Visibility::Inherited, engine::ChildOf{me});
+    const auto fading = w.spawn(engine::MeshTag{tag}, RenderFade{}, engine::ChildOf{part});
+    const auto id = w.register_system("fade", &apply_self_model_fade);
+    auto amount = [&](float a) {
+        w.res_mut<camera::CameraControl>()->self_fade = a;
+        ASSERT_TRUE(w.run_system(id));
+    };
+    amount(1.0f);
+    EXPECT_EQ(w.get<engine::MeshTag>(part)->v, tag) << "nothing to do while visible";
+    amount(0.5f);
+    EXPECT_EQ(w.get<engine::MeshTag>(part)->v, quarnel_world::mesh_tag::with_alpha(tag, 0.5f));
+    EXPECT_EQ(quarnel_world::mesh_tag::rig_slot(w.get<engine::MeshTag>(part)->v), 5u) << "other bits kept";
+    EXPECT_EQ(w.get<engine::MeshTag>(fading)->v, tag) << "a part fading for another reason is left alone";
+    amount(0.0f);
+    EXPECT_EQ(*w.get<engine::Visibility>(part), engine::Visibility::Hidden);
+    amount(1.0f);
+    EXPECT_EQ(w.get<engine::MeshTag>(part)->v, tag);
+    EXPECT_EQ(*w.get<engine::Visibility>(part), engine::Visibility::Inherited);
+    w.get_mut<engine::MeshTag>(part)->v = 99;
+    amount(1.0f);
+    EXPECT_EQ(w.get<engine::MeshTag>(part)->v, 99u) << "restored exactly once";
+}
+
+}  // namespace

@@ -1,4 +1,0 @@
-// The open vendor window; its state, events and operations live in state.hpp.
-#pragma once
-
-#include "quarnel_app/ui_merchant/state.hpp"
