@@ -8,7 +8,7 @@
 #include "quarnel_app/crash.hpp"
 #include "quarnel_app/game_plugins.hpp"
 #include "quarnel_app/perf/journal.hpp"
-#include "quarnel_app/run_mode.hpp"
+#include "quarnel_app/game/run_mode.hpp"
 #include "quarnel_app/session/shutdown.hpp"
 #include "quarnel_app/skarrow/plugin.hpp"
 #include "quarnel_app/session/video.hpp"

@@ -5,7 +5,7 @@
 #include "quarnel_app/game/bindings/dispatch.hpp"
 #include "quarnel_app/session/bindings/layout.hpp"
 #include "quarnel_app/session/bindings/store.hpp"
-#include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_app/session/ui_sets.hpp"
 

@@ -10,7 +10,7 @@
 #include "quarnel_app/login/smoke.hpp"
 #include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/session/net/plugin.hpp"
-#include "quarnel_app/run_mode.hpp"
+#include "quarnel_app/game/run_mode.hpp"
 
 namespace quarnel_app::char_select {
 

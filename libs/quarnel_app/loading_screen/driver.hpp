@@ -17,7 +17,7 @@
 #include "engine/ecs/state.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/session/char_select/roster.hpp"
-#include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_app/loading_screen/cover_tree.hpp"
 #include "quarnel_app/session/net/messages.hpp"

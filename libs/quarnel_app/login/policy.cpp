@@ -7,7 +7,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/switches.hpp"
 #include "quarnel_app/login/fail_text.hpp"
-#include "quarnel_app/run_mode.hpp"
+#include "quarnel_app/game/run_mode.hpp"
 
 namespace quarnel_app::login {
 

@@ -13,7 +13,7 @@
 #include "quarnel_app/realm_select/input.hpp"
 #include "quarnel_app/realm_select/screen.hpp"
 #include "quarnel_app/realm_select/smoke.hpp"
-#include "quarnel_app/run_mode.hpp"
+#include "quarnel_app/game/run_mode.hpp"
 #include "quarnel_app/game/sound/glue.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/schedule.hpp"

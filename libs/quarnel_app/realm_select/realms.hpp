@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "quarnel_app/session/names/sort_key.hpp"
 #include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_formats/interface_tables.hpp"
 #include "quarnel_protocol/realm_info.hpp"
@@ -41,7 +42,7 @@ struct LoadStats {
 using Bucket = std::vector<size_t>;
 
 // What the Name column sorts by: the name in full Unicode lower case, compared as bytes.
-[[nodiscard]] std::string name_sort_key(std::string_view name);
+using quarnel_app::names::name_sort_key;
 
 struct Realms {
     std::optional<size_t> tab;  // 1-based among the non-empty buckets; none reads as 1

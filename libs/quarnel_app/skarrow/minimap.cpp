@@ -32,7 +32,6 @@ namespace quarnel_app::skarrow::minimap {
 
 namespace detail {
 
-constexpr float kChunkYards = 33.333332f;
 constexpr float kTileYards = 533.3333f;
 constexpr float kGridHalf = 17066.666f;
 constexpr float kTilePixelsPerYard = 0.48f;
@@ -270,7 +269,7 @@ void compose(engine::Option<engine::ResMut<MiniMap>> map_res, engine::Option<eng
 
 }  // namespace detail
 
-float radius(std::uint8_t zoom) { return kZoomSpan[std::min<std::size_t>(zoom, kMaxZoom)] * 0.5f * detail::kChunkYards; }
+float radius(std::uint8_t zoom) { return quarnel_app::minimap::outdoor_radius_yd(zoom); }
 
 std::array<float, 4> Rgba::sample(float u, float v) const {
     if (width == 0 || height == 0 || pixels.size() < std::size_t(width) * height * 4) return {0, 0, 0, 0};

@@ -20,6 +20,7 @@
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/entity.hpp"
 #include "engine/render/image.hpp"
+#include "quarnel_app/minimap/zoom.hpp"
 #include "quarnel_formats/world_tables.hpp"
 
 namespace engine {
@@ -33,9 +34,9 @@ namespace quarnel_app::skarrow::minimap {
 inline constexpr std::uint32_t kSide = 192;
 inline constexpr std::size_t kPixelBytes = std::size_t{kSide} * kSide * 4;
 inline constexpr std::uint32_t kTileSide = 256;
-// Spans of the picture in map chunks (33.333332 yards), by zoom; a higher index shows less ground.
-inline constexpr std::array<float, 6> kZoomSpan{14.0f, 12.0f, 10.0f, 8.0f, 6.0f, 4.0f};
-inline constexpr std::uint8_t kMaxZoom = 5;
+// Spans of the picture by zoom: the minimap's own table (minimap/zoom.hpp).
+using quarnel_app::minimap::kMaxZoom;
+using quarnel_app::minimap::kZoomSpan;
 
 // The picture's radius in yards at a zoom index (clamped to the table).
 float radius(std::uint8_t zoom);

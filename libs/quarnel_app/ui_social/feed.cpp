@@ -7,7 +7,7 @@
 #include "quarnel_app/game/area/area_table.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
-#include "quarnel_app/realm_select/realms.hpp"
+#include "quarnel_app/session/names/sort_key.hpp"
 #include "quarnel_app/ui_unit/snapshot.hpp"
 #include "quarnel_formats/world_tables.hpp"
 #include "quarnel_ui/script.hpp"
@@ -45,7 +45,7 @@ std::string global_or_empty(const RowSources& sources, std::string_view key) {
 std::vector<size_t> name_order(const std::vector<std::string>& names) {
     std::vector<std::string> keys;
     keys.reserve(names.size());
-    for (const std::string& n : names) keys.push_back(realm_select::name_sort_key(n));
+    for (const std::string& n : names) keys.push_back(quarnel_app::names::name_sort_key(n));
     std::vector<size_t> order(names.size());
     std::iota(order.begin(), order.end(), size_t{0});
     std::ranges::stable_sort(order, [&](size_t a, size_t b) {

@@ -11,7 +11,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/game/area/area_table.hpp"
-#include "quarnel_app/realm_select/realms.hpp"
+#include "quarnel_app/session/names/sort_key.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/chain.hpp"
 #include "quarnel_formats/world_map.hpp"
@@ -57,7 +57,7 @@ std::vector<Zone> continent_zones(const CatalogSources& sources, uint32_t map_id
             zones.push_back({id, row, display_name(*row, sources.area_table)});
     std::vector<std::pair<std::string, size_t>> keys;
     keys.reserve(zones.size());
-    for (size_t i = 0; i < zones.size(); ++i) keys.emplace_back(realm_select::name_sort_key(zones[i].name), i);
+    for (size_t i = 0; i < zones.size(); ++i) keys.emplace_back(quarnel_app::names::name_sort_key(zones[i].name), i);
     std::ranges::stable_sort(keys, [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Zone> sorted;
     sorted.reserve(zones.size());

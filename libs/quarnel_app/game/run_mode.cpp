@@ -1,4 +1,4 @@
-#include "quarnel_app/run_mode.hpp"
+#include "quarnel_app/game/run_mode.hpp"
 
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
