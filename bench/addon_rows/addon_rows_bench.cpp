@@ -14,7 +14,7 @@
 #include "engine/core/env.hpp"
 #include "quarnel_app/char_select/addons.hpp"
 #include "quarnel_app/session/local_state.hpp"
-#include "quarnel_app/ui_script/addons/enable_store.hpp"
+#include "quarnel_app/interface/ui_script/addons/enable_store.hpp"
 
 namespace {
 

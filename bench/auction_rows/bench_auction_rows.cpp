@@ -26,8 +26,8 @@
 #include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/names/names.hpp"
-#include "quarnel_app/ui_auction/rows.hpp"
-#include "quarnel_app/ui_auction/sort.hpp"
+#include "quarnel_app/interface/ui_auction/rows.hpp"
+#include "quarnel_app/interface/ui_auction/sort.hpp"
 
 namespace auction_rows_bench {
 

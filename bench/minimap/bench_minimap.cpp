@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "quarnel_app/minimap/view.hpp"
+#include "quarnel_app/interface/minimap/view.hpp"
 #include "quarnel_assets/wmo/model.hpp"
 
 namespace {

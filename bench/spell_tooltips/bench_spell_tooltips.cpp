@@ -18,7 +18,7 @@
 
 #include <fmt/format.h>
 
-#include "quarnel_app/tests/ui_tooltip/spell_world.hpp"
+#include "quarnel_app/tests/interface/ui_tooltip/spell_world.hpp"
 #include "quarnel_app/game/ui_action/player_actions.hpp"
 
 namespace spell_tooltips_bench {

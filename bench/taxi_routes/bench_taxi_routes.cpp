@@ -21,9 +21,9 @@
 #include <utility>
 #include <vector>
 
-#include "quarnel_app/ui_taxi/routing/catalogs.hpp"
-#include "quarnel_app/ui_taxi/routing/nodes.hpp"
-#include "quarnel_app/ui_taxi/routing/search.hpp"
+#include "quarnel_app/interface/ui_taxi/routing/catalogs.hpp"
+#include "quarnel_app/interface/ui_taxi/routing/nodes.hpp"
+#include "quarnel_app/interface/ui_taxi/routing/search.hpp"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "quarnel_app/ui_aura/units.hpp"
+#include "quarnel_app/interface/ui_aura/units.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_ui/script.hpp"
 

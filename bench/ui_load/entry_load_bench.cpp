@@ -28,10 +28,10 @@
 #include <lua.hpp>
 
 #include "engine/app/app.hpp"
-#include "quarnel_app/ui_script/addons/addon.hpp"
-#include "quarnel_app/ui_script/lifecycle/entry_load.hpp"
-#include "quarnel_app/ui_script/lifecycle/entry_prepare.hpp"
-#include "quarnel_app/ui_script/reference_ui/reference_ui.hpp"
+#include "quarnel_app/interface/ui_script/addons/addon.hpp"
+#include "quarnel_app/interface/ui_script/lifecycle/entry_load.hpp"
+#include "quarnel_app/interface/ui_script/lifecycle/entry_prepare.hpp"
+#include "quarnel_app/interface/ui_script/reference_ui/reference_ui.hpp"
 #include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/source.hpp"

@@ -13,7 +13,7 @@
 
 #include <fmt/core.h>
 
-#include "quarnel_app/ui_script/extract/paint.hpp"
+#include "quarnel_app/interface/ui_script/extract/paint.hpp"
 #include "quarnel_app/render2d/ui_text/engine/gpu.hpp"
 #include "quarnel_app/render2d/ui_text/measurer.hpp"
 #include "quarnel_assets/world_assets.hpp"

@@ -8,9 +8,9 @@
 
 #include "engine/core/utf8.hpp"
 #include "quarnel_app/session/local_state.hpp"
-#include "quarnel_app/ui_script/addons/addon.hpp"
-#include "quarnel_app/ui_script/addons/discovery.hpp"
-#include "quarnel_app/ui_script/load_log/load_log.hpp"
+#include "quarnel_app/interface/ui_script/addons/addon.hpp"
+#include "quarnel_app/interface/ui_script/addons/discovery.hpp"
+#include "quarnel_app/interface/ui_script/load_log/load_log.hpp"
 #include "quarnel_assets/world_assets/any_case.hpp"
 #include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/loader.hpp"

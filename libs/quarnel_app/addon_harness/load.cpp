@@ -5,7 +5,7 @@
 
 #include <system_error>
 
-#include "quarnel_app/ui_script/addons/addon.hpp"
+#include "quarnel_app/interface/ui_script/addons/addon.hpp"
 #include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/loader.hpp"

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "quarnel_app/ui_chat/parse.hpp"
+#include "quarnel_app/interface/ui_chat/parse.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::addon_harness {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/textinput/textinput.hpp"
+#include "quarnel_app/interface/textinput/textinput.hpp"
 
 namespace quarnel_app::char_create {
 

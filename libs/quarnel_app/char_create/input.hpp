@@ -30,7 +30,7 @@
 #include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/game/portrait/glue_booth.hpp"
 #include "quarnel_app/game/sound/glue.hpp"
-#include "quarnel_app/textinput/clipboard.hpp"
+#include "quarnel_app/interface/textinput/clipboard.hpp"
 
 namespace quarnel_app::char_create {
 

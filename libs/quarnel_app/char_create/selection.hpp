@@ -14,7 +14,7 @@
 #include "engine/ecs/entity.hpp"
 #include "quarnel_app/session/net/io/session.hpp"
 #include "quarnel_app/game/portrait/glue_booth.hpp"
-#include "quarnel_app/textinput/edit_box.hpp"
+#include "quarnel_app/interface/textinput/edit_box.hpp"
 
 namespace quarnel_formats::characters::customization {
 class CharCreateCatalog;

@@ -13,9 +13,9 @@
 #include <glm/vec4.hpp>
 
 #include "engine/ecs/entity.hpp"
-#include "quarnel_app/addon_gate.hpp"
-#include "quarnel_app/ui_script/addons/discovery.hpp"
-#include "quarnel_app/ui_script/addons/enable_store.hpp"
+#include "quarnel_app/interface/addon_gate.hpp"
+#include "quarnel_app/interface/ui_script/addons/discovery.hpp"
+#include "quarnel_app/interface/ui_script/addons/enable_store.hpp"
 
 namespace quarnel_app::glue_strings {
 struct GlueStrings;

@@ -11,7 +11,7 @@
 #include "quarnel_app/glue/backdrop.hpp"
 #include "quarnel_app/glue/dialog.hpp"
 #include "quarnel_app/glue_strings.hpp"
-#include "quarnel_app/textinput/textinput.hpp"
+#include "quarnel_app/interface/textinput/textinput.hpp"
 
 namespace quarnel_app::char_select::delete_dialog {
 

@@ -26,8 +26,8 @@
 #include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/game/sound/glue.hpp"
-#include "quarnel_app/textinput/clipboard.hpp"
-#include "quarnel_app/textinput/edit_box.hpp"
+#include "quarnel_app/interface/textinput/clipboard.hpp"
+#include "quarnel_app/interface/textinput/edit_box.hpp"
 
 namespace quarnel_app::char_select {
 struct Roster;

@@ -6,7 +6,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/switches.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
-#include "quarnel_app/screenshot.hpp"
+#include "quarnel_app/interface/screenshot.hpp"
 
 namespace quarnel_app::char_select::runs {
 

@@ -7,7 +7,7 @@
 #include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/glue/backdrop.hpp"
 #include "quarnel_app/glue/widgets.hpp"
-#include "quarnel_app/textinput/textinput.hpp"
+#include "quarnel_app/interface/textinput/textinput.hpp"
 
 namespace quarnel_app::glue::dialog {
 

@@ -22,7 +22,7 @@
 #include "quarnel_app/glue_strings.hpp"
 #include "quarnel_app/login/queue.hpp"
 #include "quarnel_app/game/sound/glue.hpp"
-#include "quarnel_app/textinput/edit_box.hpp"
+#include "quarnel_app/interface/textinput/edit_box.hpp"
 
 namespace quarnel_app::glue::dialog {
 

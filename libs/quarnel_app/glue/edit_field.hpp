@@ -20,7 +20,7 @@
 #include "engine/scene/visibility.hpp"
 #include "engine/ui/node.hpp"
 #include "quarnel_app/glue/widgets.hpp"
-#include "quarnel_app/textinput/edit_box.hpp"
+#include "quarnel_app/interface/textinput/edit_box.hpp"
 
 namespace quarnel_app::glue::edit_field {
 

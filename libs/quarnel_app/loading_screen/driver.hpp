@@ -24,7 +24,7 @@
 #include "quarnel_app/session/net/state.hpp"
 #include "quarnel_app/game/pipe_warm.hpp"
 #include "quarnel_app/game/player/player.hpp"
-#include "quarnel_app/ui_script/lifecycle.hpp"
+#include "quarnel_app/interface/ui_script/lifecycle.hpp"
 #include "quarnel_world/terrain/state.hpp"
 
 namespace quarnel_app::loading_screen {

@@ -8,7 +8,7 @@
 #include "quarnel_app/login/account.hpp"
 #include "quarnel_app/login/policy.hpp"
 #include "quarnel_app/session/realmlist/realmlist.hpp"
-#include "quarnel_app/textinput/textinput.hpp"
+#include "quarnel_app/interface/textinput/textinput.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 
 namespace quarnel_app::login {

@@ -27,7 +27,7 @@
 #include "quarnel_app/game/portrait/glue_booth.hpp"
 #include "quarnel_app/realm_select/realms.hpp"
 #include "quarnel_app/game/sound/glue.hpp"
-#include "quarnel_app/textinput/clipboard.hpp"
+#include "quarnel_app/interface/textinput/clipboard.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/session/ui_script_host.hpp"
 

@@ -1,6 +1,6 @@
 #include "quarnel_app/login/form.hpp"
 
-#include "quarnel_app/textinput/textinput.hpp"
+#include "quarnel_app/interface/textinput/textinput.hpp"
 
 namespace quarnel_app::login {
 

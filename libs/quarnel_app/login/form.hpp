@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "quarnel_app/textinput/edit_box.hpp"
+#include "quarnel_app/interface/textinput/edit_box.hpp"
 
 namespace quarnel_app::login {
 

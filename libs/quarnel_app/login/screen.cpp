@@ -12,7 +12,7 @@
 #include "quarnel_app/glue_strings.hpp"
 #include "quarnel_app/game/portrait/glue_booth.hpp"
 #include "quarnel_app/game/portrait/images.hpp"
-#include "quarnel_app/screenshot.hpp"
+#include "quarnel_app/interface/screenshot.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/data_names.hpp"
 

@@ -19,7 +19,7 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_app/session/local_state.hpp"
-#include "quarnel_app/screenshot.hpp"
+#include "quarnel_app/interface/screenshot.hpp"
 #include "quarnel_app/skarrow/cards.hpp"
 #include "quarnel_app/skarrow/enemies.hpp"
 #include "quarnel_app/skarrow/hero.hpp"

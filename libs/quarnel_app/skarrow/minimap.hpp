@@ -20,7 +20,7 @@
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/entity.hpp"
 #include "engine/render/image.hpp"
-#include "quarnel_app/minimap/zoom.hpp"
+#include "quarnel_app/interface/minimap/zoom.hpp"
 #include "quarnel_formats/world_tables.hpp"
 
 namespace engine {

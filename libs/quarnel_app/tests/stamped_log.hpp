@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "quarnel_app/tests/ui_scene_support.hpp"
+#include "quarnel_app/tests/interface/ui_scene_support.hpp"
 
 namespace quarnel_app::testing::stamped_log {
 

@@ -10,7 +10,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/game/area/zone_events.hpp"
 #include "quarnel_app/game/ui_chat/event.hpp"
-#include "quarnel_app/ui_chat/frames.hpp"
+#include "quarnel_app/interface/ui_chat/frames.hpp"
 #include "quarnel_app/webbridge/sink.hpp"
 #include "quarnel_ui/script/unit/state.hpp"
 #include "quarnel_ui/script.hpp"

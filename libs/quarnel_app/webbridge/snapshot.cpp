@@ -16,7 +16,7 @@
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/game/player/stream.hpp"
 #include "quarnel_app/game/target/relations.hpp"
-#include "quarnel_app/ui_unit/snapshot.hpp"
+#include "quarnel_app/interface/ui_unit/snapshot.hpp"
 #include "quarnel_assets/coords.hpp"
 #include "quarnel_ui/script/unit/state.hpp"
 

@@ -5,7 +5,7 @@
 #include "corpus_writer.hpp"
 #include "quarnel_app/addon_harness/harness.hpp"
 #include "quarnel_app/addon_harness/seat.hpp"
-#include "quarnel_app/tests/ui_talent/talent_tables.hpp"
+#include "quarnel_app/tests/interface/ui_talent/talent_tables.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/toc.hpp"
 

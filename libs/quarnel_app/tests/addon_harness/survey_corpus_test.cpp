@@ -16,7 +16,7 @@
 #include "quarnel_app/addon_harness/probe.hpp"
 #include "quarnel_app/tests/addon_harness/child_facts.hpp"
 #include "quarnel_app/tests/addon_harness/corpus_writer.hpp"
-#include "quarnel_app/ui_script/reference_ui/reference_ui.hpp"
+#include "quarnel_app/interface/ui_script/reference_ui/reference_ui.hpp"
 #include "quarnel_formats/install.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/installation/period_addons.hpp"

@@ -40,7 +40,7 @@
 #include "quarnel_app/tests/game/golden_picture.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/tests/stamped_log.hpp"
-#include "quarnel_app/tests/ui_scene_support.hpp"
+#include "quarnel_app/tests/interface/ui_scene_support.hpp"
 #include "tests/fixtures/installation/combat_addon.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/installation/spell_tables.hpp"

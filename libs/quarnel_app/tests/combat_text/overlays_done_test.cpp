@@ -35,7 +35,7 @@
 #include "quarnel_app/render2d/ui_pass/quad.hpp"
 #include "quarnel_app/tests/game/golden_picture.hpp"
 #include "quarnel_app/tests/road_world.hpp"
-#include "quarnel_app/tests/ui_scene_support.hpp"
+#include "quarnel_app/tests/interface/ui_scene_support.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/installation/overlays_addon.hpp"
 #include "tests/fixtures/installation/spell_tables.hpp"

@@ -13,7 +13,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/time.hpp"
-#include "quarnel_app/death/feed.hpp"
+#include "quarnel_app/interface/death/feed.hpp"
 #include "quarnel_app/session/net/objects.hpp"
 #include "quarnel_app/session/net/state.hpp"
 #include "quarnel_app/session/net/types.hpp"

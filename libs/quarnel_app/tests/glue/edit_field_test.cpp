@@ -13,7 +13,7 @@
 #include "engine/ui/plugin.hpp"
 #include "quarnel_app/glue/art.hpp"
 #include "quarnel_app/glue/edit_field.hpp"
-#include "quarnel_app/textinput/textinput.hpp"
+#include "quarnel_app/interface/textinput/textinput.hpp"
 
 namespace quarnel_app::glue::edit_field {
 namespace {

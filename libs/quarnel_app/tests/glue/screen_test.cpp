@@ -47,7 +47,7 @@
 #include "quarnel_app/glue/widgets.hpp"
 #include "quarnel_app/render2d/shaders/plugin.hpp"
 #include "quarnel_app/tests/game/golden_picture.hpp"
-#include "quarnel_app/textinput/textinput.hpp"
+#include "quarnel_app/interface/textinput/textinput.hpp"
 #include "quarnel_app/render2d/ui_pass/plugin.hpp"
 #include "quarnel_app/render2d/ui_text/engine/gpu.hpp"
 #include "quarnel_assets/mpq_source.hpp"

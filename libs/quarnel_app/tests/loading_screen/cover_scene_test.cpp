@@ -44,7 +44,7 @@
 #include "quarnel_app/render2d/shaders/plugin.hpp"
 #include "quarnel_app/tests/game/golden_picture.hpp"
 #include "quarnel_app/render2d/ui_pass/plugin.hpp"
-#include "quarnel_app/ui_script/lifecycle.hpp"
+#include "quarnel_app/interface/ui_script/lifecycle.hpp"
 #include "quarnel_app/render2d/ui_text/engine/gpu.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
 #include "quarnel_world/terrain/state.hpp"

@@ -10,10 +10,10 @@
 #include <optional>
 #include <utility>
 
-#include "quarnel_app/minimap/feeds.hpp"
-#include "quarnel_app/minimap/ping.hpp"
+#include "quarnel_app/interface/minimap/feeds.hpp"
+#include "quarnel_app/interface/minimap/ping.hpp"
 #include "quarnel_app/session/net/state.hpp"
-#include "quarnel_app/tests/minimap/feed_app.hpp"
+#include "quarnel_app/tests/interface/minimap/feed_app.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"

@@ -38,7 +38,7 @@
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/tests/stamped_log.hpp"
 #include "quarnel_app/tests/game/temp_dir.hpp"
-#include "quarnel_app/tests/ui_scene_support.hpp"
+#include "quarnel_app/tests/interface/ui_scene_support.hpp"
 #include "tests/fixtures/installation/chat_addon.hpp"
 #include "tests/fixtures/installation/chat_tables.hpp"
 #include "tests/fixtures/world_packets.hpp"

@@ -33,7 +33,7 @@
 #include "quarnel_app/tests/game/golden_picture.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/tests/ui_guild/guild_done_world.hpp"
-#include "quarnel_app/tests/ui_scene_support.hpp"
+#include "quarnel_app/tests/interface/ui_scene_support.hpp"
 #include "tests/fixtures/installation/guild_addon.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/world_packets.hpp"

@@ -36,7 +36,7 @@
 #include "quarnel_app/tests/game/golden_picture.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/tests/ui_inventory/inventory_feeder.hpp"
-#include "quarnel_app/tests/ui_scene_support.hpp"
+#include "quarnel_app/tests/interface/ui_scene_support.hpp"
 #include "tests/fixtures/installation/arena_screen_art.hpp"
 #include "tests/fixtures/installation/bag_addon.hpp"
 #include "tests/fixtures/installation/spell_tables.hpp"

@@ -30,7 +30,7 @@
 #include "quarnel_app/tests/game/golden_picture.hpp"
 #include "quarnel_app/tests/road_world.hpp"
 #include "quarnel_app/tests/ui_quest_log/quest_done_world.hpp"
-#include "quarnel_app/tests/ui_scene_support.hpp"
+#include "quarnel_app/tests/interface/ui_scene_support.hpp"
 #include "quarnel_app/game/ui_loot/state.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/installation/loot_addon.hpp"

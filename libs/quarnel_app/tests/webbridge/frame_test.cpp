@@ -21,7 +21,7 @@
 #include "quarnel_app/tests/game/named_systems.hpp"
 #include "quarnel_app/tests/webbridge/plain_values.hpp"
 #include "quarnel_app/game/ui_chat/event.hpp"
-#include "quarnel_app/ui_chat/frames.hpp"
+#include "quarnel_app/interface/ui_chat/frames.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/webbridge/frame.hpp"
 #include "quarnel_ui/script.hpp"

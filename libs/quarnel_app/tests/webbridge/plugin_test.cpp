@@ -19,7 +19,7 @@
 #include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/tests/game/named_systems.hpp"
 #include "quarnel_app/game/ui_chat/event.hpp"
-#include "quarnel_app/ui_chat/frames.hpp"
+#include "quarnel_app/interface/ui_chat/frames.hpp"
 #include "quarnel_app/webbridge/plugin.hpp"
 #include "quarnel_app/webenv.hpp"
 

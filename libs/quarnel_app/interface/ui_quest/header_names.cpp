@@ -1,0 +1,33 @@
+#include "quarnel_app/interface/ui_quest/header_names.hpp"
+
+#include <memory>
+#include <utility>
+
+#include "engine/core/log.hpp"
+#include "engine/ecs/commands.hpp"
+#include "quarnel_app/session/net/state.hpp"
+#include "quarnel_assets/world_assets.hpp"
+
+namespace quarnel_app::ui_quest {
+
+std::optional<std::string> home_area_name(const net::HomeBind* home, const QuestHeaderNamesRes* names) {
+    if (!home || !names || !home->area) return std::nullopt;
+    const auto name = names->names.resolve(static_cast<int32_t>(*home->area));
+    return name ? std::optional<std::string>(*name) : std::nullopt;
+}
+
+void load_quest_header_names(engine::Commands commands, engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets) {
+    constexpr engine::log::Target kLog{"quarnel_app::ui_quest"};
+    if (!assets || !(*assets)->chain) return;
+    const std::shared_ptr<const quarnel_formats::chain::Chain> chain = (*assets)->chain;
+    auto loaded = quarnel_formats::quest_headers::load_quest_header_names(*chain);
+    if (!loaded) {
+        engine::log::warn(kLog, "ui_quest: quest header names failed to load: {}", loaded.error().to_string());
+        return;
+    }
+    engine::log::info(kLog, "ui_quest: quest header names loaded ({} areas, {} quest sorts)", loaded->area_names.size(),
+                      loaded->sort_names.size());
+    commands.insert_resource(QuestHeaderNamesRes{std::move(*loaded)});
+}
+
+}  // namespace quarnel_app::ui_quest

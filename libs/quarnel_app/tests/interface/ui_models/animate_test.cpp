@@ -1,0 +1,136 @@
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/anim/player.hpp"
+#include "quarnel_app/interface/ui_models/animate.hpp"
+
+namespace quarnel_app::ui_models {
+namespace {
+
+namespace ka = quarnel_m2::models::key_anim;
+using quarnel_m2::Vec2;
+using quarnel_m2::Vec4;
+
+ka::KeyAnim<Vec2> ramp(float len, Vec2 to, bool global = false) {
+    ka::KeyAnim<Vec2> k;
+    k.keys = {{0.0f, Vec2{0, 0}}, {len, to}};
+    k.loop_len = len;
+    k.looping = true;
+    k.global = global;
+    return k;
+}
+
+TEST(TileTracks, TrackTimeWrapsGlobalSequencesOnTheModelClock) {
+    struct Case {
+        const char* name;
+        bool global;
+        float len;
+        float seconds;
+        double clock;
+        float want;
+    };
+    const std::vector<Case> cases{
+        {"global 2 s at 5000 ms", true, 2.0f, 0.25f, 5.0, 1.0f},
+        {"global, long clock keeps precision", true, 2.0f, 0.0f, 1.0e6 + 0.5, 0.5f},
+        {"global of length 0 uses the play head", true, 0.0f, 0.25f, 5.0, 0.25f},
+        {"sequence track uses the play head", false, 2.0f, 0.25f, 5.0, 0.25f},
+    };
+    for (const auto& c : cases) {
+        const auto k = ramp(c.len, {1, 1}, c.global);
+        EXPECT_FLOAT_EQ(track_time(k, c.seconds, c.clock), c.want) << c.name;
+    }
+}
+
+TEST(TileTracks, TranslationRowIsQuantisedLessTheBase) {
+    UvPart part;
+    part.trans_slot = 3;
+    part.base = {0.25f, 0.5f};
+    // No track: (0, 0) less the base.
+    EXPECT_EQ(translation_row(part, std::nullopt, 0, 0), glm::vec4(-0.25f, -0.5f, 0, 0));
+    ka::KeyAnim<Vec2> tiny;
+    tiny.keys = {{0.0f, Vec2{0.00012f, 0.75f}}};
+    part.translation = std::make_shared<ka::KeyAnim<Vec2>>(tiny);
+    EXPECT_EQ(translation_row(part, std::nullopt, 0, 0), glm::vec4(-0.25f, 0.25f, 0, 0));
+
+    // A per-sequence list: the entry of the sequence index, else the first.
+    UvPart seq;
+    seq.trans_slot = 1;
+    std::vector<std::optional<ka::KeyAnim<Vec2>>> loops(2);
+    loops[0] = ka::KeyAnim<Vec2>{{{0.0f, Vec2{0.5f, 0}}}};
+    loops[1] = ka::KeyAnim<Vec2>{{{0.0f, Vec2{0, 0.5f}}}};
+    seq.translation_seq = std::make_shared<ka::SeqLoops<Vec2>>(ka::SeqLoops<Vec2>{loops});
+    EXPECT_EQ(translation_row(seq, 1, 0, 0), glm::vec4(0, 0.5f, 0, 0));
+    EXPECT_EQ(translation_row(seq, 7, 0, 0), glm::vec4(0.5f, 0, 0, 0));
+    EXPECT_EQ(translation_row(seq, std::nullopt, 0, 0), glm::vec4(0.5f, 0, 0, 0));
+}
+
+TEST(TileTracks, AffineRowFromRotationAndScale) {
+    UvPart part;
+    part.affine_slot = 2;
+    EXPECT_EQ(affine_row(part, std::nullopt, 0, 0), glm::vec4(0, 0, 0, 0));
+    const float h = std::sqrt(0.5f);
+    ka::KeyAnim<Vec4> rot{{{0.0f, Vec4{0, 0, h, h}}}};
+    ka::KeyAnim<Vec2> scale{{{0.0f, Vec2{2, 0.5f}}}};
+    part.rotation = std::make_shared<ka::SeqLoops<Vec4>>(ka::SeqLoops<Vec4>{{rot}});
+    part.scale = std::make_shared<ka::SeqLoops<Vec2>>(ka::SeqLoops<Vec2>{{scale}});
+    const glm::vec4 r = affine_row(part, 0, 0, 0);
+    EXPECT_NEAR(r.x, -1.0f, 1e-6f);
+    EXPECT_NEAR(r.y, 1.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(r.z, 1.0f);
+    EXPECT_FLOAT_EQ(r.w, -0.5f);
+    EXPECT_EQ(clip_row(Cell{{2, 104}, {250, 100}}), glm::vec4(2, 104, 252, 204));
+}
+
+TEST(TileTracks, SequenceIndexPrefersTheTilesClip) {
+    Tile tile;
+    tile.seq_nodes[4] = {1, 3};
+    std::vector<quarnel_assets::m2::M2SequenceInfo> seqs(3);
+    seqs[1].animation_id = 6;
+    seqs[2].animation_id = 6;
+    EXPECT_EQ(sequence_index(tile, seqs, 4), std::optional<size_t>(3));
+    EXPECT_EQ(sequence_index(tile, seqs, 6), std::optional<size_t>(1));
+    EXPECT_EQ(sequence_index(tile, seqs, 9), std::nullopt);
+    EXPECT_EQ(sequence_index(tile, seqs, std::nullopt), std::nullopt);
+}
+
+TEST(TileTracks, PlayerRestartsOnlyOnASequenceChange) {
+    Tile tile;
+    tile.seq_nodes[0] = {1, 0};
+    tile.seq_nodes[4] = {2, 1};
+    engine::AnimationPlayer player;
+    drive_player(tile, player, PaneTime{0, 0.1f, 0});
+    ASSERT_TRUE(player.animation(1));
+    EXPECT_TRUE(player.animation(1)->paused);
+    EXPECT_FLOAT_EQ(player.animation(1)->seek_time, 0.1f);
+
+    drive_player(tile, player, PaneTime{4, 0.2f, 0});
+    EXPECT_EQ(tile.armed, std::optional<uint16_t>(4));
+    EXPECT_FALSE(player.animation(1));
+    ASSERT_TRUE(player.animation(2));
+    EXPECT_TRUE(player.animation(2)->paused);
+    EXPECT_FLOAT_EQ(player.animation(2)->seek_time, 0.2f);
+
+    // Same sequence: only a seek, the previous time becoming the last seek time.
+    player.animation_mut(2)->elapsed = 5;
+    drive_player(tile, player, PaneTime{4, 0.3f, 0});
+    EXPECT_FLOAT_EQ(player.animation(2)->seek_time, 0.3f);
+    EXPECT_EQ(player.animation(2)->last_seek_time, std::optional<float>(0.2f));
+    EXPECT_FLOAT_EQ(player.animation(2)->elapsed, 5.0f);
+
+    // The play head is gone: stopped, nothing armed.
+    drive_player(tile, player, PaneTime{std::nullopt, 0, 0});
+    EXPECT_FALSE(tile.armed);
+    EXPECT_TRUE(player.playing_animations().empty());
+
+    // A sequence without a clip: stopped, but armed, and not retried.
+    drive_player(tile, player, PaneTime{8, 0.1f, 0});
+    EXPECT_EQ(tile.armed, std::optional<uint16_t>(8));
+    EXPECT_TRUE(player.playing_animations().empty());
+    EXPECT_EQ(player_step(8, 8), PlayerStep::Seek);
+}
+
+}  // namespace
+}  // namespace quarnel_app::ui_models
