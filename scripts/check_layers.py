@@ -60,7 +60,7 @@ def self_test():
         ("libs/quarnel_app/game/player/a.cpp", '#include "quarnel_app/session/net/types.hpp"', False),
         ("libs/quarnel_app/session/net/a.cpp", '#include "quarnel_app/game/player/mover.hpp"', True),
         ("libs/quarnel_app/session/net/a.cpp", '#include "quarnel_app/interface/ui_chat/feed.hpp"', True),
-        ("libs/quarnel_app/tests/session/net/a_test.cpp", '#include "quarnel_app/tests/road_world.hpp"', True),
+        ("libs/quarnel_app/tests/session/net/a_test.cpp", '#include "quarnel_app/tests/screens/road_world.hpp"', True),
         ("libs/quarnel_app/tests/session/net/a_test.cpp", '#include "quarnel_app/session/net/types.hpp"', False),
         ("libs/quarnel_app/interface/ui_chat/feed.cpp", '#include "quarnel_app/tools/perf/perf.hpp"', False),
         ("libs/quarnel_world/a.cpp", '#include "quarnel_app/session/net/types.hpp"', True),

@@ -12,7 +12,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/env.hpp"
-#include "quarnel_app/char_select/addons.hpp"
+#include "quarnel_app/screens/char_select/addons.hpp"
 #include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/interface/ui_script/addons/enable_store.hpp"
 

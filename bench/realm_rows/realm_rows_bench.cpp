@@ -12,7 +12,7 @@
 
 #include <fmt/format.h>
 
-#include "quarnel_app/realm_select/realms.hpp"
+#include "quarnel_app/screens/realm_select/realms.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "engine/platform/window.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "engine/scene/hierarchy.hpp"
-#include "quarnel_app/glue/widgets.hpp"
+#include "quarnel_app/screens/glue/widgets.hpp"
 #include "quarnel_app/skarrow/abilities.hpp"
 #include "quarnel_app/game/skarrow/fill.hpp"
 #include "quarnel_app/skarrow/hero.hpp"

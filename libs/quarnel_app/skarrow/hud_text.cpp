@@ -7,7 +7,7 @@
 
 #include "engine/ecs/commands.hpp"
 #include "engine/scene/hierarchy.hpp"
-#include "quarnel_app/glue/widgets.hpp"
+#include "quarnel_app/screens/glue/widgets.hpp"
 #include "quarnel_app/skarrow/run.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
 

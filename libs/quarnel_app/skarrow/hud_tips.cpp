@@ -16,7 +16,7 @@
 #include "engine/scene/visibility.hpp"
 #include "engine/ui/layout.hpp"
 #include "engine/ui/node.hpp"
-#include "quarnel_app/glue/backdrop.hpp"
+#include "quarnel_app/screens/glue/backdrop.hpp"
 #include "quarnel_app/skarrow/hud_layout.hpp"
 #include "quarnel_app/skarrow/hud_text.hpp"
 #include "quarnel_app/skarrow/mobility.hpp"

@@ -11,7 +11,7 @@
 
 #include "engine/ecs/system.hpp"
 #include "quarnel_app/game/entities/catalogs.hpp"
-#include "quarnel_app/glue.hpp"
+#include "quarnel_app/screens/glue.hpp"
 #include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/skarrow/hero.hpp"
 #include "quarnel_formats/creatures.hpp"

@@ -8,9 +8,9 @@
 
 #include "engine/ecs/system.hpp"
 #include "quarnel_app/game/entities/catalogs.hpp"
-#include "quarnel_app/glue.hpp"
-#include "quarnel_app/glue/art.hpp"
-#include "quarnel_app/glue/backdrop.hpp"
+#include "quarnel_app/screens/glue.hpp"
+#include "quarnel_app/screens/glue/art.hpp"
+#include "quarnel_app/screens/glue/backdrop.hpp"
 #include "quarnel_app/skarrow/menu.hpp"
 #include "quarnel_assets/world_assets.hpp"
 

@@ -18,7 +18,7 @@
 #include "engine/scene/transform.hpp"
 #include "engine/ui/node.hpp"
 #include "quarnel_app/game/area/area_table.hpp"
-#include "quarnel_app/glue/widgets.hpp"
+#include "quarnel_app/screens/glue/widgets.hpp"
 #include "quarnel_app/skarrow/enemies.hpp"
 #include "quarnel_app/skarrow/hero.hpp"
 #include "quarnel_app/skarrow/hud.hpp"

@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 
 #include "engine/scene/hierarchy.hpp"
-#include "quarnel_app/glue/widgets.hpp"
+#include "quarnel_app/screens/glue/widgets.hpp"
 #include "quarnel_app/skarrow/hud_text.hpp"
 #include "quarnel_app/skarrow/progress.hpp"
 

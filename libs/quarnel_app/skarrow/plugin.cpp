@@ -10,7 +10,7 @@
 #include "engine/render/image.hpp"
 #include "engine/ui/material_node.hpp"
 #include "quarnel_app/game/capture_mode.hpp"
-#include "quarnel_app/glue.hpp"
+#include "quarnel_app/screens/glue.hpp"
 #include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_app/skarrow/abilities.hpp"
 #include "quarnel_app/skarrow/auto.hpp"

@@ -45,7 +45,7 @@
 #include "quarnel_app/session/net/state.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/tests/game/golden_picture.hpp"
-#include "quarnel_app/tests/road_world.hpp"
+#include "quarnel_app/tests/screens/road_world.hpp"
 #include "quarnel_app/tests/game/temp_dir.hpp"
 #include "quarnel_app/tests/interface/ui_scene_support.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"

@@ -21,7 +21,7 @@
 #include "quarnel_app/game/cinematic/cinematic.hpp"
 #include "quarnel_app/game/screen_fade/fade.hpp"
 #include "quarnel_app/tests/addon_client.hpp"
-#include "quarnel_app/tests/road_world.hpp"
+#include "quarnel_app/tests/screens/road_world.hpp"
 #include "quarnel_world/view.hpp"
 #include "tests/fixtures/installation/cinematic_files.hpp"
 #include "tests/fixtures/world_packets.hpp"

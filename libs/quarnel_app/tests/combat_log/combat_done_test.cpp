@@ -38,7 +38,7 @@
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/tests/addon_client.hpp"
 #include "quarnel_app/tests/game/golden_picture.hpp"
-#include "quarnel_app/tests/road_world.hpp"
+#include "quarnel_app/tests/screens/road_world.hpp"
 #include "quarnel_app/tests/stamped_log.hpp"
 #include "quarnel_app/tests/interface/ui_scene_support.hpp"
 #include "tests/fixtures/installation/combat_addon.hpp"

@@ -34,7 +34,7 @@
 #include "quarnel_app/tests/addon_client.hpp"
 #include "quarnel_app/render2d/ui_pass/quad.hpp"
 #include "quarnel_app/tests/game/golden_picture.hpp"
-#include "quarnel_app/tests/road_world.hpp"
+#include "quarnel_app/tests/screens/road_world.hpp"
 #include "quarnel_app/tests/interface/ui_scene_support.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/installation/overlays_addon.hpp"

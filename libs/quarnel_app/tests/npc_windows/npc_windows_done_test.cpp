@@ -34,7 +34,7 @@
 #include "quarnel_app/session/bindings/store.hpp"
 #include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/tests/addon_client.hpp"
-#include "quarnel_app/tests/road_world.hpp"
+#include "quarnel_app/tests/screens/road_world.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/installation/npc_addon.hpp"
 #include "tests/fixtures/installation/skill_tables.hpp"

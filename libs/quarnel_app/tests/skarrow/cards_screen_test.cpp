@@ -24,7 +24,7 @@
 #include "engine/scene/visibility.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/ui/node.hpp"
-#include "quarnel_app/glue/widgets.hpp"
+#include "quarnel_app/screens/glue/widgets.hpp"
 #include "quarnel_app/skarrow/cards.hpp"
 #include "quarnel_app/skarrow/data.hpp"
 #include "quarnel_app/skarrow/hud.hpp"

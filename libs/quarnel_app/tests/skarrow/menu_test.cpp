@@ -12,7 +12,7 @@
 #include "engine/ecs/state.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/game/entities/catalogs.hpp"
-#include "quarnel_app/glue.hpp"
+#include "quarnel_app/screens/glue.hpp"
 #include "quarnel_app/skarrow/hero.hpp"
 #include "quarnel_app/skarrow/menu.hpp"
 #include "quarnel_app/tests/game/temp_dir.hpp"

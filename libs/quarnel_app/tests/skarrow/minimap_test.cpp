@@ -24,7 +24,7 @@
 #include "quarnel_app/skarrow/minimap.hpp"
 #include "quarnel_app/skarrow/plugin.hpp"
 #include "quarnel_app/skarrow/run.hpp"
-#include "quarnel_app/glue/widgets.hpp"
+#include "quarnel_app/screens/glue/widgets.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_formats/chain.hpp"

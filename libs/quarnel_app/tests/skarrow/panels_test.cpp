@@ -14,7 +14,7 @@
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/visibility.hpp"
 #include "engine/ui/node.hpp"
-#include "quarnel_app/glue/widgets.hpp"
+#include "quarnel_app/screens/glue/widgets.hpp"
 #include "quarnel_app/skarrow/data.hpp"
 #include "quarnel_app/skarrow/hud.hpp"
 #include "quarnel_app/skarrow/panels.hpp"

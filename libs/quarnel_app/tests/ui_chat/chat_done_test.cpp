@@ -35,7 +35,7 @@
 #include "engine/core/error.hpp"
 #include "quarnel_app/tests/addon_client.hpp"
 #include "quarnel_app/tests/game/golden_picture.hpp"
-#include "quarnel_app/tests/road_world.hpp"
+#include "quarnel_app/tests/screens/road_world.hpp"
 #include "quarnel_app/tests/stamped_log.hpp"
 #include "quarnel_app/tests/game/temp_dir.hpp"
 #include "quarnel_app/tests/interface/ui_scene_support.hpp"

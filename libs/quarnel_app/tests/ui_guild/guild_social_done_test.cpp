@@ -31,7 +31,7 @@
 
 #include "quarnel_app/tests/addon_client.hpp"
 #include "quarnel_app/tests/game/golden_picture.hpp"
-#include "quarnel_app/tests/road_world.hpp"
+#include "quarnel_app/tests/screens/road_world.hpp"
 #include "quarnel_app/tests/ui_guild/guild_done_world.hpp"
 #include "quarnel_app/tests/interface/ui_scene_support.hpp"
 #include "tests/fixtures/installation/guild_addon.hpp"

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "quarnel_app/tests/addon_client.hpp"
-#include "quarnel_app/tests/road_world.hpp"
+#include "quarnel_app/tests/screens/road_world.hpp"
 #include "quarnel_app/interface/ui_logout/state.hpp"
 #include "tests/fixtures/installation/quit_addon.hpp"
 #include "tests/fixtures/world_packets.hpp"

@@ -33,7 +33,7 @@
 #include "quarnel_app/game/player/player.hpp"
 #include "quarnel_app/tests/addon_client.hpp"
 #include "quarnel_app/tests/game/golden_picture.hpp"
-#include "quarnel_app/tests/road_world.hpp"
+#include "quarnel_app/tests/screens/road_world.hpp"
 #include "quarnel_app/tests/interface/ui_scene_support.hpp"
 #include "quarnel_app/interface/ui_mail/state.hpp"
 #include "quarnel_world/view.hpp"

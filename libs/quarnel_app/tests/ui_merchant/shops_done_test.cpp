@@ -31,7 +31,7 @@
 
 #include "quarnel_app/tests/addon_client.hpp"
 #include "quarnel_app/tests/game/golden_picture.hpp"
-#include "quarnel_app/tests/road_world.hpp"
+#include "quarnel_app/tests/screens/road_world.hpp"
 #include "quarnel_app/tests/ui_merchant/shops_world.hpp"
 #include "quarnel_app/tests/interface/ui_scene_support.hpp"
 #include "quarnel_app/interface/ui_mail/state.hpp"

@@ -27,7 +27,7 @@
 #include "engine/render/plugin.hpp"
 #include "quarnel_app/tests/addon_client.hpp"
 #include "quarnel_app/tests/game/golden_picture.hpp"
-#include "quarnel_app/tests/road_world.hpp"
+#include "quarnel_app/tests/screens/road_world.hpp"
 #include "quarnel_app/tests/interface/ui_scene_support.hpp"
 #include "quarnel_app/game/ui_models/tiles.hpp"
 #include "quarnel_assets/m2/model.hpp"

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "quarnel_app/tests/addon_client.hpp"
-#include "quarnel_app/tests/road_world.hpp"
+#include "quarnel_app/tests/screens/road_world.hpp"
 #include "quarnel_protocol/messages/quest.hpp"
 #include "tests/fixtures/installation/unit_bag_addon.hpp"
 #include "tests/fixtures/world_packets.hpp"

@@ -27,7 +27,7 @@
 #include "engine/core/error.hpp"
 #include "quarnel_app/tests/addon_client.hpp"
 #include "quarnel_app/tests/game/golden_picture.hpp"
-#include "quarnel_app/tests/road_world.hpp"
+#include "quarnel_app/tests/screens/road_world.hpp"
 #include "quarnel_app/tests/interface/ui_scene_support.hpp"
 #include "quarnel_app/tests/ui_social/social_feeder.hpp"
 #include "tests/fixtures/installation/social_addon.hpp"

@@ -23,7 +23,7 @@
 
 #include "engine/core/error.hpp"
 #include "quarnel_app/tests/addon_client.hpp"
-#include "quarnel_app/tests/road_world.hpp"
+#include "quarnel_app/tests/screens/road_world.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/installation/taxi_addon.hpp"
 #include "tests/fixtures/installation/taxi_tables.hpp"

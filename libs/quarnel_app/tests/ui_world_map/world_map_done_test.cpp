@@ -20,7 +20,7 @@
 
 #include "quarnel_app/game/player/player.hpp"
 #include "quarnel_app/tests/addon_client.hpp"
-#include "quarnel_app/tests/road_world.hpp"
+#include "quarnel_app/tests/screens/road_world.hpp"
 #include "quarnel_app/interface/ui_world_map/catalog.hpp"
 #include "tests/fixtures/installation/world_map_addon.hpp"
 #include "tests/fixtures/installation/world_map_tables.hpp"

@@ -27,7 +27,7 @@
 #include "engine/core/env.hpp"
 #include "engine/core/error.hpp"
 #include "quarnel_app/tests/addon_client.hpp"
-#include "quarnel_app/tests/road_world.hpp"
+#include "quarnel_app/tests/screens/road_world.hpp"
 #include "quarnel_app/tests/game/temp_dir.hpp"
 #include "quarnel_app/webbridge/bridge.hpp"
 #include "quarnel_app/webbridge/plugin.hpp"
