@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "quarnel_app/skarrow/update/common.hpp"
-#include "quarnel_app/skarrow/update/file.hpp"
+#include "quarnel_app/arena/skarrow/update/common.hpp"
+#include "quarnel_app/arena/skarrow/update/file.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "quarnel_app/skarrow/minimap.hpp"
+#include "quarnel_app/arena/skarrow/minimap.hpp"
 
 namespace {
 

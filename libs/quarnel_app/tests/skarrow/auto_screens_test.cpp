@@ -26,7 +26,7 @@
 #include "engine/ecs/schedule.hpp"
 #include "engine/render/gpu/testing/gpu_required.hpp"
 #include "quarnel_app/lib.hpp"
-#include "quarnel_app/skarrow/run.hpp"
+#include "quarnel_app/arena/skarrow/run.hpp"
 #include "libs/quarnel_app/tests/game/golden_picture.hpp"
 #include "libs/quarnel_app/tests/skarrow/auto_screens.hpp"
 #include "libs/quarnel_app/tests/game/temp_dir.hpp"

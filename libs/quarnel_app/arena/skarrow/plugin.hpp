@@ -1,0 +1,100 @@
+// The arena mode's entry into the application: `SkarrowPlugin` inserts the arena's resources,
+// registers the phase state `Phase` and places every arena system into fixed chains:
+//   input    inside WorldStage::Input, every phase: the hero's buttons, input::gather,
+//            gamepad::gather_gamepad, then the aim, mobility, hero and camera systems
+//   play     after the input stage, only in Playing and only while the loading cover is down:
+//            waves, casting, areas, hits, hazards, marks, loot, gems, vitals
+//   screens  after the input stage, every phase: the menu, cards, HUD and panels (hud::keys between
+//            hud::buttons and hud::refresh_menu), then the overlays
+// The simulation measures time with the virtual clock, which the phase schedules pause in LevelUp,
+// Bag and Paused; the camera, the pads and the driver use the real clock. Every step of the chains
+// has its maker; a step without one would run as a named empty system.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/app/plugin.hpp"
+#include "engine/core/time.hpp"
+#include "engine/ecs/commands.hpp"
+#include "engine/ecs/condition.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/schedule.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "quarnel_app/arena/skarrow/run.hpp"
+
+namespace quarnel_app::skarrow {
+
+// The arena's top-level mode.
+enum class Phase : uint8_t { Menu = 0, Playing = 1, LevelUp = 2, Bag = 3, Paused = 4, GameOver = 5 };
+
+// Carried by every entity a run spawns; the return to the menu despawns them all. Made beside the
+// units (unit.hpp), which carry it first.
+struct RunEntity;
+namespace enemies {
+struct Spawner;
+}
+namespace hits {
+struct PendingHits;
+}
+
+// Set by the executable's own arena entry point before the start-up sequence.
+inline std::atomic<bool> ACTIVE{false};
+
+// The arena runs: ACTIVE, or QUARNEL_SKARROW present with a valid UTF-8 value (also empty).
+[[nodiscard]] bool active();
+
+// The phase schedules' clock steps.
+void pause(engine::ResMut<engine::VirtualTime> time);
+void unpause(engine::ResMut<engine::VirtualTime> time);
+
+// On entering the menu: every run entity goes, the run starts over but keeps its unit serial, the
+// wave spawner's tick restarts, blows in flight are dropped, and the menu's selection is bumped so its preview is rebuilt.
+void reset_run(engine::Commands commands, engine::Query<engine::Entity, engine::With<RunEntity>> run_entities,
+               engine::ResMut<Run> run, engine::ResMut<Selection> selection, engine::ResMut<enemies::Spawner> spawner,
+               engine::ResMut<hits::PendingHits> pending);
+
+// True while the loading cover is not raised (or there is none).
+[[nodiscard]] engine::Condition cover_down();
+
+// One system of a chain: its name and how to make it; null `make` for a system that is still to
+// come, which the plug-in adds as a named empty system.
+struct Step {
+    std::string_view name;
+    engine::SystemConfigs (*make)();
+};
+
+extern const std::array<Step, 7> INPUT_CHAIN;
+extern const std::array<Step, 11> PLAY_CHAIN;
+// Every phase, after the input stage, in no mutual order.
+extern const std::array<Step, 2> REAPERS;
+// hud::keys sits between hud::buttons and hud::refresh_menu.
+extern const std::array<Step, 19> SCREEN_CHAIN;
+extern const std::array<Step, 8> OVERLAY_CHAIN;
+// After hud::keys: the loadout refresh (only in Bag) and the equipment.
+extern const std::array<Step, 1> BAG_AFTER_KEYS;
+extern const std::array<Step, 1> AFTER_KEYS;
+// No order, no condition.
+extern const std::array<Step, 2> FREE;
+extern const std::array<Step, 3> STARTUP;
+
+// The entry systems of the phases beyond the clock steps and the menu reset.
+extern const std::array<Step, 1> ENTER_LEVEL_UP;
+extern const std::array<Step, 1> EXIT_BAG;
+extern const std::array<Step, 1> ENTER_GAME_OVER;
+
+struct SkarrowPlugin final : engine::Plugin {
+    // Makes the system of a step that has no maker of its own; empty: a named system that does
+    // nothing. Tests substitute one that records its runs.
+    std::function<engine::SystemConfigs(std::string_view name)> stand_in;
+
+    std::string name() const override { return "quarnel_app::skarrow::SkarrowPlugin"; }
+    void build(engine::App& app) override;
+    void finish(engine::App& app) override;
+};
+
+}  // namespace quarnel_app::skarrow

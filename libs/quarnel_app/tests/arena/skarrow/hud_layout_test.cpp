@@ -1,0 +1,411 @@
+// The arena's screen trees on a headless app with the node layout: the roots with their draw order,
+// visibility and pointer policy, the HUD nodes found by marker at the authored px and doubled for a
+// window twice as high, the interface scale that follows the window, the icon slots, the tooltip
+// box and its rows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/app/main_schedule.hpp"
+#include "engine/assets/asset_app.hpp"
+#include "engine/ecs/query.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/ui/material_node.hpp"
+#include "engine/ui/tests/ui_app.hpp"
+#include "quarnel_app/screens/glue/backdrop.hpp"
+#include "quarnel_app/screens/glue/widgets.hpp"
+#include "quarnel_app/arena/skarrow/data.hpp"
+#include "quarnel_app/game/skarrow/fill.hpp"
+#include "quarnel_app/arena/skarrow/hud.hpp"
+#include "quarnel_app/arena/skarrow/hud_layout.hpp"
+#include "quarnel_app/arena/skarrow/hud_text.hpp"
+#include "quarnel_app/arena/skarrow/minimap.hpp"
+#include "quarnel_app/arena/skarrow/run.hpp"
+
+namespace quarnel_app::skarrow::hud {
+namespace {
+
+using engine::Entity;
+using engine::World;
+using glue::widgets::srgb;
+using ArenaRun = quarnel_app::skarrow::Run;
+
+template <class Marker>
+std::vector<Entity> all(World& w) {
+    std::vector<Entity> out;
+    for (auto [e] : w.query<Entity, engine::With<Marker>>()) out.push_back(e);
+    return out;
+}
+
+template <class Marker>
+Entity one(World& w) {
+    const auto found = all<Marker>(w);
+    EXPECT_EQ(found.size(), 1u) << engine::type_name<Marker>();
+    return found.empty() ? Entity{} : found.front();
+}
+
+std::vector<Entity> children(World& w, Entity parent) {
+    std::vector<Entity> out;
+    if (const auto* c = w.get<engine::Children>(parent))
+        for (Entity e : *c) out.push_back(e);
+    return out;
+}
+
+glm::vec4 rect(World& w, Entity e) {
+    const auto* c = w.get<engine::ComputedNode>(e);
+    return c ? glm::vec4(c->position, c->size) : glm::vec4(-1.0f);
+}
+
+// A headless app over a primary window of that size, with the material stores, setup_hud at
+// start-up and apply_ui_scale each frame.
+struct Screens {
+    engine::ui_test::UiApp ui;
+    World& w = ui.w;
+
+    explicit Screens(glm::uvec2 window, float factor = 1, std::optional<float> override_factor = std::nullopt)
+        : ui(window, factor) {
+        ui.w.get_mut<engine::platform::Window>(ui.window)->scale_override = override_factor;
+        engine::init_asset<engine::Image>(w);
+        engine::init_asset<SweepUiMaterial>(w);
+        engine::init_asset<fill::FillMaterial>(w);
+        ui.app.add_systems(engine::Startup, make_setup_hud());
+        ui.app.add_systems(engine::Update, make_apply_ui_scale());
+        ui.app.update();
+    }
+};
+
+TEST(ArenaHudLayout, TheRootsStartWithTheirOrderVisibilityPointerPolicyAndLooks) {
+    Screens s({1366, 768});
+    World& w = s.w;
+    struct Want {
+        Entity e;
+        std::int32_t z;
+        engine::Visibility visibility;
+        std::optional<engine::FocusPolicy> focus;
+    };
+    const Want roots[] = {
+        {one<HudRoot>(w), 400, engine::Visibility::Hidden, std::nullopt},
+        {one<MenuRoot>(w), 410, engine::Visibility::Inherited, engine::FocusPolicy::Pass},
+        {one<LevelUpRoot>(w), 420, engine::Visibility::Hidden, engine::FocusPolicy::Pass},
+        {one<PauseRoot>(w), 430, engine::Visibility::Hidden, engine::FocusPolicy::Pass},
+        {one<OverRoot>(w), 440, engine::Visibility::Hidden, std::nullopt},
+    };
+    for (const Want& r : roots) {
+        SCOPED_TRACE(r.z);
+        EXPECT_EQ(w.get<engine::GlobalZIndex>(r.e)->v, r.z);
+        EXPECT_EQ(*w.get<engine::Visibility>(r.e), r.visibility);
+        const auto* focus = w.get<engine::FocusPolicy>(r.e);
+        EXPECT_EQ(focus ? std::optional(*focus) : std::nullopt, r.focus);
+        EXPECT_EQ(w.get<engine::ChildOf>(r.e), nullptr);
+        // Every root covers the window.
+        EXPECT_EQ(rect(w, r.e), glm::vec4(0, 0, 1366, 768));
+    }
+    EXPECT_EQ(w.get<engine::BackgroundColor>(one<PauseRoot>(w))->colour, glm::vec4(0, 0, 0, 0.55f));
+
+    // The vignettes: the colours stored linear, the level-up one with its light.
+    const auto& fills = *w.res<engine::Assets<fill::FillMaterial>>();
+    const fill::FillMaterial* level_up = fills.get(w.get<engine::MaterialNode<fill::FillMaterial>>(one<LevelUpRoot>(w))->h);
+    const fill::FillMaterial* over = fills.get(w.get<engine::MaterialNode<fill::FillMaterial>>(one<OverRoot>(w))->h);
+    ASSERT_TRUE(level_up && over);
+    EXPECT_EQ(level_up->a, srgb(0.04f, 0.025f, 0.0f, 0.72f));
+    EXPECT_EQ(level_up->glow, srgb(1.0f, 0.75f, 0.25f, 0.22f));
+    EXPECT_EQ(level_up->glow_at, glm::vec4(0.5f, 0.5f, 0.9114583f, 0.9114583f));
+    EXPECT_EQ(level_up->shape, glm::vec4(0, 1, 0.5f, 0));
+    EXPECT_EQ(over->a, srgb(0.07f, 0.02f, 0.0f, 0.8f));
+    EXPECT_EQ(over->c, glm::vec4(0, 0, 0, 0.94f));
+    EXPECT_EQ(over->glow, glm::vec4(0.0f));
+
+    EXPECT_EQ(w.res<HudFont>()->font, FRIZQT);
+    // The minimap's picture: a new 192 × 192 sRGB image, all zero.
+    const auto* map = w.res<minimap::MiniMap>();
+    ASSERT_NE(map, nullptr);
+    const engine::Image* picture = w.res<engine::Assets<engine::Image>>()->get(map->image);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->size(), glm::uvec2(192, 192));
+    EXPECT_EQ(picture->desc.fmt, engine::gpu::Format::RGBA8Srgb);
+    EXPECT_EQ(picture->data, std::vector<std::uint8_t>(147456, 0));
+    EXPECT_TRUE(picture->keep_cpu && picture->keep_gpu);
+
+    // A second frame spawns nothing more: the roots are built once.
+    s.ui.app.update();
+    EXPECT_EQ(all<HudRoot>(w).size() + all<MenuRoot>(w).size() + all<OverRoot>(w).size(), 3u);
+}
+
+TEST(ArenaHudLayout, TheHudTreeStartsAsAuthored) {
+    Screens s({1366, 768});
+    World& w = s.w;
+    // The root's children in creation order: the experience bar, the minimap cluster, the mobility
+    // slot, the top bar, the banner holder and the hero plate.
+    const auto top = children(w, one<HudRoot>(w));
+    ASSERT_EQ(top.size(), 6u);
+    EXPECT_EQ(top[0], one<XpBar>(w));
+    EXPECT_EQ(top[2], one<MobilitySlot>(w));
+    EXPECT_EQ(top[5], one<HpFrame>(w));
+    EXPECT_EQ(w.get<engine::ChildOf>(one<minimap::MapBody>(w))->parent, top[1]);
+    // The panels' contents sit under their roots.
+    EXPECT_EQ(w.get<engine::ChildOf>(one<OfferRow>(w))->parent, one<LevelUpRoot>(w));
+    EXPECT_EQ(w.get<engine::ChildOf>(one<OverStats>(w))->parent, one<OverRoot>(w));
+    EXPECT_FALSE(children(w, one<PauseRoot>(w)).empty());
+    // The mobility slot takes no room until a class with the ability shows it; its sweep is clear.
+    const Entity slot = one<MobilitySlot>(w);
+    EXPECT_EQ(w.get<engine::Node>(slot)->display, engine::Display::None);
+    EXPECT_FALSE(w.get<engine::ComputedNode>(slot)->displayed);
+    const auto* sweep = w.get<engine::MaterialNode<SweepUiMaterial>>(one<MobilitySweep>(w));
+    ASSERT_NE(sweep, nullptr);
+    EXPECT_EQ(w.res<engine::Assets<SweepUiMaterial>>()->get(sweep->h)->sweep, 0.0f);
+    EXPECT_EQ(w.get<engine::ImageNode>(one<MobilityIcon>(w))->colour, glm::vec4(0, 0, 0, 0.6f));
+
+    // Art nodes draw nothing until they are filled.
+    std::vector<std::string_view> paths;
+    for (auto [image, art] : w.query<const engine::ImageNode&, const UiArt&>()) {
+        EXPECT_EQ(image.colour, glm::vec4(0.0f)) << art.path;
+        EXPECT_FALSE(image.image.id().valid()) << art.path;
+        paths.push_back(art.path);
+    }
+    // The HUD's own art: the fill, four frame pieces, the ring, two bar fills, the plate's border.
+    const auto count = [&](std::string_view path) { return std::count(paths.begin(), paths.end(), path); };
+    EXPECT_EQ(count("Interface\\TargetingFrame\\UI-StatusBar"), 1);
+    EXPECT_EQ(count("Interface\\MainMenuBar\\UI-MainMenuBar-Dwarf"), 4);
+    EXPECT_EQ(count("Interface\\Buttons\\UI-Quickslot2"), 1);
+    EXPECT_EQ(count("Interface\\TargetingFrame\\UI-TargetingFrame-BarFill"), 2);
+    EXPECT_EQ(count("Interface\\Tooltips\\Nameplate-Border"), 1);
+    EXPECT_EQ(w.get<UiArt>(one<XpFill>(w))->tint, srgb(0.58f, 0.0f, 0.55f));
+    EXPECT_EQ(w.get<UiArt>(one<ShieldFill>(w))->tint, srgb(0.85f, 0.9f, 1.0f, 0.75f));
+
+    const auto text_of = [&](Entity e) { return w.get<engine::Text>(e)->spans.at(0).text; };
+    EXPECT_EQ(text_of(one<TimerText>(w)), "00:00");
+    EXPECT_EQ(text_of(one<LevelText>(w)), "Level 1");
+    EXPECT_EQ(text_of(one<KillText>(w)), "Kills 0");
+    EXPECT_EQ(text_of(one<HpLevel>(w)), "1");
+    EXPECT_EQ(w.get<engine::TextFont>(one<XpText>(w))->font, ARIALN);
+    EXPECT_EQ(*w.get<engine::Visibility>(one<XpText>(w)), engine::Visibility::Hidden);
+    EXPECT_EQ(*w.get<engine::Visibility>(one<HpFrame>(w)), engine::Visibility::Hidden);
+    EXPECT_EQ(w.get<engine::TextShadow>(one<TimerText>(w))->offset, glm::vec2(1.5f, 1.5f));
+    EXPECT_EQ(w.get<engine::TextShadow>(one<XpText>(w))->colour, glm::vec4(0, 0, 0, 1));
+    EXPECT_EQ(w.get<engine::TextFont>(one<BannerText>(w))->font_size, 30.0f);
+    EXPECT_TRUE(children(w, one<AbilityRow>(w)).empty());
+    EXPECT_TRUE(children(w, one<PassiveRow>(w)).empty());
+}
+
+TEST(ArenaHudLayout, NodesHaveTheAuthoredPxAtHeight768AndFollowTheWindowsHeight) {
+    struct Case {
+        glm::uvec2 window;
+        float factor;
+        std::optional<float> override_factor;
+        float scale;  // the interface scale the window asks for
+    };
+    const Case cases[] = {{{1366, 768}, 1, std::nullopt, 1},
+                          {{2732, 1536}, 1, std::nullopt, 2},
+                          {{2732, 1536}, 2, std::nullopt, 1},
+                          {{2732, 1536}, 1, 2.0f, 1},
+                          {{684, 384}, 1, std::nullopt, 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.window.y << " px at factor " << c.factor << " overridden by "
+                                        << c.override_factor.value_or(0));
+        Screens s(c.window, c.factor, c.override_factor);
+        World& w = s.w;
+        const float k = c.scale * c.override_factor.value_or(c.factor);  // physical px per authored px
+        const glm::vec2 win(c.window);
+        EXPECT_FLOAT_EQ(w.res<engine::UiScale>()->v, c.scale);
+        // The experience bar sits centred on the bottom edge; its frame's last piece at 768 px.
+        const glm::vec4 bar = rect(w, one<XpBar>(w));
+        const float top = std::round(win.y - 13 * k);  // edges land on whole pixels
+        EXPECT_EQ(bar, glm::vec4(std::round(win.x / 2 - 512 * k), top, 1024 * k, win.y - top));
+        Entity last_piece{};
+        for (auto [e, art] : w.query<Entity, const UiArt&>())
+            if (art.uv[2] == 11.0f / 256) last_piece = e;
+        EXPECT_EQ(rect(w, last_piece), glm::vec4(bar.x + 768 * k, bar.y, 256 * k, std::round(10 * k)));
+        // The top bar's padding places the ability and passive rows in the 300-wide left column.
+        const glm::vec4 abilities = rect(w, one<AbilityRow>(w));
+        EXPECT_EQ(glm::vec2(abilities), glm::vec2(10 * k));
+        EXPECT_EQ(abilities.z, 300 * k);
+        EXPECT_EQ(rect(w, one<PassiveRow>(w)).y, 10 * k + 6 * k);  // after the empty ability row and the gap
+    }
+}
+
+TEST(ArenaHudLayout, TheInterfaceScaleIsTheLogicalHeightOver768AndIsWrittenOnlyWhenItMoves) {
+    engine::platform::Window win;
+    struct Case {
+        unsigned height;
+        float factor;
+        std::optional<float> override_factor;
+        std::optional<float> want;
+    };
+    const Case cases[] = {
+        {768, 1, std::nullopt, 1.0f},   {1080, 1, std::nullopt, 1.40625f}, {1536, 2, std::nullopt, 1.0f},
+        {1536, 1, 2.0f, 1.0f},          {1536, 2, 1.0f, 2.0f},             {0, 1, std::nullopt, std::nullopt},
+        {768, 0, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        win.physical = {1024, c.height};
+        win.scale_factor = c.factor;
+        win.scale_override = c.override_factor;
+        EXPECT_EQ(ui_scale_for(win), c.want) << c.height << " at " << c.factor;
+    }
+
+    engine::ui_test::UiApp ui({1920, 1080});
+    int writes = 0;
+    ui.app.add_systems(engine::Update, make_apply_ui_scale());
+    ui.app.add_systems(engine::PostUpdate, engine::system("watch", [&](engine::Res<engine::UiScale> scale) {
+                                              if (scale.is_changed()) ++writes;
+                                          }));
+    ui.app.update();
+    EXPECT_FLOAT_EQ(ui.w.res<engine::UiScale>()->v, 1.40625f);
+    const int after_first = writes;
+    EXPECT_GE(after_first, 1);
+    ui.app.update();
+    ui.app.update();
+    EXPECT_EQ(writes, after_first);  // quiet frames leave the scale unmarked
+    // Nudges within 0.0001 are not written either; a real change is.
+    ui.w.res_mut<engine::UiScale>()->v = 1.40625f + 0.00005f;
+    ui.app.update();
+    const int nudged = writes;
+    ui.app.update();
+    EXPECT_EQ(writes, nudged);
+    EXPECT_FLOAT_EQ(ui.w.res<engine::UiScale>()->v, 1.40625f + 0.00005f);
+    ui.w.get_mut<engine::platform::Window>(ui.window)->physical = {1920, 768};
+    ui.app.update();
+    EXPECT_EQ(ui.w.res<engine::UiScale>()->v, 1.0f);
+    // Without a window, or with two primary ones, nothing is written.
+    ui.w.spawn(engine::platform::Window{}, engine::platform::PrimaryWindow{});
+    ui.w.res_mut<engine::UiScale>()->v = 3.0f;
+    ui.app.update();
+    EXPECT_EQ(ui.w.res<engine::UiScale>()->v, 3.0f);
+}
+
+const data::AbilityDef& ability(std::size_t i) { return data::ABILITIES.at(i); }
+
+TEST(ArenaHudLayout, IconSlotsFollowTheRunsOrderWithTheirSizeTipIconSweepAndRank) {
+    engine::ui_test::UiApp ui;
+    World& w = ui.w;
+    engine::init_asset<SweepUiMaterial>(w);
+    ArenaRun run;
+    run.abilities = {Owned{&ability(0), 0.0f, 1}, Owned{&ability(1), 0.0f, 3}};
+    run.passives = {OwnedPassive{&data::PASSIVES.at(0), 2}};
+    const Entity abilities = w.spawn(engine::Node{});
+    const Entity passives = w.spawn(engine::Node{});
+    ui.app.add_systems(engine::Update, engine::system("slots", [&](engine::Commands commands) {
+                                           spawn_icon_slots(commands, abilities, SlotRow::Abilities, run, "font");
+                                           spawn_icon_slots(commands, passives, SlotRow::Passives, run, "font");
+                                       }));
+    ui.app.update();
+
+    struct Want {
+        Entity row;
+        std::size_t index;
+        float size;
+        std::uint32_t spell;
+        std::string rank;
+        TipFor tip;
+    };
+    const Want wants[] = {
+        {abilities, 0, 40, ability(0).spell, "1", TipFor::ability(0)},
+        {abilities, 1, 40, ability(1).spell, "3", TipFor::ability(1)},
+        {passives, 0, 30, data::PASSIVES.at(0).spell, "2", TipFor::passive(0)},
+    };
+    for (const Want& want : wants) {
+        SCOPED_TRACE(testing::Message() << want.size << " px slot " << want.index);
+        const auto slots = children(w, want.row);
+        ASSERT_EQ(slots.size(), want.row == abilities ? 2u : 1u);
+        const Entity frame = slots[want.index];
+        EXPECT_EQ(rect(w, frame).z, want.size);
+        EXPECT_EQ(*w.get<TipFor>(frame), want.tip);
+        EXPECT_EQ(*w.get<engine::Interaction>(frame), engine::Interaction::None);
+        EXPECT_EQ(*w.get<engine::BorderColor>(frame), engine::BorderColor::all(srgb(0.55f, 0.45f, 0.25f)));
+        const auto parts = children(w, frame);
+        ASSERT_EQ(parts.size(), want.row == abilities ? 3u : 2u);  // icon, [sweep,] rank holder
+        EXPECT_EQ(w.get<SpellIcon>(parts[0])->spell, want.spell);
+        EXPECT_EQ(rect(w, parts[0]).z, want.size - 2);
+        EXPECT_EQ(w.get<engine::ImageNode>(parts[0])->colour, glm::vec4(0, 0, 0, 0.6f));
+        if (want.row == abilities) {
+            EXPECT_EQ(w.get<AbilitySweep>(parts[1])->index, want.index);
+            const auto* m = w.get<engine::MaterialNode<SweepUiMaterial>>(parts[1]);
+            ASSERT_NE(m, nullptr);
+            EXPECT_EQ(w.res<engine::Assets<SweepUiMaterial>>()->get(m->h)->sweep, 0.0f);
+        }
+        const Entity rank = children(w, parts.back()).at(0);
+        EXPECT_EQ(w.get<engine::Text>(rank)->spans.at(0).text, want.rank);
+        EXPECT_EQ(w.get<engine::TextFont>(rank)->font, "font");
+    }
+}
+
+TEST(ArenaHudLayout, TheTooltipBoxHasItsBackgroundBorderOrFallbackColourAndItsBody) {
+    glue::backdrop::BackdropEdges edges;
+    const engine::Handle<engine::Image> tile;
+    struct Case {
+        const char* name;
+        bool background, border;
+    };
+    const Case cases[] = {{"both", true, true}, {"no border", true, false}, {"no background", false, true}, {"neither", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::ui_test::UiApp ui;
+        World& w = ui.w;
+        const Entity box = w.spawn(engine::Node{});
+        Entity body{};
+        std::vector<TipLine> lines(2);
+        lines[0].left = "Frost Nova";
+        lines[0].right = "Rank 2";
+        lines[0].right_colour = glm::vec4(0.5f, 0.5f, 0.5f, 1);
+        lines[0].size = 14;
+        lines[1].left = "Freezes nearby foes.";
+        lines[1].left_colour = glm::vec4(1, 0.82f, 0, 1);
+        ui.app.add_systems(engine::Update, engine::system("tip", [&](engine::Commands commands) {
+                                               if (body != Entity{}) return;
+                                               body = spawn_tooltip(commands, box, c.background ? std::optional(tile) : std::nullopt,
+                                                                    1.5f, c.border ? &edges : nullptr);
+                                               spawn_tip_rows(commands, body, lines, "tipfont");
+                                           }));
+        ui.app.update();
+        EXPECT_NE(w.get<GameTooltip>(box), nullptr);
+        EXPECT_EQ(w.get<engine::GlobalZIndex>(box)->v, 1000);
+        EXPECT_EQ(*w.get<engine::Visibility>(box), engine::Visibility::Hidden);
+        EXPECT_EQ(*w.get<engine::FocusPolicy>(box), engine::FocusPolicy::Pass);
+        EXPECT_EQ(w.get<engine::Node>(box)->max_width, engine::Val::px(300));
+        const auto* fallback = w.get<engine::BackgroundColor>(box);
+        EXPECT_EQ(fallback != nullptr, !(c.background && c.border));
+        if (fallback) {
+            EXPECT_EQ(fallback->colour, srgb(0.09f, 0.09f, 0.19f, 0.95f));
+        }
+
+        const auto parts = children(w, box);
+        ASSERT_EQ(parts.size(), std::size_t(c.background) + std::size_t(c.border) + 1);
+        EXPECT_EQ(parts.back(), body);
+        EXPECT_NE(w.get<TipBody>(body), nullptr);
+        if (c.background) {
+            const auto* image = w.get<engine::ImageNode>(parts[0]);
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(image->mode.kind, engine::ImageMode::Tiled);
+            EXPECT_FLOAT_EQ(image->mode.tiled.stretch_value, 1.5f * 16 / 64);
+            EXPECT_EQ(w.get<engine::Node>(parts[0])->left, engine::Val::px(5));
+        }
+        if (c.border) {
+            const auto* rig = w.get<glue::backdrop::BackdropRig>(parts[c.background ? 1 : 0]);
+            ASSERT_NE(rig, nullptr);
+            EXPECT_EQ(rig->edge, 16.0f);
+            EXPECT_EQ(children(w, parts[c.background ? 1 : 0]).size(), 8u);
+        }
+
+        // One row per line; the right text only where the line has one.
+        const auto rows = children(w, body);
+        ASSERT_EQ(rows.size(), 2u);
+        const auto first = children(w, rows[0]);
+        const auto second = children(w, rows[1]);
+        ASSERT_EQ(first.size(), 2u);
+        ASSERT_EQ(second.size(), 1u);
+        EXPECT_EQ(w.get<engine::Node>(rows[0])->justify, engine::JustifyContent::SpaceBetween);
+        EXPECT_EQ(w.get<engine::Text>(first[1])->spans.at(0), (engine::TextSpan{"Rank 2", glm::vec4(0.5f, 0.5f, 0.5f, 1)}));
+        EXPECT_EQ(*w.get<engine::TextLayout>(first[1]), (engine::TextLayout{engine::Justify::Right, false}));
+        EXPECT_EQ(w.get<engine::TextFont>(first[1])->font_size, 14.0f);
+        EXPECT_EQ(w.get<engine::TextFont>(first[0])->font, "tipfont");
+        EXPECT_EQ(w.get<engine::Text>(second[0])->spans.at(0).colour, glm::vec4(1, 0.82f, 0, 1));
+        EXPECT_EQ(w.get<engine::TextShadow>(second[0])->offset, glm::vec2(1, 1));
+    }
+}
+
+}  // namespace
+}  // namespace quarnel_app::skarrow::hud

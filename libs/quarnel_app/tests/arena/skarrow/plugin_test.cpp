@@ -1,0 +1,283 @@
+// The arena plug-in on a headless app with a fixed frame time: the phase schedules pause and resume
+// the virtual clock, the return to the menu clears the run but keeps its serial, the loading cover
+// stops only the play chain, and the chains run in their tables' order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "engine/app/app.hpp"
+#include "engine/app/time_plugin.hpp"
+#include "engine/core/time.hpp"
+#include "engine/platform/input_state.hpp"
+#include "engine/render/gizmos.hpp"
+#include "quarnel_app/game/capture_mode.hpp"
+#include "quarnel_app/session/loading_screen.hpp"
+#include "quarnel_app/arena/skarrow/enemies.hpp"
+#include "quarnel_app/arena/skarrow/gamepad.hpp"
+#include "quarnel_app/arena/skarrow/hazard.hpp"
+#include "quarnel_app/arena/skarrow/hits.hpp"
+#include "quarnel_app/arena/skarrow/input.hpp"
+#include "quarnel_app/arena/skarrow/loot.hpp"
+#include "quarnel_app/arena/skarrow/panels.hpp"
+#include "quarnel_app/arena/skarrow/plugin.hpp"
+#include "quarnel_app/arena/skarrow/unit.hpp"
+#include "quarnel_app/tests/arena/skarrow/progress_home.hpp"
+#include "quarnel_world/build_id.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace quarnel_app::skarrow;
+
+// The stand-ins record their names in the order they ran.
+struct Ran {
+    std::vector<std::string> names;
+};
+// An entity that is not the run's.
+struct ScreenRoot {};
+
+struct Arena {
+    quarnel_app_test::ProgressHome home;
+    engine::App app;
+
+    Arena() {
+        app.add_plugin(engine::TimePlugin{});
+        app.insert_resource(engine::TimeUpdateStrategy::manual_duration(100ms));
+        app.insert_resource(quarnel_world::build_id::BuildId{});
+        app.insert_resource(engine::platform::InputState{});
+        app.add_message<engine::platform::MouseWheel>();
+        app.add_message<engine::platform::WindowFocused>();
+        app.init_resource<Ran>();
+        SkarrowPlugin plugin;
+        plugin.stand_in = [](std::string_view name) {
+            return engine::system(std::string(name), [n = std::string(name)](engine::ResMut<Ran> ran) { ran->names.push_back(n); });
+        };
+        app.add_plugin(std::move(plugin));
+    }
+    engine::World& w() { return app.world(); }
+    // One frame; the names of the stand-ins it ran.
+    std::vector<std::string> frame() {
+        w().res_mut<Ran>()->names.clear();
+        app.update();
+        return w().res<Ran>()->names;
+    }
+    void go(Phase p) {
+        w().res_mut<engine::NextState<Phase>>()->set(p);
+        frame();
+    }
+    Phase phase() { return w().res<engine::State<Phase>>()->current; }
+    double clock() { return w().res<engine::VirtualTime>()->elapsed_secs_f64(); }
+};
+
+bool ran(const std::vector<std::string>& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Only stand-ins record their runs; the landed systems run unseen among them.
+template <class Table>
+long stand_ins(const Table& table) {
+    return std::count_if(table.begin(), table.end(), [](const Step& s) { return !s.make; });
+}
+// The first and last stand-in of a chain; empty once every system of the chain has landed.
+template <class Table>
+std::string_view first_stand_in(const Table& table) {
+    const auto it = std::find_if(table.begin(), table.end(), [](const Step& s) { return !s.make; });
+    return it == table.end() ? std::string_view() : std::string_view(it->name);
+}
+template <class Table>
+std::string_view last_stand_in(const Table& table) {
+    const auto it = std::find_if(table.rbegin(), table.rend(), [](const Step& s) { return !s.make; });
+    return it == table.rend() ? std::string_view() : std::string_view(it->name);
+}
+
+TEST(SkarrowPlugin, PhasesPauseTheVirtualClockAndRunTheirEntries) {
+    Arena t;
+    t.frame();
+    t.frame();
+    ASSERT_EQ(t.phase(), Phase::Menu);
+    EXPECT_TRUE(t.w().has_resource<quarnel_app::CaptureMode>());
+    struct Case {
+        Phase to;
+        bool paused;
+        const char* entry;  // a stand-in the change runs once, or none
+    };
+    const Case cases[] = {
+        {Phase::Playing, false, nullptr},
+        {Phase::LevelUp, true, nullptr},
+        {Phase::Playing, false, nullptr},
+        {Phase::Bag, true, nullptr},
+        {Phase::Playing, false, nullptr},
+        {Phase::Paused, true, nullptr},
+        {Phase::Playing, false, nullptr},
+        {Phase::GameOver, false, nullptr},
+        {Phase::Menu, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.to));
+        t.w().res_mut<engine::NextState<Phase>>()->set(c.to);
+        const auto names = t.frame();
+        EXPECT_EQ(t.phase(), c.to);
+        if (c.entry) {
+            EXPECT_EQ(std::count(names.begin(), names.end(), c.entry), 1);
+        }
+        const double before = t.clock();
+        EXPECT_FALSE(ran(t.frame(), "skarrow::hud::roll_offer"));
+        t.frame();
+        if (c.paused) {
+            EXPECT_EQ(t.clock(), before);
+        } else {
+            EXPECT_NEAR(t.clock(), before + 0.2, 1e-9);
+        }
+    }
+}
+
+TEST(SkarrowPlugin, TheMenuClearsTheRunButKeepsItsSerial) {
+    Arena t;
+    t.frame();
+    // The initial entry into the menu already reset once.
+    EXPECT_EQ(t.w().res<Selection>()->revision, 1u);
+    t.go(Phase::Playing);
+    auto* run = t.w().res_mut<quarnel_app::skarrow::Run>();
+    run->take_serial();
+    run->take_serial();
+    const uint64_t serial = run->next_serial;
+    run->kills = 12;
+    run->clock = 40;
+    const auto unit = t.w().spawn(RunEntity{});
+    const auto gem = t.w().spawn(RunEntity{});
+    const auto keep = t.w().spawn(ScreenRoot{});
+    t.w().res_mut<enemies::Spawner>()->timer = 5.0f;
+    t.w().res_mut<quarnel_app::skarrow::PendingHits>()->list.emplace_back(50.0f, quarnel_app::skarrow::Hit{});
+    t.go(Phase::Paused);
+    EXPECT_TRUE(t.w().res<engine::VirtualTime>()->is_paused());
+    t.go(Phase::Menu);
+    EXPECT_FALSE(t.w().res<engine::VirtualTime>()->is_paused());
+    EXPECT_FALSE(t.w().alive(unit));
+    EXPECT_FALSE(t.w().alive(gem));
+    EXPECT_TRUE(t.w().alive(keep));
+    EXPECT_EQ(t.w().res<quarnel_app::skarrow::Run>()->next_serial, serial);
+    EXPECT_EQ(t.w().res<quarnel_app::skarrow::Run>()->kills, 0u);
+    EXPECT_EQ(t.w().res<quarnel_app::skarrow::Run>()->clock, 0.0f);
+    EXPECT_TRUE(t.w().res<quarnel_app::skarrow::PendingHits>()->list.empty());
+    EXPECT_EQ(t.w().res<enemies::Spawner>()->timer, 0.0f);
+    EXPECT_EQ(t.w().res<Selection>()->revision, 2u);
+}
+
+TEST(SkarrowPlugin, TheLoadingCoverStopsOnlyThePlayChain) {
+    Arena t;
+    t.frame();
+    auto play_ran = [](const std::vector<std::string>& names) {
+        return std::count_if(names.begin(), names.end(), [](const std::string& n) {
+            return std::any_of(PLAY_CHAIN.begin(), PLAY_CHAIN.end(), [&n](const Step& s) { return s.name == n; });
+        });
+    };
+    // Not in the menu.
+    EXPECT_EQ(play_ran(t.frame()), 0);
+    t.go(Phase::Playing);
+    auto names = t.frame();
+    EXPECT_EQ(play_ran(names), stand_ins(PLAY_CHAIN));
+    t.w().insert_resource(quarnel_app::loading_screen::LoadingScreen{});
+    t.w().res_mut<quarnel_app::loading_screen::LoadingScreen>()->up = true;
+    t.w().res_mut<engine::platform::InputState>()->keys.press(engine::platform::KeyCode::Enter);
+    const auto corpse = t.w().spawn(Dying{});
+    names = t.frame();
+    EXPECT_EQ(play_ran(names), 0);
+    EXPECT_GT(t.w().get<Dying>(corpse)->time, 0.0f);  // the reapers run under the cover
+    // The input chain, the screens, the overlays and the reapers keep running under the cover.
+    for (std::string_view n : {last_stand_in(INPUT_CHAIN), first_stand_in(SCREEN_CHAIN), last_stand_in(OVERLAY_CHAIN)})
+        if (!n.empty()) {
+            EXPECT_TRUE(ran(names, n)) << n;
+        }
+    EXPECT_TRUE(t.w().res<input::Actions>()->confirm);
+    t.w().res_mut<quarnel_app::loading_screen::LoadingScreen>()->up = false;
+    EXPECT_EQ(play_ran(t.frame()), stand_ins(PLAY_CHAIN));
+}
+
+// The arena switches the debug lines on, and the play chain outlines each live hazard once a frame
+// while playing, but neither in the menu nor under the loading cover.
+TEST(SkarrowPlugin, HazardRingsAreDrawnOnlyWhileThePlayChainRuns) {
+    Arena t;
+    t.w().init_resource<engine::Gizmos>();
+    t.w().res_mut<Hazards>()->list.push_back(Hazard{5.0f, glm::vec3(1.0f, 2.0f, 3.0f), 4.0f, 60.0f, 60.0f});
+    auto strips = [&t] {
+        t.frame();
+        return t.w().res_mut<engine::Gizmos>()->take();
+    };
+    EXPECT_TRUE(strips().empty());
+    EXPECT_TRUE(t.w().res<engine::Gizmos>()->enabled);
+    t.go(Phase::Playing);
+    (void)t.w().res_mut<engine::Gizmos>()->take();
+    const auto drawn = strips();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].points.size(), hazards::kRingSegments + 1);
+    EXPECT_EQ(drawn[0].color, hazards::ring_colour());
+    t.w().insert_resource(quarnel_app::loading_screen::LoadingScreen{});
+    t.w().res_mut<quarnel_app::loading_screen::LoadingScreen>()->up = true;
+    EXPECT_TRUE(strips().empty());
+}
+
+TEST(SkarrowPlugin, ChainsRunInTheirTablesOrder) {
+    Arena t;
+    t.frame();
+    t.go(Phase::Bag);
+    const auto names = t.frame();
+    auto at = [&names](std::string_view n) {
+        auto it = std::find(names.begin(), names.end(), n);
+        EXPECT_NE(it, names.end()) << n;
+        return it - names.begin();
+    };
+    // Stand-ins of each chain in order (the real systems among them run between them).
+    auto in_order = [&](auto& table) {
+        std::ptrdiff_t last = -1;
+        for (const Step& s : table) {
+            if (s.make) continue;
+            const auto i = at(s.name);
+            EXPECT_GT(i, last) << s.name;
+            last = i;
+        }
+    };
+    in_order(INPUT_CHAIN);
+    in_order(SCREEN_CHAIN);
+    in_order(OVERLAY_CHAIN);
+    if (const auto input = last_stand_in(INPUT_CHAIN); !input.empty()) {
+        EXPECT_LT(at(input), at(first_stand_in(SCREEN_CHAIN)));
+    }
+    // The reapers' place after the input stage is held by the recorded schedule order.
+    // The screen chain runs before the overlay chain.
+    if (const auto screen = last_stand_in(SCREEN_CHAIN), overlay = first_stand_in(OVERLAY_CHAIN);
+        !screen.empty() && !overlay.empty()) {
+        EXPECT_LT(at(screen), at(overlay));
+    }
+    // The bag panel only in the bag: built there, gone on leaving and not built again.
+    auto panels = [&t] { return t.w().query<engine::Entity, engine::With<quarnel_app::skarrow::hud::LoadoutPanel>>().count(); };
+    EXPECT_EQ(panels(), 1u);
+    t.go(Phase::Playing);
+    t.frame();
+    EXPECT_EQ(panels(), 0u);
+}
+
+TEST(SkarrowPlugin, TheInputChainGathersKeysAndPads) {
+    Arena t;
+    t.frame();
+    auto& in = *t.w().res_mut<engine::platform::InputState>();
+    in.keys.press(engine::platform::KeyCode::KeyD);
+    in.gamepads[5].analog[engine::platform::GamepadAxis::RightStickX] = 1.0f;
+    t.w().write(engine::platform::MouseWheel{engine::platform::ScrollUnit::Pixel, 0, 120});
+    t.frame();
+    const auto& a = *t.w().res<input::Actions>();
+    EXPECT_EQ(a.move_dir, glm::vec2(1, 0));
+    ASSERT_EQ(a.wheel.size(), 1u);
+    EXPECT_FLOAT_EQ(a.wheel[0], 2.4f);
+    // The right stick turns by the real frame time, whatever the phase.
+    EXPECT_FLOAT_EQ(a.turn.x, 48.0f);
+    EXPECT_TRUE(a.pointer);
+    t.w().write(engine::platform::WindowFocused{false});
+    t.frame();
+    EXPECT_TRUE(t.w().res<gamepad::PadGate>()->blocked);
+    EXPECT_EQ(t.w().res<input::Actions>()->turn, glm::vec2(0));
+}
+
+}  // namespace
