@@ -25,7 +25,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/game/area/zone_events.hpp"
 #include "quarnel_app/interface/ui_chat/frames.hpp"
-#include "quarnel_app/webbridge/frame.hpp"
+#include "quarnel_app/tools/webbridge/frame.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_world/worldview/worldview.hpp"
 

@@ -1,7 +1,0 @@
-#include "quarnel_app/webprogress.hpp"
-
-namespace quarnel_app::webprogress {
-
-void signal_startup() {}
-
-}  // namespace quarnel_app::webprogress
