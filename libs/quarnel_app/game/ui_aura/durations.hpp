@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 
 namespace quarnel_app::ui_aura {
 
@@ -26,5 +27,9 @@ struct AuraDurations {
         return it == by_slot.end() ? nullptr : &it->second;
     }
 };
+
+// QUARNEL_AURA_TRACE, read once: unset is none (off); a positive number is the period in seconds,
+// any other value 1 second.
+[[nodiscard]] std::optional<double> trace_period();
 
 }  // namespace quarnel_app::ui_aura

@@ -22,26 +22,11 @@ constexpr uint32_t kChannelledAttributeEx = 0x00000004;
 // The area-aura effect kinds: an aura that such an effect keeps up shows no timer.
 constexpr std::array<uint32_t, 4> kAreaAuraEffects = {35, 119, 128, 129};
 
-std::optional<double> read_trace_period() {
-    const auto value = engine::switches::aura_trace.var();
-    if (!value) return std::nullopt;
-    const auto number = quarnel_ui::script::decimal_text(quarnel_formats::chain::trim_white_space(*value));
-    return number && *number > 0 ? *number : 1.0;
-}
-const engine::env::Once<std::optional<double>> kTracePeriod(&read_trace_period);
 
 bool read_dump() { return engine::switches::aura_dump.set(); }
 const engine::env::Once<bool> kDump(&read_dump);
 
 }  // namespace
-
-void AuraDurations::set(uint8_t slot, uint32_t duration_ms, double now) {
-    if (trace_period())
-        engine::log::info("ui_aura: aura trace: SMSG_UPDATE_AURA_DURATION slot {} = {} ms @ {:.2f}", slot, duration_ms,
-                          now);
-    const double duration = double(duration_ms) / 1000.0;
-    by_slot[slot] = DurationStamp{duration, now + duration, now};
-}
 
 bool lacks_hiding_bits(const SpellDisplay& spell) {
     return (spell.attributes & kHiddenAttribute) == 0 && (spell.attributes_ex & kHiddenAttributeEx) == 0;
@@ -100,7 +85,6 @@ const char* name_or_unknown(const std::optional<std::string>& name) {
     return name ? name->c_str() : "<unknown spell>";
 }
 
-std::optional<double> trace_period() { return kTracePeriod.get(); }
 bool dump_on() { return kDump.get(); }
 
 }  // namespace quarnel_app::ui_aura

@@ -66,9 +66,6 @@ struct AuraInput {
 // The name for the diagnostics: the spell's name, or "<unknown spell>".
 [[nodiscard]] const char* name_or_unknown(const std::optional<std::string>& name);
 
-// QUARNEL_AURA_TRACE, read once: unset is none (off); a positive number is the period in seconds,
-// any other value 1 second.
-[[nodiscard]] std::optional<double> trace_period();
 // QUARNEL_AURA_DUMP is set (any value), read once.
 [[nodiscard]] bool dump_on();
 

@@ -10,6 +10,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/system_param.hpp"
+#include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/screens/glue_strings.hpp"
 #include "quarnel_app/tests/game/temp_dir.hpp"

@@ -661,12 +661,7 @@ TEST(AnimDriveServer, EmotesWrittenWithOrWithoutTheirPerformer) {
         {0, 101, 1, known}, {0, 102, 0x77, std::nullopt}, {1, 10, 1, known}, {1, 11, 0x77, std::nullopt}};
     for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ(std::tuple(got[i].kind, got[i].emote.emote, got[i].emote.guid, got[i].entity), want[i]) << i;
-    // Each text emote leaves its chat line, the unknown performer's too; plain emotes leave none.
-    namespace feed = quarnel_app::ui_chat::feed;
-    const auto& lines = a.w().res<feed::ChatLog>()->pending;
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(std::get<feed::pending::TextEmote>(lines[0]), (feed::pending::TextEmote{"Brann", 1, 101, 0}));
-    EXPECT_EQ(std::get<feed::pending::TextEmote>(lines[1]), (feed::pending::TextEmote{"", 0x77, 102, 0}));
+    // Their chat lines are the chat handlers' to write (ui_chat/net_test.cpp).
 }
 
 TEST(AnimDriveServer, CombatTextOnlyWhenTheLocalPlayerIsHit) {
@@ -699,7 +694,8 @@ TEST(AnimDriveServer, CombatTextOnlyWhenTheLocalPlayerIsHit) {
     // The attacker whose GUID is unknown still hits the local player.
     EXPECT_EQ(swing(0x77, 2, 5, 1, 0).size(), 1u);
     // The melee line of the combat log is the chat's own handler's to write, not this one's.
-    EXPECT_TRUE(a.w().res<quarnel_app::ui_chat::feed::ChatLog>()->pending.empty());
+    const auto* chat = a.w().res<quarnel_app::ui_chat::feed::ChatLog>();
+    EXPECT_TRUE(!chat || chat->pending.empty());
 }
 
 TEST(AnimDriveServer, MeleeCentreTextByResult) {

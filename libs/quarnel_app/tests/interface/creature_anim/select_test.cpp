@@ -11,7 +11,7 @@
 #include "quarnel_app/game/creature_anim/plugin.hpp"
 #include "quarnel_app/game/creature_anim/select.hpp"
 #include "quarnel_app/game/entities/plugin.hpp"
-#include "quarnel_app/interface/ui_chat/feed.hpp"
+#include "quarnel_app/interface/ui_chat/plugin.hpp"
 #include "quarnel_app/game/ui_loot/state.hpp"
 #include "quarnel_app/session/net/motion/remote.hpp"
 #include "quarnel_assets/model/anims/anims.hpp"
@@ -258,8 +258,8 @@ TEST(CreatureAnimPlugin, ChainBetweenItsNeighbours) {
     app.add_plugin(CreatureAnimPlugin{});
     app.add_systems(engine::Update, engine::system(std::string(quarnel_app::ui_loot::kResolveLootKneel.name),
                                                    [] {}));
-    app.add_systems(engine::Update,
-                    engine::system("chat_drain_member", [] {}).in_set(quarnel_app::ui_chat::ChatDrain));
+    // The chat plug-in orders its drain before the chain.
+    app.add_plugin(quarnel_app::ui_chat::UiChatPlugin{});
     const auto order = app.world().schedules().get(engine::Update)->order(app.world());
     const auto at = [&](std::string_view name) {
         const auto it = std::ranges::find_if(order, [&](const std::string& n) { return n.ends_with(name); });
@@ -269,7 +269,7 @@ TEST(CreatureAnimPlugin, ChainBetweenItsNeighbours) {
     const auto first = at("route_cast_visuals");  // the first member built so far
     const auto last = at("fire_breath");
     EXPECT_LT(at("resolve_loot_kneel"), first);
-    EXPECT_LT(at("chat_drain_member"), first);
+    EXPECT_LT(at("drain_chat_input"), first);
     const auto visuals = at(quarnel_app::entities::visuals_chain().front().systems.front());
     EXPECT_LT(last, visuals);
     // The routing's messages are read in the same frame by the driver and the entity visuals.

@@ -18,7 +18,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/arena/skarrow/update/file.hpp"
 #include "quarnel_app/tests/arena/skarrow/update/bundle_fixture.hpp"
-#include "quarnel_app/tests/game/skarrow/update/https_server.hpp"
+#include "quarnel_app/tests/arena/skarrow/update/https_server.hpp"
 #include "quarnel_app/tests/arena/skarrow/update/signed_file.hpp"
 #include "quarnel_app/tests/game/temp_dir.hpp"
 

@@ -1,4 +1,4 @@
-#include "quarnel_app/tests/game/skarrow/update/https_server.hpp"
+#include "quarnel_app/tests/arena/skarrow/update/https_server.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
