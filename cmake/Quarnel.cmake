@@ -69,7 +69,7 @@ set(QUARNEL_ALLOCATION_BUDGET_PENDING)
 
 # Test binaries whose run alone would hold up the end of `ctest -j`: CTest runs each as this many
 # GoogleTest shards (name_0, name_1, ...), every shard a separate test over every N-th case.
-set(QUARNEL_TEST_SHARDS quarnel_world_tests=4 quarnel_app_tests=2 quarnel_app_interface_tests=4 quarnel_app_game_tests=2 quarnel_app_launch_tests=2)
+set(QUARNEL_TEST_SHARDS quarnel_world_tests=4 quarnel_app_tests=4 quarnel_app_interface_tests=2 quarnel_app_game_tests=2 quarnel_app_launch_tests=2)
 
 # quarnel_test(name SOURCES ... DEPS ... [LABELS ...]): one GoogleTest binary registered with CTest.
 # In an instrumented build (QUARNEL_SANITIZE or QUARNEL_FUZZ) only tests labelled "mutation" are
