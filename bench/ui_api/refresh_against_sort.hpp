@@ -2,7 +2,8 @@
 // the window's own records in the same run, so the figure reads as a ratio that does not depend on
 // the machine's speed. Each iteration times one call of the refresh function (which runs a number
 // of refreshes) and then that many sorts of a freshly shuffled copy of the records, the shuffle
-// untimed; only the refresh time is the iteration's manual time.
+// untimed; only the refresh time is the iteration's manual time. With `renew`, each timed call is
+// preceded (untimed) by a fresh store of the window's records, as the game side's update brings.
 //
 // Counters: "ratio" is one refresh over one sort; "refresh_us" and "sort_us" are one of each;
 // "rows" is the number of rows a refresh reads.
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -27,6 +29,7 @@ struct RefreshRun {
     int refreshes_per_call = 20;
     int sorts_per_iteration = 20;
     double rows = 0;
+    std::function<void()> renew{};  // called before each timed call when set
 };
 
 // Runs the benchmark loop; on a script error the benchmark is skipped with it.
@@ -37,6 +40,7 @@ void refresh_against_sort(benchmark::State& state, quarnel_ui::script::UiScript&
     double refresh_seconds = 0;
     double sort_seconds = 0;
     for (auto _ : state) {
+        if (run.renew) run.renew();
         const std::optional<double> refresh =
             bench_ui_host::timed_call(state, host.lua(), run.refresh_function, run.refreshes_per_call);
         if (!refresh) return;

@@ -1,7 +1,8 @@
 // The cost of one redraw of a trade-skill window against one sort of the same recipes. A refresh is
 // what the window does on every TRADE_SKILL_UPDATE: GetNumTradeSkills, then GetTradeSkillInfo for
-// every visible row, each call grouping and sorting the whole snapshot again and applying the
-// filters and collapsed headers (nothing is cached between calls). The baseline is one
+// every visible row; the rows are built once per snapshot and view and each call reads them. The
+// run with new_snapshot:1 stores a new snapshot before each refresh, so each one builds its rows
+// once (grouping, sorting, filtering) as a window does on every update. The baseline is one
 // std::stable_sort of the window's 400 recipe records by the order recipes take within a group
 // (difficulty, item level, collated name); refresh_against_sort.hpp times both and names the
 // counters ("rows" counts recipes and group headers).
@@ -119,12 +120,24 @@ void BM_TradeSkillRefreshAgainstSort(benchmark::State& state) {
         return;
     }
 
-    bench_ui_api::refresh_against_sort(state, *host,
-                                       {.refresh_function = "bench_tradeskill_refresh", .rows = double(*visible)},
-                                       recipes, tradeskill::view::recipe_before);
+    // state.range(0) 1: every refresh follows a new snapshot (TRADE_SKILL_UPDATE), so it builds the
+    // rows once and reads them; 0: the refreshes read one stored snapshot over and over.
+    bench_ui_api::RefreshRun run{.refresh_function = "bench_tradeskill_refresh", .rows = double(*visible)};
+    if (state.range(0) == 1) {
+        run.refreshes_per_call = 1;
+        run.sorts_per_iteration = 1;
+        run.renew = [&host, &recipes] {
+            tradeskill::TradeSkillState again;
+            again.name = "Blacksmithing";
+            again.skill_line_id = 164;
+            again.recipes = recipes;
+            host->set_trade_skill(std::move(again));
+        };
+    }
+    bench_ui_api::refresh_against_sort(state, *host, run, recipes, tradeskill::view::recipe_before);
 }
 
-BENCHMARK(BM_TradeSkillRefreshAgainstSort)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TradeSkillRefreshAgainstSort)->ArgName("new_snapshot")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace bench_tradeskill_refresh
 

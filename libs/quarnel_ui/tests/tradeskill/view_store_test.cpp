@@ -101,6 +101,42 @@ TEST(TradeSkillView, PresentSlotsIgnoreTheFilters) {
     EXPECT_TRUE(view::rows(*m).empty());
 }
 
+// The rows a refresh reads are kept between reads; every change of what they come from (a new
+// snapshot, even of the same size, the filters, the collapsed headers, another window) shows at the
+// next read as a fresh build would.
+TEST(TradeSkillView, KeptRowsFollowEverySnapshotFilterAndHeader) {
+    TradeSkillHost t, other;
+    const GroupKey leather{4, 2}, potion{0, 5}, cloth{4, 1};
+    const auto same_as_fresh = [](TradeSkillHost& h, const char* step) {
+        auto m = h.host.model_mut();
+        const std::vector<view::Row> kept = view::rows(*m);
+        EXPECT_EQ(kept, view::build_rows(*m)) << step;
+        EXPECT_EQ(&view::rows(*m), &view::rows(*m)) << step << ": a second read takes the kept rows";
+        return kept;
+    };
+    TradeSkillState first;
+    first.recipes = {keyed(10, leather), keyed(11, potion), keyed(12, cloth)};
+    t.host.set_trade_skill(first);
+    EXPECT_EQ(same_as_fresh(t, "first").size(), 6u);
+    TradeSkillState swapped = first;
+    swapped.recipes = {keyed(10, potion), keyed(11, potion), keyed(12, potion)};
+    t.host.set_trade_skill(swapped);
+    EXPECT_EQ(same_as_fresh(t, "a snapshot of the same size").size(), 4u);
+    other.host.set_trade_skill(first);
+    EXPECT_EQ(same_as_fresh(other, "another window").size(), 6u);
+    EXPECT_EQ(same_as_fresh(t, "back to the first window").size(), 4u);
+    view::set_collapsed(*t.host.model_mut(), 1, true);
+    EXPECT_EQ(same_as_fresh(t, "collapsed").size(), 1u);
+    t.host.model_mut()->trade_skill_collapsed.clear();
+    t.host.model_mut()->trade_skill_hidden_subclasses = {potion};
+    EXPECT_TRUE(same_as_fresh(t, "hidden").empty());
+    t.host.model_mut()->trade_skill_hidden_subclasses.clear();
+    t.host.model_mut()->trade_skill_slot_filter = 0;
+    EXPECT_TRUE(same_as_fresh(t, "slot filter").empty());
+    t.host.set_trade_skill(std::nullopt);
+    EXPECT_TRUE(same_as_fresh(t, "closed").empty());
+}
+
 TEST(TradeSkillStore, ViewFieldsFollowTheSkillLine) {
     TradeSkillHost t;
     const GroupKey leather{4, 2}, potion{0, 5}, cloth{4, 1};
