@@ -31,6 +31,32 @@ std::string error_text_at(lua_State* L, int index) {
     return "(error object is not a string)";
 }
 
+// The trampoline's upvalues: the names of the globals it saves and sets, made Lua strings once per
+// interpreter so that a handler call hashes none of them again ("this", "event", "arg1" … "arg16").
+constexpr int kThisName = 1;
+constexpr int kEventName = 2;
+constexpr int kFirstArgName = 3;
+constexpr int kNameUpvalues = 2 + int(fixed_arg_names.size());
+
+// Pushes the name of the global that carries argument `i` (1-based): an upvalue while the fixed
+// names last, else a fresh string.
+void push_arg_name(lua_State* L, int i) {
+    if (i <= int(fixed_arg_names.size())) {
+        lua_pushvalue(L, lua_upvalueindex(kFirstArgName + i - 1));
+    } else {
+        const std::string name = arg_name(size_t(i));
+        lua_pushlstring(L, name.data(), name.size());
+    }
+}
+
+// globals[name] with the name on top of the stack: the same look-up as lua_getglobal.
+void get_named_global(lua_State* L) { lua_gettable(L, LUA_GLOBALSINDEX); }
+// globals[name] = value with [value, name] on top of the stack: the same store as lua_setglobal.
+void set_named_global(lua_State* L) {
+    lua_insert(L, -2);
+    lua_settable(L, LUA_GLOBALSINDEX);
+}
+
 // Stack: 1 whether an event name is given, 2 the event name, 3 the frame wrapper, 4 the handler,
 // then its arguments. Saves the globals, sets them, calls the handler in protected mode, restores
 // them, and raises the handler's error again once everything is back.
@@ -39,24 +65,29 @@ int invoke_trampoline(lua_State* L) {
     // The saved globals and the copies pushed to set them: twice the arguments and a few more.
     luaL_checkstack(L, 2 * nargs + 8, "too many handler arguments");
     const bool has_event = lua_toboolean(L, 1) != 0;
-    std::vector<std::string> names;
-    names.reserve(size_t(nargs));
-    for (int i = 1; i <= nargs; ++i) names.push_back(arg_name(size_t(i)));
 
     const int saved = lua_gettop(L) + 1;  // this, event, arg1 … argN
-    lua_getglobal(L, "this");
-    lua_getglobal(L, "event");
-    for (const std::string& name : names) lua_getglobal(L, name.c_str());
+    lua_pushvalue(L, lua_upvalueindex(kThisName));
+    get_named_global(L);
+    lua_pushvalue(L, lua_upvalueindex(kEventName));
+    get_named_global(L);
+    for (int i = 1; i <= nargs; ++i) {
+        push_arg_name(L, i);
+        get_named_global(L);
+    }
 
     lua_pushvalue(L, 3);
-    lua_setglobal(L, "this");
+    lua_pushvalue(L, lua_upvalueindex(kThisName));
+    set_named_global(L);
     if (has_event) {
         lua_pushvalue(L, 2);
-        lua_setglobal(L, "event");
+        lua_pushvalue(L, lua_upvalueindex(kEventName));
+        set_named_global(L);
     }
-    for (int i = 0; i < nargs; ++i) {
-        lua_pushvalue(L, 5 + i);
-        lua_setglobal(L, names[size_t(i)].c_str());
+    for (int i = 1; i <= nargs; ++i) {
+        lua_pushvalue(L, 4 + i);
+        push_arg_name(L, i);
+        set_named_global(L);
     }
 
     lua_pushvalue(L, 4);
@@ -64,12 +95,15 @@ int invoke_trampoline(lua_State* L) {
     const int error_index = lua_gettop(L);
 
     lua_pushvalue(L, saved);
-    lua_setglobal(L, "this");
+    lua_pushvalue(L, lua_upvalueindex(kThisName));
+    set_named_global(L);
     lua_pushvalue(L, saved + 1);
-    lua_setglobal(L, "event");
-    for (int i = 0; i < nargs; ++i) {
-        lua_pushvalue(L, saved + 2 + i);
-        lua_setglobal(L, names[size_t(i)].c_str());
+    lua_pushvalue(L, lua_upvalueindex(kEventName));
+    set_named_global(L);
+    for (int i = 1; i <= nargs; ++i) {
+        lua_pushvalue(L, saved + 1 + i);
+        push_arg_name(L, i);
+        set_named_global(L);
     }
 
     if (status != 0) {
@@ -77,6 +111,25 @@ int invoke_trampoline(lua_State* L) {
         return lua_error(L);
     }
     return 0;
+}
+
+// The registry's key of the interpreter's one trampoline closure.
+const char kTrampolineKey = 0;
+
+// Pushes the trampoline closure, made with its name upvalues on the interpreter's first handler call.
+void push_trampoline(lua_State* L) {
+    lua_pushlightuserdata(L, const_cast<char*>(&kTrampolineKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_isfunction(L, -1)) return;
+    lua_pop(L, 1);
+    luaL_checkstack(L, kNameUpvalues + 2, "too many handler arguments");
+    lua_pushliteral(L, "this");
+    lua_pushliteral(L, "event");
+    for (const char* name : fixed_arg_names) lua_pushstring(L, name);
+    lua_pushcclosure(L, invoke_trampoline, kNameUpvalues);
+    lua_pushlightuserdata(L, const_cast<char*>(&kTrampolineKey));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
 // Pushes the frame's handler function and returns true, or pushes nothing and returns false.
@@ -115,7 +168,7 @@ Step invoke_with_globals(lua_State* L, std::optional<std::string_view> event, in
     host::LuaEntry entry(L);
     const int base = lua_gettop(L) - nargs - 2;  // below the wrapper
     luaL_checkstack(L, 4, "too many handler arguments");
-    lua_pushcfunction(L, event_detail::invoke_trampoline);
+    event_detail::push_trampoline(L);
     lua_insert(L, base + 1);
     lua_pushboolean(L, event.has_value());
     lua_insert(L, base + 2);
@@ -173,6 +226,12 @@ bool has_widget_handler(lua_State* L, ids::ScriptId frame_id, std::string_view h
 Step fire_update_handler(lua_State* L, ids::ScriptId frame_id, float elapsed) {
     const types::ScriptValue seconds{static_cast<double>(elapsed)};
     return fire_values(L, frame_id, "OnUpdate", std::nullopt, std::span(&seconds, 1));
+}
+
+Step fire_update_handler_protected(lua_State* L, ids::ScriptId frame_id, float elapsed) {
+    luaL_checkstack(L, 8, "too many handler arguments");
+    lua_pushnumber(L, static_cast<double>(elapsed));
+    return fire(L, frame_id, "OnUpdate", std::nullopt, 1);
 }
 
 Step fire_widget_handler(lua_State* L, ids::ScriptId frame_id, std::string_view handler, int nargs) {

@@ -47,6 +47,9 @@ bool has_widget_handler(lua_State* L, ids::ScriptId frame_id, std::string_view h
 
 // "OnUpdate" with the elapsed seconds as its one argument.
 Step fire_update_handler(lua_State* L, ids::ScriptId frame_id, float elapsed);
+// The same for a caller already in protected mode (a failure outside the handler's own call, which
+// catches the handler's errors, raises through it): the tick runs a whole pass in one protected call.
+Step fire_update_handler_protected(lua_State* L, ids::ScriptId frame_id, float elapsed);
 // A widget handler (no event name) with the `nargs` values on top of the stack as its arguments.
 Step fire_widget_handler(lua_State* L, ids::ScriptId frame_id, std::string_view handler, int nargs);
 Step fire_widget_handler(lua_State* L, ids::ScriptId frame_id, std::string_view handler,

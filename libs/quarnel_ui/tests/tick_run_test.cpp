@@ -171,6 +171,26 @@ TEST(TickRun, ARaisingHandlerIsRecordedEveryFrameAndKept) {
     EXPECT_EQ(h.first("return A:GetScript('OnUpdate') ~= nil"), "true");
 }
 
+// A failure around a handler's call (here the handler table is gone, so each look-up raises) is
+// recorded for that frame and the pass goes on: the next step of the same entry (its edit box) and
+// the frames after it still run.
+TEST(TickRun, AFailureAroundAHandlerIsRecordedAndThePassGoesOn) {
+    TickHost h;
+    tick::tick_steps() = {.edit_box_update = &logging_edit_box_update};
+    ASSERT_EQ(h.first("E = CreateFrame('EditBox', 'E'); E:SetScript('OnUpdate', function() log('E') end); "
+                      "U = CreateFrame('Frame', 'U'); U:SetScript('OnUpdate', function() log('U') end)"),
+              "");
+    h.host.tick(0.01f);
+    EXPECT_EQ(h.logged(), "E editbox U");
+    lua_pushnil(h.L());
+    lua_setfield(h.L(), LUA_REGISTRYINDEX, quarnel_ui::script::object::scripts_key);
+    h.host.tick(0.01f);
+    EXPECT_EQ(h.logged(), "editbox");
+    const auto errors = h.host.take_errors();
+    ASSERT_EQ(errors.size(), 2u);
+    for (const std::string& error : errors) EXPECT_NE(error.find("registry"), std::string::npos) << error;
+}
+
 TEST(TickRun, EventsQueuedDuringATickWaitForTheNext) {
     TickHost h;
     tick::tick_steps().tooltip_fades = &queue_late_event;
