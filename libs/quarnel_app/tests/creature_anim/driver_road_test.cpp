@@ -63,7 +63,7 @@ namespace mm = quarnel_world::model_mat;
 using K = ev::SessionEventKind;
 using ev::SessionEvent;
 
-constexpr uint64_t kMe = 0x10;
+using road_test::kMe;
 // Two wolves in front of the camera (it looks along game +x) and one behind it.
 constexpr uint64_t kAtk = 0xF130000123000001ull, kVic = 0xF130000123000002ull, kAway = 0xF130000123000003ull;
 

@@ -57,7 +57,7 @@ namespace mm = quarnel_world::model_mat;
 using K = ev::SessionEventKind;
 using ev::SessionEvent;
 
-constexpr uint64_t kMe = 0x10;
+using road_test::kMe;
 // The player stands at game (5, 6); both wolves face game +x: the first has the player before it,
 // the second behind it.
 constexpr uint64_t kFacing = 0xF130000123000001ull, kTurned = 0xF130000123000002ull;

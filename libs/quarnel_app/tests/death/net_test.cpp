@@ -12,6 +12,7 @@
 #include "quarnel_protocol/messages/progression.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 
+namespace death_net_test {
 namespace {
 
 using namespace quarnel_app;
@@ -79,3 +80,4 @@ TEST_F(Death, HandlersKeepTheState) {
 }
 
 }  // namespace
+}  // namespace death_net_test

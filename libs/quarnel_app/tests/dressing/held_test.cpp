@@ -179,7 +179,7 @@ TEST(DressHeldRigs, SlotExtrasFollowSlotAndHand) {
         {3, 11, true, false, false, false},  // a helm
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "slot " << c.slot << " attach " << c.attach);
+        SCOPED_TRACE(::testing::Message() << "slot " << c.slot << " attach " << c.attach);
         RigFixture f;
         auto d = f.model();
         if (c.anchors)

@@ -41,7 +41,7 @@ namespace spell = quarnel_app::spell;
 using quarnel_app::net::GuidIndex;
 using Edge = quarnel_app::ui_cast::CastBarEdge;
 
-constexpr uint64_t kMe = 0x10;
+using road_test::kMe;
 constexpr uint64_t kWolf = 0xF130000123000001ull;
 // The installation's bolt: it needs a unit, 5–30 yd, 1.5 s cast, 8 s recovery.
 constexpr uint32_t kBolt = inst::kBoltSpell;

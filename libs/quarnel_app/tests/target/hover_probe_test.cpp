@@ -12,6 +12,7 @@
 #include "quarnel_app/target/hover_probe.hpp"
 #include "quarnel_app/tests/target/hover_scene.hpp"
 
+namespace target_hover_probe_test {
 namespace {
 
 using namespace quarnel_app;
@@ -145,3 +146,4 @@ TEST(HoverProbe, LockHoldsTheAimOnTheFirstPublishedObject) {
 }
 
 }  // namespace
+}  // namespace target_hover_probe_test

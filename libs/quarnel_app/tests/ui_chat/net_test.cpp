@@ -25,6 +25,7 @@
 // Last: `ui_chat::net` would hide the session's `net` from the chat headers above.
 #include "quarnel_app/ui_chat/net.hpp"
 
+namespace ui_chat_net_test {
 namespace {
 
 namespace qnet = quarnel_app::net;
@@ -263,3 +264,4 @@ TEST_F(ChatHandlers, ADisconnectDropsQueuedLinesButKeepsBroadcastsAndGains) {
 }
 
 }  // namespace
+}  // namespace ui_chat_net_test

@@ -66,7 +66,7 @@ TEST(GuildLines, CommandResultsNameThePlayerWhereTheirTemplateDoes) {
         {1, 0xFFFFFFFF, std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "command " << c.command << " result " << c.result);
+        SCOPED_TRACE(::testing::Message() << "command " << c.command << " result " << c.result);
         EXPECT_EQ(lines::command_line({c.command, "Eve", c.result}), c.line);
     }
 }

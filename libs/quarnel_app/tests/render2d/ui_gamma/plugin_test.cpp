@@ -16,6 +16,7 @@
 #include "quarnel_app/render2d/shaders/plugin.hpp"
 #include "quarnel_app/render2d/ui_gamma/gamma.hpp"
 #include "quarnel_app/render2d/ui_gamma/node.hpp"
+#include "tests/fixtures/screenshots.hpp"
 
 namespace {
 
@@ -23,9 +24,7 @@ using namespace engine;
 using namespace engine::render;
 namespace ug = quarnel_app::ui_gamma;
 
-struct Shots {
-    std::vector<Image> images;
-};
+using quarnel_fixtures::Shots;
 
 class UiGammaFrame : public ::testing::Test {
 protected:

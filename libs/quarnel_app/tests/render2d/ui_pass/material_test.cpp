@@ -20,6 +20,7 @@
 #include "quarnel_app/render2d/ui_pass/plugin.hpp"
 #include "quarnel_app/render2d/ui_pass/quad.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
+#include "tests/fixtures/screenshots.hpp"
 
 namespace {
 
@@ -29,9 +30,7 @@ using Px = std::array<int, 4>;
 
 constexpr uint32_t kSize = 50;
 
-struct Shots {
-    std::vector<Image> images;
-};
+using quarnel_fixtures::Shots;
 
 class UiQuadMaterialGpu : public ::testing::Test {
 protected:
