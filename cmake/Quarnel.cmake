@@ -71,6 +71,19 @@ set(QUARNEL_ALLOCATION_BUDGET_PENDING)
 # GoogleTest shards (name_0, name_1, ...), every shard a separate test over every N-th case.
 set(QUARNEL_TEST_SHARDS quarnel_world_tests=4 quarnel_app_tests=4 quarnel_app_interface_tests=2 quarnel_app_game_tests=2 quarnel_app_launch_tests=2)
 
+# Test binaries compile in unity batches as the libraries do (with QUARNEL_UNITY): every test source
+# includes GoogleTest and most include the engine's and the app's headers, whose parsing costs more
+# than the tests themselves, so a batch parses them once for all its files. Their batches are
+# QUARNEL_UNITY_TEST_BATCH sources, a size of their own: test sources are short beside their headers.
+# The same rule holds as in a library: no two test files of one binary may give different things one
+# name in one namespace, anonymous ones included, and a file that pulls a namespace in
+# (`using namespace`) does so inside a namespace of its own, or the files batched after it see that
+# namespace too. A source with a compile property of its own (definitions, include folders, options)
+# builds on its own, as CMake leaves it out of the batches; its tests then register after the
+# batches', so no test may rely on the state an earlier test of its binary leaves behind.
+option(QUARNEL_UNITY_TESTS "Compile each test binary's sources in batches (with QUARNEL_UNITY)" ON)
+set(QUARNEL_UNITY_TEST_BATCH 16 CACHE STRING "Sources per unity batch of a test binary")
+
 # quarnel_test(name SOURCES ... DEPS ... [LABELS ...]): one GoogleTest binary registered with CTest.
 # In an instrumented build (QUARNEL_SANITIZE or QUARNEL_FUZZ) only tests labelled "mutation" are
 # built. Mutation tests link the counting allocator of the allocation budget.
@@ -82,6 +95,9 @@ function(quarnel_test name)
   add_executable(${name} ${Q_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/libs ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${Q_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(QUARNEL_UNITY AND QUARNEL_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUARNEL_UNITY_TEST_BATCH})
+  endif()
   if(QUARNEL_SANITIZE OR QUARNEL_FUZZ)
     # The test sources unoptimised: with the sanitizers they compile in about 0.7 of the time of -O1,
     # and the time the tests run is spent in the libraries.

@@ -20,13 +20,12 @@
 #include "engine/render/render_plugins.hpp"
 #include "engine/scene/transform.hpp"
 #include "tests/fixtures/offscreen_window.hpp"
+#include "tests/fixtures/screenshots.hpp"
 
 namespace engine::render {
 namespace {
 
-struct Shots {
-    std::vector<Image> images;
-};
+using quarnel_fixtures::Shots;
 
 glm::mat4 at(float x, float y, float z = 0) { return glm::translate(glm::mat4(1), glm::vec3(x, y, z)); }
 // The colours (0 red, 1 green, 2 blue) of the grid squares.

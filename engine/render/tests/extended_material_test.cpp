@@ -14,6 +14,7 @@
 #include "engine/render/plugin.hpp"
 #include "engine/render/render_plugins.hpp"
 #include "tests/fixtures/offscreen_window.hpp"
+#include "tests/fixtures/screenshots.hpp"
 
 namespace engine::render {
 namespace {
@@ -56,9 +57,7 @@ struct Glow {
     std::shared_ptr<const gpu::Buffer> storage() const { return own; }
 };
 
-struct Shots {
-    std::vector<Image> images;
-};
+using quarnel_fixtures::Shots;
 
 // The render plug-ins on a 16 x 16 offscreen window with the glow material and its shader; false
 // when the render plug-in found no GL device.

@@ -14,13 +14,12 @@
 #include "engine/render/render_plugins.hpp"
 #include "engine/scene/transform.hpp"
 #include "tests/fixtures/offscreen_window.hpp"
+#include "tests/fixtures/screenshots.hpp"
 
 namespace engine::render {
 namespace {
 
-struct Shots {
-    std::vector<Image> images;
-};
+using quarnel_fixtures::Shots;
 // How many frames from now still add the strip.
 struct StripFrames {
     int left = 0;

@@ -14,15 +14,14 @@
 #include "engine/render/render_plugins.hpp"
 #include "engine/scene/transform.hpp"
 #include "tests/fixtures/offscreen_window.hpp"
+#include "tests/fixtures/screenshots.hpp"
 
 namespace engine::render {
 namespace {
 
 using Px = std::array<uint8_t, 4>;
 
-struct Shots {
-    std::vector<Image> images;
-};
+using quarnel_fixtures::Shots;
 
 TEST(GoldenImage, LitTexturedBlendedAnd2dQuads) {
     App app;

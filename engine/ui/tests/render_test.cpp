@@ -24,6 +24,7 @@
 #include "engine/ui/render.hpp"
 #include "engine/ui/text_backend.hpp"
 #include "tests/fixtures/offscreen_window.hpp"
+#include "tests/fixtures/screenshots.hpp"
 
 namespace engine {
 namespace {
@@ -104,9 +105,7 @@ Px oklab_grey(float w) {
     return over_blue(glm::vec3(v), 1);
 }
 
-struct Shots {
-    std::vector<Image> images;
-};
+using quarnel_fixtures::Shots;
 
 class UiRenderTest : public ::testing::Test {
 protected:

@@ -17,6 +17,8 @@
 #include "engine/core/log.hpp"
 #include "libs/quarnel_app/tests/game/temp_dir.hpp"
 
+namespace crash_test_file {
+
 namespace {
 
 using quarnel_app_test::slurp;
@@ -170,3 +172,4 @@ TEST(CrashHook, HeadFormatsBothSecondCounts) {
 }
 
 }  // namespace
+}  // namespace crash_test_file

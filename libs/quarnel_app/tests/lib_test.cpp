@@ -31,6 +31,7 @@
 #include "libs/quarnel_app/tests/game/temp_dir.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace lib_test {
 namespace {
 
 using namespace quarnel_app;
@@ -59,9 +60,9 @@ TEST(Launch, ListingRunsEndAtOnceWithoutRunningAnything) {
         EXPECT_EQ(listing_run(), c.listing) << c.env.size();
         if (c.listing) {
             bool ran = false;
-            testing::internal::CaptureStdout();
+            ::testing::internal::CaptureStdout();
             EXPECT_EQ(launch(build(), [&ran](engine::App&) { ran = true; }), 0);
-            EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+            EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
             EXPECT_FALSE(ran);
         }
     }
@@ -404,3 +405,4 @@ TEST(Launch, AFailingSystemSavesTheSettingsThenWritesOneCrashReport) {
 }
 
 }  // namespace
+}  // namespace lib_test

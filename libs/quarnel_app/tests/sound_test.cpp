@@ -25,6 +25,8 @@
 #include "engine/app/app_exit.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
+namespace sound_test_file {
+
 namespace {
 
 namespace snd = quarnel_app::sound;
@@ -380,3 +382,4 @@ TEST(MixHealth, TheExitFrameReportsAtOnce) {
 }
 
 }  // namespace
+}  // namespace sound_test_file

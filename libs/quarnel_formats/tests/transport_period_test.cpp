@@ -11,7 +11,7 @@ namespace {
 using namespace quarnel_formats::transport_period;
 using quarnel_formats::taxi::TaxiPathNode;
 
-TaxiPathNode node(float x, uint32_t map = 0, uint32_t flags = 0, uint32_t delay = 0) {
+TaxiPathNode node_at(float x, uint32_t map = 0, uint32_t flags = 0, uint32_t delay = 0) {
     TaxiPathNode n;
     n.x = x;
     n.map_id = map;
@@ -30,7 +30,7 @@ TEST(TransportPeriod, CurveOfCollinearPointsIsStraight) {
 
 TEST(TransportPeriod, TimesLegsStopsAndTeleports) {
     // Constant speed: 10 yards measured from the second to the second-to-last node, at 5 y/s.
-    const std::vector<TaxiPathNode> line = {node(0), node(10), node(20), node(30)};
+    const std::vector<TaxiPathNode> line = {node_at(0), node_at(10), node_at(20), node_at(30)};
     EXPECT_EQ(client_period_ms(line, 5.0f, 1.0f), 2000u);
 
     // A stop flag on the first node and on the node after a map change adds nothing.
@@ -46,7 +46,7 @@ TEST(TransportPeriod, TimesLegsStopsAndTeleports) {
     EXPECT_EQ(client_period_ms(last, 5.0f, 1.0f), 6000u);
 
     // Short legs (three points or fewer) have length 0; waits still count.
-    const std::vector<TaxiPathNode> hop = {node(0), node(10, 0, 2, 3), node(20), node(0, 1), node(5, 1, 2, 1)};
+    const std::vector<TaxiPathNode> hop = {node_at(0), node_at(10, 0, 2, 3), node_at(20), node_at(0, 1), node_at(5, 1, 2, 1)};
     EXPECT_EQ(client_period_ms(hop, 5.0f, 1.0f), 4000u);
     // A teleport flag ends the leg even on the same map: the 4-point line is cut in two legs of 2.
     std::vector<TaxiPathNode> cut = line;
@@ -55,7 +55,7 @@ TEST(TransportPeriod, TimesLegsStopsAndTeleports) {
 
     // A stop in the middle of a long leg: ramps at v = 10, a = 2 (t_acc 5 s, d_acc 25 yards).
     std::vector<TaxiPathNode> long_leg;
-    for (int i = 0; i <= 12; ++i) long_leg.push_back(node(static_cast<float>(i) * 10.0f));
+    for (int i = 0; i <= 12; ++i) long_leg.push_back(node_at(static_cast<float>(i) * 10.0f));
     long_leg[6].flags = 2;
     long_leg[6].delay = 2;
     // d = 50 (five pieces of 10): (50 - 25) / 10 + 5 = 7.5 s; tail 100 - 50 = 50: 7.5 s; wait 2 s.

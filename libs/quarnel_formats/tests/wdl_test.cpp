@@ -14,7 +14,7 @@ using quarnel_fixtures::ByteVec;
 using quarnel_fixtures::WdlTile;
 using quarnel_formats::wdl::WdlFile;
 
-constexpr float kOrigin = 17066.666015625f;
+constexpr float kMapOrigin = 17066.666015625f;
 constexpr float kChunk = 33.33333206176758f;
 
 WdlTile sample_tile() {
@@ -117,7 +117,7 @@ TEST(WdlFile, TileMeshPositionsAndIndices) {
     EXPECT_EQ(m->positions[0], (std::array<float, 3>{float(17066.666015625 - 9 * 16 * 33.33333206176758),
                                                       float(17066.666015625 - 4 * 16 * 33.33333206176758), 0.0f}));
     EXPECT_EQ(m->positions[289][2], 1000.0f);
-    EXPECT_FLOAT_EQ(m->positions[289][0], kOrigin - (9 * 16 + 0.5f) * kChunk);
+    EXPECT_FLOAT_EQ(m->positions[289][0], kMapOrigin - (9 * 16 + 0.5f) * kChunk);
     EXPECT_EQ(std::vector<uint32_t>(m->indices.begin(), m->indices.begin() + 12),
               (std::vector<uint32_t>{289, 0, 17, 289, 17, 18, 289, 18, 1, 289, 1, 0}));
     for (uint32_t i : m->indices) ASSERT_LT(i, 545u);

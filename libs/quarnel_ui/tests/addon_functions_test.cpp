@@ -14,7 +14,7 @@
 namespace quarnel_ui::script {
 namespace {
 
-addon::AddOnInfo row(std::string name, std::optional<std::string> title, bool lod = true) {
+addon::AddOnInfo listed_addon(std::string name, std::optional<std::string> title, bool lod = true) {
     addon::AddOnInfo a;
     a.name = std::move(name);
     a.title = std::move(title);
@@ -34,15 +34,15 @@ struct AddonHost {
     }();
 
     AddonHost() {
-        addon::AddOnInfo bravo = row("Bravo", "Bravo Bags");
+        addon::AddOnInfo bravo = listed_addon("Bravo", "Bravo Bags");
         bravo.notes = "carries things";
         bravo.secure = true;
         bravo.dependencies = {"Alpha", "Charlie"};
         bravo.directives = {{"Title", "Bravo Bags"}, {"AUTHOR", "someone"}, {"5", "five"}, {"author", "second"}};
-        addon::AddOnInfo alpha = row("Alpha", std::nullopt);
-        addon::AddOnInfo charlie = row("Charlie", std::nullopt, false);
-        addon::AddOnInfo two = row("2", "zz");
-        addon::AddOnInfo ghost = row("Ghost", "Aaa");
+        addon::AddOnInfo alpha = listed_addon("Alpha", std::nullopt);
+        addon::AddOnInfo charlie = listed_addon("Charlie", std::nullopt, false);
+        addon::AddOnInfo two = listed_addon("2", "zz");
+        addon::AddOnInfo ghost = listed_addon("Ghost", "Aaa");
         std::vector<addon::AddOnInfo> rows{bravo, alpha, charlie, two, ghost};
         auto m = host.model_mut();
         addon::register_rows(*m, std::move(rows), std::nullopt, std::nullopt, std::nullopt);

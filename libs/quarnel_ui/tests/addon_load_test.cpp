@@ -55,7 +55,7 @@ private:
     fs::path root_;
 };
 
-AddOnInfo row(std::string name, std::vector<std::string> files, std::vector<std::string> dependencies = {},
+AddOnInfo addon_row(std::string name, std::vector<std::string> files, std::vector<std::string> dependencies = {},
               bool on_demand = true) {
     AddOnInfo info;
     info.name = std::move(name);
@@ -120,7 +120,7 @@ TEST(AddonLoad, DependenciesLoadFirstAndEachAddonOnce) {
     LoadHost h;
     h.add("A/A.lua", "note('A.lua')");
     h.add("B/B.lua", "note('B.lua')");
-    h.register_rows({row("A", {"A.lua"}, {"B"}), row("B", {"B.lua"})});
+    h.register_rows({addon_row("A", {"A.lua"}, {"B"}), addon_row("B", {"B.lua"})});
 
     EXPECT_EQ(h.load("a"), "1,nil");
     EXPECT_EQ(h.order(), "B.lua | loaded B | A.lua | loaded A");
@@ -138,7 +138,7 @@ TEST(AddonLoad, ACycleEndsAtTheRowBeingLoadedWhichCountsAsLoadedMeanwhile) {
     LoadHost h;
     h.add("P/P.lua", "note('P sees P ' .. tostring(IsAddOnLoaded('P')))");
     h.add("Q/Q.lua", "note('Q')");
-    h.register_rows({row("P", {"P.lua"}, {"Q"}), row("Q", {"Q.lua"}, {"P"})});
+    h.register_rows({addon_row("P", {"P.lua"}, {"Q"}), addon_row("Q", {"Q.lua"}, {"P"})});
     EXPECT_EQ(h.load("P"), "1,nil");
     EXPECT_EQ(h.order(), "Q | loaded Q | P sees P 1 | loaded P");
 }
@@ -146,11 +146,11 @@ TEST(AddonLoad, ACycleEndsAtTheRowBeingLoadedWhichCountsAsLoadedMeanwhile) {
 TEST(AddonLoad, ADependencyThatFailsLeavesTheAddonUnloaded) {
     LoadHost h;
     h.add("A/A.lua", "note('A.lua')");
-    AddOnInfo archived = row("Arch", {"Arch.lua"});
+    AddOnInfo archived = addon_row("Arch", {"Arch.lua"});
     archived.from_archive = true;  // no chain reader installed: its reader is missing
-    AddOnInfo off = row("Off", {});
+    AddOnInfo off = addon_row("Off", {});
     off.enabled = false;
-    h.register_rows({row("A", {"A.lua"}, {"Arch"}), archived, row("C", {}, {"Nowhere"}), row("D", {}, {"Off"}), off});
+    h.register_rows({addon_row("A", {"A.lua"}, {"Arch"}), archived, addon_row("C", {}, {"Nowhere"}), addon_row("D", {}, {"Off"}), off});
 
     EXPECT_EQ(h.load("A"), "nil,DEP_MISSING");
     EXPECT_EQ(h.eval("tostring(IsAddOnLoaded('A'))"), "nil");
@@ -175,7 +175,7 @@ TEST(AddonLoad, NestedLoadsReachTheLogFileTogetherAfterTheOutermostCall) {
     LoadHost h;
     h.add("Outer/Outer.lua", "note('outer before'); LoadAddOn('Inner'); note('outer after')");
     h.add("Inner/Inner.lua", "note('inner')");
-    h.register_rows({row("Outer", {"Outer.lua"}), row("Inner", {"Inner.lua", "Gone.xml"})});
+    h.register_rows({addon_row("Outer", {"Outer.lua"}), addon_row("Inner", {"Inner.lua", "Gone.xml"})});
 
     EXPECT_EQ(h.load("Outer"), "1,nil");
     EXPECT_EQ(h.order(), "outer before | inner | loaded Inner | outer after | loaded Outer");
@@ -194,7 +194,7 @@ TEST(AddonLoad, NestedLoadsReachTheLogFileTogetherAfterTheOutermostCall) {
 TEST(AddonLoad, DebugLevelKeepsTheBannersOfCleanLoads) {
     LoadHost h;
     h.add("Clean/Clean.lua", "note('clean')");
-    h.register_rows({row("Clean", {"Clean.lua"})});
+    h.register_rows({addon_row("Clean", {"Clean.lua"})});
     h.host.model_mut()->framexml_debug = 1;
     EXPECT_EQ(h.load("Clean"), "1,nil");
     const auto lines = h.log_lines();
@@ -214,7 +214,7 @@ TEST(AddonLoad, FileProblemsAreReportedAndTheLoadGoesOn) {
     h.add("E/Bad.xml", "<Ui><Frame name=\"x\"></Ui>");
     h.add("E/Bindings.xml",
           "<Bindings><Binding name=\"E_TOGGLE\" header=\"E\">note('bound')</Binding></Bindings>");
-    h.register_rows({row("E", {"Missing.xml", "lib\\Upper.LUA", "Bom.lua", "Sub\\Real.lua", "..\\..\\Outside.lua", "Bin.lua",
+    h.register_rows({addon_row("E", {"Missing.xml", "lib\\Upper.LUA", "Bom.lua", "Sub\\Real.lua", "..\\..\\Outside.lua", "Bin.lua",
                               "Bad.xml"})});
 
     EXPECT_EQ(h.load("E"), "1,nil");
@@ -264,7 +264,7 @@ TEST(AddonLoad, FolderReaderRefusesPathsThatLeaveTheFolder) {
 TEST(AddonLoad, SavedVariablesRunAccountThenCharacterAndBadFilesAreHeld) {
     LoadHost h;
     h.add("S/S.lua", "note('S.lua ' .. tostring(SV_ACCOUNT))");
-    AddOnInfo saved = row("S", {"S.lua"});
+    AddOnInfo saved = addon_row("S", {"S.lua"});
     saved.saved_variables = {"SV_ACCOUNT"};
     saved.saved_variables_per_character = {"SV_CHAR"};
     h.scratch.write("Account/S.lua", "\xEF\xBB\xBFSV_ACCOUNT = 'acc'; note('account ' .. SV_ACCOUNT)\n");
@@ -292,7 +292,7 @@ TEST(AddonLoad, SavedVariablesRunAccountThenCharacterAndBadFilesAreHeld) {
 
 TEST(AddonLoad, MissingSavedVariablesAreNoError) {
     LoadHost h;
-    AddOnInfo saved = row("T", {});
+    AddOnInfo saved = addon_row("T", {});
     saved.saved_variables = {"X"};
     saved.saved_variables_per_character = {"Y"};
     h.register_rows({saved});

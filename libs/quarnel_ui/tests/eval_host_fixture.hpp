@@ -18,6 +18,12 @@ inline std::string eval_joined(UiScript& host, const std::string& source) {
     return joined;
 }
 
+// One row of a table of cases: an expression and the joined results it wants.
+struct AnswerCase {
+    const char* call;
+    const char* want;
+};
+
 struct EvalHost {
     UiScript host{std::move(*UiScript::create())};
     std::string eval(const std::string& source) { return eval_joined(host, source); }

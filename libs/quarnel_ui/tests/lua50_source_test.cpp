@@ -187,7 +187,7 @@ TEST(Lua50Source, AChunkFullOfLocalsStillLoops) {
 TEST(Lua50Source, TheInstalledHostRunsThe50FormsEverywhere) {
     auto made = UiScript::create();
     ASSERT_TRUE(made.has_value()) << made.error().message;
-    testing::ObjectHost fix(std::move(*made));
+    script::testing::ObjectHost fix(std::move(*made));
     const char* walk = "local n = 0 for _, v in {1, 2, 3} do n = n + v end";
 
     ASSERT_TRUE(fix.host.run(std::string(walk) + " RUN = n .. [[ [[run]] ]]").has_value());

@@ -60,9 +60,9 @@ TEST(ModelTrace, GateWaitsForTheDelayAndSpendsTheCount) {
 TEST(ModelTrace, TouchTracePrintsForTheFirstBumpsOnly) {
     engine::env::ScopedEnv env({{"QUARNEL_LAYOUT_TOUCH_TRACE", "0:3"}});
     Model model;
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     for (int i = 0; i < 5; ++i) model.bump_layout_epoch();
-    const std::string out = testing::internal::GetCapturedStderr();
+    const std::string out = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(count_of(out, "[layout-touch] epoch="), 3u);
     EXPECT_NE(out.find("[layout-touch] epoch=1 at:\n"), std::string::npos);
     EXPECT_NE(out.find("[layout-touch] epoch=3 at:\n"), std::string::npos);
@@ -72,13 +72,13 @@ TEST(ModelTrace, TouchTracePrintsForTheFirstBumpsOnly) {
 TEST(ModelTrace, DeriveTracePrintsWhenTheLedgerGivesUp) {
     engine::env::ScopedEnv env({{"QUARNEL_LAYOUT_DERIVE_TRACE", "0:1"}});
     Model model;
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     model.give_up_naming();  // already absent: no print, nothing spent
     model.touched_ids.emplace();
     model.give_up_naming();
     model.touched_ids.emplace();
     model.give_up_naming();
-    const std::string out = testing::internal::GetCapturedStderr();
+    const std::string out = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(count_of(out, "[layout-derive] the ledger gave up naming, at:\n"), 1u);
 }
 
@@ -87,11 +87,11 @@ TEST(ModelTrace, MalformedOrMissingValuesPrintNothing) {
         SCOPED_TRACE(value);
         engine::env::ScopedEnv env({{"QUARNEL_LAYOUT_TOUCH_TRACE", value}, {"QUARNEL_LAYOUT_DERIVE_TRACE", value}});
         Model model;
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         model.touched_ids.emplace();
         model.touch_layout();
         model.bump_layout_epoch();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     }
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 using namespace quarnel_world::ride_frame;
 
-void expect_near(glm::vec3 a, glm::vec3 b) { EXPECT_NEAR(glm::distance(a, b), 0.0f, 1e-4f) << a.x << "," << a.y << "," << a.z; }
+void expect_same_point(glm::vec3 a, glm::vec3 b) { EXPECT_NEAR(glm::distance(a, b), 0.0f, 1e-4f) << a.x << "," << a.y << "," << a.z; }
 
 TEST(RideFrames, FoundWithinEightEntitiesUpTheParents) {
     engine::World w;
@@ -31,9 +31,9 @@ TEST(RideMatrix, KeepsHeadingAndPositionOnly) {
     t.rotation = glm::angleAxis(glm::half_pi<float>(), glm::vec3(0, 1, 0)) * glm::angleAxis(0.3f, glm::vec3(0, 0, 1));
     t.scale = glm::vec3(3);
     const glm::mat4 m = ride_matrix(engine::GlobalTransform::from(t));
-    expect_near(glm::vec3(m[0]), {0, 0, -1});  // turned a quarter, unrolled, unscaled
-    expect_near(glm::vec3(m[1]), {0, 1, 0});
-    expect_near(glm::vec3(m[3]), {5, 1, 2});
+    expect_same_point(glm::vec3(m[0]), {0, 0, -1});  // turned a quarter, unrolled, unscaled
+    expect_same_point(glm::vec3(m[1]), {0, 1, 0});
+    expect_same_point(glm::vec3(m[3]), {5, 1, 2});
 }
 
 TEST(StoredFrame, RetargetKeepsWorldPositions) {
@@ -49,7 +49,7 @@ TEST(StoredFrame, RetargetKeepsWorldPositions) {
     glm::vec3 stored = world_point;
     auto step = [&](StoredFrame next) {
         if (auto d = f.retarget(next)) stored = glm::vec3(*d * glm::vec4(stored, 1));
-        expect_near(f.to_world(stored), world_point);
+        expect_same_point(f.to_world(stored), world_point);
     };
     step({a, at({10, 0, 0}, 0.5f)});   // world → boat a
     step({a, at({10, 0, 0}, 0.5f)});   // same frame: nothing to move
@@ -57,7 +57,7 @@ TEST(StoredFrame, RetargetKeepsWorldPositions) {
     step({});                          // stepping off
     EXPECT_FALSE(f.retarget({}));
     StoredFrame g{a, at({1, 0, 0}, 0.0f)};
-    expect_near(g.to_stored(g.to_world({1, 2, 3})), {1, 2, 3});
+    expect_same_point(g.to_stored(g.to_world({1, 2, 3})), {1, 2, 3});
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/render/render_plugins.hpp"
 #include "quarnel_world/rig_palette.hpp"
 #include "tests/fixtures/offscreen_window.hpp"
+#include "tests/fixtures/screenshots.hpp"
 
 namespace {
 
@@ -77,9 +78,7 @@ struct GpuBuffer final : rp::PaletteBuffer {
     }
 };
 
-struct Shots {
-    std::vector<Image> images;
-};
+using quarnel_fixtures::Shots;
 
 TEST(RigPaletteGpu, ShaderSkinsTwoBoneVerticesFromTheUploadedTail) {
     App app;

@@ -20,7 +20,7 @@ using rig_palette::RigPalettes;
 using rig_palette::RigSkin;
 using quarnel_assets::model::ModelJoint;
 
-void expect_near(glm::vec3 a, glm::vec3 b, const char* what = "") { EXPECT_NEAR(glm::distance(a, b), 0.0f, 1e-5f) << what; }
+void expect_rider_point(glm::vec3 a, glm::vec3 b, const char* what = "") { EXPECT_NEAR(glm::distance(a, b), 0.0f, 1e-5f) << what; }
 
 struct Palette : ::testing::Test {
     engine::World w;
@@ -49,11 +49,11 @@ TEST_F(Palette, RidersFollowTheCarryingJoint) {
     rig_rider::write_rig_riders(w, scratch);
     for (uint32_t b = 0; b < 3; ++b) {
         const auto at = pal().row_placement(rigid.slot, b);
-        expect_near(at->first, {100, 0, 0}, "origin: the carrier's host");
-        expect_near(at->second, {0, 2, 1}, "every bone: joint 1 plus the offset");
+        expect_rider_point(at->first, {100, 0, 0}, "origin: the carrier's host");
+        expect_rider_point(at->second, {0, 2, 1}, "every bone: joint 1 plus the offset");
     }
     EXPECT_EQ(pal().computed_rigs(), 2u);  // the one past the joints is not written
-    expect_near(pal().row_placement(posed_skin.slot, 1)->second, {0, 4, 0}, "own pose on top of the joint");
+    expect_rider_point(pal().row_placement(posed_skin.slot, 1)->second, {0, 4, 0}, "own pose on top of the joint");
     (void)sword;
     (void)shield;
     pal().dirty.clear();
@@ -76,7 +76,7 @@ TEST_F(Palette, JointEntityRigIsOwedItsRowsUntilTheBindPosesLoad) {
     ibps().insert(handle.id(), engine::SkinnedMeshInverseBindposes{{glm::mat4(1.0f)}});
     sys->run(w, nullptr);  // no joint moved since, yet the rows come
     EXPECT_EQ(pal().computed_rigs(), 1u);
-    expect_near(pal().row_placement(skin.slot, 0)->second, {0, 1, 0});
+    expect_rider_point(pal().row_placement(skin.slot, 0)->second, {0, 1, 0});
     EXPECT_TRUE(owed.empty());
 }
 

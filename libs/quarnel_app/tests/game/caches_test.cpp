@@ -10,6 +10,7 @@
 #include "quarnel_app/session/query_cache/query_cache.hpp"
 #include "quarnel_app/tests/game/temp_dir.hpp"
 
+namespace caches_test {
 namespace {
 
 using namespace quarnel_app;
@@ -263,9 +264,11 @@ TEST(NameCacheFile, RealmChangesSaveTheOldRealmFirstAndNeverMix) {
 }
 
 }  // namespace
+}  // namespace caches_test
 
 #include "quarnel_app/session/query_cache/owners.hpp"
 
+namespace caches_test {
 namespace {
 
 using quarnel_app::net::ClientCommand;
@@ -314,3 +317,4 @@ TEST(QueryOwners, EachAsksOnceThroughItsQuery) {
 }
 
 }  // namespace
+}  // namespace caches_test

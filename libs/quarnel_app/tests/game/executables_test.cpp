@@ -15,6 +15,8 @@
 #include "libs/quarnel_app/tests/game/temp_dir.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace game_executables_test_file {
+
 namespace {
 
 using quarnel_app_test::slurp;
@@ -75,3 +77,4 @@ TEST(Executables, WithoutArchivesTheProgramStillRuns) {
 }  // namespace
 
 #endif
+}  // namespace game_executables_test_file

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace interface_addon_gate_test_file {
+
 namespace {
 
 using quarnel_app::addon_gate::can_load;
@@ -69,3 +71,4 @@ TEST(AddonGate, CycleBehindAFailingAddonStillReportsTheCause) {
 }
 
 }  // namespace
+}  // namespace interface_addon_gate_test_file

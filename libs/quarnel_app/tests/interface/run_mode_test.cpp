@@ -7,6 +7,8 @@
 #include "engine/core/log.hpp"
 #include "quarnel_app/game/capture_mode.hpp"
 
+namespace interface_run_mode_test_file {
+
 namespace {
 
 using namespace quarnel_app::run_mode;
@@ -51,3 +53,4 @@ TEST(RunMode, DecisionsOverTheEnvironment) {
 }
 
 }  // namespace
+}  // namespace interface_run_mode_test_file

@@ -6,6 +6,8 @@
 #include "quarnel_formats/atomic_file.hpp"
 #include "libs/quarnel_app/tests/game/temp_dir.hpp"
 
+namespace session_local_state_test_file {
+
 namespace {
 
 namespace ls = quarnel_app::local_state;
@@ -161,3 +163,4 @@ TEST(Migrate, HomeMovesTheFolderBesideTheExecutableOncePerProcess) {
 }
 
 }  // namespace
+}  // namespace session_local_state_test_file

@@ -3,6 +3,7 @@
 #include "quarnel_app/session/go_templates/go_templates.hpp"
 #include "quarnel_app/session/npc_text/npc_text.hpp"
 
+namespace session_npc_text_go_templates_test {
 namespace {
 
 using namespace quarnel_app;
@@ -109,3 +110,4 @@ TEST(GoTemplates, AskOncePerEntryAndOnlyForGuidsWithAnEntry) {
 }
 
 }  // namespace
+}  // namespace session_npc_text_go_templates_test

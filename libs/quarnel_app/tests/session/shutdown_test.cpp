@@ -7,6 +7,8 @@
 #include "engine/ecs/world.hpp"
 #include "libs/quarnel_app/tests/game/temp_dir.hpp"
 
+namespace session_shutdown_test_file {
+
 namespace {
 
 using namespace quarnel_app::shutdown;
@@ -119,3 +121,4 @@ TEST(ExitFrame, TheConditionFiresOnceWhileMessagesKeepComing) {
 }
 
 }  // namespace
+}  // namespace session_shutdown_test_file

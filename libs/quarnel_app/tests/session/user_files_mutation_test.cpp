@@ -14,6 +14,7 @@
 #include "tests/fixtures/alloc_budget.hpp"
 #include "tests/fixtures/chunk_writer.hpp"
 
+namespace session_user_files_mutation_test {
 namespace {
 
 using namespace quarnel_app;
@@ -131,3 +132,4 @@ TEST(UserFilesMutation, DamagedNameCachesRewriteAsRead) {
 }
 
 }  // namespace
+}  // namespace session_user_files_mutation_test

@@ -38,6 +38,8 @@
 #include "quarnel_world/world_plugins.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 
+namespace skarrow_auto_road_test_file {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -179,3 +181,4 @@ TEST(SkarrowAutoRoad, TheDriverStartsARunEquipsAFindThroughTheBagAndAnswersALeve
 }
 
 }  // namespace
+}  // namespace skarrow_auto_road_test_file

@@ -68,6 +68,8 @@
 #include "tests/fixtures/installation/game_sounds_spell.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 
+namespace sound_game_sounds_road_test_file {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -414,3 +416,4 @@ TEST(GameSoundsRoad, TheSessionsSoundsAreRecordedInOrderAtTheirLevels) {
 }
 
 }  // namespace
+}  // namespace sound_game_sounds_road_test_file

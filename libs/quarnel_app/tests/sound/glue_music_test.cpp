@@ -41,6 +41,8 @@
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace sound_glue_music_test_file {
+
 namespace {
 
 namespace inst = quarnel_fixtures::installation;
@@ -481,3 +483,4 @@ TEST(LuaMusicPlugin, TheSoundPluginTakesTheScriptHostsRequestsEachFrame) {
 }
 
 }  // namespace
+}  // namespace sound_glue_music_test_file

@@ -28,6 +28,8 @@
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace sound_kit_player_test_file {
+
 namespace {
 
 namespace inst = quarnel_fixtures::installation;
@@ -551,3 +553,4 @@ TEST(KitSchedule, LeavingTheWorldFadesEveryChannelOut) {
 }
 
 }  // namespace
+}  // namespace sound_kit_player_test_file

@@ -34,6 +34,8 @@
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace sound_reverb_test_file {
+
 namespace {
 
 namespace inst = quarnel_fixtures::installation;
@@ -395,3 +397,4 @@ TEST(ZoneReverb, WaitsForWhatItNeeds) {
 }
 
 }  // namespace
+}  // namespace sound_reverb_test_file

@@ -57,6 +57,7 @@
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/interface/ui_script/lifecycle.hpp"
 #include "quarnel_app/interface/ui_script/lifecycle/entry_load.hpp"
+#include "quarnel_app/interface/ui_script/reference_ui/reference_ui.hpp"
 #include "quarnel_app/game/ui_script/resources.hpp"
 #include "quarnel_app/session/ui_script_host.hpp"
 #include "quarnel_assets/mpq_source.hpp"
@@ -213,6 +214,8 @@ struct LifecycleClient {
     fs::path folder = fs::temp_directory_path() / fmt::format("quarnel-lifecycle-done-{}", ::getpid());
     fs::path data = folder / "Data";
     bool written = [this] {
+        // This process may have read another installation's interface already, or found none.
+        us::reference_ui::reset_process_chain_for_tests();
         write_user_addons(home.path());
         return bool(quarnel_fixtures::installation::write_installation(data));
     }();
@@ -236,6 +239,7 @@ struct LifecycleClient {
     ~LifecycleClient() {
         app.world().write(engine::AppExit::success());
         app.update();
+        us::reference_ui::reset_process_chain_for_tests();
         std::error_code ec;
         fs::remove_all(folder, ec);
     }
@@ -358,6 +362,12 @@ std::string read_file(const fs::path& path) { return ui_scene::read_text(path); 
 
 TEST(LifecycleDone, TheInterfaceLivesThroughEntryReloadAndLogout) {
     const bool update = golden::update_requested();  // before the client's environment replaces the process's
+    {
+        // An earlier test of the process read the stock interface where there was no game data.
+        engine::env::ScopedEnv none({{"QUARNEL_DATA", ""}});
+        us::reference_ui::reset_process_chain_for_tests();
+        EXPECT_FALSE(us::reference_ui::read("Interface\\FrameXML\\FrameXML.toc"));
+    }
     LifecycleClient c;
     ASSERT_TRUE(c.written) << "the fixture installation could not be written";
     ASSERT_TRUE(c.servers.world.ok() && c.servers.logon.ok());

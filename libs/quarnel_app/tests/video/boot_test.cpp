@@ -14,6 +14,8 @@
 #include "libs/quarnel_app/tests/game/temp_dir.hpp"
 #include "quarnel_app/lib.hpp"
 
+namespace video_boot_test_file {
+
 namespace {
 
 namespace video = quarnel_app::video;
@@ -165,3 +167,4 @@ TEST(StartUpWindow, TheWindowedEnvironmentFollowsThePresenceOfItsVariables) {
 }
 
 }  // namespace
+}  // namespace video_boot_test_file

@@ -21,7 +21,7 @@ namespace {
 using namespace material_scene;
 using namespace quarnel_assets;
 namespace inst = quarnel_fixtures::installation;
-using Material = engine::ExtendedMaterial<mat::TerrainExtension>;
+using TerrainMaterial = engine::ExtendedMaterial<mat::TerrainExtension>;
 
 TEST(InstallationDraw, FirstTileCoversTheViewFromAbove) {
     const auto folder = std::filesystem::temp_directory_path() / ("quarnel-material-draw-" + std::to_string(::getpid()));
@@ -60,9 +60,9 @@ TEST(InstallationDraw, FirstTileCoversTheViewFromAbove) {
     ext.layer_array = t->layer_array;
     ext.alpha_array = t->alpha_array;
     ext.shadow_array = t->shadow_array;
-    auto m = s.world().res_mut<engine::Assets<Material>>()->add(Material{engine::StandardMaterial{}, ext});
+    auto m = s.world().res_mut<engine::Assets<TerrainMaterial>>()->add(TerrainMaterial{engine::StandardMaterial{}, ext});
     auto mh = s.world().res_mut<engine::Assets<engine::Mesh>>()->add(std::move(*mesh));
-    s.world().spawn(engine::Mesh3d{mh}, engine::MeshMaterial3d<Material>{m}, engine::GlobalTransform{glm::mat4(1)});
+    s.world().spawn(engine::Mesh3d{mh}, engine::MeshMaterial3d<TerrainMaterial>{m}, engine::GlobalTransform{glm::mat4(1)});
 
     // Looking straight down from well above, seeing the middle half of the tile.
     engine::Camera cam;

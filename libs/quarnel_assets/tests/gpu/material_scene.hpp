@@ -27,6 +27,8 @@ namespace material_scene {
 namespace mat = quarnel_assets::materials;
 
 inline constexpr uint32_t kSize = 16;
+// The clear colour of the shading tests: no shade a material writes in them comes out as it.
+inline constexpr glm::vec4 kClear{0.1f, 0.2f, 0.3f, 1.0f};
 
 struct Shots {
     std::vector<engine::Image> images;

@@ -14,21 +14,14 @@
 #include "quarnel_assets/materials/shaders.hpp"
 #include "quarnel_assets/materials/liquid.hpp"
 #include "quarnel_assets/materials/terrain.hpp"
+#include "quarnel_assets/tests/materials/pipeline_checks.hpp"
 
 namespace {
 
 namespace mat = quarnel_assets::materials;
-using engine::gpu::VertexAttr;
-using engine::gpu::VertexLayout;
 
-VertexLayout layout_with(std::vector<uint32_t> locations) {
-    VertexLayout l;
-    for (uint32_t loc : locations) l.attrs.push_back({loc, VertexAttr::F32x4, 0});
-    return l;
-}
-bool has_def(const engine::gpu::PipelineDesc& d, std::string_view def) {
-    return std::find(d.defs.begin(), d.defs.end(), def) != d.defs.end();
-}
+using material_checks::has_def;
+using material_checks::layout_with;
 
 TEST(TerrainMaterialKey, ShaderPathsAndRefusedLayouts) {
     struct Case {

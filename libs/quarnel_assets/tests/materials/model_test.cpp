@@ -6,6 +6,7 @@
 
 #include "quarnel_assets/materials/model.hpp"
 #include "quarnel_assets/materials/shaders.hpp"
+#include "quarnel_assets/tests/materials/pipeline_checks.hpp"
 
 namespace {
 
@@ -13,14 +14,8 @@ namespace mat = quarnel_assets::materials;
 namespace marker = mat::marker;
 using engine::gpu::Factor;
 
-engine::gpu::VertexLayout layout_with(std::vector<uint32_t> locations) {
-    engine::gpu::VertexLayout l;
-    for (uint32_t loc : locations) l.attrs.push_back({loc, engine::gpu::VertexAttr::F32x4, 0});
-    return l;
-}
-bool has_def(const engine::gpu::PipelineDesc& d, std::string_view def) {
-    return std::find(d.defs.begin(), d.defs.end(), def) != d.defs.end();
-}
+using material_checks::has_def;
+using material_checks::layout_with;
 // What the engine's standard evaluation hands the extension for an opaque or blended mesh.
 engine::gpu::PipelineDesc standard(bool blended) {
     engine::gpu::PipelineDesc d;

@@ -6,7 +6,7 @@ namespace {
 
 using namespace quarnel_assets::model;
 
-SkeletonBone bone(int16_t parent, int16_t key, quarnel_m2::Vec3 pivot = {}) {
+SkeletonBone skeleton_bone(int16_t parent, int16_t key, quarnel_m2::Vec3 pivot = {}) {
     SkeletonBone b;
     b.parent = parent;
     b.key_bone_id = key;
@@ -15,8 +15,8 @@ SkeletonBone bone(int16_t parent, int16_t key, quarnel_m2::Vec3 pivot = {}) {
 }
 
 TEST(Skeleton, RestTranslationsInverseBindAndKeyJoints) {
-    std::vector<SkeletonBone> bones = {bone(-1, 4, {1, 2, 3}), bone(0, 6, {1, 2, 4}), bone(40, -1, {0, 0, 1}),
-                                       bone(0, 4, {})};
+    std::vector<SkeletonBone> bones = {skeleton_bone(-1, 4, {1, 2, 3}), skeleton_bone(0, 6, {1, 2, 4}), skeleton_bone(40, -1, {0, 0, 1}),
+                                       skeleton_bone(0, 4, {})};
     bones[1].billboard = BillboardKind::LockZ;
     bones[1].parent_arm = ParentArm{true, 2};
     const auto r = build_skeleton(bones);
@@ -33,10 +33,10 @@ TEST(Skeleton, RestTranslationsInverseBindAndKeyJoints) {
     EXPECT_EQ(r.inverse_bind[0] * glm::vec4(-2, 3, -1, 1), glm::vec4(0, 0, 0, 1));
     EXPECT_EQ(upper_subtree_root(bones), 0);
 
-    const std::vector<SkeletonBone> plain = {bone(-1, 1), bone(0, 7)};
+    const std::vector<SkeletonBone> plain = {skeleton_bone(-1, 1), skeleton_bone(0, 7)};
     const auto p = build_skeleton(plain);
     EXPECT_FALSE(p.lower_spine_joint || p.head_joint || upper_subtree_root(plain));
-    EXPECT_EQ(upper_subtree_root(std::vector{bone(-1, 6), bone(0, 6)}), 0);
+    EXPECT_EQ(upper_subtree_root(std::vector{skeleton_bone(-1, 6), skeleton_bone(0, 6)}), 0);
 }
 
 TEST(Skeleton, AttachmentsAndMarkersRelativeToJointsDropOutOfRange) {
@@ -61,8 +61,8 @@ TEST(Skeleton, TargetIdsComeFromUnpaddedNames) {
 TEST(Skeleton, SubtreeRootsAndCyclicChainsEnd) {
     // 0 root, 1 right shoulder (key 2), 2 right hand, 3 left shoulder (key 3), 4 left hand,
     // 5 right finger (key 8), 6 left finger (key 13)
-    std::vector<SkeletonBone> bones = {bone(-1, 0), bone(0, 2), bone(1, -1), bone(0, 3), bone(3, -1), bone(2, 8),
-                                       bone(4, 13)};
+    std::vector<SkeletonBone> bones = {skeleton_bone(-1, 0), skeleton_bone(0, 2), skeleton_bone(1, -1), skeleton_bone(0, 3), skeleton_bone(3, -1), skeleton_bone(2, 8),
+                                       skeleton_bone(4, 13)};
     const std::vector<M2Attachment> both = {{1, 2, {}}, {2, 4, {}}};
     EXPECT_EQ(arm_subtree_roots(bones, both), (std::pair<uint16_t, uint16_t>{1, 3}));
     const std::vector<M2Attachment> right_only = {{1, 2, {}}};
@@ -75,15 +75,15 @@ TEST(Skeleton, SubtreeRootsAndCyclicChainsEnd) {
     EXPECT_FALSE(in_subtree(bones, 6, 1));
 
     // 1 -> 2 -> 1: the walks stop instead of running for ever
-    std::vector<SkeletonBone> cyclic = {bone(-1, 0), bone(2, -1), bone(1, -1)};
+    std::vector<SkeletonBone> cyclic = {skeleton_bone(-1, 0), skeleton_bone(2, -1), skeleton_bone(1, -1)};
     EXPECT_FALSE(in_subtree(cyclic, 1, 0));
     EXPECT_FALSE(arm_subtree_roots(cyclic, both));
 }
 
 TEST(Skeleton, SubtreeMembersAgreeWithTheWalk) {
     // chains, a cycle (4 <-> 5), a parent past the bones, a self-parent
-    const std::vector<SkeletonBone> bones = {bone(-1, 0), bone(0, 0), bone(1, 0), bone(0, 0), bone(5, 0),
-                                             bone(4, 0), bone(30, 0), bone(7, 0), bone(2, 0)};
+    const std::vector<SkeletonBone> bones = {skeleton_bone(-1, 0), skeleton_bone(0, 0), skeleton_bone(1, 0), skeleton_bone(0, 0), skeleton_bone(5, 0),
+                                             skeleton_bone(4, 0), skeleton_bone(30, 0), skeleton_bone(7, 0), skeleton_bone(2, 0)};
     const std::vector<std::vector<uint16_t>> root_sets = {{0}, {1}, {2, 3}, {4}, {5, 7}, {}, {8, 1}};
     for (const auto& roots : root_sets) {
         const auto got = subtree_members(bones, roots);

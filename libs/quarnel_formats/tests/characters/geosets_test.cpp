@@ -10,7 +10,7 @@ namespace {
 using quarnel_fixtures::DbcWriter;
 using namespace quarnel_formats::characters::geosets;
 
-CharacterGeosets loaded(bool helmet = true) {
+CharacterGeosets loaded_geosets(bool helmet = true) {
     DbcWriter hair(6);
     hair.row({1, 2, 0, 3, 5, 0});
     hair.row({2, 2, 0, 3, 9, 0});  // same key: the first stays
@@ -31,7 +31,7 @@ CharacterGeosets loaded(bool helmet = true) {
 bool has(const VisibleGeosets& v, uint16_t id) { return std::find(v.ids.begin(), v.ids.end(), id) != v.ids.end(); }
 
 TEST(Geosets, HairFacialHairAndHelmets) {
-    const CharacterGeosets g = loaded();
+    const CharacterGeosets g = loaded_geosets();
     const auto bare = g.visible_geosets(2, 0, 3, 1, {});
     EXPECT_TRUE(has(bare, 5));
     EXPECT_TRUE(has(bare, 102));
@@ -52,7 +52,7 @@ TEST(Geosets, HairFacialHairAndHelmets) {
     EXPECT_TRUE(has(hidden, 204));  // HideFacial2 clear for race 2
     EXPECT_TRUE(has(g.visible_geosets(3, 0, 3, 1, helm), 702));  // bit 2 only hides for race 2
 
-    EXPECT_TRUE(loaded(false).helmet_vis.empty());
+    EXPECT_TRUE(loaded_geosets(false).helmet_vis.empty());
     VisibleGeosets v{{5, 1700}};
     EXPECT_TRUE(v.contains(1700));
     EXPECT_TRUE(v.contains(1701));
@@ -60,7 +60,7 @@ TEST(Geosets, HairFacialHairAndHelmets) {
 }
 
 TEST(Geosets, EquipmentPaths) {
-    const CharacterGeosets g = loaded();
+    const CharacterGeosets g = loaded_geosets();
     EquipGeosets gloves;
     gloves.slots[6] = {true, 2, 0, 0};
     gloves.slots[1] = {true, 1, 0, 0};

@@ -32,7 +32,7 @@ std::vector<uint8_t> sections_table() {
     return w.bytes();
 }
 
-CharSections loaded() {
+CharSections loaded_sections() {
     quarnel_fixtures::MemoryChain data({{"DBFilesClient\\CharSections.dbc", sections_table()}});
     auto s = CharSections::load(data.chain());
     EXPECT_TRUE(s) << s.error().to_string();
@@ -40,7 +40,7 @@ CharSections loaded() {
 }
 
 TEST(CharSections, LoadsWithFlagRulesAndLooksUp) {
-    const CharSections s = loaded();
+    const CharSections s = loaded_sections();
     EXPECT_EQ(s.skin_texture(1, 0, 2), "Skin.blp");
     EXPECT_EQ(s.skin_extra_texture(1, 0, 2), "Extra.blp");
     EXPECT_EQ(s.tex(1, 0, Skin, 0, 2, 2), std::nullopt);  // empty path
@@ -135,7 +135,7 @@ TEST(CharSectionsEquipment, LayersOverridesAndEmblem) {
 }
 
 TEST(CharSectionsPlan, SectionsUnderwearAndEquipment) {
-    const CharSections s = loaded();
+    const CharSections s = loaded_sections();
     const CharacterLook look{1, 0, 2, 3, 0, 1, 4};
     EXPECT_FALSE(s.composite_plan({9, 0, 2}, {}, std::nullopt, false));
     auto bare = s.composite_plan(look, {}, std::nullopt, false);

@@ -22,7 +22,7 @@ using auction::AuctionItemRow;
 using auction::AuctionStart;
 using auction::AuctionState;
 
-AuctionState house_with(std::vector<uint32_t> browse, std::vector<uint32_t> owned, uint32_t deposit_percent = 0) {
+AuctionState house_selling(std::vector<uint32_t> browse, std::vector<uint32_t> owned, uint32_t deposit_percent = 0) {
     AuctionState house;
     for (const uint32_t id : browse) house.lists[0].rows.push_back(AuctionItemRow{.auction_id = id});
     for (const uint32_t id : owned) house.lists[2].rows.push_back(AuctionItemRow{.auction_id = id});
@@ -32,12 +32,12 @@ AuctionState house_with(std::vector<uint32_t> browse, std::vector<uint32_t> owne
 
 TEST(AuctionSelling, BidsAndCancelsKeepTheAuctionTheirRowShowed) {
     MarketHost t;
-    t.host.set_auction(house_with({7001, 7002, 7003}, {8001, 8002}));
+    t.host.set_auction(house_selling({7001, 7002, 7003}, {8001, 8002}));
     ASSERT_TRUE(t.host.run("PlaceAuctionBid('list', 1, 450) PlaceAuctionBid('bidder', 1, 5) "
                            "PlaceAuctionBid('list', 99, 100) PlaceAuctionBid('List', 1, 450) PlaceAuctionBid('owner', 2, 0) "
                            "PlaceAuctionBid('list', 2^40, 1) CancelAuction(2) CancelAuction(3) CancelAuction(2)"));
     // The game side re-sorts before it takes the requests: each still names the auction it was for.
-    t.host.set_auction(house_with({7003, 7002, 7001}, {8002, 8001}));
+    t.host.set_auction(house_selling({7003, 7002, 7001}, {8002, 8001}));
     EXPECT_EQ(t.host.take_auction_bids(), (std::vector<AuctionBid>{{0, 1, 450, 7001},
                                                                    {1, 1, 5, 0},
                                                                    {0, 99, 100, 0},
@@ -77,7 +77,7 @@ struct SellHost : MarketHost {
         item_stats::ItemTemplateView view{};
         view.sell_price = sell_price;
         host.set_item_template(300, view);
-        host.set_auction(house_with({}, {}, deposit_percent));
+        host.set_auction(house_selling({}, {}, deposit_percent));
         cursor::CursorItem ore = item_at(1, 2, 300);
         ore.icon = "Icons\\Ore";
         ore.link = "|cff9d9d9d|Hitem:300|h[Ore]|h|r";

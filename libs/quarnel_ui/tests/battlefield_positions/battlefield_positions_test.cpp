@@ -14,21 +14,16 @@ namespace {
 
 using battlefield_positions::BattlefieldPositionView;
 
-struct Case {
-    const char* call;
-    const char* want;
-};
-
 TEST(BattlefieldPositionsApi, NothingIsPlacedBeforeTheGameSideStoresMarkers) {
     SheetHost t;
-    const Case cases[] = {
+    const AnswerCase cases[] = {
         {"GetNumBattlefieldPositions()", "0"},
         {"GetBattlefieldPosition(1)", "0,0,nil"},
         {"GetNumBattlefieldFlagPositions()", "0"},
         {"GetBattlefieldFlagPosition(1)", "0,0,nil"},
         {"GetBattlefieldMapIconScale()", "1"},
     };
-    for (const Case& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
 }
 
 TEST(BattlefieldPositionsApi, MarkersAnswerAsStoredInOneShape) {
@@ -36,7 +31,7 @@ TEST(BattlefieldPositionsApi, MarkersAnswerAsStoredInOneShape) {
     // The second team-mate's name is not known yet; the third could not be placed on this zone.
     t.host.set_battlefield_positions({{"Aldren", 0.25f, 0.75f}, {std::nullopt, 0.5f, 1.5f}, {"Brisa", 0.0f, 0.0f}},
                                      BattlefieldPositionView{"AllianceFlag", -0.125f, 0.375f}, 0.625f);
-    const Case cases[] = {
+    const AnswerCase cases[] = {
         {"GetNumBattlefieldPositions()", "3"},
         {"GetBattlefieldPosition(1)", "0.25,0.75,Aldren"},
         {"GetBattlefieldPosition('2')", "0.5,1.5,nil"},  // not clamped to the zone
@@ -53,7 +48,7 @@ TEST(BattlefieldPositionsApi, MarkersAnswerAsStoredInOneShape) {
         {"GetBattlefieldPosition('north')", "error: runtime error: Usage: GetBattlefieldPosition(index)"},
         {"GetBattlefieldFlagPosition({})", "error: runtime error: Usage: GetBattlefieldFlagPosition(index)"},
     };
-    for (const Case& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
 
     // Leaving the battleground stores an empty list and no flag, replacing all three together.
     t.host.set_battlefield_positions({}, std::nullopt, 1.0f);

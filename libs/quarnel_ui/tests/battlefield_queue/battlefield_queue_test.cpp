@@ -21,11 +21,6 @@ using battlefield_queue::BattlefieldListView;
 using battlefield_queue::BattlefieldMapInfo;
 using battlefield_queue::BattlefieldQueueSlot;
 
-struct Case {
-    const char* call;
-    const char* want;
-};
-
 BattlefieldMapInfo valley() {
     return BattlefieldMapInfo{.name = "Frostmere Vale", .description = "Hold the pass.", .min_level = 51,
                               .column_14 = 40, .column_16 = -3, .column_17 = 0.5f, .column_18 = -1.25f,
@@ -59,7 +54,7 @@ struct QueueHost : SheetHost {
 
 TEST(BattlefieldQueueApi, FreshHostAnswersTheEmptyShapes) {
     QueueHost t;
-    const Case cases[] = {
+    const AnswerCase cases[] = {
         {"GetNumBattlefields()", "0"},
         {"GetBattlefieldInfo()", ""},
         {"GetBattlefieldInstanceInfo(1)", ""},
@@ -70,7 +65,7 @@ TEST(BattlefieldQueueApi, FreshHostAnswersTheEmptyShapes) {
         {"CanJoinBattlefieldAsGroup()", "nil"},
         {"CloseBattlefield(1, 'x')", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
 }
 
 TEST(BattlefieldQueueApi, ReadersAnswerFromTheOfferAndTheSlots) {
@@ -78,7 +73,7 @@ TEST(BattlefieldQueueApi, ReadersAnswerFromTheOfferAndTheSlots) {
     t.player(true);
     t.host.set_battlefield_list(three_instances());
     t.host.set_battlefield_queue(three_slots(), 120000);
-    const Case cases[] = {
+    const AnswerCase cases[] = {
         {"GetNumBattlefields(9)", "3"},
         {"GetBattlefieldInfo()", "Frostmere Vale,Hold the pass.,51,40,-3,0.5,-1.25,51,60"},
         {"GetBattlefieldInstanceInfo(1)", "11"},
@@ -102,7 +97,7 @@ TEST(BattlefieldQueueApi, ReadersAnswerFromTheOfferAndTheSlots) {
         {"GetBattlefieldInstanceExpiration()", "120000"},
         {"CanJoinBattlefieldAsGroup()", "1"},
     };
-    for (const Case& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
 
     // Without a faction description the second value is nil and there are still nine.
     BattlefieldListView plain = three_instances();
@@ -137,7 +132,7 @@ TEST(BattlefieldQueueApi, MissingOrNonNumericIndexesRaiseTheUsageAndChangeNothin
     t.host.set_battlefield_list(three_instances());
     t.host.set_battlefield_queue(three_slots(), 0);
     ASSERT_EQ(t.answer("SetSelectedBattlefield(2)"), "");
-    const Case cases[] = {
+    const AnswerCase cases[] = {
         {"GetBattlefieldInstanceInfo()", "error: runtime error: Usage: GetBattlefieldInstanceInfo(index)"},
         {"JoinBattlefield()", "error: runtime error: Usage: JoinBattlefield(index)"},
         {"JoinBattlefield({}, 1)", "error: runtime error: Usage: JoinBattlefield(index)"},
@@ -149,7 +144,7 @@ TEST(BattlefieldQueueApi, MissingOrNonNumericIndexesRaiseTheUsageAndChangeNothin
         {"GetBattlefieldTimeWaited('')", "error: runtime error: Usage: GetBattlefieldTimeWaited(index)"},
         {"ShowBattlefieldList('one')", "error: runtime error: Usage: ShowBattlefieldList(index)"},
     };
-    for (const Case& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
     EXPECT_TRUE(t.host.take_battlefield_join_requests().empty());
     EXPECT_TRUE(t.host.take_battlefield_list_requests().empty());
     EXPECT_EQ(t.answer("GetSelectedBattlefield()"), "2");

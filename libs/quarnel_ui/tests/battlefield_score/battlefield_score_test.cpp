@@ -21,11 +21,6 @@ using battlefield_score::BattlefieldScores;
 using battlefield_score::BattlefieldStatColumn;
 using battlefield_score::ScoreBoard;
 
-struct Case {
-    const char* call;
-    const char* want;
-};
-
 // A row with the sort keys; `rank` marks the row so that equal rows can be told apart.
 BattlefieldScoreRow row(std::string name, uint32_t killing_blows, uint32_t deaths, uint32_t bonus_honor,
                         int32_t faction = 0, int32_t rank = 0) {
@@ -121,7 +116,7 @@ BattlefieldScores four_players() {
 
 TEST(BattlefieldScoreApi, RowsAndStatisticsReadThroughTheDisplayOrder) {
     SheetHost t;
-    const Case empty[] = {
+    const AnswerCase empty[] = {
         {"GetNumBattlefieldScores()", "0"},
         {"GetBattlefieldScore(1)", "nil,0,0,0,0,0,0,nil,nil"},
         {"GetNumBattlefieldStats()", "0"},
@@ -130,11 +125,11 @@ TEST(BattlefieldScoreApi, RowsAndStatisticsReadThroughTheDisplayOrder) {
         {"GetBattlefieldWinner()", "nil"},
         {"GetBattlefieldInstanceRunTime()", "0"},
     };
-    for (const Case& c : empty) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : empty) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
 
     t.host.set_battlefield_scores(four_players());
     t.host.set_battlefield_run_time_ms(754000);
-    const Case shown[] = {
+    const AnswerCase shown[] = {
         {"GetNumBattlefieldScores()", "4"},
         {"GetBattlefieldScore(1)", "Bram,6,0,2,40,1,2147483647,Dwarf,nil"},
         {"GetBattlefieldScore('2')", "Garrek,2,7,1,30,0,3,Orc,Warrior"},
@@ -158,7 +153,7 @@ TEST(BattlefieldScoreApi, RowsAndStatisticsReadThroughTheDisplayOrder) {
         {"GetBattlefieldStatData(1, 'x')", "error: runtime error: Usage: GetBattlefieldStatData(playerIndex, statIndex)"},
         {"GetBattlefieldStatData({}, 1)", "error: runtime error: Usage: GetBattlefieldStatData(playerIndex, statIndex)"},
     };
-    for (const Case& c : shown) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : shown) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
 }
 
 TEST(BattlefieldScoreApi, FactionFilterReordersQueuesItsEventAndSurvivesNewScores) {
@@ -169,7 +164,7 @@ TEST(BattlefieldScoreApi, FactionFilterReordersQueuesItsEventAndSurvivesNewScore
 
     ASSERT_EQ(t.answer("SetBattlefieldScoreFaction(1)"), "");
     EXPECT_EQ(queued(), 1u);
-    const Case filtered[] = {
+    const AnswerCase filtered[] = {
         {"GetNumBattlefieldScores()", "2"},
         {"GetBattlefieldScore(1)", "Bram,6,0,2,40,1,2147483647,Dwarf,nil"},
         {"GetBattlefieldScore(2)", "Liora,1,0,0,10,1,5,nil,nil"},
@@ -179,7 +174,7 @@ TEST(BattlefieldScoreApi, FactionFilterReordersQueuesItsEventAndSurvivesNewScore
         {"GetBattlefieldScore(5)", "nil,0,0,0,0,0,0,nil,nil"},
         {"GetBattlefieldStatData(3, 2)", "2"},
     };
-    for (const Case& c : filtered) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : filtered) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
     // The deferred event reaches the interface on the next tick, not inside the call.
     ASSERT_TRUE(t.host.run("seen = 0 local f = CreateFrame('Frame') f:RegisterEvent('UPDATE_BATTLEFIELD_SCORE') "
                            "f:SetScript('OnEvent', function() seen = seen + 1 end) "

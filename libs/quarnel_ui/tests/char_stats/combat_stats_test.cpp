@@ -18,13 +18,13 @@ namespace {
 
 using char_stats::UnitCombatStats;
 
-struct Case {
+struct StatCase {
     const char* call;
     const char* expected;
 };
 
-void expect_answers(testing::SheetHost& h, std::initializer_list<Case> cases) {
-    for (const Case& c : cases) EXPECT_EQ(h.answer(c.call), c.expected) << c.call;
+void expect_answers(testing::SheetHost& h, std::initializer_list<StatCase> cases) {
+    for (const StatCase& c : cases) EXPECT_EQ(h.answer(c.call), c.expected) << c.call;
 }
 
 void expect_error(testing::SheetHost& h, const std::string& call, const std::string& message) {

@@ -56,11 +56,6 @@ CraftState enchanting() {
     return s;
 }
 
-struct Case {
-    const char* call;
-    const char* want;
-};
-
 // The spell ids in list order, as a script walking the list with DoCraft queues them.
 std::vector<uint32_t> spells_in_order(TradeSkillHost& t) {
     EXPECT_EQ(t.eval("for i = 1, GetNumCrafts() do DoCraft(i) end"), "");
@@ -69,7 +64,7 @@ std::vector<uint32_t> spells_in_order(TradeSkillHost& t) {
 
 TEST(CraftApi, ClosedWindowAnswersTheDefaults) {
     TradeSkillHost t;
-    const Case cases[] = {
+    const AnswerCase cases[] = {
         {"GetCraftName()", "UNKNOWN"},
         {"GetCraftDisplaySkillLine()", "nil,0,0"},
         {"GetNumCrafts()", "0"},
@@ -82,7 +77,7 @@ TEST(CraftApi, ClosedWindowAnswersTheDefaults) {
         {"DoCraft(1)", ""},
         {"CloseCraft()", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
     EXPECT_TRUE(t.host.take_craft_dos().empty());
     EXPECT_TRUE(t.host.take_craft_close());
     EXPECT_FALSE(t.host.take_craft_close());
@@ -91,7 +86,7 @@ TEST(CraftApi, ClosedWindowAnswersTheDefaults) {
 TEST(CraftApi, CraftsOfAnOpenWindow) {
     TradeSkillHost t;
     t.host.set_craft(enchanting());
-    const Case cases[] = {
+    const AnswerCase cases[] = {
         {"GetCraftName()", "Enchanting"},
         {"GetCraftDisplaySkillLine()", "Enchanting,50,75"},
         {"GetNumCrafts()", "4"},
@@ -128,7 +123,7 @@ TEST(CraftApi, CraftsOfAnOpenWindow) {
         {"rawequal(ExpandCraftSkillLine, CollapseCraftSkillLine)", "true"},
         {"GetNumCrafts()", "4"},
     };
-    for (const Case& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
 
     // A reagent link waits for the item's template.
     EXPECT_EQ(t.answer("GetCraftReagentItemLink(4, 1)"), "nil");

@@ -26,25 +26,20 @@ GossipMenu innkeeper() {
     return menu;
 }
 
-struct Case {
-    const char* call;
-    const char* want;
-};
-
 TEST(GossipApi, ReadersAnswerFromTheStoredMenu) {
     SheetHost t;
-    const Case closed[] = {
+    const AnswerCase closed[] = {
         {"GetGossipText()", "nil"},
         {"GetGossipOptions()", ""},
         {"GetGossipAvailableQuests()", ""},
         {"GetGossipActiveQuests()", ""},
     };
-    for (const Case& c : closed) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : closed) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
     for (const char* call : {"GetGossipOptions()", "GetGossipAvailableQuests()", "GetGossipActiveQuests()"})
         EXPECT_EQ(t.host.arity(call).value_or(99), 0u) << call;
 
     t.host.set_gossip(innkeeper());
-    const Case open[] = {
+    const AnswerCase open[] = {
         {"GetGossipText()", "Welcome, traveller."},
         {"GetGossipOptions()", "Make this inn your home.,binder,Let me browse your goods.,vendor,Hello,gossip"},
         {"GetGossipAvailableQuests()", "A,5,C,12"},
@@ -52,7 +47,7 @@ TEST(GossipApi, ReadersAnswerFromTheStoredMenu) {
         {"(function() local _, level = GetGossipAvailableQuests() return type(level) end)()", "number"},
         {"(function() local _, kind = GetGossipOptions() return type(kind) end)()", "string"},
     };
-    for (const Case& c : open) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : open) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
     EXPECT_EQ(t.host.arity("GetGossipOptions()").value_or(0), 6u);
 
     // An empty text stays a string; no options and no quests give no values.

@@ -17,11 +17,6 @@ namespace {
 using guild::GuildRequest;
 namespace request = guild::request;
 
-struct Case {
-    const char* call;
-    const char* want;
-};
-
 TEST(GuildRoster, InstallSetsEveryGuildFunction) {
     GuildHost t;
     const char* names[] = {
@@ -42,7 +37,7 @@ TEST(GuildRoster, InstallSetsEveryGuildFunction) {
 
 TEST(GuildRoster, ReadersAnswerTheFixedDefaultsBeforeAnySnapshot) {
     GuildHost t;
-    const Case cases[] = {
+    const AnswerCase cases[] = {
         {"IsInGuild()", "nil"},
         {"IsGuildLeader()", "nil"},
         {"GetNumGuildMembers()", "0"},
@@ -58,7 +53,7 @@ TEST(GuildRoster, ReadersAnswerTheFixedDefaultsBeforeAnySnapshot) {
         {"CanGuildInvite()", "nil"},
         {"CanEditGuildInfo()", "nil"},
     };
-    for (const Case& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
 }
 
 TEST(GuildRoster, RowsAreCheckedAgainstTheWholeRosterNotTheShownRows) {
@@ -77,7 +72,7 @@ TEST(GuildRoster, RowsAreCheckedAgainstTheWholeRosterNotTheShownRows) {
     state.ranks[2].name = "Initiate";
     state.is_leader = true;
     t.host.set_guild(state);
-    const Case cases[] = {
+    const AnswerCase cases[] = {
         {"IsInGuild()", "1"},
         {"IsGuildLeader()", "1"},
         {"GetNumGuildMembers()", "12"},
@@ -98,7 +93,7 @@ TEST(GuildRoster, RowsAreCheckedAgainstTheWholeRosterNotTheShownRows) {
         {"GuildControlGetRankName(4)", ""},
         {"GuildControlGetRankName(0)", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
     EXPECT_EQ(t.answer("GetGuildRosterInfo('first')"),
               "error: runtime error: bad argument #1 (number expected, got string)");
     EXPECT_EQ(t.answer("GetGuildRosterLastOnline()"),
@@ -158,7 +153,7 @@ TEST(GuildRoster, GetGuildInfoReadsTheUnitsOwnGuild) {
     guids.targets[9] = 7;
     t.host.set_unit_guids(guids);
 
-    const Case cases[] = {
+    const AnswerCase cases[] = {
         {"GetGuildInfo('player')", "Iron Wake,Officer,2"},
         {"GetGuildInfo('targettarget')", "Salt Road,Leader,0"},  // found through its GUID
         {"GetGuildInfo('party1')", "nil,nil,0"},           // a unit in no guild
@@ -168,7 +163,7 @@ TEST(GuildRoster, GetGuildInfoReadsTheUnitsOwnGuild) {
         {"GetGuildInfo('')", "nil,nil,0"},
         {"GetGuildInfo('bogus')", "error: runtime error: Unknown unit name: bogus"},
     };
-    for (const Case& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
 }
 
 TEST(GuildRoster, SelectionAndOfflineFilterShowAtOnceAndQueue) {

@@ -19,11 +19,6 @@ using petition::PetitionRecordView;
 using petition::PetitionRequest;
 using petition::PetitionState;
 
-struct Case {
-    const char* call;
-    const char* want;
-};
-
 // A charter of three signers whose second name is not known yet, owned by someone else.
 PetitionState three_signers() {
     PetitionState state;
@@ -37,17 +32,17 @@ PetitionState three_signers() {
 
 TEST(PetitionApi, ReadersAnswerFromTheSnapshot) {
     SheetHost t;
-    const Case empty[] = {
+    const AnswerCase empty[] = {
         {"GetPetitionInfo()", "nil,nil,nil,0,nil,nil"},
         {"GetNumPetitionNames()", "0"},
         {"GetPetitionNameInfo(1)", "nil"},
         {"CanSignPetition()", "nil"},
         {"GetGuildCharterCost()", "0"},
     };
-    for (const Case& c : empty) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : empty) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
 
     t.host.set_petition(three_signers());
-    const Case shown[] = {
+    const AnswerCase shown[] = {
         {"GetPetitionInfo()", "charter,Iron Wake,We sail at dawn.,9,Corvin,nil"},
         {"GetNumPetitionNames()", "3"},
         {"GetPetitionNameInfo(1)", "Aldren"},
@@ -59,7 +54,7 @@ TEST(PetitionApi, ReadersAnswerFromTheSnapshot) {
         {"CanSignPetition()", "1"},
         {"GetGuildCharterCost()", "1000"},
     };
-    for (const Case& c : shown) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : shown) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
     EXPECT_EQ(t.answer("GetPetitionNameInfo('first')"),
               "error: runtime error: bad argument #1 (number expected, got string)");
 
@@ -114,25 +109,25 @@ TEST(PetitionApi, GuildNamesAreCheckedBeforeBuyingOrRenaming) {
 
 TEST(PetitionApi, ArgumentsThatDoNotConvertRaiseAndQueueNothing) {
     SheetHost t;
-    const Case cases[] = {
+    const AnswerCase cases[] = {
         {"BuyGuildCharter()", "error: runtime error: bad argument #1 (string expected, got no value)"},
         {"BuyGuildCharter({})", "error: runtime error: bad argument #1 (string expected, got table)"},
         {"RenamePetition(true)", "error: runtime error: bad argument #1 (string expected, got boolean)"},
         {"SignPetition({})", "error: runtime error: bad argument #1 (number expected, got table)"},
         {"SignPetition('two')", "error: runtime error: bad argument #1 (number expected, got string)"},
     };
-    for (const Case& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
     EXPECT_TRUE(t.host.take_petition_requests().empty());
 }
 
 TEST(PetitionApi, SignatureValueIsTheLowByteOfTheTruncatedNumber) {
-    const Case cases[] = {
+    const AnswerCase cases[] = {
         {"SignPetition()", "1"},     {"SignPetition(nil)", "1"}, {"SignPetition(0)", "0"},
         {"SignPetition(2.9)", "2"},  {"SignPetition(-2.9)", "254"}, {"SignPetition(256)", "0"},
         {"SignPetition(-1)", "255"}, {"SignPetition('3')", "3"},  {"SignPetition(1e300)", "255"},
         {"SignPetition(-1e300)", "0"}, {"SignPetition(0/0)", "0"},
     };
-    for (const Case& c : cases) {
+    for (const AnswerCase& c : cases) {
         SheetHost t;
         ASSERT_EQ(t.answer(c.call), "") << c.call;
         const std::vector<PetitionRequest> got = t.host.take_petition_requests();

@@ -27,7 +27,7 @@ FactionEntry faction(std::string name, int32_t rep_list_id, uint32_t parent_id) 
     return entry;
 }
 
-FactionEntry header(std::string name, uint32_t faction_id) {
+FactionEntry faction_header(std::string name, uint32_t faction_id) {
     FactionEntry entry;
     entry.name = std::move(name);
     entry.faction_id = faction_id;
@@ -45,9 +45,9 @@ ReputationState panel_snapshot() {
     booty.inactive = true;
     FactionEntry hidden = faction("Hidden", 7, 100);
     hidden.visible = false;
-    state.factions = {faction("Stormwind", 1, 100), header("Alliance", 100), faction("darnassus", 2, 100),
+    state.factions = {faction("Stormwind", 1, 100), faction_header("Alliance", 100), faction("darnassus", 2, 100),
                       faction("Zeta", 3, 0), faction("Ironforge", 4, 100), booty, faction("Orphan", 6, 999),
-                      hidden, header("Horde Forces", 200)};
+                      hidden, faction_header("Horde Forces", 200)};
     return state;
 }
 
@@ -220,7 +220,7 @@ TEST(ReputationApi, LocalEditsQueueSends) {
 }
 
 TEST(ReputationGroups, NamesDifferingInCaseListUpperFirstAndEqualNamesKeepOrder) {
-    std::vector<FactionEntry> factions = {header("H", 10), faction("bar", 1, 10), faction("Bar", 2, 10),
+    std::vector<FactionEntry> factions = {faction_header("H", 10), faction("bar", 1, 10), faction("Bar", 2, 10),
                                           faction("Bar", 3, 10), faction("alpha", 4, 10)};
     const std::vector<FactionGroup> groups = build_groups(factions);
     ASSERT_EQ(groups.size(), 1u);

@@ -21,11 +21,6 @@ using social::SocialState;
 using social::WhoInfo;
 using Requests = std::vector<SocialRequest>;
 
-struct Case {
-    const char* call;
-    const char* want;
-};
-
 SocialState two_friends_one_ignore() {
     SocialState state;
     state.friends = {
@@ -43,16 +38,16 @@ SocialState two_friends_one_ignore() {
 
 TEST(SocialApi, ReadersAnswerFromTheSnapshotOrTheirDefaults) {
     SheetHost t;
-    const Case empty[] = {
+    const AnswerCase empty[] = {
         {"GetNumFriends()", "0"},    {"GetNumIgnores()", "0"},     {"GetSelectedFriend()", "0"},
         {"GetSelectedIgnore()", "0"}, {"GetNumWhoResults()", "0,0"},
         {"GetFriendInfo(1)", "nil,nil,nil,nil,nil,nil"},           {"GetIgnoreName(1)", "nil"},
         {"GetWhoInfo(1)", "nil,nil,nil,nil,nil,nil"},              {"GetLookingForGroup()", "nil,nil,nil,"},
     };
-    for (const Case& c : empty) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : empty) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
 
     t.host.set_social(two_friends_one_ignore());
-    const Case shown[] = {
+    const AnswerCase shown[] = {
         {"GetNumFriends()", "2"},
         {"GetFriendInfo(1)", "Aldren,60,Mage,Ironhold,1,<Away>"},
         {"GetFriendInfo('2')", "Brisa,12,Rogue,,nil,"},
@@ -67,14 +62,14 @@ TEST(SocialApi, ReadersAnswerFromTheSnapshotOrTheirDefaults) {
         {"GetWhoInfo(1)", "Dara,Iron Wake,40,Human,Priest,Moorfen"},
         {"GetWhoInfo(2)", "nil,nil,nil,nil,nil,nil"},
     };
-    for (const Case& c : shown) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : shown) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
 
-    const Case errors[] = {
+    const AnswerCase errors[] = {
         {"GetFriendInfo('first')", "error: runtime error: bad argument #1 (number expected, got string)"},
         {"GetWhoInfo({})", "error: runtime error: bad argument #1 (number expected, got table)"},
         {"GetIgnoreName()", "error: runtime error: bad argument #1 (number expected, got nil)"},
     };
-    for (const Case& c : errors) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : errors) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
     EXPECT_TRUE(t.host.take_social_requests().empty());
 }
 
@@ -108,14 +103,14 @@ TEST(SocialApi, NameVerbsSkipBlankNamesAndQueueOthersUntrimmed) {
               (Requests{{SocialRequest::AddFriend{" Aldren"}}, {SocialRequest::AddIgnore{"Brisa"}},
                         {SocialRequest::DelIgnore{"Corvin "}}, {SocialRequest::ToggleIgnore{"42"}},
                         {SocialRequest::ShowFriends{}}}));
-    const Case errors[] = {
+    const AnswerCase errors[] = {
         {"AddFriend()", "error: runtime error: bad argument #1 (string expected, got no value)"},
         {"AddIgnore(true)", "error: runtime error: bad argument #1 (string expected, got boolean)"},
         {"AddOrDelIgnore({})", "error: runtime error: bad argument #1 (string expected, got table)"},
         {"DelIgnore('Al\\255')", "error: runtime error: bad argument #1 (invalid UTF-8 text)"},
         {"SendWho({})", "error: runtime error: bad argument #1 (string expected, got table)"},
     };
-    for (const Case& c : errors) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : errors) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
     EXPECT_TRUE(t.host.take_social_requests().empty());
 }
 
@@ -158,12 +153,12 @@ TEST(SocialApi, WhoQueriesAndTheWhoToUiFlag) {
     EXPECT_EQ(t.host.take_social_requests(),
               (Requests{{SocialRequest::SendWho{""}}, {SocialRequest::SendWho{""}},
                         {SocialRequest::SendWho{"n-Dara 40-60"}}, {SocialRequest::SendWho{"12"}}}));
-    const Case flags[] = {
+    const AnswerCase flags[] = {
         {"SetWhoToUI()", "false"},   {"SetWhoToUI(nil)", "false"}, {"SetWhoToUI(false)", "false"},
         {"SetWhoToUI(true)", "true"}, {"SetWhoToUI(0)", "false"},  {"SetWhoToUI(0.25)", "true"},
         {"SetWhoToUI('0')", "true"}, {"SetWhoToUI({})", "true"},
     };
-    for (const Case& c : flags) {
+    for (const AnswerCase& c : flags) {
         ASSERT_EQ(t.eval(c.call), "") << c.call;
         const Requests got = t.host.take_social_requests();
         ASSERT_EQ(got.size(), 1u) << c.call;
@@ -193,7 +188,7 @@ TEST(SocialApi, SortWhoPromotesResortsQueuesAndAnnouncesAtOnce) {
                            "f:SetScript('OnEvent', function() table.insert(__seen, event .. ':' .. "
                            "tostring(arg1) .. ':' .. (GetWhoInfo(1))) end)"));
 
-    const Case steps[] = {
+    const AnswerCase steps[] = {
         {"SortWho('LEVEL')", "cole bram Anya"},  // level, its ties by zone
         {"SortWho('level')", "Anya cole bram"},  // the same key again reverses it
         {"SortWho('zone')", "cole bram Anya"},   // the empty zone last
@@ -201,7 +196,7 @@ TEST(SocialApi, SortWhoPromotesResortsQueuesAndAnnouncesAtOnce) {
         {"SortWho('guild')", "bram cole Anya"},  // no guild first; "ash" before "Wake" without case
         {"SortWho('nonsense')", "Anya bram cole"},  // names the name key
     };
-    for (const Case& c : steps) {
+    for (const AnswerCase& c : steps) {
         ASSERT_EQ(t.eval(c.call), "") << c.call;
         EXPECT_EQ(who_names(t), c.want) << c.call;
     }

@@ -21,11 +21,6 @@ using tabard::EmblemDesign;
 using tabard::TabardHost;
 using tabard::TabardIntent;
 
-struct Case {
-    const char* call;
-    const char* want;
-};
-
 // A host with the player in the world, a tabard model frame T with a texture Tex, and a plain frame
 // F with a font string FS.
 struct DesignerHost : SheetHost {
@@ -47,14 +42,14 @@ struct DesignerHost : SheetHost {
 
 TEST(TabardDesigner, AnUndesignedFrameNamesTheFilesOfDesignZero) {
     DesignerHost t(false);
-    const Case cases[] = {
+    const AnswerCase cases[] = {
         {"T:GetUpperEmblemFileName()", "Textures\\GuildEmblems\\Emblem_00_00_TU_U"},
         {"T:GetLowerEmblemFileName()", "Textures\\GuildEmblems\\Emblem_00_00_TL_U"},
         {"T:GetUpperBackgroundFileName()", "Textures\\GuildEmblems\\Background_00_TU_U"},
         {"T:GetLowerBackgroundFileName()", "Textures\\GuildEmblems\\Background_00_TL_U"},
         {"GetTabardCreationCost()", "100000"},
     };
-    for (const Case& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
     EXPECT_EQ(t.host.tabard_design(), std::nullopt);  // reading stores nothing
 }
 
@@ -100,7 +95,7 @@ TEST(TabardDesigner, CycleVariationStepsOneValueWithinItsOptions) {
 
 TEST(TabardDesigner, CycleVariationRefusesBadArguments) {
     DesignerHost t;
-    const Case cases[] = {
+    const AnswerCase cases[] = {
         {"T:CycleVariation(0, 1)", "error: runtime error: Invalid variationIndex in CycleVariation"},
         {"T:CycleVariation(6, 1)", "error: runtime error: Invalid variationIndex in CycleVariation"},
         {"T:CycleVariation(0/0, 1)", "error: runtime error: Invalid variationIndex in CycleVariation"},
@@ -110,7 +105,7 @@ TEST(TabardDesigner, CycleVariationRefusesBadArguments) {
         {"T:CycleVariation(1)", "error: runtime error: Usage: CycleVariation(variationIndex, delta)"},
         {"T:CycleVariation('one', 1)", "error: runtime error: Usage: CycleVariation(variationIndex, delta)"},
     };
-    for (const Case& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
     EXPECT_EQ(t.host.tabard_design(), std::nullopt);
 }
 
@@ -255,7 +250,7 @@ TEST(TabardDesigner, EmblemTextureShowsTheMaskOfTheDesign) {
     // A texture that had no paint state yet gets one.
     ASSERT_EQ(t.answer("T:GetUpperEmblemTexture(T:CreateTexture()) "), "");
 
-    const Case refusals[] = {
+    const AnswerCase refusals[] = {
         {"T:GetUpperEmblemTexture()", "error: runtime error: Usage: TabardModel:GetUpperEmblemTexture(texture)"},
         {"T:GetLowerEmblemTexture('Tex')", "error: runtime error: Usage: TabardModel:GetLowerEmblemTexture(texture)"},
         {"T:GetUpperEmblemTexture({})",
@@ -265,7 +260,7 @@ TEST(TabardDesigner, EmblemTextureShowsTheMaskOfTheDesign) {
         {"T:GetUpperEmblemTexture(F)",
          "error: runtime error: TabardModel:GetUpperEmblemTexture(): Wrong object type, expected texture"},
     };
-    for (const Case& c : refusals) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : refusals) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
     EXPECT_EQ(t.answer("Tex:GetTexture()"), "quarnel:emblem-mask:Textures\\GuildEmblems\\Emblem_07_16_TL_U");
 }
 

@@ -33,22 +33,17 @@ TaxiUiState eastern_map() {
     return map;
 }
 
-struct Case {
-    const char* call;
-    const char* want;
-};
-
 TEST(TaxiApi, NodesAndRoutesWithTheirDefaults) {
     SheetHost t;
-    const Case closed[] = {
+    const AnswerCase closed[] = {
         {"NumTaxiNodes()", "0"},         {"TaxiNodeGetType(1)", "NONE"},     {"TaxiNodeName(1)", ""},
         {"TaxiNodePosition(1)", "0,0"}, {"TaxiNodeCost(1)", "0"},           {"GetNumRoutes(1)", "0"},
         {"TaxiGetSrcX(1, 1)", "0"},
     };
-    for (const Case& c : closed) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : closed) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
 
     t.host.set_taxi(eastern_map());
-    const Case open[] = {
+    const AnswerCase open[] = {
         {"NumTaxiNodes()", "3"},
         {"TaxiNodeGetType(1)", "CURRENT"},
         {"TaxiNodeGetType(2)", "REACHABLE"},
@@ -75,7 +70,7 @@ TEST(TaxiApi, NodesAndRoutesWithTheirDefaults) {
         {"TaxiGetSrcX(1, 1)", "0"},
         {"TaxiGetDestY(4, 1)", "0"},
     };
-    for (const Case& c : open) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : open) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
     for (const char* call : {"TaxiNodeGetType()", "TaxiNodeName('x')", "TaxiNodePosition({})", "TaxiNodeCost(nil)",
                              "GetNumRoutes()", "TaxiGetSrcX('a', 1)", "TaxiNodeSetCurrent('x')", "TakeTaxiNode()"})
         EXPECT_NE(t.answer(call).find("bad argument #1"), std::string::npos) << call;
@@ -114,13 +109,13 @@ TEST(TaxiApi, SetTaxiMapPutsTheMapTextureOnARegion) {
     EXPECT_EQ(t.answer("map_texture:GetTexture()"), "Interface\\TaxiFrame\\TAXIMAP0");
 
     t.host.set_taxi(eastern_map());
-    const Case refused[] = {
+    const AnswerCase refused[] = {
         {"SetTaxiMap()", "bad argument #1 (table expected, got no value)"},
         {"SetTaxiMap('map')", "bad argument #1 (table expected, got string)"},
         {"SetTaxiMap({})", "not a quarnel frame/region object (missing T[0] identity)"},
         {"SetTaxiMap(map_frame)", "stale or invalid region handle"},
     };
-    for (const Case& c : refused) EXPECT_NE(t.answer(c.call).find(c.want), std::string::npos) << c.call << t.answer(c.call);
+    for (const AnswerCase& c : refused) EXPECT_NE(t.answer(c.call).find(c.want), std::string::npos) << c.call << t.answer(c.call);
 }
 
 TEST(TaxiApi, UnitOnTaxiAsksOnlyForThePlayerToken) {
@@ -128,12 +123,12 @@ TEST(TaxiApi, UnitOnTaxiAsksOnlyForThePlayerToken) {
     EXPECT_EQ(t.answer("UnitOnTaxi('player')"), "nil");
     t.host.set_on_taxi(true);
     // The flag does not depend on a stored map.
-    const Case cases[] = {
+    const AnswerCase cases[] = {
         {"UnitOnTaxi('player')", "1"}, {"UnitOnTaxi('Player')", "1"}, {"UnitOnTaxi('PLAYER')", "1"},
         {"UnitOnTaxi('target')", "nil"}, {"UnitOnTaxi('playerpet')", "nil"}, {"UnitOnTaxi('player ')", "nil"},
         {"UnitOnTaxi(1)", "nil"},
     };
-    for (const Case& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
     for (const char* call : {"UnitOnTaxi()", "UnitOnTaxi(nil)", "UnitOnTaxi({})", "UnitOnTaxi(true)"})
         EXPECT_NE(t.answer(call).find("Usage: UnitOnTaxi(\"unit\")"), std::string::npos) << call;
     t.host.set_on_taxi(false);

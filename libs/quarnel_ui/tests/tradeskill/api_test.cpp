@@ -17,18 +17,13 @@ namespace {
 
 using tradeskill::TradeSkillDo;
 
-struct Case {
-    const char* call;
-    const char* want;
-};
-
-constexpr const char* kAllRows =
+constexpr const char* kAllRecipeRows =
     "[Bag];Small Bag;[One-Handed Swords];Copper Shortsword;[Mail];Copper Bracers;Copper Chain Vest;"
     "[Trade Goods];Rough Sharpening Stone;[];Mystery Blade";
 
 TEST(TradeSkillApi, ClosedWindowAnswersTheDefaults) {
     TradeSkillHost t;
-    const Case cases[] = {
+    const AnswerCase cases[] = {
         {"GetTradeSkillLine()", "UNKNOWN,0,0"},
         {"GetNumTradeSkills()", "0"},
         {"GetFirstTradeSkill()", "0"},
@@ -46,7 +41,7 @@ TEST(TradeSkillApi, ClosedWindowAnswersTheDefaults) {
         {"GetTradeSkillTools(1)", ""},
         {"GetTradeSkillIcon(1)", "nil"},
     };
-    for (const Case& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
 
     // The verbs queue nothing and change no filter without a window; the header verbs still
     // report a changed view, the filter setters do not.
@@ -76,8 +71,8 @@ TEST(TradeSkillApi, RowsAndRecipesOfAnOpenWindow) {
     t.host.set_trade_skill(state);
     t.item_template(2853, "Copper Bracers", 1);
     t.item_template(2840, "Copper Bar", 2);
-    EXPECT_EQ(t.rows(), kAllRows);
-    const Case cases[] = {
+    EXPECT_EQ(t.rows(), kAllRecipeRows);
+    const AnswerCase cases[] = {
         {"GetTradeSkillLine()", "Blacksmithing,120,150"},
         {"GetNumTradeSkills()", "11"},
         {"GetFirstTradeSkill()", "2"},
@@ -128,7 +123,7 @@ TEST(TradeSkillApi, RowsAndRecipesOfAnOpenWindow) {
         {"GetTradeSkillReagentItemLink(6)", "error: Usage: GetTradeReagentSkillItemLink(index, reagentIndex)"},
         {"GetTradeSkillReagentItemLink(nil, 1)", "error: Usage: GetTradeReagentSkillItemLink(index, reagentIndex)"},
     };
-    for (const Case& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
 }
 
 TEST(TradeSkillApi, BadArgumentsRaiseAndChangeNothing) {
@@ -144,7 +139,7 @@ TEST(TradeSkillApi, BadArgumentsRaiseAndChangeNothing) {
     EXPECT_EQ(t.answer("GetTradeSkillSelectionIndex()"), "6");
     EXPECT_TRUE(t.host.take_trade_skill_dos().empty());
     EXPECT_FALSE(t.host.take_trade_skill_touched());
-    EXPECT_EQ(t.rows(), kAllRows);
+    EXPECT_EQ(t.rows(), kAllRecipeRows);
     // Numeric strings are numbers to the binding too.
     EXPECT_EQ(t.answer("GetTradeSkillInfo('6')"), "Copper Bracers,optimal,3,nil");
 }
@@ -209,7 +204,7 @@ TEST(TradeSkillApi, CollapsedHeadersAndTheSelection) {
     (void)t.host.take_trade_skill_touched();
     EXPECT_EQ(t.answer("CollapseTradeSkillSubClass(6)"), "");
     EXPECT_EQ(t.answer("CollapseTradeSkillSubClass(99)"), "");
-    EXPECT_EQ(t.rows(), kAllRows);
+    EXPECT_EQ(t.rows(), kAllRecipeRows);
     EXPECT_TRUE(t.host.take_trade_skill_touched());
 
     // Collapsing all records every group, the ones hidden by a filter included.
@@ -220,7 +215,7 @@ TEST(TradeSkillApi, CollapsedHeadersAndTheSelection) {
     EXPECT_EQ(t.answer("GetFirstTradeSkill()"), "0");
     EXPECT_EQ(t.answer("ExpandTradeSkillSubClass(0)"), "");
     EXPECT_EQ(t.answer("SetTradeSkillSubClassFilter(0)"), "");
-    EXPECT_EQ(t.rows(), kAllRows);
+    EXPECT_EQ(t.rows(), kAllRecipeRows);
 
     // Row 0 and rows past the list clear the selection.
     EXPECT_EQ(t.answer("SelectTradeSkill(0)"), "");
@@ -239,9 +234,9 @@ TEST(TradeSkillApi, SubClassFilter) {
         const char* filters;
         bool touched;
     } steps[] = {
-        {"", kAllRows, "1,1,1", false},
+        {"", kAllRecipeRows, "1,1,1", false},
         {"SetTradeSkillSubClassFilter(2, 1, 1)", "[One-Handed Swords];Copper Shortsword", "nil,1,nil", true},
-        {"SetTradeSkillSubClassFilter(0, 0, 1)", kAllRows, "1,1,1", true},  // 0 shows all, whatever else
+        {"SetTradeSkillSubClassFilter(0, 0, 1)", kAllRecipeRows, "1,1,1", true},  // 0 shows all, whatever else
         {"SetTradeSkillSubClassFilter(3, 0)",
          "[Bag];Small Bag;[One-Handed Swords];Copper Shortsword;[Trade Goods];Rough Sharpening Stone;[];Mystery Blade",
          "nil,1,1", true},
@@ -252,8 +247,8 @@ TEST(TradeSkillApi, SubClassFilter) {
          "[One-Handed Swords];Copper Shortsword;[Mail];Copper Bracers;Copper Chain Vest;[Trade Goods];"
          "Rough Sharpening Stone;[];Mystery Blade",
          "nil,1,nil", true},
-        {"SetTradeSkillSubClassFilter(1, 1, 0)", kAllRows, "1,1,1", true},  // exclusive 0 only shows it
-        {"SetTradeSkillSubClassFilter(6, 0)", kAllRows, "1,1,1", false},   // past the groups
+        {"SetTradeSkillSubClassFilter(1, 1, 0)", kAllRecipeRows, "1,1,1", true},  // exclusive 0 only shows it
+        {"SetTradeSkillSubClassFilter(6, 0)", kAllRecipeRows, "1,1,1", false},   // past the groups
     };
     for (const auto& s : steps) {
         EXPECT_EQ(t.eval(s.call), "") << s.call;
@@ -293,13 +288,13 @@ TEST(TradeSkillApi, InventorySlotFilter) {
          true},
         {"SetTradeSkillInvSlotFilter(1)", "[Mail];Copper Chain Vest;[Trade Goods];Rough Sharpening Stone;[];Mystery Blade",
          "nil,1,nil", true},
-        {"SetTradeSkillInvSlotFilter(0, 0)", kAllRows, "1,1,1", true},
+        {"SetTradeSkillInvSlotFilter(0, 0)", kAllRecipeRows, "1,1,1", true},
         {"SetTradeSkillInvSlotFilter(2, 0)",
          "[Bag];Small Bag;[One-Handed Swords];Copper Shortsword;[Mail];Copper Chain Vest;[Trade Goods];"
          "Rough Sharpening Stone;[];Mystery Blade",
          "nil,1,1", true},
-        {"SetTradeSkillInvSlotFilter(2, 1, 0)", kAllRows, "1,1,1", true},
-        {"SetTradeSkillInvSlotFilter(7, 0)", kAllRows, "1,1,1", false},  // past the slots
+        {"SetTradeSkillInvSlotFilter(2, 1, 0)", kAllRecipeRows, "1,1,1", true},
+        {"SetTradeSkillInvSlotFilter(7, 0)", kAllRecipeRows, "1,1,1", false},  // past the slots
     };
     for (const auto& s : steps) {
         EXPECT_EQ(t.eval(s.call), "") << s.call;

@@ -35,24 +35,19 @@ trainer::TrainerState fire_trainer(uint32_t kind = 0) {
     return state;
 }
 
-struct Case {
-    const char* call;
-    const char* want;
-};
-
 TEST(TrainerApi, ReadersAnswerByRowOverTheWholeList) {
     TrainerHost t;
-    const Case closed[] = {
+    const AnswerCase closed[] = {
         {"GetNumTrainerServices()", "0"},        {"GetTrainerServiceInfo(1)", "nil"},
         {"GetTrainerGreetingText()", ""},        {"IsTradeskillTrainer()", "nil"},
         {"IsTalentTrainer()", "nil"},            {"GetTrainerServiceCost(1)", "0,0,0"},
         {"GetTrainerServiceDescription(1)", ""}, {"IsTrainerServiceLearnSpell(1)", "nil,nil"},
         {"GetTrainerSelectionIndex()", "0"},     {"GetTrainerServiceTypeFilter('used')", "1"},
     };
-    for (const Case& c : closed) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : closed) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
 
     t.host.set_trainer(fire_trainer());
-    const Case open[] = {
+    const AnswerCase open[] = {
         {"GetNumTrainerServices()", "4"},
         {"GetTrainerGreetingText()", "Well met"},
         {"GetTrainerServiceInfo(1)", "Fire,nil,header,1"},
@@ -91,7 +86,7 @@ TEST(TrainerApi, ReadersAnswerByRowOverTheWholeList) {
         {"IsTradeskillTrainer()", "nil"},
         {"IsTalentTrainer()", "nil"},
     };
-    for (const Case& c : open) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : open) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
     const std::pair<const char*, size_t> arities[] = {
         {"GetTrainerServiceInfo(0)", 1},          {"GetTrainerServiceInfo(1)", 4},
         {"GetTrainerServiceSkillReq(3)", 1},      {"GetTrainerServiceAbilityReq(2, 0)", 1},
@@ -147,11 +142,11 @@ TEST(TrainerApi, SelectionBuysAndCloseWaitForTheGameSide) {
     EXPECT_TRUE(t.host.take_trainer_buys().empty());
 
     t.host.set_trainer(fire_trainer());
-    const Case selections[] = {
+    const AnswerCase selections[] = {
         {"SelectTrainerService(2)", "2"}, {"SelectTrainerService(0)", "0"}, {"SelectTrainerService(4)", "4"},
         {"SelectTrainerService(1)", "0"}, {"SelectTrainerService(3)", "3"}, {"SelectTrainerService(5)", "0"},
     };
-    for (const Case& c : selections) {
+    for (const AnswerCase& c : selections) {
         ASSERT_TRUE(t.host.run(c.call)) << c.call;
         EXPECT_EQ(t.eval("GetTrainerSelectionIndex()"), c.want) << c.call;
     }

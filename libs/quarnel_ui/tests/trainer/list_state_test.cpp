@@ -23,20 +23,20 @@ trainer::TrainerState mage_trainer() {
                           S(5, "Missiles", 30, "Arcane")});
 }
 
-constexpr const char* kAllRows =
+constexpr const char* kAllServiceRows =
     "8|+Arcane Missiles:available +Fire Fireball:available Blast:unavailable Scorch:used +Frost Nova:used";
 
 TEST(TrainerListState, FiltersAndCollapsedHeadersHideRowsBehindTheVisibleOnes) {
     TrainerHost t;
     t.host.set_trainer(mage_trainer());
-    EXPECT_EQ(t.rows(), kAllRows);
+    EXPECT_EQ(t.rows(), kAllServiceRows);
     struct Step {
         const char* call;
         const char* rows;
         const char* selection;  // GetTrainerSelectionIndex after the call, Nova selected
     };
     const Step steps[] = {
-        {"SelectTrainerService(8)", kAllRows, "8"},
+        {"SelectTrainerService(8)", kAllServiceRows, "8"},
         // Frost has no passing service: its header moves behind the visible rows with Nova.
         {"SetTrainerServiceTypeFilter('used')",
          "5|+Arcane Missiles:available +Fire Fireball:available Blast:unavailable Scorch:used +Frost Nova:used", "8"},
@@ -45,12 +45,12 @@ TEST(TrainerListState, FiltersAndCollapsedHeadersHideRowsBehindTheVisibleOnes) {
          "3|+Arcane Missiles:available -Fire Fireball:available Blast:unavailable Scorch:used +Frost Nova:used", "8"},
         {"SetTrainerServiceTypeFilter('used', true)",
          "5|+Arcane Missiles:available -Fire +Frost Nova:used Fireball:available Blast:unavailable Scorch:used", "5"},
-        {"ExpandTrainerSkillLine(3)", kAllRows, "8"},
+        {"ExpandTrainerSkillLine(3)", kAllServiceRows, "8"},
         // A service row or an index past the list changes nothing.
-        {"CollapseTrainerSkillLine(2) CollapseTrainerSkillLine(99)", kAllRows, "8"},
+        {"CollapseTrainerSkillLine(2) CollapseTrainerSkillLine(99)", kAllServiceRows, "8"},
         {"CollapseTrainerSkillLine(0)",
          "3|-Arcane -Fire -Frost Missiles:available Fireball:available Blast:unavailable Scorch:used Nova:used", "8"},
-        {"ExpandTrainerSkillLine(0)", kAllRows, "8"},
+        {"ExpandTrainerSkillLine(0)", kAllServiceRows, "8"},
     };
     for (const Step& step : steps) {
         ASSERT_TRUE(t.host.run(step.call).has_value()) << step.call;

@@ -15,11 +15,6 @@ namespace {
 
 using worldstate::WorldStateUiView;
 
-struct Case {
-    const char* call;
-    const char* want;
-};
-
 // A score row and a tower row whose state is negative.
 std::vector<WorldStateUiView> two_rows() {
     return {
@@ -52,7 +47,7 @@ TEST(WorldStateApi, InfoAnswersTheRowsAndReadsItsIndexStrictly) {
         "1,Bases: 3  Resources: 1200/2000,Interface\\TargetingFrame\\UI-PVP-Alliance,dyn,Alliance,Alliance holds,"
         "CAPTUREPOINT,50,-7,100";
     const std::string usage = "error: runtime error: Usage: GetWorldStateUIInfo(index)";
-    const Case cases[] = {
+    const AnswerCase cases[] = {
         {"GetNumWorldStateUI('ignored', 7)", "2"},
         {"GetWorldStateUIInfo(1)", first.c_str()},
         {"GetWorldStateUIInfo('1')", first.c_str()},
@@ -77,7 +72,7 @@ TEST(WorldStateApi, InfoAnswersTheRowsAndReadsItsIndexStrictly) {
         {"GetWorldStateUIInfo({})", usage.c_str()},
         {"GetWorldStateUIInfo(true)", usage.c_str()},
     };
-    for (const Case& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
 }
 
 TEST(WorldStateApi, OnlyARealChangeQueuesTheUpdate) {

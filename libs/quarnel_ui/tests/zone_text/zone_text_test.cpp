@@ -13,14 +13,9 @@ namespace {
 
 using zone_text::ZoneTexts;
 
-struct Case {
-    const char* call;
-    const char* want;
-};
-
 TEST(ZoneTextApi, AnswersTheStoredTextsWholeRecordAtATime) {
     SheetHost t;
-    const Case before[] = {
+    const AnswerCase before[] = {
         {"GetZoneText()", ""},
         {"GetRealZoneText()", ""},
         {"GetSubZoneText()", ""},
@@ -28,7 +23,7 @@ TEST(ZoneTextApi, AnswersTheStoredTextsWholeRecordAtATime) {
         {"GetZonePVPInfo()", "nil,nil,nil"},
         {"type(GetZoneText())", "string"},
     };
-    for (const Case& c : before) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : before) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
 
     t.host.set_zone_texts(ZoneTexts{.zone = "Keep Hall",
                                     .real_zone = "Green Hollow",
@@ -37,23 +32,23 @@ TEST(ZoneTextApi, AnswersTheStoredTextsWholeRecordAtATime) {
                                     .pvp_type = "hostile",
                                     .faction = "Horde",
                                     .free_for_all = false});
-    const Case stored[] = {
+    const AnswerCase stored[] = {
         {"GetZoneText()", "Keep Hall"},
         {"GetRealZoneText()", "Green Hollow"},
         {"GetSubZoneText()", "Old Mill"},
         {"GetMinimapZoneText()", "Mill Yard"},
         {"GetZonePVPInfo()", "hostile,Horde,nil"},
     };
-    for (const Case& c : stored) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : stored) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
 
     // A later store replaces every field, the ones it leaves empty included.
     t.host.set_zone_texts(ZoneTexts{.zone = "Ridge", .pvp_type = "contested", .free_for_all = true});
-    const Case replaced[] = {
+    const AnswerCase replaced[] = {
         {"GetZoneText()", "Ridge"},
         {"GetSubZoneText()", ""},
         {"GetZonePVPInfo()", "contested,nil,1"},
     };
-    for (const Case& c : replaced) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
+    for (const AnswerCase& c : replaced) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
     t.host.set_zone_texts(ZoneTexts{.zone = "Ridge", .pvp_type = "contested", .free_for_all = false});
     EXPECT_EQ(t.answer("GetZonePVPInfo()"), "contested,nil,nil");
 }

@@ -22,6 +22,7 @@
 #include "quarnel_world/lane/render.hpp"
 #include "quarnel_world/view.hpp"
 #include "tests/fixtures/installation/installation.hpp"
+#include "tests/fixtures/screenshots.hpp"
 
 namespace {
 
@@ -32,9 +33,7 @@ using namespace quarnel_world::lane;
 
 constexpr uint32_t kSize = 16;
 
-struct Shots {
-    std::vector<engine::Image> images;
-};
+using quarnel_fixtures::Shots;
 
 // '#': the decal's colour; '.': the clear colour; '?': a pixel the decal's edge crosses.
 constexpr std::string_view kGolden =

@@ -23,6 +23,7 @@
 #include "quarnel_assets/materials/testing/gpu_scene.hpp"
 #include "quarnel_world/lane/buffer.hpp"
 #include "quarnel_world/lane/render.hpp"
+#include "tests/fixtures/screenshots.hpp"
 
 namespace {
 
@@ -31,9 +32,7 @@ using namespace quarnel_world::lane;
 
 constexpr uint32_t kSize = 8;
 
-struct Shots {
-    std::vector<engine::Image> images;
-};
+using quarnel_fixtures::Shots;
 // What the test producer commits each frame.
 struct Producer {
     engine::Entity camera;

@@ -20,6 +20,7 @@
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 #include "tests/fixtures/offscreen_window.hpp"
+#include "tests/fixtures/screenshots.hpp"
 
 namespace {
 
@@ -43,9 +44,7 @@ struct AmbientRow {
     std::vector<std::pair<uint32_t, Handle<Image>>> textures() const { return {}; }
 };
 
-struct Shots {
-    std::vector<Image> images;
-};
+using quarnel_fixtures::Shots;
 
 struct Picture {
     std::optional<Image> image;

@@ -29,6 +29,7 @@
 #include "quarnel_world/view.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/memory_chain.hpp"
+#include "tests/fixtures/screenshots.hpp"
 
 namespace {
 
@@ -36,11 +37,9 @@ namespace mat = quarnel_assets::materials;
 namespace inst = quarnel_fixtures::installation;
 using namespace quarnel_world::liquid;
 
-constexpr uint32_t kSize = 8;
+constexpr uint32_t kLiquidWindow = 8;
 
-struct Shots {
-    std::vector<engine::Image> images;
-};
+using quarnel_fixtures::Shots;
 
 const quarnel_fixtures::MpqFile* find(const std::vector<inst::Archive>& as, std::string_view name) {
     for (const auto& a : as)
@@ -55,7 +54,7 @@ public:
         archives = inst::archives();
         for (const auto& a : archives) chain.archive_files(a.name, a.files);
         app.world().insert_resource(quarnel_assets::WorldAssets(chain.shared()));
-        const engine::platform::Window desc = engine::gpu::testing::test_window(kSize, kSize);
+        const engine::platform::Window desc = engine::gpu::testing::test_window(kLiquidWindow, kLiquidWindow);
         app.add_plugins(engine::render::window_render_plugins(desc));
         app.add_plugin(engine::TimePlugin{});  // the liquid clock runs on the frame time
         app.add_plugin(LiquidPlugin{});
@@ -71,7 +70,7 @@ public:
         (void)light->write_rows(mat::LightRegion::Prefix, 0, std::vector<glm::vec4>{{0.2f, 0.2f, 0.2f, 1}, {0, 0, 0, 1}, {0, -1, 0, 0}});
         (void)light->write_rows(mat::LightRegion::Prefix, mat::light_row::water,
                                 std::vector<glm::vec4>{{0.1f, 0.1f, 0.1f, 0.5f}, {0.1f, 0.1f, 0.1f, 0.8f}, {0.1f, 0.1f, 0.1f, 0.5f}, {0.1f, 0.1f, 0.1f, 0.8f}});
-        target = app.world().res_mut<engine::Assets<engine::Image>>()->add(engine::Image::render_target(kSize, kSize, engine::gpu::Format::RGBA8));
+        target = app.world().res_mut<engine::Assets<engine::Image>>()->add(engine::Image::render_target(kLiquidWindow, kLiquidWindow, engine::gpu::Format::RGBA8));
         engine::Camera cam;
         cam.target = engine::RenderTarget::to_image(target);
         cam.clear = glm::vec4(1, 0, 1, 1);
@@ -98,7 +97,7 @@ public:
         world().observe(shot, "keep", [](engine::Trigger<engine::ScreenshotCaptured> t, engine::ResMut<Shots> s) { s->images.push_back(t.event().image); });
         for (int i = 0; i < 8 && world().res<Shots>()->images.empty(); ++i) app.update();
         if (world().res<Shots>()->images.empty()) return std::nullopt;
-        const uint8_t* p = &world().res<Shots>()->images[0].data[(size_t(kSize / 2) * kSize + kSize / 2) * 4];
+        const uint8_t* p = &world().res<Shots>()->images[0].data[(size_t(kLiquidWindow / 2) * kLiquidWindow + kLiquidWindow / 2) * 4];
         return std::array<int, 4>{p[0], p[1], p[2], p[3]};
     }
 

@@ -20,6 +20,7 @@
 #include "quarnel_world/model_mat/plugin.hpp"
 #include "quarnel_world/model_mat/water_clip.hpp"
 #include "quarnel_world/model_mat/water_side.hpp"
+#include "tests/fixtures/screenshots.hpp"
 
 namespace {
 
@@ -28,9 +29,7 @@ namespace mat = quarnel_assets::materials;
 constexpr uint32_t kSize = 4;
 constexpr glm::vec4 kClear{0.1f, 0.2f, 0.3f, 1.0f};
 
-struct Shots {
-    std::vector<engine::Image> images;
-};
+using quarnel_fixtures::Shots;
 
 class Scene {
 public:

@@ -34,11 +34,11 @@ namespace {
 
 using namespace quarnel_world;
 using namespace quarnel_world::rig_anim;
-namespace qp = quarnel_assets::model::pose;
+namespace qpose = quarnel_assets::model::pose;
 using engine::Entity;
 using quarnel_assets::model::ModelJoint;
 
-void expect_near(glm::vec3 a, glm::vec3 b, const char* what = "") { EXPECT_NEAR(glm::distance(a, b), 0.0f, 1e-4f) << what; }
+void expect_frame_point(glm::vec3 a, glm::vec3 b, const char* what = "") { EXPECT_NEAR(glm::distance(a, b), 0.0f, 1e-4f) << what; }
 
 struct FrameApp : ::testing::Test {
     engine::App app;
@@ -58,7 +58,7 @@ struct FrameApp : ::testing::Test {
 // A clip moving joint 1 from (0, 1, 0) to `to` over one second, as engine clip and baked pose clip.
 struct TwoBoneModel {
     engine::Handle<engine::AnimationGraph> graph;
-    std::shared_ptr<qp::PoseSource> pose = std::make_shared<qp::PoseSource>();
+    std::shared_ptr<qpose::PoseSource> pose = std::make_shared<qpose::PoseSource>();
     std::vector<engine::AnimationNodeIndex> nodes;
     std::vector<ModelJoint> joints = {{{0, 0, 0}, -1, {}, {}}, {{0, 1, 0}, 0, {}, {}}};
 
@@ -70,10 +70,10 @@ struct TwoBoneModel {
             c.add_curve_to_target(quarnel_assets::model::bone_target_id(1),
                                   {engine::AnimatedField::Translation, engine::Vec3Curve{{0, 1}, {glm::vec3(0, 1, 0), to}}});
             const auto node = g.add_clip(clips.add(std::move(c)), 1.0f, g.root());
-            qp::PoseBone b;
+            qpose::PoseBone b;
             b.bone = 1;
-            b.translation = qp::VecTrack::make({{0.0f, glm::vec3(0, 1, 0)}, {1.0f, to}});
-            qp::PoseClip pc;
+            b.translation = qpose::VecTrack::make({{0.0f, glm::vec3(0, 1, 0)}, {1.0f, to}});
+            qpose::PoseClip pc;
             pc.push(std::move(b));
             pose->clips.push_back(std::move(pc));
             pose->set_node(node, uint32_t(pose->clips.size() - 1), 0);
@@ -100,31 +100,31 @@ TEST_F(FrameApp, SkinnedRigPlaysBlendsAndCrossFadesIntoItsPaletteRows) {
     // Bone 1's translation relative to the slot origin: the joint's offset minus the bind pivot.
     auto bone1 = [&] { return w.res<rig_palette::RigPalettes>()->row_placement(skin.slot, 1)->second; };
     app.update();  // delta 0: rest of the clip's first key
-    expect_near(w.res<rig_palette::RigPalettes>()->row_placement(skin.slot, 1)->first, {50, 0, 0}, "origin");
-    expect_near(bone1(), {0, 0, 0}, "first key");
+    expect_frame_point(w.res<rig_palette::RigPalettes>()->row_placement(skin.slot, 1)->first, {50, 0, 0}, "origin");
+    expect_frame_point(bone1(), {0, 0, 0}, "first key");
     app.update();  // 0.25 s
-    expect_near(bone1(), {1, 0, 0}, "playing");
+    expect_frame_point(bone1(), {1, 0, 0}, "playing");
     {
         auto* p = w.get_mut<engine::AnimationPlayer>(rig);
         w.get_mut<engine::AnimationTransitions>(rig)->play(*p, model.nodes[1], 0.5f);
     }
     app.update();  // first clip at 0.5 s, weight 0.5; second at 0.25 s, weight 1
-    expect_near(bone1(), (glm::vec3(2, 0, 0) * 0.5f + glm::vec3(0, 0, 1)) / 1.5f, "cross-fade");
+    expect_frame_point(bone1(), (glm::vec3(2, 0, 0) * 0.5f + glm::vec3(0, 0, 1)) / 1.5f, "cross-fade");
     app.update();  // faded out
-    expect_near(bone1(), {0, 0, 2}, "second clip alone");
+    expect_frame_point(bone1(), {0, 0, 2}, "second clip alone");
     EXPECT_FALSE(w.get<engine::AnimationPlayer>(rig)->is_playing_animation(model.nodes[0]));
 
     // Parked: the rows stay as they are while the player moves on.
     w.insert(rig, AnimParked{});
     app.update();
-    expect_near(bone1(), {0, 0, 2}, "parked");
+    expect_frame_point(bone1(), {0, 0, 2}, "parked");
     w.remove<AnimParked>(rig);
     app.update();
-    expect_near(bone1(), {0, 0, 4}, "unparked: what plays now");
+    expect_frame_point(bone1(), {0, 0, 4}, "unparked: what plays now");
     // The host moves: rows keep their rebased values, the origin follows.
     w.get_mut<engine::Transform>(host)->translation.x = 80;
     app.update();
-    expect_near(w.res<rig_palette::RigPalettes>()->row_placement(skin.slot, 1)->first, {80, 0, 0}, "origin moved");
+    expect_frame_point(w.res<rig_palette::RigPalettes>()->row_placement(skin.slot, 1)->first, {80, 0, 0}, "origin moved");
 
     // The published extract carries the frame's blocks; removing the skin frees its slot.
     EXPECT_GT(w.res<rig_palette::RigPaletteExtract>()->slot_version, 0u);
@@ -169,11 +169,11 @@ TEST_F(FrameApp, CardsFaceTheCameraFollowHostsAndGoWithThem) {
     Entity card = w.spawn(engine::Transform{}, billboard::BillboardCard::following(info, host));
     app.update();
     const auto* t = w.get<engine::Transform>(card);
-    expect_near(t->translation, {3, 1, 0}, "at the host's pivot");
+    expect_frame_point(t->translation, {3, 1, 0}, "at the host's pivot");
     const glm::mat3 basis = glm::mat3_cast(t->rotation);
-    expect_near(basis[0], {-1, 0, 0}, "X = -right");
-    expect_near(basis[2], {0, 0, -1}, "Z = forward");
-    expect_near(w.get<engine::GlobalTransform>(card)->translation(), {3, 1, 0}, "global written at once");
+    expect_frame_point(basis[0], {-1, 0, 0}, "X = -right");
+    expect_frame_point(basis[2], {0, 0, -1}, "Z = forward");
+    expect_frame_point(w.get<engine::GlobalTransform>(card)->translation(), {3, 1, 0}, "global written at once");
     w.despawn(host);
     app.update();
     EXPECT_FALSE(w.alive(card));
@@ -222,9 +222,9 @@ TEST_F(FrameApp, JointEntityRigTurnsItsBillboardedJointAndWhatHangsBelow) {
     EXPECT_FALSE(billboard::make_joint_rig(std::span(joints).first(1), {js[0]}, owner));
     app.update();
     const glm::mat4& g = w.get<engine::GlobalTransform>(js[1])->m;
-    expect_near(glm::vec3(g[3]), {0, 2, 0}, "joint in place");
-    expect_near(glm::normalize(glm::vec3(g[0])), {-1, 0, 0}, "faces the camera");
-    expect_near(w.get<engine::GlobalTransform>(below)->translation(), {-1, 2, 0}, "child follows the turned joint");
+    expect_frame_point(glm::vec3(g[3]), {0, 2, 0}, "joint in place");
+    expect_frame_point(glm::normalize(glm::vec3(g[0])), {-1, 0, 0}, "faces the camera");
+    expect_frame_point(w.get<engine::GlobalTransform>(below)->translation(), {-1, 2, 0}, "child follows the turned joint");
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ namespace {
 
 using namespace quarnel_world;
 using namespace quarnel_world::rig_anim;
-namespace qp = quarnel_assets::model::pose;
+namespace qpose = quarnel_assets::model::pose;
 using engine::Entity;
 using quarnel_assets::model::ModelJoint;
 
@@ -130,20 +130,20 @@ TEST(RigPose, AnchorsPosedPointsAndMirroredDecomposition) {
     EXPECT_FALSE(off.billboards[0]);
 }
 
-qp::PoseBone bone(uint16_t j, std::optional<glm::vec3> t, std::optional<glm::quat> r = {},
+qpose::PoseBone bone(uint16_t j, std::optional<glm::vec3> t, std::optional<glm::quat> r = {},
                   std::optional<glm::vec3> s = {}) {
-    qp::PoseBone b;
+    qpose::PoseBone b;
     b.bone = j;
-    if (t) b.translation = qp::VecTrack::make({{0.0f, *t}});
-    if (r) b.rotation = qp::RotTrack::make({{0.0f, *r}});
-    if (s) b.scale = qp::VecTrack::make({{0.0f, *s}});
+    if (t) b.translation = qpose::VecTrack::make({{0.0f, *t}});
+    if (r) b.rotation = qpose::RotTrack::make({{0.0f, *r}});
+    if (s) b.scale = qpose::VecTrack::make({{0.0f, *s}});
     return b;
 }
 
 struct Source {
-    qp::PoseSource src;
-    uint32_t add(std::vector<qp::PoseBone> bones, uint32_t node, uint64_t mask = 0) {
-        qp::PoseClip c;
+    qpose::PoseSource src;
+    uint32_t add(std::vector<qpose::PoseBone> bones, uint32_t node, uint64_t mask = 0) {
+        qpose::PoseClip c;
         for (auto& b : bones) c.push(std::move(b));
         src.clips.push_back(std::move(c));
         src.set_node(node, uint32_t(src.clips.size() - 1), mask);
@@ -161,7 +161,7 @@ TEST(PoseEvaluation, DirectPathBlendPathMasksAndWeights) {
     s.add({bone(0, glm::vec3(0, 2, 0), y90, glm::vec3(3)), bone(2, std::nullopt, y90)}, 2);
     s.add({bone(1, glm::vec3(5, 5, 5))}, 3, 0b1);
     s.src.nodes.resize(6);
-    s.src.nodes[5] = qp::PoseNode{0, 99};  // clip out of range
+    s.src.nodes[5] = qpose::PoseNode{0, 99};  // clip out of range
     s.src.joint_masks = {0, 0b1};          // joint 1 in group 0
     const std::vector<ModelJoint> joints(3, ModelJoint{{0, 0, 7}, -1, {}, {}});
 
@@ -257,8 +257,8 @@ TEST_F(RigApp, GlobalSequenceWinsOverTheClipAndParkingKeepsThePhase) {
     gb.translation = quarnel_assets::model::GlobalSeqChannel<glm::vec3>{{{0.0f, glm::vec3(0)}, {1.0f, glm::vec3(10, 0, 0)}}, 1.0f};
     auto drive = *GlobalSeqDrive::make_rig(std::span(&gb, 1), 1);
     quarnel_assets::model::anims::ModelAnimations anims;
-    auto src = std::make_shared<qp::PoseSource>();
-    qp::PoseClip clip;
+    auto src = std::make_shared<qpose::PoseSource>();
+    qpose::PoseClip clip;
     clip.push(bone(0, glm::vec3(0, 5, 0), std::nullopt, glm::vec3(2)));
     src->clips.push_back(clip);
     src->set_node(1, 0, 0);

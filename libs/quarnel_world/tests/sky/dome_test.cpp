@@ -11,7 +11,7 @@ namespace {
 
 using namespace quarnel_world::sky;
 
-void expect_near(glm::vec3 a, glm::vec3 b) { EXPECT_NEAR(glm::distance(a, b), 0.0f, 1e-5f) << a.x << "," << a.y << "," << a.z; }
+void expect_dome_point(glm::vec3 a, glm::vec3 b) { EXPECT_NEAR(glm::distance(a, b), 0.0f, 1e-5f) << a.x << "," << a.y << "," << a.z; }
 
 TEST(SkyDome, MeshCounts) {
     const engine::Mesh m = dome_mesh();
@@ -27,20 +27,20 @@ TEST(SkyDome, GradientEndsAndWarp) {
     c.sky0 = {1, 0, 0, 1};
     c.sky1 = {0, 1, 0, 1};
     c.fog = {0, 0, 1, 0};
-    expect_near(gradient(c, {0, 1, 0}), {1, 0, 0});
-    expect_near(gradient(c, {1, 0, 0}), {0, 0, 1});
-    expect_near(gradient(c, glm::normalize(glm::vec3(1, -1, 0))), {0, 0, 1});
+    expect_dome_point(gradient(c, {0, 1, 0}), {1, 0, 0});
+    expect_dome_point(gradient(c, {1, 0, 0}), {0, 0, 1});
+    expect_dome_point(gradient(c, glm::normalize(glm::vec3(1, -1, 0))), {0, 0, 1});
     const glm::vec3 at10 = glm::normalize(glm::vec3(std::cos(0.1745329f), std::sin(0.1745329f), 0));
     const glm::vec3 plain = gradient(c, at10);
     c.warp = {0.5f, 0.0f, 0, 0};  // the sun along +X
-    expect_near(gradient(c, {0, 1, 0}), {1, 0, 0});   // the zenith never warps
-    expect_near(gradient(c, {-1, 0, 0}), {0, 0, 1});  // nor the horizon
+    expect_dome_point(gradient(c, {0, 1, 0}), {1, 0, 0});   // the zenith never warps
+    expect_dome_point(gradient(c, {-1, 0, 0}), {0, 0, 1});  // nor the horizon
     // At the sun's bearing (phase 0.125, weight 1) a band keeps its colour; opposite it (phase
     // 0.625, weight -0.7) it moves to sky1 by S, then to sky0 by 0.49 S^2.
-    expect_near(gradient(c, at10), plain);
+    expect_dome_point(gradient(c, at10), plain);
     const glm::vec3 base(c.sky2);
     const glm::vec3 opposite = glm::mix(glm::mix(base, glm::vec3(c.sky1), 0.5f), glm::vec3(c.sky0), 0.7f * 0.7f * 0.25f);
-    expect_near(warp_one(base, -0.7f, 0.5f, c.sky1, c.sky0), opposite);
+    expect_dome_point(warp_one(base, -0.7f, 0.5f, c.sky1, c.sky0), opposite);
     EXPECT_FLOAT_EQ(azimuth_glow(0.625f), -0.7f);
     EXPECT_FLOAT_EQ(azimuth_glow(0.125f), 1.0f);
     EXPECT_FLOAT_EQ(azimuth_glow(0.0f), 0.5f);

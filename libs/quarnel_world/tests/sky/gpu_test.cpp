@@ -23,6 +23,7 @@
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 #include "tests/fixtures/offscreen_window.hpp"
+#include "tests/fixtures/screenshots.hpp"
 
 namespace {
 
@@ -32,9 +33,7 @@ using namespace quarnel_world;
 
 constexpr uint32_t kSide = 17;  // odd, so the middle pixel looks along the camera's axis
 
-struct Shots {
-    std::vector<Image> images;
-};
+using quarnel_fixtures::Shots;
 
 struct GpuSky {
     GpuSky() {

@@ -21,7 +21,7 @@ namespace mat = quarnel_assets::materials;
 
 namespace {
 
-constexpr uint32_t kSize = 16;
+constexpr uint32_t kGxWindow = 16;
 
 struct GxGpuEnv {
     std::optional<engine::platform::Platform> platform;
@@ -112,8 +112,8 @@ struct GxScene {
             gpu::BindEntry{gx::kViewBinding, gpu::BufferBinding{&*view_buffer, gpu::URange{0, gx::kViewBytes}, false, false}},
             gpu::BindEntry{gx::kLightBinding, gpu::BufferBinding{&light->buffer(), gpu::URange{0, mat::kLightBufferBytes}, true, false}},
         }};
-        auto t = device.texture({"static_gx_target", kSize, kSize, 1, 1, 1, gpu::Format::RGBA8, gpu::Sampled | gpu::Attachment | gpu::CopySrc});
-        auto z = device.texture({"static_gx_depth", kSize, kSize, 1, 1, 1, gpu::Format::Depth32F, gpu::Attachment});
+        auto t = device.texture({"static_gx_target", kGxWindow, kGxWindow, 1, 1, 1, gpu::Format::RGBA8, gpu::Sampled | gpu::Attachment | gpu::CopySrc});
+        auto z = device.texture({"static_gx_depth", kGxWindow, kGxWindow, 1, 1, 1, gpu::Format::Depth32F, gpu::Attachment});
         if (!t || !z) return "targets";
         target.emplace(std::move(*t));
         depth.emplace(std::move(*z));
@@ -173,7 +173,7 @@ struct GxScene {
         auto img = device.queue().read_texture(*target);
         EXPECT_TRUE(img);
         if (!img) return {};
-        const size_t at = 4 * (kSize * (kSize / 2) + kSize / 2);
+        const size_t at = 4 * (kGxWindow * (kGxWindow / 2) + kGxWindow / 2);
         return {(*img)[at], (*img)[at + 1], (*img)[at + 2], (*img)[at + 3]};
     }
     uint32_t draw_calls = 0;

@@ -7,6 +7,7 @@
 
 #include "quarnel_world/wmo_portal/flood.hpp"
 
+namespace wmo_portal_flood_test {
 namespace {
 
 using namespace quarnel_world::wmo_portal;
@@ -180,3 +181,4 @@ TEST(PointInPoly, EvenOdd) {
 }
 
 }  // namespace
+}  // namespace wmo_portal_flood_test

@@ -15,6 +15,8 @@
 #include "quarnel_app/arena/skarrow/data.hpp"
 #include "quarnel_app/arena/skarrow/run.hpp"
 
+namespace arena_skarrow_abilities_test_file {
+
 namespace {
 
 using namespace quarnel_app::skarrow;
@@ -575,3 +577,4 @@ TEST(ArenaCastAbilities, TheSpellTablesMissileSpeedSetsTheTravelTime) {
 }
 
 }  // namespace
+}  // namespace arena_skarrow_abilities_test_file

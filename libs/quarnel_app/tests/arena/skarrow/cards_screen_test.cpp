@@ -30,6 +30,8 @@
 #include "quarnel_app/arena/skarrow/hud.hpp"
 #include "quarnel_app/arena/skarrow/input.hpp"
 
+namespace arena_skarrow_cards_screen_test_file {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -471,3 +473,4 @@ TEST(CardAnimation, EntranceHoverAndPickMoveTheCardAsTheyShould) {
 }
 
 }  // namespace
+}  // namespace arena_skarrow_cards_screen_test_file

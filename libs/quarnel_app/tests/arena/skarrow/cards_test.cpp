@@ -14,6 +14,8 @@
 #include "quarnel_app/arena/skarrow/data.hpp"
 #include "quarnel_app/arena/skarrow/run.hpp"
 
+namespace arena_skarrow_cards_test_file {
+
 namespace {
 
 using namespace quarnel_app::skarrow;
@@ -310,3 +312,4 @@ TEST(CardTier, TheFigureIsReachTimesHitTimesLastingOverTheCooldown) {
 }
 
 }  // namespace
+}  // namespace arena_skarrow_cards_test_file

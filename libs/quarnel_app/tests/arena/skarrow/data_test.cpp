@@ -124,7 +124,7 @@ TEST(SkarrowWavePool, ClimbsEveryThirtySecondsToTheTopThree) {
         {std::numeric_limits<float>::quiet_NaN(), 16, 0}, {840, 2, 0},  {840, 0, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.seconds << " s, " << c.foes << " foes");
+        SCOPED_TRACE(::testing::Message() << c.seconds << " s, " << c.foes << " foes");
         const auto pool = wave_pool(c.seconds, c.foes);
         EXPECT_EQ(pool[0], c.first);
         EXPECT_EQ(pool[1], c.first + 1);
@@ -151,7 +151,7 @@ TEST(SkarrowPressure, AliveGrowsPerMinuteUpToTheCap) {
         {normal, -1e30f, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.seconds << " s");
+        SCOPED_TRACE(::testing::Message() << c.seconds << " s");
         EXPECT_EQ(c.pressure.alive(c.seconds), c.alive);
     }
 }
@@ -198,7 +198,7 @@ TEST(SkarrowOffers, ExclusionWorksBothWaysAndIgnoresNeeds) {
         {"frostbolt", "fireball", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.a << " / " << c.b);
+        SCOPED_TRACE(::testing::Message() << c.a << " / " << c.b);
         EXPECT_EQ(excludes_each_other(c.a, c.b), c.excluded);
     }
 }

@@ -14,6 +14,8 @@
 #include "quarnel_app/arena/skarrow/unit.hpp"
 #include "quarnel_app/game/ui_unit/combat_text.hpp"
 
+namespace arena_skarrow_enemies_test_file {
+
 namespace {
 
 namespace en = quarnel_app::skarrow::enemies;
@@ -522,3 +524,4 @@ TEST(ArenaEnemies, ADasherDashesAtOnePointSixItsSpeedThenRests) {
 }
 
 }  // namespace
+}  // namespace arena_skarrow_enemies_test_file

@@ -35,6 +35,8 @@
 #include "quarnel_world/view.hpp"
 #include "tests/fixtures/offscreen_window.hpp"
 
+namespace arena_skarrow_grade_test_file {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -270,3 +272,4 @@ TEST(GradeRender, TheWorldCamerasPictureIsUntouchedWhileOffAndGradedOnceOn) {
 }
 
 }  // namespace
+}  // namespace arena_skarrow_grade_test_file

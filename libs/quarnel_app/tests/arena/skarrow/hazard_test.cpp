@@ -11,6 +11,8 @@
 #include "quarnel_app/game/combat_text/spawn.hpp"
 #include "quarnel_app/arena/skarrow/hazard.hpp"
 
+namespace arena_skarrow_hazard_test_file {
+
 namespace {
 
 namespace hz = quarnel_app::skarrow::hazards;
@@ -203,3 +205,4 @@ TEST(ArenaHazards, TickActsOnTheOneHeroOnly) {
 }
 
 }  // namespace
+}  // namespace arena_skarrow_hazard_test_file

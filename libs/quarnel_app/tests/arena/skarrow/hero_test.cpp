@@ -17,6 +17,7 @@
 #include "quarnel_app/tests/arena/skarrow/progress_home.hpp"
 #include "quarnel_world/build_id.hpp"
 
+namespace skarrow_hero_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -398,3 +399,4 @@ TEST(ArenaHeroApp, TheHeroIsALevelSixtyUnitOfTheClassWithHelpfulMarks) {
 }
 
 }  // namespace
+}  // namespace skarrow_hero_test

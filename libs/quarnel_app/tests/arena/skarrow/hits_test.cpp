@@ -16,6 +16,7 @@
 #include "quarnel_app/arena/skarrow/hits.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 
+namespace skarrow_hits_test {
 namespace {
 
 namespace sk = quarnel_app::skarrow;
@@ -633,3 +634,4 @@ TEST(ArenaHitsApp, SpentAreasGoAndSpentSummonsFadeOut) {
 }
 
 }  // namespace
+}  // namespace skarrow_hits_test

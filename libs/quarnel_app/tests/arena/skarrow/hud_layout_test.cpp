@@ -204,7 +204,7 @@ TEST(ArenaHudLayout, NodesHaveTheAuthoredPxAtHeight768AndFollowTheWindowsHeight)
                           {{2732, 1536}, 1, 2.0f, 1},
                           {{684, 384}, 1, std::nullopt, 0.5f}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.window.y << " px at factor " << c.factor << " overridden by "
+        SCOPED_TRACE(::testing::Message() << c.window.y << " px at factor " << c.factor << " overridden by "
                                         << c.override_factor.value_or(0));
         Screens s(c.window, c.factor, c.override_factor);
         World& w = s.w;
@@ -308,7 +308,7 @@ TEST(ArenaHudLayout, IconSlotsFollowTheRunsOrderWithTheirSizeTipIconSweepAndRank
         {passives, 0, 30, data::PASSIVES.at(0).spell, "2", TipFor::passive(0)},
     };
     for (const Want& want : wants) {
-        SCOPED_TRACE(testing::Message() << want.size << " px slot " << want.index);
+        SCOPED_TRACE(::testing::Message() << want.size << " px slot " << want.index);
         const auto slots = children(w, want.row);
         ASSERT_EQ(slots.size(), want.row == abilities ? 2u : 1u);
         const Entity frame = slots[want.index];

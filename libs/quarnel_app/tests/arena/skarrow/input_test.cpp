@@ -9,6 +9,8 @@
 #include "quarnel_app/arena/skarrow/gamepad.hpp"
 #include "quarnel_app/arena/skarrow/input.hpp"
 
+namespace arena_skarrow_input_test_file {
+
 namespace {
 
 using namespace quarnel_app::skarrow;
@@ -309,3 +311,4 @@ TEST(SkarrowGamepad, AFocusLossShutsThePadsUntilEveryPadIsIdle) {
 }
 
 }  // namespace
+}  // namespace arena_skarrow_input_test_file

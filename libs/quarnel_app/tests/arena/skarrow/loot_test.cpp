@@ -14,6 +14,7 @@
 #include "quarnel_app/arena/skarrow/loot.hpp"
 #include "quarnel_app/arena/skarrow/mobility.hpp"
 
+namespace skarrow_loot_test {
 namespace {
 
 namespace sk = quarnel_app::skarrow;
@@ -407,3 +408,4 @@ TEST(ArenaLoot, MarksRunOutOnFoesAndAreWrittenWhenTheyChange) {
 }
 
 }  // namespace
+}  // namespace skarrow_loot_test

@@ -20,6 +20,7 @@
 #include "tests/fixtures/installation/glue_art_files.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace skarrow_menu_screen_test {
 namespace {
 
 namespace sk = quarnel_app::skarrow;
@@ -297,3 +298,4 @@ TEST(MenuScreen, BuildsOnceUnderTheOneRootWhenThereIsGameData) {
 }
 
 }  // namespace
+}  // namespace skarrow_menu_screen_test

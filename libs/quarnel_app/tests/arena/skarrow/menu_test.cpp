@@ -17,6 +17,8 @@
 #include "quarnel_app/arena/skarrow/menu.hpp"
 #include "quarnel_app/tests/game/temp_dir.hpp"
 
+namespace arena_skarrow_menu_test_file {
+
 namespace {
 
 namespace sk = quarnel_app::skarrow;
@@ -608,3 +610,4 @@ TEST(MenuPreview, OnlyInTheMenu) {
 }
 
 }  // namespace
+}  // namespace arena_skarrow_menu_test_file

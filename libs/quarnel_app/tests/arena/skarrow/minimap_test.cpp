@@ -37,6 +37,8 @@
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace arena_skarrow_minimap_test_file {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -503,3 +505,4 @@ TEST(SkarrowMinimap, FixtureInstallationDrawsTheArena) {
 }
 
 }  // namespace
+}  // namespace arena_skarrow_minimap_test_file

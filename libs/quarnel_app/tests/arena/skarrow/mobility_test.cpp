@@ -19,6 +19,8 @@
 #include "quarnel_app/arena/skarrow/plugin.hpp"
 #include "quarnel_app/arena/skarrow/run.hpp"
 
+namespace arena_skarrow_mobility_test_file {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -384,3 +386,4 @@ TEST(ArenaMobility, NothingFiresWithTwoHeroes) {
 }
 
 }  // namespace
+}  // namespace arena_skarrow_mobility_test_file

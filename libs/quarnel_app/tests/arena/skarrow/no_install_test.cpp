@@ -12,6 +12,8 @@
 #include "quarnel_app/arena/skarrow/notice_card.hpp"
 #include "quarnel_app/tests/game/temp_dir.hpp"
 
+namespace arena_skarrow_no_install_test_file {
+
 namespace {
 
 namespace ni = quarnel_app::skarrow::no_install;
@@ -99,3 +101,4 @@ TEST(NoInstallNotice, CardDrawsEachLineInItsInkOnAFramedPanel) {
 }
 
 }  // namespace
+}  // namespace arena_skarrow_no_install_test_file

@@ -22,6 +22,8 @@
 #include "quarnel_app/arena/skarrow/progress.hpp"
 #include "quarnel_app/arena/skarrow/run.hpp"
 
+namespace arena_skarrow_panels_test_file {
+
 namespace {
 
 namespace sk = quarnel_app::skarrow;
@@ -430,3 +432,4 @@ TEST(PanelsLooks, RaysStatCardsAndPlayAgainCarryTheirGradientsAndGlow) {
 }
 
 }  // namespace
+}  // namespace arena_skarrow_panels_test_file

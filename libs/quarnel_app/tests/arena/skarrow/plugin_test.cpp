@@ -27,6 +27,8 @@
 #include "quarnel_app/tests/arena/skarrow/progress_home.hpp"
 #include "quarnel_world/build_id.hpp"
 
+namespace arena_skarrow_plugin_test_file {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -281,3 +283,4 @@ TEST(SkarrowPlugin, TheInputChainGathersKeysAndPads) {
 }
 
 }  // namespace
+}  // namespace arena_skarrow_plugin_test_file

@@ -22,6 +22,7 @@
 #include "quarnel_app/tests/arena/skarrow/progress_home.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
+namespace skarrow_progress_test {
 namespace {
 
 using namespace quarnel_app::skarrow;
@@ -339,3 +340,4 @@ TEST(SkarrowProgress, SystemsReadOnceAtStartAndWriteEachRun) {
 }
 
 }  // namespace
+}  // namespace skarrow_progress_test

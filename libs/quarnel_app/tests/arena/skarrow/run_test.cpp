@@ -10,6 +10,7 @@
 #include "quarnel_app/arena/skarrow/data.hpp"
 #include "quarnel_app/arena/skarrow/run.hpp"
 
+namespace skarrow_run_test {
 namespace {
 
 using namespace quarnel_app::skarrow;
@@ -342,3 +343,4 @@ TEST(SkarrowRng, SeedFromTheWallClock) {
 }
 
 }  // namespace
+}  // namespace skarrow_run_test

@@ -16,6 +16,8 @@
 #include "quarnel_app/session/net/motion/facing.hpp"
 #include "quarnel_app/arena/skarrow/unit.hpp"
 
+namespace arena_skarrow_unit_test_file {
+
 namespace {
 
 namespace units = quarnel_app::skarrow::units;
@@ -360,3 +362,4 @@ TEST(ArenaTerrain, WithoutLoadedTerrainTheHeightIsNoneAndTheFallbackHolds) {
 }
 
 }  // namespace
+}  // namespace arena_skarrow_unit_test_file

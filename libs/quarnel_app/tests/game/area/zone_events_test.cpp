@@ -30,6 +30,7 @@
 #include "tests/fixtures/memory_chain.hpp"
 
 namespace quarnel_app::area {
+namespace zone_events_test {
 namespace {
 
 using quarnel_formats::area_table::AreaTableCatalog;
@@ -331,4 +332,5 @@ TEST(LoadAreaTable, InsertsTheCatalogOrWarnsOnceAndInsertsNothing) {
 }
 
 }  // namespace
+}  // namespace zone_events_test
 }  // namespace quarnel_app::area

@@ -8,6 +8,8 @@
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace game_area_poi_area_poi_test_file {
+
 namespace {
 
 using namespace quarnel_app::area_poi;
@@ -73,3 +75,4 @@ TEST(AreaPoiLoad, PluginRunsTheLoaderAtStartUp) {
 }
 
 }  // namespace
+}  // namespace game_area_poi_area_poi_test_file

@@ -17,6 +17,8 @@
 #include "quarnel_world/rig_palette.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
+namespace game_aura_visual_appliers_test_file {
+
 namespace {
 
 using namespace aura_app;
@@ -251,3 +253,4 @@ TEST(AuraAnimRate, AFreezeStopsTheRiderAndItsMountUntilItEnds) {
 }
 
 }  // namespace
+}  // namespace game_aura_visual_appliers_test_file

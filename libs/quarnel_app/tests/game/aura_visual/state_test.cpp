@@ -19,6 +19,8 @@
 
 #include "quarnel_app/tests/game/aura_visual/aura_app.hpp"
 
+namespace game_aura_visual_state_test_file {
+
 namespace {
 
 using namespace aura_app;
@@ -165,3 +167,4 @@ TEST(AuraTrace, ArmReapFreezeAndThawLines) {
 }
 
 }  // namespace
+}  // namespace game_aura_visual_state_test_file

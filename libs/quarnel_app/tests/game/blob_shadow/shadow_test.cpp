@@ -22,6 +22,8 @@
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/view.hpp"
 
+namespace game_blob_shadow_shadow_test_file {
+
 namespace {
 
 using namespace quarnel_app::blob_shadow;
@@ -278,3 +280,4 @@ TEST_F(ShadowWorld, PushAddsOneMultiplyDecalPerShadowForTheOneCamera) {
 }
 
 }  // namespace
+}  // namespace game_blob_shadow_shadow_test_file

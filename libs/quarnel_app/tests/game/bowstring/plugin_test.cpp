@@ -12,6 +12,8 @@
 #include "quarnel_app/game/bowstring/string.hpp"
 #include "quarnel_app/game/world_touch/props.hpp"
 
+namespace game_bowstring_plugin_test_file {
+
 namespace {
 
 using namespace quarnel_app::bowstring;
@@ -53,3 +55,4 @@ TEST(BowstringDraw, OneStripThroughTheMiddlePerVisibleBowWhileTheLinesAreOn) {
 }
 
 }  // namespace
+}  // namespace game_bowstring_plugin_test_file

@@ -13,6 +13,8 @@
 #include "quarnel_app/game/world_touch/props.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 
+namespace game_bowstring_string_test_file {
+
 namespace {
 
 using namespace quarnel_app::bowstring;
@@ -77,3 +79,4 @@ TEST(Bowstring, ColourIsTheDarkStringInLinearLight) {
 }
 
 }  // namespace
+}  // namespace game_bowstring_string_test_file

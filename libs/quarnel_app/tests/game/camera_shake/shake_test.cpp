@@ -17,6 +17,8 @@
 #include "quarnel_app/game/player/view.hpp"
 #include "quarnel_world/view.hpp"
 
+namespace game_camera_shake_shake_test_file {
+
 namespace {
 
 using namespace quarnel_app::camera_shake;
@@ -256,3 +258,4 @@ TEST(CameraShakeFire, KitShakesStartOnTheUnitOrAtThePoint) {
 }
 
 }  // namespace
+}  // namespace game_camera_shake_shake_test_file

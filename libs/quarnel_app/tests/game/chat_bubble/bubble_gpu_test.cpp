@@ -35,6 +35,7 @@
 #include "quarnel_world/worldview/worldview.hpp"
 #include "tests/fixtures/installation/bubble_art.hpp"
 
+namespace chat_bubble_bubble_gpu_test {
 namespace {
 
 namespace golden = quarnel_app::testing::golden;
@@ -138,3 +139,4 @@ TEST_F(BubbleArtScene, TheFillFrameAndTailReachThePicture) {
 }
 
 }  // namespace
+}  // namespace chat_bubble_bubble_gpu_test

@@ -40,6 +40,7 @@
 #include "tests/fixtures/installation/interface_fonts.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace chat_bubble_drive_test {
 namespace {
 
 namespace cb = quarnel_app::chat_bubble;
@@ -476,3 +477,4 @@ TEST(DriveBubbles, RefusalsAndDrawnBubblesAreTraced) {
 }
 
 }  // namespace
+}  // namespace chat_bubble_drive_test

@@ -14,6 +14,7 @@
 #include "engine/core/env.hpp"
 #include "quarnel_assets/trace.hpp"
 
+namespace chat_bubble_line_test {
 namespace {
 
 namespace cb = quarnel_app::chat_bubble;
@@ -126,3 +127,4 @@ TEST(BubbleLine, WordsAndReadingTime) {
 }
 
 }  // namespace
+}  // namespace chat_bubble_line_test

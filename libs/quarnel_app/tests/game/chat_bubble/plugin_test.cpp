@@ -15,6 +15,7 @@
 #include "tests/fixtures/installation/bubble_art.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace chat_bubble_plugin_test {
 namespace {
 
 namespace cb = quarnel_app::chat_bubble;
@@ -93,3 +94,4 @@ TEST(ChatBubblePlugin, TheArtLoadsOnlyWhenAllThreeTexturesExist) {
 }
 
 }  // namespace
+}  // namespace chat_bubble_plugin_test

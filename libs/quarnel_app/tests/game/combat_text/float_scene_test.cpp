@@ -30,6 +30,7 @@
 #include "quarnel_app/tests/game/golden_picture.hpp"
 #include "quarnel_app/tests/game/overlay_viewer.hpp"
 
+namespace combat_text_float_scene_test {
 namespace {
 
 namespace golden = quarnel_app::testing::golden;
@@ -96,3 +97,4 @@ TEST_F(CombatTextScene, AMagentaNumberShowsOverTheUnit) {
 }
 
 }  // namespace
+}  // namespace combat_text_float_scene_test

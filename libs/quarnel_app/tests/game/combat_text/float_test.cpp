@@ -36,6 +36,7 @@
 #include "tests/fixtures/installation/interface_fonts.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace combat_text_float_test {
 namespace {
 
 namespace ct = quarnel_app::combat_text;
@@ -397,3 +398,4 @@ TEST(DamageTextFont, ReadsTheGlobalOnlyWhenItIsAString) {
 }
 
 }  // namespace
+}  // namespace combat_text_float_test

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace game_combat_text_law_test_file {
+
 namespace {
 
 using quarnel_app::combat_text::law::spell_text;
@@ -35,3 +37,4 @@ TEST(CombatTextLaw, SpellTextTakesTheAmountThenTheAbsorbThenTheResist) {
 }
 
 }  // namespace
+}  // namespace game_combat_text_law_test_file

@@ -9,6 +9,8 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
 
+namespace game_combat_text_plugin_test_file {
+
 namespace {
 
 using quarnel_app::cvars::CvarChanged;
@@ -53,3 +55,4 @@ TEST(CombatTextPlugin, TheSwitchesFollowTheirSettings) {
 }
 
 }  // namespace
+}  // namespace game_combat_text_plugin_test_file

@@ -19,6 +19,8 @@
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
 
+namespace game_combat_text_sources_test_file {
+
 namespace {
 
 namespace qa = quarnel_app;
@@ -259,3 +261,4 @@ TEST(CombatTextSources, MissilesNeverFloatOverThePlayerOrForOthers) {
 }
 
 }  // namespace
+}  // namespace game_combat_text_sources_test_file

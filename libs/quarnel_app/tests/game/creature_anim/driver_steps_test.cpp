@@ -17,6 +17,8 @@
 #include "quarnel_app/game/ui_loot/state.hpp"
 #include "quarnel_app/tests/game/anim_rig.hpp"
 
+namespace game_creature_anim_driver_steps_test_file {
+
 namespace {
 
 namespace ca = quarnel_app::creature_anim;
@@ -296,3 +298,4 @@ TEST(AnimDriveSteps, VariationsOffOnSteadyIdsCastsAndEngagement) {
 }
 
 }  // namespace
+}  // namespace game_creature_anim_driver_steps_test_file

@@ -33,6 +33,8 @@
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace game_creature_anim_flavour_test_file {
+
 namespace {
 
 using namespace quarnel_app::creature_anim;
@@ -578,3 +580,4 @@ TEST(AnimBreath, MountModelsAreCappedToo) {
 }
 
 }  // namespace
+}  // namespace game_creature_anim_flavour_test_file

@@ -32,6 +32,8 @@
 #include "tests/fixtures/dbc_writer.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace game_creature_anim_spell_visual_test_file {
+
 namespace {
 
 namespace ca = quarnel_app::creature_anim;
@@ -789,3 +791,4 @@ TEST(SpellVisualKitPlay, RangedWeaponVisual) {
 }
 
 }  // namespace
+}  // namespace game_creature_anim_spell_visual_test_file

@@ -16,6 +16,7 @@
 #include "quarnel_formats/spells/catalog.hpp"
 #include "quarnel_formats/spells/display.hpp"
 
+namespace creature_anim_state_kits_test {
 namespace {
 
 namespace ca = quarnel_app::creature_anim;
@@ -292,3 +293,4 @@ TEST(StateKits, AMorphReplaysAtTheDisplaySwapAndAGoneUnitLosesItsLatch) {
 }
 
 }  // namespace
+}  // namespace creature_anim_state_kits_test

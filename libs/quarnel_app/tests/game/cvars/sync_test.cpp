@@ -13,6 +13,8 @@
 #include "quarnel_app/session/ui_script_host.hpp"
 #include "quarnel_ui/script.hpp"
 
+namespace game_cvars_sync_test_file {
+
 namespace {
 
 using namespace quarnel_app::cvars;
@@ -95,3 +97,4 @@ TEST(CvarSync, LatchedValueWaitsForTheRestart) {
 }
 
 }  // namespace
+}  // namespace game_cvars_sync_test_file

@@ -11,6 +11,7 @@
 #include "quarnel_protocol/messages/progression.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 
+namespace death_net_test {
 namespace {
 
 using namespace quarnel_app;
@@ -75,3 +76,4 @@ TEST_F(Death, HandlersKeepTheState) {
 }
 
 }  // namespace
+}  // namespace death_net_test

@@ -9,6 +9,8 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/game/doodad_events/events.hpp"
 
+namespace game_doodad_events_events_test_file {
+
 namespace {
 
 using namespace quarnel_app::doodad_events;
@@ -116,3 +118,4 @@ TEST_F(DoodadWorld, MarkersArePlacedThroughTheDoodadWhenItsPoseHostIsGone) {
 }
 
 }  // namespace
+}  // namespace game_doodad_events_events_test_file

@@ -13,6 +13,8 @@
 #include "quarnel_app/game/entities/mount.hpp"
 #include "quarnel_app/session/net/types.hpp"
 
+namespace game_dressing_attach_steps_test_file {
+
 namespace {
 
 namespace dr = quarnel_app::dressing;
@@ -204,3 +206,4 @@ TEST(DressAttachSteps, ADismountedUnitDropsItsOldMount) {
 }
 
 }  // namespace
+}  // namespace game_dressing_attach_steps_test_file

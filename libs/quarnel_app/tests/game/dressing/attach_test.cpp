@@ -39,6 +39,8 @@
 #include "quarnel_world/tests/emitter_fixture.hpp"
 #include "quarnel_app/tests/game/dressing/dress_world.hpp"
 
+namespace game_dressing_attach_test_file {
+
 namespace {
 
 namespace dr = quarnel_app::dressing;
@@ -385,3 +387,4 @@ TEST(DressPortraitRecords, PartsAndCardsCarryTheirMeshAndMaterialAndRedressRepoi
 }
 
 }  // namespace
+}  // namespace game_dressing_attach_test_file

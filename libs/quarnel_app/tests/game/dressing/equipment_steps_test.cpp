@@ -8,6 +8,7 @@
 #include "quarnel_app/game/entities/display.hpp"
 #include "quarnel_app/session/net/types.hpp"
 
+namespace dressing_equipment_steps_test {
 namespace {
 
 namespace dr = quarnel_app::dressing;
@@ -193,3 +194,4 @@ TEST(DressEquipSteps, AnIdleUnitSkipsUnlessTheRunMust) {
 }
 
 }  // namespace
+}  // namespace dressing_equipment_steps_test

@@ -29,6 +29,8 @@
 #include "quarnel_world/rig_rider.hpp"
 #include "quarnel_world/tests/emitter_fixture.hpp"
 
+namespace game_dressing_held_test_file {
+
 namespace {
 
 namespace dr = quarnel_app::dressing;
@@ -179,7 +181,7 @@ TEST(DressHeldRigs, SlotExtrasFollowSlotAndHand) {
         {3, 11, true, false, false, false},  // a helm
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "slot " << c.slot << " attach " << c.attach);
+        SCOPED_TRACE(::testing::Message() << "slot " << c.slot << " attach " << c.attach);
         RigFixture f;
         auto d = f.model();
         if (c.anchors)
@@ -447,3 +449,4 @@ TEST(DressHeldRigs, AMovedItemReseatsItsMirrors) {
 }
 
 }  // namespace
+}  // namespace game_dressing_held_test_file

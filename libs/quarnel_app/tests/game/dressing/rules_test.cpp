@@ -23,6 +23,7 @@
 #include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 
+namespace dressing_rules_test {
 namespace {
 
 namespace dr = quarnel_app::dressing;
@@ -414,3 +415,4 @@ TEST(DressPreview, OutfitSlotsAndGhostTint) {
 }
 
 }  // namespace
+}  // namespace dressing_rules_test

@@ -45,6 +45,7 @@
 #include "tests/fixtures/table_rows.hpp"
 #include "quarnel_app/tests/game/dressing/dress_world.hpp"
 
+namespace dressing_systems_test {
 namespace {
 
 namespace dr = quarnel_app::dressing;
@@ -856,3 +857,4 @@ TEST(DressSheath, NoArmNodesNoCeremony) {
 }
 
 }  // namespace
+}  // namespace dressing_systems_test

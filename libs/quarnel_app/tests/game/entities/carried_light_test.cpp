@@ -14,6 +14,8 @@
 #include "tests/fixtures/installation/display_extras.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace game_entities_carried_light_test_file {
+
 namespace {
 
 namespace ent = quarnel_app::entities;
@@ -68,3 +70,4 @@ TEST(CarriedLightsSpawn, PointLightsOnlyUnderTheirJointOrTheParent) {
 }
 
 }  // namespace
+}  // namespace game_entities_carried_light_test_file

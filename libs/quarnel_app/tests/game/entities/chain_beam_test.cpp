@@ -24,6 +24,8 @@
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/view.hpp"
 
+namespace game_entities_chain_beam_test_file {
+
 namespace {
 
 namespace cb = quarnel_app::entities::chain_beam;
@@ -290,3 +292,4 @@ TEST(ChainBeam, TwoWorldCamerasFreezeTheBeamsOneLetsThemExpire) {
 }
 
 }  // namespace
+}  // namespace game_entities_chain_beam_test_file

@@ -38,6 +38,8 @@
 #include "tests/fixtures/blp_writer.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace game_entities_conform_test_file {
+
 namespace {
 
 namespace cf = quarnel_app::entities::conform;
@@ -212,3 +214,4 @@ TEST(EntitiesConform, RayOverTheCollisionWorld) {
 }
 
 }  // namespace
+}  // namespace game_entities_conform_test_file

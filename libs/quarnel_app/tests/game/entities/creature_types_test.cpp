@@ -14,6 +14,8 @@
 #include "tests/fixtures/installation/display_extras.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace game_entities_creature_types_test_file {
+
 namespace {
 
 namespace ent = quarnel_app::entities;
@@ -59,3 +61,4 @@ TEST(CreatureTypesOf, FormThenRecordThenPlayableRace) {
 }
 
 }  // namespace
+}  // namespace game_entities_creature_types_test_file

@@ -32,6 +32,7 @@
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/rig_palette.hpp"
 
+namespace entities_dest_fx_test {
 namespace {
 
 namespace ent = quarnel_app::entities;
@@ -328,3 +329,4 @@ TEST(GroundFxLife, APersistentModelLoopsOnceAndNeverExpires) {
 }
 
 }  // namespace
+}  // namespace entities_dest_fx_test

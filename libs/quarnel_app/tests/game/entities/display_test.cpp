@@ -44,6 +44,8 @@
 #include "tests/fixtures/memory_chain.hpp"
 #include "tests/fixtures/table_rows.hpp"
 
+namespace game_entities_display_test_file {
+
 namespace {
 
 using quarnel_fixtures::log_lines_with;
@@ -962,3 +964,4 @@ TEST(EntitiesArrival, StampedOnceWhenTheBodyArrives) {
 }
 
 }  // namespace
+}  // namespace game_entities_display_test_file

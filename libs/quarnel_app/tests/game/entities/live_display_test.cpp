@@ -24,6 +24,8 @@
 #include "quarnel_world/rig_palette.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
+namespace game_entities_live_display_test_file {
+
 namespace {
 
 using quarnel_fixtures::log_lines_with;
@@ -252,3 +254,4 @@ TEST(LiveDisplayEase, WeightIsSymmetricAndEndsExactly) {
 }
 
 }  // namespace
+}  // namespace game_entities_live_display_test_file

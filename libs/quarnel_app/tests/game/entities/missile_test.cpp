@@ -31,6 +31,8 @@
 #include "tests/fixtures/memory_chain.hpp"
 #include "tests/fixtures/table_rows.hpp"
 
+namespace game_entities_missile_test_file {
+
 namespace {
 
 namespace ent = quarnel_app::entities;
@@ -412,3 +414,4 @@ TEST(Missile, ModelsAreFiledByPathOrAmmunitionAndAttachedOnceBuilt) {
 }
 
 }  // namespace
+}  // namespace game_entities_missile_test_file

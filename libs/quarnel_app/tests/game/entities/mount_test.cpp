@@ -39,6 +39,8 @@
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace game_entities_mount_test_file {
+
 namespace {
 
 using quarnel_fixtures::log_lines_with;
@@ -229,3 +231,4 @@ TEST(EntitiesMount, ConformNodesAndRidersWithoutARig) {
 }
 
 }  // namespace
+}  // namespace game_entities_mount_test_file

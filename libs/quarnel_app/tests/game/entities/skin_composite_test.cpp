@@ -40,6 +40,8 @@
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace game_entities_skin_composite_test_file {
+
 namespace {
 
 using quarnel_fixtures::log_lines_with;
@@ -308,3 +310,4 @@ TEST(EntitiesSkinComposites, PaintsOnTheAsyncComputePool) {
 }
 
 }  // namespace
+}  // namespace game_entities_skin_composite_test_file

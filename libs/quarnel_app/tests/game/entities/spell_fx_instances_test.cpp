@@ -38,6 +38,8 @@
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/tests/emitter_fixture.hpp"
 
+namespace game_entities_spell_fx_instances_test_file {
+
 namespace {
 
 namespace ent = quarnel_app::entities;
@@ -529,3 +531,4 @@ TEST(FxAnimLegs, TheDeathClipRestartsFromItsBeginningAndTheSpanIsItsLength) {
 }
 
 }  // namespace
+}  // namespace game_entities_spell_fx_instances_test_file

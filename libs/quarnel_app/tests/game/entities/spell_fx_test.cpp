@@ -46,6 +46,8 @@
 #include "tests/fixtures/memory_chain.hpp"
 #include "tests/fixtures/table_rows.hpp"
 
+namespace game_entities_spell_fx_test_file {
+
 namespace {
 
 namespace dr = quarnel_app::dressing;
@@ -211,7 +213,7 @@ TEST(FxAttach, TheLifeKindArmsTheLifeCycleAndTheRepeat) {
         {2, false, true, true, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "life " << int(c.life) << " looping " << c.looping_clip);
+        SCOPED_TRACE(::testing::Message() << "life " << int(c.life) << " looping " << c.looping_clip);
         FxFixture f;
         auto model = f.effect();
         model.animations->clips[0].flag = c.looping_clip ? 1 : 0;
@@ -288,7 +290,7 @@ TEST(FxAttach, APreferredClipPlaysWhenTheModelHasItElseClipZeroElseTheFirst) {
         {{158, 0}, std::nullopt, 11},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "preferred " << c.preferred.value_or(0) << " node " << c.node);
+        SCOPED_TRACE(::testing::Message() << "preferred " << c.preferred.value_or(0) << " node " << c.node);
         FxFixture f;
         auto model = f.effect();
         model.animations->clips.clear();
@@ -513,3 +515,4 @@ TEST(DressGlowFx, AGlowOnAWeaponGetsItsEffectAndPortraitMirrors) {
 }
 
 }  // namespace
+}  // namespace game_entities_spell_fx_test_file

@@ -17,6 +17,8 @@
 #include "quarnel_world/lighting/prop_probes.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
+namespace game_entities_wmo_props_test_file {
+
 namespace {
 
 using quarnel_fixtures::log_lines_with;
@@ -309,3 +311,4 @@ TEST_F(SpawnCase, InteriorPropsTakeAProbeSlotOrWarnOnceWhenTheTableIsFull) {
 }
 
 }  // namespace
+}  // namespace game_entities_wmo_props_test_file

@@ -39,6 +39,8 @@
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace game_entities_world_units_test_file {
+
 namespace {
 
 using quarnel_fixtures::log_lines_with;
@@ -181,3 +183,4 @@ TEST(EntitiesWorldUnit, MaterialAlphaTagsWrittenOnChangeAndLoggedOnce) {
 }
 
 }  // namespace
+}  // namespace game_entities_world_units_test_file

@@ -15,6 +15,8 @@
 #include "quarnel_app/game/fishing_line/plugin.hpp"
 #include "quarnel_world/lighting/time_of_day.hpp"
 
+namespace game_fishing_line_fishing_line_test_file {
+
 namespace {
 
 using namespace quarnel_app::fishing_line;
@@ -124,3 +126,4 @@ TEST(FishingLine, EachFishingUnitGetsItsOwnLine) {
 }
 
 }  // namespace
+}  // namespace game_fishing_line_fishing_line_test_file

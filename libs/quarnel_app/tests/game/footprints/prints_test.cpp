@@ -25,6 +25,8 @@
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/view.hpp"
 
+namespace game_footprints_prints_test_file {
+
 namespace {
 
 using namespace quarnel_app::footprints;
@@ -312,3 +314,4 @@ TEST_F(PlanWorld, UnitsWithoutSettingsOrInkMakeNoPrint) {
 }
 
 }  // namespace
+}  // namespace game_footprints_prints_test_file

@@ -11,6 +11,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/game/go_anim/animate.hpp"
 
+namespace go_anim_animate_test {
 namespace {
 
 using namespace quarnel_app;
@@ -275,3 +276,4 @@ TEST_F(GoWorld, MarkersOfTheCurrentClipFireOnceAsTheyArePassed) {
 }
 
 }  // namespace
+}  // namespace go_anim_animate_test

@@ -6,6 +6,7 @@
 
 #include "quarnel_app/game/go_anim/clips.hpp"
 
+namespace go_anim_clips_test {
 namespace {
 
 using namespace quarnel_app::go_anim;
@@ -81,3 +82,4 @@ TEST(GoAnimClips, StateSeenByTheRestOfTheProgram) {
 }
 
 }  // namespace
+}  // namespace go_anim_clips_test

@@ -8,6 +8,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/game/go_anim/colliders.hpp"
 
+namespace go_anim_colliders_test {
 namespace {
 
 using namespace quarnel_app;
@@ -133,3 +134,4 @@ TEST_F(ColliderWorld, AGhostPassesThroughEveryDoor) {
 }
 
 }  // namespace
+}  // namespace go_anim_colliders_test

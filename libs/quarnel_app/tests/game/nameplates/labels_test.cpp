@@ -6,6 +6,8 @@
 
 #include "quarnel_app/session/cvars/store.hpp"
 
+namespace game_nameplates_labels_test_file {
+
 namespace {
 
 namespace np = quarnel_app::nameplates;
@@ -130,3 +132,4 @@ TEST(NameLabelRules, PaintFollowsKindReactionPvpAndGroup) {
 }
 
 }  // namespace
+}  // namespace game_nameplates_labels_test_file

@@ -16,6 +16,8 @@
 #include "tests/fixtures/installation/interface_fonts.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace game_nameplates_name_mesh_test_file {
+
 namespace {
 
 namespace np = quarnel_app::nameplates;
@@ -97,3 +99,4 @@ TEST(NameMesh, EmptyLinesAddNothingAndAllEmptyGivesAnEmptyMesh) {
 }
 
 }  // namespace
+}  // namespace game_nameplates_name_mesh_test_file

@@ -10,6 +10,8 @@
 #include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/game/nameplates/labels.hpp"
 
+namespace game_nameplates_plugin_test_file {
+
 namespace {
 
 namespace np = quarnel_app::nameplates;
@@ -45,3 +47,4 @@ TEST(NameplatesPlugin, TheAnchorTraceIsOnWhileItsVariableIsPresent) {
 }
 
 }  // namespace
+}  // namespace game_nameplates_plugin_test_file

@@ -18,6 +18,8 @@
 #include "quarnel_protocol/messages/records.hpp"
 #include "quarnel_world/model_mat/plugin.hpp"
 
+namespace game_net_object_motion_test_file {
+
 namespace {
 
 using namespace quarnel_app::net;
@@ -293,3 +295,4 @@ TEST_F(ObjectMotion, DeckPathsMoveTheRidersOffset) {
 }
 
 }  // namespace
+}  // namespace game_net_object_motion_test_file

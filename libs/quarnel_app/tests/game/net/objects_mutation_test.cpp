@@ -18,6 +18,8 @@
 #include "tests/fixtures/world_packets.hpp"
 #include "tests/fuzz/app/display_reads.hpp"
 
+namespace game_net_objects_mutation_test_file {
+
 namespace {
 
 using namespace quarnel_app::net;
@@ -86,3 +88,4 @@ TEST(ObjectsMutation, DamagedUpdatesStayWithinTheirBudget) {
 }
 
 }  // namespace
+}  // namespace game_net_objects_mutation_test_file

@@ -14,6 +14,7 @@
 #include "quarnel_app/game/player/camera.hpp"
 #include "quarnel_app/game/player/view.hpp"
 
+namespace player_approach_test {
 namespace {
 
 using namespace quarnel_app::player;
@@ -301,3 +302,4 @@ TEST_F(ApproachWorld, StandingStillTheStopIsTheReach) {
 }
 
 }  // namespace
+}  // namespace player_approach_test

@@ -8,6 +8,8 @@
 #include "engine/core/env.hpp"
 #include "quarnel_app/game/player/body_pose.hpp"
 
+namespace game_player_body_pose_test_file {
+
 namespace {
 
 using namespace quarnel_app::player;
@@ -103,3 +105,4 @@ TEST(BodyPose, TwistGapSettingFixesTheTwist) {
 }
 
 }  // namespace
+}  // namespace game_player_body_pose_test_file

@@ -7,6 +7,7 @@
 
 #include "quarnel_app/game/player/camera_channel.hpp"
 
+namespace player_camera_channel_test {
 namespace {
 
 using namespace quarnel_app::player::camera_channel;
@@ -112,3 +113,4 @@ TEST(SmoothChannel, FarOffAngleStillArms) {
 }
 
 }  // namespace
+}  // namespace player_camera_channel_test

@@ -8,6 +8,8 @@
 #include "quarnel_app/game/player/camera_dynamics.hpp"
 #include "quarnel_world/collision.hpp"
 
+namespace game_player_camera_dynamics_test_file {
+
 namespace {
 
 using namespace quarnel_app::player::camera_dynamics;
@@ -231,3 +233,4 @@ TEST(CameraOptionsCvars, FourteenNamesOthersIgnored) {
 }
 
 }  // namespace
+}  // namespace game_player_camera_dynamics_test_file

@@ -8,6 +8,7 @@
 #include "quarnel_app/game/player/camera.hpp"
 #include "quarnel_world/collision.hpp"
 
+namespace player_camera_test {
 namespace {
 
 using namespace quarnel_app::player;
@@ -337,3 +338,4 @@ TEST(CameraSeat, SelfFadeCurveAndPivotHeights) {
 }
 
 }  // namespace
+}  // namespace player_camera_test

@@ -14,6 +14,8 @@
 #include "quarnel_app/game/player/camera_views.hpp"
 #include "quarnel_app/tests/game/temp_dir.hpp"
 
+namespace game_player_camera_views_test_file {
+
 namespace {
 
 using namespace quarnel_app::player;
@@ -193,3 +195,4 @@ TEST(CameraFile, RestoredAtTheNextLoginOfTheSameCharacter) {
 }
 
 }  // namespace
+}  // namespace game_player_camera_views_test_file

@@ -6,6 +6,8 @@
 #include "quarnel_app/game/player/camera.hpp"
 #include "quarnel_app/game/player/camera_zoom.hpp"
 
+namespace game_player_camera_zoom_test_file {
+
 namespace {
 
 using namespace quarnel_app::player;
@@ -56,3 +58,4 @@ TEST(ZoomScroll, TargetBoundsAndRate) {
 }
 
 }  // namespace
+}  // namespace game_player_camera_zoom_test_file

@@ -28,6 +28,7 @@
 #include "quarnel_app/game/ui_loot/move_start.hpp"
 #include "quarnel_world/collision.hpp"
 
+namespace player_controller_test {
 namespace {
 
 using namespace quarnel_app;
@@ -358,3 +359,4 @@ TEST(ControlLoop, SwimPitchIsTheCameraPitchWithTheSmartPivotOffset) {
 }
 
 }  // namespace
+}  // namespace player_controller_test

@@ -9,6 +9,8 @@
 #include "quarnel_app/game/player/embodiment.hpp"
 #include "quarnel_app/game/player/follow.hpp"
 
+namespace game_player_embodiment_test_file {
+
 namespace {
 
 using namespace quarnel_app::player;
@@ -149,3 +151,4 @@ TEST(ThisFrame, FlagsOfTheFrame) {
 }
 
 }  // namespace
+}  // namespace game_player_embodiment_test_file

@@ -12,6 +12,8 @@
 #include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_world/view.hpp"
 
+namespace game_player_far_clip_test_file {
+
 namespace {
 
 namespace fc = quarnel_app::player::far_clip;
@@ -66,3 +68,4 @@ TEST_F(FarClipApp, TheSavedValueAndLaterChangesReachTheView) {
 }
 
 }  // namespace
+}  // namespace game_player_far_clip_test_file

@@ -16,6 +16,7 @@
 #include "quarnel_app/game/player/follow.hpp"
 #include "quarnel_app/game/player/view.hpp"
 
+namespace player_follow_test {
 namespace {
 
 using namespace quarnel_app::player;
@@ -231,3 +232,4 @@ TEST_F(FollowWorld, TheFolloweeLeavingTheIndexEndsFollowing) {
 }
 
 }  // namespace
+}  // namespace player_follow_test

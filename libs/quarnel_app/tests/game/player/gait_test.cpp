@@ -7,6 +7,8 @@
 #include "quarnel_app/game/player/angles.hpp"
 #include "quarnel_app/game/player/gait.hpp"
 
+namespace game_player_gait_test_file {
+
 namespace {
 
 using namespace quarnel_app::player;
@@ -87,3 +89,4 @@ TEST(DriveBodyHeading, SwimmingAndMovingFaceStraightOn) {
 }
 
 }  // namespace
+}  // namespace game_player_gait_test_file

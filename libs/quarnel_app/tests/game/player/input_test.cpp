@@ -6,6 +6,8 @@
 
 #include "quarnel_app/game/player/input.hpp"
 
+namespace game_player_input_test_file {
+
 namespace {
 
 using namespace quarnel_app::player;
@@ -165,3 +167,4 @@ TEST(MovementSuppressors, NamesTheFlagsInOrder) {
 }
 
 }  // namespace
+}  // namespace game_player_input_test_file

@@ -8,6 +8,8 @@
 #include "quarnel_app/tests/game/player/player_harness.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
+namespace game_player_land_test_file {
+
 namespace {
 
 using namespace quarnel_app::player;
@@ -119,3 +121,4 @@ TEST(Land, SystemReadsTheWorldCameraAndTheMap) {
 }
 
 }  // namespace
+}  // namespace game_player_land_test_file

@@ -50,6 +50,8 @@ TEST(MouseSdl, LookHidesAndRestoresTheCursor) {
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/game/player/mouse_wiring.hpp"
 
+namespace game_player_mouse_sdl_test_file {
+
 namespace {
 
 namespace ep = engine::platform;
@@ -78,3 +80,4 @@ TEST(MouseWiring, LookRequestsReachThePrimaryWindowOnce) {
 }
 
 }  // namespace
+}  // namespace game_player_mouse_sdl_test_file

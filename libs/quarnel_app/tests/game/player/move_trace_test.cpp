@@ -12,6 +12,8 @@
 #include "quarnel_app/game/player/move_trace.hpp"
 #include "quarnel_assets/trace.hpp"
 
+namespace game_player_move_trace_test_file {
+
 namespace {
 
 namespace mt = quarnel_app::player::move_trace;
@@ -112,3 +114,4 @@ TEST(MoveTraceFrame, StandingStillIsQuietAfterTheFirstGroundedStep) {
 }
 
 }  // namespace
+}  // namespace game_player_move_trace_test_file

@@ -6,6 +6,7 @@
 #include "quarnel_app/game/player/mover.hpp"
 #include "quarnel_world/collision.hpp"
 
+namespace mover_test {
 namespace {
 
 using namespace quarnel_app::player;
@@ -365,3 +366,4 @@ TEST(Mover, KnockbackLaunchesAndTheAirNudgeComesOnce) {
 }
 
 }  // namespace
+}  // namespace mover_test

@@ -30,6 +30,7 @@
 #include "quarnel_protocol/tests/fake_servers.hpp"
 #include "quarnel_world/schedule.hpp"
 
+namespace player_plugin_road_test {
 namespace {
 
 using namespace quarnel_app;
@@ -347,3 +348,4 @@ TEST(PlayerSession, ServerRideEndsWithOneSplineDone) {
 }
 
 }  // namespace
+}  // namespace player_plugin_road_test

@@ -8,6 +8,7 @@
 #include "quarnel_app/game/player/posture.hpp"
 #include "quarnel_app/tests/game/player/player_harness.hpp"
 
+namespace player_posture_test {
 namespace {
 
 using namespace quarnel_app::player;
@@ -156,3 +157,4 @@ TEST(Posture, SheathToggle) {
 }
 
 }  // namespace
+}  // namespace player_posture_test

@@ -11,6 +11,8 @@
 #include "quarnel_app/game/player/angles.hpp"
 #include "quarnel_app/game/player/ride.hpp"
 
+namespace game_player_ride_test_file {
+
 namespace {
 
 using namespace quarnel_app::player;
@@ -110,3 +112,4 @@ TEST(Ride, BoardCarryAndLeave) {
 }
 
 }  // namespace
+}  // namespace game_player_ride_test_file

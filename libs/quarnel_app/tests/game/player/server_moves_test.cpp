@@ -19,6 +19,8 @@
 #include "quarnel_app/game/player/server_moves.hpp"
 #include "quarnel_app/game/player/stream.hpp"
 
+namespace game_player_server_moves_test_file {
+
 namespace {
 
 using namespace quarnel_app::player;
@@ -376,3 +378,4 @@ TEST(ReleaseOnSessionEnd, ResetsOnLogoutAndDialogDisconnects) {
 }
 
 }  // namespace
+}  // namespace game_player_server_moves_test_file

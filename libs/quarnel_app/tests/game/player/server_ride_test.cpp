@@ -12,6 +12,8 @@
 #include "quarnel_world/collision.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
+namespace game_player_server_ride_test_file {
+
 namespace {
 
 using namespace quarnel_app::player;
@@ -222,3 +224,4 @@ TEST(RideHeight, GroundProbeReachesFromAboveAndBelow) {
 }
 
 }  // namespace
+}  // namespace game_player_server_ride_test_file

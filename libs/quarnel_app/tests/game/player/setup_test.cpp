@@ -15,6 +15,8 @@
 #include "quarnel_world/glow/ffx_glow.hpp"
 #include "quarnel_world/terrain/state.hpp"
 
+namespace game_player_setup_test_file {
+
 namespace {
 
 using namespace quarnel_app::player;
@@ -128,3 +130,4 @@ TEST(GateWorldCamera, ShownInTheWorldOrUnderTheCoverButNotInItsFirstTwoFrames) {
 }
 
 }  // namespace
+}  // namespace game_player_setup_test_file

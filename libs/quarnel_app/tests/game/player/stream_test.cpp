@@ -9,6 +9,8 @@
 #include "quarnel_app/game/player/angles.hpp"
 #include "quarnel_app/game/player/stream.hpp"
 
+namespace game_player_stream_test_file {
+
 namespace {
 
 using namespace quarnel_app::player;
@@ -225,3 +227,4 @@ TEST(Angles, ReduceWrapAndTurn) {
 }
 
 }  // namespace
+}  // namespace game_player_stream_test_file

@@ -6,6 +6,8 @@
 #include "quarnel_app/game/player/swim.hpp"
 #include "quarnel_world/collision.hpp"
 
+namespace game_player_swim_test_file {
+
 namespace {
 
 using namespace quarnel_app::player;
@@ -168,3 +170,4 @@ TEST(Swim, BreachThrowsThePlayerUp) {
 }
 
 }  // namespace
+}  // namespace game_player_swim_test_file

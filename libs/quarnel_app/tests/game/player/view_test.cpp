@@ -8,6 +8,8 @@
 #include "quarnel_app/game/player/view.hpp"
 #include "quarnel_world/mesh_tag.hpp"
 
+namespace game_player_view_test_file {
+
 namespace {
 
 using namespace quarnel_app::player;
@@ -110,3 +112,4 @@ TEST_F(View, SelfFadeHidesAndRestoresTheBodyOnce) {
 }
 
 }  // namespace
+}  // namespace game_player_view_test_file

@@ -4,6 +4,8 @@
 
 #include "quarnel_app/game/player/walk.hpp"
 
+namespace game_player_walk_test_file {
+
 namespace {
 
 using namespace quarnel_app::player;
@@ -36,3 +38,4 @@ TEST(Walk, ToggleRunIsRefusedWhileDeadRootedOrOnAServerRide) {
 }
 
 }  // namespace
+}  // namespace game_player_walk_test_file

@@ -13,6 +13,8 @@
 #include "tests/fixtures/log_lines.hpp"
 #include "quarnel_app/tests/game/char_select/roster_rows.hpp"
 
+namespace game_player_world_focus_test_file {
+
 namespace {
 
 using namespace quarnel_app::player;
@@ -239,3 +241,4 @@ TEST(ViewFocus, SystemsReadTheCameraFactorAndTheRoster) {
 }
 
 }  // namespace
+}  // namespace game_player_world_focus_test_file

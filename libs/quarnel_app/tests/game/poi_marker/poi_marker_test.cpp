@@ -11,6 +11,7 @@
 #include "quarnel_protocol/messages/gossip.hpp"
 #include "quarnel_world/terrain/state.hpp"
 
+namespace poi_marker_poi_marker_test {
 namespace {
 
 using namespace quarnel_app;
@@ -114,3 +115,4 @@ TEST_F(Poi, FarTeleportAndLogoutClearIt) {
 }
 
 }  // namespace
+}  // namespace poi_marker_poi_marker_test

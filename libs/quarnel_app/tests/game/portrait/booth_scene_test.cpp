@@ -452,7 +452,7 @@ TEST_F(BoothScene, EffectsHangOnHoldersAtTheirJoints) {
         float alpha;
     };
     for (const Case c : {Case{true, 1.0f}, Case{false, 1.0f}, Case{true, 0.5f}}) {
-        SCOPED_TRACE(testing::Message() << c.lit << " " << c.alpha);
+        SCOPED_TRACE(::testing::Message() << c.lit << " " << c.alpha);
         for (engine::Entity e : with<quarnel_world::particles::ParticleEmitter>()) w.despawn(e);
         for (engine::Entity e : children(root)) w.despawn(e);
         BoothRig rig = build({}, {}, {}, 1.0f, rigged());

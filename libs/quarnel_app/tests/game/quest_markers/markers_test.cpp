@@ -17,6 +17,8 @@
 #include "quarnel_assets/world_assets.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
+namespace game_quest_markers_markers_test_file {
+
 namespace {
 
 namespace qm = quarnel_app::quest_markers;
@@ -149,3 +151,4 @@ TEST(QuestMarkSeat, TheAnchorsScaleIsCancelledOnce) {
 }
 
 }  // namespace
+}  // namespace game_quest_markers_markers_test_file

@@ -17,6 +17,7 @@
 #include "quarnel_app/game/ui_quest/giver.hpp"
 #include "quarnel_app/game/ui_taxi/flight_master.hpp"
 
+namespace quest_markers_query_test {
 namespace {
 
 namespace qnet = quarnel_app::net;
@@ -235,3 +236,4 @@ TEST(QuestStatusQuery, PlayerHashIsFnv1aOverTheFilledSlotsInOrder) {
 }
 
 }  // namespace
+}  // namespace quest_markers_query_test

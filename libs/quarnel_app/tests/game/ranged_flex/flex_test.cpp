@@ -11,6 +11,8 @@
 #include "quarnel_app/game/world_touch/props.hpp"
 #include "quarnel_assets/model/anims/anims.hpp"
 
+namespace game_ranged_flex_flex_test_file {
+
 namespace {
 
 using namespace quarnel_app::ranged_flex;
@@ -124,3 +126,4 @@ TEST_F(FlexWorld, LosingTheNockReturnsToIdleUnlessTheReleasePlays) {
 }
 
 }  // namespace
+}  // namespace game_ranged_flex_flex_test_file

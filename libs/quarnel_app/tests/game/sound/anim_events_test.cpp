@@ -28,6 +28,8 @@
 #include "tests/fixtures/installation/game_sounds_object.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
+namespace game_sound_anim_events_test_file {
+
 namespace {
 
 namespace inst = quarnel_fixtures::installation;
@@ -224,3 +226,4 @@ TEST(AnimEventSounds, AFailingKitIsWarnedAboutOnce) {
 }
 
 }  // namespace
+}  // namespace game_sound_anim_events_test_file

@@ -30,6 +30,8 @@
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace game_sound_combat_test_file {
+
 namespace {
 
 namespace combat = quarnel_app::sound::combat;
@@ -436,3 +438,4 @@ TEST(CombatRoad, LoadsTheTablesAtStartUp) {
 }
 
 }  // namespace
+}  // namespace game_sound_combat_test_file

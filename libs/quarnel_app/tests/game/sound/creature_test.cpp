@@ -25,6 +25,8 @@
 #include "tests/fixtures/installation/game_sounds_creature.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
+namespace game_sound_creature_test_file {
+
 namespace {
 
 namespace inst = quarnel_fixtures::installation;
@@ -391,3 +393,4 @@ TEST(CreatureVocals, AMissingTableSilencesEveryVocalWithOneWarning) {
 }
 
 }  // namespace
+}  // namespace game_sound_creature_test_file

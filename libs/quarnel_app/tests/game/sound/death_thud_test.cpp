@@ -14,6 +14,8 @@
 #include "libs/quarnel_app/tests/game/sound/sound_world.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
+namespace game_sound_death_thud_test_file {
+
 namespace {
 
 namespace thud = quarnel_app::sound::death_thud;
@@ -99,3 +101,4 @@ TEST(DeathThudRoad, ABodyFallsOnLoamOrIntoThePond) {
 }
 
 }  // namespace
+}  // namespace game_sound_death_thud_test_file

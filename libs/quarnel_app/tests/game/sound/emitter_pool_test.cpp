@@ -18,6 +18,8 @@
 #include "tests/fixtures/log_lines.hpp"
 #include "quarnel_app/tests/game/sound/sound_world.hpp"
 
+namespace game_sound_emitter_pool_test_file {
+
 namespace {
 
 namespace inst = quarnel_fixtures::installation;
@@ -250,3 +252,4 @@ TEST(EmitterPool, ADespawnedDoodadHostIsReleased) {
 }
 
 }  // namespace
+}  // namespace game_sound_emitter_pool_test_file

@@ -22,6 +22,8 @@
 #include "tests/fixtures/installation/flavour_tables.hpp"
 #include "tests/fixtures/installation/game_sounds_object.hpp"
 
+namespace game_sound_emote_test_file {
+
 namespace {
 
 namespace inst = quarnel_fixtures::installation;
@@ -155,3 +157,4 @@ TEST(EmoteSounds, TheCatalogsQueries) {
 }
 
 }  // namespace
+}  // namespace game_sound_emote_test_file

@@ -28,6 +28,8 @@
 #include "tests/fixtures/dbc_writer.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace game_sound_footsteps_test_file {
+
 namespace {
 
 namespace steps = quarnel_app::sound::footsteps;
@@ -214,3 +216,4 @@ TEST(FootstepRoad, LoamDryAndWetUntilTheWalkerSwims) {
 }
 
 }  // namespace
+}  // namespace game_sound_footsteps_test_file

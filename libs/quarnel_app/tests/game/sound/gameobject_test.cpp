@@ -20,6 +20,8 @@
 #include "tests/fixtures/installation/game_sounds_object.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
+namespace game_sound_gameobject_test_file {
+
 namespace {
 
 namespace inst = quarnel_fixtures::installation;
@@ -111,3 +113,4 @@ TEST(GameObjectSounds, AFailingKitIsWarnedAboutOnce) {
 }
 
 }  // namespace
+}  // namespace game_sound_gameobject_test_file

@@ -24,6 +24,8 @@
 #include "tests/fixtures/installation/game_sounds_creature.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
+namespace game_sound_greeting_test_file {
+
 namespace {
 
 namespace inst = quarnel_fixtures::installation;
@@ -281,3 +283,4 @@ TEST(NpcGreetings, TheListenerIsTheOneWorldCamera) {
 }
 
 }  // namespace
+}  // namespace game_sound_greeting_test_file

@@ -17,6 +17,8 @@
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace game_sound_interior_test_file {
+
 namespace {
 
 namespace inst = quarnel_fixtures::installation;
@@ -115,3 +117,4 @@ TEST(CurrentInterior, TheDefaultRowFillsWhatTheGroupLeavesEmpty) {
 }
 
 }  // namespace
+}  // namespace game_sound_interior_test_file

@@ -8,6 +8,8 @@
 
 #include "quarnel_app/game/sound.hpp"
 
+namespace game_sound_kit_test_file {
+
 namespace {
 
 namespace kit = quarnel_app::sound::kit;
@@ -92,3 +94,4 @@ TEST(KitJitter, StepsSpanTheirRanges) {
 }
 
 }  // namespace
+}  // namespace game_sound_kit_test_file

@@ -20,6 +20,8 @@
 #include "quarnel_world/terrain/world_point.hpp"
 #include "tests/fixtures/installation/game_sounds_spell.hpp"
 
+namespace game_sound_liquid_loop_test_file {
+
 namespace {
 
 namespace ll = quarnel_app::sound::liquid_loop;
@@ -235,3 +237,4 @@ TEST(LiquidLoop, FramesFarFromWaterChangeNothing) {
 }
 
 }  // namespace
+}  // namespace game_sound_liquid_loop_test_file

@@ -38,7 +38,7 @@ TEST(SoundMath, DistanceGainRollsOffAndFadesNearTheCutoff) {
         {50, -3, -100, 1.0f, 1.0f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.distance << " " << c.min_distance << " " << c.cutoff);
+        SCOPED_TRACE(::testing::Message() << c.distance << " " << c.min_distance << " " << c.cutoff);
         EXPECT_NEAR(rolloff(c.distance, c.min_distance), c.rolloff, 1e-6);
         EXPECT_NEAR(near_field_atten(c.distance * c.distance, c.cutoff), c.near_field, 1e-5);
         EXPECT_NEAR(distance_gain(c.distance, c.min_distance, c.cutoff), c.rolloff * c.near_field, 1e-5);

@@ -12,6 +12,8 @@
 #include "tests/fixtures/installation/game_sounds_spell.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
+namespace game_sound_missile_sound_test_file {
+
 namespace {
 
 using quarnel_app::entities::missile::MissileSound;
@@ -53,3 +55,4 @@ TEST(MissileSound, AnUnknownKitIsReportedAndDropped) {
 }
 
 }  // namespace
+}  // namespace game_sound_missile_sound_test_file

@@ -196,7 +196,7 @@ TEST(SoundMixer, TapsSitAroundTheLimiterOnlyWhenAskedFor) {
     };
     constexpr std::size_t FRAMES = RATE / 10;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "probe " << c.probe << ", mix tap " << c.mix_tap);
+        SCOPED_TRACE(::testing::Message() << "probe " << c.probe << ", mix tap " << c.mix_tap);
         quarnel_app_test::TempDir dir;
         std::vector<std::pair<std::string, std::string>> vars;
         if (c.mix_tap) vars.emplace_back("QUARNEL_MIX_TAP", (dir.path() / "mix.wav").string());
@@ -256,7 +256,7 @@ TEST(SoundMixer, SpatialSoundsPanTowardsTheirSideOfTheListener) {
     };
     const Case cases[] = {{{10, 0, 0}, 1}, {{-10, 0, 0}, -1}, {{0, 0, -10}, 0}, {{3, 0, -10}, 1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.position.x << " " << c.position.z);
+        SCOPED_TRACE(::testing::Message() << c.position.x << " " << c.position.z);
         Rig rig;
         ASSERT_TRUE(rig->play_3d(constant({0.2f, 0.2f}, RATE * 2), c.position, false).has_value());
         const Frame f = rig.settled();

@@ -11,6 +11,8 @@
 #include "quarnel_protocol/messages/fields.hpp"
 #include "tests/fixtures/installation/game_sounds_speech.hpp"
 
+namespace game_sound_money_test_file {
+
 namespace {
 
 namespace money = quarnel_app::sound::money;
@@ -66,3 +68,4 @@ TEST(MoneySound, CoinPlaysOnAChangeAndNeverOnEnteringTheWorld) {
 }
 
 }  // namespace
+}  // namespace game_sound_money_test_file

@@ -5,6 +5,8 @@
 #include "quarnel_app/game/sound/net.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 
+namespace game_sound_net_test_file {
+
 namespace {
 
 using quarnel_app::net::ServerSoundKind;
@@ -51,3 +53,4 @@ TEST(ServerSoundEvents, EachKindBecomesOneMessageInArrivalOrder) {
 }
 
 }  // namespace
+}  // namespace game_sound_net_test_file

@@ -14,6 +14,8 @@
 #include "quarnel_app/game/sound/sheathe.hpp"
 #include "libs/quarnel_app/tests/game/sound/sound_world.hpp"
 
+namespace game_sound_sheathe_test_file {
+
 namespace {
 
 namespace sheathe = quarnel_app::sound::sheathe;
@@ -106,3 +108,4 @@ TEST(SheatheRoad, DrawingPlaysAtTheUnitAndLeavingAMountPlaysTheDismountKit) {
 }
 
 }  // namespace
+}  // namespace game_sound_sheathe_test_file

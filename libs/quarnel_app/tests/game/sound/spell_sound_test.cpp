@@ -19,6 +19,8 @@
 #include "tests/fixtures/installation/game_sounds_spell.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
+namespace game_sound_spell_sound_test_file {
+
 namespace {
 
 using quarnel_app::creature_anim::SpellKitSound;
@@ -133,3 +135,4 @@ TEST(SpellKitSound, AGroundImpactPlaysAtItsPointAndAnUnknownKitIsReported) {
 }
 
 }  // namespace
+}  // namespace game_sound_spell_sound_test_file

@@ -18,6 +18,8 @@
 #include "libs/quarnel_app/tests/game/temp_dir.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
+namespace game_sound_stream_test_file {
+
 namespace {
 
 namespace st = quarnel_app::sound::stream;
@@ -222,3 +224,4 @@ TEST(StreamWatch, OnlyPlayingOrStoppingStreamsAreWatched) {
 }
 
 }  // namespace
+}  // namespace game_sound_stream_test_file

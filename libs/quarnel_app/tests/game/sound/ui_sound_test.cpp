@@ -25,6 +25,7 @@
 #include "tests/fixtures/memory_chain.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace sound_ui_sound_test {
 namespace {
 
 namespace ui = quarnel_app::sound::ui;
@@ -240,3 +241,4 @@ TEST(UiSound, AMissingItemSoundTableSilencesOnlyTheItems) {
 }
 
 }  // namespace
+}  // namespace sound_ui_sound_test

@@ -15,6 +15,8 @@
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace game_sound_vocal_test_file {
+
 namespace {
 
 namespace vocal = quarnel_app::sound::vocal;
@@ -177,3 +179,4 @@ TEST(VocalSpeech, AMissingTableLeavesTheCharacterMute) {
 }
 
 }  // namespace
+}  // namespace game_sound_vocal_test_file

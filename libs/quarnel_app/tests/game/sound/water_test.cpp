@@ -17,6 +17,8 @@
 #include "quarnel_world/liquid/spatial.hpp"
 #include "tests/fixtures/installation/game_sounds_spell.hpp"
 
+namespace game_sound_water_test_file {
+
 namespace {
 
 namespace liquid = quarnel_world::liquid;
@@ -95,3 +97,4 @@ TEST(WaterSplash, OneSplashAtATimeAndAgainOnTheWayOut) {
 }
 
 }  // namespace
+}  // namespace game_sound_water_test_file

@@ -14,6 +14,8 @@
 #include "tests/fixtures/installation/sound_tables.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
+namespace game_sound_weather_test_file {
+
 namespace {
 
 using quarnel_app::sound::weather::WeatherAmbience;
@@ -74,3 +76,4 @@ TEST(WeatherAmbience, AnUnchangedKitIsNotMarkedChanged) {
 }
 
 }  // namespace
+}  // namespace game_sound_weather_test_file

@@ -14,6 +14,7 @@
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/game/spell/inflight.hpp"
 
+namespace spell_inflight_test {
 namespace {
 
 namespace qnet = quarnel_app::net;
@@ -196,3 +197,4 @@ TEST(SpellInflight, ARaisedMoveStartCancelsOnce) {
 }
 
 }  // namespace
+}  // namespace spell_inflight_test

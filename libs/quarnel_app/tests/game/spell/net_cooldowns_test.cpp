@@ -11,6 +11,8 @@
 #include "quarnel_protocol/messages/parse.hpp"
 #include "tests/fixtures/world_packets.hpp"
 
+namespace game_spell_net_cooldowns_test_file {
+
 namespace {
 
 namespace app = quarnel_app;
@@ -162,3 +164,4 @@ TEST(SpellCooldownMessages, AuraDurationsAndModifiers) {
 }
 
 }  // namespace
+}  // namespace game_spell_net_cooldowns_test_file

@@ -15,6 +15,8 @@
 #include "quarnel_protocol/messages/fields.hpp"
 #include "quarnel_protocol/messages/items.hpp"
 
+namespace game_spell_usable_test_file {
+
 namespace {
 
 namespace usable = quarnel_app::spell::usable;
@@ -194,3 +196,4 @@ TEST(SpellUsable, ItemUse) {
 }
 
 }  // namespace
+}  // namespace game_spell_usable_test_file

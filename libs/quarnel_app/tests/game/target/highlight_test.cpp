@@ -9,6 +9,8 @@
 #include "quarnel_app/game/target/highlight.hpp"
 #include "quarnel_app/game/target/state.hpp"
 
+namespace game_target_highlight_test_file {
+
 namespace {
 
 using namespace quarnel_app::target;
@@ -90,3 +92,4 @@ TEST(Highlight, BitFollowsTheHoverOverTheWholeModel) {
 }
 
 }  // namespace
+}  // namespace game_target_highlight_test_file

@@ -9,6 +9,7 @@
 #include "quarnel_app/tests/game/target/hover_scene.hpp"
 #include "quarnel_world/collision.hpp"
 
+namespace target_hover_object_test {
 namespace {
 
 using namespace quarnel_app;
@@ -184,3 +185,4 @@ TEST(PickOcclusion, OnlyMarkedCollidersBlockAndTheHoversRespectIt) {
 }
 
 }  // namespace
+}  // namespace target_hover_object_test

@@ -12,6 +12,7 @@
 #include "quarnel_app/game/target/hover_probe.hpp"
 #include "quarnel_app/tests/game/target/hover_scene.hpp"
 
+namespace target_hover_probe_test {
 namespace {
 
 using namespace quarnel_app;
@@ -145,3 +146,4 @@ TEST(HoverProbe, LockHoldsTheAimOnTheFirstPublishedObject) {
 }
 
 }  // namespace
+}  // namespace target_hover_probe_test

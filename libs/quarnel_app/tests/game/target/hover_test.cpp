@@ -28,6 +28,7 @@
 #include "quarnel_world/wmo_portal/pick.hpp"
 #include "quarnel_app/tests/game/target/hover_scene.hpp"
 
+namespace target_hover_test {
 namespace {
 
 using namespace quarnel_app;
@@ -312,3 +313,4 @@ TEST(UnitHover, CreatureBoxesStandInForUnitsWithoutARig) {
 }
 
 }  // namespace
+}  // namespace target_hover_test

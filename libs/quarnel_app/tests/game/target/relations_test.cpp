@@ -8,6 +8,8 @@
 
 #include "quarnel_app/game/target/relations.hpp"
 
+namespace game_target_relations_test_file {
+
 namespace {
 
 namespace rel = quarnel_app::target::relations;
@@ -265,3 +267,4 @@ TEST(TargetReactionLadder, VendorDiscountsWidenSinglePrecisionSteps) {
 }
 
 }  // namespace
+}  // namespace game_target_relations_test_file

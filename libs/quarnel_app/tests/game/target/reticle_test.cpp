@@ -15,6 +15,7 @@
 #include "quarnel_world/lane/decal.hpp"
 #include "quarnel_world/view.hpp"
 
+namespace target_reticle_test {
 namespace {
 
 namespace reticle = quarnel_app::target::reticle;
@@ -148,3 +149,4 @@ TEST_F(ReticleWorld, CommitsInTheTextureOfTheVerdict) {
 }
 
 }  // namespace
+}  // namespace target_reticle_test

@@ -26,6 +26,8 @@
 #include "quarnel_world/lane/render.hpp"
 #include "quarnel_world/view.hpp"
 
+namespace game_target_ring_scene_test_file {
+
 namespace {
 
 namespace coll = quarnel_world::collision;
@@ -111,3 +113,4 @@ TEST(RingScene, HostileRingUnderTheSelectionFromAbove) {
 }
 
 }  // namespace
+}  // namespace game_target_ring_scene_test_file

@@ -24,6 +24,8 @@
 #include "quarnel_world/lane/decal.hpp"
 #include "quarnel_world/view.hpp"
 
+namespace game_target_ring_test_file {
+
 namespace {
 
 using namespace quarnel_app::target;
@@ -222,3 +224,4 @@ TEST_F(RingWorld, ASelectionWithoutABodyIsCleared) {
 }
 
 }  // namespace
+}  // namespace game_target_ring_test_file

@@ -27,6 +27,8 @@
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace game_transport_boat_scenario_test_file {
+
 namespace {
 
 using namespace transport_test;
@@ -181,3 +183,4 @@ TEST(TransportVoyage, ABoatRunsItsTimetableCarryingACreatureAndThePlayer) {
 }
 
 }  // namespace
+}  // namespace game_transport_boat_scenario_test_file

@@ -10,6 +10,8 @@
 #include "quarnel_app/game/transport/deck_pose.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
+namespace game_transport_motion_test_file {
+
 namespace {
 
 using namespace transport_test;
@@ -179,3 +181,4 @@ TEST(TransportTick, PosedOnTheShownMapHiddenElsewhere) {
 }
 
 }  // namespace
+}  // namespace game_transport_motion_test_file

@@ -18,6 +18,8 @@
 #include "quarnel_world/ride_frame.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
+namespace game_transport_riders_test_file {
+
 namespace {
 
 using namespace transport_test;
@@ -258,3 +260,4 @@ TEST(TransportRiders, ALiftCannotBeReanchored) {
 }
 
 }  // namespace
+}  // namespace game_transport_riders_test_file

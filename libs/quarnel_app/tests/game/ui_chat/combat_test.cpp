@@ -26,6 +26,8 @@
 #include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_ui/script.hpp"
 
+namespace game_ui_chat_combat_test_file {
+
 namespace {
 
 namespace cb = quarnel_app::ui_chat::combat;
@@ -495,3 +497,4 @@ TEST(CombatLogQueue, SidesFollowWhichUnitIsThePlayer) {
 }
 
 }  // namespace
+}  // namespace game_ui_chat_combat_test_file

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+namespace ui_guild_sort_test {
 namespace {
 
 using namespace quarnel_app::ui_guild::sort;
@@ -207,3 +208,4 @@ TEST(GuildRosterSort, CompareIsAStrictWeakOrderOverAMixedRoster) {
 }
 
 }  // namespace
+}  // namespace ui_guild_sort_test

@@ -7,6 +7,7 @@
 
 #include "quarnel_app/game/ui_merchant/state.hpp"
 
+namespace ui_merchant_state_test {
 namespace {
 
 using namespace quarnel_app::ui_merchant;
@@ -69,3 +70,4 @@ TEST(MerchantRefusal, EachReasonShowsItsLineOrNone) {
 }
 
 }  // namespace
+}  // namespace ui_merchant_state_test

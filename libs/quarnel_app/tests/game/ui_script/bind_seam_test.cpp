@@ -15,6 +15,8 @@
 #include "quarnel_ui/bindings_xml.hpp"
 #include "quarnel_ui/script.hpp"
 
+namespace game_ui_script_bind_seam_test_file {
+
 namespace {
 
 using engine::platform::KeyCode;
@@ -102,3 +104,4 @@ TEST(BindSeam, MouselookCallsCrossAndTheHeldButtonComesBack) {
 }
 
 }  // namespace
+}  // namespace game_ui_script_bind_seam_test_file

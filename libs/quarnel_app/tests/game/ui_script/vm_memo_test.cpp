@@ -12,6 +12,8 @@
 #include "quarnel_app/tests/game/quiet_script_host.hpp"
 #include "quarnel_ui/script.hpp"
 
+namespace game_ui_script_vm_memo_test_file {
+
 namespace {
 
 namespace us = quarnel_app::ui_script;
@@ -126,3 +128,4 @@ TEST(VmMemo, ClaimHoldsOncePerInterpreter) {
 }
 
 }  // namespace
+}  // namespace game_ui_script_vm_memo_test_file

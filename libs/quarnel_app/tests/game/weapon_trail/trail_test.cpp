@@ -19,6 +19,8 @@
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/view.hpp"
 
+namespace game_weapon_trail_trail_test_file {
+
 namespace {
 
 using namespace quarnel_app::weapon_trail;
@@ -212,3 +214,4 @@ TEST_F(TrailWorld, DrawCommitsQuadsBetweenConsecutiveSegments) {
 }
 
 }  // namespace
+}  // namespace game_weapon_trail_trail_test_file

@@ -14,6 +14,8 @@
 #include "quarnel_protocol/messages/combat.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 
+namespace interface_combat_log_chat_outcomes_test_file {
+
 namespace {
 
 using namespace combat_log_scene;
@@ -313,3 +315,4 @@ TEST(CombatLogChatOutcomes, FactionStandings) {
 }
 
 }  // namespace
+}  // namespace interface_combat_log_chat_outcomes_test_file

@@ -18,6 +18,7 @@
 #include "quarnel_ui/script.hpp"
 #include "tests/fixtures/installation/global_strings_files.hpp"
 
+namespace combat_log_chat_test {
 namespace {
 
 using namespace combat_log_scene;
@@ -679,3 +680,4 @@ TEST(CombatLogChatLines, ComposeWithTheFixtureWording) {
 }
 
 }  // namespace
+}  // namespace combat_log_chat_test

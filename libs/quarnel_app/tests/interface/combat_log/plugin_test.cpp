@@ -23,6 +23,7 @@
 #include "quarnel_protocol/messages/progression.hpp"
 #include "quarnel_protocol/messages/pvp.hpp"
 
+namespace combat_log_plugin_test {
 namespace {
 
 namespace qa = quarnel_app;
@@ -178,3 +179,4 @@ TEST(CombatLogPlugin, HonourAndLevelUpsGoToTheChatLog) {
 }
 
 }  // namespace
+}  // namespace combat_log_plugin_test

@@ -19,6 +19,7 @@
 #include "quarnel_app/interface/ui_quest/plugin.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 
+namespace combat_log_standing_lines_test {
 namespace {
 
 namespace ev = quarnel_protocol::events;
@@ -62,3 +63,4 @@ TEST(StandingLines, ADeltaWritesItsLinesComparedWithTheStandingsBeforeItAndTells
 }
 
 }  // namespace
+}  // namespace combat_log_standing_lines_test

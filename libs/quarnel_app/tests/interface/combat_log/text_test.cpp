@@ -42,6 +42,8 @@
 #include "quarnel_protocol/messages/progression.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
+namespace interface_combat_log_text_test_file {
+
 namespace {
 
 namespace text = quarnel_app::combat_log::text;
@@ -771,3 +773,4 @@ TEST(CombatTextTrace, SpellDamageAndPeriodicAurasAreTracedUnderFct) {
 }
 
 }  // namespace
+}  // namespace interface_combat_log_text_test_file

@@ -51,6 +51,8 @@
 #include "quarnel_protocol/messages/records.hpp"
 #include "quarnel_world/view.hpp"
 
+namespace interface_creature_anim_driver_test_file {
+
 namespace {
 
 namespace ca = quarnel_app::creature_anim;
@@ -1115,3 +1117,4 @@ TEST(AnimDriveGrip, StartedOnceAndStopped) {
 }
 
 }  // namespace
+}  // namespace interface_creature_anim_driver_test_file

@@ -16,6 +16,8 @@
 #include "quarnel_app/session/net/motion/remote.hpp"
 #include "quarnel_assets/model/anims/anims.hpp"
 
+namespace interface_creature_anim_select_test_file {
+
 namespace {
 
 using namespace quarnel_app::creature_anim;
@@ -309,3 +311,4 @@ TEST(CreatureAnimPlugin, FlourishesAndNockLatch) {
 }
 
 }  // namespace
+}  // namespace interface_creature_anim_select_test_file

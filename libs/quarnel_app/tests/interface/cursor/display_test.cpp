@@ -9,6 +9,7 @@
 #include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_app/game/spell/targeting.hpp"
 
+namespace cursor_display_test {
 namespace {
 
 using namespace quarnel_app::cursor;
@@ -144,3 +145,4 @@ TEST(CursorDisplay, PayloadIconsScaleToThirtyTwoPixels) {
 }
 
 }  // namespace
+}  // namespace cursor_display_test

@@ -19,6 +19,7 @@
 #include "tests/fixtures/installation/cursor_art_files.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace cursor_other_test {
 namespace {
 
 using namespace quarnel_app::cursor;
@@ -134,3 +135,4 @@ TEST(CursorImages, PayloadIconBecomesTheCursor) {
 }
 
 }  // namespace
+}  // namespace cursor_other_test

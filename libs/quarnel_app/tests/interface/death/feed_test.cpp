@@ -20,6 +20,7 @@
 #include "quarnel_app/interface/ui_items/drain.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 
+namespace death_feed_test {
 namespace {
 
 using namespace quarnel_app;
@@ -450,3 +451,4 @@ TEST_F(DeathApp, GhostLookFollowsTheGhostFlagUnlessForced) {
 }
 
 }  // namespace
+}  // namespace death_feed_test

@@ -39,6 +39,8 @@
 #include "tests/fixtures/memory_chain.hpp"
 #include "tests/fixtures/table_rows.hpp"
 
+namespace interface_dressing_equipment_test_file {
+
 namespace {
 
 namespace dr = quarnel_app::dressing;
@@ -472,3 +474,4 @@ TEST(DressSheathDrive, ACeremonyRequestStartsOneAndEachFrameAdvancesIt) {
 }
 
 }  // namespace
+}  // namespace interface_dressing_equipment_test_file

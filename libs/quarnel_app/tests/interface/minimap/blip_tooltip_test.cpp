@@ -6,6 +6,8 @@
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/tests/interface/minimap/feed_app.hpp"
 
+namespace interface_minimap_blip_tooltip_test_file {
+
 namespace {
 
 using namespace quarnel_app::minimap;
@@ -64,3 +66,4 @@ TEST(MinimapBlipTooltip, AUnitsNameIsAskedForOnceAndAReloadShowsTheTooltipAgain)
 }
 
 }  // namespace
+}  // namespace interface_minimap_blip_tooltip_test_file

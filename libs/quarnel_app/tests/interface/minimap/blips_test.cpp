@@ -24,6 +24,8 @@
 #include "tests/fixtures/memory_chain.hpp"
 #include "tests/fixtures/table_rows.hpp"
 
+namespace interface_minimap_blips_test_file {
+
 namespace {
 
 using namespace quarnel_app::minimap;
@@ -346,3 +348,4 @@ TEST(MinimapDots, TheVerticalDistanceCountsAtTheSmallestRadius) {
 }
 
 }  // namespace
+}  // namespace interface_minimap_blips_test_file

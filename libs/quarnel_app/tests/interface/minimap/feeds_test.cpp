@@ -34,6 +34,7 @@
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace minimap_feeds_test {
 namespace {
 
 using namespace quarnel_app;
@@ -222,3 +223,4 @@ TEST(MinimapFeeds, EnteringAndLeavingTheHutSwitchesTheZoomOnceEach) {
 }
 
 }  // namespace
+}  // namespace minimap_feeds_test

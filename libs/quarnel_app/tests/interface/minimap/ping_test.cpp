@@ -13,6 +13,8 @@
 #include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_protocol/messages/group.hpp"
 
+namespace interface_minimap_ping_test_file {
+
 namespace {
 
 using namespace quarnel_app::minimap;
@@ -137,3 +139,4 @@ TEST(MinimapPing, TheOffsetFollowsTheZoomAndThePlayer) {
 }
 
 }  // namespace
+}  // namespace interface_minimap_ping_test_file

@@ -39,6 +39,8 @@
 #include "tests/fixtures/installation/interface_fonts.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace interface_nameplates_drive_test_file {
+
 namespace {
 
 namespace np = quarnel_app::nameplates;
@@ -467,3 +469,4 @@ TEST(NameLabelPlacement, TheAnchorTraceNamesOnlyTheOwnCharacter) {
 }
 
 }  // namespace
+}  // namespace interface_nameplates_drive_test_file

@@ -20,6 +20,8 @@
 #include "quarnel_app/game/vplates.hpp"
 #include "quarnel_world/view.hpp"
 
+namespace interface_raid_marks_raid_marks_test_file {
+
 namespace {
 
 namespace rm = quarnel_app::raid_marks;
@@ -164,3 +166,4 @@ TEST(RaidMarks, TheServersListReplacesTheIconsAndOneUpdateSetsOne) {
 }
 
 }  // namespace
+}  // namespace interface_raid_marks_raid_marks_test_file

@@ -14,6 +14,8 @@
 #include "quarnel_ui/messages.hpp"
 #include "tests/fixtures/installation/game_sounds_speech.hpp"
 
+namespace interface_sound_message_sound_test_file {
+
 namespace {
 
 namespace message = quarnel_app::sound::message;
@@ -96,3 +98,4 @@ TEST(MessageSound, EveryKeyedRowHasEitherAKitOrAVocalSlot) {
 }
 
 }  // namespace
+}  // namespace interface_sound_message_sound_test_file

@@ -31,6 +31,8 @@
 #include "quarnel_protocol/messages/fields.hpp"
 #include "quarnel_ui/script.hpp"
 
+namespace interface_spell_cast_send_test_file {
+
 namespace {
 
 namespace qnet = quarnel_app::net;
@@ -507,3 +509,4 @@ TEST(SpellCastLadder, GameObjectOpenersDrainThroughTheLadderAndTheItemUse) {
 }
 
 }  // namespace
+}  // namespace interface_spell_cast_send_test_file

@@ -24,6 +24,7 @@
 #include "quarnel_protocol/messages/parse.hpp"
 #include "tests/fixtures/world_packets.hpp"
 
+namespace spell_net_test {
 namespace {
 
 namespace qnet = quarnel_app::net;
@@ -473,3 +474,4 @@ TEST(SpellNet, ServerCancelOfAutoRepeatDropsThePoseAndAnswers) {
 }
 
 }  // namespace
+}  // namespace spell_net_test

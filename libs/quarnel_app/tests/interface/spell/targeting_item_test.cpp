@@ -26,6 +26,7 @@
 #include "tests/fixtures/memory_chain.hpp"
 #include "tests/fixtures/table_rows.hpp"
 
+namespace spell_targeting_item_test {
 namespace {
 
 namespace qnet = quarnel_app::net;
@@ -335,3 +336,4 @@ TEST(SpellItemPicks, TheFeedTellsTheWaitTheItemPickAndTheTargetableUnits) {
 }
 
 }  // namespace
+}  // namespace spell_targeting_item_test

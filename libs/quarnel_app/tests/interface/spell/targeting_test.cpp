@@ -25,6 +25,8 @@
 #include "quarnel_protocol/messages/item_requests.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
 
+namespace interface_spell_targeting_test_file {
+
 namespace {
 
 namespace qnet = quarnel_app::net;
@@ -272,3 +274,4 @@ TEST_F(Waiting, CorpseSidesAtTheHoverAndAtTheClick) {
 }
 
 }  // namespace
+}  // namespace interface_spell_targeting_test_file

@@ -11,6 +11,8 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/interface/target/plugin.hpp"
 
+namespace interface_target_plugin_test_file {
+
 namespace {
 
 namespace tg = quarnel_app::target;
@@ -154,3 +156,4 @@ TEST(TargetHover, MouseoverGivesWayToANearerObject) {
 }
 
 }  // namespace
+}  // namespace interface_target_plugin_test_file

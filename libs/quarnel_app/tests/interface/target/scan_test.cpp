@@ -18,6 +18,8 @@
 #include "quarnel_app/game/target/scan.hpp"
 #include "quarnel_app/tests/interface/ui_action/error_keys.hpp"
 
+namespace interface_target_scan_test_file {
+
 namespace {
 
 namespace scan = quarnel_app::target::scan;
@@ -352,3 +354,4 @@ TEST(TargetLastEnemy, RemembersAttackableTargetsOfALivingUnmountedPlayer) {
 }
 
 }  // namespace
+}  // namespace interface_target_scan_test_file

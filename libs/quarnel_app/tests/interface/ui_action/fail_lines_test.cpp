@@ -29,6 +29,7 @@
 #include "tests/fixtures/table_rows.hpp"
 
 namespace quarnel_app::ui_action {
+namespace fail_lines_test {
 namespace {
 
 quarnel_formats::spells::forms::ShapeshiftForm form(std::string name) {
@@ -534,4 +535,5 @@ TEST(ErrorDrain, NothingMovesWithoutAScriptHostAndEmptyQueuesAreLeftUnmarked) {
 }
 
 }  // namespace
+}  // namespace fail_lines_test
 }  // namespace quarnel_app::ui_action

@@ -39,6 +39,7 @@
 #include "quarnel_ui/script/model.hpp"
 
 namespace quarnel_app::ui_action {
+namespace state_feed_test {
 namespace {
 
 namespace qnet = ::quarnel_app::net;
@@ -408,4 +409,5 @@ TEST(ActionStateFeed, RunningCooldownsAreTracedOnceASecond) {
 }
 
 }  // namespace
+}  // namespace state_feed_test
 }  // namespace quarnel_app::ui_action

@@ -13,6 +13,8 @@
 #include "tests/fixtures/installation/item_class_tables.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace interface_ui_auction_categories_test_file {
+
 namespace {
 
 namespace inst = quarnel_fixtures::installation;
@@ -66,3 +68,4 @@ TEST(AuctionCategories, EitherTableMissingGivesNoCategories) {
 }
 
 }  // namespace
+}  // namespace interface_ui_auction_categories_test_file

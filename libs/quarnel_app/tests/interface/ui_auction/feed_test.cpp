@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace interface_ui_auction_feed_test_file {
+
 namespace {
 
 using namespace auction_test;
@@ -178,3 +180,4 @@ TEST(AuctionFeed, AnotherAuctioneerClosesTheShownHouseAndOpensTheNewOneUntouched
 }
 
 }  // namespace
+}  // namespace interface_ui_auction_feed_test_file

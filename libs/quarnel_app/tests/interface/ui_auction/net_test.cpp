@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace interface_ui_auction_net_test_file {
+
 namespace {
 
 using namespace auction_test;
@@ -122,3 +124,4 @@ TEST(AuctionNet, TheSessionEndClosesTheHouseAndKeepsItsLines) {
 }
 
 }  // namespace
+}  // namespace interface_ui_auction_net_test_file

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace interface_ui_auction_requests_test_file {
+
 namespace {
 
 using namespace auction_test;
@@ -173,3 +175,4 @@ TEST(AuctionRequests, RequestsQueuedWhileClosedAreDroppedAndTheCloseClearsTheHou
 }
 
 }  // namespace
+}  // namespace interface_ui_auction_requests_test_file

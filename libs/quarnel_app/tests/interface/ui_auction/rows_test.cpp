@@ -23,6 +23,8 @@
 #include "tests/fixtures/memory_chain.hpp"
 #include "tests/fixtures/table_rows.hpp"
 
+namespace interface_ui_auction_rows_test_file {
+
 namespace {
 
 namespace qnet = quarnel_app::net;
@@ -204,3 +206,4 @@ TEST(AuctionRows, AQualityPastTheTableIsWhiteAndUnknownRowsSortLastByQuality) {
 }
 
 }  // namespace
+}  // namespace interface_ui_auction_rows_test_file

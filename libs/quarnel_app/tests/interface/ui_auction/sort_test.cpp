@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace interface_ui_auction_sort_test_file {
+
 namespace {
 
 using quarnel_app::ui_auction::AuctionRow;
@@ -135,3 +137,4 @@ TEST(AuctionSortStack, ReversedQualityPutsUnknownTemplatesFirst) {
 }
 
 }  // namespace
+}  // namespace interface_ui_auction_sort_test_file

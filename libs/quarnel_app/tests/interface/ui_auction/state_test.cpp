@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace interface_ui_auction_state_test_file {
+
 namespace {
 
 using namespace quarnel_app::ui_auction;
@@ -106,3 +108,4 @@ TEST(AuctionState, RepeatedAuctionsKeepTheirFirstEntryInOrder) {
 }
 
 }  // namespace
+}  // namespace interface_ui_auction_state_test_file

@@ -38,6 +38,8 @@
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace interface_ui_bank_bank_test_file {
+
 namespace {
 
 namespace qnet = ::quarnel_app::net;
@@ -227,3 +229,4 @@ TEST(BankDrain, PurchasesGoToTheOpenBankerAndClosingIsLocal) {
 }
 
 }  // namespace
+}  // namespace interface_ui_bank_bank_test_file

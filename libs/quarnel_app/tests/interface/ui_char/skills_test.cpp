@@ -31,6 +31,7 @@
 #include "tests/fixtures/table_rows.hpp"
 
 namespace quarnel_app::ui_char {
+namespace skills_test {
 namespace {
 
 namespace qnet = ::quarnel_app::net;
@@ -274,4 +275,5 @@ TEST(SkillPanel, RowsArePushedWhenTheyChangeAndAbandonsLeaveInOrder) {
 }
 
 }  // namespace
+}  // namespace skills_test
 }  // namespace quarnel_app::ui_char

@@ -29,6 +29,7 @@
 #include "tests/fixtures/table_rows.hpp"
 
 namespace quarnel_app::ui_char {
+namespace slot_views_test {
 namespace {
 
 namespace qnet = ::quarnel_app::net;
@@ -283,4 +284,5 @@ TEST(SlotViews, TheAmmunitionSlotCountsTheRoundsInTheBackpackAndTheBags) {
 }
 
 }  // namespace
+}  // namespace slot_views_test
 }  // namespace quarnel_app::ui_char

@@ -30,6 +30,8 @@
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_ui/script.hpp"
 
+namespace interface_ui_chat_addon_sends_test_file {
+
 namespace {
 
 namespace qnet = quarnel_app::net;
@@ -387,3 +389,4 @@ TEST_F(SendDrains, NothingHappensWithoutAnInterpreter) {
 }
 
 }  // namespace
+}  // namespace interface_ui_chat_addon_sends_test_file

@@ -20,6 +20,7 @@
 #include "quarnel_app/interface/ui_chat/feed.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 
+namespace ui_chat_away_test {
 namespace {
 
 using namespace quarnel_app::ui_chat::away;
@@ -290,3 +291,4 @@ TEST_F(MovementWorld, WithoutInterfaceOrConnectionAfkStillClears) {
 }
 
 }  // namespace
+}  // namespace ui_chat_away_test

@@ -24,6 +24,8 @@
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace interface_ui_chat_broadcast_feed_test_file {
+
 namespace {
 
 namespace bc = quarnel_app::ui_chat::broadcast;
@@ -181,3 +183,4 @@ TEST(ServerMessagesLoading, TheTextsFromTheGameDataOrAWarning) {
 }
 
 }  // namespace
+}  // namespace interface_ui_chat_broadcast_feed_test_file

@@ -22,6 +22,8 @@
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace interface_ui_chat_channels_test_file {
+
 namespace {
 
 namespace ch = quarnel_app::ui_chat::channels;
@@ -460,3 +462,4 @@ TEST(ChannelSession, TheEndEmptiesTheSlotsAndResetsTheWalksButKeepsTheCharacters
 }
 
 }  // namespace
+}  // namespace interface_ui_chat_channels_test_file

@@ -14,6 +14,8 @@
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/strings.hpp"
 
+namespace interface_ui_chat_commands_test_file {
+
 namespace {
 
 using namespace quarnel_app::ui_chat::commands;
@@ -144,3 +146,4 @@ TEST(SlashTable, InstrumentsRegisterAsInterfaceSlashCommandsOnlyWhenSwitchedOn) 
 }
 
 }  // namespace
+}  // namespace interface_ui_chat_commands_test_file

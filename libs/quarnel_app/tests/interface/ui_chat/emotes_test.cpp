@@ -5,6 +5,7 @@
 #include "quarnel_app/interface/ui_chat/emotes.hpp"
 #include "quarnel_formats/emotes.hpp"
 
+namespace ui_chat_emotes_test {
 namespace {
 
 using namespace quarnel_app::ui_chat::emotes;
@@ -119,3 +120,4 @@ TEST(EmoteTarget, ByNameElseSelectionNeverThePlayer) {
 }
 
 }  // namespace
+}  // namespace ui_chat_emotes_test

@@ -7,6 +7,8 @@
 
 #include "quarnel_app/interface/ui_chat/feed.hpp"
 
+namespace interface_ui_chat_event_test_file {
+
 namespace {
 
 using namespace quarnel_app::ui_chat;
@@ -125,3 +127,4 @@ TEST(ChannelNotifyLines, KindByNotifyType) {
 }
 
 }  // namespace
+}  // namespace interface_ui_chat_event_test_file

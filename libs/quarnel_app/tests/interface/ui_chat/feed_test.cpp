@@ -23,6 +23,7 @@
 #include "quarnel_app/session/world_state/world_states.hpp"
 #include "quarnel_ui/script.hpp"
 
+namespace ui_chat_feed_test {
 namespace {
 
 using namespace quarnel_app::ui_chat;
@@ -541,3 +542,4 @@ TEST(ChatFeedTables, ChatTypesNamesAndFlags) {
 }
 
 }  // namespace
+}  // namespace ui_chat_feed_test

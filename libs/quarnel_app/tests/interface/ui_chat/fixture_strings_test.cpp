@@ -24,6 +24,8 @@
 #include "tests/fixtures/installation/global_strings_files.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace interface_ui_chat_fixture_strings_test_file {
+
 namespace {
 
 namespace commands = quarnel_app::ui_chat::commands;
@@ -205,3 +207,4 @@ TEST(ChatFixtureStrings, ComposedLinesTakeTheValuesTheCodePasses) {
 }
 
 }  // namespace
+}  // namespace interface_ui_chat_fixture_strings_test_file

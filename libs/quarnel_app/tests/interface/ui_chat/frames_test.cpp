@@ -10,6 +10,8 @@
 #include "quarnel_app/tests/game/temp_dir.hpp"
 #include "quarnel_ui/script.hpp"
 
+namespace interface_ui_chat_frames_test_file {
+
 namespace {
 
 using namespace quarnel_app::ui_chat;
@@ -211,3 +213,4 @@ TEST(ChatRouting, CapturesCopiesOnlyWhileAsked) {
 }
 
 }  // namespace
+}  // namespace interface_ui_chat_frames_test_file

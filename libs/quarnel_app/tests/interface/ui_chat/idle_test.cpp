@@ -26,6 +26,8 @@
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/session/state.hpp"
 
+namespace interface_ui_chat_idle_test_file {
+
 namespace {
 
 using namespace quarnel_app::ui_chat::idle;
@@ -324,3 +326,4 @@ TEST_F(IdleWorld, NothingWithoutTheInterfaceOrRightAfterInput) {
 }
 
 }  // namespace
+}  // namespace interface_ui_chat_idle_test_file

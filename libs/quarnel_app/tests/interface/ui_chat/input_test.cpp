@@ -24,6 +24,8 @@
 #include "quarnel_ui/script/duel/state.hpp"
 #include "quarnel_ui/script/session/state.hpp"
 
+namespace interface_ui_chat_input_test_file {
+
 namespace {
 
 namespace qnet = quarnel_app::net;
@@ -398,3 +400,4 @@ TEST(ChatInputEmotes, AnEmoteWithoutAnEmoteRowGoesOutOnlyWithoutTheTables) {
 }
 
 }  // namespace
+}  // namespace interface_ui_chat_input_test_file

@@ -31,6 +31,8 @@
 #include "quarnel_world/lighting/time_of_day.hpp"
 #include "quarnel_world/view.hpp"
 
+namespace interface_ui_chat_instruments_test_file {
+
 namespace {
 
 namespace qnet = quarnel_app::net;
@@ -418,3 +420,4 @@ TEST(ChatTestBattery, QueuesEveryChatLookThenTheCombatRunInTableOrder) {
 }
 
 }  // namespace
+}  // namespace interface_ui_chat_instruments_test_file

@@ -25,9 +25,12 @@
 #include "quarnel_formats/spells/catalog.hpp"
 #include "quarnel_formats/spells/display.hpp"
 #include "tests/fixtures/dbc_writer.hpp"
+#include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 #include "tests/fixtures/record_builder.hpp"
 #include "tests/fixtures/table_rows.hpp"
+
+namespace interface_ui_chat_language_test_file {
 
 namespace {
 
@@ -131,11 +134,7 @@ Fields player_fields(std::vector<Slot> slots, uint32_t flags = 0, std::optional<
 // (the permanent bonus counts only over a value).
 Fields orc() { return player_fields({{0, 109, 120, 0, 0}, {3, 98, 300, 0, 0}, {5, 673, 0, 50, 10}}); }
 
-size_t log_lines_with(std::string_view text) {
-    const auto lines = engine::log::recent();
-    return size_t(std::count_if(lines.begin(), lines.end(),
-                                [&](const std::string& l) { return l.find(text) != std::string::npos; }));
-}
+using quarnel_fixtures::log_lines_with;
 
 // A word Orcish at 120 does not reach (its hash sits at or above the skill); none found is a fixture fault.
 std::string word_beyond(uint32_t skill) {
@@ -358,3 +357,4 @@ TEST(ChatDefaultLanguage, FeedMarksTheChatWindowsOnlyOnARealChange) {
 }
 
 }  // namespace
+}  // namespace interface_ui_chat_language_test_file

@@ -17,6 +17,7 @@
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_ui/script.hpp"
 
+namespace ui_chat_logging_test {
 namespace {
 
 using namespace quarnel_app::ui_chat::logging;
@@ -220,3 +221,4 @@ TEST(ChatLogSync, TheSystemSwitchesTheChatWindowsLogsFromTheInstalledInterface) 
 }
 
 }  // namespace
+}  // namespace ui_chat_logging_test

@@ -25,6 +25,7 @@
 // Last: `ui_chat::net` would hide the session's `net` from the chat headers above.
 #include "quarnel_app/interface/ui_chat/net.hpp"
 
+namespace ui_chat_net_test {
 namespace {
 
 namespace qnet = quarnel_app::net;
@@ -275,3 +276,4 @@ TEST_F(ChatHandlers, ADisconnectDropsQueuedLinesButKeepsBroadcastsAndGains) {
 }
 
 }  // namespace
+}  // namespace ui_chat_net_test

@@ -7,6 +7,8 @@
 #include "quarnel_app/interface/ui_chat/parse.hpp"
 #include "quarnel_ui/script.hpp"
 
+namespace interface_ui_chat_parse_test_file {
+
 namespace {
 
 using namespace quarnel_app::ui_chat::input::parse;
@@ -133,3 +135,4 @@ TEST(LuaQuoting, LiteralsReadBackAsTheSameBytes) {
 }
 
 }  // namespace
+}  // namespace interface_ui_chat_parse_test_file

@@ -17,6 +17,8 @@
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_ui/script.hpp"
 
+namespace interface_ui_chat_recruitment_test_file {
+
 namespace {
 
 namespace ch = quarnel_app::ui_chat::channels;
@@ -157,3 +159,4 @@ TEST_F(CascadeWorld, TheWorkWaitsForTheZoneTheMaskAndACityName) {
 }
 
 }  // namespace
+}  // namespace interface_ui_chat_recruitment_test_file

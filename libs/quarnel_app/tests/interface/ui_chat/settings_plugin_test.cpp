@@ -30,6 +30,8 @@
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_ui/script.hpp"
 
+namespace interface_ui_chat_settings_plugin_test_file {
+
 namespace {
 
 namespace settings = quarnel_app::ui_chat::settings;
@@ -175,3 +177,4 @@ TEST_F(ChatFileWorld, AnEndingInterpreterWritesOnlyWhenItRestored) {
 }
 
 }  // namespace
+}  // namespace interface_ui_chat_settings_plugin_test_file

@@ -14,6 +14,8 @@
 #include "quarnel_app/session/local_state.hpp"
 #include "quarnel_ui/script.hpp"
 
+namespace interface_ui_chat_settings_test_file {
+
 namespace {
 
 using namespace quarnel_app::ui_chat::settings;
@@ -380,3 +382,4 @@ TEST(ChatSettingsFile, HandOverFillsTheInterfaceAndFiresItsEvents) {
 }
 
 }  // namespace
+}  // namespace interface_ui_chat_settings_test_file

@@ -22,6 +22,7 @@
 #include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 
+namespace ui_chat_watch_test {
 namespace {
 
 namespace cb = quarnel_app::ui_chat::combat;
@@ -437,3 +438,4 @@ TEST_F(WatchWorld, NothingIsQueuedBeforeThePlayerIsKnownNorLaterForThoseChanges)
 }
 
 }  // namespace
+}  // namespace ui_chat_watch_test

@@ -23,6 +23,8 @@
 #include "quarnel_world/terrain/state.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
+namespace interface_ui_chat_zone_walk_test_file {
+
 namespace {
 
 namespace ch = quarnel_app::ui_chat::channels;
@@ -289,3 +291,4 @@ TEST_F(ZoneChannelWalkWorld, TheCatalogueFollowsTheZoneOncePerInterpreter) {
 }
 
 }  // namespace
+}  // namespace interface_ui_chat_zone_walk_test_file

@@ -47,6 +47,7 @@
 #include "quarnel_app/tests/game/named_systems.hpp"
 #include "quarnel_app/tests/game/recording.hpp"
 
+namespace ui_dialog_verbs_test {
 namespace {
 
 namespace qnet = ::quarnel_app::net;
@@ -512,3 +513,4 @@ TEST(MeetingStoneFeed, MembersWhoseNamesCannotComeDoNotPileUp) {
 }
 
 }  // namespace
+}  // namespace ui_dialog_verbs_test

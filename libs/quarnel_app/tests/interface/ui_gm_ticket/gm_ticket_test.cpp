@@ -33,6 +33,8 @@
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_world/terrain/state.hpp"
 
+namespace interface_ui_gm_ticket_gm_ticket_test_file {
+
 namespace {
 
 namespace qnet = ::quarnel_app::net;
@@ -236,3 +238,4 @@ TEST(GmTicketFeed, ANewInterpreterIsToldEverythingAgain) {
 }
 
 }  // namespace
+}  // namespace interface_ui_gm_ticket_gm_ticket_test_file

@@ -118,6 +118,8 @@ TEST(GuildFeedSnapshot, HiddenOfflineMembersComeLastAndOnlyTheOnlineAreCounted) 
 #include "quarnel_app/tests/interface/ui_unit/unit_app.hpp"
 #include "quarnel_ui/script/model.hpp"
 
+namespace interface_ui_guild_feed_test_file {
+
 namespace {
 
 namespace unit_app = quarnel_app::ui_unit::unit_app;
@@ -194,3 +196,4 @@ TEST(GuildFeedEvents, RosterDataIsPushedSortedAndRowsMapBackToMembers) {
 }
 
 }  // namespace
+}  // namespace interface_ui_guild_feed_test_file

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace interface_ui_guild_lines_test_file {
+
 namespace {
 
 namespace lines = quarnel_app::ui_guild::lines;
@@ -66,7 +68,7 @@ TEST(GuildLines, CommandResultsNameThePlayerWhereTheirTemplateDoes) {
         {1, 0xFFFFFFFF, std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "command " << c.command << " result " << c.result);
+        SCOPED_TRACE(::testing::Message() << "command " << c.command << " result " << c.result);
         EXPECT_EQ(lines::command_line({c.command, "Eve", c.result}), c.line);
     }
 }
@@ -77,3 +79,4 @@ TEST(GuildLines, InvitationsAndDeclines) {
 }
 
 }  // namespace
+}  // namespace interface_ui_guild_lines_test_file

@@ -151,7 +151,7 @@ TEST(GuildMemberNotify, FollowsItsSettingByValue) {
         {"guildMemberNotify", "", false},   {"guildMemberNotify", "yes", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.name << " = '" << c.value << "'");
+        SCOPED_TRACE(::testing::Message() << c.name << " = '" << c.value << "'");
         GuildApp t;
         t.notify(!c.on);
         t.w.trigger(quarnel_app::cvars::CvarChanged{c.name, "", c.value});

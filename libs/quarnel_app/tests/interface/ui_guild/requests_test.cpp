@@ -16,6 +16,8 @@
 #include "quarnel_app/tests/game/sent_commands.hpp"
 #include "quarnel_app/tests/interface/ui_unit/unit_app.hpp"
 
+namespace interface_ui_guild_requests_test_file {
+
 namespace {
 
 namespace guild = quarnel_app::ui_guild;
@@ -189,3 +191,4 @@ TEST(GuildRequests, TheDrainTakesTheInterfacesQueueAndThrottlesOnTheRealClock) {
 }
 
 }  // namespace
+}  // namespace interface_ui_guild_requests_test_file

@@ -12,6 +12,7 @@
 #include "quarnel_app/tests/interface/ui_guild/guild_app.hpp"
 
 namespace guild_test {
+namespace state_test {
 namespace {
 
 namespace ui_guild = quarnel_app::ui_guild;
@@ -183,4 +184,5 @@ TEST(GuildIdentities, AnAnswerForTheOwnGuildRedrawsTheRosterAndAWorldLoginReleas
 }
 
 }  // namespace
+}  // namespace state_test
 }  // namespace guild_test

@@ -31,6 +31,8 @@
 #include "quarnel_protocol/messages/records.hpp"
 #include "quarnel_app/tests/game/sent_commands.hpp"
 
+namespace interface_ui_loot_net_test_file {
+
 namespace {
 
 namespace qnet = ::quarnel_app::net;
@@ -367,3 +369,4 @@ TEST(LootCloseInteraction, ReleasesTheOpenLootAndLetsGoOfItsLatchOnly) {
 }
 
 }  // namespace
+}  // namespace interface_ui_loot_net_test_file

@@ -23,6 +23,7 @@
 #include "tests/fixtures/table_rows.hpp"
 
 namespace quarnel_app::ui_loot {
+namespace receipts_test {
 namespace {
 
 constexpr uint32_t kLinen = 2589, kSword = 2488, kRing = 9999, kUnknown = 7777;
@@ -152,4 +153,5 @@ TEST(LootReceipts, AMissingTemplateIsAskedOnceAndWaitsWithoutHoldingOthersBack) 
 }
 
 }  // namespace
+}  // namespace receipts_test
 }  // namespace quarnel_app::ui_loot

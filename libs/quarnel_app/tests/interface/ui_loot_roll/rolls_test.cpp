@@ -43,6 +43,7 @@
 #include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::ui_loot_roll {
+namespace rolls_test {
 namespace {
 
 namespace qnet = ::quarnel_app::net;
@@ -385,4 +386,5 @@ TEST(LootRollRows, AReloadedInterfaceIsToldTheRollsAgain) {
 }
 
 }  // namespace
+}  // namespace rolls_test
 }  // namespace quarnel_app::ui_loot_roll

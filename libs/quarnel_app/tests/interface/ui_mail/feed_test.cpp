@@ -28,6 +28,7 @@
 #include "tests/fixtures/table_rows.hpp"
 
 namespace quarnel_app::ui_mail {
+namespace feed_test {
 namespace {
 
 namespace qnet = ::quarnel_app::net;
@@ -337,4 +338,5 @@ TEST(MailStationery, OfferedWhenCarriedOrOfferedToAllCheapestFirst) {
 }
 
 }  // namespace
+}  // namespace feed_test
 }  // namespace quarnel_app::ui_mail

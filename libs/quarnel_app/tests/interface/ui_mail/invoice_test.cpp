@@ -8,6 +8,8 @@
 
 #include "quarnel_app/interface/ui_mail/invoice.hpp"
 
+namespace interface_ui_mail_invoice_test_file {
+
 namespace {
 
 using namespace quarnel_app::ui_mail::invoice;
@@ -80,3 +82,4 @@ TEST(MailInvoice, BodiesReadTheOtherPartyAndTheAmounts) {
 }
 
 }  // namespace
+}  // namespace interface_ui_mail_invoice_test_file

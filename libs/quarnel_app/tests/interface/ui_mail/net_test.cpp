@@ -13,6 +13,8 @@
 
 #include "quarnel_app/tests/interface/ui_mail/mailbox_app.hpp"
 
+namespace interface_ui_mail_net_test_file {
+
 namespace {
 
 using namespace quarnel_app::ui_mail;
@@ -272,3 +274,4 @@ TEST(MailNet, UsingAnotherMailboxStartsAnEmptyInboxAndWalkingAwayClosesIt) {
 }
 
 }  // namespace
+}  // namespace interface_ui_mail_net_test_file

@@ -7,6 +7,8 @@
 
 #include "quarnel_app/interface/ui_mail/pending.hpp"
 
+namespace interface_ui_mail_pending_test_file {
+
 namespace {
 
 using quarnel_app::ui_mail::pending::kUnknown;
@@ -53,3 +55,4 @@ TEST(MailPending, AResetForgetsEverything) {
 }
 
 }  // namespace
+}  // namespace interface_ui_mail_pending_test_file

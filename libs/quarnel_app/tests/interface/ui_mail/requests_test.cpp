@@ -13,6 +13,8 @@
 #include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/mail/state.hpp"
 
+namespace interface_ui_mail_requests_test_file {
+
 namespace {
 
 using namespace quarnel_app::ui_mail;
@@ -213,3 +215,4 @@ TEST(MailRequests, WithoutAnInterfaceNothingIsTaken) {
 }
 
 }  // namespace
+}  // namespace interface_ui_mail_requests_test_file

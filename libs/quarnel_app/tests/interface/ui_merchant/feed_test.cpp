@@ -13,6 +13,7 @@
 #include "quarnel_app/tests/interface/ui_merchant/merchant_app.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 
+namespace ui_merchant_feed_test {
 namespace {
 
 using namespace quarnel_app::ui_merchant;
@@ -162,3 +163,4 @@ TEST(MerchantFeed, RefusalsShowTheirLinesAlsoWhenQueuedWithoutAnInterface) {
 }
 
 }  // namespace
+}  // namespace ui_merchant_feed_test

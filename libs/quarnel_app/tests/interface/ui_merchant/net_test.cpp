@@ -6,6 +6,8 @@
 
 #include "quarnel_app/tests/interface/ui_merchant/merchant_app.hpp"
 
+namespace interface_ui_merchant_net_test_file {
+
 namespace {
 
 using namespace quarnel_app::ui_merchant;
@@ -60,3 +62,4 @@ TEST(MerchantNet, TheSessionsEndClosesTheVendorAndKeepsItsRefusals) {
 }
 
 }  // namespace
+}  // namespace interface_ui_merchant_net_test_file

@@ -20,6 +20,7 @@
 #include "quarnel_ui/script/model.hpp"
 
 namespace quarnel_app::ui_merchant {
+namespace repair_feed_test {
 namespace {
 
 using namespace repair_world;
@@ -220,4 +221,5 @@ TEST(RepairMode, ARightPressOnTheWorldEndsItUnlessTheCursorHoldsSomething) {
 }
 
 }  // namespace
+}  // namespace repair_feed_test
 }  // namespace quarnel_app::ui_merchant

@@ -15,6 +15,7 @@
 #include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::ui_merchant {
+namespace repair_purse_test {
 namespace {
 
 using namespace repair_world;
@@ -167,4 +168,5 @@ TEST(RepairPurse, ARepairThePurseCannotPayIsRefusedWithTheMoneyLine) {
 }
 
 }  // namespace
+}  // namespace repair_purse_test
 }  // namespace quarnel_app::ui_merchant

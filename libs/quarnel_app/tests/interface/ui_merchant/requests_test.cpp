@@ -19,6 +19,7 @@
 #include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::ui_merchant {
+namespace requests_test {
 namespace {
 
 using namespace repair_world;
@@ -281,4 +282,5 @@ TEST(VendorRequests, ClosingEmptiesTheWindowHereAndSendsNothing) {
 }
 
 }  // namespace
+}  // namespace requests_test
 }  // namespace quarnel_app::ui_merchant

@@ -14,6 +14,7 @@
 #include "tests/fixtures/memory_chain.hpp"
 #include "tests/fixtures/table_rows.hpp"
 
+namespace ui_merchant_rows_test {
 namespace {
 
 using namespace quarnel_app::ui_merchant;
@@ -129,3 +130,4 @@ TEST(ResolveBuyback, SoldItemsShowTheirStackAndAGoneItemShowsOnlyItsPrice) {
 }
 
 }  // namespace
+}  // namespace ui_merchant_rows_test

@@ -48,7 +48,7 @@ TEST(TileQuad, TextureCoordinatesAreTheCellOverTheAtlas) {
         {{{1, 3}, {2, 1}}, 4, {glm::vec2{0.25f, 0.75f}, glm::vec2{0.75f, 0.75f}, glm::vec2{0.75f, 1}, glm::vec2{0.25f, 1}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.cell.origin[0] << "," << c.cell.origin[1] << " " << c.cell.size[0] << "x"
+        SCOPED_TRACE(::testing::Message() << c.cell.origin[0] << "," << c.cell.origin[1] << " " << c.cell.size[0] << "x"
                                         << c.cell.size[1] << " of " << c.side);
         const UiQuad q = tile_quad(kAtlas, float(c.side), float(c.side), c.cell, request(5));
         EXPECT_EQ(q.uvs, c.uvs);

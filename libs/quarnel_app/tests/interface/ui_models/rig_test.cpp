@@ -185,7 +185,7 @@ TEST(TileLightBlob, DirectionIsNormalisedAndTurnedAndAZeroDirectionStaysZero) {
     const float huge = std::numeric_limits<float>::max();
     for (std::array<float, 3> v : {std::array<float, 3>{0, 0, 0}, std::array<float, 3>{huge, huge, huge},
                                    std::array<float, 3>{std::nanf(""), 0, 1}}) {
-        SCOPED_TRACE(testing::Message() << v[0] << "," << v[1] << "," << v[2]);
+        SCOPED_TRACE(::testing::Message() << v[0] << "," << v[1] << "," << v[2]);
         const LightBlob b = tile_light_blob(directional(v));
         for (const glm::vec4& row : *b.probe_rows) {
             EXPECT_TRUE(std::isfinite(row.x) && std::isfinite(row.y) && std::isfinite(row.z) && std::isfinite(row.w));

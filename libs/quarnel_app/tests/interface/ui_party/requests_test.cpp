@@ -21,6 +21,7 @@
 #include "quarnel_app/tests/interface/ui_party/party_app.hpp"
 
 namespace party_test {
+namespace requests_test {
 namespace {
 
 using quarnel_app::tutorial::TutorialEvent;
@@ -251,4 +252,5 @@ TEST(TestGroup, RequestsChangeTheLocalRaidAndSendNothing) {
 }
 
 }  // namespace
+}  // namespace requests_test
 }  // namespace party_test

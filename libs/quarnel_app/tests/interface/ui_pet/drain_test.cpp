@@ -18,6 +18,7 @@
 #include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::ui_pet {
+namespace drain_test {
 namespace {
 
 using namespace testing;
@@ -242,4 +243,5 @@ TEST(PetPlugin, FillsTheScriptCallsPetPress) {
 }
 
 }  // namespace
+}  // namespace drain_test
 }  // namespace quarnel_app::ui_pet

@@ -17,6 +17,7 @@
 #include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::ui_pet {
+namespace feed_test {
 namespace {
 
 using namespace testing;
@@ -187,4 +188,5 @@ TEST(PetBarFeed, ATemporaryPetsEndStandsOnTheInterfaceClock) {
 }
 
 }  // namespace
+}  // namespace feed_test
 }  // namespace quarnel_app::ui_pet

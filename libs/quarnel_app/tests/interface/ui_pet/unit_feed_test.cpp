@@ -17,6 +17,7 @@
 #include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::ui_pet {
+namespace unit_feed_test {
 namespace {
 
 using namespace ui_unit::unit_app;
@@ -192,4 +193,5 @@ TEST(PetUnitFeed, AnotherPlayersPetHasNoCombatEdgeAndNoRenameEvent) {
 }
 
 }  // namespace
+}  // namespace unit_feed_test
 }  // namespace quarnel_app::ui_pet

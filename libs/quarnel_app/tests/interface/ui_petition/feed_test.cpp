@@ -11,6 +11,8 @@
 #include "quarnel_app/tests/interface/ui_petition/petition_app.hpp"
 #include "quarnel_app/interface/ui_petition/feed.hpp"
 
+namespace interface_ui_petition_feed_test_file {
+
 namespace {
 
 using namespace quarnel_app::ui_petition;
@@ -199,3 +201,4 @@ TEST(PetitionFeed, AReloadedInterfaceHearsOfTheOpenRegistrarAndCharterAgain) {
 }
 
 }  // namespace
+}  // namespace interface_ui_petition_feed_test_file

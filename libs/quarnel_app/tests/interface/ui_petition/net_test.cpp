@@ -9,6 +9,8 @@
 
 #include "quarnel_app/tests/interface/ui_petition/petition_app.hpp"
 
+namespace interface_ui_petition_net_test_file {
+
 namespace {
 
 using namespace quarnel_app::ui_petition;
@@ -267,3 +269,4 @@ TEST(PetitionTooltip, ACharterItemShowsItsRecordAndOwnerOnceKnown) {
 }
 
 }  // namespace
+}  // namespace interface_ui_petition_net_test_file

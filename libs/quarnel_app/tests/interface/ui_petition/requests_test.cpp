@@ -14,6 +14,8 @@
 #include "quarnel_app/interface/ui_petition/requests.hpp"
 #include "quarnel_app/interface/ui_tabard/state.hpp"
 
+namespace interface_ui_petition_requests_test_file {
+
 namespace {
 
 using namespace quarnel_app::ui_petition;
@@ -221,3 +223,4 @@ TEST(PetitionRequests, GuildNameRefusalsShowTheirOwnKeyOrInvalid) {
 }
 
 }  // namespace
+}  // namespace interface_ui_petition_requests_test_file

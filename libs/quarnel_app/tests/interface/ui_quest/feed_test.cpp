@@ -31,6 +31,8 @@
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/sound/sound.hpp"
 
+namespace interface_ui_quest_feed_test_file {
+
 namespace {
 
 using namespace quarnel_app::ui_unit::unit_app;
@@ -340,3 +342,4 @@ TEST(QuestRewardSpell, TheSpellTablesNameAndIconAndTheTradeSkillBit) {
 }
 
 }  // namespace
+}  // namespace interface_ui_quest_feed_test_file

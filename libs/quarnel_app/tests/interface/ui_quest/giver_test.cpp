@@ -15,6 +15,7 @@
 #include "quarnel_app/interface/ui_taxi/plugin.hpp"
 #include "quarnel_protocol/messages/gossip.hpp"
 
+namespace ui_quest_giver_test {
 namespace {
 
 namespace ev = quarnel_protocol::events;
@@ -154,3 +155,4 @@ TEST(QuestGiverPlugin, FlightMasterNodeStatusLandsOnItsEntity) {
 }
 
 }  // namespace
+}  // namespace ui_quest_giver_test

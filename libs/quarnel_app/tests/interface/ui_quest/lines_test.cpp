@@ -18,6 +18,7 @@
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/quest.hpp"
 
+namespace ui_quest_lines_test {
 namespace {
 
 using namespace quarnel_app::ui_unit::unit_app;
@@ -181,3 +182,4 @@ TEST(QuestLinesFeed, TheSessionsEndEmptiesWaitingLines) {
 }
 
 }  // namespace
+}  // namespace ui_quest_lines_test

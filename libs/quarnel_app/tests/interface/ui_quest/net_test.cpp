@@ -12,6 +12,7 @@
 #include "quarnel_app/interface/ui_quest/plugin.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 
+namespace ui_quest_net_test {
 namespace {
 
 using namespace quest_log_test;
@@ -242,3 +243,4 @@ TEST(QuestGiverNet, SessionEdges) {
 }
 
 }  // namespace
+}  // namespace ui_quest_net_test

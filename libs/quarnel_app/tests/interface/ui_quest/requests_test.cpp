@@ -17,6 +17,7 @@
 #include "quarnel_app/interface/ui_quest/requests.hpp"
 #include "quarnel_protocol/messages/quest.hpp"
 
+namespace ui_quest_requests_test {
 namespace {
 
 using namespace quarnel_app::ui_unit::unit_app;
@@ -185,3 +186,4 @@ TEST(QuestRequests, RequestsWithoutADialogNeverReachALaterOne) {
 }
 
 }  // namespace
+}  // namespace ui_quest_requests_test

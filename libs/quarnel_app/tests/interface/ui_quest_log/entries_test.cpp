@@ -11,6 +11,8 @@
 #include "quarnel_app/interface/ui_quest_log/entries.hpp"
 #include "quarnel_app/session/world_state/world_states.hpp"
 
+namespace interface_ui_quest_log_entries_test_file {
+
 namespace {
 
 namespace qs = quarnel_ui::script::quest;
@@ -140,3 +142,4 @@ TEST(QuestLogEntries, DetailItemsAndMoney) {
 }
 
 }  // namespace
+}  // namespace interface_ui_quest_log_entries_test_file

@@ -14,6 +14,7 @@
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/quest/state.hpp"
 
+namespace ui_quest_log_feed_host_test {
 namespace {
 
 using namespace quarnel_app::ui_unit::unit_app;
@@ -89,3 +90,4 @@ TEST(QuestLogFeedHost, ItemObjectivesCountTheCarriedStacks) {
 }
 
 }  // namespace
+}  // namespace ui_quest_log_feed_host_test

@@ -10,6 +10,8 @@
 #include "quarnel_app/interface/ui_quest_log/feed.hpp"
 #include "quarnel_app/interface/ui_quest_log/order.hpp"
 
+namespace interface_ui_quest_log_feed_test_file {
+
 namespace {
 
 using namespace quest_log_test;
@@ -131,3 +133,4 @@ TEST(QuestLogFeed, AcceptedQuests) {
 }
 
 }  // namespace
+}  // namespace interface_ui_quest_log_feed_test_file

@@ -6,6 +6,8 @@
 
 #include "quarnel_app/interface/ui_quest_log/order.hpp"
 
+namespace interface_ui_quest_log_order_test_file {
+
 namespace {
 
 using quarnel_app::ui_quest_log::GroupRow;
@@ -66,3 +68,4 @@ TEST(QuestLogOrder, HeaderNames) {
 }
 
 }  // namespace
+}  // namespace interface_ui_quest_log_order_test_file

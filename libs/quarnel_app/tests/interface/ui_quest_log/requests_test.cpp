@@ -4,6 +4,8 @@
 #include "quarnel_app/tests/interface/ui_quest_log/log_app.hpp"
 #include "quarnel_app/interface/ui_quest_log/requests.hpp"
 
+namespace interface_ui_quest_log_requests_test_file {
+
 namespace {
 
 using namespace quest_log_test;
@@ -53,3 +55,4 @@ TEST(QuestLogRequests, CollapseAndExpandByEntryIndex) {
 }
 
 }  // namespace
+}  // namespace interface_ui_quest_log_requests_test_file

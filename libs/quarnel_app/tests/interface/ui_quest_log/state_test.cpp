@@ -4,6 +4,8 @@
 
 #include "quarnel_app/tests/interface/ui_quest_log/log_app.hpp"
 
+namespace interface_ui_quest_log_state_test_file {
+
 namespace {
 
 using namespace quest_log_test;
@@ -42,3 +44,4 @@ TEST(QuestLogTemplates, AskedOnceAnsweredReplacedAndForgottenAtSessionEnd) {
 }
 
 }  // namespace
+}  // namespace interface_ui_quest_log_state_test_file

@@ -24,6 +24,8 @@
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace interface_ui_script_boot_vm_test_file {
+
 namespace {
 
 namespace us = quarnel_app::ui_script;
@@ -203,3 +205,4 @@ TEST_F(BootVm, UnparkingRestoresTheParkedInterpreterAndDropsTheInstalledOne) {
 }
 
 }  // namespace
+}  // namespace interface_ui_script_boot_vm_test_file

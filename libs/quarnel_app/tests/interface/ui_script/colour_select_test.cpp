@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace interface_ui_script_colour_select_test_file {
+
 namespace {
 
 namespace colorselect = quarnel_app::ui_script::extract::colorselect;
@@ -57,3 +59,4 @@ TEST(ColourSelectPixels, RampFadesWhiteToBlack) {
 }
 
 }  // namespace
+}  // namespace interface_ui_script_colour_select_test_file

@@ -30,6 +30,7 @@
 #include "tests/fixtures/tga_writer.hpp"
 
 namespace quarnel_app::ui_script::extract {
+namespace extract_tree_test {
 namespace {
 
 using quarnel_ui::layout::Rect;
@@ -270,3 +271,4 @@ TEST(TreePaint, EditBoxTextAndMessageLinesLandInTheirFramesOverTheirBackgrounds)
 
 }  // namespace
 }  // namespace quarnel_app::ui_script::extract
+}  // namespace extract_tree_test

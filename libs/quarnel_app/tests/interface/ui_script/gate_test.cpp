@@ -18,6 +18,8 @@
 #include "quarnel_app/interface/ui_script/gate/watch.hpp"
 #include "quarnel_app/game/ui_script/vm_memo.hpp"
 
+namespace interface_ui_script_gate_test_file {
+
 namespace {
 
 namespace gate = quarnel_app::ui_script::gate;
@@ -168,9 +170,9 @@ TEST(FeedGateTrace, TheSwitchCountsWhenSetAndNotZero) {
         const engine::env::ScopedEnv env(vars);
         // A feed name of its own per case: the process-wide registry remembers every feed's second.
         const std::string feed = fmt::format("feed_switch_{}", n++);
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         gate::trace(feed, {{"vm_reset", true}, {"names", false}});
-        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(err, c.lines ? fmt::format("[gate-trace] {}: open by vm_reset\n", feed) : "")
             << "case " << n - 1;
     }
@@ -195,3 +197,4 @@ TEST(FeedGateWatch, TheFirstLookOfAnInterpreterOnlyRecords) {
 }
 
 }  // namespace
+}  // namespace interface_ui_script_gate_test_file

@@ -32,6 +32,8 @@
 #include "quarnel_ui/script/session/state.hpp"
 #include "quarnel_world/schedule.hpp"
 
+namespace interface_ui_script_plugin_test_file {
+
 namespace {
 
 namespace us = quarnel_app::ui_script;
@@ -235,3 +237,4 @@ TEST(UiScriptSets, BuiltScheduleRunsFeedTickInputDispatchArbitrationThenTheWorld
 }
 
 }  // namespace
+}  // namespace interface_ui_script_plugin_test_file

@@ -20,6 +20,8 @@
 #include "tests/fixtures/memory_chain.hpp"
 #include "tests/fixtures/tga_writer.hpp"
 
+namespace interface_ui_script_reference_ui_test_file {
+
 namespace {
 
 namespace ru = quarnel_app::ui_script::reference_ui;
@@ -168,3 +170,4 @@ TEST_F(AssetProbes, SizesAndFontsAreCachedPerInterpreterAndExistenceIsNot) {
 }
 
 }  // namespace
+}  // namespace interface_ui_script_reference_ui_test_file

@@ -34,6 +34,8 @@
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace interface_ui_script_tick_test_file {
+
 namespace {
 
 namespace tick = quarnel_app::ui_script::tick;
@@ -385,3 +387,4 @@ TEST(TickScriptSystem, TellsTheModelTilesTheWindowScaleAndDropsPaneRequestsWhenI
 }
 
 }  // namespace
+}  // namespace interface_ui_script_tick_test_file

@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <vector>
 
+namespace interface_ui_script_token_printf_test_file {
+
 namespace {
 
 using quarnel_app::ui_script::token_printf;
@@ -38,3 +40,4 @@ static_assert(std::is_constructible_v<decltype(quarnel_formats::spells::tokens::
                                       decltype(&token_printf)>);
 
 }  // namespace
+}  // namespace interface_ui_script_token_printf_test_file

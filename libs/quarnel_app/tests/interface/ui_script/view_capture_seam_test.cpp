@@ -19,6 +19,8 @@
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/camera_view/state.hpp"
 
+namespace interface_ui_script_view_capture_seam_test_file {
+
 namespace {
 
 namespace cv = quarnel_app::player::camera_view;
@@ -80,3 +82,4 @@ TEST(ViewCaptureSeam, ScreenshotCallsReachTheCapturesCount) {
 }
 
 }  // namespace
+}  // namespace interface_ui_script_view_capture_seam_test_file

@@ -20,6 +20,7 @@
 #include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::ui_shapeshift {
+namespace feed_test {
 namespace {
 
 namespace qnet = ::quarnel_app::net;
@@ -197,4 +198,5 @@ TEST(StanceBarFeed, ACooldownStartsOnTheInterfaceClock) {
 }
 
 }  // namespace
+}  // namespace feed_test
 }  // namespace quarnel_app::ui_shapeshift

@@ -28,6 +28,7 @@
 #include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::ui_spellbook {
+namespace cast_test {
 namespace {
 
 namespace qnet = ::quarnel_app::net;
@@ -176,4 +177,5 @@ TEST(SpellbookCast, ASelfCastWithNothingSelectedCastsOnThePlayer) {
 }
 
 }  // namespace
+}  // namespace cast_test
 }  // namespace quarnel_app::ui_spellbook

@@ -26,6 +26,7 @@
 #include "quarnel_ui/script/types.hpp"
 
 namespace quarnel_app::ui_spellbook {
+namespace feed_test {
 namespace {
 
 namespace qnet = ::quarnel_app::net;
@@ -186,4 +187,5 @@ TEST(SpellbookFeed, LearnedSpellsWaitForTheScriptHostAndAreDroppedWithoutTheSpel
 }
 
 }  // namespace
+}  // namespace feed_test
 }  // namespace quarnel_app::ui_spellbook

@@ -40,6 +40,8 @@
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/script/unit/state.hpp"
 
+namespace interface_ui_tabard_tabard_test_file {
+
 namespace {
 
 namespace qnet = ::quarnel_app::net;
@@ -304,3 +306,4 @@ TEST(TabardPreview, TheEditedDesignIsWornOnlyWhileTheDesignerIsShown) {
 }
 
 }  // namespace
+}  // namespace interface_ui_tabard_tabard_test_file

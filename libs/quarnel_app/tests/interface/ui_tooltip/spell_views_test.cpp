@@ -14,6 +14,7 @@
 #include "quarnel_app/tests/interface/ui_tooltip/spell_world.hpp"
 
 namespace quarnel_app::ui_tooltip {
+namespace spell_views_test {
 namespace {
 
 using namespace spell_world;
@@ -269,4 +270,5 @@ TEST(SpellTooltipViews, ModifiersChangeCostRangeAndCastTimeOfTheirFamily) {
 }
 
 }  // namespace
+}  // namespace spell_views_test
 }  // namespace quarnel_app::ui_tooltip

@@ -10,6 +10,8 @@
 
 #include "quarnel_app/tests/interface/ui_trade/trade_app.hpp"
 
+namespace interface_ui_trade_feed_test_file {
+
 namespace {
 
 using namespace quarnel_app::ui_trade;
@@ -157,3 +159,4 @@ TEST(TradeFeed, StreamedPlayerNeedsAPlayerGuidInView) {
 }
 
 }  // namespace
+}  // namespace interface_ui_trade_feed_test_file

@@ -11,6 +11,8 @@
 #include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/tests/interface/ui_trade/trade_app.hpp"
 
+namespace interface_ui_trade_net_test_file {
+
 namespace {
 
 using namespace quarnel_app::ui_trade;
@@ -263,3 +265,4 @@ TEST(TradeSessionEnd, DisconnectedDropsEverythingTheOwedLinesAndTheCancelInclude
 }
 
 }  // namespace
+}  // namespace interface_ui_trade_net_test_file

@@ -15,6 +15,7 @@
 #include "quarnel_app/tests/interface/ui_trade/trade_app.hpp"
 #include "quarnel_app/interface/ui_auction/state.hpp"
 
+namespace ui_trade_requests_test {
 namespace {
 
 using namespace quarnel_app::ui_trade;
@@ -299,3 +300,4 @@ TEST(TradePurse, AFallingPurseTrimsTheOfferToWhatIsLeft) {
 }
 
 }  // namespace
+}  // namespace ui_trade_requests_test

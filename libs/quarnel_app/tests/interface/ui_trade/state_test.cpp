@@ -9,6 +9,8 @@
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/interface/ui_tabard/state.hpp"
 
+namespace interface_ui_trade_state_test_file {
+
 namespace {
 
 using namespace quarnel_app::ui_trade;
@@ -59,3 +61,4 @@ TEST(TradeNpcSession, AnOpenTradeRanksAboveTheTabardDesigner) {
 }
 
 }  // namespace
+}  // namespace interface_ui_trade_state_test_file

@@ -18,6 +18,7 @@
 #include "quarnel_ui/script/unit/state.hpp"
 
 namespace quarnel_app::ui_unit {
+namespace reach_test {
 namespace {
 
 namespace qnet = ::quarnel_app::net;
@@ -99,4 +100,5 @@ TEST(UnitReach, PlayerGuidsEndBelowTheHighWord) {
 }
 
 }  // namespace
+}  // namespace reach_test
 }  // namespace quarnel_app::ui_unit

@@ -27,6 +27,7 @@
 #include "quarnel_ui/script/model.hpp"
 
 namespace quarnel_app::ui_world_map {
+namespace feed_test {
 namespace {
 
 using quarnel_formats::area_poi::AreaPoi;
@@ -322,4 +323,5 @@ TEST(FeedWorldMap, CorpseAndRaidPositions) {
 }
 
 }  // namespace
+}  // namespace feed_test
 }  // namespace quarnel_app::ui_world_map

@@ -8,6 +8,7 @@
 #include <optional>
 
 namespace quarnel_app::ui_world_map {
+namespace projection_test {
 namespace {
 
 constexpr uint32_t kKalimdor = 1, kGulch = 489, kDeeprun = 369;
@@ -72,4 +73,5 @@ TEST(ProjectOnDisplayed, PlacesAPositionOnTheShownPageOfItsMap) {
 }
 
 }  // namespace
+}  // namespace projection_test
 }  // namespace quarnel_app::ui_world_map

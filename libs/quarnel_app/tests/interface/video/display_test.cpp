@@ -22,6 +22,8 @@
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/model.hpp"
 
+namespace interface_video_display_test_file {
+
 namespace {
 
 namespace video = quarnel_app::video;
@@ -286,3 +288,4 @@ TEST(DisplaySettings, APinnedWindowThatWasClampedStopsOnlyACapture) {
 }
 
 }  // namespace
+}  // namespace interface_video_display_test_file

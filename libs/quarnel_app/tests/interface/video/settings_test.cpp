@@ -25,6 +25,7 @@
 #include "quarnel_world/view.hpp"
 #include "quarnel_world/weather/state.hpp"
 
+namespace video_settings_test {
 namespace {
 
 namespace video = quarnel_app::video;
@@ -241,3 +242,4 @@ TEST(GraphicsSettings, DetailDoodadAlphaSetsTheCutoutOrTellsIt) {
 }
 
 }  // namespace
+}  // namespace video_settings_test

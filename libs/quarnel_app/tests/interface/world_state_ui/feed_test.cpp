@@ -26,6 +26,8 @@
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace interface_world_state_ui_feed_test_file {
+
 namespace {
 
 namespace wsu = quarnel_app::world_state_ui;
@@ -245,3 +247,4 @@ TEST_F(WorldStateUiBrokenTable, ATableThatDoesNotReadWarnsOnceAndFeedsNothing) {
 }
 
 }  // namespace
+}  // namespace interface_world_state_ui_feed_test_file

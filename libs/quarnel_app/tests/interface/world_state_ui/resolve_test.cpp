@@ -12,6 +12,8 @@
 
 #include "quarnel_app/session/world_state/world_states.hpp"
 
+namespace interface_world_state_ui_resolve_test_file {
+
 namespace {
 
 namespace wsu = quarnel_app::world_state_ui;
@@ -148,3 +150,4 @@ TEST(WorldStateUiResolve, StateAndExtendedValuesReadSignedWithUnknownAsZero) {
 }
 
 }  // namespace
+}  // namespace interface_world_state_ui_resolve_test_file

@@ -12,6 +12,8 @@
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/session/net/handlers/table.hpp"
 
+namespace net_handlers_registry_test_file {
+
 namespace {
 
 using namespace quarnel_app::net;
@@ -175,3 +177,4 @@ TEST(RegistrationTable, CoversEveryKindInTheFixedOrders) {
 }
 
 }  // namespace
+}  // namespace net_handlers_registry_test_file

@@ -20,6 +20,8 @@
 #include "quarnel_app/render2d/shaders/plugin.hpp"
 #include "tests/fixtures/offscreen_window.hpp"
 
+namespace render2d_shaders_plugin_test_file {
+
 namespace {
 
 using namespace engine;
@@ -182,7 +184,7 @@ TEST_F(AppShaders, SweepDarkensThePieClockwiseFromTwelve) {
         const float value[] = {c.sweep};
         auto u = uniform(value);
         const auto bytes = draw(p, gpu::BindGroup{{gpu::BindEntry{5, gpu::BufferBinding{&u, {0, 16}, false, false}}}});
-        SCOPED_TRACE(testing::Message() << "sweep " << c.sweep << " at " << c.x << "," << c.y);
+        SCOPED_TRACE(::testing::Message() << "sweep " << c.sweep << " at " << c.x << "," << c.y);
         EXPECT_EQ(int(bytes[at(c.x, c.y)]), 0);
         EXPECT_NEAR(int(bytes[at(c.x, c.y) + 3]), c.alpha, 1);
     }
@@ -241,3 +243,4 @@ TEST_F(AppShaders, FillWithEqualStopsAndNoLightIsThatColourWithinHalfAByte) {
 }
 
 }  // namespace
+}  // namespace render2d_shaders_plugin_test_file

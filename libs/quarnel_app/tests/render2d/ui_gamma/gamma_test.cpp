@@ -10,6 +10,8 @@
 #include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/render2d/ui_gamma/plugin.hpp"
 
+namespace render2d_ui_gamma_gamma_test_file {
+
 namespace {
 
 using quarnel_app::cvars::CvarChanged;
@@ -76,3 +78,4 @@ TEST_F(UiGammaApp, TheSameValueStampsTheLanesAgainAndLateLanesWaitForTheNextChan
 }
 
 }  // namespace
+}  // namespace render2d_ui_gamma_gamma_test_file

@@ -22,18 +22,20 @@
 #include "quarnel_app/render2d/ui_gamma/plugin.hpp"
 #include "tests/fixtures/offscreen_window.hpp"
 
+namespace render2d_ui_gamma_gpu_test_file {
+
 namespace {
 
 using namespace engine;
 namespace gpu = engine::gpu;
 namespace ug = quarnel_app::ui_gamma;
 
-constexpr uint32_t kW = 16, kH = 16;
+constexpr uint32_t kGammaW = 16, kGammaH = 16;
 
 class UiGammaGpu : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::Window desc = quarnel_fixtures::offscreen_window(kW, kH);
+        platform::Window desc = quarnel_fixtures::offscreen_window(kGammaW, kGammaH);
         app.add_plugins(render::window_render_plugins(desc));
         quarnel_app::shaders::plugin(app);
         app.add_plugin(ug::UiGammaPlugin{});
@@ -47,8 +49,8 @@ protected:
 
     // Display value byte/255 of pixel i in red, green and alpha; blue black.
     gpu::Texture display_image() {
-        std::vector<uint8_t> bytes(size_t(kW) * kH * 8);
-        for (uint32_t i = 0; i < kW * kH; ++i) {
+        std::vector<uint8_t> bytes(size_t(kGammaW) * kGammaH * 8);
+        for (uint32_t i = 0; i < kGammaW * kGammaH; ++i) {
             const float d = float(i) / 255.0f;
             const float v[4] = {d, 1.0f - d, 0.0f, d};
             for (int k = 0; k < 4; ++k) {
@@ -58,8 +60,8 @@ protected:
         }
         gpu::TextureDesc td;
         td.label = "ui image";
-        td.w = kW;
-        td.h = kH;
+        td.w = kGammaW;
+        td.h = kGammaH;
         td.fmt = gpu::Format::RGBA16F;
         td.usage = gpu::Sampled | gpu::Attachment | gpu::CopySrc | gpu::CopyDst;
         const std::span<const uint8_t> level(bytes);
@@ -70,8 +72,8 @@ protected:
     gpu::Texture srgb_target() {
         gpu::TextureDesc td;
         td.label = "window";
-        td.w = kW;
-        td.h = kH;
+        td.w = kGammaW;
+        td.h = kGammaH;
         td.fmt = gpu::Format::RGBA8Srgb;
         td.usage = gpu::Attachment | gpu::Sampled | gpu::CopySrc;
         auto t = dev->texture(td);
@@ -93,17 +95,17 @@ protected:
         ug::run_decode(enc, view, t, *rw);
         target = std::move(t);
     }
-    render::ExtractedView skip_view(glm::uvec4 viewport = {0, 0, kW, kH}) {
+    render::ExtractedView skip_view(glm::uvec4 viewport = {0, 0, kGammaW, kGammaH}) {
         render::ExtractedView v;
         v.camera = camera;
         v.graph = render::Graph::Core2d;
         v.viewport = viewport;
-        v.target_size = {kW, kH};
+        v.target_size = {kGammaW, kGammaH};
         v.output = Camera::Skip;
         return v;
     }
     // The bytes stored in the window texture at `gamma`.
-    std::vector<uint8_t> window_bytes(float gamma, glm::uvec4 viewport = {0, 0, kW, kH}) {
+    std::vector<uint8_t> window_bytes(float gamma, glm::uvec4 viewport = {0, 0, kGammaW, kGammaH}) {
         auto src = display_image();
         auto src_view = dev->view(src);
         auto out = srgb_target();
@@ -115,7 +117,7 @@ protected:
         t.main_view = std::move(*src_view);
         t.output = &*out_view;
         t.out_fmt = gpu::Format::RGBA8Srgb;
-        t.size = {kW, kH};
+        t.size = {kGammaW, kGammaH};
         decode(gamma, skip_view(viewport), t);
         auto bytes = dev->queue().read_texture(out);
         EXPECT_TRUE(bytes);
@@ -135,10 +137,10 @@ int ramped_byte(float gamma, float display) {
 
 TEST_F(UiGammaGpu, StoresTheRampedDisplayByteAndKeepsAlpha) {
     for (float gamma : {1.0f, 2.0f, 0.5f, 0.25f}) {
-        SCOPED_TRACE(testing::Message() << "gamma " << gamma);
+        SCOPED_TRACE(::testing::Message() << "gamma " << gamma);
         const auto bytes = window_bytes(gamma);
-        ASSERT_EQ(bytes.size(), size_t(kW) * kH * 4);
-        for (uint32_t i = 0; i < kW * kH; ++i) {
+        ASSERT_EQ(bytes.size(), size_t(kGammaW) * kGammaH * 4);
+        for (uint32_t i = 0; i < kGammaW * kGammaH; ++i) {
             const float d = float(i) / 255.0f;
             if (gamma == 1.0f) {
                 ASSERT_EQ(int(bytes[i * 4]), int(i)) << "gamma 1 is the identity on the stored byte";
@@ -160,9 +162,9 @@ TEST_F(UiGammaGpu, StoresTheRampedDisplayByteAndKeepsAlpha) {
 
 TEST_F(UiGammaGpu, AViewportLimitsTheWriteAndTheWholeSourceMapsOntoTheTarget) {
     const auto bytes = window_bytes(1.0f, {4, 4, 8, 8});
-    for (uint32_t y = 0; y < kH; ++y)
-        for (uint32_t x = 0; x < kW; ++x) {
-            const size_t i = size_t(y) * kW + x;
+    for (uint32_t y = 0; y < kGammaH; ++y)
+        for (uint32_t x = 0; x < kGammaW; ++x) {
+            const size_t i = size_t(y) * kGammaW + x;
             const bool inside = x >= 4 && x < 12 && y >= 4 && y < 12;
             // Inside, pixel (x, y) shows source pixel (x, y): the image is not squeezed into the rectangle.
             ASSERT_EQ(int(bytes[i * 4 + 3]), inside ? int(i) : 0) << x << "," << y;
@@ -177,7 +179,7 @@ TEST_F(UiGammaGpu, APostProcessingViewGetsTheDecodedFrameAsItsMainTexture) {
     t.main_fmt = gpu::Format::RGBA16F;
     t.main_tex = std::move(src);
     t.main_view = std::move(*src_view);
-    t.size = {kW, kH};
+    t.size = {kGammaW, kGammaH};
     render::ExtractedView v = skip_view();
     v.output = Camera::Write;
     decode(2.0f, v, t);
@@ -218,3 +220,4 @@ TEST_F(UiGammaGpu, AFailedDecodeDrawsNothingAndIsReportedOnce) {
 }
 
 }  // namespace
+}  // namespace render2d_ui_gamma_gpu_test_file

@@ -16,6 +16,9 @@
 #include "quarnel_app/render2d/shaders/plugin.hpp"
 #include "quarnel_app/render2d/ui_gamma/gamma.hpp"
 #include "quarnel_app/render2d/ui_gamma/node.hpp"
+#include "tests/fixtures/screenshots.hpp"
+
+namespace render2d_ui_gamma_plugin_test_file {
 
 namespace {
 
@@ -23,9 +26,7 @@ using namespace engine;
 using namespace engine::render;
 namespace ug = quarnel_app::ui_gamma;
 
-struct Shots {
-    std::vector<Image> images;
-};
+using quarnel_fixtures::Shots;
 
 class UiGammaFrame : public ::testing::Test {
 protected:
@@ -84,3 +85,4 @@ TEST_F(UiGammaFrame, ASkipCameraReachesItsTargetThroughTheDecodeAtTheSetGamma) {
 }
 
 }  // namespace
+}  // namespace render2d_ui_gamma_plugin_test_file

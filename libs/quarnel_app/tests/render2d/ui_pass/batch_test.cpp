@@ -10,11 +10,11 @@
 namespace quarnel_app::ui_pass {
 namespace {
 
-using Image = engine::Handle<engine::Image>;
+using ImageHandle = engine::Handle<engine::Image>;
 // Named apart from the test fixture's own Run.
 using QuadRun = Run;
 
-Image image(uint32_t n) { return Image::weak(engine::AssetId<engine::Image>{n, 1}); }
+ImageHandle image(uint32_t n) { return ImageHandle::weak(engine::AssetId<engine::Image>{n, 1}); }
 
 UiQuad textured(uint32_t tex, UiRect rect = {0, 0, 10, 10}) {
     UiQuad q;

@@ -16,6 +16,8 @@
 #include "quarnel_app/render2d/ui_pass/plugin.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
 
+namespace render2d_ui_pass_camera_test_file {
+
 namespace {
 
 using namespace engine;
@@ -98,3 +100,4 @@ TEST(PlayerUiPlugin, StartUpMakesTheCameraAndTheWhiteImage) {
 }
 
 }  // namespace
+}  // namespace render2d_ui_pass_camera_test_file

@@ -20,6 +20,9 @@
 #include "quarnel_app/render2d/ui_pass/plugin.hpp"
 #include "quarnel_app/render2d/ui_pass/quad.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
+#include "tests/fixtures/screenshots.hpp"
+
+namespace render2d_ui_pass_material_test_file {
 
 namespace {
 
@@ -29,9 +32,7 @@ using Px = std::array<int, 4>;
 
 constexpr uint32_t kSize = 50;
 
-struct Shots {
-    std::vector<Image> images;
-};
+using quarnel_fixtures::Shots;
 
 class UiQuadMaterialGpu : public ::testing::Test {
 protected:
@@ -158,3 +159,4 @@ TEST_F(UiQuadMaterialGpu, PremultipliedLightOverEmptyTexelsStillShows) {
 }
 
 }  // namespace
+}  // namespace render2d_ui_pass_material_test_file

@@ -481,31 +481,31 @@ TEST(UiMeshBuilder, DiffSwitchSaysWhyTheBuilderWorked) {
     engine::env::ScopedEnv env({{"QUARNEL_UI_DIFF", ""}});  // an empty value turns it on
     reset_pan_limiter();
     UiFrame f;
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     f.paint({f.quad(0, {0, 0, 10, 10}), f.quad(0, {10, 0, 20, 10})});
-    std::string out = testing::internal::GetCapturedStderr();
+    std::string out = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(count_of(out, "[ui-diff] BASE lane dirty\n"), 1u) << out;
     const std::string tex = debug_form(f.textures[0].id());
     EXPECT_EQ(count_of(out, "[ui-pan] slot 0 rewrite: no-prev (quads=2, key.tex=" + tex + ")\n"), 1u) << out;
 
     // An overlay quad more; the base batch is reused, so no pan line.
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     f.quads().overlay = {f.quad(1, {0, 0, 5, 5}, 1)};
     f.run();
-    out = testing::internal::GetCapturedStderr();
+    out = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(out, "[ui-diff] overlay COUNT changed: 0 -> 1\n[ui-pan] slot 1 rewrite: no-prev (quads=1, key.tex=" +
                        debug_form(f.textures[1].id()) + ")\n");
 
     // The same overlay again: the nothing-changed exit prints nothing.
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     f.run();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 
     // The overlay quad moved by part of a pixel: rewritten for its moved positions.
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     f.quads().overlay = {f.quad(1, {0, 0, 5.5f, 5}, 1)};
     f.run();
-    out = testing::internal::GetCapturedStderr();
+    out = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(count_of(out, "[ui-diff] overlay 0/1 differs:"), 1u) << out;
     EXPECT_EQ(count_of(out, "[ui-pan] slot 1 rewrite: delta-nonuniform (quads=1,"), 1u) << out;
 }
@@ -514,11 +514,11 @@ TEST(UiMeshBuilder, DiffSwitchOffPrintsNothing) {
     engine::env::ScopedEnv env({});
     reset_pan_limiter();
     UiFrame f;
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     f.paint({f.quad(0, {0, 0, 10, 10})});
     f.quads().overlay = {f.quad(1, {0, 0, 5, 5}, 1)};
     f.run();
-    const std::string out = testing::internal::GetCapturedStderr();
+    const std::string out = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(count_of(out, "[ui-diff]"), 0u) << out;
     EXPECT_EQ(count_of(out, "[ui-pan]"), 0u) << out;
 }
@@ -529,9 +529,9 @@ TEST(UiMeshBuilder, PanLinesStopAtThreeInASecond) {
     UiFrame f;
     std::vector<UiQuad> base;
     for (uint64_t i = 0; i < 10; ++i) base.push_back(f.quad(i % 2, {0, 0, 10, 10}, i));
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     f.paint(base);
-    const std::string out = testing::internal::GetCapturedStderr();
+    const std::string out = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(f.cost().rewrites, 10u);
     EXPECT_EQ(count_of(out, "[ui-pan]"), 3u) << out;
     EXPECT_EQ(count_of(out, "[ui-pan] slot 2 rewrite"), 1u) << out;  // the first three slots speak

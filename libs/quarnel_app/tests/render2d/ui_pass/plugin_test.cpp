@@ -22,7 +22,7 @@ namespace {
 using quarnel_fixtures::log_lines_with;
 using Event = engine::AssetEvent<UiQuadMaterial>;
 
-class MaterialEvents : public testing::Test {
+class MaterialEvents : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::log::set_ring_capacity(400);

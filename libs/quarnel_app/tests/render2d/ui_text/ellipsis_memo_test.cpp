@@ -5,6 +5,8 @@
 
 #include <limits>
 
+namespace render2d_ui_text_ellipsis_memo_test_file {
+
 namespace {
 
 using quarnel_app::ui_text::EllipsisMemo;
@@ -76,3 +78,4 @@ TEST(EllipsisMemo, APutAtTheBoundEmptiesTheMemoFirst) {
 }
 
 }  // namespace
+}  // namespace render2d_ui_text_ellipsis_memo_test_file

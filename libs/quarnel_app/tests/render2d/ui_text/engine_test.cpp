@@ -17,6 +17,8 @@
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace render2d_ui_text_engine_test_file {
+
 namespace {
 
 namespace te = quarnel_app::ui_text::engine;
@@ -312,3 +314,4 @@ TEST(TextEngine, AFullSheetRefusesCellsForTheFrameWithOneWarning) {
 }
 
 }  // namespace
+}  // namespace render2d_ui_text_engine_test_file

@@ -20,6 +20,9 @@
 #include "quarnel_assets/world_assets.hpp"
 #include "tests/fixtures/installation/interface_fonts.hpp"
 #include "tests/fixtures/memory_chain.hpp"
+#include "quarnel_app/tests/render2d/ui_text/fonts_fixture.hpp"
+
+namespace render2d_ui_text_layout_test_file {
 
 namespace {
 
@@ -34,18 +37,7 @@ using quarnel_ui::script::types::Outline;
 constexpr markup::Rgba kWhite{1, 1, 1, 1};
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-// The engine over a chain holding the four interface fonts.
-struct Fonts {
-    quarnel_fixtures::MemoryChain chain;
-    engine::Assets<engine::Image> images;
-    std::optional<te::gpu::UiFontAtlas> atlas;
-
-    explicit Fonts(float scale = 1) {
-        chain.archive("fonts.MPQ", quarnel_fixtures::installation::interface_font_files());
-        atlas = te::gpu::start_engine(quarnel_assets::WorldAssets(chain.shared()), scale, images, true);
-    }
-    te::gpu::EngineGuard engine() { return atlas->lock(); }
-};
+using ui_text_testing::Fonts;
 
 // The narrow interface font at height 12.
 layout::FontSpec mono(Outline outline = Outline::None) {
@@ -81,7 +73,7 @@ TEST(LayoutTextQuads, PlacesEachGlyphFromItsSheetCell) {
     const Case cases[] = {{1, Outline::None}, {1.5f, Outline::None}, {2, Outline::None}, {1, Outline::Thick},
                           {2, Outline::Thick}, {1, Outline::Normal}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " outline " << int(c.outline));
+        SCOPED_TRACE(::testing::Message() << "scale " << c.scale << " outline " << int(c.outline));
         Fonts fonts(c.scale);
         auto e = fonts.engine();
         const layout::FontSpec font = mono(c.outline);
@@ -344,3 +336,4 @@ TEST(LayoutTextLinks, GivesOneSpanPerLinkAndRow) {
 }
 
 }  // namespace
+}  // namespace render2d_ui_text_layout_test_file

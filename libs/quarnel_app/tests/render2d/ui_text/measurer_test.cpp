@@ -20,6 +20,9 @@
 #include "quarnel_assets/world_assets.hpp"
 #include "tests/fixtures/installation/interface_fonts.hpp"
 #include "tests/fixtures/memory_chain.hpp"
+#include "quarnel_app/tests/render2d/ui_text/fonts_fixture.hpp"
+
+namespace render2d_ui_text_measurer_test_file {
 
 namespace {
 
@@ -34,21 +37,10 @@ using quarnel_ui::script::types::EditBoxAdvanceRequest;
 using quarnel_ui::script::types::MeasureRequest;
 using quarnel_ui::script::types::Outline;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kNotANumber = std::numeric_limits<float>::quiet_NaN();
 const std::string kLong = "one two three four five six seven";
 
-// The engine over a chain holding the four interface fonts, at device scale 1.
-struct Fonts {
-    quarnel_fixtures::MemoryChain chain;
-    engine::Assets<engine::Image> images;
-    std::optional<te::gpu::UiFontAtlas> atlas;
-
-    Fonts() {
-        chain.archive("fonts.MPQ", quarnel_fixtures::installation::interface_font_files());
-        atlas = te::gpu::start_engine(quarnel_assets::WorldAssets(chain.shared()), 1, images, true);
-    }
-    te::gpu::EngineGuard engine() { return atlas->lock(); }
-};
+using ui_text_testing::Fonts;
 
 layout::FontSpec sized(float size, Outline outline = Outline::None, std::optional<std::string> path = std::nullopt) {
     layout::FontSpec font;
@@ -164,11 +156,11 @@ TEST(EditBoxAdvances, SizeGlyphsWithTheRequestScaleButTheBoxWithTheInterfaceScal
 TEST(MeasureRequest, AScaleThatCannotDrawMeasuresNothing) {
     Fonts fonts;
     auto engine = fonts.engine();
-    for (const auto& [ui_scale, request_scale] : {std::pair{1.0f, 0.0f}, {1.0f, -1.0f}, {1.0f, kNaN}, {0.0f, 1.0f}}) {
+    for (const auto& [ui_scale, request_scale] : {std::pair{1.0f, 0.0f}, {1.0f, -1.0f}, {1.0f, kNotANumber}, {0.0f, 1.0f}}) {
         EXPECT_EQ(measurer::measure_request(*engine, ui_scale, {.text = "abc", .scale = request_scale}), TextSize{})
             << ui_scale << " x " << request_scale;
     }
-    for (const float ui_scale : {0.0f, -2.0f, kNaN}) {
+    for (const float ui_scale : {0.0f, -2.0f, kNotANumber}) {
         const EditBoxAdvances got = measurer::editbox_advances(*engine, ui_scale, {.text = "abc", .wrap_width = 50});
         EXPECT_EQ(got, (EditBoxAdvances{{0, 0, 0, 0}, {0}, 0})) << ui_scale;
     }
@@ -192,3 +184,4 @@ TEST(AtlasMeasurer, AnswersThroughTheInterfaceUnderTheEnginesLock) {
 }
 
 }  // namespace
+}  // namespace render2d_ui_text_measurer_test_file

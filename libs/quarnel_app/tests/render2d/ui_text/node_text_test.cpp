@@ -15,6 +15,8 @@
 #include "tests/fixtures/installation/interface_fonts.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace render2d_ui_text_node_text_test_file {
+
 namespace {
 
 namespace tg = quarnel_app::ui_text::engine::gpu;
@@ -127,3 +129,4 @@ TEST(NodeText, AnArchiveAssetPathNamesTheFontInTheArchives) {
 }
 
 }  // namespace
+}  // namespace render2d_ui_text_node_text_test_file

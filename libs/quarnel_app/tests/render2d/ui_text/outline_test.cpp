@@ -89,7 +89,7 @@ TEST(OutlinedCell, PadIsTheRoundedScaleTimesTheOutlineAndAtLeastOne) {
         {255, 1.0f, 255},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.outline) << " at " << c.scale);
+        SCOPED_TRACE(::testing::Message() << int(c.outline) << " at " << c.scale);
         const auto cell = outlined_cell(std::vector<uint8_t>(6, 255), 3, 2, c.outline, c.scale);
         ASSERT_TRUE(cell) << cell.error().to_string();
         EXPECT_EQ(cell->pad, c.pad);
@@ -106,7 +106,7 @@ TEST(OutlinedCell, FullMaskStaysOpaqueAndFadesOnlyInItsOuterRing) {
     const auto px = pixels_of(*cell);
     for (uint32_t y = 0; y < cell->height; ++y)
         for (uint32_t x = 0; x < cell->width; ++x) {
-            SCOPED_TRACE(testing::Message() << x << "," << y);
+            SCOPED_TRACE(::testing::Message() << x << "," << y);
             const bool edge_x = x == 0 || x == cell->width - 1, edge_y = y == 0 || y == cell->height - 1;
             const Px want = edge_x && edge_y ? Px{0, 0, 0, 85}
                             : edge_x || edge_y ? Px{0, 0, 0, 153}
@@ -129,7 +129,7 @@ TEST(OutlinedCell, MatchesGrowingOneRingPerPass) {
     };
     std::mt19937 rng(31109);
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " outline " << int(c.outline) << " at " << c.scale);
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " outline " << int(c.outline) << " at " << c.scale);
         for (int round = 0; round < 4; ++round) {
             std::vector<uint8_t> mask(size_t(c.w) * c.h);
             for (uint8_t& m : mask) m = int(rng() % 100) < c.density ? uint8_t(1 + rng() % 255) : 0;
@@ -163,7 +163,7 @@ TEST(OutlinedCell, RefusesShortMasksAndCellsLargerThanTheSheet) {
         {0xFFFFFFFFu, 0xFFFFFFFFu, 16, 1, 1.0f, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " with " << c.mask_bytes << " bytes");
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " with " << c.mask_bytes << " bytes");
         const std::vector<uint8_t> mask(c.mask_bytes, 128);
         const auto cell = outlined_cell(mask, c.w, c.h, c.outline, c.scale);
         EXPECT_EQ(cell.has_value(), c.ok);

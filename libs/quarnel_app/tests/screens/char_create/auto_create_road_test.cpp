@@ -23,6 +23,8 @@
 #include "libs/quarnel_app/tests/game/temp_dir.hpp"
 #include "quarnel_app/tests/screens/road_world.hpp"
 
+namespace screens_char_create_auto_create_road_test_file {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -126,3 +128,4 @@ TEST(CreateRunRoad, TheClientSendsTheCreateRequestForTheGivenName) {
 }  // namespace
 
 #endif
+}  // namespace screens_char_create_auto_create_road_test_file

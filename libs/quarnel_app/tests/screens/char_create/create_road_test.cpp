@@ -16,6 +16,8 @@
 #include "quarnel_world/schedule.hpp"
 #include "tests/fixtures/world_packets.hpp"
 
+namespace screens_char_create_create_road_test_file {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -85,3 +87,4 @@ TEST(CreateRoad, AnOrcWarriorCreatedFromAnEmptyListEntersTheWorld) {
 }
 
 }  // namespace
+}  // namespace screens_char_create_create_road_test_file

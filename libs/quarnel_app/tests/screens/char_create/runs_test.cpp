@@ -20,6 +20,7 @@
 #include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::char_create {
+namespace runs_test {
 namespace {
 
 using char_select::ClientState;
@@ -229,4 +230,5 @@ TEST(CreateRuns, ACreateTheNetworkRefusesIsNotLeftPending) {
 }
 
 }  // namespace
+}  // namespace runs_test
 }  // namespace quarnel_app::char_create

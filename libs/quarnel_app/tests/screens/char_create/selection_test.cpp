@@ -9,6 +9,7 @@
 #include "quarnel_formats/characters/customization.hpp"
 
 namespace quarnel_app::char_create {
+namespace selection_test {
 namespace {
 
 // Race 1 takes 1, 2, 4; race 2 takes 3 and 7; race 3 is not listed. Race 1 has looks for both
@@ -173,4 +174,5 @@ TEST(CharCreateSelection, TheModelTurnsByTimeOrByTheDragsShareOfTheWindow) {
 }
 
 }  // namespace
+}  // namespace selection_test
 }  // namespace quarnel_app::char_create

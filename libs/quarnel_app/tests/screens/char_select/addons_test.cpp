@@ -11,6 +11,8 @@
 #include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/tests/game/temp_dir.hpp"
 
+namespace screens_char_select_addons_test_file {
+
 namespace {
 
 namespace ad = quarnel_app::char_select::addons;
@@ -200,3 +202,4 @@ TEST(CharSelectAddons, AnyInstalledHoldsItsFirstAnswer) {
 }
 
 }  // namespace
+}  // namespace screens_char_select_addons_test_file

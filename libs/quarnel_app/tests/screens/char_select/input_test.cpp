@@ -333,5 +333,18 @@ TEST_F(SelectScreenPicture, TwoRowsOverTheGlueArtMatchTheGoldenPicture) {
     select_shot::match_select_picture(*data_, std::nullopt, "char_select_two_rows_640x480.png", update_);
 }
 
+// A client run earlier in the process found an add-on in its home and the answer was kept; the
+// picture still shows no AddOns button, as this run's installation holds none.
+TEST_F(SelectScreenPicture, AnAddOnFoundByAnEarlierRunLeavesNoButton) {
+    {
+        quarnel_app_test::TempDir home;
+        quarnel_app_test::spit(home.path() / "AddOns" / "Meter" / "Meter.toc", "## Interface: 11200\n");
+        engine::env::ScopedEnv env({{"QUARNEL_HOME", home.str()}});
+        addons::reset_any_installed_for_tests();
+        ASSERT_TRUE(addons::AddonsPanel::any_installed());
+    }
+    select_shot::match_select_picture(*data_, std::nullopt, "char_select_two_rows_640x480.png", update_);
+}
+
 }  // namespace
 }  // namespace quarnel_app::char_select::input

@@ -15,6 +15,8 @@
 #include "quarnel_app/screens/login/intent.hpp"
 #include "quarnel_app/tests/screens/screens_road.hpp"
 
+namespace screens_char_select_select_road_test_file {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -147,3 +149,4 @@ TEST(SelectRoad, BackOrEscapeReturnToTheLoginScreenAndEndTheWorldConnection) {
 }
 
 }  // namespace
+}  // namespace screens_char_select_select_road_test_file

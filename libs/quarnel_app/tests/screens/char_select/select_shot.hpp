@@ -19,6 +19,7 @@
 #include "engine/scene/hierarchy.hpp"
 #include "engine/ui/plugin.hpp"
 #include "quarnel_app/game/area/area_table.hpp"
+#include "quarnel_app/screens/char_select/addons.hpp"
 #include "quarnel_app/screens/char_select/delete_dialog.hpp"
 #include "quarnel_app/screens/char_select/refresh.hpp"
 #include "quarnel_app/session/char_select/roster.hpp"
@@ -62,6 +63,13 @@ inline cs::Roster two_characters() {
     return r;
 }
 
+// Whether any add-on is installed is scanned once per process (the AddOns button shows for it); the
+// picture takes it from this run's installation, not from an earlier test's home, and leaves none behind.
+struct AddonsAnswerReset {
+    AddonsAnswerReset() { cs::addons::reset_any_installed_for_tests(); }
+    ~AddonsAnswerReset() { cs::addons::reset_any_installed_for_tests(); }
+};
+
 class SelectRun {
 public:
     explicit SelectRun(const std::filesystem::path& data) : env_(golden::gpu_passthrough()) {
@@ -89,6 +97,7 @@ public:
     std::optional<engine::Image> screenshot() { return golden::capture_primary(app); }
 
     engine::env::ScopedEnv env_;
+    AddonsAnswerReset addons_answer_;
     engine::App app;
     bool mounted = false;
 };

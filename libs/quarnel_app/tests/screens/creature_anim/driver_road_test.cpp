@@ -50,6 +50,8 @@
 #include "tests/fixtures/installation/dressing_rows.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 
+namespace screens_creature_anim_driver_road_test_file {
+
 
 namespace {
 
@@ -63,7 +65,7 @@ namespace mm = quarnel_world::model_mat;
 using K = ev::SessionEventKind;
 using ev::SessionEvent;
 
-constexpr uint64_t kMe = 0x10;
+using road_test::kMe;
 // Two wolves in front of the camera (it looks along game +x) and one behind it.
 constexpr uint64_t kAtk = 0xF130000123000001ull, kVic = 0xF130000123000002ull, kAway = 0xF130000123000003ull;
 
@@ -253,3 +255,4 @@ TEST(AnimDriveRoad, TwoUnitsFightAndAnUnseenOneIsParked) {
 }
 
 }  // namespace
+}  // namespace screens_creature_anim_driver_road_test_file

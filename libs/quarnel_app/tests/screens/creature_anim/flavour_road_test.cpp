@@ -45,6 +45,8 @@
 #include "tests/fixtures/installation/flavour_tables.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 
+namespace screens_creature_anim_flavour_road_test_file {
+
 namespace {
 
 using namespace quarnel_app::net;
@@ -57,7 +59,7 @@ namespace mm = quarnel_world::model_mat;
 using K = ev::SessionEventKind;
 using ev::SessionEvent;
 
-constexpr uint64_t kMe = 0x10;
+using road_test::kMe;
 // The player stands at game (5, 6); both wolves face game +x: the first has the player before it,
 // the second behind it.
 constexpr uint64_t kFacing = 0xF130000123000001ull, kTurned = 0xF130000123000002ull;
@@ -219,3 +221,4 @@ TEST(AnimFlavourRoad, GesturesEmotesBloodAndBreathFromTheServer) {
 }
 
 }  // namespace
+}  // namespace screens_creature_anim_flavour_road_test_file

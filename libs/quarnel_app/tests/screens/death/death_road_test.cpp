@@ -22,13 +22,14 @@
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/session/ui_script_host.hpp"
 
+namespace death_death_road_test {
 namespace {
 
 using namespace std::chrono_literals;
 namespace fx = quarnel_fixtures::world;
 using namespace quarnel_app;
 
-constexpr uint64_t kMe = 0x10;
+using road_test::kMe;
 constexpr uint64_t kCorpse = 0xF100000000000C0Dull;
 
 struct DeathHost final : quarnel_app_test::QuietScriptHost {
@@ -125,3 +126,4 @@ TEST(DeathRoad, DeathReleaseAndReclaimSendTheirMessagesAndFireTheEventsInOrder) 
 }
 
 }  // namespace
+}  // namespace death_death_road_test

@@ -42,6 +42,8 @@
 #include "tests/fixtures/installation/dressing_rows.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 
+namespace screens_dressing_systems_road_test_file {
+
 namespace {
 
 using namespace quarnel_app::net;
@@ -225,3 +227,4 @@ TEST(DressRoad, UnitsFromTheServerAppearDressed) {
 }
 
 }  // namespace
+}  // namespace screens_dressing_systems_road_test_file

@@ -42,6 +42,7 @@
 #include "quarnel_world/world_plugins.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 
+namespace entities_display_road_test {
 namespace {
 
 using namespace quarnel_app::net;
@@ -207,3 +208,4 @@ TEST(EntitiesDisplayRoad, UnitsFromTheServerAreDrawnWithTheirDisplays) {
 }
 
 }  // namespace
+}  // namespace entities_display_road_test

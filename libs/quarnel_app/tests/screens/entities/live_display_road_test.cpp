@@ -43,6 +43,7 @@
 #include "tests/fixtures/installation/display_extras.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 
+namespace entities_live_display_road_test {
 namespace {
 
 using namespace quarnel_app::net;
@@ -192,3 +193,4 @@ TEST(EntitiesLiveRoad, DisplayAndScaleChangesRebuildAndEaseAndPropsFollowTheObje
 }
 
 }  // namespace
+}  // namespace entities_live_display_road_test

@@ -43,6 +43,8 @@
 #include "tests/fixtures/installation/entity_extras.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 
+namespace screens_entities_skin_mount_road_test_file {
+
 namespace {
 
 using namespace quarnel_app::net;
@@ -293,3 +295,4 @@ TEST(EntitiesExtrasRoad, PlayerWearsItsComposedSkinAndARiderIsReseated) {
 }
 
 }  // namespace
+}  // namespace screens_entities_skin_mount_road_test_file

@@ -37,7 +37,7 @@ namespace fx = quarnel_fixtures::world;
 namespace inst = quarnel_fixtures::installation;
 namespace shadow = quarnel_app::blob_shadow;
 
-constexpr uint64_t kMe = 0x10;
+using road_test::kMe;
 constexpr std::array<uint64_t, 2> kStriders{0xF130000123000011ull, 0xF130000123000012ull};
 // Served paths inside the first tile (its corner is the served origin): eight yards along −x in
 // four seconds, a walk.

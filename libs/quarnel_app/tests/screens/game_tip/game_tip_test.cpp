@@ -25,6 +25,8 @@
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace screens_game_tip_game_tip_test_file {
+
 namespace {
 
 namespace tip = quarnel_app::game_tip;
@@ -270,3 +272,4 @@ TEST(GameTipPlugin, WithoutTheTipNodeOrTheTableNothingDraws) {
 }
 
 }  // namespace
+}  // namespace screens_game_tip_game_tip_test_file

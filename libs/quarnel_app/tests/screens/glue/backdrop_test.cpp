@@ -44,7 +44,7 @@ TEST(BackdropEdges, CutsEightCellStripsAndRefusesOtherShapes) {
     };
     // The raw test strip stores blue = column and green = row, so every output pixel names its source.
     for (const Case c : {Case{128, 16, true}, Case{8, 1, true}, Case{128, 15, false}, Case{16, 16, false}}) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
         quarnel_fixtures::MemoryChain chain;
         chain.archive("interface.MPQ",
                       {{std::string(kStripPath), quarnel_fixtures::BlpWriter::raw_bgra(c.width, c.height, false).bytes()}});

@@ -114,7 +114,7 @@ TEST(GlueDialog, KeysAnswerPerKind) {
         {K::RealmList, KeyCode::Escape, false, true}, {K::RealmList, KeyCode::KeyA, false, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " key " << int(c.key));
+        SCOPED_TRACE(::testing::Message() << "kind " << int(c.kind) << " key " << int(c.key));
         DialogApp d;
         switch (c.kind) {
             case K::Status: d.dialog().open_status("Connecting"); break;

@@ -149,7 +149,7 @@ TEST(GlueButton, FaceCropCaptionAndHighlightByStyleAndArt) {
         {0, false, {}, 15, {-3, -2}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "style " << int(c.style) << (c.art ? " with art" : " without art"));
+        SCOPED_TRACE(::testing::Message() << "style " << int(c.style) << (c.art ? " with art" : " without art"));
         BuildWorld b;
         if (c.art) {
             b.art.button_up = art::SizedImage{b.image(), {128, 32}};

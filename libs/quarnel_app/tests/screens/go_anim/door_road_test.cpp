@@ -28,6 +28,8 @@
 #include "quarnel_world/collision.hpp"
 #include "tests/fixtures/installation/go_door.hpp"
 
+namespace screens_go_anim_door_road_test_file {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -169,3 +171,4 @@ TEST(DoorRoad, ADoorOpensAndLetsThePlayerThrough) {
 }
 
 }  // namespace
+}  // namespace screens_go_anim_door_road_test_file

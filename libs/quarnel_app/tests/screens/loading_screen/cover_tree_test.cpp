@@ -10,6 +10,7 @@
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace loading_screen_cover_tree_test {
 namespace {
 
 using namespace quarnel_app::loading_screen;
@@ -181,3 +182,4 @@ TEST(LoadingCoverTree, BlackoutHidesArtAndBarUnderAVisibleRoot) {
 }
 
 }  // namespace
+}  // namespace loading_screen_cover_tree_test

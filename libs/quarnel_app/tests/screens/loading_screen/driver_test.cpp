@@ -10,6 +10,8 @@
 #include "tests/fixtures/log_lines.hpp"
 #include "quarnel_app/tests/game/char_select/roster_rows.hpp"
 
+namespace screens_loading_screen_driver_test_file {
+
 namespace {
 
 using namespace quarnel_app::loading_screen;
@@ -262,3 +264,4 @@ TEST(LoadingCover, WaitingLineComesAfterThreeSecondsAndEveryTwo) {
 }
 
 }  // namespace
+}  // namespace screens_loading_screen_driver_test_file

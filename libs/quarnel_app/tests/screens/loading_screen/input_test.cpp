@@ -10,6 +10,8 @@
 #include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_app/screens/loading_screen/input.hpp"
 
+namespace screens_loading_screen_input_test_file {
+
 namespace {
 
 using namespace quarnel_app::loading_screen;
@@ -153,3 +155,4 @@ TEST(CoverInput, WithoutAWindowInputIsStillSwallowedButNothingIsCovered) {
 }
 
 }  // namespace
+}  // namespace screens_loading_screen_input_test_file

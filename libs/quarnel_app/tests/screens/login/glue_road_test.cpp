@@ -33,6 +33,8 @@
 #include "quarnel_app/tests/screens/road_world.hpp"
 #include "quarnel_app/tests/game/temp_dir.hpp"
 
+namespace screens_login_glue_road_test_file {
+
 namespace {
 
 namespace pl = engine::platform;
@@ -191,3 +193,4 @@ TEST(GlueRoad, TypedAccountClickedLoginAndARealmPickedWithTheKeysReachTheCharact
 }
 
 }  // namespace
+}  // namespace screens_login_glue_road_test_file

@@ -18,6 +18,7 @@
 #include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 
+namespace minimap_ping_road_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -83,3 +84,4 @@ TEST(MinimapPingRoad, TheOwnPingGoesToTheServerAndTheGroupsPingReachesTheInterfa
 }
 
 }  // namespace
+}  // namespace minimap_ping_road_test

@@ -17,6 +17,8 @@
 #include "quarnel_protocol/tests/fake_servers.hpp"
 #include "tests/fixtures/world_packets.hpp"
 
+namespace screens_net_char_actions_test_file {
+
 namespace {
 
 using namespace quarnel_app::net;
@@ -113,3 +115,4 @@ TEST(CharActions, CreateAndDeleteAnswersComeBackAndSuccessesBringTheNewList) {
 }
 
 }  // namespace
+}  // namespace screens_net_char_actions_test_file

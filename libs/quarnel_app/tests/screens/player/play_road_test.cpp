@@ -34,6 +34,7 @@
 #include "quarnel_world/schedule.hpp"
 #include "tests/fixtures/world_packets.hpp"
 
+namespace player_play_road_test {
 namespace {
 
 using namespace quarnel_app;
@@ -44,7 +45,7 @@ namespace collision = quarnel_world::collision;
 namespace liquid = quarnel_world::liquid;
 using bindings::Input;
 
-constexpr uint64_t kMe = 0x10;
+using road_test::kMe;
 // The player logs in at served (5, 6, 7) facing +x: engine (-6, 7, -5) looking down -z.
 constexpr float kStartX = 5, kStartY = 6, kStartZ = 7;
 
@@ -310,3 +311,4 @@ TEST(PlayRoad, TabSelectsTheNearestEnemyAndTellsTheServer) {
 }
 
 }  // namespace
+}  // namespace player_play_road_test

@@ -28,6 +28,8 @@
 #include "tests/fixtures/installation/marker_art.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
+namespace screens_quest_markers_marks_road_test_file {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -137,3 +139,4 @@ TEST(QuestMarksRoad, AQuestGiverShowsItsMarkOverItsHead) {
 }
 
 }  // namespace
+}  // namespace screens_quest_markers_marks_road_test_file

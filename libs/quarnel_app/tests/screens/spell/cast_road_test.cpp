@@ -32,6 +32,8 @@
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/installation/spell_tables.hpp"
 
+namespace screens_spell_cast_road_test_file {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -41,7 +43,7 @@ namespace spell = quarnel_app::spell;
 using quarnel_app::net::GuidIndex;
 using Edge = quarnel_app::ui_cast::CastBarEdge;
 
-constexpr uint64_t kMe = 0x10;
+using road_test::kMe;
 constexpr uint64_t kWolf = 0xF130000123000001ull;
 // The installation's bolt: it needs a unit, 5–30 yd, 1.5 s cast, 8 s recovery.
 constexpr uint32_t kBolt = inst::kBoltSpell;
@@ -179,3 +181,4 @@ TEST(CastRoad, APressCastsOnTheSelectionStartsTheBarAndCooldownAndOutOfRangeIsRe
 }
 
 }  // namespace
+}  // namespace screens_spell_cast_road_test_file

@@ -39,6 +39,8 @@
 #include "quarnel_world/view.hpp"
 #include "tests/fixtures/installation/spell_fx_rows.hpp"
 
+namespace screens_spell_fx_road_test_file {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -48,7 +50,7 @@ namespace ca = quarnel_app::creature_anim;
 namespace ent = quarnel_app::entities;
 using quarnel_app::net::GuidIndex;
 
-constexpr uint64_t kMe = 0x10;
+using road_test::kMe;
 constexpr uint64_t kCaster = 0xF130000123000011ull;
 constexpr uint64_t kTarget = 0xF130000123000012ull;
 // The caster stands 10 yd from the player, the target 20 yd further: a bolt flies for 1 s.
@@ -298,3 +300,4 @@ TEST(SpellFxRoad, ACastKitShakeMovesTheCameraAndLetsItSettleWhenItEnds) {
 }
 
 }  // namespace
+}  // namespace screens_spell_fx_road_test_file

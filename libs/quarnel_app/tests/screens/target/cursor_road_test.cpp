@@ -31,6 +31,7 @@
 #include "quarnel_app/tests/screens/road_world.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 
+namespace cursor_road_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -144,3 +145,4 @@ TEST(CursorRoad, AHostileCreatureUnderThePointerOffersTheAttackWithinReach) {
 }
 
 }  // namespace
+}  // namespace cursor_road_test

@@ -34,6 +34,7 @@
 #include "quarnel_app/tests/game/temp_dir.hpp"
 #include "quarnel_world/collision.hpp"
 
+namespace vendor_road_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -211,3 +212,4 @@ TEST(VendorRoad, ARightClickOnAFarVendorWalksThereAndOpensItOnArrival) {
 }
 
 }  // namespace
+}  // namespace vendor_road_test

@@ -14,6 +14,8 @@
 #include "quarnel_app/session/local_state.hpp"
 #include "libs/quarnel_app/tests/game/temp_dir.hpp"
 
+namespace session_cvars_file_test_file {
+
 namespace {
 
 using namespace quarnel_app::cvars;
@@ -307,3 +309,4 @@ TEST(QuietSave, WritesOneSecondAfterTheLastChange) {
 }
 
 }  // namespace
+}  // namespace session_cvars_file_test_file

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace session_cvars_store_test_file {
+
 namespace {
 
 using namespace quarnel_app::cvars;
@@ -137,3 +139,4 @@ TEST(CvarSession, MirrorOwnRetireAndAddonRows) {
 }
 
 }  // namespace
+}  // namespace session_cvars_store_test_file

@@ -13,6 +13,8 @@
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_ui/script.hpp"
 
+namespace session_cvars_vm_handover_test_file {
+
 namespace {
 
 using namespace quarnel_app::cvars;
@@ -45,15 +47,15 @@ TEST(CvarHandover, SeedIsEveryRowInRowOrderWithValueDefaultAndLatch) {
     EXPECT_EQ(seed.back(), (SeededCvar{"MyAddonVar", "3", "3", false}));
 }
 
-struct Heard {
+struct HeardChanges {
     std::vector<std::string> changes;
 };
 
 TEST(CvarHandover, FoldTakesTheDyingInterpretersRegistrationsAndWritesAnnouncedAtOnce) {
     engine::World world;
     world.insert_resource(Cvars{});
-    world.init_resource<Heard>();
-    world.add_observer("heard", [](engine::Trigger<CvarChanged> ev, engine::ResMut<Heard> h) {
+    world.init_resource<HeardChanges>();
+    world.add_observer("heard", [](engine::Trigger<CvarChanged> ev, engine::ResMut<HeardChanges> h) {
         h->changes.push_back(ev->name + "=" + ev->value);
     });
     auto vm = quarnel_ui::script::UiScript::create();
@@ -77,11 +79,11 @@ TEST(CvarHandover, FoldTakesTheDyingInterpretersRegistrationsAndWritesAnnouncedA
     // Nothing waits for an interpreter that is about to go, and the change was heard at once.
     EXPECT_TRUE(store.to_vm.empty());
     EXPECT_TRUE(store.pending.empty());
-    EXPECT_EQ(world.res<Heard>()->changes, std::vector<std::string>{"farclip=600"});
+    EXPECT_EQ(world.res<HeardChanges>()->changes, std::vector<std::string>{"farclip=600"});
 
     // Folding again finds nothing new.
     fold_dying_vm_cvars(world);
-    EXPECT_EQ(world.res<Heard>()->changes.size(), 1u);
+    EXPECT_EQ(world.res<HeardChanges>()->changes.size(), 1u);
 }
 
 TEST(CvarHandover, FoldWithoutAnInterpreterChangesNothing) {
@@ -95,3 +97,4 @@ TEST(CvarHandover, FoldWithoutAnInterpreterChangesNothing) {
 }
 
 }  // namespace
+}  // namespace session_cvars_vm_handover_test_file

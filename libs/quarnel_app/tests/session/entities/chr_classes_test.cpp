@@ -14,6 +14,8 @@
 #include "tests/fixtures/installation/display_extras.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace session_entities_chr_classes_test_file {
+
 namespace {
 
 namespace ent = quarnel_app::entities;
@@ -52,3 +54,4 @@ TEST(ChrClassesLoad, InsertsTheTableOrWarnsAndInsertsNothing) {
 }
 
 }  // namespace
+}  // namespace session_entities_chr_classes_test_file

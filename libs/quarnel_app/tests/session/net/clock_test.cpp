@@ -6,6 +6,8 @@
 #include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/session/world_state/world_states.hpp"
 
+namespace session_net_clock_test_file {
+
 namespace {
 
 using namespace quarnel_app::net;
@@ -131,3 +133,4 @@ TEST(GameClock, HandlersKeepClocksAndWorldStates) {
 }
 
 }  // namespace
+}  // namespace session_net_clock_test_file

@@ -10,6 +10,8 @@
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_protocol/messages/items.hpp"
 
+namespace session_net_item_timers_test_file {
+
 namespace {
 
 using namespace quarnel_app::net;
@@ -20,29 +22,29 @@ using namespace std::chrono_literals;
 namespace ev = quarnel_protocol::events;
 namespace items = quarnel_protocol::messages::items;
 using K = ev::SessionEventKind;
-const TimerClock::time_point kT0 = TimerClock::time_point(500s);
+const TimerClock::time_point kTimerStart = TimerClock::time_point(500s);
 
 TEST(ItemTimers, PendingQueueIsBoundedAndExpires) {
     Items q;
-    q.queue_enchant_time(1, 0, 60, kT0);
-    q.queue_enchant_time(2, 3, 60, kT0 + 10s);
-    q.queue_enchant_time(1, 6, 90, kT0 + 20s);
-    EXPECT_EQ(q.take_enchant_times(1, kT0 + Items::kEnchantExpiry + 1s),
+    q.queue_enchant_time(1, 0, 60, kTimerStart);
+    q.queue_enchant_time(2, 3, 60, kTimerStart + 10s);
+    q.queue_enchant_time(1, 6, 90, kTimerStart + 20s);
+    EXPECT_EQ(q.take_enchant_times(1, kTimerStart + Items::kEnchantExpiry + 1s),
               (std::vector<std::pair<uint32_t, int32_t>>{{6, 90}}))
         << "the first entry expired";
-    EXPECT_EQ(q.take_enchant_times(2, kT0 + 15s).size(), 1u);
+    EXPECT_EQ(q.take_enchant_times(2, kTimerStart + 15s).size(), 1u);
     EXPECT_TRUE(q.enchant_queue.empty());
-    for (uint64_t i = 0; i < Items::kEnchantCapacity + 10; ++i) q.queue_enchant_time(i, 0, 5, kT0);
+    for (uint64_t i = 0; i < Items::kEnchantCapacity + 10; ++i) q.queue_enchant_time(i, 0, 5, kTimerStart);
     EXPECT_EQ(q.enchant_queue.size(), Items::kEnchantCapacity);
-    EXPECT_TRUE(q.take_enchant_times(0, kT0).empty()) << "the oldest gave way";
+    EXPECT_TRUE(q.take_enchant_times(0, kTimerStart).empty()) << "the oldest gave way";
 
     Countdowns c;
-    EXPECT_TRUE(c.set_enchant(6, 10, kT0));
-    EXPECT_FALSE(c.set_enchant(7, 10, kT0));
-    EXPECT_EQ(c.enchants[6], kT0 + 10s);
-    EXPECT_TRUE(c.set_enchant(6, 0, kT0));
+    EXPECT_TRUE(c.set_enchant(6, 10, kTimerStart));
+    EXPECT_FALSE(c.set_enchant(7, 10, kTimerStart));
+    EXPECT_EQ(c.enchants[6], kTimerStart + 10s);
+    EXPECT_TRUE(c.set_enchant(6, 0, kTimerStart));
     EXPECT_FALSE(c.enchants[6]);
-    c.set_lifetime(-5, kT0);
+    c.set_lifetime(-5, kTimerStart);
     EXPECT_FALSE(c.lifetime);
 }
 
@@ -81,3 +83,4 @@ TEST(ServerScale, OnlyFinitePositiveAndBounded) {
 }
 
 }  // namespace
+}  // namespace session_net_item_timers_test_file

@@ -16,6 +16,8 @@
 #include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_protocol/messages/items.hpp"
 
+namespace session_net_objects_test_file {
+
 namespace {
 
 using namespace quarnel_app::net;
@@ -337,3 +339,4 @@ TEST_F(ObjectLife, UnknownTypesAndOddGuidsAreLoggedOncePerKind) {
 }
 
 }  // namespace
+}  // namespace session_net_objects_test_file

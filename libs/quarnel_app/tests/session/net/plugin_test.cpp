@@ -18,6 +18,8 @@
 #include "quarnel_app/session/spell/cooldowns.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
 
+namespace session_net_plugin_test_file {
+
 namespace {
 
 using namespace quarnel_app::net;
@@ -317,3 +319,4 @@ TEST(NetPlugin, ASilentWorldServerEndsTheSession) {
 }
 
 }  // namespace
+}  // namespace session_net_plugin_test_file

@@ -12,6 +12,8 @@
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"
 
+namespace session_net_session_world_test_file {
+
 namespace {
 
 using namespace quarnel_app::net;
@@ -132,3 +134,4 @@ TEST_F(SessionWorld, StandingDeltaIsHandedOnWithTheStandingsBeforeIt) {
 }
 
 }  // namespace
+}  // namespace session_net_session_world_test_file

@@ -5,6 +5,8 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/session/net/types.hpp"
 
+namespace session_net_types_test_file {
+
 namespace {
 
 using namespace quarnel_app::net;
@@ -203,3 +205,4 @@ TEST(Objects, LookupsAndThePlayerEntity) {
 }
 
 }  // namespace
+}  // namespace session_net_types_test_file

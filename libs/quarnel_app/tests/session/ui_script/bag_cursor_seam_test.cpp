@@ -10,6 +10,8 @@
 #include "quarnel_app/session/ui_script_host.hpp"
 #include "quarnel_ui/script.hpp"
 
+namespace session_ui_script_bag_cursor_seam_test_file {
+
 namespace {
 
 TEST(BagCursorSeam, GiftWrapShapesAndConfirmationsCross) {
@@ -37,3 +39,4 @@ TEST(BagCursorSeam, GiftWrapShapesAndConfirmationsCross) {
 }
 
 }  // namespace
+}  // namespace session_ui_script_bag_cursor_seam_test_file

@@ -11,6 +11,8 @@
 #include "quarnel_app/session/ui_script_host.hpp"
 #include "quarnel_ui/script.hpp"
 
+namespace session_ui_script_death_seam_test_file {
+
 namespace {
 
 std::string death_seam_joined(quarnel_ui::script::UiScript& vm, const std::string& source) {
@@ -54,3 +56,4 @@ TEST(DeathSeam, StateReachesTheReadersAndRequestsComeBackAsBytes) {
 }
 
 }  // namespace
+}  // namespace session_ui_script_death_seam_test_file

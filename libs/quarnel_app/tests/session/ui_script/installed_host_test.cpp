@@ -26,6 +26,8 @@
 #include "quarnel_ui/widget.hpp"
 #include "quarnel_ui/widget/kinds.hpp"
 
+namespace session_ui_script_installed_host_test_file {
+
 namespace {
 
 namespace cursor = quarnel_ui::script::cursor;
@@ -595,3 +597,4 @@ TEST(InstalledSeam, ABorrowingSeamTalksToTheInterpreterItWasGiven) {
 }
 
 }  // namespace
+}  // namespace session_ui_script_installed_host_test_file

@@ -11,6 +11,8 @@
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/model.hpp"
 
+namespace session_ui_script_spell_seam_test_file {
+
 namespace {
 
 std::string spell_seam_text(quarnel_ui::script::UiScript& vm, const std::string& expression) {
@@ -34,3 +36,4 @@ TEST(SpellSeam, TheTargetingFeedReachesTheInterface) {
 }
 
 }  // namespace
+}  // namespace session_ui_script_spell_seam_test_file

@@ -8,6 +8,8 @@
 #include "quarnel_app/session/ui_script_host.hpp"
 #include "quarnel_ui/script.hpp"
 
+namespace session_ui_script_zone_text_seam_test_file {
+
 namespace {
 
 std::string zone_seam_joined(quarnel_ui::script::UiScript& vm, const std::string& source) {
@@ -35,3 +37,4 @@ TEST(ZoneTextSeam, TheAreaFeedsTextsReachTheReaders) {
 }
 
 }  // namespace
+}  // namespace session_ui_script_zone_text_seam_test_file

@@ -53,6 +53,8 @@
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace sound_zone_walk_test_file {
+
 namespace {
 
 namespace inst = quarnel_fixtures::installation;
@@ -224,3 +226,4 @@ TEST(ZoneWalk, MusicBedAndReverbFollowTheWalkIntoTheHut) {
 }
 
 }  // namespace
+}  // namespace sound_zone_walk_test_file

@@ -9,6 +9,8 @@
 #include "corpus_writer.hpp"
 #include "quarnel_app/tools/addon_harness/harness.hpp"
 
+namespace tools_addon_harness_corpus_test_file {
+
 namespace {
 
 namespace harness = quarnel_app::addon_harness;
@@ -189,3 +191,4 @@ TEST(AddonCorpus, IsLuaLooksAtTheLastExtension) {
 }
 
 }  // namespace
+}  // namespace tools_addon_harness_corpus_test_file

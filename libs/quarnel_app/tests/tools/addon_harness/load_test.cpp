@@ -8,6 +8,8 @@
 #include "quarnel_ui/script/diagnostics.hpp"
 #include "quarnel_ui/toc.hpp"
 
+namespace tools_addon_harness_load_test_file {
+
 namespace {
 
 namespace harness = quarnel_app::addon_harness;
@@ -198,3 +200,4 @@ TEST(AddonLoad, ADependencyBothOptionalAndRequiredLoadsOnceAtItsOptionalPlace) {
 }
 
 }  // namespace
+}  // namespace tools_addon_harness_load_test_file

@@ -17,6 +17,8 @@
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/installation/talent_tables.hpp"
 
+namespace tools_addon_harness_seat_installation_test_file {
+
 namespace {
 
 namespace harness = quarnel_app::addon_harness;
@@ -64,3 +66,4 @@ TEST(HarnessSeatData, WithoutAnInstallationOnlyTheFixedValuesAreSeated) {
 }
 
 }  // namespace
+}  // namespace tools_addon_harness_seat_installation_test_file

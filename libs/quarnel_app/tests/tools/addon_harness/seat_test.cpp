@@ -9,6 +9,7 @@
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/toc.hpp"
 
+namespace addon_harness_seat_test {
 namespace {
 
 namespace harness = quarnel_app::addon_harness;
@@ -199,3 +200,4 @@ TEST(HarnessSeat, NamesFileOfTable) {
 }
 
 }  // namespace
+}  // namespace addon_harness_seat_test

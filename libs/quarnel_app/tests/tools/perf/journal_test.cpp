@@ -148,7 +148,7 @@ TEST(FpsJournal, OneRowsExactTextOverFakeClocksAndDiagnostics) {
         w.res_mut<engine::RealTime>()->update_with_duration(std::chrono::milliseconds(ms));
         journal_fps(w);
     };
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     step(0);
     auto& store = *w.res_mut<engine::DiagnosticsStore>();
     for (int i = 0; i < 25; ++i) {
@@ -158,7 +158,7 @@ TEST(FpsJournal, OneRowsExactTextOverFakeClocksAndDiagnostics) {
         step(40);
     }
     clock::set_sources(nullptr, nullptr);
-    const std::string err = testing::internal::GetCapturedStderr();  // the log goes there too
+    const std::string err = ::testing::internal::GetCapturedStderr();  // the log goes there too
     EXPECT_NE(err.find("\nGPU_PASSES frames=25 main_opaque_pass_3d=2.000 ui=0.500\n"), std::string::npos) << err;
     const auto lines = lines_of(dir.path() / "j.csv");
     ASSERT_EQ(lines.size(), 3u);

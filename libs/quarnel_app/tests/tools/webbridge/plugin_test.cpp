@@ -24,6 +24,7 @@
 #include "quarnel_app/tools/webenv.hpp"
 
 namespace quarnel_app::webbridge {
+namespace plugin_test {
 namespace {
 
 using ui_chat::frames::ChatWindows;
@@ -256,4 +257,5 @@ TEST(BridgePage, AFrameOfTheAppHandsAPageRequestToTheScriptOperations) {
 }
 
 }  // namespace
+}  // namespace plugin_test
 }  // namespace quarnel_app::webbridge

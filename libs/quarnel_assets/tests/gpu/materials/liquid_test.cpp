@@ -11,10 +11,10 @@ namespace {
 
 using namespace material_scene;
 using mat::LiquidExt;
-using Material = engine::ExtendedMaterial<LiquidExt>;
-constexpr glm::vec4 kClear{0.0f, 0.0f, 0.0f, 1.0f};
+using LiquidMaterial = engine::ExtendedMaterial<LiquidExt>;
+constexpr glm::vec4 kClearBlack{0.0f, 0.0f, 0.0f, 1.0f};
 
-struct Case {
+struct LiquidCase {
     const char* name;
     LiquidExt ext;
     float depth = 0.0f;  // uv_1.x
@@ -32,14 +32,14 @@ engine::Image two_frames() {
     return img ? std::move(*img) : engine::Image{};
 }
 
-void run(const Case& c) {
+void run_liquid(const LiquidCase& c) {
     SCOPED_TRACE(c.name);
     Scene s;
     std::string why;
     if (!s.open([](engine::App& a) { a.add_plugin(engine::ExtendedMaterialPlugin<LiquidExt>{}); }, why)) QUARNEL_NO_GPU(why);
     LiquidExt ext = c.ext;
     ext.frames = s.world().res_mut<engine::Assets<engine::Image>>()->add(two_frames());
-    auto m = s.world().res_mut<engine::Assets<Material>>()->add(Material{engine::StandardMaterial{}, ext});
+    auto m = s.world().res_mut<engine::Assets<LiquidMaterial>>()->add(LiquidMaterial{engine::StandardMaterial{}, ext});
     engine::Mesh mesh = engine::Mesh::quad(6, 6);
     std::vector<glm::vec2> depth(4, glm::vec2(c.depth, 0));
     mesh.set(engine::mesh_attr::UV1, {reinterpret_cast<uint8_t*>(depth.data()), reinterpret_cast<uint8_t*>(depth.data() + 4)});
@@ -48,8 +48,8 @@ void run(const Case& c) {
         mesh.set(engine::mesh_attr::COLOR, {reinterpret_cast<uint8_t*>(col.data()), reinterpret_cast<uint8_t*>(col.data() + 4)});
     }
     auto mh = s.world().res_mut<engine::Assets<engine::Mesh>>()->add(std::move(mesh));
-    s.world().spawn(engine::Mesh3d{mh}, engine::MeshMaterial3d<Material>{m}, engine::GlobalTransform{glm::mat4(1)});
-    s.camera({0, 0, 2}, kClear);
+    s.world().spawn(engine::Mesh3d{mh}, engine::MeshMaterial3d<LiquidMaterial>{m}, engine::GlobalTransform{glm::mat4(1)});
+    s.camera({0, 0, 2}, kClearBlack);
     // Ambient 0.5, sun along −Z (lighting the +Z quad fully) with diffuse 0.25, no specular.
     s.rows(0, {{0.5f, 0.5f, 0.5f, 1}, {0.25f, 0.25f, 0.25f, 1}, {0, 0, -1, 1}, {0, 0, 0, 20}, {0, 0, 0, 0}, {0, 0, 0, 0}});
     s.rows(mat::light_row::water, {{0.2f, 0.4f, 0.6f, 0.5f}, {0.0f, 0.2f, 0.4f, 1.0f}, {0.1f, 0.3f, 0.5f, 0.4f}, {0.4f, 0.6f, 0.8f, 0.8f}});
@@ -75,7 +75,7 @@ TEST(LiquidMaterial, ArmsSwatchAndFrames) {
     const glm::vec4 shallow{51 / 255.f, 102 / 255.f, 153 / 255.f, 127 / 255.f};
     // Deep ocean (depth 1): 90 % of the deep colour's bytes, alpha 255.
     const glm::vec3 ocean_last = glm::floor(glm::vec3(102, 153, 204) * 0.9f) / 255.f;
-    const Case cases[] = {
+    const LiquidCase cases[] = {
         {"magma is opaque and fullbright", liquid(1, 0, mat::LiquidPath::Terrain, 2, 0), 0, std::nullopt, {f0, 0, 0, 1}},
         {"magma flips to frame 1 after 1/24 s", liquid(1, 0, mat::LiquidPath::Terrain, 2, 1.5f / 24), 0, std::nullopt, {0, f0, 0, 1}},
         {"a frozen clock stays on frame 0", liquid(1, 0, mat::LiquidPath::Terrain, 2, 1.5f / 24, 0), 0, std::nullopt, {f0, 0, 0, 1}},
@@ -91,7 +91,7 @@ TEST(LiquidMaterial, ArmsSwatchAndFrames) {
         {"WMO interior pool alpha", liquid(0, 0, mat::LiquidPath::WmoInterior, 2, 1.5f / 24), 0, glm::vec4(0.1f, 0.2f, 0.3f, 1),
          {0.1f, 0.2f + f0, 0.3f, 0.5f + a1}},
     };
-    for (const auto& c : cases) run(c);
+    for (const auto& c : cases) run_liquid(c);
 }
 
 }  // namespace

@@ -15,10 +15,9 @@ namespace {
 
 using namespace material_scene;
 using mat::GameModelExt;
-using Material = engine::ExtendedMaterial<GameModelExt>;
+using ModelMaterial = engine::ExtendedMaterial<GameModelExt>;
 namespace row = mat::light_row;
 
-constexpr glm::vec4 kClear{0.1f, 0.2f, 0.3f, 1.0f};
 
 struct Draw {
     GameModelExt ext;
@@ -39,8 +38,8 @@ std::optional<engine::Image> draw(Draw s, std::string& why) {
     if (s.mesh) s.mesh(quad);
     auto mesh = scene->world().res_mut<engine::Assets<engine::Mesh>>()->add(std::move(quad));
     if (s.texture) s.base.base_color_texture = scene->world().res_mut<engine::Assets<engine::Image>>()->add(std::move(*s.texture));
-    auto m = scene->world().res_mut<engine::Assets<Material>>()->add(Material{s.base, s.ext});
-    engine::Entity e = scene->world().spawn(engine::Mesh3d{mesh}, engine::MeshMaterial3d<Material>{m}, engine::GlobalTransform{glm::mat4(1)});
+    auto m = scene->world().res_mut<engine::Assets<ModelMaterial>>()->add(ModelMaterial{s.base, s.ext});
+    engine::Entity e = scene->world().spawn(engine::Mesh3d{mesh}, engine::MeshMaterial3d<ModelMaterial>{m}, engine::GlobalTransform{glm::mat4(1)});
     if (s.tag) scene->world().insert(e, engine::MeshTag{s.tag});
     scene->camera({0, 0, 2}, kClear);
     scene->rows(0, std::vector<glm::vec4>(s.rows.begin(), s.rows.end()));

@@ -11,7 +11,7 @@ namespace {
 
 using namespace material_scene;
 using mat::GameModelExt;
-using Material = engine::ExtendedMaterial<GameModelExt>;
+using ModelMaterial = engine::ExtendedMaterial<GameModelExt>;
 namespace marker = mat::marker;
 
 struct Quad {
@@ -23,7 +23,7 @@ struct Quad {
     float order = 0;  // WMO batch order
 };
 
-struct Case {
+struct ModelCase {
     const char* name;
     std::vector<Quad> quads;
     glm::vec3 expect;  // 0–1
@@ -31,9 +31,8 @@ struct Case {
     glm::vec4 fog_params{0.0f};
 };
 
-constexpr glm::vec4 kClear{0.1f, 0.2f, 0.3f, 1.0f};
 
-void run(const Case& c, const std::function<void(Scene&)>& after = {}) {
+void run_model(const ModelCase& c, const std::function<void(Scene&)>& after = {}) {
     SCOPED_TRACE(c.name);
     Scene s;
     std::string why;
@@ -47,8 +46,8 @@ void run(const Case& c, const std::function<void(Scene&)>& after = {}) {
         engine::StandardMaterial base;
         base.base_color = q.colour;
         base.alpha = q.alpha;
-        auto m = s.world().res_mut<engine::Assets<Material>>()->add(Material{base, ext});
-        engine::Entity e = s.world().spawn(engine::Mesh3d{mesh}, engine::MeshMaterial3d<Material>{m},
+        auto m = s.world().res_mut<engine::Assets<ModelMaterial>>()->add(ModelMaterial{base, ext});
+        engine::Entity e = s.world().spawn(engine::Mesh3d{mesh}, engine::MeshMaterial3d<ModelMaterial>{m},
                                            engine::GlobalTransform{glm::translate(glm::mat4(1), glm::vec3(0, 0, q.z))});
         if (q.tag) s.world().insert(e, engine::MeshTag{q.tag});
     }
@@ -64,7 +63,7 @@ void run(const Case& c, const std::function<void(Scene&)>& after = {}) {
 TEST(ModelMaterial, MarkerBlendsFadeAndFog) {
     const glm::vec4 grey{0.5f, 0.5f, 0.5f, 1.0f};
     const Quad back{-1, grey};
-    std::vector<Case> cases = {
+    std::vector<ModelCase> cases = {
         {"opaque", {back}, glm::vec3(0.5f)},
         {"additive adds", {back, {0, {0.2f, 0.1f, 0.0f, 1}, marker::additive}}, {0.7f, 0.6f, 0.5f}},
         {"additive scales by the faded alpha",
@@ -84,11 +83,11 @@ TEST(ModelMaterial, MarkerBlendsFadeAndFog) {
         {"coplanar WMO batches in the other spawn order", {{0, {1, 0, 0, 1}, 0, engine::AlphaMode::Opaque, 0, 1}, {0, {0, 0, 1, 1}, 0, engine::AlphaMode::Opaque, 0, 2}},
          {0, 0, 1}},
     };
-    for (const auto& c : cases) run(c);
+    for (const auto& c : cases) run_model(c);
 }
 
 TEST(ModelMaterial, LightBlockOffsetsMatchTheBufferLayout) {
-    run({"plain", {{0, {1, 1, 1, 1}}}, {1, 1, 1}}, [](Scene& s) {
+    run_model({"plain", {{0, {1, 1, 1, 1}}}, {1, 1, 1}}, [](Scene& s) {
         const engine::gpu::Pipeline* p = ready_pipeline(s, "game_model");
         ASSERT_NE(p, nullptr);
         expect_light_block(*p);
@@ -116,8 +115,8 @@ void run_clip(const ClipCase& c) {
     engine::StandardMaterial base;
     base.base_color = {1, 0, 0, 1};
     base.alpha = engine::AlphaMode::Blend;
-    auto m = s.world().res_mut<engine::Assets<Material>>()->add(Material{base, ext});
-    s.world().spawn(engine::Mesh3d{mesh}, engine::MeshMaterial3d<Material>{m}, engine::GlobalTransform{glm::mat4(1)});
+    auto m = s.world().res_mut<engine::Assets<ModelMaterial>>()->add(ModelMaterial{base, ext});
+    s.world().spawn(engine::Mesh3d{mesh}, engine::MeshMaterial3d<ModelMaterial>{m}, engine::GlobalTransform{glm::mat4(1)});
     s.camera({0, 0, 2}, kClear);
     s.rows(0, {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 1, 1}, {0, 0, 0, 20}, {0, 0, 0, 0}, {0, 0, 0, c.far_clip}});
     const float pair[2] = {c.clip.x, c.clip.y};
@@ -156,9 +155,9 @@ TEST(ModelMaterial, SkinnedThroughRigTableAndPalette) {
     ext.model_flags.w = 1.0f;
     engine::StandardMaterial base;
     base.base_color = {1, 0, 0, 1};
-    auto m = s.world().res_mut<engine::Assets<Material>>()->add(Material{base, ext});
+    auto m = s.world().res_mut<engine::Assets<ModelMaterial>>()->add(ModelMaterial{base, ext});
     const uint32_t slot = 5;
-    engine::Entity e = s.world().spawn(engine::Mesh3d{mh}, engine::MeshMaterial3d<Material>{m}, engine::GlobalTransform{glm::mat4(1)});
+    engine::Entity e = s.world().spawn(engine::Mesh3d{mh}, engine::MeshMaterial3d<ModelMaterial>{m}, engine::GlobalTransform{glm::mat4(1)});
     s.world().insert(e, engine::MeshTag{(slot << 19) | 63u});
     s.camera({0, 0, 2}, kClear);
     s.rows(0, {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 1, 1}});

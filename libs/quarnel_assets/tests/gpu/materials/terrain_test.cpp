@@ -14,14 +14,14 @@ namespace {
 
 using namespace material_scene;
 using mat::TerrainExtension;
-using Material = engine::ExtendedMaterial<TerrainExtension>;
+using TerrainMaterial = engine::ExtendedMaterial<TerrainExtension>;
 
 // Layer colours (layer 0 is the placeholder): red, green, blue, grey.
 constexpr std::array<std::array<uint8_t, 4>, 5> kLayers{{{9, 9, 9, 0}, {200, 0, 0, 0}, {0, 200, 0, 0}, {0, 0, 200, 0}, {100, 100, 100, 0}}};
 // Somewhere in the middle of one terrain chunk (cells of 533.33333 / 16 yards).
 const glm::vec3 kCentre{16.666666f, 0.0f, 16.666666f};
 
-struct Case {
+struct TerrainCase {
     const char* name;
     std::array<uint8_t, 4> alpha;  // the alpha map's texel (r, g, b blend toward layers 1, 2, 3)
     std::optional<uint8_t> shadow;
@@ -43,7 +43,7 @@ float corner_light(float c) {
     return c * (1.0f / d) / (0.7f * d + 0.03f * d * d);
 }
 
-void run(const Case& c, const std::function<void(Scene&)>& after = {}) {
+void run_terrain(const TerrainCase& c, const std::function<void(Scene&)>& after = {}) {
     SCOPED_TRACE(c.name);
     Scene s;
     std::string why;
@@ -65,7 +65,7 @@ void run(const Case& c, const std::function<void(Scene&)>& after = {}) {
     ext.alpha_array = images.add(std::move(*alpha));
     ext.shadow_array = images.add(std::move(*shadow));
     ext.params = {1, 0, 0, 0};
-    auto m = s.world().res_mut<engine::Assets<Material>>()->add(Material{engine::StandardMaterial{}, ext});
+    auto m = s.world().res_mut<engine::Assets<TerrainMaterial>>()->add(TerrainMaterial{engine::StandardMaterial{}, ext});
 
     engine::Mesh mesh = engine::Mesh::quad(6, 6);
     std::vector<glm::vec2> maps(4, glm::vec2(0.0f, c.shadow ? 0.0f : -1.0f));
@@ -73,7 +73,7 @@ void run(const Case& c, const std::function<void(Scene&)>& after = {}) {
     mesh.set(engine::mesh_attr::UV1, {reinterpret_cast<uint8_t*>(maps.data()), reinterpret_cast<uint8_t*>(maps.data() + 4)});
     mesh.set(engine::mesh_attr::COLOR, {reinterpret_cast<uint8_t*>(indices.data()), reinterpret_cast<uint8_t*>(indices.data() + 4)});
     auto mh = s.world().res_mut<engine::Assets<engine::Mesh>>()->add(std::move(mesh));
-    s.world().spawn(engine::Mesh3d{mh}, engine::MeshMaterial3d<Material>{m}, engine::GlobalTransform{glm::translate(glm::mat4(1), kCentre)});
+    s.world().spawn(engine::Mesh3d{mh}, engine::MeshMaterial3d<TerrainMaterial>{m}, engine::GlobalTransform{glm::translate(glm::mat4(1), kCentre)});
     s.camera(kCentre + glm::vec3(0, 0, 2), {0.2f, 0.4f, 0.6f, 1});
 
     s.rows(0, {c.ambient, {0, 0, 0, 1}, {0, 0, 1, 1}, {0, 0, 0, 20}, c.fog_color, c.fog_params});
@@ -90,7 +90,7 @@ void run(const Case& c, const std::function<void(Scene&)>& after = {}) {
 
 TEST(TerrainMaterial, SplatShadowLightsFogAndWall) {
     const glm::vec3 half_mix = splat({128, 64, 32, 0});
-    std::vector<Case> cases = {
+    std::vector<TerrainCase> cases = {
         {"one layer: alpha zero shows layer 1 alone", {0, 0, 0, 0}, std::nullopt, {1, 1, 1, 1}, {}, {}, {}, layer(1)},
         {"four layers blended by r, g, b", {128, 64, 32, 0}, std::nullopt, {1, 1, 1, 1}, {}, {}, {}, half_mix},
         {"full shadow takes 30 % off", {255, 0, 0, 0}, 255, {1, 1, 1, 1}, {}, {}, {}, layer(2) * 0.7f},
@@ -105,12 +105,12 @@ TEST(TerrainMaterial, SplatShadowLightsFogAndWall) {
         {"a point light 34 yards off the chunk centre never lights it", {0, 0, 0, 0}, std::nullopt, {0, 0, 0, 1}, {}, {},
          {{kCentre + glm::vec3(34, 0, 1), 10}, {1000, 1000, 1000, 0}}, glm::vec3(0)},
     };
-    for (const auto& c : cases) run(c);
+    for (const auto& c : cases) run_terrain(c);
 }
 
 // The light block as the driver laid it out must match the byte layout the buffer's writers use.
 TEST(TerrainMaterial, LightBlockOffsetsMatchTheBufferLayout) {
-    run({"plain", {0, 0, 0, 0}, std::nullopt, {1, 1, 1, 1}, {}, {}, {}, layer(1)}, [](Scene& s) {
+    run_terrain({"plain", {0, 0, 0, 0}, std::nullopt, {1, 1, 1, 1}, {}, {}, {}, layer(1)}, [](Scene& s) {
         const engine::gpu::Pipeline* p = ready_pipeline(s, "terrain");
         ASSERT_NE(p, nullptr);
         expect_light_block(*p);
@@ -131,9 +131,9 @@ TEST(TerrainMaterial, MeshWithoutLayerIndicesDrawsNothing) {
     ext.layer_array = images.add(engine::Image::solid(4, 4, {200, 0, 0, 255}, engine::gpu::Format::RGBA8));
     ext.alpha_array = images.add(engine::Image::solid(4, 4, {0, 0, 0, 0}, engine::gpu::Format::RGBA8));
     ext.shadow_array = images.add(engine::Image::solid(4, 4, {0, 0, 0, 0}, engine::gpu::Format::RGBA8));
-    auto m = s.world().res_mut<engine::Assets<Material>>()->add(Material{engine::StandardMaterial{}, ext});
+    auto m = s.world().res_mut<engine::Assets<TerrainMaterial>>()->add(TerrainMaterial{engine::StandardMaterial{}, ext});
     auto mh = s.world().res_mut<engine::Assets<engine::Mesh>>()->add(engine::Mesh::quad(6, 6));
-    s.world().spawn(engine::Mesh3d{mh}, engine::MeshMaterial3d<Material>{m}, engine::GlobalTransform{glm::translate(glm::mat4(1), kCentre)});
+    s.world().spawn(engine::Mesh3d{mh}, engine::MeshMaterial3d<TerrainMaterial>{m}, engine::GlobalTransform{glm::translate(glm::mat4(1), kCentre)});
     s.camera(kCentre + glm::vec3(0, 0, 2), {0.2f, 0.4f, 0.6f, 1});
     s.rows(0, {{1, 1, 1, 1}});
     auto img = s.shoot();

@@ -12,9 +12,8 @@ namespace {
 using namespace material_scene;
 using Wdl = engine::ExtendedMaterial<mat::WdlExt>;
 using Model = engine::ExtendedMaterial<mat::GameModelExt>;
-constexpr glm::vec4 kClear{0.1f, 0.2f, 0.3f, 1.0f};
 
-struct Case {
+struct WdlCase {
     const char* name;
     float hull_depth;  // eye depth of the horizon quad
     std::optional<float> world_depth;  // an unlit red model quad
@@ -23,7 +22,7 @@ struct Case {
     glm::vec3 expect;
 };
 
-void run(const Case& c) {
+void run_wdl(const WdlCase& c) {
     SCOPED_TRACE(c.name);
     Scene s;
     std::string why;
@@ -59,7 +58,7 @@ void run(const Case& c) {
 
 TEST(WdlMaterial, ColourOverlapAndDepthClamp) {
     const glm::vec4 fog{0.2f, 0.6f, 0.4f, 1.0f};
-    const Case cases[] = {
+    const WdlCase cases[] = {
         {"fog on: the flat fog colour", 50, std::nullopt, fog, 0, glm::vec3(fog)},
         {"fog off: white", 50, std::nullopt, {0.2f, 0.6f, 0.4f, 0.0f}, 0, glm::vec3(1)},
         {"20 yards inside the wall is drawn", 80, std::nullopt, fog, 100, glm::vec3(fog)},
@@ -67,7 +66,7 @@ TEST(WdlMaterial, ColourOverlapAndDepthClamp) {
         {"a hull in front of a world quad on the wall stays behind it", 5, 6, fog, 6, {1, 0, 0}},
         {"without a wall the nearer hull wins", 5, 6, fog, 0, glm::vec3(fog)},
     };
-    for (const auto& c : cases) run(c);
+    for (const auto& c : cases) run_wdl(c);
 }
 
 }  // namespace

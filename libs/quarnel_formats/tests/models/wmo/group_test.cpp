@@ -15,8 +15,8 @@ using namespace quarnel_formats::models::wmo;
 
 // The sub-chunk found views the bytes: a temporary owner of them must not compile.
 template <class T>
-concept FindsIn = requires(T&& bytes) { group::find_mogp_subchunk(std::forward<T>(bytes), 0u); };
-static_assert(FindsIn<const ByteVec&> && FindsIn<std::span<const uint8_t>> && !FindsIn<ByteVec>);
+concept FindsMogpSubchunkIn = requires(T&& bytes) { group::find_mogp_subchunk(std::forward<T>(bytes), 0u); };
+static_assert(FindsMogpSubchunkIn<const ByteVec&> && FindsMogpSubchunkIn<std::span<const uint8_t>> && !FindsMogpSubchunkIn<ByteVec>);
 
 // A root with one portal: the square (0,0,0)-(10,10,0) in the plane z = 0, leading from group 0
 // (interior) to group 1 (`other_side_flags`).

@@ -15,8 +15,8 @@ using quarnel_fixtures::concat;
 
 // The chunk found views the bytes: a temporary owner of them must not compile.
 template <class T>
-concept FindsIn = requires(T&& bytes) { quarnel_formats::models::wmo::find_wmo_chunk(std::forward<T>(bytes), 0u); };
-static_assert(FindsIn<const ByteVec&> && FindsIn<std::span<const uint8_t>> && !FindsIn<ByteVec>);
+concept FindsWmoChunkIn = requires(T&& bytes) { quarnel_formats::models::wmo::find_wmo_chunk(std::forward<T>(bytes), 0u); };
+static_assert(FindsWmoChunkIn<const ByteVec&> && FindsWmoChunkIn<std::span<const uint8_t>> && !FindsWmoChunkIn<ByteVec>);
 using namespace quarnel_formats::models;
 
 // A group with one triangle in one batch; `x` marks its first vertex.

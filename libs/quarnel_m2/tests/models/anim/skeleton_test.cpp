@@ -59,8 +59,8 @@ TEST(Skeleton, AttachmentsBySlotAndMarkers) {
     auto att = parse_m2_attachments(bytes);
     ASSERT_TRUE(att);
     ASSERT_EQ(att->size(), 2u);
-    EXPECT_EQ((*att)[0], (M2Attachment{0, 0, {4, 5, 6}}));
-    EXPECT_EQ((*att)[1], (M2Attachment{3, 1, {1, 2, 3}}));
+    EXPECT_EQ((*att)[0], (quarnel_m2::models::anim::M2Attachment{0, 0, {4, 5, 6}}));
+    EXPECT_EQ((*att)[1], (quarnel_m2::models::anim::M2Attachment{3, 1, {1, 2, 3}}));
     EXPECT_EQ(parse_m2_event_markers(bytes)->size(), 3u);
     EXPECT_EQ(parse_m2_cch_marker(bytes), (Anchor{1, {9, 9, 9}}));
     EXPECT_FALSE(parse_m2_string_anchors(bytes));  // only bottom anchors

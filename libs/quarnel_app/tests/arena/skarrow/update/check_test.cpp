@@ -376,9 +376,9 @@ struct Polled {
     std::string stderr_text;
 
     void poll(engine::Tick now) {
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         poll_line(engine::Option<engine::ResMut<UpdateLine>>(engine::ResMut<UpdateLine>(&line, &ticks, now - 1, now)));
-        stderr_text = testing::internal::GetCapturedStderr();
+        stderr_text = ::testing::internal::GetCapturedStderr();
     }
     void send(Progress p) {
         std::lock_guard guard(line.channel->lock);
@@ -478,9 +478,9 @@ TEST(UpdateStartup, AStartedCheckStagesTheChannelsBuild) {
     start_check(world, ch.home.path(), "0.0.1", "c1", setup_with(Tools{}, update_test::test_key().pub));
     ASSERT_TRUE(world.has_resource<UpdateLine>());
     ASSERT_TRUE(wait_for_report(*world.res<UpdateLine>()));
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     const Progress state = polled_state(world);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "update: 0.0.2 is ready — it installs when you quit.\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "update: 0.0.2 is ready — it installs when you quit.\n");
     EXPECT_EQ(state, Progress(Install{"0.0.2", "c2", ch.staged("0.0.2")}));
 
     // With the built-in key the same file is refused.

@@ -16,6 +16,8 @@
 #include "quarnel_app/tests/arena/skarrow/update/bundle_fixture.hpp"
 #include "quarnel_app/tests/game/temp_dir.hpp"
 
+namespace arena_skarrow_update_install_test_file {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -92,9 +94,9 @@ TEST(UpdateLaunchRecord, RecordsTheLaunchAndDeletesThePreviousCopyOnlyWhenItRead
     for (const auto& c : cases) {
         LaunchScene s;
         if (c.before) c.before(s);
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         up::confirm_launch(s.home, c.version, "c0ffee01", s.paths);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.printed) << c.name;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.printed) << c.name;
         EXPECT_EQ(fs::exists(s.paths.previous), c.previous_kept) << c.name;
         EXPECT_EQ(read_file(s.paths.bundle / "Contents/MacOS/kelvane"), "running") << c.name;
         const fs::path record = s.home / "updates" / c.version / "launched";
@@ -154,9 +156,9 @@ struct InstallScene {
         engine::App app;
         if (line) app.world().insert_resource(up::UpdateLine{*line, std::make_shared<up::ReportChannel>()});
         app.world().insert_resource(up::UpdateSetup{tools, update_test::test_key().pub, program_path ? *program_path : program});
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         up::on_exit(app);
-        return testing::internal::GetCapturedStderr();
+        return ::testing::internal::GetCapturedStderr();
     }
 };
 
@@ -352,12 +354,13 @@ TEST(UpdateInstall, NextStartDeletesThePreviousCopy) {
     const StandInTools tools(s.root.path() / "tools");
     ASSERT_EQ(s.exit_with(s.ready, tools.tools), kInstalled);
     ASSERT_EQ(s.mark(s.paths.previous), "old build");
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     up::confirm_launch(s.home, "0.0.2", "c0ffee02", *up::install(s.program));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(fs::exists(s.paths.previous));
     EXPECT_EQ(s.mark(s.paths.bundle), "new build");
     EXPECT_EQ(read_file(s.staging / "launched"), "c0ffee02\n");
 }
 
 }  // namespace
+}  // namespace arena_skarrow_update_install_test_file

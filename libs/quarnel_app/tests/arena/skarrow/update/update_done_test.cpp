@@ -20,6 +20,8 @@
 #include "quarnel_app/tests/game/temp_dir.hpp"
 #include "quarnel_world/build_id.hpp"
 
+namespace arena_skarrow_update_update_done_test_file {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -42,7 +44,7 @@ struct Start {
     Start(const quarnel_world::build_id::BuildId& id, const up::UpdateSetup& setup) {
         app.world().insert_resource(setup);
         app.add_systems(engine::Update, engine::system<&up::poll_line>("update_done_test::poll_line"));
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         up::startup(id, app.world());
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < until) {
@@ -51,7 +53,7 @@ struct Start {
             if (!line || !std::holds_alternative<up::Checking>(line->state)) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        printed = testing::internal::GetCapturedStderr();
+        printed = ::testing::internal::GetCapturedStderr();
     }
     const up::Progress* state() {
         const auto* line = app.world().res<up::UpdateLine>();
@@ -92,9 +94,9 @@ TEST(UpdateDone, NewerBuildIsStagedAnnouncedInstalledAtExitAndThePreviousCopyGoe
         EXPECT_EQ(server.requests(),
                   (std::vector<std::string>{"/stable/tovrin-update.txt", "/stable/artifact.zip"}));
 
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         up::on_exit(first.app);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
                   "update: installed for the next launch \u2014 0.0.2 is ready \u2014 it installs when you quit.\n");
     }
     EXPECT_EQ(mark(paths.bundle), "build 0.0.2");
@@ -111,11 +113,12 @@ TEST(UpdateDone, NewerBuildIsStagedAnnouncedInstalledAtExitAndThePreviousCopyGoe
         EXPECT_FALSE(fs::exists(paths.previous));
         EXPECT_EQ(mark(paths.bundle), "build 0.0.2");
 
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         up::on_exit(second.app);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     }
     EXPECT_EQ(mark(paths.bundle), "build 0.0.2");
 }
 
 }  // namespace
+}  // namespace arena_skarrow_update_update_done_test_file

@@ -5,6 +5,8 @@
 #include "quarnel_app/session/net/motion/remote.hpp"
 #include "quarnel_app/game/player/player.hpp"
 
+namespace game_net_motion_collision_ground_test_file {
+
 namespace {
 
 using namespace quarnel_app::net;
@@ -101,3 +103,4 @@ TEST(CollisionGround, ClampAndRemoteStepUseTheCollisionWorld) {
 }
 
 }  // namespace
+}  // namespace game_net_motion_collision_ground_test_file

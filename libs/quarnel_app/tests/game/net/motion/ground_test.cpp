@@ -173,6 +173,8 @@ TEST(GroundClamp, TraceSwitchParsesADisplayId) {
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
 
+namespace game_net_motion_ground_test_file {
+
 namespace {
 
 // A unit whose pose and fields stand still is tested once; a collider change tests it again.
@@ -201,3 +203,4 @@ TEST(GroundClamp, SwimTestRunsForChangedUnitsAndAfterColliderChanges) {
 }
 
 }  // namespace
+}  // namespace game_net_motion_ground_test_file

@@ -6,6 +6,8 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/game/net/motion/remote_units.hpp"
 
+namespace game_net_motion_remote_test_file {
+
 namespace {
 
 using namespace quarnel_app::net::motion;
@@ -230,3 +232,4 @@ TEST(RemoteUnits, BodyTwistRidersAndRunaways) {
 }
 
 }  // namespace
+}  // namespace game_net_motion_remote_test_file

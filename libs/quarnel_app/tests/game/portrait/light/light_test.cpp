@@ -98,7 +98,7 @@ TEST_F(BoothLightWorld, ShadingLanesSetTheRigSelectorAndTheFogPolicy) {
         {ShadingLane::RigFogged, 0x7F, 0x7F, 2.0f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "lane " << int(c.lane) << ", markers " << c.markers);
+        SCOPED_TRACE(::testing::Message() << "lane " << int(c.lane) << ", markers " << c.markers);
         VariantCache cache;
         const MaterialHandle base = store().add(world_material(c.markers));
         const auto v = material_variant(cache, light().portrait().light, base, store(), c.lane);
@@ -130,9 +130,9 @@ TEST_F(BoothLightWorld, WithoutABufferOrABaseTheRigFallsBackToTheBase) {
     BoothRig bare;
     const MaterialHandle base = store().add(world_material(0.0f));
     engine::env::ScopedEnv env({{"QUARNEL_BOOTH_LOG", ""}});
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(bare.variant(base, store()).id(), base.id());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[booth] variant NO-BUFFER -> world lane (unlit in a booth)\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[booth] variant NO-BUFFER -> world lane (unlit in a booth)\n");
     EXPECT_FALSE(bare.missed) << "no buffer yet is not a miss";
     EXPECT_TRUE(bare.variants.empty());
 }

@@ -18,6 +18,8 @@
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace game_sound_zone_area_sounds_test_file {
+
 namespace {
 
 namespace inst = quarnel_fixtures::installation;
@@ -128,3 +130,4 @@ TEST(AreaSoundsLoad, NothingWithoutGameData) {
 }
 
 }  // namespace
+}  // namespace game_sound_zone_area_sounds_test_file

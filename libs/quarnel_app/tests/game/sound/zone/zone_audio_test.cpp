@@ -39,6 +39,7 @@
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace sound_zone_zone_audio_test {
 namespace {
 
 namespace inst = quarnel_fixtures::installation;
@@ -582,3 +583,4 @@ TEST(ZoneServerSounds, MessagesUnderTheLoadingCoverAreDropped) {
 }
 
 }  // namespace
+}  // namespace sound_zone_zone_audio_test

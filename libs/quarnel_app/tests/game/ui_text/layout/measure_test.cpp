@@ -17,6 +17,8 @@
 #include "tests/fixtures/memory_chain.hpp"
 #include "quarnel_app/tests/game/ui_text/layout/fixed_cells.hpp"
 
+namespace game_ui_text_layout_measure_test_file {
+
 namespace {
 
 namespace layout = quarnel_app::ui_text::layout;
@@ -247,3 +249,4 @@ TEST(LinesAllowed, CountsARowPartlyInsideTheHeight) {
 }
 
 }  // namespace
+}  // namespace game_ui_text_layout_measure_test_file

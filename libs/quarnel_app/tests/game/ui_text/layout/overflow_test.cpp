@@ -13,6 +13,8 @@
 #include "quarnel_app/render2d/ui_text/markup.hpp"
 #include "quarnel_app/tests/game/ui_text/layout/fixed_cells.hpp"
 
+namespace game_ui_text_layout_overflow_test_file {
+
 namespace {
 
 namespace overflow = quarnel_app::ui_text::layout::overflow;
@@ -96,3 +98,4 @@ TEST(EllipsizeToFit, DotsThatCannotShareARowGiveDotsAllTheSame) {
 }
 
 }  // namespace
+}  // namespace game_ui_text_layout_overflow_test_file

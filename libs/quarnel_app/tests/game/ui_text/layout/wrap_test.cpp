@@ -9,6 +9,8 @@
 
 #include "quarnel_app/tests/game/ui_text/layout/fixed_cells.hpp"
 
+namespace game_ui_text_layout_wrap_test_file {
+
 namespace {
 
 namespace wrap = quarnel_app::ui_text::layout::wrap;
@@ -154,3 +156,4 @@ TEST(WrapLine, CountingStopsAtTheCapWithTheSameAnswer) {
 }
 
 }  // namespace
+}  // namespace game_ui_text_layout_wrap_test_file

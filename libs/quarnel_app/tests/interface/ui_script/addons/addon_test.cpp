@@ -11,6 +11,8 @@
 
 #include "quarnel_app/tests/game/temp_dir.hpp"
 
+namespace interface_ui_script_addons_addon_test_file {
+
 namespace {
 
 namespace ad = quarnel_app::ui_script::addons;
@@ -157,3 +159,4 @@ TEST(AddonFiles, OnlyAThreeLetterLuaExtensionIsLua) {
 }
 
 }  // namespace
+}  // namespace interface_ui_script_addons_addon_test_file

@@ -15,6 +15,8 @@
 #include "quarnel_formats/data_names.hpp"
 #include "quarnel_ui/script/addon/list.hpp"
 
+namespace interface_ui_script_addons_discovery_test_file {
+
 namespace {
 
 namespace ad = quarnel_app::ui_script::addons;
@@ -169,3 +171,4 @@ TEST(AddonDiscovery, ScriptHostRecordCopiesTheTableOfContents) {
 }
 
 }  // namespace
+}  // namespace interface_ui_script_addons_discovery_test_file

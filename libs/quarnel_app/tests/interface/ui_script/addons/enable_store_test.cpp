@@ -17,6 +17,8 @@
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/addon/list.hpp"
 
+namespace interface_ui_script_addons_enable_store_test_file {
+
 namespace {
 
 namespace ad = quarnel_app::ui_script::addons;
@@ -152,3 +154,4 @@ TEST(EnableStore, SessionEndWritesOnlyWhatLuaChanged) {
 }
 
 }  // namespace
+}  // namespace interface_ui_script_addons_enable_store_test_file

@@ -27,6 +27,7 @@
 #include "quarnel_ui/status.hpp"
 #include "tests/fixtures/installation/period_addons.hpp"
 
+namespace ui_script_addons_walk_test {
 namespace {
 
 namespace ad = quarnel_app::ui_script::addons;
@@ -191,7 +192,7 @@ TEST_F(AddonWalk, FileProblemsAreReportedAndTheNextFileStillLoads) {
     for (auto& write : host_->take_load_log_writes())
         for (auto& line : write.lines) lines.push_back(line);
     const auto has = [&lines](std::string_view text) { return std::ranges::find(lines, text) != lines.end(); };
-    EXPECT_TRUE(has("Loading add-on Foo")) << testing::PrintToString(lines);
+    EXPECT_TRUE(has("Loading add-on Foo")) << ::testing::PrintToString(lines);
     EXPECT_TRUE(has("** Loading table of contents Interface\\AddOns\\Foo\\Foo.toc"));
     EXPECT_TRUE(has("Error loading Interface\\AddOns\\Foo\\Missing.lua"));
     EXPECT_TRUE(has("Couldn't parse XML in Interface\\AddOns\\Foo\\broken.xml"));
@@ -314,3 +315,4 @@ TEST(AddonFiles, LayerReferencesStandWithoutAPrefix) {
 }
 
 }  // namespace
+}  // namespace ui_script_addons_walk_test

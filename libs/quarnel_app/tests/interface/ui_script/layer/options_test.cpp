@@ -24,6 +24,8 @@
 #include "tests/fixtures/installation/global_strings_files.hpp"
 #include "tests/fixtures/installation/interface_files.hpp"
 
+namespace interface_ui_script_layer_options_test_file {
+
 namespace {
 
 using quarnel_ui::script::UiScript;
@@ -670,3 +672,4 @@ TEST(OptionsWithoutCore, LoadsAndRefreshesItsPages) {
 }
 
 }  // namespace
+}  // namespace interface_ui_script_layer_options_test_file

@@ -23,6 +23,8 @@
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/status.hpp"
 
+namespace interface_ui_script_lifecycle_entry_finish_test_file {
+
 namespace {
 
 namespace lc = quarnel_app::ui_script::lifecycle;
@@ -147,3 +149,4 @@ TEST(EntryClose, EachLoadSaysAgainWhichFaceTheCombatTextUses) {
 }
 
 }  // namespace
+}  // namespace interface_ui_script_lifecycle_entry_finish_test_file

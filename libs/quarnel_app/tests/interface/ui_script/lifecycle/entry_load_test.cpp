@@ -26,6 +26,8 @@
 #include "quarnel_ui/script/sound/sound.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
+namespace interface_ui_script_lifecycle_entry_load_test_file {
+
 namespace {
 
 using namespace entry_fixture;
@@ -328,3 +330,4 @@ TEST(EntryLoadPlugin, TheLifecycleEdgesRunTheLoadTheReloadAndTheSessionEnd) {
 }
 
 }  // namespace
+}  // namespace interface_ui_script_lifecycle_entry_load_test_file

@@ -27,6 +27,7 @@
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/unit/state.hpp"
 
+namespace ui_script_lifecycle_entry_prepare_test {
 namespace {
 
 namespace lc = quarnel_app::ui_script::lifecycle;
@@ -297,3 +298,4 @@ TEST(EntryPrepare, RetiredNamePlateEntriesBecomeTheLegacySettings) {
 }
 
 }  // namespace
+}  // namespace ui_script_lifecycle_entry_prepare_test

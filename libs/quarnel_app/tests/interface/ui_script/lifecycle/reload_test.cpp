@@ -26,6 +26,8 @@
 #include "quarnel_ui/script/session/state.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
+namespace interface_ui_script_lifecycle_reload_test_file {
+
 namespace {
 
 using namespace entry_fixture;
@@ -156,3 +158,4 @@ TEST_F(Reload, WithNoInterpreterOutsideTheWorldOrDuringTheEntryLoadTheConsoleSay
 }
 
 }  // namespace
+}  // namespace interface_ui_script_lifecycle_reload_test_file

@@ -17,6 +17,8 @@
 #include "quarnel_app/interface/ui_saved/saved_file.hpp"
 #include "quarnel_app/session/ui_script_host.hpp"
 
+namespace interface_ui_script_lifecycle_session_test_file {
+
 namespace {
 
 using namespace entry_fixture;
@@ -162,3 +164,4 @@ TEST_F(SessionEnd, TheExitDuringAnEntryLoadSavesNothing) {
 }
 
 }  // namespace
+}  // namespace interface_ui_script_lifecycle_session_test_file

@@ -12,6 +12,8 @@
 #include "quarnel_app/interface/ui_script/addons/addon.hpp"
 #include "quarnel_ui/script.hpp"
 
+namespace interface_ui_script_manifest_layer_test_file {
+
 namespace {
 
 namespace ad = quarnel_app::ui_script::addons;
@@ -47,3 +49,4 @@ TEST(ShippedLayer, LoadsWithoutACoreAndFiresNoAddonLoaded) {
 }
 
 }  // namespace
+}  // namespace interface_ui_script_manifest_layer_test_file

@@ -13,6 +13,8 @@
 #include "quarnel_app/interface/ui_script/tick/tick.hpp"
 #include "quarnel_ui/script.hpp"
 
+namespace interface_ui_script_manifest_screen_resize_tick_test_file {
+
 namespace {
 
 using quarnel_ui::script::UiScript;
@@ -77,3 +79,4 @@ TEST(ScreenResizeTick, AWorldsOwnHookReplacesTheReseat) {
 }
 
 }  // namespace
+}  // namespace interface_ui_script_manifest_screen_resize_tick_test_file

@@ -23,6 +23,8 @@
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
+namespace render2d_ui_text_engine_gpu_test_file {
+
 namespace {
 
 namespace te = quarnel_app::ui_text::engine;
@@ -225,11 +227,11 @@ TEST(GlyphAtlas, TheStatisticsLineFollowsTheVariableEveryFrame) {
         return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     };
     const auto start = second();
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     f.run_publish();
     f.run_publish();
     f.run_publish();
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = ::testing::internal::GetCapturedStderr();
     if (second() == start) {
         size_t lines = 0;
         for (size_t at = err.find("[glyph-cache] "); at != std::string::npos; at = err.find("[glyph-cache] ", at + 1)) ++lines;
@@ -325,3 +327,4 @@ TEST(GlyphAtlasGpu, CellsLaidOutDuringExtractionAreWrittenBeforeThatFrameDraws) 
 }
 
 }  // namespace
+}  // namespace render2d_ui_text_engine_gpu_test_file

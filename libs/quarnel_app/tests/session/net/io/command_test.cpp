@@ -4,11 +4,13 @@
 
 #include "quarnel_app/session/net/io/command.hpp"
 
+namespace session_net_io_command_test_file {
+
 namespace {
 
 using namespace quarnel_app::net;
 using Bytes = std::vector<uint8_t>;
-using K = ClientCommandKind;
+using CK = ClientCommandKind;
 
 quarnel_srp::SessionKey key() {
     quarnel_srp::SessionKey k{};
@@ -64,24 +66,24 @@ TEST(ClientCommandTable, EveryKindWritesExactlyOneMessage) {
         EXPECT_EQ(h.take().size(), 1u) << table[k].name;
     }
     EXPECT_EQ(names.size(), 252u);
-    EXPECT_EQ(to_string(K::ActivateTaxiExpress), "ActivateTaxiExpress");
-    EXPECT_EQ(size_t(K::ActivateTaxiExpress), 251u);
-    EXPECT_EQ(size_t(K::Chat), 10u);
-    EXPECT_EQ(size_t(K::QueryTime), 144u);
-    EXPECT_EQ(size_t(K::MoveModeAck), 180u);
-    EXPECT_EQ(size_t(K::GuildQuery), 219u);
+    EXPECT_EQ(to_string(CK::ActivateTaxiExpress), "ActivateTaxiExpress");
+    EXPECT_EQ(size_t(CK::ActivateTaxiExpress), 251u);
+    EXPECT_EQ(size_t(CK::Chat), 10u);
+    EXPECT_EQ(size_t(CK::QueryTime), 144u);
+    EXPECT_EQ(size_t(CK::MoveModeAck), 180u);
+    EXPECT_EQ(size_t(CK::GuildQuery), 219u);
 }
 
 TEST(ClientCommandDispatch, ConversionsOnTheWay) {
     Harness h;
-    ASSERT_TRUE(dispatch_command(h.writer, ClientCommand::make<K::Chat>(ChatKind::Say, std::nullopt, "hi", std::nullopt)));
-    ASSERT_TRUE(dispatch_command(h.writer, ClientCommand::make<K::Chat>(ChatKind::Whisper, std::string("Bob"), "psst",
+    ASSERT_TRUE(dispatch_command(h.writer, ClientCommand::make<CK::Chat>(ChatKind::Say, std::nullopt, "hi", std::nullopt)));
+    ASSERT_TRUE(dispatch_command(h.writer, ClientCommand::make<CK::Chat>(ChatKind::Whisper, std::string("Bob"), "psst",
                                                                      std::optional<uint32_t>(1))));
-    ASSERT_TRUE(dispatch_command(h.writer, ClientCommand::make<K::AddonMessage>(AddonDistribution::Battleground, "x")));
+    ASSERT_TRUE(dispatch_command(h.writer, ClientCommand::make<CK::AddonMessage>(AddonDistribution::Battleground, "x")));
     ASSERT_TRUE(dispatch_command(
-        h.writer, ClientCommand::make<K::Move>(MoveKind::Heartbeat, 0u, quarnel_protocol::wire::Vector3d{1, 2, 3}, 0.5f,
+        h.writer, ClientCommand::make<CK::Move>(MoveKind::Heartbeat, 0u, quarnel_protocol::wire::Vector3d{1, 2, 3}, 0.5f,
                                                0.f, 0u, std::nullopt, std::nullopt)));
-    ASSERT_TRUE(dispatch_command(h.writer, ClientCommand::make<K::GossipSelectOption>(uint64_t(9), 2u)));
+    ASSERT_TRUE(dispatch_command(h.writer, ClientCommand::make<CK::GossipSelectOption>(uint64_t(9), 2u)));
     auto sent = h.take();
     ASSERT_EQ(sent.size(), 5u);
     // Say: type 0, the default language, no target text.
@@ -100,14 +102,15 @@ TEST(ClientCommandDispatch, ConversionsOnTheWay) {
 }
 
 TEST(ClientCommandDebug, KindNameAndNamedFields) {
-    auto c = ClientCommand::make<K::CastSpell>(133u, std::optional<uint64_t>(7));
+    auto c = ClientCommand::make<CK::CastSpell>(133u, std::optional<uint64_t>(7));
     EXPECT_EQ(c.debug(), "CastSpell { spell_id: 133, target: Some(7) }");
-    EXPECT_EQ(ClientCommand::make<K::AttackStop>().debug(), "AttackStop");
-    EXPECT_EQ(ClientCommand::make<K::JoinChannel>("General", "").debug(),
+    EXPECT_EQ(ClientCommand::make<CK::AttackStop>().debug(), "AttackStop");
+    EXPECT_EQ(ClientCommand::make<CK::JoinChannel>("General", "").debug(),
               "JoinChannel { name: \"General\", password: \"\" }");
-    ASSERT_NE(c.get<K::CastSpell>(), nullptr);
-    EXPECT_EQ(std::get<0>(*c.get<K::CastSpell>()), 133u);
-    EXPECT_EQ(c.get<K::CancelAura>(), nullptr);
+    ASSERT_NE(c.get<CK::CastSpell>(), nullptr);
+    EXPECT_EQ(std::get<0>(*c.get<CK::CastSpell>()), 133u);
+    EXPECT_EQ(c.get<CK::CancelAura>(), nullptr);
 }
 
 }  // namespace
+}  // namespace session_net_io_command_test_file

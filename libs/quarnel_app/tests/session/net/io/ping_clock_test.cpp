@@ -2,6 +2,8 @@
 
 #include "quarnel_app/session/net/io/ping_clock.hpp"
 
+namespace session_net_io_ping_clock_test_file {
+
 namespace {
 
 using namespace quarnel_app::net::io;
@@ -49,3 +51,4 @@ TEST(PingClock, RoundTripIsCappedAtU32) {
 }
 
 }  // namespace
+}  // namespace session_net_io_ping_clock_test_file

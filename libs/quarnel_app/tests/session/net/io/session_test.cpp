@@ -10,6 +10,8 @@
 #include "quarnel_protocol/messages/records.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
+namespace session_net_io_session_test_file {
+
 namespace {
 
 using quarnel_fixtures::log_lines_with;
@@ -503,3 +505,4 @@ TEST(Redact, PasswordAndSessionKeyForms) {
 }
 
 }  // namespace
+}  // namespace session_net_io_session_test_file

@@ -7,6 +7,8 @@
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
+namespace session_net_io_writer_test_file {
+
 namespace {
 
 using quarnel_fixtures::log_lines_with;
@@ -15,9 +17,9 @@ using namespace quarnel_app::net;
 using namespace quarnel_app::net::io;
 using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
-using K = ClientCommandKind;
+using CK = ClientCommandKind;
 
-quarnel_srp::SessionKey key() {
+quarnel_srp::SessionKey writer_key() {
     quarnel_srp::SessionKey k{};
     for (size_t i = 0; i < k.size(); ++i) k[i] = uint8_t(11 * i + 2);
     return k;
@@ -33,7 +35,7 @@ struct Wire {
     // (opcode, body) of every frame so far, deciphered in order.
     std::vector<std::pair<uint16_t, Bytes>> sent() {
         std::lock_guard lock(mutex);
-        quarnel_srp::vanilla_header::DecrypterHalf dec(key());
+        quarnel_srp::vanilla_header::DecrypterHalf dec(writer_key());
         std::vector<std::pair<uint16_t, Bytes>> out;
         for (Bytes f : frames) {
             dec.decrypt(std::span(f).first(6));
@@ -59,7 +61,7 @@ struct WireSink final : quarnel_protocol::transport::ByteWriter {
 };
 
 WorldWriter writer_on(const std::shared_ptr<Wire>& wire) {
-    return WorldWriter(std::make_unique<WireSink>(wire), quarnel_srp::vanilla_header::EncrypterHalf(key()), 7,
+    return WorldWriter(std::make_unique<WireSink>(wire), quarnel_srp::vanilla_header::EncrypterHalf(writer_key()), 7,
                        [wire] { wire->shut = true; });
 }
 
@@ -114,15 +116,15 @@ bool eventually(F f, std::chrono::milliseconds limit = 3s) {
 TEST(WriterThread, WarningsAreCappedPerConnection) {
     engine::log::clear_recent();
     Writer w({.ping_interval = 1h});
-    for (int i = 0; i < 20; ++i) w.send(ClientCommand::make<K::AttackStop>());
+    for (int i = 0; i < 20; ++i) w.send(ClientCommand::make<CK::AttackStop>());
     auto wire = std::make_shared<Wire>();
     w.hand(wire);
-    w.send(ClientCommand::make<K::QueryTime>());
+    w.send(ClientCommand::make<CK::QueryTime>());
     ASSERT_TRUE(eventually([&] { return wire->count() == 1; }));
     EXPECT_EQ(log_lines_with("net: dropping command — not connected: AttackStop"), 8u);
     // A broken connection: the counter starts again at the new connection and stops at 8.
     wire->fail = true;
-    for (int i = 0; i < 12; ++i) w.send(ClientCommand::make<K::QueryTime>());
+    for (int i = 0; i < 12; ++i) w.send(ClientCommand::make<CK::QueryTime>());
     w.stop();
     EXPECT_EQ(log_lines_with("net: send failed: "), 8u);
     EXPECT_EQ(wire->sent().front().first, 0x1CE);  // CMSG_QUERY_TIME
@@ -158,7 +160,7 @@ TEST(WriterThread, NothingGoesToASessionThatEnded) {
     Writer w({.ping_interval = 30ms});
     auto wire = std::make_shared<Wire>();
     w.hand(wire);
-    w.send(ClientCommand::make<K::QueryTime>());
+    w.send(ClientCommand::make<CK::QueryTime>());
     ASSERT_TRUE(eventually([&] {
         for (const auto& [op, body] : wire->sent())
             if (op == 0x1CE) return true;
@@ -168,7 +170,7 @@ TEST(WriterThread, NothingGoesToASessionThatEnded) {
     w.settle();
     ASSERT_TRUE(eventually([&] { return wire->shut.load(); }));
     const size_t before = wire->count();
-    w.send(ClientCommand::make<K::QueryTime>());
+    w.send(ClientCommand::make<CK::QueryTime>());
     std::this_thread::sleep_for(100ms);  // several ping intervals
     EXPECT_EQ(wire->count(), before);
     EXPECT_EQ(log_lines_with("net: dropping command — not connected: QueryTime"), 1u);
@@ -217,8 +219,9 @@ TEST(WriterThread, TrafficKeepsTheConnectionAndAClosedHandoverDoesNotEndTheThrea
     }
     EXPECT_FALSE(wire->shut);
     w.handover.first = engine::unbounded<WriterHandover>().first;  // the reader thread has gone
-    w.send(ClientCommand::make<K::QueryTime>());
+    w.send(ClientCommand::make<CK::QueryTime>());
     ASSERT_TRUE(eventually([&] { return wire->count() == 1; }));
 }
 
 }  // namespace
+}  // namespace session_net_io_writer_test_file

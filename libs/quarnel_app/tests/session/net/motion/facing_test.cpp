@@ -6,6 +6,8 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/session/net/motion/facing.hpp"
 
+namespace session_net_motion_facing_test_file {
+
 namespace {
 
 using namespace quarnel_app::net::motion;
@@ -152,3 +154,4 @@ TEST(DisplayFacingSystem, TurnsTowardItsTargetFrameByFrame) {
 }
 
 }  // namespace
+}  // namespace session_net_motion_facing_test_file
