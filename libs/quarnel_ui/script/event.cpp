@@ -51,11 +51,8 @@ void push_arg_name(lua_State* L, int i) {
 
 // globals[name] with the name on top of the stack: the same look-up as lua_getglobal.
 void get_named_global(lua_State* L) { lua_gettable(L, LUA_GLOBALSINDEX); }
-// globals[name] = value with [value, name] on top of the stack: the same store as lua_setglobal.
-void set_named_global(lua_State* L) {
-    lua_insert(L, -2);
-    lua_settable(L, LUA_GLOBALSINDEX);
-}
+// globals[name] = value with [name, value] on top of the stack: the same store as lua_setglobal.
+void set_named_global(lua_State* L) { lua_settable(L, LUA_GLOBALSINDEX); }
 
 // Stack: 1 whether an event name is given, 2 the event name, 3 the frame wrapper, 4 the handler,
 // then its arguments. Saves the globals, sets them, calls the handler in protected mode, restores
@@ -76,17 +73,17 @@ int invoke_trampoline(lua_State* L) {
         get_named_global(L);
     }
 
-    lua_pushvalue(L, 3);
     lua_pushvalue(L, lua_upvalueindex(kThisName));
+    lua_pushvalue(L, 3);
     set_named_global(L);
     if (has_event) {
-        lua_pushvalue(L, 2);
         lua_pushvalue(L, lua_upvalueindex(kEventName));
+        lua_pushvalue(L, 2);
         set_named_global(L);
     }
     for (int i = 1; i <= nargs; ++i) {
-        lua_pushvalue(L, 4 + i);
         push_arg_name(L, i);
+        lua_pushvalue(L, 4 + i);
         set_named_global(L);
     }
 
@@ -94,15 +91,15 @@ int invoke_trampoline(lua_State* L) {
     const int status = lua_pcall(L, 0, 0, 0);
     const int error_index = lua_gettop(L);
 
-    lua_pushvalue(L, saved);
     lua_pushvalue(L, lua_upvalueindex(kThisName));
+    lua_pushvalue(L, saved);
     set_named_global(L);
-    lua_pushvalue(L, saved + 1);
     lua_pushvalue(L, lua_upvalueindex(kEventName));
+    lua_pushvalue(L, saved + 1);
     set_named_global(L);
     for (int i = 1; i <= nargs; ++i) {
-        lua_pushvalue(L, saved + 1 + i);
         push_arg_name(L, i);
+        lua_pushvalue(L, saved + 1 + i);
         set_named_global(L);
     }
 
