@@ -71,6 +71,12 @@ set(QUARNEL_ALLOCATION_BUDGET_PENDING)
 # GoogleTest shards (name_0, name_1, ...), every shard a separate test over every N-th case.
 set(QUARNEL_TEST_SHARDS quarnel_world_tests=4 quarnel_app_tests=4 quarnel_app_interface_tests=2 quarnel_app_game_tests=2 quarnel_app_launch_tests=2)
 
+# Test binaries that hold the longest runs (a shard's seconds on an idle machine, roughly): CTest
+# starts the costliest tests first, so that a long one does not begin last and hold up the end of
+# `ctest -j`. A fresh tree has no timings of its own to order by.
+set(QUARNEL_TEST_COSTS quarnel_app_game_tests=300 quarnel_app_tests=200 quarnel_app_launch_tests=150
+  quarnel_app_road_tests=80)
+
 # Test binaries compile in unity batches as the libraries do (with QUARNEL_UNITY): every test source
 # includes GoogleTest and most include the engine's and the app's headers, whose parsing costs more
 # than the tests themselves, so a batch parses them once for all its files. Their batches are
@@ -145,6 +151,17 @@ function(quarnel_test name)
       set_tests_properties(${name} PROPERTIES PROCESSORS 2)
     endif()
   endif()
+  foreach(entry ${QUARNEL_TEST_COSTS})
+    if(entry MATCHES "^${name}=([0-9]+)$")
+      if(shards GREATER 1)
+        foreach(index RANGE ${last})
+          set_tests_properties(${name}_${index} PROPERTIES COST ${CMAKE_MATCH_1})
+        endforeach()
+      else()
+        set_tests_properties(${name} PROPERTIES COST ${CMAKE_MATCH_1})
+      endif()
+    endif()
+  endforeach()
   add_dependencies(quarnel_all_tests ${name})
 endfunction()
 
