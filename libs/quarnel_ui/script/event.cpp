@@ -220,15 +220,16 @@ bool has_widget_handler(lua_State* L, ids::ScriptId frame_id, std::string_view h
     return looked && found;
 }
 
-Step fire_update_handler(lua_State* L, ids::ScriptId frame_id, float elapsed) {
-    const types::ScriptValue seconds{static_cast<double>(elapsed)};
-    return fire_values(L, frame_id, "OnUpdate", std::nullopt, std::span(&seconds, 1));
-}
-
 Step fire_update_handler_protected(lua_State* L, ids::ScriptId frame_id, float elapsed) {
     luaL_checkstack(L, 8, "too many handler arguments");
     lua_pushnumber(L, static_cast<double>(elapsed));
     return fire(L, frame_id, "OnUpdate", std::nullopt, 1);
+}
+
+Step fire_update_handler(lua_State* L, ids::ScriptId frame_id, float elapsed) {
+    Step result;
+    const Step run = protect(L, [&](lua_State* state) { result = fire_update_handler_protected(state, frame_id, elapsed); });
+    return run ? result : run;
 }
 
 Step fire_widget_handler(lua_State* L, ids::ScriptId frame_id, std::string_view handler, int nargs) {
