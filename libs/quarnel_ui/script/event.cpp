@@ -132,12 +132,7 @@ void push_trampoline(lua_State* L) {
 // Pushes the frame's handler function and returns true, or pushes nothing and returns false.
 // A missing registry table is an error (raised).
 bool push_handler(lua_State* L, ids::ScriptId frame_id, std::string_view handler) {
-    lua_getfield(L, LUA_REGISTRYINDEX, object::scripts_key);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        lua_pushstring(L, "quarnel: the handler registry __quarnel_scripts is missing");
-        lua_error(L);
-    }
+    push_handler_registry(L);
     lua_rawgeti(L, -1, int(frame_id));
     if (!lua_istable(L, -1)) {
         lua_pop(L, 2);
@@ -155,6 +150,14 @@ bool push_handler(lua_State* L, ids::ScriptId frame_id, std::string_view handler
 }
 
 }  // namespace event_detail
+
+void push_handler_registry(lua_State* L) {
+    lua_getfield(L, LUA_REGISTRYINDEX, object::scripts_key);
+    if (lua_istable(L, -1)) return;
+    lua_pop(L, 1);
+    lua_pushstring(L, "quarnel: the handler registry __quarnel_scripts is missing");
+    lua_error(L);
+}
 
 std::string arg_name(size_t n) {
     if (n >= 1 && n <= event_detail::fixed_arg_names.size()) return event_detail::fixed_arg_names[n - 1];
@@ -220,16 +223,9 @@ bool has_widget_handler(lua_State* L, ids::ScriptId frame_id, std::string_view h
     return looked && found;
 }
 
-Step fire_update_handler_protected(lua_State* L, ids::ScriptId frame_id, float elapsed) {
-    luaL_checkstack(L, 8, "too many handler arguments");
-    lua_pushnumber(L, static_cast<double>(elapsed));
-    return fire(L, frame_id, "OnUpdate", std::nullopt, 1);
-}
-
 Step fire_update_handler(lua_State* L, ids::ScriptId frame_id, float elapsed) {
-    Step result;
-    const Step run = protect(L, [&](lua_State* state) { result = fire_update_handler_protected(state, frame_id, elapsed); });
-    return run ? result : run;
+    const types::ScriptValue argument(static_cast<double>(elapsed));
+    return fire_values(L, frame_id, "OnUpdate", std::nullopt, std::span<const types::ScriptValue>(&argument, 1));
 }
 
 Step fire_widget_handler(lua_State* L, ids::ScriptId frame_id, std::string_view handler, int nargs) {

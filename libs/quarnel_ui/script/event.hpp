@@ -45,11 +45,12 @@ Step invoke_with_globals(lua_State* L, std::optional<std::string_view> event, in
 // Whether the frame has a function stored for the handler; any failure reads as false.
 bool has_widget_handler(lua_State* L, ids::ScriptId frame_id, std::string_view handler);
 
-// "OnUpdate" with the elapsed seconds as its one argument.
+// Pushes the registry's table of handlers per frame; raises when it is missing.
+void push_handler_registry(lua_State* L);
+
+// "OnUpdate" with the elapsed seconds as its one argument (the tick's pass calls its handlers in
+// update_pass).
 Step fire_update_handler(lua_State* L, ids::ScriptId frame_id, float elapsed);
-// The same for a caller already in protected mode (a failure outside the handler's own call, which
-// catches the handler's errors, raises through it): the tick runs a whole pass in one protected call.
-Step fire_update_handler_protected(lua_State* L, ids::ScriptId frame_id, float elapsed);
 // A widget handler (no event name) with the `nargs` values on top of the stack as its arguments.
 Step fire_widget_handler(lua_State* L, ids::ScriptId frame_id, std::string_view handler, int nargs);
 Step fire_widget_handler(lua_State* L, ids::ScriptId frame_id, std::string_view handler,

@@ -13,6 +13,7 @@
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/step.hpp"
 #include "quarnel_ui/script/types.hpp"
+#include "quarnel_ui/script/update_pass.hpp"
 #include "quarnel_ui/widget.hpp"
 #include "quarnel_ui/widget/kinds.hpp"
 
@@ -36,36 +37,7 @@ void deliver_queued_events(lua_State* L) {
 
 void run_update_pass(lua_State* L, float elapsed) {
     const std::vector<collect::UpdateEntry> entries = collect::update_entries(*model::borrow_mut(L));
-    const TickSteps steps = tick_steps();
-    // The whole pass runs in one protected call. Each handler's call catches its own errors; a
-    // failure around it (a raise while the handler is looked up or its frame wrapped) ends the
-    // protected call, is recorded, and the pass goes on with the entry's next step, as if each step
-    // had been protected alone.
-    size_t next = 0;
-    int step = 0;  // of entries[next]: 0 its update handler, 1 its edit box, 2 done
-    while (next < entries.size()) {
-        const Step pass = protect(L, [&](lua_State* state) {
-            for (; next < entries.size(); ++next, step = 0) {
-                const collect::UpdateEntry& entry = entries[next];
-                if (step == 0) {
-                    step = 1;
-                    if (entry.on_update)
-                        record_step_error(state, event::fire_update_handler_protected(state, entry.id, elapsed));
-                }
-                if (step == 1) {
-                    step = 2;
-                    if (entry.edit_box && steps.edit_box_update)
-                        record_step_error(state, steps.edit_box_update(state, *entry.edit_box, elapsed));
-                }
-            }
-        });
-        if (pass) break;
-        record_step_error(L, pass);
-        if (step == 2) {
-            ++next;
-            step = 0;
-        }
-    }
+    update_pass::run(L, entries, elapsed, tick_steps().edit_box_update);
 }
 
 void run_model_pass(lua_State* L, float elapsed) {

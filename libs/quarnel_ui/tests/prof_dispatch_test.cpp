@@ -178,6 +178,24 @@ TEST(ProfDispatch, RaisingHandlersAreAccountedAndSwitchingOffStopsTheClock) {
     EXPECT_EQ(h.host.take_errors().size(), 2u);
 }
 
+// The tick calls its update handlers without a protected call each: a raising one is still
+// accounted, its timing closed, and the handlers after it are timed on their own.
+TEST(ProfDispatch, ARaisingUpdateHandlerIsAccountedAndClosed) {
+    ProfHost h;
+    h.host.profile_handlers(true, 0);
+    h.prof().clock_ns = &prof_test_clock;
+    ASSERT_EQ(h.first("Broken = CreateFrame('Frame', 'Broken'); "
+                      "Broken:SetScript('OnUpdate', function() Advance(40); error('update fails') end); "
+                      "Fine = CreateFrame('Frame', 'Fine'); Fine:SetScript('OnUpdate', function() Advance(10) end)"),
+              "");
+    h.host.tick(0.5f);
+    EXPECT_EQ(h.host.take_errors().size(), 1u);
+    const std::vector<handler_prof::HandlerRow> rows{{"Broken", "OnUpdate", 0.04, 0.04, 1},
+                                                      {"Fine", "OnUpdate", 0.01, 0.01, 1}};
+    EXPECT_EQ(h.host.handler_profile(), rows);
+    EXPECT_EQ(h.prof().nested, 0u);
+    EXPECT_TRUE(h.prof().open_fires.empty());
+}
 
 TEST(ProfDispatch, TheGameSideSwitchesTheFullHostOnAndReadsItsRows) {
     auto built = UiScript::create();

@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -54,6 +55,13 @@ void logging_profile(lua_State* L, float) { append_log(L, "profile"); }
 void queue_late_event(lua_State* L) {
     quarnel_ui::script::model::borrow_mut(L)->queued_events.emplace_back("LATE",
                                                                          std::vector<quarnel_ui::script::types::ScriptValue>{});
+}
+
+// Runs the Lua function `edit_box_step`, standing in for an edit box's handlers.
+Step scripted_edit_box_update(lua_State* L, FrameHandle, float) {
+    lua_getglobal(L, "edit_box_step");
+    lua_call(L, 0, 0);
+    return {};
 }
 
 uint32_t two_rows(const quarnel_ui::script::model::Model&, FrameHandle) { return 2; }
@@ -189,6 +197,88 @@ TEST(TickRun, AFailureAroundAHandlerIsRecordedAndThePassGoesOn) {
     const auto errors = h.host.take_errors();
     ASSERT_EQ(errors.size(), 2u);
     for (const std::string& error : errors) EXPECT_NE(error.find("registry"), std::string::npos) << error;
+}
+
+// Every update handler sees `this` as its frame, `arg1` as the elapsed time and `event` as before
+// the pass, whatever the handlers before it changed or whether they raised; afterwards the three
+// globals are as before the pass.
+TEST(TickRun, UpdateHandlersSeeTheirOwnGlobalsAndThePassRestoresThem) {
+    for (const char* raiser : {"none", "A", "B", "C"}) {
+        TickHost h;
+        ASSERT_EQ(h.first(std::string("RAISER = '") + raiser + "'" + R"(
+            function probe(name, me)
+                log(name .. ' ' .. tostring(this == me) .. ' ' .. tostring(arg1) .. ' ' .. tostring(event))
+                this, arg1, event = nil, 'x', 'changed'
+                if name == RAISER then error('broken ' .. name) end
+            end
+            A = CreateFrame('Frame', 'A'); A:SetScript('OnUpdate', function() probe('A', A) end)
+            B = CreateFrame('Frame', 'B'); B:SetScript('OnUpdate', function() probe('B', B) end)
+            C = CreateFrame('Frame', 'C'); C:SetScript('OnUpdate', function() probe('C', C) end)
+            this, event, arg1 = 'T', 'EV', 'p1'
+        )"),
+                  "")
+            << raiser;
+        h.host.tick(0.25f);
+        EXPECT_EQ(h.logged(), "A true 0.25 EV B true 0.25 EV C true 0.25 EV") << raiser;
+        EXPECT_EQ(h.first("return table.concat({this, event, arg1}, ' ')"), "T EV p1") << raiser;
+        const auto errors = h.host.take_errors();
+        if (std::string_view(raiser) == "none") {
+            EXPECT_TRUE(errors.empty());
+        } else {
+            ASSERT_EQ(errors.size(), 1u) << raiser;
+            EXPECT_NE(errors[0].find(std::string("broken ") + raiser), std::string::npos) << errors[0];
+        }
+    }
+}
+
+// A handler called from inside an update handler (here OnHide, by Hide) sets and restores the
+// globals around itself, raising or not, so the update handler goes on with its own.
+TEST(TickRun, AHandlerNestedInAnUpdateGivesItsGlobalsBack) {
+    TickHost h;
+    ASSERT_EQ(h.first(R"(
+        N = CreateFrame('Frame', 'N')
+        N:SetScript('OnHide', function()
+            log('N ' .. tostring(this == N) .. ' ' .. tostring(arg1) .. ' ' .. tostring(event))
+            this, event = nil, 'changed'
+            error('hide fails')
+        end)
+        A = CreateFrame('Frame', 'A')
+        A:SetScript('OnUpdate', function()
+            N:Hide(); N:Show()
+            log('A ' .. tostring(this == A) .. ' ' .. tostring(arg1) .. ' ' .. tostring(event))
+        end)
+        this, event, arg1 = 'T', 'EV', 'p1'
+    )"),
+              "");
+    h.host.tick(0.5f);
+    EXPECT_EQ(h.logged(), "N true 0.5 EV A true 0.5 EV");
+    EXPECT_EQ(h.first("return table.concat({this, event, arg1}, ' ')"), "T EV p1");
+    const auto errors = h.host.take_errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("hide fails"), std::string::npos) << errors[0];
+}
+
+// The edit box step between two update handlers runs with the globals of outside the pass, and
+// what it leaves in them is what the pass leaves behind.
+TEST(TickRun, TheEditBoxStepRunsWithTheGlobalsOfOutsideThePass) {
+    TickHost h;
+    tick::tick_steps() = {.edit_box_update = &scripted_edit_box_update};
+    ASSERT_EQ(h.first(R"(
+        function edit_box_step()
+            log('step ' .. tostring(this) .. ' ' .. tostring(arg1))
+            arg1 = 'from step'
+        end
+        E = CreateFrame('EditBox', 'E')
+        E:SetScript('OnUpdate', function() log('E ' .. tostring(this == E) .. ' ' .. tostring(arg1)) end)
+        U = CreateFrame('Frame', 'U')
+        U:SetScript('OnUpdate', function() log('U ' .. tostring(this == U) .. ' ' .. tostring(arg1)) end)
+        this, arg1 = 'T', 'p1'
+    )"),
+              "");
+    h.host.tick(0.25f);
+    EXPECT_EQ(h.logged(), "E true 0.25 step T p1 U true 0.25");
+    EXPECT_EQ(h.first("return tostring(this) .. ' ' .. tostring(arg1)"), "T from step");
+    EXPECT_TRUE(h.host.take_errors().empty());
 }
 
 TEST(TickRun, EventsQueuedDuringATickWaitForTheNext) {
