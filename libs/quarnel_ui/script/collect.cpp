@@ -40,26 +40,40 @@ bool prune_dead(const widget::WidgetArena& arena, std::vector<widget::FrameHandl
 }
 
 std::vector<UpdateEntry> update_entries(model::Model& model) {
-    std::vector<UpdateEntry> entries;
+    std::vector<UpdateEntry> updates;
+    updates.reserve(model.update_frames.size());
     for (const widget::FrameHandle frame : model.update_frames)
         if (collect_detail::live_and_visible(model.arena, frame))
-            entries.push_back({.id = model.frame_id(frame), .on_update = true});
+            updates.push_back({.id = model.frame_id(frame), .on_update = true});
+    std::vector<UpdateEntry> boxes;
     for (const widget::FrameHandle frame : model.arena.edit_boxes)
         if (collect_detail::live_and_visible(model.arena, frame))
-            entries.push_back({.id = model.frame_id(frame), .on_update = false, .edit_box = frame});
+            boxes.push_back({.id = model.frame_id(frame), .on_update = false, .edit_box = frame});
     prune_dead(model.arena, model.update_frames);
-    std::ranges::stable_sort(entries, {}, &UpdateEntry::id);
+    // Both lists mostly come in id order already (ids are handed out as frames are made), so each
+    // is sorted only when it is not; the merge then keeps an id's update entry before its edit
+    // box, as one stable sort of both lists would.
+    for (std::vector<UpdateEntry>* list : {&updates, &boxes})
+        if (!std::ranges::is_sorted(*list, {}, &UpdateEntry::id)) std::ranges::stable_sort(*list, {}, &UpdateEntry::id);
 
     std::vector<UpdateEntry> merged;
-    merged.reserve(entries.size());
-    for (const UpdateEntry& entry : entries) {
+    merged.reserve(updates.size() + boxes.size());
+    const auto take = [&merged](const UpdateEntry& entry) {
         if (!merged.empty() && merged.back().id == entry.id) {
             UpdateEntry& first = merged.back();
             first.on_update = first.on_update || entry.on_update;
             if (!first.edit_box) first.edit_box = entry.edit_box;
-            continue;
+            return;
         }
         merged.push_back(entry);
+    };
+    size_t u = 0, b = 0;
+    while (u < updates.size() || b < boxes.size()) {
+        if (b == boxes.size() || (u < updates.size() && updates[u].id <= boxes[b].id)) {
+            take(updates[u++]);
+        } else {
+            take(boxes[b++]);
+        }
     }
     return merged;
 }

@@ -159,6 +159,21 @@ TEST(TickCollect, AnEditBoxWithAnUpdateHandlerGetsOneMergedEntry) {
     EXPECT_EQ(model->update_frames, (std::vector<FrameHandle>{box, hidden, plain, plain}));
 }
 
+// An edit box without a handler takes its place by script id among the update frames, however
+// the update list is ordered.
+TEST(TickCollect, EditBoxesInterleaveWithTheUpdateFramesByScriptId) {
+    ObjectHost h;
+    auto model = h.model();
+    const FrameHandle first = model->arena.create(FrameKind::Frame, std::nullopt, std::nullopt);
+    const FrameHandle box = model->arena.create(FrameKind::EditBox, std::nullopt, std::nullopt);
+    const FrameHandle last = model->arena.create(FrameKind::Frame, std::nullopt, std::nullopt);
+    const auto first_id = model->frame_id(first), box_id = model->frame_id(box), last_id = model->frame_id(last);
+    model->update_frames = {last, first};
+    EXPECT_EQ(collect::update_entries(*model),
+              (std::vector<collect::UpdateEntry>{
+                  {first_id, true, std::nullopt}, {box_id, false, box}, {last_id, true, std::nullopt}}));
+}
+
 TEST(TickCollect, ListPositionPrefersTheHint) {
     const FrameHandle a{1, 0}, b{2, 0}, c{3, 0};
     const std::vector<FrameHandle> frames{a, b, c, b};
