@@ -59,7 +59,19 @@ function(quarnel_library name)
   if(QUARNEL_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUARNEL_UNITY_BATCH})
   endif()
+  quarnel_app_compile_pool(${name} "${Q_DEPS}")
   quarnel_precompile(${name} library "${Q_SOURCES}" "${Q_DEPS}")
+endfunction()
+
+# The application's floors and what links them compile in the memory-sized pool (see
+# QUARNEL_APP_COMPILE_JOBS); the result says whether the target is one of them.
+function(quarnel_app_compile_pool name deps)
+  set(app OFF)
+  if(name MATCHES "^quarnel_app" OR deps MATCHES "(^|;)quarnel_app")
+    set(app ON)
+    set_property(TARGET ${name} PROPERTY JOB_POOL_COMPILE quarnel_app_compile)
+  endif()
+  set(quarnel_app_target ${app} PARENT_SCOPE)
 endfunction()
 
 # Mutation-test binaries whose readers do not yet keep what they build from one input within the
@@ -87,8 +99,11 @@ set(QUARNEL_TEST_COSTS quarnel_app_game_tests=300 quarnel_app_tests=200 quarnel_
 # namespace too. A source with a compile property of its own (definitions, include folders, options)
 # builds on its own, as CMake leaves it out of the batches; its tests then register after the
 # batches', so no test may rely on the state an earlier test of its binary leaves behind.
+# A test binary over the application's floors batches fewer: its sources instantiate much of the
+# floors' templates each, and a batch of 16 of them takes 2.4 GB to compile (8: 1.5 GB).
 option(QUARNEL_UNITY_TESTS "Compile each test binary's sources in batches (with QUARNEL_UNITY)" ON)
 set(QUARNEL_UNITY_TEST_BATCH 16 CACHE STRING "Sources per unity batch of a test binary")
+set(QUARNEL_UNITY_APP_TEST_BATCH 8 CACHE STRING "Sources per unity batch of a test binary over the application's floors")
 
 # quarnel_test(name SOURCES ... DEPS ... [LABELS ...]): one GoogleTest binary registered with CTest.
 # In an instrumented build (QUARNEL_SANITIZE or QUARNEL_FUZZ) only tests labelled "mutation" are
@@ -101,8 +116,13 @@ function(quarnel_test name)
   add_executable(${name} ${Q_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/libs ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${Q_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  quarnel_app_compile_pool(${name} "${Q_DEPS}")
   if(QUARNEL_UNITY AND QUARNEL_UNITY_TESTS)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUARNEL_UNITY_TEST_BATCH})
+    set(batch ${QUARNEL_UNITY_TEST_BATCH})
+    if(quarnel_app_target)
+      set(batch ${QUARNEL_UNITY_APP_TEST_BATCH})
+    endif()
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
   endif()
   if(QUARNEL_SANITIZE OR QUARNEL_FUZZ)
     # The test sources unoptimised: with the sanitizers they compile in about 0.7 of the time of -O1,
