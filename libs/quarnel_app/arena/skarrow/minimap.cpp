@@ -209,8 +209,18 @@ void map_buttons(engine::Option<engine::ResMut<MiniMap>> map_res,
         (*map_res).edit().open = open;
     }
     const MiniMap& map = (*map_res).get();
+    // The art store answers a picture it loaded before (or found missing) from its cache; the stores
+    // are marked only in the frame that loads one, since the interface lays itself out again in every
+    // frame that marks the image store.
+    Images& store = (*images).bypass_change_detection();
+    const std::size_t held = store.len();
     for (auto [e, interaction, which, image] : buttons) {
-        const auto texture = (*assets)->sprite_texture(texture_of(which, map.zoom, interaction == engine::Interaction::Pressed), **images);
+        const auto texture = (*assets).bypass_change_detection().sprite_texture(
+            texture_of(which, map.zoom, interaction == engine::Interaction::Pressed), store);
+        if (store.len() != held) {
+            (*images).edit();
+            (*assets).edit();
+        }
         if (!texture || image->image == *texture) continue;
         engine::ImageNode next = *image;
         next.image = *texture;

@@ -390,6 +390,31 @@ TEST(SkarrowMinimap, ButtonsZoomWithinBoundsAndFoldTheMap) {
     EXPECT_EQ(t.body(), engine::Display::Flex);
 }
 
+// The interface lays itself out again in every frame that marks the image store, so the buttons
+// mark it (and the art store) only in a frame that loads a face they had not shown before.
+TEST(SkarrowMinimap, ButtonsMarkTheStoresOnlyWhenTheyLoadAFace) {
+    struct Marks {
+        std::vector<std::pair<bool, bool>> frames;  // image store, art store
+    };
+    Cluster t;
+    t.app.insert_resource(Marks{});
+    t.app.add_systems(engine::PostUpdate,
+                      engine::system("watch", [](engine::Res<engine::Assets<engine::Image>> images,
+                                                 engine::Res<quarnel_assets::WorldAssets> assets, engine::ResMut<Marks> marks) {
+                          marks->frames.emplace_back(images.is_changed(), assets.is_changed());
+                      }));
+    t.app.update();  // the watcher's first frame sees everything as new
+    t.app.update();
+    // The first press shows the "Down" face of zoom-out, loaded in that frame; the release and a
+    // second press show faces loaded before.
+    t.press(MapButton::ZoomOut);
+    t.press(MapButton::ZoomOut);
+    t.app.update();
+    const std::vector<std::pair<bool, bool>> want{{true, true}, {false, false}, {true, true}, {false, false},
+                                                  {false, false}, {false, false}, {false, false}};
+    EXPECT_EQ(t.w().res<Marks>()->frames, want);
+}
+
 TEST(SkarrowMinimap, ZoneTextNamesTheAreaInItsSideColour) {
     using quarnel_formats::area_table::AreaTableCatalog;
     using quarnel_formats::area_table::AreaTableRow;
