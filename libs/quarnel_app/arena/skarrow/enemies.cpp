@@ -5,7 +5,6 @@
 #include <limits>
 #include <numbers>
 #include <string>
-#include <unordered_map>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -225,19 +224,25 @@ void install(engine::App& app) {
 }
 
 std::vector<glm::vec2> spacing(const std::vector<Body>& snapshot) {
-    std::unordered_map<std::int64_t, std::vector<std::size_t>> grid;
+    // The grid is one flat list of (cell, foe) sorted by cell and then foe, so each cell's foes are
+    // a run in snapshot order; a frame of play builds it without an allocation per cell.
+    using Slot = std::pair<std::int64_t, std::size_t>;
+    std::vector<Slot> grid;
     grid.reserve(snapshot.size());
     for (std::size_t i = 0; i < snapshot.size(); ++i)
-        grid[detail::key_of(detail::cell_of(snapshot[i].position.x), detail::cell_of(snapshot[i].position.z))].push_back(i);
+        grid.emplace_back(detail::key_of(detail::cell_of(snapshot[i].position.x), detail::cell_of(snapshot[i].position.z)), i);
+    std::sort(grid.begin(), grid.end());
+    const auto by_cell = [](const Slot& slot, std::int64_t key) { return slot.first < key; };
     std::vector<glm::vec2> push(snapshot.size(), glm::vec2(0.0f));
     for (std::size_t i = 0; i < snapshot.size(); ++i) {
         const Body& a = snapshot[i];
         const std::int64_t cx = detail::cell_of(a.position.x), cz = detail::cell_of(a.position.z);
         for (std::int64_t dx = -1; dx <= 1; ++dx)
             for (std::int64_t dz = -1; dz <= 1; ++dz) {
-                const auto it = grid.find(detail::key_of(cx + dx, cz + dz));
-                if (it == grid.end()) continue;
-                for (const std::size_t j : it->second) {
+                const std::int64_t key = detail::key_of(cx + dx, cz + dz);
+                for (auto it = std::lower_bound(grid.begin(), grid.end(), key, by_cell);
+                     it != grid.end() && it->first == key; ++it) {
+                    const std::size_t j = it->second;
                     if (j == i) continue;
                     const Body& b = snapshot[j];
                     const float reach = a.radius + b.radius;

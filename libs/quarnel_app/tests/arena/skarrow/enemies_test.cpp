@@ -277,6 +277,37 @@ TEST(ArenaEnemies, FoesOnOneSpotAreNudgedApartByTheirIndexAndOverlapsPushedOut) 
     EXPECT_NEAR(border[1].x, 1.0f, 1e-4f);
 }
 
+// A crowd over many cells, with negative places, foes on cell borders and foes sharing a spot: every
+// foe is pushed by each foe within reach, wherever their cells lie, and by nothing else.
+TEST(ArenaEnemies, CrowdPushesAreThePairwisePushesOfFoesInReach) {
+    std::vector<en::Body> crowd;
+    for (int i = 0; i < 150; ++i) {
+        const float angle = float(i) * 2.399963f;
+        const float distance = 0.4f * float(i % 37);
+        crowd.push_back({{std::cos(angle) * distance - 3.0f, 0.0f, std::sin(angle) * distance + 6.0f}, 0.4f + 0.1f * float(i % 6)});
+    }
+    crowd.push_back({{3.0f, 0.0f, -3.0f}, 0.6f});
+    crowd.push_back({{2.999f, 0.0f, -3.001f}, 0.6f});
+    const auto push = en::spacing(crowd);
+    ASSERT_EQ(push.size(), crowd.size());
+    int pushed = 0;
+    for (std::size_t i = 0; i < crowd.size(); ++i) {
+        glm::vec2 want(0.0f);
+        for (std::size_t j = 0; j < crowd.size(); ++j) {
+            if (j == i) continue;
+            const glm::vec2 apart{crowd[i].position.x - crowd[j].position.x, crowd[i].position.z - crowd[j].position.z};
+            const float d = glm::length(apart), reach = crowd[i].radius + crowd[j].radius;
+            if (d < reach && d > 0.0001f) want += apart / d * (reach - d);
+            // Foes on one spot are nudged by the foe's own index.
+            if (d <= 0.0001f) want += glm::vec2(0.1f * std::sin(float(i)), 0.1f * std::cos(float(i)));
+        }
+        EXPECT_NEAR(push[i].x, want.x, 1e-4f) << i;
+        EXPECT_NEAR(push[i].y, want.y, 1e-4f) << i;
+        if (want != glm::vec2(0.0f)) ++pushed;
+    }
+    EXPECT_GT(pushed, 100);
+}
+
 // A headless app running move_enemies around a hero at the origin.
 struct Moving {
     engine::App app;
