@@ -223,7 +223,9 @@ void add_frame_systems(engine::App& app, const Builder& b) {
     for (const Step& s : SCREEN_CHAIN) {
         auto c = b.make(s);
         if (s.name == "skarrow::hud::keys") c.in_set(Keys);
-        if (s.name == "skarrow::menu::refresh_menu_ui") c.before(glue::GlueVisuals);
+        // The menu's widgets are shown only in the menu, and the refresh writes them from the
+        // selection and the buttons' states alone, so it rests in the other phases.
+        if (s.name == "skarrow::menu::refresh_menu_ui") c.before(glue::GlueVisuals).run_if(engine::in_state(Phase::Menu));
         screens.push_back(std::move(c));
     }
     app.add_systems(engine::Update, engine::SystemConfigs(std::move(screens)).chain().after(Input).in_set(Screens));
