@@ -334,6 +334,28 @@ float round_edge(float v) { return std::round(v); }
 
 namespace engine {
 
+namespace ui_layout_detail {
+
+// The source sizes of the automatic image nodes without a rectangle, the one thing the layout reads
+// from the image store, as the last layout pass saw them (a resource of the layout alone).
+struct AutoImageSizes {
+    std::vector<std::pair<Entity, std::optional<glm::uvec2>>> sizes;
+    bool operator==(const AutoImageSizes&) const = default;
+};
+
+AutoImageSizes auto_image_sizes(World& w) {
+    AutoImageSizes out;
+    const auto* images = w.res<Assets<Image>>();
+    for (auto [e, img] : w.query<Entity, const ImageNode&>()) {
+        if (img.mode.kind != ImageMode::Auto || img.rect) continue;
+        const Image* im = images ? images->get(img.image) : nullptr;
+        out.sizes.emplace_back(e, im ? std::optional<glm::uvec2>(im->size()) : std::nullopt);
+    }
+    return out;
+}
+
+}  // namespace ui_layout_detail
+
 std::optional<UiViewport> ui_viewport(World& w) {
     using namespace ui_layout_detail;
     const platform::Window* window = nullptr;
@@ -412,9 +434,17 @@ void ui_layout(World& w, bool removed) {
             changed(w.typed_store<Text>()) || changed(w.typed_store<TextFont>()) || changed(w.typed_store<TextLayout>()) ||
             changed(w.typed_store<ImageNode>()) || changed(w.typed_store<ZIndex>()) || changed(w.typed_store<GlobalZIndex>());
     auto res_changed = [&](const ResourceTicks* t) { return t && t->changed > since; };
-    dirty = dirty || res_changed(w.res_ticks<UiTextBackend>()) || res_changed(w.res_ticks<Assets<Image>>());
-    if (!dirty) return;
+    dirty = dirty || res_changed(w.res_ticks<UiTextBackend>());
+    // Many writers mark the image store (animated sky and cloud pictures every frame); the layout
+    // is redone for it only when the size of an automatic image node's source changed.
+    if (!dirty && !res_changed(w.res_ticks<Assets<Image>>())) return;
+    ui_layout_detail::AutoImageSizes sizes = ui_layout_detail::auto_image_sizes(w);
+    if (!dirty) {
+        const auto* seen = w.res<ui_layout_detail::AutoImageSizes>();
+        if (seen && *seen == sizes) return;
+    }
     layout_ui(w, *vp);
+    w.insert_resource(std::move(sizes));
     if (!last || *last != *vp) w.insert_resource(*vp);
 }
 

@@ -297,4 +297,27 @@ TEST(UiLayout, WritesOnlyWhatChanged) {
     EXPECT_EQ(changed, std::vector<Entity>({root, c}));  // only the root's size and c's stretch depend on it
 }
 
+// Writers that mark the image store every frame (animated pictures) leave the layout alone; a new
+// size of an automatic image node's source is laid out.
+TEST(UiLayout, ImageStoreWritesLayOutOnlyWhenAnAutomaticImageChangesSize) {
+    UiApp ui;
+    World& w = ui.w;
+    auto& images = w.init_resource<Assets<Image>>();
+    const Handle<Image> shown = images.add(Image::solid(64, 32, {255, 255, 255, 255}));
+    const Handle<Image> other = images.add(Image::solid(8, 8, {255, 255, 255, 255}));
+    Entity root = w.spawn(with(Node{}, [](Node& n) { n.align = AlignItems::Start; }));
+    Entity picture = w.spawn(Node{}, image_of(shown), ChildOf{root});
+    w.spawn(Node{}, Text::plain("ab"), ChildOf{root});
+    ui.app.update();
+    ASSERT_EQ(ui.node(picture).size, glm::vec2(64, 32));
+    const int measures = ui.text->measures;
+    *w.res_mut<Assets<Image>>()->get_mut(other) = Image::solid(16, 16, {0, 0, 0, 255});
+    *w.res_mut<Assets<Image>>()->get_mut(shown) = Image::solid(64, 32, {0, 0, 0, 255});
+    ui.app.update();
+    EXPECT_EQ(ui.text->measures, measures);
+    *w.res_mut<Assets<Image>>()->get_mut(shown) = Image::solid(100, 50, {0, 0, 0, 255});
+    ui.app.update();
+    EXPECT_EQ(ui.node(picture).size, glm::vec2(100, 50));
+}
+
 }  // namespace
