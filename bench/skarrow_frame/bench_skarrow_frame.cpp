@@ -5,13 +5,15 @@
 // hero's health, the run clock and the foes' places are put back every frame, so each iteration
 // carries the same load.
 //
-// The screen rows add the interface (its layout, text and focus steps) to both apps: the start menu
-// with its widget tree and the preview hero, and play with 100 foes and the HUD shown, each beside
-// the same app with the arena's chains empty (no screens are built there).
+// The screen rows add the interface (its layout, text and focus steps) and a picture rewritten every
+// frame (as the program's sky and clouds are) to both apps: the start menu with its widget tree and
+// the preview hero, and play with 100 foes and the HUD shown, each beside the same app with the
+// arena's chains empty (no screens are built there).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -57,6 +59,13 @@ constexpr int kAbilities = 6;
 constexpr std::uint8_t kRank = 8;
 constexpr float kTough = 1.0e7f;  // no frame of blows takes this much
 
+// A picture of the world rewritten every frame, as the program's sky and clouds are.
+void animate_picture(engine::ResMut<engine::Assets<engine::Image>> images,
+                     engine::Local<std::optional<engine::Handle<engine::Image>>> picture) {
+    if (!*picture) *picture = images->add(engine::Image::solid(64, 64, {0, 0, 0, 255}));
+    if (engine::Image* img = images->get_mut(**picture)) img->data[0] = std::uint8_t(img->data[0] + 1);
+}
+
 void add_base(engine::App& app, bool screens = false) {
     app.add_plugin(engine::TimePlugin{});
     if (screens) {
@@ -71,6 +80,7 @@ void add_base(engine::App& app, bool screens = false) {
         engine::platform::Window window;
         window.physical = {1600, 900};
         app.world().spawn(std::move(window), engine::platform::PrimaryWindow{});
+        app.add_systems(engine::Update, engine::system<&animate_picture>("bench::animate_picture"));
     }
     app.insert_resource(engine::TimeUpdateStrategy::manual_duration(std::chrono::microseconds(16667)));
     app.insert_resource(quarnel_world::build_id::BuildId{});
