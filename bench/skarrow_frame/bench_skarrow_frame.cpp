@@ -250,15 +250,6 @@ void build_menu_tree(engine::Commands commands, engine::Query<engine::Entity, en
     }
 }
 
-std::size_t nodes(engine::World& w) {
-    std::size_t n = 0;
-    for (auto [e] : w.query<engine::Entity, engine::With<engine::Node>>()) {
-        (void)e;
-        ++n;
-    }
-    return n;
-}
-
 void BM_MenuEmptyChains(benchmark::State& state) {
     engine::App app;
     add_base(app, true);
@@ -279,8 +270,8 @@ void BM_ArenaMenuFrame(benchmark::State& state) {
     app.update();
     app.update();
     if (app.world().res<engine::State<sk::Phase>>()->current != sk::Phase::Menu) state.SkipWithError("not at the menu");
-    state.counters["nodes"] = double(nodes(app.world()));
-    if (nodes(app.world()) < 100) state.SkipWithError("the screens were not built");
+    state.counters["nodes"] = double(count<engine::Node>(app.world()));
+    if (count<engine::Node>(app.world()) < 100) state.SkipWithError("the screens were not built");
     if (count<sk::hero::Hero>(app.world()) != 1) state.SkipWithError("no preview hero");
     for (auto _ : state) app.update();
     if (app.world().res<engine::State<sk::Phase>>()->current != sk::Phase::Menu) state.SkipWithError("left the menu");
@@ -308,8 +299,8 @@ void BM_ArenaPlayFrame100(benchmark::State& state) {
     app.update();
     app.update();
     if (app.world().res<engine::State<sk::Phase>>()->current != sk::Phase::Playing) state.SkipWithError("not in play");
-    state.counters["nodes"] = double(nodes(app.world()));
-    if (nodes(app.world()) < 100) state.SkipWithError("the screens were not built");
+    state.counters["nodes"] = double(count<engine::Node>(app.world()));
+    if (count<engine::Node>(app.world()) < 100) state.SkipWithError("the screens were not built");
     run_frames(state, app, field, kScreenFoes);
     if (app.world().res<engine::State<sk::Phase>>()->current != sk::Phase::Playing) state.SkipWithError("play ended");
     if (!(app.world().res<sk::Run>()->damage_dealt > 0.0)) state.SkipWithError("no ability struck");
