@@ -230,24 +230,18 @@ std::optional<LuaRef> Loader::materialize(const Element& element, const LuaRef* 
         return std::nullopt;
     }
 
-    // 4. CreateFrame itself.
-    std::optional<LuaRef> create;
-    std::string missing_reason;
-    const script::Step got = script::protect(lua, [&](lua_State* state) {
-        lua_getfield(state, LUA_GLOBALSINDEX, "CreateFrame");
-        if (lua_type(state, -1) == LUA_TFUNCTION) create = LuaRef::pop(state);
-        else missing_reason = fmt::format("the global is a {} value, not a function", luaL_typename(state, -1));
-    });
-    if (!got || !create) {
-        report.errors.push_back(
-            fmt::format("CreateFrame global missing: {}", got ? missing_reason : got.error().message));
-        return std::nullopt;
-    }
-
-    // 5. The call.
+    // 4 and 5. CreateFrame itself, read and called in one protected step.
     std::optional<LuaRef> frame;
+    std::optional<std::string> missing_reason;
+    bool calling = false;
     const script::Step made = script::protect(lua, [&](lua_State* state) {
-        create->push();
+        lua_getfield(state, LUA_GLOBALSINDEX, "CreateFrame");
+        if (lua_type(state, -1) != LUA_TFUNCTION) {
+            missing_reason = fmt::format("the global is a {} value, not a function", luaL_typename(state, -1));
+            return;
+        }
+        // From here a failure is the call's, not the global's.
+        calling = true;
         lua_pushlstring(state, element.tag.data(), element.tag.size());
         if (name) lua_pushlstring(state, name->data(), name->size());
         else lua_pushnil(state);
@@ -258,6 +252,11 @@ std::optional<LuaRef> Loader::materialize(const Element& element, const LuaRef* 
             luaL_error(state, "expected a frame table back, got a %s value", luaL_typename(state, -1));
         frame = LuaRef::pop(state);
     });
+    if (!calling) {
+        report.errors.push_back(fmt::format("CreateFrame global missing: {}",
+                                            made ? missing_reason.value_or("") : made.error().message));
+        return std::nullopt;
+    }
     if (!made) {
         const std::string named = name ? fmt::format(" name=\"{}\"", *name) : std::string();
         report.errors.push_back(fmt::format("CreateFrame(<{}>{}): {}", element.tag, named, made.error().message));

@@ -94,6 +94,10 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 }  // namespace argument_detail
 
 std::string lossy_utf8(std::string_view bytes) {
+    // Names and keywords are nearly always plain ASCII, which needs no replacement.
+    size_t ascii = 0;
+    while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
+    if (ascii == bytes.size()) return std::string(bytes);
     std::string out;
     out.reserve(bytes.size());
     size_t at = 0;

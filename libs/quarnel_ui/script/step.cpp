@@ -11,11 +11,23 @@ struct Job {
     void* context;
 };
 
+// The registry key of the state's one closure of `run_job`: lua_cpcall would allocate a fresh C
+// closure for every protected step, and the loader takes several per element it builds.
+const char run_job_key = 0;
+
 int run_job(lua_State* L) {
     auto* job = static_cast<Job*>(lua_touserdata(L, 1));
     lua_settop(L, 0);
     job->body(L, job->context);
     return 0;
+}
+
+// The first step of a state goes through lua_cpcall and leaves the closure behind for the next.
+int run_first_job(lua_State* L) {
+    lua_pushlightuserdata(L, const_cast<char*>(&run_job_key));
+    lua_pushcfunction(L, run_job);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    return run_job(L);
 }
 
 }  // namespace
@@ -44,10 +56,38 @@ Step pcall_step(lua_State* L, int arguments, int results) {
 Step protected_call(lua_State* L, void (*body)(lua_State*, void*), void* context) {
     Job job{body, context};
     const int top = lua_gettop(L);
-    if (lua_cpcall(L, run_job, &job) == 0) return {};
+    int status = 0;
+    // Two slots for the closure and the job; without them lua_cpcall, which grows the stack
+    // inside its own protection, takes the step.
+    if (lua_checkstack(L, 2)) {
+        lua_pushlightuserdata(L, const_cast<char*>(&run_job_key));
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        if (lua_type(L, -1) == LUA_TFUNCTION) {
+            lua_pushlightuserdata(L, &job);
+            status = lua_pcall(L, 1, 0, 0);
+        } else {
+            lua_pop(L, 1);
+            status = lua_cpcall(L, run_first_job, &job);
+        }
+    } else {
+        status = lua_cpcall(L, run_job, &job);
+    }
+    if (status == 0) return {};
     std::string message = pop_error_text(L);
     lua_settop(L, top);
     return std::unexpected(LuaError{std::move(message)});
+}
+
+void push_shared_function(lua_State* L, int (*fn)(lua_State*)) {
+    void* key = reinterpret_cast<void*>(fn);
+    lua_pushlightuserdata(L, key);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_type(L, -1) == LUA_TFUNCTION) return;
+    lua_pop(L, 1);
+    lua_pushcfunction(L, fn);
+    lua_pushlightuserdata(L, key);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
 Step set_global_functions(lua_State* L, std::span<const GlobalFunction> functions) {

@@ -35,6 +35,11 @@ Step protect(lua_State* L, F&& f) {
     return protected_call(L, thunk, const_cast<void*>(static_cast<const void*>(std::addressof(f))));
 }
 
+// Pushes the state's one closure of `fn` (no upvalues), made at the first push and kept in the
+// registry, so that a helper that calls a C function through lua_pcall allocates nothing per call.
+// The first push allocates and may raise, like lua_pushcfunction.
+void push_shared_function(lua_State* L, int (*fn)(lua_State*));
+
 // One Lua API function to publish as a global of the interface.
 struct GlobalFunction {
     const char* name;

@@ -99,6 +99,14 @@ TEST(LoaderCreateFrames, CreateFrameFailuresAreErrors) {
     EXPECT_EQ(report.errors,
               std::vector<std::string>{"CreateFrame global missing: the global is a nil value, not a function"});
     EXPECT_EQ(report.frames_materialized, 0u);
+
+    // A read of the global that raises is the global's failure, not the call's.
+    ASSERT_TRUE(h.run("setmetatable(_G, { __index = function(t, k) if k == 'CreateFrame' then error('unreadable', 0) "
+                      "end end })")
+                    .has_value());
+    report = h.load("<Frame name=\"Later\"/>");
+    EXPECT_EQ(report.errors, std::vector<std::string>{"CreateFrame global missing: unreadable"});
+    EXPECT_EQ(report.frames_materialized, 0u);
 }
 
 TEST(LoaderCreateFrames, TheCreationTraceFollowsTheDebugLevel) {

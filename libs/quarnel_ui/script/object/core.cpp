@@ -139,7 +139,7 @@ Step push_registry_table(lua_State* L, const char* key) {
 
 Step publish_global(lua_State* L, std::string_view name, int value_index) {
     value_index = object_core_detail::absolute_index(L, value_index);
-    lua_pushcfunction(L, &object_core_detail::publish_body);
+    push_shared_function(L, &object_core_detail::publish_body);
     lua_pushlstring(L, name.data(), name.size());
     lua_pushvalue(L, value_index);
     if (lua_pcall(L, 2, 0, 0) != 0) return std::unexpected(LuaError{object_core_detail::error_text_at_top(L)});
@@ -276,7 +276,7 @@ NamedTarget NamedTarget::unreadable() { return NamedTarget{"<non-utf8>", std::nu
 NamedTarget prefetch_named_target(lua_State* L, std::string_view name, std::optional<std::string_view> base) {
     NamedTarget target{base ? resolve_parent_token(name, *base) : std::string(name), std::nullopt};
     const int top = lua_gettop(L);
-    lua_pushcfunction(L, &object_core_detail::read_global_body);
+    push_shared_function(L, &object_core_detail::read_global_body);
     lua_pushlstring(L, target.name.data(), target.name.size());
     if (lua_pcall(L, 1, 1, 0) == 0 && lua_type(L, -1) == LUA_TTABLE) {
         auto id = decode_id(L, -1);

@@ -39,7 +39,7 @@ int arms_slot_of(Side side) { return side == Side::Frame ? 1 : 2; }
 // Runs `body` in protected mode with the `nargs` values on top of the stack as its arguments
 // (popped); a raised error comes back as the step's error.
 Step region_map_pcall(lua_State* L, lua_CFunction body, int nargs) {
-    lua_pushcfunction(L, body);
+    push_shared_function(L, body);
     lua_insert(L, -(nargs + 1));
     if (lua_pcall(L, nargs, 0, 0) == 0) return {};
     size_t length = 0;

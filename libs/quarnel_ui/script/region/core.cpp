@@ -58,7 +58,8 @@ Step region_wrapper(lua_State* L, ScriptId id) {
     }
     lua_pop(L, 1);
 
-    lua_createtable(L, 1, 0);
+    // Index 0 lives in the hash part: sized for it, the table is never resized.
+    lua_createtable(L, 0, 1);
     const int wrapper_index = lua_gettop(L);
     object::push_identity(L, id);
     lua_rawseti(L, wrapper_index, 0);
