@@ -211,8 +211,12 @@ struct Param<World> : ParamDefaults {
     static World& fetch(State&, World& w, const param_detail::Ctx&) { return w; }
 };
 
+// A parameter whose check has a cheap form also answers available(State&, World&), the same answer as
+// validate() without the reason's text: an Option<P> asks it every run, and a resource that is absent
+// for good would otherwise format its message on every frame.
 template <class R>
 struct Param<Res<R>> : ParamDefaults {
+    static bool available(State&, World& w) { return w.has_resource<R>(); }
     static std::optional<std::string> validate(State&, World& w) {
         if (w.has_resource<R>()) return std::nullopt;
         return param_detail::missing_resource<R>();
@@ -225,6 +229,7 @@ struct Param<Res<R>> : ParamDefaults {
 template <class R>
 struct Param<ResMut<R>> : ParamDefaults {
     static constexpr bool read_only = false;
+    static bool available(State&, World& w) { return w.has_resource<R>(); }
     static std::optional<std::string> validate(State&, World& w) {
         if (w.has_resource<R>()) return std::nullopt;
         return param_detail::missing_resource<R>();
@@ -237,6 +242,7 @@ struct Param<ResMut<R>> : ParamDefaults {
 
 template <class R>
 struct Param<NonSend<R>> : ParamDefaults {
+    static bool available(State&, World& w) { return w.on_main_thread() && w.has_resource<R>(); }
     static std::optional<std::string> validate(State&, World& w) {
         if (!w.on_main_thread()) return fmt::format("the resource `{}` is main-thread-only", type_name<R>());
         if (w.has_resource<R>()) return std::nullopt;
@@ -250,6 +256,7 @@ struct Param<NonSend<R>> : ParamDefaults {
 template <class R>
 struct Param<NonSendMut<R>> : ParamDefaults {
     static constexpr bool read_only = false;
+    static bool available(State& s, World& w) { return Param<NonSend<R>>::available(s, w); }
     static std::optional<std::string> validate(State& s, World& w) { return Param<NonSend<R>>::validate(s, w); }
     static NonSendMut<R> fetch(State&, World& w, const param_detail::Ctx& c) {
         return NonSendMut<R>(w.res_mut_untracked<R>(), const_cast<ResourceTicks*>(w.res_ticks<R>()), c.last_run,
@@ -262,7 +269,11 @@ struct Param<Option<P>> : ParamDefaults {
     static constexpr bool read_only = Param<P>::read_only;
     using State = typename Param<P>::State;
     static Option<P> fetch(State& s, World& w, const param_detail::Ctx& c) {
-        if (Param<P>::validate(s, w)) return Option<P>();
+        if constexpr (requires { Param<P>::available(s, w); }) {
+            if (!Param<P>::available(s, w)) return Option<P>();
+        } else if (Param<P>::validate(s, w)) {
+            return Option<P>();
+        }
         return Option<P>(Param<P>::fetch(s, w, c));
     }
 };

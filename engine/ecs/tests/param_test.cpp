@@ -1,6 +1,8 @@
 // System parameters: optional resources, change marks through ResMut, locals per instance, inputs.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/ecs/function_system.hpp"
 
 namespace {
@@ -33,6 +35,20 @@ TEST(Params, OptionalResourcesAndChangeMarks) {
         reader->run(w, nullptr);
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"absent", "0 changed", "5 changed", "5 same", "5 same"}));
+}
+
+// An optional main-thread resource is there only on its thread; an absent one is none on every run.
+TEST(Params, OptionalMainThreadResourcesFollowTheirThread) {
+    World w;
+    std::vector<std::string> seen;
+    auto reader = make_system("reader", [&](Option<NonSend<Counter>> c, Option<NonSendMut<Counter>> m) {
+        seen.push_back(std::string(c ? "ref" : "none") + "/" + (m ? "mut" : "none"));
+    });
+    reader->run(w, nullptr);
+    w.insert_non_send_resource(Counter{3});
+    reader->run(w, nullptr);
+    std::thread([&] { reader->run(w, nullptr); }).join();
+    EXPECT_EQ(seen, (std::vector<std::string>{"none/none", "ref/mut", "none/none"}));
 }
 
 TEST(Params, LocalsBelongToTheInstance) {
