@@ -4,6 +4,7 @@
 #include <cmath>
 #include <tuple>
 #include <variant>
+#include <vector>
 
 #include <glm/gtc/constants.hpp>
 
@@ -87,7 +88,67 @@ void settle_stops(std::vector<float>& at, float end) {
     }
 }
 
-// One look item per pair of neighbouring stops (one for a single stop), over the gradient's box.
+// The part of the box (a convex polygon) where a · p + c >= 0, by one cut of each edge.
+std::vector<glm::vec2> keep_side(const std::vector<glm::vec2>& polygon, glm::vec2 a, float c) {
+    std::vector<glm::vec2> kept;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const glm::vec2 p = polygon[i], q = polygon[(i + 1) % polygon.size()];
+        const float dp = glm::dot(a, p) + c, dq = glm::dot(a, q) + c;
+        if (dp >= 0) kept.push_back(p);
+        if ((dp >= 0) != (dq >= 0)) kept.push_back(p + (q - p) * (dp / (dp - dq)));
+    }
+    return kept;
+}
+
+// Where in the box a gradient segment paints (its look already carries the stops' positions and
+// the first and last flags), as a rectangle a little larger than the region, kept within the box.
+// Each segment is drawn over this rectangle instead of the whole box, so that a gradient of many
+// stops shades each point about once rather than once per segment; the shader still decides every
+// point, so the rectangle only needs to hold all the points the segment paints.
+URect segment_rect(const Look& seg, const URect& box) {
+    // Room for rounding: a point on a segment's edge lands in the rectangle whichever way it rounds.
+    constexpr float kMargin = 2.0f;
+    const bool first = (seg.flags & kLookFirst) != 0, last = (seg.flags & kLookLast) != 0;
+    if (first && last) return box;
+    const float from = seg.params.x, to = seg.params.y;
+    const glm::vec2 centre = 0.5f * (box.min + box.max);
+    std::vector<glm::vec2> region{box.min, {box.max.x, box.min.y}, box.max, {box.min.x, box.max.y}};
+    if ((seg.flags & kLookConic) != 0) {
+        // Angles clockwise from the top around the gradient's centre, less the start, within one turn.
+        const float lo = first ? 0.0f : from, hi = last ? glm::two_pi<float>() : to;
+        if (!(hi - lo < glm::pi<float>() - 0.01f) || !(hi >= lo)) return box;  // a wide wedge is not convex
+        const glm::vec2 apex = centre - seg.coord_offset;
+        auto direction = [&](float angle) {
+            const float turned = angle + seg.params.w;
+            return glm::vec2(std::sin(turned), -std::cos(turned));
+        };
+        // A point at angle φ is past the direction at θ when the cross product (the distance to
+        // that ray's line) is not negative, and before the one at θ' likewise.
+        const glm::vec2 d0 = direction(lo), d1 = direction(hi);
+        region = keep_side(region, {-d0.y, d0.x}, glm::dot(glm::vec2(d0.y, -d0.x), apex) + kMargin);
+        region = keep_side(region, {d1.y, -d1.x}, glm::dot(glm::vec2(-d1.y, d1.x), apex) + kMargin);
+    } else if ((seg.flags & kLookLinear) != 0) {
+        // The position along the line: coord_linear's first row dotted with the point from the centre.
+        const glm::vec2 along(seg.coord_linear[0][0], seg.coord_linear[1][0]);
+        const float length = glm::length(along);
+        if (!(length > 0)) return box;
+        const float offset = seg.coord_offset.x - glm::dot(along, centre);
+        if (!first) region = keep_side(region, along, offset - from + kMargin * length);
+        if (!last) region = keep_side(region, -along, to - offset + kMargin * length);
+    } else {
+        return box;
+    }
+    if (region.empty()) return box;  // nothing of the box: leave the shader to paint nothing
+    URect r{region.front(), region.front()};
+    for (const glm::vec2& p : region) r.min = glm::min(r.min, p), r.max = glm::max(r.max, p);
+    r.min = glm::max(r.min - kMargin, box.min);
+    r.max = glm::min(r.max + kMargin, box.max);
+    if (!std::isfinite(r.min.x) || !std::isfinite(r.min.y) || !std::isfinite(r.max.x) || !std::isfinite(r.max.y)) return box;
+    return r;
+}
+
+// One look item per pair of neighbouring stops (one for a single stop), each over the part of the
+// gradient's box where it paints.
 template <class Stop>
 void push_segments(ExtractedUi& out, const Item& base, Look look, const std::vector<Stop>& stops, const std::vector<float>& at) {
     Item it = base;
@@ -102,6 +163,7 @@ void push_segments(ExtractedUi& out, const Item& base, Look look, const std::vec
         seg.colour_end = stops[next].colour;
         seg.params = {at[i], at[next], hint, look.params.w};
         it.colour = stops[i].colour;
+        it.rect = segment_rect(seg, base.rect);
         it.look = uint32_t(out.looks.size());
         out.looks.push_back(seg);
         out.items.push_back(it);

@@ -19,6 +19,7 @@
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
+#include "engine/ui/draw_items.hpp"
 #include "engine/ui/material_node.hpp"
 #include "engine/ui/plugin.hpp"
 #include "engine/ui/render.hpp"
@@ -488,6 +489,68 @@ TEST_F(UiRenderTest, ConicGradientTurnsClockwiseFromItsStartAroundItsCentre) {
                    {28, 12, kRed, "right, below the centre"},
                    {4, 28, kGreen, "below the centre"},
                    {2, 4, kWhite, "left, above the centre"}});
+}
+
+// Every point of a gradient's box lies in the quad of the segment that paints it (by the shader's
+// rule), and a gradient of many stops covers its box a few times in all rather than once per
+// segment. The pictures stay those of the tests above; this pins the work.
+TEST_F(UiRenderTest, GradientSegmentsCoverOnlyThePartOfTheBoxTheyPaint) {
+    const float turn = glm::two_pi<float>();
+    std::vector<AngularColorStop> rays, halves;
+    for (int i = 0; i < 24; ++i) rays.push_back({i % 2 == 0 ? red : green, float(i) * turn / 24, 0.5f});
+    for (float a : {0.0f, 0.4f * turn, 0.9f * turn}) halves.push_back({white, a, 0.5f});
+    std::vector<ColorStop> bands;
+    for (int i = 0; i < 6; ++i) bands.push_back({i % 2 == 0 ? red : blue, Val::percent(float(10 + 16 * i)), 0.5f});
+    struct Case {
+        const char* what;
+        Gradient gradient;
+        float most_boxes;  // the segments' quads together, in boxes
+    };
+    const std::vector<Case> cases{
+        {"24 conic stops around an off-centre point, started late", ConicGradient{{0.3f, 0.65f}, 0.4f, rays}, 7},
+        {"24 conic stops around the centre", ConicGradient{{0.5f, 0.5f}, 0, rays}, 7},
+        {"conic wedges wider than half a turn", ConicGradient{{0.5f, 0.5f}, 1, halves}, 2},
+        {"six linear stops across a slant", LinearGradient{0.7f, bands}, 4},
+        {"six linear stops top to bottom", LinearGradient{glm::pi<float>(), bands}, 3},
+    };
+    World& w = app.world();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Larger than the view, as the arena's rays are: the quads are cut where the segments paint.
+        Entity e = w.spawn(at({-120, -100}, {290, 270}), BackgroundGradient{{c.gradient}});
+        capture();
+        const auto* out = app.render_app()->world().res<ui_draw::ExtractedUi>();
+        ASSERT_NE(out, nullptr);
+        float area = 0;
+        std::vector<std::pair<URect, ui_draw::Look>> segments;
+        for (const ui_draw::Item& it : out->items)
+            if (it.kind == ui_draw::ItemKind::Look) {
+                segments.emplace_back(it.rect, out->looks[it.look]);
+                area += it.rect.size().x * it.rect.size().y;
+            }
+        ASSERT_FALSE(segments.empty());
+        const URect box = segments.front().second.box;
+        EXPECT_LE(area, c.most_boxes * box.size().x * box.size().y);
+        const glm::vec2 centre = 0.5f * (box.min + box.max);
+        for (float y = box.min.y + 0.5f; y < box.max.y; y += 1)
+            for (float x = box.min.x + 0.5f; x < box.max.x; x += 1) {
+                const glm::vec2 p(x, y);
+                for (const auto& [rect, look] : segments) {
+                    const glm::vec2 coord = look.coord_linear * (p - centre) + look.coord_offset;
+                    float pos = coord.x;
+                    if ((look.flags & ui_draw::kLookConic) != 0) {
+                        const float a = coord == glm::vec2(0) ? 0.0f : std::atan2(coord.x, -coord.y) - look.params.w;
+                        pos = a - turn * std::floor(a / turn);
+                    }
+                    const bool paints = ((look.flags & ui_draw::kLookFirst) != 0 || pos >= look.params.x) &&
+                                        ((look.flags & ui_draw::kLookLast) != 0 || pos < look.params.y);
+                    if (paints) {
+                        EXPECT_TRUE(rect.contains(p)) << "point " << x << "," << y << " of the segment from " << look.params.x;
+                    }
+                }
+            }
+        w.despawn(e);
+    }
 }
 
 TEST_F(UiRenderTest, NodesWithEmptyLooksDrawTheSamePicture) {
