@@ -11,10 +11,6 @@ struct Job {
     void* context;
 };
 
-// The registry key of the state's one closure of `run_job`: lua_cpcall would allocate a fresh C
-// closure for every protected step, and the loader takes several per element it builds.
-const char run_job_key = 0;
-
 int run_job(lua_State* L) {
     auto* job = static_cast<Job*>(lua_touserdata(L, 1));
     lua_settop(L, 0);
@@ -22,9 +18,14 @@ int run_job(lua_State* L) {
     return 0;
 }
 
-// The first step of a state goes through lua_cpcall and leaves the closure behind for the next.
+// lua_cpcall would allocate a fresh C closure for every protected step, and the loader takes several
+// per element it builds: the state keeps one closure of `run_job`, in the registry under the
+// function's address as push_shared_function keeps every shared closure. The first step of a state
+// goes through lua_cpcall (the closure is allocated under its protection) and leaves it behind.
+void* run_job_key() { return reinterpret_cast<void*>(&run_job); }
+
 int run_first_job(lua_State* L) {
-    lua_pushlightuserdata(L, const_cast<char*>(&run_job_key));
+    lua_pushlightuserdata(L, run_job_key());
     lua_pushcfunction(L, run_job);
     lua_rawset(L, LUA_REGISTRYINDEX);
     return run_job(L);
@@ -60,7 +61,7 @@ Step protected_call(lua_State* L, void (*body)(lua_State*, void*), void* context
     // Two slots for the closure and the job; without them lua_cpcall, which grows the stack
     // inside its own protection, takes the step.
     if (lua_checkstack(L, 2)) {
-        lua_pushlightuserdata(L, const_cast<char*>(&run_job_key));
+        lua_pushlightuserdata(L, run_job_key());
         lua_rawget(L, LUA_REGISTRYINDEX);
         if (lua_type(L, -1) == LUA_TFUNCTION) {
             lua_pushlightuserdata(L, &job);
