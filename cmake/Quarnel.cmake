@@ -81,13 +81,15 @@ set(QUARNEL_ALLOCATION_BUDGET_PENDING)
 
 # Test binaries whose run alone would hold up the end of `ctest -j`: CTest runs each as this many
 # GoogleTest shards (name_0, name_1, ...), every shard a separate test over every N-th case.
-set(QUARNEL_TEST_SHARDS quarnel_world_tests=4 quarnel_app_tests=4 quarnel_app_interface_tests=2 quarnel_app_game_tests=2 quarnel_app_launch_tests=2)
+# The assets' mutation tests take 39 s under the sanitizers, most of the instrumented tree's run.
+set(QUARNEL_TEST_SHARDS quarnel_world_tests=4 quarnel_app_tests=4 quarnel_app_interface_tests=2 quarnel_app_game_tests=2
+  quarnel_app_launch_tests=2 quarnel_assets_tests=2)
 
 # Test binaries that hold the longest runs (a shard's seconds on an idle machine, roughly): CTest
 # starts the costliest tests first, so that a long one does not begin last and hold up the end of
 # `ctest -j`. A fresh tree has no timings of its own to order by.
 set(QUARNEL_TEST_COSTS quarnel_app_game_tests=300 quarnel_app_tests=200 quarnel_app_launch_tests=150
-  quarnel_app_road_tests=80)
+  quarnel_app_road_tests=80 quarnel_assets_tests=20)
 
 # Test binaries compile in unity batches as the libraries do (with QUARNEL_UNITY): every test source
 # includes GoogleTest and most include the engine's and the app's headers, whose parsing costs more
