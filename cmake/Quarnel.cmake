@@ -81,9 +81,10 @@ set(QUARNEL_ALLOCATION_BUDGET_PENDING)
 
 # Test binaries whose run alone would hold up the end of `ctest -j`: CTest runs each as this many
 # GoogleTest shards (name_0, name_1, ...), every shard a separate test over every N-th case.
-# The assets' mutation tests take 39 s under the sanitizers, most of the instrumented tree's run.
+# The assets' mutation tests take 44 s under the sanitizers (one of them 20 s), most of the instrumented
+# tree's run.
 set(QUARNEL_TEST_SHARDS quarnel_world_tests=4 quarnel_app_tests=4 quarnel_app_interface_tests=2 quarnel_app_game_tests=2
-  quarnel_app_launch_tests=2 quarnel_assets_tests=2)
+  quarnel_app_launch_tests=2 quarnel_assets_tests=3)
 
 # Test binaries that hold the longest runs (a shard's seconds on an idle machine, roughly): CTest
 # starts the costliest tests first, so that a long one does not begin last and hold up the end of
