@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -69,7 +70,7 @@ struct Out {
     char* p;
     size_t cap, n = 0;
     void put(const char* s, size_t len) {
-        if (n + len > cap) len = cap - n;
+        len = std::min(len, cap - n);
         std::memcpy(p + n, s, len);
         n += len;
     }
