@@ -1,6 +1,7 @@
 #include "engine/core/utf8.hpp"
 
 #include <cstdint>
+#include <cstring>
 
 namespace engine::utf8 {
 
@@ -39,6 +40,19 @@ Next next(std::string_view bytes, std::size_t at) noexcept {
 
 bool valid(std::string_view bytes) noexcept {
     for (std::size_t at = 0; at < bytes.size();) {
+        // Runs of ASCII, eight bytes at a time, need no decoding.
+        std::uint64_t word = 0;
+        if (bytes.size() - at >= sizeof word) {
+            std::memcpy(&word, bytes.data() + at, sizeof word);
+            if ((word & 0x8080808080808080ull) == 0) {
+                at += sizeof word;
+                continue;
+            }
+        }
+        if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+            ++at;
+            continue;
+        }
         const Next n = next(bytes, at);
         if (!n.ok) return false;
         at += n.length;

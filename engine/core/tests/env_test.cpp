@@ -34,6 +34,15 @@ TEST(Utf8, AcceptsWellFormedAndRejectsMalformedText) {
         {"above U+10FFFF", "\xf4\x90\x80\x80", false},
         {"truncated at end", "ok\xe2\x82", false},
         {"bad continuation", "\xe2\x28\xa1", false},
+        // Long ASCII runs are taken eight bytes at a time: a fault just after, inside or across
+        // such a run must still be seen, and good sequences between runs still pass.
+        {"long ascii", "Interface\\FrameXML\\UIParent.lua", true},
+        {"two-byte after eight ascii", "abcdefgh\xc3\xa9" "abcdefgh", true},
+        {"four-byte across a run boundary", "abcdefg\xf0\x9f\x98\x80" "bcdefgh", true},
+        {"lone continuation after eight ascii", "abcdefgh\x80", false},
+        {"lone continuation inside a run", "abcdefghabc\x80" "defgh", false},
+        {"invalid lead after sixteen ascii", "abcdefghabcdefgh\xff" "zzzzzzzz", false},
+        {"truncated after a run", "abcdefghij\xe2\x82", false},
     };
     for (const auto& c : cases) EXPECT_EQ(engine::utf8::valid(c.bytes), c.valid) << c.name;
 }
