@@ -6,13 +6,16 @@
 # Two trees: $(BUILD) (g++, every test, the programs and the benchmarks) and $(SAN) (clang-19 with
 # AddressSanitizer, UBSan and libFuzzer's coverage: the mutation tests and the fuzz targets share its
 # libraries). Each step builds only the targets it runs. WERROR=ON makes warnings errors (CI);
-# DEBUG_INFO=lines keeps only line tables, which compile faster (CI).
+# DEBUG_INFO=lines keeps only line tables, which compile faster (CI); OPT=1 builds the libraries and
+# programs at -O1 in place of the build type's -O2, which compile faster too (CI).
 JOBS   ?= $(shell nproc)
 BUILD  ?= build
 SAN    ?= build-san
 WERROR ?= OFF
 DEBUG_INFO ?= full
-GEN     = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARNEL_WERROR=$(WERROR) -DQUARNEL_DEBUG_INFO=$(DEBUG_INFO)
+OPT    ?=
+GEN     = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARNEL_WERROR=$(WERROR) -DQUARNEL_DEBUG_INFO=$(DEBUG_INFO) \
+	-DQUARNEL_OPT=$(OPT)
 
 .PHONY: deps configure build run worldview worldview-golden test unit-build unit san-configure sanitize-build sanitize \
 	fuzz-build fuzz bench clean
