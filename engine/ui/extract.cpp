@@ -1,6 +1,7 @@
 // Extraction of the node interface: each visible node with a ComputedNode, its looks, image, text and
 // material, from the main world into the draw items of the render world.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <tuple>
 #include <variant>
@@ -88,14 +89,24 @@ void settle_stops(std::vector<float>& at, float end) {
     }
 }
 
-// The part of the box (a convex polygon) where a · p + c >= 0, by one cut of each edge.
-std::vector<glm::vec2> keep_side(const std::vector<glm::vec2>& polygon, glm::vec2 a, float c) {
-    std::vector<glm::vec2> kept;
-    for (size_t i = 0; i < polygon.size(); ++i) {
-        const glm::vec2 p = polygon[i], q = polygon[(i + 1) % polygon.size()];
+// A convex polygon of the box cut by at most two lines: each cut adds at most one corner to the
+// box's four, so it never needs the heap (segments are cut on every frame a gradient is drawn).
+struct Polygon {
+    std::array<glm::vec2, 8> corners;
+    size_t count = 0;
+    void push(glm::vec2 p) {
+        if (count < corners.size()) corners[count++] = p;
+    }
+};
+
+// The part of a convex polygon where a · p + c >= 0, by one cut of each edge.
+Polygon keep_side(const Polygon& polygon, glm::vec2 a, float c) {
+    Polygon kept;
+    for (size_t i = 0; i < polygon.count; ++i) {
+        const glm::vec2 p = polygon.corners[i], q = polygon.corners[(i + 1) % polygon.count];
         const float dp = glm::dot(a, p) + c, dq = glm::dot(a, q) + c;
-        if (dp >= 0) kept.push_back(p);
-        if ((dp >= 0) != (dq >= 0)) kept.push_back(p + (q - p) * (dp / (dp - dq)));
+        if (dp >= 0) kept.push(p);
+        if ((dp >= 0) != (dq >= 0)) kept.push(p + (q - p) * (dp / (dp - dq)));
     }
     return kept;
 }
@@ -112,7 +123,9 @@ URect segment_rect(const Look& seg, const URect& box) {
     if (first && last) return box;
     const float from = seg.params.x, to = seg.params.y;
     const glm::vec2 centre = 0.5f * (box.min + box.max);
-    std::vector<glm::vec2> region{box.min, {box.max.x, box.min.y}, box.max, {box.min.x, box.max.y}};
+    Polygon region;
+    for (glm::vec2 corner : {box.min, glm::vec2(box.max.x, box.min.y), box.max, glm::vec2(box.min.x, box.max.y)})
+        region.push(corner);
     if ((seg.flags & kLookConic) != 0) {
         // Angles clockwise from the top around the gradient's centre, less the start, within one turn.
         const float lo = first ? 0.0f : from, hi = last ? glm::two_pi<float>() : to;
@@ -138,9 +151,9 @@ URect segment_rect(const Look& seg, const URect& box) {
     } else {
         return box;
     }
-    if (region.empty()) return box;  // nothing of the box: leave the shader to paint nothing
-    URect r{region.front(), region.front()};
-    for (const glm::vec2& p : region) r.min = glm::min(r.min, p), r.max = glm::max(r.max, p);
+    if (region.count == 0) return box;  // nothing of the box: leave the shader to paint nothing
+    URect r{region.corners[0], region.corners[0]};
+    for (size_t i = 1; i < region.count; ++i) r.min = glm::min(r.min, region.corners[i]), r.max = glm::max(r.max, region.corners[i]);
     r.min = glm::max(r.min - kMargin, box.min);
     r.max = glm::min(r.max + kMargin, box.max);
     if (!std::isfinite(r.min.x) || !std::isfinite(r.min.y) || !std::isfinite(r.max.x) || !std::isfinite(r.max.y)) return box;

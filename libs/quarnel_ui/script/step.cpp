@@ -18,16 +18,23 @@ int run_job(lua_State* L) {
     return 0;
 }
 
-// lua_cpcall would allocate a fresh C closure for every protected step, and the loader takes several
-// per element it builds: the state keeps one closure of `run_job`, in the registry under the
-// function's address as push_shared_function keeps every shared closure. The first step of a state
-// goes through lua_cpcall (the closure is allocated under its protection) and leaves it behind.
-void* run_job_key() { return reinterpret_cast<void*>(&run_job); }
+// Pushes the closure of `fn` the state keeps in its registry under the function's address and says
+// so; pushes nothing when there is none yet. Reading it allocates nothing and cannot raise.
+bool push_kept_function(lua_State* L, lua_CFunction fn) {
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(fn));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_type(L, -1) == LUA_TFUNCTION) return true;
+    lua_pop(L, 1);
+    return false;
+}
 
+// lua_cpcall would allocate a fresh C closure for every protected step, and the loader takes several
+// per element it builds: the state keeps one shared closure of `run_job` (push_shared_function). The
+// first step of a state goes through lua_cpcall, so the closure is made under its protection, and
+// leaves it behind.
 int run_first_job(lua_State* L) {
-    lua_pushlightuserdata(L, run_job_key());
-    lua_pushcfunction(L, run_job);
-    lua_rawset(L, LUA_REGISTRYINDEX);
+    push_shared_function(L, run_job);
+    lua_pop(L, 1);
     return run_job(L);
 }
 
@@ -61,13 +68,10 @@ Step protected_call(lua_State* L, void (*body)(lua_State*, void*), void* context
     // Two slots for the closure and the job; without them lua_cpcall, which grows the stack
     // inside its own protection, takes the step.
     if (lua_checkstack(L, 2)) {
-        lua_pushlightuserdata(L, run_job_key());
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        if (lua_type(L, -1) == LUA_TFUNCTION) {
+        if (push_kept_function(L, run_job)) {
             lua_pushlightuserdata(L, &job);
             status = lua_pcall(L, 1, 0, 0);
         } else {
-            lua_pop(L, 1);
             status = lua_cpcall(L, run_first_job, &job);
         }
     } else {
@@ -80,13 +84,9 @@ Step protected_call(lua_State* L, void (*body)(lua_State*, void*), void* context
 }
 
 void push_shared_function(lua_State* L, int (*fn)(lua_State*)) {
-    void* key = reinterpret_cast<void*>(fn);
-    lua_pushlightuserdata(L, key);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_type(L, -1) == LUA_TFUNCTION) return;
-    lua_pop(L, 1);
+    if (push_kept_function(L, fn)) return;
     lua_pushcfunction(L, fn);
-    lua_pushlightuserdata(L, key);
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(fn));
     lua_pushvalue(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
