@@ -81,6 +81,7 @@ void BM_LoadGeneratedDocument(benchmark::State& state) {
     }
     double load_total = 0.0;
     double expat_total = 0.0;
+    double parse_total = 0.0;
     uint64_t frames = 0;
     size_t errors = 0;
     std::string first_error;
@@ -95,12 +96,17 @@ void BM_LoadGeneratedDocument(benchmark::State& state) {
         int counted = 0;
         expat_total += seconds_of([&] { counted = expat_read(doc); });
         benchmark::DoNotOptimize(counted);
-        const double seconds = seconds_of([&] {
-            auto parsed = quarnel_ui::framexml::parse(doc);
-            if (!parsed) {
+        std::optional<quarnel_ui::framexml::ParsedDocument> parsed;
+        const double parse_seconds = seconds_of([&] {
+            auto read = quarnel_ui::framexml::parse(doc);
+            if (!read) {
                 std::fprintf(stderr, "generated document refused\n");
                 std::abort();
             }
+            parsed = std::move(*read);
+        });
+        parse_total += parse_seconds;
+        const double seconds = parse_seconds + seconds_of([&] {
             auto report = quarnel_ui::loader::load_in(*host, *parsed, "Interface/Bench/Bench.xml",
                                                       [](std::string_view) { return std::optional<std::string>(); });
             frames = report.frames_materialized;
@@ -113,6 +119,8 @@ void BM_LoadGeneratedDocument(benchmark::State& state) {
     }
     state.counters["ratio"] = expat_total > 0.0 ? load_total / expat_total : 0.0;
     state.counters["expat_ms"] = 1e3 * expat_total / double(state.iterations());
+    // The document reader's share: the layout reader's parse alone over expat's read.
+    state.counters["parse_ratio"] = expat_total > 0.0 ? parse_total / expat_total : 0.0;
     state.counters["frames"] = double(frames);
     // Both 0 for a document every part of which the loader knows.
     state.counters["errors"] = double(errors);
@@ -121,6 +129,59 @@ void BM_LoadGeneratedDocument(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LoadGeneratedDocument)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same frames built by a script making the widget calls the document's elements stand for
+// (CreateFrame, the template's size, texture with its colour and font string, the anchor), beside
+// expat's read of the document: "ratio" here is what the interface's own calls cost over expat with
+// no document reading, template expansion or decoration driver at all.
+std::string script_of_document() {
+    constexpr int kFrames = (kElements - 13) / 5;
+    return fmt::format(R"(
+local root = CreateFrame("Frame", "BenchRoot")
+for i = 0, {0} - 1 do
+  local f = CreateFrame("Frame", "BenchFrame" .. i, root)
+  f:SetWidth(40)
+  f:SetHeight(20)
+  local back = f:CreateTexture("$parentBack", "BACKGROUND")
+  back:SetAllPoints()
+  back:SetTexture(0.1, 0.2, 0.3, 1)
+  local label = f:CreateFontString("$parentLabel", "ARTWORK")
+  label:SetPoint("CENTER", f, "CENTER")
+  f:SetPoint("TOPLEFT", root, "TOPLEFT", math.mod(i, 40) * 4, -math.floor(i / 40) * 4)
+end
+for i = 0, {1} - 1 do CreateFrame("Frame", "BenchSpare" .. i, root) end
+)",
+                       kFrames, (kElements - 13) % 5);
+}
+
+void BM_ScriptMakesTheSameCalls(benchmark::State& state) {
+    const std::string doc = generated_document();
+    const std::string script = script_of_document();
+    double script_total = 0.0;
+    double expat_total = 0.0;
+    for (auto _ : state) {
+        auto host = quarnel_ui::script::UiScript::create();
+        if (!host) {
+            std::fprintf(stderr, "host: %s\n", host.error().message.c_str());
+            std::abort();
+        }
+        int counted = 0;
+        expat_total += seconds_of([&] { counted = expat_read(doc); });
+        benchmark::DoNotOptimize(counted);
+        const double seconds = seconds_of([&] {
+            if (auto ran = host->run(script); !ran) {
+                std::fprintf(stderr, "script: %s\n", ran.error().message.c_str());
+                std::abort();
+            }
+        });
+        script_total += seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["ratio"] = expat_total > 0.0 ? script_total / expat_total : 0.0;
+    state.counters["expat_ms"] = 1e3 * expat_total / double(state.iterations());
+}
+
+BENCHMARK(BM_ScriptMakesTheSameCalls)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
