@@ -12,6 +12,7 @@
 
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/object/hot_tables.hpp"
 #include "quarnel_ui/script/object/modules.hpp"
 
 namespace quarnel_ui::script::object {
@@ -163,7 +164,7 @@ Step install(lua_State* L) {
     // 1. The wrapper cache and the handler store.
     Step tables = protect(L, [](lua_State* state) {
         lua_newtable(state);
-        lua_setfield(state, LUA_REGISTRYINDEX, wrappers_key);
+        store_hot_table(state, HotTable::Wrappers);
         lua_newtable(state);
         lua_setfield(state, LUA_REGISTRYINDEX, scripts_key);
     });
@@ -178,7 +179,7 @@ Step install(lua_State* L) {
     Step ran = protect(L, [&outcome](lua_State* state) {
         register_missing_kind_tables(state);
         lua_newtable(state);
-        lua_setfield(state, LUA_REGISTRYINDEX, frame_meta_by_kind_key);
+        store_hot_table(state, HotTable::FrameMetaByKind);
         if (Step meta = frame_meta_for(state, std::nullopt); !meta) {
             outcome = std::move(meta);
             return;

@@ -270,6 +270,38 @@ TEST(ObjectIdentity, PrefetchSurvivesAFailingGlobalRead) {
     EXPECT_EQ(lua_gettop(h.L()), 0);
 }
 
+// A name is published only where the global reads nil, with and without metamethods on the globals
+// table, for frames and the regions they make.
+TEST(ObjectIdentity, PublishingWritesOnlyGlobalsThatReadNil) {
+    struct Case {
+        const char* setup;
+        const char* code;
+        const char* want;
+    };
+    const std::vector<Case> cases = {
+        {"", "local f = CreateFrame('Frame', 'Fresh'); return Fresh == f", "true"},
+        {"Taken = 5", "CreateFrame('Frame', 'Taken'); return Taken", "5"},
+        {"Off = false", "CreateFrame('Frame', 'Off'); return Off", "false"},
+        {"", "local t = CreateFrame('Frame', 'Owner'):CreateTexture('$parentBack'); return OwnerBack == t", "true"},
+        {"OwnerBack = 'kept'", "CreateFrame('Frame', 'Owner'):CreateTexture('$parentBack'); return OwnerBack",
+         "kept"},
+        // A global that __index supplies reads non-nil: nothing is written.
+        {"setmetatable(_G, {__index = function(t, k) if k == 'Shadow' then return 1 end end})",
+         "CreateFrame('Frame', 'Shadow'); return rawget(_G, 'Shadow')", "nil"},
+        // The write goes through __newindex.
+        {"Seen = {}; setmetatable(_G, {__newindex = function(t, k, v) Seen[k] = v end})",
+         "local f = CreateFrame('Frame', 'Routed'); return rawget(_G, 'Routed') == nil and Seen.Routed == f", "true"},
+        {"Seen = {}; setmetatable(_G, {__newindex = function(t, k, v) Seen[k] = v end})",
+         "local t = CreateFrame('Frame', 'Host'):CreateFontString('$parentText'); return Seen.HostText == t", "true"},
+    };
+    for (const Case& c : cases) {
+        ObjectHost h;
+        ASSERT_EQ(h.first(std::string(c.setup) + "\nreturn 1"), "1") << c.setup;
+        EXPECT_EQ(h.first(c.code), c.want) << c.setup << " / " << c.code;
+        EXPECT_EQ(lua_gettop(h.L()), 0);
+    }
+}
+
 TEST(ObjectIdentity, PublishingThroughAFailingGlobalWriteReturnsItsError) {
     ObjectHost h;
     ASSERT_EQ(h.first("setmetatable(_G, {__newindex = function(t, k, v) error('read-only globals', 0) end}); return 1"),

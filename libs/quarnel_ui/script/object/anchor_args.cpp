@@ -8,6 +8,7 @@
 
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/object/hot_tables.hpp"
 
 namespace quarnel_ui::script::object {
 
@@ -268,7 +269,7 @@ bool resolve_xml_relative_to(lua_State* L, std::string_view name) {
     }
     if (!id) return false;
     // The global held the object's wrapper, which the wrapper cache keeps under its id.
-    if (!push_registry_table(L, wrappers_key)) return false;
+    if (!push_hot_table(L, HotTable::Wrappers)) return false;
     lua_rawgeti(L, -1, int(*id));
     lua_remove(L, -2);
     if (lua_istable(L, -1)) return true;

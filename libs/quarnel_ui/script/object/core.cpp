@@ -14,6 +14,8 @@
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
+#include "quarnel_ui/script/object/hot_tables.hpp"
+#include "quarnel_ui/script/region.hpp"
 
 namespace quarnel_ui::script::object {
 
@@ -137,8 +139,61 @@ Step push_registry_table(lua_State* L, const char* key) {
     return std::unexpected(LuaError{fmt::format("registry table '{}' is missing", key)});
 }
 
+namespace object_core_detail {
+
+// The private keys of the hot tables: the addresses of these bytes.
+constexpr size_t hot_table_count = 6;
+const char hot_table_slots[hot_table_count] = {};
+
+void* hot_table_slot(HotTable table) { return const_cast<char*>(&hot_table_slots[static_cast<size_t>(table)]); }
+
+}  // namespace object_core_detail
+
+const char* hot_table_key(HotTable table) {
+    switch (table) {
+        case HotTable::Wrappers: return wrappers_key;
+        case HotTable::FrameMetaByKind: return frame_meta_by_kind_key;
+        case HotTable::RegionMeta: return region::kRegionMeta;
+        case HotTable::TextureMeta: return region::kTextureMeta;
+        case HotTable::FontStringMeta: return region::kFontStringMeta;
+        case HotTable::TitleMeta: return region::kTitleMeta;
+    }
+    return wrappers_key;
+}
+
+void store_hot_table(lua_State* L, HotTable table) {
+    lua_pushlightuserdata(L, object_core_detail::hot_table_slot(table));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_setfield(L, LUA_REGISTRYINDEX, hot_table_key(table));
+}
+
+Step push_hot_table(lua_State* L, HotTable table) {
+    lua_pushlightuserdata(L, object_core_detail::hot_table_slot(table));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_type(L, -1) == LUA_TTABLE) return {};
+    lua_pop(L, 1);
+    return push_registry_table(L, hot_table_key(table));
+}
+
 Step publish_global(lua_State* L, std::string_view name, int value_index) {
     value_index = object_core_detail::absolute_index(L, value_index);
+    // Without a metatable on the globals table the ordinary read and write are the raw ones, and
+    // nothing can raise but a failed allocation: no protected call is needed.
+    if (!lua_getmetatable(L, LUA_GLOBALSINDEX)) {
+        lua_pushlstring(L, name.data(), name.size());
+        lua_pushvalue(L, -1);
+        lua_rawget(L, LUA_GLOBALSINDEX);
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            lua_pushvalue(L, value_index);
+            lua_rawset(L, LUA_GLOBALSINDEX);
+        } else {
+            lua_pop(L, 2);
+        }
+        return {};
+    }
+    lua_pop(L, 1);
     push_shared_function(L, &object_core_detail::publish_body);
     lua_pushlstring(L, name.data(), name.size());
     lua_pushvalue(L, value_index);
@@ -185,11 +240,14 @@ std::span<const char* const> method_chain(std::optional<FrameKind> kind) {
 
 Step frame_meta_for(lua_State* L, std::optional<FrameKind> kind) {
     const std::span<const char* const> chain = method_chain(kind);
-    const char* key = chain.empty() ? "" : chain.front();
+    // The cache is keyed by the chain's address, one per kind family (the plain chain has none).
+    static const char plain_chain = 0;
+    void* const key = chain.empty() ? static_cast<void*>(const_cast<char*>(&plain_chain))
+                                    : static_cast<void*>(const_cast<const char**>(chain.data()));
 
-    if (Step cache = push_registry_table(L, frame_meta_by_kind_key); !cache) return cache;
+    if (Step cache = push_hot_table(L, HotTable::FrameMetaByKind); !cache) return cache;
     const int cache_index = lua_gettop(L);
-    lua_pushstring(L, key);
+    lua_pushlightuserdata(L, key);
     lua_rawget(L, cache_index);
     if (lua_type(L, -1) == LUA_TTABLE) {
         lua_remove(L, cache_index);
@@ -217,7 +275,7 @@ Step frame_meta_for(lua_State* L, std::optional<FrameKind> kind) {
     lua_createtable(L, 0, 1);
     lua_pushvalue(L, current_index);
     lua_setfield(L, -2, "__index");
-    lua_pushstring(L, key);
+    lua_pushlightuserdata(L, key);
     lua_pushvalue(L, -2);
     lua_rawset(L, cache_index);
     lua_replace(L, cache_index);
@@ -226,7 +284,7 @@ Step frame_meta_for(lua_State* L, std::optional<FrameKind> kind) {
 }
 
 Step frame_wrapper(lua_State* L, ScriptId id) {
-    if (Step cache = push_registry_table(L, wrappers_key); !cache) return cache;
+    if (Step cache = push_hot_table(L, HotTable::Wrappers); !cache) return cache;
     const int wrappers_index = lua_gettop(L);
     lua_pushnumber(L, static_cast<lua_Number>(id));
     lua_rawget(L, wrappers_index);

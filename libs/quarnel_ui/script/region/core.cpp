@@ -10,6 +10,7 @@
 #include "quarnel_ui/script/measure/host.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
+#include "quarnel_ui/script/object/hot_tables.hpp"
 #include "quarnel_ui/script/region.hpp"
 #include "quarnel_ui/script/surface.hpp"
 #include "quarnel_ui/script/types.hpp"
@@ -22,16 +23,17 @@ namespace region_core_detail {
 inline constexpr std::string_view kStaleRegion = "stale or invalid region handle";
 
 // The metatable name for a new wrapper: the live region's kind, else the plain region metatable.
-const char* wrapper_meta_name(const model::Model& model, ScriptId id) {
+object::HotTable wrapper_meta_name(const model::Model& model, ScriptId id) {
+    using object::HotTable;
     const auto handle = model.regions_by_id.get(id);
-    if (!handle) return kRegionMeta;
+    if (!handle) return HotTable::RegionMeta;
     const widget::Region* record = model.arena.region(*handle);
-    if (!record) return kRegionMeta;
+    if (!record) return HotTable::RegionMeta;
     switch (record->kind) {
-        case kind::texture: return kTextureMeta;
-        case kind::font_string: return kFontStringMeta;
-        case kind::title: return kTitleMeta;
-        default: return kRegionMeta;
+        case kind::texture: return HotTable::TextureMeta;
+        case kind::font_string: return HotTable::FontStringMeta;
+        case kind::title: return HotTable::TitleMeta;
+        default: return HotTable::RegionMeta;
     }
 }
 
@@ -49,7 +51,7 @@ std::expected<RegionHandle, LuaError> region_handle_of(lua_State* L, int index) 
 }
 
 Step region_wrapper(lua_State* L, ScriptId id) {
-    if (Step cache = object::push_registry_table(L, object::wrappers_key); !cache) return cache;
+    if (Step cache = object::push_hot_table(L, object::HotTable::Wrappers); !cache) return cache;
     const int wrappers_index = lua_gettop(L);
     lua_rawgeti(L, wrappers_index, static_cast<int>(id));
     if (lua_type(L, -1) == LUA_TTABLE) {
@@ -64,12 +66,12 @@ Step region_wrapper(lua_State* L, ScriptId id) {
     object::push_identity(L, id);
     lua_rawseti(L, wrapper_index, 0);
 
-    const char* meta_name = nullptr;
+    object::HotTable meta_name = object::HotTable::RegionMeta;
     {
         const model::ModelRef model = model::borrow(L);
         meta_name = region_core_detail::wrapper_meta_name(*model, id);
     }
-    if (Step meta = object::push_registry_table(L, meta_name); !meta) {
+    if (Step meta = object::push_hot_table(L, meta_name); !meta) {
         lua_settop(L, wrappers_index - 1);
         return meta;
     }

@@ -11,6 +11,7 @@
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
+#include "quarnel_ui/script/object/hot_tables.hpp"
 #include "quarnel_ui/script/object/shared_methods.hpp"
 #include "quarnel_ui/script/region.hpp"
 #include "quarnel_ui/script/types.hpp"
@@ -31,7 +32,7 @@ void copy_region_methods(lua_State* L, int from, int to, std::span<const std::st
 
 // Registers the table at `methods` under `methods_key` (when given) and a metatable whose
 // `__index` is it under `meta_key`.
-void register_region_meta(lua_State* L, int methods, const char* methods_key, const char* meta_key) {
+void register_region_meta(lua_State* L, int methods, const char* methods_key, object::HotTable meta_key) {
     if (methods_key) {
         lua_pushvalue(L, methods);
         lua_setfield(L, LUA_REGISTRYINDEX, methods_key);
@@ -39,7 +40,7 @@ void register_region_meta(lua_State* L, int methods, const char* methods_key, co
     lua_createtable(L, 0, 1);
     lua_pushvalue(L, methods);
     lua_setfield(L, -2, "__index");
-    lua_setfield(L, LUA_REGISTRYINDEX, meta_key);
+    object::store_hot_table(L, meta_key);
 }
 
 // A required text argument: a string holding valid UTF-8, or a number as its text.
@@ -125,9 +126,9 @@ Step install(lua_State* L) {
         lua_pushvalue(state, font_strings);
         lua_setfield(state, LUA_REGISTRYINDEX, kFontStringMethods);
         // The kinds' metatables.
-        register_region_meta(state, textures, nullptr, kTextureMeta);
-        register_region_meta(state, font_strings, nullptr, kFontStringMeta);
-        register_region_meta(state, titles, kTitleMethods, kTitleMeta);
+        register_region_meta(state, textures, nullptr, object::HotTable::TextureMeta);
+        register_region_meta(state, font_strings, nullptr, object::HotTable::FontStringMeta);
+        register_region_meta(state, titles, kTitleMethods, object::HotTable::TitleMeta);
         // The table of every region method.
         lua_pushvalue(state, regions);
         lua_setfield(state, LUA_REGISTRYINDEX, kRegionMethods);
@@ -137,7 +138,7 @@ Step install(lua_State* L) {
         lua_pushcfunction(state, &set_portrait_to_texture_global);
         lua_setfield(state, LUA_GLOBALSINDEX, "SetPortraitToTexture");
         // The metatable of wrappers whose region was gone when they were made.
-        register_region_meta(state, regions, nullptr, kRegionMeta);
+        register_region_meta(state, regions, nullptr, object::HotTable::RegionMeta);
     });
     if (!ran) return ran;
     return outcome;
