@@ -4,6 +4,8 @@
 #include <lua.hpp>
 
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/step.hpp"
@@ -96,6 +98,78 @@ TEST(ModelBorrowDeathTest, BrokenInvariantsStop) {
             (void)model::borrow_mut(L.get());
         },
         "model already borrowed");
+}
+
+// The model a borrow through `L` reaches, marked by its one warning.
+std::string mark_of(lua_State* L) {
+    auto model = model::borrow(L);
+    return model->warnings.size() == 1 ? model->warnings.front() : std::string("unmarked");
+}
+
+OwnedState marked_state(const std::string& mark) {
+    OwnedState L = state_with_model();
+    model::borrow_mut(L.get())->record_warning(mark);
+    return L;
+}
+
+// Borrows go through a per-thread cache of the last state's slot; these pin what it must never do.
+TEST(ModelBorrow, ANewStateNeverReachesAClosedStatesModel) {
+    std::vector<const void*> registries;
+    size_t reused = 0;
+    for (int round = 0; round < 40; ++round) {
+        OwnedState L = state_with_model();
+        const void* registry = lua_topointer(L.get(), LUA_REGISTRYINDEX);
+        for (const void* seen : registries) reused += seen == registry;
+        registries.push_back(registry);
+        EXPECT_TRUE(model::borrow(L.get())->warnings.empty()) << round;
+        model::borrow_mut(L.get())->record_warning("round " + std::to_string(round));
+        EXPECT_EQ(mark_of(L.get()), "round " + std::to_string(round));
+    }
+    // Freed states hand their memory on, so the registry addresses repeat: the case the cache must get right.
+    EXPECT_GT(reused, 0u);
+}
+
+TEST(ModelBorrow, StatesAliveTogetherEachReachTheirOwnModel) {
+    OwnedState a = marked_state("a");
+    OwnedState b = marked_state("b");
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(mark_of(a.get()), "a");
+        EXPECT_EQ(mark_of(b.get()), "b");
+    }
+    auto held = model::borrow(a.get());
+    // A borrow of one state does not count against the other.
+    model::borrow_mut(b.get())->warnings.push_back("b2");
+    EXPECT_EQ(held->warnings.size(), 1u);
+}
+
+TEST(ModelBorrow, ACoroutineReachesItsOwnStatesModelWhereverItsMemoryWas) {
+    OwnedState a = marked_state("a");
+    OwnedState b = marked_state("b");
+    lua_State* thread_of_a = lua_newthread(a.get());
+    EXPECT_EQ(mark_of(thread_of_a), "a");
+    const void* old_address = thread_of_a;
+    lua_pop(a.get(), 1);
+    lua_newtable(b.get());
+    lua_gc(a.get(), LUA_GCCOLLECT, 0);  // the coroutine's memory is free  // keeps b's coroutines alive, so each takes new memory
+    bool reused = false;
+    for (int i = 1; i <= 200 && !reused; ++i) {
+        lua_State* thread_of_b = lua_newthread(b.get());
+        lua_rawseti(b.get(), -2, i);
+        reused = static_cast<const void*>(thread_of_b) == old_address;
+        EXPECT_EQ(mark_of(thread_of_b), "b") << i;
+        EXPECT_EQ(mark_of(a.get()), "a") << i;
+    }
+    EXPECT_TRUE(reused);
+}
+
+TEST(ModelBorrow, AStateClosedOnAnotherThreadLeavesNoCachedSlotHere) {
+    OwnedState a = marked_state("a");
+    EXPECT_EQ(mark_of(a.get()), "a");
+    std::thread([moved = std::move(a)]() mutable { moved.reset(); }).join();
+    for (int round = 0; round < 10; ++round) {
+        OwnedState b = marked_state("b" + std::to_string(round));
+        EXPECT_EQ(mark_of(b.get()), "b" + std::to_string(round));
+    }
 }
 
 }  // namespace

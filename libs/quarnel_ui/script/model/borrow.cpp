@@ -4,6 +4,8 @@
 // way a run-time checked cell does: shared borrows may stack, an exclusive one stands alone.
 #include <lua.hpp>
 
+#include <atomic>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -23,8 +25,24 @@ struct ModelSlot {
 // Its address is the registry key of the slot.
 const char model_slot_key = 0;
 
+// The last slot this thread borrowed from, by the address of its state's registry table, which
+// every coroutine of a state shares and no other live state has. An entry is good only while no
+// slot anywhere was collected since it was made: closing a state collects its slot, so an entry
+// can never outlive its state, whichever thread closed it, and a later state whose registry
+// happens to take the same address is looked up afresh.
+struct SlotCache {
+    const void* registry = nullptr;
+    ModelSlot* slot = nullptr;
+    uint64_t generation = 0;
+};
+thread_local SlotCache slot_cache;
+std::atomic<uint64_t> slot_generation{1};
+
 int collect_model_slot(lua_State* L) {
-    if (auto* slot = static_cast<ModelSlot*>(lua_touserdata(L, 1))) slot->~ModelSlot();
+    if (auto* slot = static_cast<ModelSlot*>(lua_touserdata(L, 1))) {
+        slot_generation.fetch_add(1, std::memory_order_relaxed);
+        slot->~ModelSlot();
+    }
     return 0;
 }
 
@@ -37,8 +55,13 @@ ModelSlot* find_model_slot(lua_State* L) {
 }
 
 ModelSlot& model_slot_or_stop(lua_State* L) {
-    ModelSlot* slot = L ? find_model_slot(L) : nullptr;
+    if (!L) engine::fatal("model app_data set");
+    const void* registry = lua_topointer(L, LUA_REGISTRYINDEX);
+    const uint64_t generation = slot_generation.load(std::memory_order_relaxed);
+    if (slot_cache.registry == registry && slot_cache.generation == generation) return *slot_cache.slot;
+    ModelSlot* slot = find_model_slot(L);
     if (!slot || !slot->model) engine::fatal("model app_data set");
+    slot_cache = SlotCache{registry, slot, generation};
     return *slot;
 }
 
@@ -47,6 +70,8 @@ ModelSlot& model_slot_or_stop(lua_State* L) {
 using borrow_detail::ModelSlot;
 
 void install_model(lua_State* L, std::unique_ptr<Model> model) {
+    // A cached slot is taken to hold a model: a new (or no) model is looked up afresh.
+    borrow_detail::slot_generation.fetch_add(1, std::memory_order_relaxed);
     if (ModelSlot* slot = borrow_detail::find_model_slot(L)) {
         if (slot->exclusive) engine::fatal("model already mutably borrowed");
         if (slot->shared > 0) engine::fatal("model already borrowed");
