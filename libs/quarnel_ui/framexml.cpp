@@ -195,9 +195,9 @@ struct DocumentBuilder final : xml::EventSink {
     }
 };
 
-// Folds the inheriting element into `base` (the expanded template) in place.
-void merge_into(Element& base, const Element& inheriting) {
-    base.tag = inheriting.tag;
+// Folds the inheriting element's attributes into `base`'s: a name already there (ignoring letter
+// case) takes the inheriting value, a new one is appended.
+void merge_attrs(Element& base, const Element& inheriting) {
     // Small lists are searched directly; long ones through an index so that a hostile tag with
     // thousands of attributes over a template with as many stays linear.
     const bool indexed = base.attrs.size() * inheriting.attrs.size() > 256;
@@ -225,6 +225,12 @@ void merge_into(Element& base, const Element& inheriting) {
             base.attrs.emplace_back(name, value);
         }
     }
+}
+
+// Folds the inheriting element into `base` (the expanded template) in place.
+void merge_into(Element& base, const Element& inheriting) {
+    base.tag = inheriting.tag;
+    merge_attrs(base, inheriting);
     base.children.insert(base.children.end(), inheriting.children.begin(), inheriting.children.end());
     if (!inheriting.text.empty()) base.text = inheriting.text;
 }
@@ -255,8 +261,9 @@ private:
 };
 
 // The recursive step of expansion, followed as a loop: the elements of the chain from the given
-// one to the last template reached, then merged from that end.
-Element expand_inner(const Element& element, const TemplateSource& source, std::vector<std::string>& errors) {
+// one to the last template reached.
+std::vector<const Element*> inheritance_chain(const Element& element, const TemplateSource& source,
+                                              std::vector<std::string>& errors) {
     std::vector<const Element*> chain{&element};
     NameSet expanding;  // names being expanded
     while (true) {
@@ -279,8 +286,41 @@ Element expand_inner(const Element& element, const TemplateSource& source, std::
         expanding.insert(name);
         chain.push_back(found);
     }
-    Element result = *chain.back();
-    for (std::size_t i = chain.size() - 1; i-- > 0;) merge_into(result, *chain[i]);
+    return chain;
+}
+
+// `out` becomes the chain merged from its last template to its first element, as `merge_into` folds
+// one link after the other: the first element's tag, the attributes merged in that order, the
+// children of every link from the last template's on, and the last non-empty text. It is written by
+// assignment, so the strings and lists `out` already holds are reused where the shapes agree (a
+// loader expanding many frames of one template allocates almost nothing after the first).
+void assemble_chain(Element& out, const std::vector<const Element*>& chain) {
+    const Element& last = *chain.back();
+    out.tag = last.tag;
+    out.attrs = last.attrs;
+    out.text = last.text;
+    std::size_t children = 0;
+    for (const Element* link : chain) children += link->children.size();
+    if (out.children.size() > children) out.children.erase(out.children.begin() + std::ptrdiff_t(children), out.children.end());
+    out.children.reserve(children);
+    std::size_t k = 0;
+    for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
+        for (const Element& child : (*link)->children) {
+            if (k < out.children.size()) out.children[k] = child;
+            else out.children.push_back(child);
+            ++k;
+        }
+    }
+    for (std::size_t i = chain.size() - 1; i-- > 0;) {
+        out.tag = chain[i]->tag;
+        merge_attrs(out, *chain[i]);
+        if (!chain[i]->text.empty()) out.text = chain[i]->text;
+    }
+}
+
+Element expand_inner(const Element& element, const TemplateSource& source, std::vector<std::string>& errors) {
+    Element result;
+    assemble_chain(result, inheritance_chain(element, source, errors));
     return result;
 }
 
@@ -387,6 +427,11 @@ std::expected<ParsedDocument, Error> parse(std::string_view text) {
 
 Element expand_from(const Element& element, const TemplateSource& source, std::vector<std::string>& errors) {
     return framexml_detail::expand_inner(element, source, errors);
+}
+
+void expand_from_into(Element& out, const Element& element, const TemplateSource& source,
+                      std::vector<std::string>& errors) {
+    framexml_detail::assemble_chain(out, framexml_detail::inheritance_chain(element, source, errors));
 }
 
 Element expand(const Element& element, const TemplateMap& templates, std::vector<std::string>& errors) {

@@ -24,5 +24,8 @@ struct TemplateSource {
 // As `expand`, the templates found through `source`.
 [[nodiscard]] Element expand_from(const Element& element, const TemplateSource& source,
                                   std::vector<std::string>& errors);
+// As `expand_from`, written into `out` (whatever it held is replaced), reusing its storage.
+void expand_from_into(Element& out, const Element& element, const TemplateSource& source,
+                      std::vector<std::string>& errors);
 
 }  // namespace quarnel_ui::framexml

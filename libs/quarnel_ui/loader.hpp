@@ -243,6 +243,14 @@ private:
     // (entries are replaced in place and never removed, so the borrowed elements stay put).
     std::optional<framexml::TemplateMap> template_view_;
     std::size_t template_view_size_ = 0;
+    // The document's own frames are expanded into this one element in turn, so that its strings and
+    // lists are reused from frame to frame; busy while the frame built from it is being made.
+    Element top_frame_scratch_;
+    bool top_frame_scratch_busy_ = false;
+    // `expand` written into `out`, reusing its storage.
+    void expand_into(Element& out, const Element& element);
+    // A frame item of the document: expanded and made.
+    void materialize_top(const Element& element);
     // How many frames this load may still create (see kFrameAllowanceBase).
     uint64_t frame_allowance_ = kFrameAllowanceBase;
     bool allowance_reported_ = false;

@@ -91,8 +91,13 @@ bool is_key_shaped(std::string_view text) {
 }  // namespace create_detail
 
 Element Loader::expand(const Element& element) {
-    std::vector<std::string> found;
     Element merged;
+    expand_into(merged, element);
+    return merged;
+}
+
+void Loader::expand_into(Element& merged, const Element& element) {
+    std::vector<std::string> found;
     {
         const script::model::ModelRef model = script::model::borrow(lua);
         // The model's own ordered map answers exact names; the first lookup that misses builds
@@ -117,10 +122,9 @@ Element Loader::expand(const Element& element) {
         source.known = [](const void* context, std::string_view name) {
             return static_cast<const Lookup*>(context)->model.font_elements.contains(name);
         };
-        merged = framexml::expand_from(element, source, found);
+        framexml::expand_from_into(merged, element, source, found);
     }
     for (std::string& warning : found) report.warnings.push_back(std::move(warning));
-    return merged;
 }
 
 Element Loader::expand_region(const Element& element) {
@@ -135,6 +139,22 @@ const Element& Loader::expanded(const Element& element, std::optional<Element>& 
     if (const auto inherits = element.attr("inherits"); !inherits || inherits->empty()) return element;
     held = expand(element);
     return *held;
+}
+
+void Loader::materialize_top(const Element& element) {
+    const auto inherits = element.attr("inherits");
+    if (!inherits || inherits->empty() || top_frame_scratch_busy_) {
+        std::optional<Element> held;
+        (void)materialize(expanded(element, held), nullptr, "Top");
+        return;
+    }
+    struct Busy {
+        bool& flag;
+        explicit Busy(bool& f) : flag(f) { flag = true; }
+        ~Busy() { flag = false; }
+    } busy(top_frame_scratch_busy_);
+    expand_into(top_frame_scratch_, element);
+    (void)materialize(top_frame_scratch_, nullptr, "Top");
 }
 
 const Element& Loader::expanded_region(const Element& element, std::optional<Element>& held) {

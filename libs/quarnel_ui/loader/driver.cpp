@@ -192,8 +192,7 @@ void Loader::load_doc(const ParsedDocument& document) {
         } else if (const auto* tmpl = std::get_if<framexml::Template>(&item)) {
             register_template(tmpl->element);
         } else if (const auto* frame = std::get_if<framexml::Frame>(&item)) {
-            std::optional<Element> held;
-            (void)materialize(expanded(frame->element, held), nullptr, "Top");
+            materialize_top(frame->element);
         }
     }
 }

@@ -1,6 +1,7 @@
 // Template inheritance between FrameXML elements: the merge order of attributes and children,
 // chains, cycles, missing and known names, the lookup by letter case, and "$parent" names.
 #include "quarnel_ui/framexml.hpp"
+#include "quarnel_ui/framexml_expand.hpp"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,46 @@ TEST(UiFramexmlInherit, FollowsChainsFromTheFarEnd) {
     const Attrs want = {{"name", "A"}, {"x", "b"}, {"z", "c"}, {"inherits", "B"}, {"y", "a"}};
     EXPECT_EQ(merged.attrs, want);
     EXPECT_EQ(tags(merged), (std::vector<std::string>{"fromC", "fromB", "fromA"}));
+}
+
+TEST(UiFramexmlInherit, ExpandingIntoAReusedElementGivesTheFreshExpansion) {
+    // One element takes expansion after expansion, of other shapes each time: more and fewer
+    // children, deeper and shallower ones, texts and attributes that come and go.
+    const auto base = el("Frame", {{"name", "Base"}, {"virtual", "true"}, {"alpha", "0.5"}},
+                         {el("Size", {}, {el("AbsDimension", {{"x", "1"}, {"y", "2"}})}),
+                          el("Layers", {}, {el("Layer", {}, {el("Texture", {{"name", "$parentBack"}})})})},
+                         "base text");
+    const auto mid = el("Frame", {{"name", "Mid"}, {"inherits", "Base"}, {"ALPHA", "1"}},
+                        {el("Layers", {}, {el("Layer", {{"level", "ARTWORK"}}, {el("FontString", {})})})});
+    const auto plain = el("Frame", {{"name", "Plain"}, {"scale", "2"}});
+    fx::TemplateMap templates;
+    templates.insert("Base", &base);
+    templates.insert("Mid", &mid);
+    templates.insert("Plain", &plain);
+    fx::TemplateSource source;
+    source.context = &templates;
+    source.find = [](const void* context, std::string_view name) {
+        return static_cast<const fx::TemplateMap*>(context)->find(name);
+    };
+    const std::vector<fx::Element> frames = {
+        el("Button", {{"name", "A"}, {"inherits", "Mid"}},
+           {el("Anchors", {}, {el("Anchor", {{"point", "TOP"}}, {el("Offset", {}, {el("AbsDimension", {})})})})}),
+        el("Frame", {{"name", "B"}, {"inherits", "Plain"}}, {}, "own text"),
+        el("Frame", {{"name", "C"}, {"inherits", "Base"}, {"hidden", "true"}},
+           {el("Frames", {}, {el("Frame", {}), el("Frame", {}), el("Frame", {})}), el("Scripts", {})}),
+        el("CheckButton", {{"name", "D"}, {"inherits", "Mid"}}),
+        el("Frame", {{"name", "E"}, {"inherits", "Missing"}}, {el("Size", {})}),
+        el("Button", {{"name", "F"}, {"inherits", "Mid"}},
+           {el("Anchors", {}, {el("Anchor", {{"point", "LEFT"}, {"relativeTo", "$parent"}})})}, "f"),
+    };
+    fx::Element scratch;
+    for (const fx::Element& frame : frames) {
+        std::vector<std::string> fresh_errors, reused_errors;
+        const fx::Element fresh = fx::expand(frame, templates, fresh_errors);
+        fx::expand_from_into(scratch, frame, source, reused_errors);
+        EXPECT_EQ(scratch, fresh) << frame.attrs.front().second;
+        EXPECT_EQ(reused_errors, fresh_errors);
+    }
 }
 
 TEST(UiFramexmlInherit, ReportsACycleOnceAndKeepsWhatItReached) {
