@@ -73,6 +73,19 @@ double seconds_of(F&& f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// A fresh interface host, built untimed, and expat's read of the document timed into `expat_total`.
+quarnel_ui::script::UiScript host_beside_expat(const std::string& doc, double& expat_total) {
+    auto host = quarnel_ui::script::UiScript::create();
+    if (!host) {
+        std::fprintf(stderr, "host: %s\n", host.error().message.c_str());
+        std::abort();
+    }
+    int counted = 0;
+    expat_total += seconds_of([&] { counted = expat_read(doc); });
+    benchmark::DoNotOptimize(counted);
+    return std::move(*host);
+}
+
 void BM_LoadGeneratedDocument(benchmark::State& state) {
     const std::string doc = generated_document();
     if (const int read = expat_read(doc); read != kElements) {
@@ -88,14 +101,7 @@ void BM_LoadGeneratedDocument(benchmark::State& state) {
     size_t warnings = 0;
     // Manual time: only the load is timed; building and dropping the host, and expat's read, are not.
     for (auto _ : state) {
-        auto host = quarnel_ui::script::UiScript::create();
-        if (!host) {
-            std::fprintf(stderr, "host: %s\n", host.error().message.c_str());
-            std::abort();
-        }
-        int counted = 0;
-        expat_total += seconds_of([&] { counted = expat_read(doc); });
-        benchmark::DoNotOptimize(counted);
+        auto host = host_beside_expat(doc, expat_total);
         std::optional<quarnel_ui::framexml::ParsedDocument> parsed;
         const double parse_seconds = seconds_of([&] {
             auto read = quarnel_ui::framexml::parse(doc);
@@ -107,7 +113,7 @@ void BM_LoadGeneratedDocument(benchmark::State& state) {
         });
         parse_total += parse_seconds;
         const double seconds = parse_seconds + seconds_of([&] {
-            auto report = quarnel_ui::loader::load_in(*host, *parsed, "Interface/Bench/Bench.xml",
+            auto report = quarnel_ui::loader::load_in(host, *parsed, "Interface/Bench/Bench.xml",
                                                       [](std::string_view) { return std::optional<std::string>(); });
             frames = report.frames_materialized;
             errors = report.errors.size();
@@ -160,16 +166,9 @@ void BM_ScriptMakesTheSameCalls(benchmark::State& state) {
     double script_total = 0.0;
     double expat_total = 0.0;
     for (auto _ : state) {
-        auto host = quarnel_ui::script::UiScript::create();
-        if (!host) {
-            std::fprintf(stderr, "host: %s\n", host.error().message.c_str());
-            std::abort();
-        }
-        int counted = 0;
-        expat_total += seconds_of([&] { counted = expat_read(doc); });
-        benchmark::DoNotOptimize(counted);
+        auto host = host_beside_expat(doc, expat_total);
         const double seconds = seconds_of([&] {
-            if (auto ran = host->run(script); !ran) {
+            if (auto ran = host.run(script); !ran) {
                 std::fprintf(stderr, "script: %s\n", ran.error().message.c_str());
                 std::abort();
             }
