@@ -13,9 +13,9 @@ namespace ledger_detail {
 template <class Handle>
 ScriptId assign_script_id(Model& model, std::unordered_map<Handle, ScriptId>& ids, IdMap<Handle>& by_id,
                           Handle handle) {
-    if (const auto it = ids.find(handle); it != ids.end()) return it->second;
+    const auto [it, fresh] = ids.try_emplace(handle, model.next_script_id);
+    if (!fresh) return it->second;
     const ScriptId id = model.next_script_id++;
-    ids.emplace(handle, id);
     by_id.insert(id, handle);
     // A new id can change which anchors resolve.
     model.give_up_naming();

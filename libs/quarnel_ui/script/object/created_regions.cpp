@@ -40,7 +40,8 @@ widget::RegionHandle create_region_pushing(lua_State* L, int frame_index, uint8_
         model::ModelMut model = model::borrow_mut(L);
         handle = model->arena.create_region(frame, kind, draw_layer, 0);
         if (handle) {
-            model->region_data.insert_or_assign(*handle, types::RegionData{});
+            // A new handle has no data yet; one left behind under it starts over.
+            if (auto [data, fresh] = model->region_data.try_emplace(*handle); !fresh) data->second = types::RegionData{};
             id = model->region_id(*handle);
             if (name) base = parent_token_base(*model, frame);
         }

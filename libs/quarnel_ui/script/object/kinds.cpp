@@ -141,8 +141,9 @@ std::string frame_parent_token_base(const model::Model& model, FrameHandle frame
 std::string resolve_parent_token(std::string_view name, std::string_view base) {
     constexpr std::string_view token = "$parent";
     if (name.size() >= token.size() && xml::equals_ignoring_case(name.substr(0, token.size()), token)) {
-        std::string resolved(base);
-        resolved.append(name.substr(token.size()));
+        std::string resolved;
+        resolved.reserve(base.size() + name.size() - token.size());
+        resolved.append(base).append(name.substr(token.size()));
         return resolved;
     }
     return std::string(name);
