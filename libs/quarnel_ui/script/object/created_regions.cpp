@@ -51,10 +51,10 @@ widget::RegionHandle create_region_pushing(lua_State* L, int frame_index, uint8_
     value_or_raise(L, region::region_wrapper(L, id));
     const int wrapper = lua_gettop(L);
     if (name) {
-        const std::string resolved = resolve_parent_token(*name, base);
+        std::string resolved = resolve_parent_token(*name, base);
         value_or_raise(L, publish_global(L, resolved, wrapper));
         model::ModelMut model = model::borrow_mut(L);
-        model->region_names.try_emplace(resolved, id);
+        model->region_names.try_emplace(std::move(resolved), id);
     }
     return *handle;
 }
