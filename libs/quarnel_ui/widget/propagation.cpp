@@ -115,7 +115,13 @@ ChangeList WidgetArena::set_parent(FrameHandle handle, std::optional<FrameHandle
 }
 
 void WidgetArena::set_frame_strata(FrameHandle handle, uint8_t value) {
-    std::vector<FrameHandle> stack{handle};
+    // The frame itself first: a frame already in the stratum, or one without children, needs no walk.
+    Frame* root = frames.get(handle);
+    if (!root || root->strata == value) return;
+    root->strata = value;
+    if (root->visible) resequence_to_tail(handle);
+    if (root->children.empty()) return;
+    std::vector<FrameHandle> stack(root->children.rbegin(), root->children.rend());
     while (!stack.empty()) {
         FrameHandle frame = stack.back();
         stack.pop_back();
@@ -128,6 +134,16 @@ void WidgetArena::set_frame_strata(FrameHandle handle, uint8_t value) {
 }
 
 void WidgetArena::set_frame_level(FrameHandle handle, uint16_t value, bool move_children) {
+    // Most calls move one frame: its children are walked only when they move along.
+    {
+        Frame* root = frames.get(handle);
+        if (!root || root->level == value) return;
+        if (!move_children) {
+            root->level = value;
+            if (root->visible) resequence_to_tail(handle);
+            return;
+        }
+    }
     std::vector<std::pair<FrameHandle, uint16_t>> stack{{handle, value}};
     while (!stack.empty()) {
         auto [frame, level] = stack.back();
