@@ -61,8 +61,9 @@ int argument_count_after_self(lua_State* L) {
 // A region's display name is found by a walk over every region name (nothing indexes names by
 // region), and the anchor calls need it only in their failure messages. While the arguments give
 // no name to look up (the only way parsing runs Lua that could name regions), the messages are
-// built with this stand-in and the name is put in when one is reported.
-constexpr std::string_view pending_display_name = "\x1f<display name>\x1f";
+// built with this stand-in and the name is put in when one is reported. It is short enough for a
+// string to hold without allocating.
+constexpr std::string_view pending_display_name = "\x1f<pending>\x1f";
 
 std::string display_name(model::Model& model, widget::RegionHandle region) {
     return region_name_of(model, model.region_id(region)).value_or("<unnamed>");
