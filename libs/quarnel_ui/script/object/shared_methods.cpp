@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include <array>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,18 +65,23 @@ int region_map_store_arm(lua_State* L) {
     return 0;
 }
 
-// The dispatcher of one shared name: upvalue 1 the frame arm, 2 the region arm; upvalues 3 and 4
-// tell whether the arm is a bare C function, which is then run in this call's own frame instead of
-// through a nested call.
+// The arms of one shared name that are bare C functions (no upvalues of their own), by side slot
+// less one; none where the arm is a closure. Kept as the dispatcher's third upvalue, a userdata
+// that no script can reach, so that the common case reads one upvalue.
+struct RegionMapBareArms {
+    std::array<lua_CFunction, 2> arms{};
+};
+
+// The dispatcher of one shared name: upvalue 1 the frame arm, 2 the region arm, 3 its bare arms,
+// which are run in this call's own frame instead of through a nested call.
 int region_map_dispatch(lua_State* L) {
     if (lua_type(L, 1) != LUA_TTABLE) object::raise(L, kNotAnObject);
     auto side = side_of(L, 1);
     if (!side) object::raise(L, side.error());
     if (!*side) object::raise(L, kStaleWidget);
     const int slot = arms_slot_of(**side);
-    if (lua_toboolean(L, lua_upvalueindex(slot + 2))) {
-        return lua_tocfunction(L, lua_upvalueindex(slot))(L);
-    }
+    const auto* bare = static_cast<const RegionMapBareArms*>(lua_touserdata(L, lua_upvalueindex(3)));
+    if (const lua_CFunction arm = bare->arms[size_t(slot - 1)]) return arm(L);
     const int args = lua_gettop(L);
     lua_pushvalue(L, lua_upvalueindex(slot));
     lua_insert(L, 1);
@@ -179,9 +185,11 @@ Step region_map_install_body(lua_State* L) {
         lua_rawget(L, frame_arms);
         lua_pushlstring(L, name.data(), name.size());
         lua_rawget(L, region_arms);
-        lua_pushboolean(L, region_map_is_bare(L, -2));
-        lua_pushboolean(L, region_map_is_bare(L, -2));
-        lua_pushcclosure(L, region_map_dispatch, 4);
+        RegionMapBareArms found;
+        if (region_map_is_bare(L, -2)) found.arms[0] = lua_tocfunction(L, -2);
+        if (region_map_is_bare(L, -1)) found.arms[1] = lua_tocfunction(L, -1);
+        new (lua_newuserdata(L, sizeof(RegionMapBareArms))) RegionMapBareArms(found);
+        lua_pushcclosure(L, region_map_dispatch, 3);
         for (int table = base + 1; table <= base + 5; ++table) lua_pushvalue(L, table);
         lua_pushlstring(L, name.data(), name.size());
         if (Step stored = region_map_pcall(L, region_map_store_dispatcher, 7); !stored) {
