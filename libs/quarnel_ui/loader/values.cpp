@@ -104,21 +104,24 @@ void push_method(lua_State* L, const LuaRef& target, const char* method) {
     lua_insert(L, -2);
 }
 
-// The target's GetParent(): the parent table, or an empty reference for nil, a value that is no
-// table and a failed call alike.
-LuaRef parent_of(lua_State* L, const LuaRef& target) {
-    LuaRef parent;
-    const script::Step ran = script::protect(L, [&](lua_State* s) {
-        push_method(s, target, "GetParent");
-        lua_call(s, 1, 1);
-        if (lua_istable(s, -1)) {
-            parent = LuaRef::pop(s);
-        } else {
-            lua_pop(s, 1);
-        }
-    });
-    if (!ran) return {};
-    return parent;
+// (target): target:GetParent(), its first result.
+int call_get_parent(lua_State* L) {
+    lua_settop(L, 1);
+    lua_getfield(L, 1, "GetParent");
+    lua_insert(L, 1);
+    lua_call(L, 1, 1);
+    return 1;
+}
+
+// Inside Lua code: pushes the target's GetParent() when it gives a table, and nil for nil, a value
+// that is no table and a failed call alike (the call runs protected; its failure goes no further).
+void push_parent_of(lua_State* L, const LuaRef& target) {
+    script::push_shared_function(L, &call_get_parent);
+    widget_calls::push_ref(L, target);
+    if (lua_pcall(L, 1, 1, 0) != 0 || !lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+    }
 }
 
 // The frame or region registered under the name, or an empty reference when none has it (a name
@@ -212,9 +215,7 @@ std::optional<TexRect> tex_coords_of(std::span<const Element> children) {
 void Loader::apply_anchor(DeferredAnchor anchor, bool defer) {
     using namespace values_detail;
     LuaRef relative;
-    if (!anchor.relative_to) {
-        relative = parent_of(lua, anchor.target);
-    } else {
+    if (anchor.relative_to) {
         relative = named_object(lua, *anchor.relative_to);
         if (relative.empty()) {
             if (defer) {
@@ -225,10 +226,14 @@ void Loader::apply_anchor(DeferredAnchor anchor, bool defer) {
             return;
         }
     }
+    // Without a relativeTo the anchor is to the target's parent, asked first and in the same step.
     const script::Step called = script::protect(lua, [&](lua_State* s) {
+        if (!anchor.relative_to) push_parent_of(s, anchor.target);
+        else widget_calls::push_ref(s, relative);
+        const int relative_index = lua_gettop(s);
         push_method(s, anchor.target, "SetPoint");
         push_text(s, anchor.point);
-        widget_calls::push_ref(s, relative);
+        lua_pushvalue(s, relative_index);
         push_text(s, anchor.relative_point);
         lua_pushnumber(s, lua_Number(anchor.x));
         lua_pushnumber(s, lua_Number(anchor.y));

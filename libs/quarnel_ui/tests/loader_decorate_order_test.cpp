@@ -335,6 +335,36 @@ TEST_F(UiDecorate, ChildrenAndRegionsResolveParentNames) {
     EXPECT_EQ(fix.all("local p, r, rp = Top1B:GetPoint(1) return p, r == Top1, rp"), "TOP,true,TOP");
 }
 
+TEST_F(UiDecorate, AnAnchorWithoutRelativeToIsToWhatGetParentAnswers) {
+    // The frame's own GetParent is asked; a failing one and one that gives no table both mean nil,
+    // and neither is reported.
+    EXPECT_EQ(fix.all(R"(local make = CreateFrame
+CreateFrame = function(kind, name, parent)
+    local frame = make(kind, name, parent)
+    if name == "Failing" then frame.GetParent = function() error("no parent", 0) end
+    elseif name == "Texty" then frame.GetParent = function() return "a string" end
+    elseif name == "Adopted" then frame.GetParent = function() return Other end end
+    return frame
+end)"),
+              "");
+    const auto log = load(R"(<Ui>
+<Frame name="Host"/>
+<Frame name="Other"/>
+<Frame name="Plain" parent="Host"><Anchors><Anchor point="TOP"/></Anchors></Frame>
+<Frame name="Failing" parent="Host"><Anchors><Anchor point="TOP"/></Anchors></Frame>
+<Frame name="Texty" parent="Host"><Anchors><Anchor point="TOP"/></Anchors></Frame>
+<Frame name="Adopted" parent="Host"><Anchors><Anchor point="LEFT" relativePoint="RIGHT"/></Anchors></Frame>
+</Ui>)");
+    const Calls anchors = {"Plain:SetPoint(TOP,Host,TOP,0,0)", "Failing:SetPoint(TOP,nil,TOP,0,0)",
+                           "Texty:SetPoint(TOP,nil,TOP,0,0)", "Adopted:SetPoint(LEFT,Other,RIGHT,0,0)"};
+    Calls seen;
+    for (const auto& line : log)
+        if (line.find(":SetPoint(") != std::string::npos) seen.push_back(line);
+    EXPECT_EQ(seen, anchors);
+    EXPECT_EQ(loader.report.errors, std::vector<std::string>{});
+    EXPECT_EQ(loader.report.warnings, std::vector<std::string>{});
+}
+
 TEST_F(UiDecorate, AnchorsToLaterFramesWaitForTheEndOfTheFrame) {
     load(R"(<Ui>
 <Frame name="Host">
