@@ -245,6 +245,66 @@ TEST(SharedMethodsInstall, NamesTheFirstSideThatNeverRegistered) {
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
+// Bodies that answer which receiver the dispatcher handed them.
+int shared_frame_body_answer(lua_State* L, FrameHandle frame) {
+    lua_pushstring(L, "frame body");
+    lua_pushinteger(L, lua_Integer(frame.index));
+    return 2;
+}
+
+int shared_region_body_answer(lua_State* L, RegionHandle region) {
+    lua_pushstring(L, "region body");
+    lua_pushinteger(L, lua_Integer(region.index));
+    return 2;
+}
+
+int shared_closure_answer(lua_State* L) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    return 1;
+}
+
+TEST(SharedMethodsInstall, BodiesTakeTheResolvedReceiverAndGoWithTheirArm) {
+    ObjectHost host;
+    ASSERT_EQ(host.first("F = CreateFrame('Frame') F:CreateTexture() T = F:CreateTexture() return 1"), "1");
+    lua_State* L = host.L();
+    lua_getglobal(L, "F");
+    const FrameHandle frame = quarnel_ui::script::object::frame_handle_of(L, -1).value();
+    lua_pop(L, 1);
+    const RegionHandle region = shared_region_of(host, "T");
+    ASSERT_NE(frame.index, region.index);
+
+    using region_map::Side;
+    ASSERT_TRUE(region_map::open_arms(L).has_value());
+    lua_newtable(L);  // takes the direct stores
+    const int table = lua_gettop(L);
+    for (std::string_view name : region_map::kSharedNames) {
+        ASSERT_TRUE(region_map::set_shared(L, table, name, shared_arm_answer, &shared_frame_body_answer).has_value());
+        ASSERT_TRUE(region_map::set_shared(L, table, name, shared_arm_answer, &shared_region_body_answer).has_value());
+    }
+    // Registered again without a body, as a bare arm and as a closure: the new arm alone answers.
+    ASSERT_TRUE(region_map::set_shared(L, table, Side::Frame, "GetName", shared_arm_answer).has_value());
+    ASSERT_TRUE(region_map::set_shared(L, table, Side::Region, "GetWidth", shared_arm_answer).has_value());
+    lua_pushstring(L, "closure");
+    lua_pushcclosure(L, shared_closure_answer, 1);
+    ASSERT_TRUE(region_map::set_shared_top(L, -1, Side::Frame, "GetTop").has_value());
+    EXPECT_EQ(lua_gettop(L), table);
+    lua_pop(L, 1);
+    ASSERT_TRUE(region_map::install(L).has_value());
+
+    const std::string frame_body = "frame body," + std::to_string(frame.index);
+    const std::string region_body = "region body," + std::to_string(region.index);
+    shared_expect_cases(host, {
+        {"return F:GetWidth(7, 8)", frame_body.c_str()},
+        {"return F.GetWidth(T, 7)", "2"},
+        {"return T.GetName(F, 7, 8)", "3"},
+        {"return F.GetName(T)", region_body.c_str()},
+        {"return T.GetTop(F)", "closure"},
+        {"return F.GetTop(T)", region_body.c_str()},
+        {"return pcall(F.GetWidth, {})",
+         "false,runtime error: not a quarnel frame/region object (missing T[0] identity)"},
+    });
+}
+
 }  // namespace
 
 namespace {

@@ -115,8 +115,9 @@ size_t point_position(lua_State* L, std::string_view method_usage) {
 
 }  // namespace anchor_methods_detail
 
-int frame_set_point(lua_State* L) {
-    const widget::FrameHandle frame = anchor_methods_detail::self_frame(L);
+int frame_set_point(lua_State* L) { return frame_set_point_of(L, anchor_methods_detail::self_frame(L)); }
+
+int frame_set_point_of(lua_State* L, widget::FrameHandle frame) {
     const LadderContext context = frame_ladder_context(L, frame);
     auto parsed = anchor_args::parse_set_point(L, {2, anchor_methods_detail::argument_count_after_self(L)},
                                                context.display_name, context.base);

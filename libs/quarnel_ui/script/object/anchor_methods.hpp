@@ -52,6 +52,8 @@ bool cover_target(std::vector<layout::Anchor>& anchors, ids::ScriptId target);
 
 // The frame sides, as Lua C functions (self at slot 1).
 int frame_set_point(lua_State* L);
+// SetPoint with the receiver resolved.
+int frame_set_point_of(lua_State* L, widget::FrameHandle frame);
 int frame_set_all_points(lua_State* L);
 int frame_clear_all_points(lua_State* L);
 int frame_get_point(lua_State* L);

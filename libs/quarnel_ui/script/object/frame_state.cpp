@@ -122,8 +122,7 @@ int frame_is_visible(lua_State* L) {
     return 1;
 }
 
-int frame_get_name(lua_State* L) {
-    const widget::FrameHandle frame = check_frame(L, 1);
+int frame_get_name_of(lua_State* L, widget::FrameHandle frame) {
     const std::optional<std::string> name =
         with_frame(L, frame, [](const Frame* r) { return r ? r->name : std::optional<std::string>(); });
     if (name) {
@@ -133,6 +132,8 @@ int frame_get_name(lua_State* L) {
     }
     return 1;
 }
+
+int frame_get_name(lua_State* L) { return frame_get_name_of(L, check_frame(L, 1)); }
 
 int frame_get_id(lua_State* L) {
     const widget::FrameHandle frame = check_frame(L, 1);
@@ -325,6 +326,8 @@ struct StateEntry {
     const char* name;
     lua_CFunction function;
     enum class How : uint8_t { Plain, Shared, DrawLayer } how = How::Plain;
+    // For a shared name: the function's body with the receiver resolved, when it has one.
+    region_map::FrameArmBody body = nullptr;
 };
 
 using How = StateEntry::How;
@@ -334,14 +337,14 @@ const std::array state_entries{
     StateEntry{"Hide", &frame_hide},
     StateEntry{"IsShown", &frame_is_shown},
     StateEntry{"IsVisible", &frame_is_visible},
-    StateEntry{"GetName", &frame_get_name, How::Shared},
+    StateEntry{"GetName", &frame_get_name, How::Shared, &frame_get_name_of},
     StateEntry{"GetID", &frame_get_id},
     StateEntry{"SetID", &frame_set_id},
     StateEntry{"GetObjectType", &frame_get_type, How::Shared},
     StateEntry{"IsObjectType", &frame_is_object_type, How::Shared},
     StateEntry{"GetFrameType", &frame_get_type},
     StateEntry{"IsFrameType", &frame_is_frame_type},
-    StateEntry{"GetParent", &parents::get_parent, How::Shared},
+    StateEntry{"GetParent", &parents::get_parent, How::Shared, &parents::get_parent_of},
     StateEntry{"GetChildren", &parents::get_children},
     StateEntry{"GetNumChildren", &parents::get_num_children},
     StateEntry{"GetRegions", &parents::get_regions},
@@ -437,7 +440,8 @@ Step install(lua_State* L, int methods) {
         Step done;
         switch (entry.how) {
             case How::Shared:
-                done = region_map::set_shared(L, methods, region_map::Side::Frame, entry.name, entry.function);
+                done = entry.body ? region_map::set_shared(L, methods, entry.name, entry.function, entry.body)
+                                  : region_map::set_shared(L, methods, region_map::Side::Frame, entry.name, entry.function);
                 break;
             case How::Plain:
             case How::DrawLayer: store_plain(L, methods, entry); break;

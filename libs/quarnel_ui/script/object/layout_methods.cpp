@@ -62,8 +62,7 @@ void note_authored_size(model::Model& model, FrameHandle frame) {
 // ---- frame side ------------------------------------------------------------------------------
 
 template <bool Horizontal>
-int frame_set_size(lua_State* L) {
-    const FrameHandle frame = layout_frame_self(L);
+int frame_set_size_of(lua_State* L, FrameHandle frame) {
     const float value = size_argument(L, 2);
     auto model = model::borrow_mut(L);
     if (!model->arena.is_live(frame)) return 0;  // a dead object's setter does nothing
@@ -74,6 +73,11 @@ int frame_set_size(lua_State* L) {
     if (changed) model->touch_layout_frame(frame);
     note_authored_size(*model, frame);
     return 0;
+}
+
+template <bool Horizontal>
+int frame_set_size(lua_State* L) {
+    return frame_set_size_of<Horizontal>(L, layout_frame_self(L));
 }
 
 template <bool Horizontal>
@@ -256,19 +260,29 @@ float size_read(const model::Model& model, FrameHandle frame, bool horizontal) {
 
 Step install(lua_State* L, int frame_methods) {
     frame_methods = absolute(L, frame_methods);
-    const std::array<std::pair<const char*, lua_CFunction>, 10> kFirst{{
-        {"SetPoint", &anchor_methods::frame_set_point},
+    // In registration order; a body where the arm has one.
+    struct Entry {
+        const char* name;
+        lua_CFunction arm;
+        region_map::FrameArmBody body = nullptr;
+    };
+    const std::array<Entry, 10> kFirst{{
+        {"SetPoint", &anchor_methods::frame_set_point, &anchor_methods::frame_set_point_of},
         {"ClearAllPoints", &anchor_methods::frame_clear_all_points},
         {"GetPoint", &anchor_methods::frame_get_point},
         {"GetNumPoints", &anchor_methods::frame_get_num_points},
         {"SetAllPoints", &anchor_methods::frame_set_all_points},
-        {"SetWidth", &frame_set_size<true>},
-        {"SetHeight", &frame_set_size<false>},
+        {"SetWidth", &frame_set_size<true>, &frame_set_size_of<true>},
+        {"SetHeight", &frame_set_size<false>, &frame_set_size_of<false>},
         {"GetWidth", &frame_get_size<true>},
         {"GetHeight", &frame_get_size<false>},
         {"GetCenter", &frame_get_center},
     }};
-    if (Step done = register_all(L, frame_methods, Side::Frame, kFirst); !done) return done;
+    for (const Entry& entry : kFirst) {
+        Step done = entry.body ? region_map::set_shared(L, frame_methods, entry.name, entry.arm, entry.body)
+                               : region_map::set_shared(L, frame_methods, Side::Frame, entry.name, entry.arm);
+        if (!done) return done;
+    }
     lua_pushcfunction(L, frame_get_effective_scale);
     lua_setfield(L, frame_methods, "GetEffectiveScale");
     return register_edges(L, frame_methods, Side::Frame);

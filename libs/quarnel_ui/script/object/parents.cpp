@@ -79,8 +79,9 @@ std::vector<ids::ScriptId> regions_of(lua_State* L, widget::FrameHandle frame) {
 
 namespace parents {
 
-int get_parent(lua_State* L) {
-    const widget::FrameHandle frame = check_frame(L, 1);
+int get_parent(lua_State* L) { return get_parent_of(L, check_frame(L, 1)); }
+
+int get_parent_of(lua_State* L, widget::FrameHandle frame) {
     std::optional<ids::ScriptId> id;
     {
         model::ModelMut model = model::borrow_mut(L);

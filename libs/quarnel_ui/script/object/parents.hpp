@@ -2,12 +2,16 @@
 // GetNumRegions: a frame's place in the frame tree as scripts read and change it.
 #pragma once
 
+#include "quarnel_ui/widget/handles.hpp"
+
 struct lua_State;
 
 namespace quarnel_ui::script::object::parents {
 
 // GetParent(frame): the live parent's wrapper, or nil.
 int get_parent(lua_State* L);
+// GetParent with the receiver resolved.
+int get_parent_of(lua_State* L, widget::FrameHandle frame);
 // SetParent(frame, parent): the parent as a frame wrapper, a global name or nil. A visible frame
 // gets "OnHide" (with its visible descendants) under its old parent and "OnShow" once it hangs
 // under a visible new one; strata, level and effective scale follow the new parent.

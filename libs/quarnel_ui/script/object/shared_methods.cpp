@@ -23,7 +23,8 @@ namespace quarnel_ui::script::region_map {
 namespace {
 
 // The arms collected while the object system is installed: a registry table holding one table of
-// arms per side, each keyed by method name. It exists only between open_arms and install.
+// arms per side, each keyed by method name, and one table of resolved bodies per side (a userdata
+// holding the body, under the same names). It exists only between open_arms and install.
 constexpr const char* kArmsKey = "__quarnel_region_arms";
 
 // The method tables that receive the dispatchers, in the order they are written.
@@ -36,6 +37,8 @@ constexpr std::string_view kNotAnObject = "expected a frame or region as the fir
 constexpr std::string_view kStaleWidget = "stale or invalid widget handle";
 
 int arms_slot_of(Side side) { return side == Side::Frame ? 1 : 2; }
+// The slot of the side's table of resolved bodies.
+int bodies_slot_of(Side side) { return arms_slot_of(side) + 2; }
 
 // Runs `body` in protected mode with the `nargs` values on top of the stack as its arguments
 // (popped); a raised error comes back as the step's error.
@@ -50,37 +53,56 @@ Step region_map_pcall(lua_State* L, lua_CFunction body, int nargs) {
     return std::unexpected(LuaError{std::move(message)});
 }
 
-// (method table, name, arm, side slot): table[name] = arm (an ordinary write), then the arm goes
-// into the side's arm table under the name.
+// (method table, name, arm, side slot, body or nil): table[name] = arm (an ordinary write), then the
+// arm goes into the side's arm table and the body (nil dropping one from before) into the side's
+// body table, both under the name.
 int region_map_store_arm(lua_State* L) {
     lua_pushvalue(L, 2);
     lua_pushvalue(L, 3);
     lua_settable(L, 1);
     lua_getfield(L, LUA_REGISTRYINDEX, kArmsKey);
     if (!lua_istable(L, -1)) engine::fatal("Region-map arms — installed by `super::object::install`");
-    lua_rawgeti(L, -1, static_cast<int>(lua_tointeger(L, 4)));
+    const int arms = lua_gettop(L);
+    lua_rawgeti(L, arms, static_cast<int>(lua_tointeger(L, 4)));
     lua_pushvalue(L, 2);
     lua_pushvalue(L, 3);
+    lua_rawset(L, -3);
+    lua_rawgeti(L, arms, static_cast<int>(lua_tointeger(L, 4)) + 2);
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, 5);
     lua_rawset(L, -3);
     return 0;
 }
 
 // The arms of one shared name that are bare C functions (no upvalues of their own), by side slot
-// less one; none where the arm is a closure. Kept as the dispatcher's third upvalue, a userdata
+// less one; none where the arm is a closure. With them the bodies registered for those bare arms,
+// which take the receiver already resolved. Kept as the dispatcher's third upvalue, a userdata
 // that no script can reach, so that the common case reads one upvalue.
 struct RegionMapBareArms {
     std::array<lua_CFunction, 2> arms{};
+    FrameArmBody frame_body = nullptr;
+    RegionArmBody region_body = nullptr;
 };
 
 // The dispatcher of one shared name: upvalue 1 the frame arm, 2 the region arm, 3 its bare arms,
-// which are run in this call's own frame instead of through a nested call.
+// which are run in this call's own frame instead of through a nested call. The receiver is
+// resolved once, the way `side_of` finds its side; a body is handed the handle found.
 int region_map_dispatch(lua_State* L) {
     if (lua_type(L, 1) != LUA_TTABLE) object::raise(L, kNotAnObject);
-    auto side = side_of(L, 1);
-    if (!side) object::raise(L, side.error());
-    if (!*side) object::raise(L, kStaleWidget);
-    const int slot = arms_slot_of(**side);
+    const auto id = object::decode_id(L, 1);
+    if (!id) object::raise(L, id.error());
+    std::optional<widget::FrameHandle> frame;
+    std::optional<widget::RegionHandle> region;
+    {
+        const auto model = model::borrow(L);
+        frame = model->frames_by_id.get(*id);
+        if (!frame) region = model->regions_by_id.get(*id);
+    }
+    if (!frame && !region) object::raise(L, kStaleWidget);
     const auto* bare = static_cast<const RegionMapBareArms*>(lua_touserdata(L, lua_upvalueindex(3)));
+    if (frame && bare->frame_body) return bare->frame_body(L, *frame);
+    if (region && bare->region_body) return bare->region_body(L, *region);
+    const int slot = arms_slot_of(frame ? Side::Frame : Side::Region);
     if (const lua_CFunction arm = bare->arms[size_t(slot - 1)]) return arm(L);
     const int args = lua_gettop(L);
     lua_pushvalue(L, lua_upvalueindex(slot));
@@ -113,11 +135,13 @@ std::string_view side_word(Side side) { return side == Side::Frame ? "FRAME" : "
 
 Step open_arms(lua_State* L) {
     return protect(L, [](lua_State* S) {
-        lua_createtable(S, 2, 0);
-        lua_newtable(S);
-        lua_rawseti(S, -2, arms_slot_of(Side::Frame));
-        lua_newtable(S);
-        lua_rawseti(S, -2, arms_slot_of(Side::Region));
+        lua_createtable(S, 4, 0);
+        for (const Side side : {Side::Frame, Side::Region}) {
+            lua_newtable(S);
+            lua_rawseti(S, -2, arms_slot_of(side));
+            lua_newtable(S);
+            lua_rawseti(S, -2, bodies_slot_of(side));
+        }
         lua_setfield(S, LUA_REGISTRYINDEX, kArmsKey);
     });
 }
@@ -128,16 +152,46 @@ Step set_shared(lua_State* L, int method_table, Side side, std::string_view name
     return set_shared_top(L, method_table, side, name);
 }
 
+namespace {
+
+// set_shared_top with the body (or nil) on top of the stack and the arm below it; pops both.
+Step set_shared_with_body(lua_State* L, int method_table, Side side, std::string_view name) {
+    // A relative index counts from below the arm and the body.
+    if (method_table < 0 && method_table > LUA_REGISTRYINDEX) method_table = lua_gettop(L) + method_table - 1;
+    lua_pushvalue(L, method_table);
+    lua_pushlstring(L, name.data(), name.size());
+    lua_pushvalue(L, -4);
+    lua_pushinteger(L, arms_slot_of(side));
+    lua_pushvalue(L, -5);
+    Step stored = region_map_pcall(L, region_map_store_arm, 5);
+    lua_pop(L, 2);  // the arm and the body
+    return stored;
+}
+
+// set_shared with a resolved body, kept in a userdata of its own.
+template <class Body>
+Step set_shared_body(lua_State* L, int method_table, Side side, std::string_view name, lua_CFunction arm, Body body) {
+    if (method_table < 0 && method_table > LUA_REGISTRYINDEX) method_table = lua_gettop(L) + method_table + 1;
+    lua_pushcfunction(L, arm);
+    new (lua_newuserdata(L, sizeof(Body))) Body(body);
+    return set_shared_with_body(L, method_table, side, name);
+}
+
+}  // namespace
+
+Step set_shared(lua_State* L, int method_table, std::string_view name, lua_CFunction arm, FrameArmBody body) {
+    return set_shared_body(L, method_table, Side::Frame, name, arm, body);
+}
+
+Step set_shared(lua_State* L, int method_table, std::string_view name, lua_CFunction arm, RegionArmBody body) {
+    return set_shared_body(L, method_table, Side::Region, name, arm, body);
+}
+
 Step set_shared_top(lua_State* L, int method_table, Side side, std::string_view name) {
     // A relative index counts from below the function on top.
     if (method_table < 0 && method_table > LUA_REGISTRYINDEX) method_table = lua_gettop(L) + method_table;
-    lua_pushvalue(L, method_table);
-    lua_pushlstring(L, name.data(), name.size());
-    lua_pushvalue(L, -3);
-    lua_pushinteger(L, arms_slot_of(side));
-    Step stored = region_map_pcall(L, region_map_store_arm, 4);
-    lua_pop(L, 1);  // the arm
-    return stored;
+    lua_pushnil(L);
+    return set_shared_with_body(L, method_table, side, name);
 }
 
 std::expected<std::optional<Side>, LuaError> side_of(lua_State* L, int index) {
@@ -188,6 +242,16 @@ Step region_map_install_body(lua_State* L) {
         RegionMapBareArms found;
         if (region_map_is_bare(L, -2)) found.arms[0] = lua_tocfunction(L, -2);
         if (region_map_is_bare(L, -1)) found.arms[1] = lua_tocfunction(L, -1);
+        for (const Side side : {Side::Frame, Side::Region}) {
+            lua_rawgeti(L, arms, bodies_slot_of(side));
+            lua_pushlstring(L, name.data(), name.size());
+            lua_rawget(L, -2);
+            if (const void* body = lua_touserdata(L, -1); body && found.arms[size_t(arms_slot_of(side) - 1)]) {
+                if (side == Side::Frame) found.frame_body = *static_cast<const FrameArmBody*>(body);
+                else found.region_body = *static_cast<const RegionArmBody*>(body);
+            }
+            lua_pop(L, 2);
+        }
         new (lua_newuserdata(L, sizeof(RegionMapBareArms))) RegionMapBareArms(found);
         lua_pushcclosure(L, region_map_dispatch, 3);
         for (int table = base + 1; table <= base + 5; ++table) lua_pushvalue(L, table);

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "quarnel_ui/script/step.hpp"
+#include "quarnel_ui/widget/handles.hpp"
 
 struct lua_State;
 using lua_CFunction = int (*)(lua_State*);
@@ -44,6 +45,14 @@ Step open_arms(lua_State* L);
 // before. An arm is called with the whole argument list, receiver first, and raises its errors.
 // Without open arms the program stops (a broken installation order).
 Step set_shared(lua_State* L, int method_table, Side side, std::string_view name, lua_CFunction arm);
+// A bare arm's body with its receiver already resolved: the dispatcher, having found the receiver
+// at argument 1 to be this side's live object, calls it with that handle instead of the arm, which
+// would resolve the receiver again. `arm(L)` must be `body(L, <argument 1 resolved as the arm
+// resolves it>)`; registering the name again without a body drops it.
+using FrameArmBody = int (*)(lua_State*, widget::FrameHandle);
+using RegionArmBody = int (*)(lua_State*, widget::RegionHandle);
+Step set_shared(lua_State* L, int method_table, std::string_view name, lua_CFunction arm, FrameArmBody body);
+Step set_shared(lua_State* L, int method_table, std::string_view name, lua_CFunction arm, RegionArmBody body);
 // The same with the function on top of the stack (a closure with its own upvalues), which is popped;
 // a relative `method_table` counts from below that function.
 Step set_shared_top(lua_State* L, int method_table, Side side, std::string_view name);

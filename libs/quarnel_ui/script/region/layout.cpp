@@ -97,9 +97,19 @@ object::LadderContext region_ladder_context(lua_State* L, widget::RegionHandle r
     return context;
 }
 
+namespace region_anchor_detail {
+
+// SetPoint on a resolved region, its arguments `count` values from `first`.
+void set_point_on(lua_State* L, widget::RegionHandle region, int first, int count);
+
+}  // namespace region_anchor_detail
+
 void region_set_point(lua_State* L, int self, int first, int count) {
+    region_anchor_detail::set_point_on(L, region_anchor_detail::self_region(L, self), first, count);
+}
+
+void region_anchor_detail::set_point_on(lua_State* L, widget::RegionHandle region, int first, int count) {
     using namespace region_anchor_detail;
-    const widget::RegionHandle region = self_region(L, self);
     const object::LadderContext context = ladder_context(L, region, count >= 2 && names_by_text(L, first + 1));
     auto parsed = object::anchor_args::parse_set_point(L, {first, count}, context.display_name, context.base);
     if (!parsed) {
@@ -186,8 +196,14 @@ int set_point(lua_State* L) {
     return 0;
 }
 
-int set_all_points(lua_State* L) {
-    const widget::RegionHandle region = region_anchor_detail::self_region(L, 1);
+int set_point_of(lua_State* L, widget::RegionHandle region) {
+    region_anchor_detail::set_point_on(L, region, 2, region_anchor_detail::argument_count_after_self(L));
+    return 0;
+}
+
+int set_all_points(lua_State* L) { return set_all_points_of(L, region_anchor_detail::self_region(L, 1)); }
+
+int set_all_points_of(lua_State* L, widget::RegionHandle region) {
     const object::LadderContext context =
         region_anchor_detail::ladder_context(L, region, region_anchor_detail::names_by_text(L, 2));
     const auto relative_to = object::anchor_args::parse_set_all_points(
@@ -280,15 +296,19 @@ Step install(lua_State* L, int region_methods) {
     struct Entry {
         std::string_view name;
         lua_CFunction body;
+        region_map::RegionArmBody resolved = nullptr;
     };
     static constexpr Entry kAnchorMethods[] = {
-        {"SetPoint", set_point},       {"ClearAllPoints", clear_all_points}, {"SetAllPoints", set_all_points},
-        {"GetNumPoints", get_num_points}, {"GetPoint", get_point},
+        {"SetPoint", set_point, set_point_of},
+        {"ClearAllPoints", clear_all_points},
+        {"SetAllPoints", set_all_points, set_all_points_of},
+        {"GetNumPoints", get_num_points},
+        {"GetPoint", get_point},
     };
     for (const auto& entry : kAnchorMethods) {
-        if (auto set = region_map::set_shared(L, region_methods, Side::Region, entry.name, entry.body); !set) {
-            return set;
-        }
+        auto set = entry.resolved ? region_map::set_shared(L, region_methods, entry.name, entry.body, entry.resolved)
+                                  : region_map::set_shared(L, region_methods, Side::Region, entry.name, entry.body);
+        if (!set) return set;
     }
     return {};
 }

@@ -45,6 +45,9 @@ namespace quarnel_ui::script::region::region_layout {
 // The region sides of the anchor methods, as Lua C functions (self at slot 1).
 int set_point(lua_State* L);
 int set_all_points(lua_State* L);
+// SetPoint and SetAllPoints with the receiver resolved.
+int set_point_of(lua_State* L, widget::RegionHandle region);
+int set_all_points_of(lua_State* L, widget::RegionHandle region);
 int clear_all_points(lua_State* L);
 int get_point(lua_State* L);
 int get_num_points(lua_State* L);
