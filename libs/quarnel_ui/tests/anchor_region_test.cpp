@@ -277,6 +277,10 @@ TEST_F(AnchorRegion, ImplicitAnchorsNeverOverrideOrTouchTheDead) {
     const Step refused = call_on("F");
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().message, "runtime error: stale or invalid region handle");
+    ASSERT_EQ(run("NoIdentity = {}"), "");
+    const Step unnamed = call_on("NoIdentity");
+    ASSERT_FALSE(unnamed.has_value());
+    EXPECT_EQ(unnamed.error().message, "runtime error: not a quarnel frame/region object (missing T[0] identity)");
 }
 
 TEST_F(AnchorRegion, LayoutFileRelativeObjectsByName) {

@@ -171,9 +171,16 @@ void implicit_creation_anchor(model::Model& model, widget::RegionHandle region) 
 }
 
 void implicit_creation_anchor_lua(lua_State* L, int self) {
-    const widget::RegionHandle region = region_anchor_detail::self_region(L, self);
-    auto model = model::borrow_mut(L);
-    implicit_creation_anchor(*model, region);
+    // The receiver is resolved under the borrow that anchors it; a receiver that does not resolve
+    // raises what resolving it says.
+    if (const auto id = object::decode_id(L, self)) {
+        auto model = model::borrow_mut(L);
+        if (const auto region = model->regions_by_id.get(*id)) {
+            implicit_creation_anchor(*model, *region);
+            return;
+        }
+    }
+    (void)region_anchor_detail::self_region(L, self);
 }
 
 void anchor_unanchored_at(model::Model& model, widget::RegionHandle region, uint8_t point) {

@@ -201,6 +201,13 @@ int set_texture(lua_State* L) {
         const char* bytes = lua_tolstring(L, 2, &length);
         path.emplace(bytes, length);
     }
+    // A colour fill: its components are read first (reading them changes nothing), so that it is
+    // stored under the one borrow that checks the record.
+    std::optional<Color> fill;
+    if (type == LUA_TNUMBER) {
+        fill = Color{float(lua_tonumber(L, 2)), paint_fill_component(L, 3, 0), paint_fill_component(L, 4, 0),
+                     paint_fill_component(L, 5, 1)};
+    }
 
     bool touch = false;
     {
@@ -216,6 +223,15 @@ int set_texture(lua_State* L) {
         if (!same_path && type != LUA_TNUMBER) record->desaturated = false;
         // A texture sized by its file: its natural size may change with the texture.
         touch = !record->anchors.empty() && (!record->size || (*record->size)[0] == 0 || (*record->size)[1] == 0);
+        if (fill) {
+            record->solid_color = *fill;
+            record->texture.reset();
+            if (touch) model->touch_layout_region(region);
+        }
+    }
+    if (fill) {
+        lua_pushnumber(L, 1);
+        return 1;
     }
     if (path && !binding_abi::is_utf8(*path)) raise(L, "bad argument #2 (invalid UTF-8)");
 
@@ -225,15 +241,6 @@ int set_texture(lua_State* L) {
         RegionData& record = model->region_data[region];
         record.texture.reset();
         record.solid_color.reset();
-        lua_pushnumber(L, 1);
-        results = 1;
-    } else if (type == LUA_TNUMBER) {
-        const Color fill{float(lua_tonumber(L, 2)), paint_fill_component(L, 3, 0), paint_fill_component(L, 4, 0),
-                         paint_fill_component(L, 5, 1)};
-        auto model = model::borrow_mut(L);
-        RegionData& record = model->region_data[region];
-        record.solid_color = fill;
-        record.texture.reset();
         lua_pushnumber(L, 1);
         results = 1;
     } else if (type == LUA_TSTRING && path->empty()) {
