@@ -27,6 +27,7 @@ TEST(AnchorVocabulary, WordsParseByTheirOwnTrimmingRules) {
         {"TOPLEFT", 0, std::nullopt, std::nullopt},
         {"bottomRight", 8, std::nullopt, std::nullopt},
         {"center", 4, std::nullopt, std::nullopt},
+        {"CENTRE", std::nullopt, std::nullopt, std::nullopt},  // the length of CENTER and BOTTOM, neither
         {" CENTER", std::nullopt, std::nullopt, std::nullopt},  // points are not trimmed
         {"CENTER ", std::nullopt, std::nullopt, std::nullopt},
         {"BACKGROUND", std::nullopt, 1, 0},

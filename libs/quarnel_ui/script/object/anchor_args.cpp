@@ -36,18 +36,20 @@ std::string_view trim_blanks(std::string_view text) {
     return text;
 }
 
-// The code of `text` in `words` after upper-casing ASCII letters, searched from code `first`.
+// The code of `text` in `words` after upper-casing ASCII letters, searched from code `first`. Only
+// a word of the text's length is compared, letter by letter as folded.
 template <size_t N>
 std::optional<uint8_t> word_code(std::string_view text, const std::array<std::string_view, N>& words, size_t first) {
     if (text.empty() || text.size() > kLongestWord) return std::nullopt;
-    std::array<char, kLongestWord> upper{};
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        upper[i] = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-    }
-    const std::string_view folded(upper.data(), text.size());
     for (size_t code = first; code < N; ++code) {
-        if (words[code] == folded) return uint8_t(code);
+        const std::string_view word = words[code];
+        if (word.size() != text.size()) continue;
+        size_t at = 0;
+        for (; at < word.size(); ++at) {
+            const char c = text[at];
+            if (((c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c) != word[at]) break;
+        }
+        if (at == word.size()) return uint8_t(code);
     }
     return std::nullopt;
 }
