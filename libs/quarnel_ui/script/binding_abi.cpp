@@ -218,6 +218,18 @@ std::optional<std::string> optional_string(lua_State* L, int index) {
     return argument_detail::text_of(L, index);
 }
 
+std::optional<std::string_view> optional_text(lua_State* L, int index, std::string& held) {
+    if (!argument_detail::absent(L, index) && lua_type(L, index) == LUA_TSTRING) {
+        const std::string_view text = argument_detail::raw_string(L, index);
+        if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            return text;
+    }
+    std::optional<std::string> made = optional_string(L, index);
+    if (!made) return std::nullopt;
+    held = std::move(*made);
+    return std::string_view(held);
+}
+
 std::expected<bool, LuaError> positive_number_flag(lua_State* L, int index) {
     if (argument_detail::absent(L, index) || !lua_isnumber(L, index)) return false;
     return lua_tonumber(L, index) > 0;

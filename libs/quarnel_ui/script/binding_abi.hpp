@@ -65,6 +65,10 @@ bool truth(lua_State* L, int index);
 
 // The text of a string or number argument; none for anything else.
 std::optional<std::string> optional_string(lua_State* L, int index);
+// The same text without a copy where it is the Lua string's own bytes (plain ASCII, which needs no
+// replacement): a view of the string, good while the argument stays on the stack. Any other text
+// is made into `held` and viewed there.
+std::optional<std::string_view> optional_text(lua_State* L, int index, std::string& held);
 
 // Whether the argument coerces to a number greater than 0 (a non-numeric argument is false).
 std::expected<bool, LuaError> positive_number_flag(lua_State* L, int index);

@@ -112,6 +112,16 @@ TEST(BindingAbiTexts, StringsAndNumbersAreTextOthersAreNot) {
     EXPECT_EQ(abi::optional_string(args.L, 8), lua_tostring(args.L, -1));
     EXPECT_EQ(abi::optional_string(args.L, 8), "1e+15");
     lua_pop(args.L, 1);
+    // The viewing form gives the same texts; a plain ASCII string is its own bytes, nothing copied.
+    for (int index : {1, 2, 3, 4, 5, 6, 7, 8, args.at(0)}) {
+        std::string held;
+        const std::optional<std::string_view> viewed = abi::optional_text(args.L, index, held);
+        EXPECT_EQ(viewed, abi::optional_string(args.L, index)) << index;
+    }
+    for (int index : {1, 6, 8}) EXPECT_EQ(lua_type(args.L, index), LUA_TNUMBER) << "number " << index << " stays one";
+    std::string unused;
+    EXPECT_EQ(abi::optional_text(args.L, 4, unused)->data(), lua_tostring(args.L, 4));
+    EXPECT_TRUE(unused.empty());
 
     EXPECT_EQ(abi::string_arg(args.L, 4, kUsage), "x");
     EXPECT_EQ(abi::string_arg(args.L, 1, kUsage), "12");

@@ -62,8 +62,10 @@ widget::RegionHandle create_region_pushing(lua_State* L, int frame_index, uint8_
 // CreateTexture and CreateFontString: name, layer and inherits after the frame.
 template <uint8_t Kind>
 int create_drawn_region(lua_State* L) {
-    const std::optional<std::string> name = binding_abi::optional_string(L, 2);
-    const std::optional<std::string> layer = binding_abi::optional_string(L, 3);
+    std::string held_name;
+    std::string held_layer;
+    const std::optional<std::string_view> name = binding_abi::optional_text(L, 2, held_name);
+    const std::optional<std::string_view> layer = binding_abi::optional_text(L, 3, held_layer);
     const std::optional<std::string> inherits = strict_string_arg(L, 4);
     create_region(L, 1, Kind, name, layer);
     if (inherits && !inherits->empty()) value_or_raise(L, apply_region_inherits(L, lua_gettop(L), *inherits));

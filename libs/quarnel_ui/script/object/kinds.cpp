@@ -161,8 +161,10 @@ Step create_frame(lua_State* L, std::string_view kind_text, int name_index, int 
     if (!kind) return std::unexpected(LuaError{fmt::format("CreateFrame: unknown frame type '{}'", kind_text)});
 
     // 2. Name and template texts.
-    const std::optional<std::string> name = binding_abi::optional_string(L, name_index);
-    const std::optional<std::string> inherits = binding_abi::optional_string(L, inherits_index);
+    std::string held_name;
+    std::string held_inherits;
+    const std::optional<std::string_view> name = binding_abi::optional_text(L, name_index, held_name);
+    const std::optional<std::string_view> inherits = binding_abi::optional_text(L, inherits_index, held_inherits);
 
     // 3. The parent: a frame wrapper, or a frame's name in the frame tree.
     std::optional<FrameHandle> parent;
