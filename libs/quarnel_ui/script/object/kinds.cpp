@@ -95,13 +95,24 @@ std::string_view trim_unicode_space(std::string_view text) {
 
 char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// A name starting with this, in any letter case, takes its parent's name in its place.
+constexpr std::string_view parent_token = "$parent";
+
+bool starts_with_parent_token(std::string_view name) {
+    return name.size() >= parent_token.size() && xml::equals_ignoring_case(name.substr(0, parent_token.size()), parent_token);
+}
+
 }  // namespace object_kinds_detail
 
 std::optional<FrameKind> frame_kind_from_str(std::string_view text) {
-    std::string word(object_kinds_detail::trim_unicode_space(text));
-    for (char& c : word) c = object_kinds_detail::ascii_upper(c);
-    for (const auto& spelling : object_kinds_detail::kind_spellings)
-        if (spelling.text == word) return spelling.kind;
+    const std::string_view word = object_kinds_detail::trim_unicode_space(text);
+    // Only a spelling of the word's length is compared, letter by letter with ASCII letters upper-cased.
+    for (const auto& spelling : object_kinds_detail::kind_spellings) {
+        if (spelling.text.size() != word.size()) continue;
+        size_t at = 0;
+        while (at < word.size() && object_kinds_detail::ascii_upper(word[at]) == spelling.text[at]) ++at;
+        if (at == word.size()) return spelling.kind;
+    }
     return std::nullopt;
 }
 
@@ -139,8 +150,8 @@ std::string frame_parent_token_base(const model::Model& model, FrameHandle frame
 }
 
 std::string resolve_parent_token(std::string_view name, std::string_view base) {
-    constexpr std::string_view token = "$parent";
-    if (name.size() >= token.size() && xml::equals_ignoring_case(name.substr(0, token.size()), token)) {
+    constexpr std::string_view token = object_kinds_detail::parent_token;
+    if (object_kinds_detail::starts_with_parent_token(name)) {
         std::string resolved;
         resolved.reserve(base.size() + name.size() - token.size());
         resolved.append(base).append(name.substr(token.size()));
@@ -200,8 +211,13 @@ Step create_frame(lua_State* L, std::string_view kind_text, int name_index, int 
     // 6. "$parent" in the name.
     std::optional<std::string> resolved;
     if (name) {
-        const model::ModelRef model = model::borrow(L);
-        resolved = resolve_parent_token(*name, parent_token_base(*model, parent));
+        // The base is looked up only for a name that starts with the token.
+        const std::string base = [&] {
+            if (!object_kinds_detail::starts_with_parent_token(*name)) return std::string();
+            const model::ModelRef model = model::borrow(L);
+            return parent_token_base(*model, parent);
+        }();
+        resolved = resolve_parent_token(*name, base);
     }
 
     // 7. The frame itself.
