@@ -69,12 +69,13 @@ std::string display_name(model::Model& model, widget::RegionHandle region) {
     return region_name_of(model, model.region_id(region)).value_or("<unnamed>");
 }
 
-// The ladder context, with the stand-in for the name unless `eager`.
+// The ladder context, with the stand-in for the name unless `eager`. Without a name to look up no
+// "$parent" base is read either, so none is found.
 object::LadderContext ladder_context(lua_State* L, widget::RegionHandle region, bool eager) {
     if (eager) return region_ladder_context(L, region);
     auto model = model::borrow_mut(L);
     (void)model->region_id(region);  // the region gets its id as the eager context gives it
-    return {std::string(pending_display_name), object::parent_token_base(*model, live_owner(*model, region))};
+    return {std::string(pending_display_name), std::nullopt};
 }
 
 // The failure with the display name in place of the stand-in; the stand-in always leads any text
