@@ -222,7 +222,9 @@ TEST_F(AnchorFrameMethods, SetAllPointsCoversAndAsksForAFullPass) {
         const char* argument;
         const char* target;
     };
-    const Case cases[] = {{"", "UIParent"}, {"nil", "screen"}, {"true", "UIParent"}, {"'A'", "A"}, {"B", "B"}};
+    // B last: the list it leaves is the one the ledger checks below.
+    const Case cases[] = {{"", "UIParent"}, {"nil", "screen"}, {"true", "UIParent"}, {"'A'", "A"},
+                          {"'$parentChild'", "UIParentChild"}, {"B", "B"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argument);
         EXPECT_EQ(run(std::string("F:SetAllPoints(") + c.argument + ")" +

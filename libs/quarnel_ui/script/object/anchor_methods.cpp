@@ -14,13 +14,22 @@
 
 namespace quarnel_ui::script::object {
 
-LadderContext frame_ladder_context(lua_State* L, widget::FrameHandle frame) {
+namespace {
+
+// The ladder context; its "$parent" base only `with_base`, for arguments that give a name to look up.
+LadderContext frame_ladder_context_for(lua_State* L, widget::FrameHandle frame, bool with_base) {
     const auto model = model::borrow(L);
     LadderContext context;
     const widget::Frame* record = model->arena.frame(frame);
     context.display_name = (record && record->name) ? *record->name : std::string("<unnamed>");
-    context.base = frame_parent_token_base(*model, frame);
+    if (with_base) context.base = frame_parent_token_base(*model, frame);
     return context;
+}
+
+}  // namespace
+
+LadderContext frame_ladder_context(lua_State* L, widget::FrameHandle frame) {
+    return frame_ladder_context_for(L, frame, true);
 }
 
 }  // namespace quarnel_ui::script::object
@@ -118,7 +127,8 @@ size_t point_position(lua_State* L, std::string_view method_usage) {
 int frame_set_point(lua_State* L) { return frame_set_point_of(L, anchor_methods_detail::self_frame(L)); }
 
 int frame_set_point_of(lua_State* L, widget::FrameHandle frame) {
-    const LadderContext context = frame_ladder_context(L, frame);
+    // Only a relative object given by name is looked up with the base.
+    const LadderContext context = frame_ladder_context_for(L, frame, lua_type(L, 3) == LUA_TSTRING);
     auto parsed = anchor_args::parse_set_point(L, {2, anchor_methods_detail::argument_count_after_self(L)},
                                                context.display_name, context.base);
     if (!parsed) raise(L, parsed.error());
@@ -153,7 +163,8 @@ int frame_set_point_of(lua_State* L, widget::FrameHandle frame) {
 
 int frame_set_all_points(lua_State* L) {
     const widget::FrameHandle frame = anchor_methods_detail::self_frame(L);
-    const LadderContext context = frame_ladder_context(L, frame);
+    // Only a relative object given by text (a string or a number) is looked up with the base.
+    const LadderContext context = frame_ladder_context_for(L, frame, lua_gettop(L) >= 2 && lua_isstring(L, 2));
     const auto relative_to = anchor_args::parse_set_all_points(
         L, lua_gettop(L) >= 2 ? std::optional<int>(2) : std::nullopt, context.base);
 
