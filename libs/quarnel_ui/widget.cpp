@@ -210,7 +210,9 @@ std::optional<RegionHandle> WidgetArena::create_region(FrameHandle owner, uint8_
     region.layer = layer;
     region.kind = kind;
     RegionHandle handle = regions.insert(region);
-    // The insert cannot move frame records, so the owner is still where it was.
+    // The insert cannot move frame records, so the owner is still where it was. A frame that makes
+    // regions mostly makes a few: room for four at the first spares the list's regrowth.
+    if (record->regions.capacity() == 0) record->regions.reserve(4);
     record->regions.push_back(handle);
     return handle;
 }
