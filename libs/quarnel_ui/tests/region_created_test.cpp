@@ -146,6 +146,7 @@ TEST(RegionCreated, ReceiverErrors) {
     } cases[] = {
         {"Owner.CreateTexture(5)", "bad argument #1 (table expected, got number)"},
         {"Owner.CreateFontString({})", "not a quarnel frame/region object (missing T[0] identity)"},
+        {"Owner.CreateTexture(Tex)", "stale or invalid frame handle"},
         {"Owner.CreateTitleRegion(Tex)", "stale or invalid frame handle"},
         {"Owner.GetTitleRegion(Tex)", "stale or invalid frame handle"},
     };
