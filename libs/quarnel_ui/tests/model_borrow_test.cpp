@@ -3,8 +3,12 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "quarnel_ui/script/model.hpp"
@@ -25,8 +29,47 @@ struct NullMeasure : measure::TextMeasure {
     measure::EditBoxAdvances editbox_advances(const types::EditBoxAdvanceRequest&) override { return {}; }
 };
 
-OwnedState state_with_model(std::weak_ptr<measure::TextMeasure>* watch = nullptr) {
-    OwnedState L(luaL_newstate());
+// A Lua allocator that keeps freed blocks by size and hands them out again, the last freed first,
+// so that the states of one test reuse each other's memory whatever the process's own allocator
+// does (an instrumented build's holds freed memory back). It must outlive the states it serves.
+class RecyclingPool {
+public:
+    RecyclingPool() = default;
+    RecyclingPool(const RecyclingPool&) = delete;
+    RecyclingPool& operator=(const RecyclingPool&) = delete;
+    ~RecyclingPool() {
+        for (auto& [size, blocks] : free_)
+            for (void* block : blocks) std::free(block);
+    }
+
+    static void* alloc(void* ud, void* ptr, size_t osize, size_t nsize) {
+        auto& pool = *static_cast<RecyclingPool*>(ud);
+        if (nsize == 0) {
+            if (ptr) pool.free_[osize].push_back(ptr);
+            return nullptr;
+        }
+        if (ptr && nsize == osize) return ptr;
+        void* fresh = pool.take(nsize);
+        if (fresh && ptr) {
+            std::memcpy(fresh, ptr, std::min(osize, nsize));
+            pool.free_[osize].push_back(ptr);
+        }
+        return fresh;
+    }
+
+private:
+    void* take(size_t size) {
+        auto& blocks = free_[size];
+        if (blocks.empty()) return std::malloc(size);
+        void* block = blocks.back();
+        blocks.pop_back();
+        return block;
+    }
+    std::unordered_map<size_t, std::vector<void*>> free_;
+};
+
+OwnedState state_with_model(std::weak_ptr<measure::TextMeasure>* watch = nullptr, RecyclingPool* pool = nullptr) {
+    OwnedState L(pool ? lua_newstate(&RecyclingPool::alloc, pool) : luaL_newstate());
     auto fresh = std::make_unique<Model>();
     if (watch) {
         fresh->text_measurer = std::make_shared<NullMeasure>();
@@ -106,18 +149,19 @@ std::string mark_of(lua_State* L) {
     return model->warnings.size() == 1 ? model->warnings.front() : std::string("unmarked");
 }
 
-OwnedState marked_state(const std::string& mark) {
-    OwnedState L = state_with_model();
+OwnedState marked_state(const std::string& mark, RecyclingPool* pool = nullptr) {
+    OwnedState L = state_with_model(nullptr, pool);
     model::borrow_mut(L.get())->record_warning(mark);
     return L;
 }
 
 // Borrows go through a per-thread cache of the last state's slot; these pin what it must never do.
 TEST(ModelBorrow, ANewStateNeverReachesAClosedStatesModel) {
+    RecyclingPool pool;
     std::vector<const void*> registries;
     size_t reused = 0;
     for (int round = 0; round < 40; ++round) {
-        OwnedState L = state_with_model();
+        OwnedState L = state_with_model(nullptr, &pool);
         const void* registry = lua_topointer(L.get(), LUA_REGISTRYINDEX);
         for (const void* seen : registries) reused += seen == registry;
         registries.push_back(registry);
@@ -126,6 +170,7 @@ TEST(ModelBorrow, ANewStateNeverReachesAClosedStatesModel) {
         EXPECT_EQ(mark_of(L.get()), "round " + std::to_string(round));
     }
     // Freed states hand their memory on, so the registry addresses repeat: the case the cache must get right.
+    // The pool makes them repeat in every build, an instrumented one included.
     EXPECT_GT(reused, 0u);
 }
 
@@ -143,8 +188,9 @@ TEST(ModelBorrow, StatesAliveTogetherEachReachTheirOwnModel) {
 }
 
 TEST(ModelBorrow, ACoroutineReachesItsOwnStatesModelWhereverItsMemoryWas) {
-    OwnedState a = marked_state("a");
-    OwnedState b = marked_state("b");
+    RecyclingPool pool;  // both states draw on it, so b's coroutines can take the memory a's had
+    OwnedState a = marked_state("a", &pool);
+    OwnedState b = marked_state("b", &pool);
     lua_State* thread_of_a = lua_newthread(a.get());
     EXPECT_EQ(mark_of(thread_of_a), "a");
     const void* old_address = thread_of_a;
