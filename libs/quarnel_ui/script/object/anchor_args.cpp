@@ -9,6 +9,7 @@
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object/hot_tables.hpp"
+#include "quarnel_ui/xml.hpp"
 
 namespace quarnel_ui::script::object {
 
@@ -36,20 +37,12 @@ std::string_view trim_blanks(std::string_view text) {
     return text;
 }
 
-// The code of `text` in `words` after upper-casing ASCII letters, searched from code `first`. Only
-// a word of the text's length is compared, letter by letter as folded.
+// The code of `text` in `words` (upper-case) ignoring ASCII letter case, searched from code `first`.
 template <size_t N>
 std::optional<uint8_t> word_code(std::string_view text, const std::array<std::string_view, N>& words, size_t first) {
     if (text.empty() || text.size() > kLongestWord) return std::nullopt;
     for (size_t code = first; code < N; ++code) {
-        const std::string_view word = words[code];
-        if (word.size() != text.size()) continue;
-        size_t at = 0;
-        for (; at < word.size(); ++at) {
-            const char c = text[at];
-            if (((c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c) != word[at]) break;
-        }
-        if (at == word.size()) return uint8_t(code);
+        if (xml::equals_ignoring_case(text, words[code])) return uint8_t(code);
     }
     return std::nullopt;
 }

@@ -16,7 +16,8 @@ namespace quarnel_ui::script::object {
 
 namespace {
 
-// The ladder context; its "$parent" base only `with_base`, for arguments that give a name to look up.
+// A frame's ladder context: its global name, and (only `with_base`, for arguments that give a name
+// to look up) the parent token base of its own parent. Takes the model for reading for its own step.
 LadderContext frame_ladder_context_for(lua_State* L, widget::FrameHandle frame, bool with_base) {
     const auto model = model::borrow(L);
     LadderContext context;
@@ -27,10 +28,6 @@ LadderContext frame_ladder_context_for(lua_State* L, widget::FrameHandle frame, 
 }
 
 }  // namespace
-
-LadderContext frame_ladder_context(lua_State* L, widget::FrameHandle frame) {
-    return frame_ladder_context_for(L, frame, true);
-}
 
 }  // namespace quarnel_ui::script::object
 

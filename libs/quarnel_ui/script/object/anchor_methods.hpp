@@ -26,10 +26,6 @@ struct LadderContext {
     std::optional<std::string> base;
 };
 
-// A frame's ladder context: its global name, and the parent token base of its own parent. Takes
-// the model for reading for its own step.
-LadderContext frame_ladder_context(lua_State* L, widget::FrameHandle frame);
-
 }  // namespace quarnel_ui::script::object
 
 namespace quarnel_ui::script::object::anchor_methods {

@@ -142,7 +142,7 @@ Step push_registry_table(lua_State* L, const char* key) {
 namespace object_core_detail {
 
 // The private keys of the hot tables: the addresses of these bytes.
-constexpr size_t hot_table_count = 6;
+constexpr size_t hot_table_count = static_cast<size_t>(HotTable::TitleMeta) + 1;
 const char hot_table_slots[hot_table_count] = {};
 
 void* hot_table_slot(HotTable table) { return const_cast<char*>(&hot_table_slots[static_cast<size_t>(table)]); }

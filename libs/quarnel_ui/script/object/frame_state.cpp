@@ -440,8 +440,7 @@ Step install(lua_State* L, int methods) {
         Step done;
         switch (entry.how) {
             case How::Shared:
-                done = entry.body ? region_map::set_shared(L, methods, entry.name, entry.function, entry.body)
-                                  : region_map::set_shared(L, methods, region_map::Side::Frame, entry.name, entry.function);
+                done = region_map::set_shared(L, methods, entry.name, entry.function, entry.body);
                 break;
             case How::Plain:
             case How::DrawLayer: store_plain(L, methods, entry); break;

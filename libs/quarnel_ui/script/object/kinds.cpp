@@ -93,8 +93,6 @@ std::string_view trim_unicode_space(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // A name starting with this, in any letter case, takes its parent's name in its place.
 constexpr std::string_view parent_token = "$parent";
 
@@ -106,13 +104,9 @@ bool starts_with_parent_token(std::string_view name) {
 
 std::optional<FrameKind> frame_kind_from_str(std::string_view text) {
     const std::string_view word = object_kinds_detail::trim_unicode_space(text);
-    // Only a spelling of the word's length is compared, letter by letter with ASCII letters upper-cased.
-    for (const auto& spelling : object_kinds_detail::kind_spellings) {
-        if (spelling.text.size() != word.size()) continue;
-        size_t at = 0;
-        while (at < word.size() && object_kinds_detail::ascii_upper(word[at]) == spelling.text[at]) ++at;
-        if (at == word.size()) return spelling.kind;
-    }
+    // The spellings are upper-case: a match ignoring ASCII letter case is a match of the upper-cased word.
+    for (const auto& spelling : object_kinds_detail::kind_spellings)
+        if (xml::equals_ignoring_case(word, spelling.text)) return spelling.kind;
     return std::nullopt;
 }
 

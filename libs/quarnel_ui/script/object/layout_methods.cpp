@@ -279,8 +279,7 @@ Step install(lua_State* L, int frame_methods) {
         {"GetCenter", &frame_get_center},
     }};
     for (const Entry& entry : kFirst) {
-        Step done = entry.body ? region_map::set_shared(L, frame_methods, entry.name, entry.arm, entry.body)
-                               : region_map::set_shared(L, frame_methods, Side::Frame, entry.name, entry.arm);
+        Step done = region_map::set_shared(L, frame_methods, entry.name, entry.arm, entry.body);
         if (!done) return done;
     }
     lua_pushcfunction(L, frame_get_effective_scale);

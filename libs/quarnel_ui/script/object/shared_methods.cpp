@@ -168,9 +168,10 @@ Step set_shared_with_body(lua_State* L, int method_table, Side side, std::string
     return stored;
 }
 
-// set_shared with a resolved body, kept in a userdata of its own.
+// set_shared with a resolved body, kept in a userdata of its own; without one, plain set_shared.
 template <class Body>
 Step set_shared_body(lua_State* L, int method_table, Side side, std::string_view name, lua_CFunction arm, Body body) {
+    if (body == nullptr) return set_shared(L, method_table, side, name, arm);
     if (method_table < 0 && method_table > LUA_REGISTRYINDEX) method_table = lua_gettop(L) + method_table + 1;
     lua_pushcfunction(L, arm);
     new (lua_newuserdata(L, sizeof(Body))) Body(body);

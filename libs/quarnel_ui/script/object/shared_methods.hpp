@@ -48,7 +48,8 @@ Step set_shared(lua_State* L, int method_table, Side side, std::string_view name
 // A bare arm's body with its receiver already resolved: the dispatcher, having found the receiver
 // at argument 1 to be this side's live object, calls it with that handle instead of the arm, which
 // would resolve the receiver again. `arm(L)` must be `body(L, <argument 1 resolved as the arm
-// resolves it>)`; registering the name again without a body drops it.
+// resolves it>)`; registering the name again without a body drops it. A null body registers the
+// arm as `set_shared` does.
 using FrameArmBody = int (*)(lua_State*, widget::FrameHandle);
 using RegionArmBody = int (*)(lua_State*, widget::RegionHandle);
 Step set_shared(lua_State* L, int method_table, std::string_view name, lua_CFunction arm, FrameArmBody body);

@@ -314,8 +314,7 @@ Step install(lua_State* L, int region_methods) {
         {"GetPoint", get_point},
     };
     for (const auto& entry : kAnchorMethods) {
-        auto set = entry.resolved ? region_map::set_shared(L, region_methods, entry.name, entry.body, entry.resolved)
-                                  : region_map::set_shared(L, region_methods, Side::Region, entry.name, entry.body);
+        auto set = region_map::set_shared(L, region_methods, entry.name, entry.body, entry.resolved);
         if (!set) return set;
     }
     return {};
