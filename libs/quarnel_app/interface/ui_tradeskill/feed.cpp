@@ -25,7 +25,6 @@ using creature_anim::CastEvent;
 using quarnel_formats::skill_lines::SkillLineCatalog;
 using quarnel_formats::spells::SpellCatalog;
 using quarnel_ui::script::UiScript;
-using spell::cast_send::CastSend;
 
 constexpr engine::log::Target kLog{"quarnel_app::ui_tradeskill"};
 
@@ -70,13 +69,6 @@ std::string first_group(const TradeSkillState& state) {
     if (state.recipes.empty() || !state.recipes.front().subclass) return "none";
     const auto& group = *state.recipes.front().subclass;
     return fmt::format("({}, {})", group.item_class, group.name);
-}
-
-// One cast of the repeated recipe; a refusal here ends the repeat, as a failed cast would.
-void cast_recipe(TradeSkillRepeat& repeat, uint32_t spell, const RecipeCast& cast) {
-    if (cast(spell) != CastSend::Refused) return;
-    engine::log::debug(kLog, "ui_tradeskill: cast {} refused locally — repeat stops", spell);
-    repeat.clear();
 }
 
 }  // namespace
@@ -203,7 +195,9 @@ void drain_requests(UiScript& ui, TradeSkillOpen& open, TradeSkillRepeat& repeat
         }
         engine::log::debug(kLog, "ui_tradeskill: DoTradeSkill({}) ×{}", request.spell_id, request.count);
         repeat = TradeSkillRepeat{request.spell_id, request.count == 0 ? 1u : request.count};
-        cast_recipe(repeat, request.spell_id, cast);
+        // A cast the ladder refuses here (reagents, cooldown, moving) has reported its own error; the
+        // repeat stays armed with its count until a Go or Fail of the recipe, a close or a new request.
+        (void)cast(request.spell_id);
     }
     if (player) {
         for (const CastEvent& event : events) {
@@ -214,7 +208,7 @@ void drain_requests(UiScript& ui, TradeSkillOpen& open, TradeSkillRepeat& repeat
             } else if (event.kind == CastEvent::Kind::Go) {
                 if (--repeat.remaining == 0) continue;
                 engine::log::debug(kLog, "ui_tradeskill: recast {} ({} left)", repeat.spell, repeat.remaining);
-                cast_recipe(repeat, repeat.spell, cast);
+                (void)cast(repeat.spell);
             }
         }
     }

@@ -94,7 +94,8 @@ using RecipeCast = std::function<spell::cast_send::CastSend(uint32_t spell)>;
 [[nodiscard]] RecipeCast ladder_cast(engine::World& world);
 
 // The drain's work on this frame's craft requests and cast events of the local player (none: the
-// events are dropped); a cast the ladder refuses ends the repeat as a failed one does.
+// events are dropped). Only the recipe's Go and Fail events move the repeat: a cast the ladder
+// refuses locally leaves it armed with what remains.
 void drain_requests(quarnel_ui::script::UiScript& ui, TradeSkillOpen& open, TradeSkillRepeat& repeat,
                     std::span<const creature_anim::CastEvent> events, std::optional<engine::Entity> player,
                     const RecipeCast& cast);

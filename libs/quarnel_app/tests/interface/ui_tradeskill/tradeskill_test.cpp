@@ -218,7 +218,7 @@ struct DrainWorld : TradeSkillWorld {
     }
 };
 
-TEST(TradeSkillRepeat, FiveWithReagentsForThreeStopsAtTheLocalRefusal) {
+TEST(TradeSkillRepeat, FiveWithReagentsForThreeStaysArmedAfterTheLocalRefusal) {
     DrainWorld t;
     t.ladder.reagents_for = 3;
     t.eval("DoTradeSkill(find('Copper Bar'), 5)");
@@ -226,10 +226,16 @@ TEST(TradeSkillRepeat, FiveWithReagentsForThreeStopsAtTheLocalRefusal) {
     EXPECT_EQ(t.state, (TradeSkillRepeat{kBar, 5}));
     t.go(3);
     EXPECT_EQ(t.ladder.casts, (std::vector<uint32_t>{kBar, kBar, kBar, kBar})) << "the fourth cast is attempted";
-    EXPECT_EQ(t.state, TradeSkillRepeat{}) << "the refused fourth cast ends the repeat";
-    // A later cast of the same recipe (from the action bar) does not resume the remaining casts.
+    EXPECT_EQ(t.state, (TradeSkillRepeat{kBar, 2})) << "the refused fourth cast leaves two armed";
+    t.drain();
+    t.drain({t.event(CastEvent::Kind::Start)});
+    EXPECT_EQ(t.ladder.casts.size(), 4u) << "nothing more is sent without a Go";
+    EXPECT_EQ(t.state, (TradeSkillRepeat{kBar, 2}));
+    // The next Go of the recipe (reagents again) counts down and carries on.
+    t.ladder.reagents_for = 100;
     t.go(1);
-    EXPECT_EQ(t.ladder.casts.size(), 4u);
+    EXPECT_EQ(t.state, (TradeSkillRepeat{kBar, 1}));
+    EXPECT_EQ(t.ladder.casts.size(), 5u);
 }
 
 TEST(TradeSkillRepeat, CountsDownOnGoAndStopsOnFail) {
@@ -274,14 +280,19 @@ TEST(TradeSkillRepeat, ACountOfZeroCastsOnceAndASentCastWithoutEventsStaysArmed)
     EXPECT_EQ(t.ladder.casts.size(), 2u);
 }
 
-TEST(TradeSkillRepeat, TheFirstCastRefusedEndsTheRepeatAtOnce) {
+TEST(TradeSkillRepeat, AFirstCastRefusedStaysArmedUntilAFailOrANewRequest) {
     DrainWorld t;
     t.ladder.reagents_for = 0;
     t.eval("DoTradeSkill(find('Copper Bar'), 5)");
     t.drain();
-    EXPECT_EQ(t.state, TradeSkillRepeat{});
-    t.go(1);
+    EXPECT_EQ(t.state, (TradeSkillRepeat{kBar, 5}));
     EXPECT_EQ(t.ladder.casts.size(), 1u);
+    t.eval("DoTradeSkill(find('Copper Bar'), 2)");
+    t.drain();
+    EXPECT_EQ(t.state, (TradeSkillRepeat{kBar, 2})) << "a new request replaces the armed count";
+    t.drain({t.event(CastEvent::Kind::Fail)});
+    EXPECT_EQ(t.state, TradeSkillRepeat{});
+    EXPECT_EQ(t.ladder.casts.size(), 2u);
 }
 
 TEST(TradeSkillRepeat, RequestsWithoutAWindowAndTheCloses) {
@@ -336,7 +347,7 @@ struct LadderRoad : TradeSkillWorld {
     }
 };
 
-TEST(TradeSkillRoad, TheLadderRefusingTheFourthCastEndsTheRepeat) {
+TEST(TradeSkillRoad, TheLadderRefusingTheFourthCastLeavesTheRepeatArmed) {
     LadderRoad t;
     t.eval("DoTradeSkill(find('Copper Bar'), 5)");
     t.drain();
@@ -349,14 +360,17 @@ TEST(TradeSkillRoad, TheLadderRefusingTheFourthCastEndsTheRepeat) {
         t.go();
     }
     EXPECT_EQ(t.casts(), 2u) << "the second and third bars; the fourth is refused for its reagents";
-    EXPECT_EQ(*t.w.res<TradeSkillRepeat>(), TradeSkillRepeat{}) << "the refusal ends the repeat";
+    EXPECT_EQ(*t.w.res<TradeSkillRepeat>(), (TradeSkillRepeat{kBar, 2})) << "the refusal leaves two armed";
     ASSERT_FALSE(t.w.res<ui_action::CastErrors>()->failures.empty());
     EXPECT_EQ(t.w.res<ui_action::CastErrors>()->failures.back().reason, 0x5c);
+    t.drain();
+    EXPECT_EQ(t.casts(), 0u) << "no event, no cast";
 
-    // Ore again, and a bar cast from the action bar goes off: the old repeat does not resume.
+    // Ore again, and a bar cast from the action bar goes off: the armed repeat carries on.
     t.ore(LadderRoad::kOreStack, 10);
     t.go();
-    EXPECT_EQ(t.casts(), 0u);
+    EXPECT_EQ(t.casts(), 1u);
+    EXPECT_EQ(*t.w.res<TradeSkillRepeat>(), (TradeSkillRepeat{kBar, 1}));
 }
 
 TEST(TradeSkillSession, TheEndOfTheSessionClosesAndForgets) {
