@@ -15,6 +15,7 @@
 #include "quarnel_app/game/portrait/images.hpp"
 #include "quarnel_app/game/portrait/registry.hpp"
 #include "quarnel_app/interface/ui_script/extract/colour_select.hpp"
+#include "quarnel_app/interface/ui_models/rig.hpp"
 #include "quarnel_app/interface/ui_script/extract/diagnostics.hpp"
 #include "quarnel_app/render2d/ui_text/engine/gpu.hpp"
 #include "quarnel_app/render2d/ui_text/layout.hpp"
@@ -166,6 +167,22 @@ void convert_backdrop(const types::ExtractedQuad& entry, const quad::Backdrop& p
     out.push_back(std::move(q));
 }
 
+// The tile trace's line for a pane handed to the tile renderer, with the cell it holds (if any).
+void trace_composite(const quad::ModelPane& pane, const TileRequest& request, const UiModelTiles& tiles) {
+    const auto cell = tiles.cells.find(ui_models::tile_key(pane.handle));
+    const std::string cell_text =
+        cell == tiles.cells.end()
+            ? std::string("None")
+            : fmt::format("Some(Cell {{ origin: [{}, {}], size: [{}, {}] }})", cell->second.origin[0],
+                          cell->second.origin[1], cell->second.size[0], cell->second.size[1]);
+    engine::log::info(
+        "tile-trace: composite {} pane {} FrameHandle {{ index: {}, generation: {} }} rect=({:.1f},{:.1f})-({:.1f},{:.1f}) "
+        "size_px={}x{} z={} alpha={:.2f} cell={} atlas=({}, {})",
+        request.file, pane.name ? *pane.name : std::string("<anonymous>"), pane.handle.index, pane.handle.generation,
+        request.rect.min_x, request.rect.min_y, request.rect.max_x, request.rect.max_y, request.size_px[0],
+        request.size_px[1], request.order_key, request.alpha, cell_text, tiles.width, tiles.height);
+}
+
 void convert_model_pane(const types::ExtractedQuad& entry, const quad::ModelPane& pane, const UiRect& rect,
                         const std::optional<UiRect>& clip, ConversionContext& context, std::vector<UiQuad>& out) {
     // A frame that a booth renders is drawn from the booth's image; other model frames are tiles.
@@ -204,6 +221,7 @@ void convert_model_pane(const types::ExtractedQuad& entry, const quad::ModelPane
         request.pos_px_per_unit = s * L * D * 768 * entry.scale;
         request.effect_px_per_unit = s * L * D * 768;
         request.cam_scale = (1.6666666f / D) * pane.model_scale * entry.scale;
+        if (ui_models::trace_on()) trace_composite(pane, request, tiles);
         tiles.requests[{pane.handle.index, pane.handle.generation}] = std::move(request);
     }
 }
@@ -298,7 +316,8 @@ void convert_text(const types::ExtractedQuad& entry, const quad::Text& text, con
             shade = text_layout::layout_text_quads_inner(*guard, drawn, box_of(moved), {sc[0], sc[1], sc[2], colour[3] * entry.alpha},
                                                          horizontal, vertical, entry.z, font, text.world_seat, nullptr);
         }
-        for (UiQuad& q : shade) q.color = {sc[0], sc[1], sc[2], q.color.a * sc[3]};
+        // The shadow fades with its text: its own alpha is not applied, only the text's and the entry's.
+        for (UiQuad& q : shade) q.color = {sc[0], sc[1], sc[2], q.color.a};
         clipped(shade);
         for (UiQuad& q : shade) out.quads.push_back(std::move(q));
     }

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "engine/assets/assets.hpp"
+#include "engine/core/env.hpp"
+#include "engine/core/log.hpp"
 #include "engine/render/image.hpp"
 #include "quarnel_app/game/portrait/images.hpp"
 #include "quarnel_app/interface/ui_script/extract/colour_select.hpp"
@@ -336,6 +338,15 @@ TEST(EntryConversion, ShadowGlyphsComeFirstInTheShadowColour) {
     EXPECT_EQ(quads[0].rect.min_y - quads[2].rect.min_y, 1.0f);
     EXPECT_EQ(quads[2].color, (glm::vec4{1, 1, 1, 0.5f}));
 
+    // The shadow's own alpha is not applied: it fades with the text and the entry.
+    text.shadow = types::FontShadow{{0.2f, 0.4f, 0.6f, 0.25f}, 1, -1};
+    auto faded = entry_of(text);
+    faded.alpha = 0.5f;
+    const auto shaded = scene.convert(faded);
+    ASSERT_EQ(shaded.size(), 4u);
+    EXPECT_EQ(shaded[0].color, (glm::vec4{0.2f, 0.4f, 0.6f, 0.25f})) << "glyph 1 × text 0.5 × entry 0.5";
+    EXPECT_EQ(shaded[2].color, (glm::vec4{1, 1, 1, 0.25f}));
+
     scene.context.atlas = nullptr;
     EXPECT_TRUE(scene.convert(entry_of(text)).empty()) << "no atlas, no text";
 }
@@ -384,6 +395,36 @@ TEST(EntryConversion, ModelPaneWithAModelIsATileRequest) {
     EXPECT_EQ(r.pos_px_per_unit, 2 * 1 * D * 768 * 2);
     EXPECT_EQ(r.px_per_unit, 2 * 1 * 0.5f * 1280 * 2);
     EXPECT_EQ(r.cam_scale, (1.6666666f / D) * 0.5f * 2);
+
+    // The tile trace names the pane, its rectangle and size, and the cell it holds in the atlas.
+    {
+        engine::env::ScopedEnv trace({{"QUARNEL_TILE_TRACE", "1"}});
+        tiles.cells[{9, 2}] = ui_models::Cell{{0, 64}, {200, 100}};
+        tiles.width = tiles.height = 512;
+        pane.name = "WolfPane";
+        engine::log::clear_recent();
+        (void)scene.convert(entry_of(pane));
+        pane.name.reset();
+        (void)scene.convert(entry_of(pane));
+        std::vector<std::string> traced;
+        for (const std::string& line : engine::log::recent())
+            if (const auto at = line.find("tile-trace: "); at != std::string::npos) traced.push_back(line.substr(at));
+        EXPECT_EQ(traced,
+                  (std::vector<std::string>{
+                      "tile-trace: composite Creature\\Wolf\\Wolf.mdx pane WolfPane FrameHandle { index: 9, generation: 2 } "
+                      "rect=(100.0,50.0)-(200.0,100.0) size_px=200x100 z=42 alpha=1.00 "
+                      "cell=Some(Cell { origin: [0, 64], size: [200, 100] }) atlas=(512, 512)",
+                      "tile-trace: composite Creature\\Wolf\\Wolf.mdx pane <anonymous> FrameHandle { index: 9, generation: 2 } "
+                      "rect=(100.0,50.0)-(200.0,100.0) size_px=200x100 z=42 alpha=1.00 "
+                      "cell=Some(Cell { origin: [0, 64], size: [200, 100] }) atlas=(512, 512)"}));
+    }
+    {
+        engine::env::ScopedEnv unset({{"QUARNEL_TILE_TRACE", "0"}});
+        engine::log::clear_recent();
+        (void)scene.convert(e);
+        for (const std::string& line : engine::log::recent())
+            EXPECT_EQ(line.find("tile-trace: "), std::string::npos) << "the trace is off without the switch";
+    }
 
     pane.model.reset();
     pane.name = "CharacterModelFrame";
