@@ -120,6 +120,12 @@ std::optional<entities::forms::PartBounds> box_of(glm::vec3 lo, glm::vec3 hi) {
     return entities::forms::PartBounds{(lo + hi) * 0.5f, (hi - lo) * 0.5f};
 }
 
+std::optional<entities::forms::PartBounds> stand_bound(const DisplayModel& model) {
+    if (!model.animations) return std::nullopt;
+    const auto* stand = moving_stand_clip(*model.animations);
+    return stand ? box_of(stand->box_min, stand->box_max) : std::nullopt;
+}
+
 bool model_usable(const DisplayModel* m) { return m && !m->handle.none() && !m->load_failed && m->usable(); }
 
 Choice choose_display(const engine::World& w, const net::NetEntity& ne, const net::ObjectStore* store) {
@@ -388,9 +394,7 @@ SpawnContext spawn_context(engine::Commands& cmds, const Resources& r, engine::E
     ctx.rig_slot = rig ? rig->second : 0;
     ctx.skeleton = rig.has_value();
     ctx.kind_flags = object.flags;
-    const auto* anims = model.animations ? &*model.animations : nullptr;
-    if (anims)
-        if (const auto* stand = moving_stand_clip(*anims)) ctx.stand_bound = box_of(stand->box_min, stand->box_max);
+    ctx.stand_bound = stand_bound(model);
     if (rig)
         for (const auto& p : *model.parts) {
             if (!p.billboard || (dress.visible && !dress.visible->contains(p.geoset))) continue;

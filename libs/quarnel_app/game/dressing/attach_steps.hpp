@@ -160,6 +160,9 @@ void seat_rig(engine::Commands& cmds, engine::EntityCommands& unit, engine::Enti
 
 // The box of two corners; none when it is flat or inside out.
 std::optional<entities::forms::PartBounds> box_of(glm::vec3 lo, glm::vec3 hi);
+// The box of the model's moving stand clip, which skinned parts are culled by whenever a unit is
+// dressed or re-dressed; none without such a clip or when its box is flat.
+std::optional<entities::forms::PartBounds> stand_bound(const DisplayModel& model);
 
 // A game object's collision body from its display's shape, in the object's frame with its scale.
 void place_body(engine::World& w, engine::Commands& cmds, engine::Entity e, const DisplayModel* model, float scale);

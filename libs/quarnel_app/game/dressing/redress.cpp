@@ -13,6 +13,7 @@
 #include "engine/render/mesh.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/game/dressing/attach.hpp"
+#include "quarnel_app/game/dressing/attach_steps.hpp"
 #include "quarnel_app/game/dressing/char_skin.hpp"
 #include "quarnel_app/game/dressing/merged.hpp"
 #include "quarnel_app/game/dressing/parts.hpp"
@@ -152,6 +153,7 @@ void redress_player_looks(engine::World& w) {
 
         // 8–9.
         SpawnContext ctx;
+        ctx.stand_bound = attach_steps::stand_bound(model);
         ctx.unit = e;
         ctx.skins = &skins;
         ctx.object = {display_label(model.handle), fmt::format("emitters: {}", model.emitters.size()),

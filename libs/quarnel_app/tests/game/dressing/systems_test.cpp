@@ -16,6 +16,7 @@
 #include "engine/render/mesh.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
+#include "engine/scene/visibility.hpp"
 #include "quarnel_app/game/dressing/attach.hpp"
 #include "quarnel_app/game/dressing/char_skin.hpp"
 #include "quarnel_app/game/dressing/equipment.hpp"
@@ -599,6 +600,46 @@ TEST(DressRedress, AChestChangeRepointsInPlaceAndWaitsForUnloadedModels) {
     dr::redress_player_looks(f.w);
     EXPECT_EQ(f.w.get<dr::AppliedEquipment>(e)->value, legs);
     EXPECT_EQ(f.w.res<dr::LastRedress>()->runs, 2u);
+}
+
+TEST(DressRedress, RespawnedSkinnedPartsTakeTheMovingStandBox) {
+    Fixture f;
+    auto d = f.display(2, true);
+    for (auto& p : *d.parts) p.skinned_mesh = f.mesh();  // two materials: two groups
+    quarnel_assets::model::anims::ModelAnimations anims;
+    quarnel_assets::model::anims::AnimClip stand;
+    stand.animation_id = anims.stand_id();
+    stand.moves = true;
+    stand.box_min = glm::vec3(-2, 0, -2);
+    stand.box_max = glm::vec3(2, 4, 2);
+    anims.clips = {stand};
+    d.animations = anims;
+    f.w.res_mut<ent::Creatures>()->displays.emplace(7, std::move(d));
+    const auto e = f.unit(EntityKind::Player, 7);
+    f.w.insert(e, dr::Equipment{});
+    f.attach();
+    ASSERT_TRUE(f.w.has<dr::VisualAttached>(e));
+    const engine::Aabb swept{glm::vec3(0, 2, 0), glm::vec3(2)};
+    auto part_entity = [&](uint32_t index) -> std::optional<engine::Entity> {
+        for (auto k : f.children(e))
+            if (const auto* dp = f.w.get<dr::DressedPart>(k); dp && dp->index == index) return k;
+        return std::nullopt;
+    };
+    const auto second = part_entity(1);
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(f.w.get<engine::Aabb>(*second));
+    EXPECT_EQ(*f.w.get<engine::Aabb>(*second), swept);
+    // The second group goes missing; the next change spawns it again with the same box.
+    engine::despawn_recursive(f.w, *second);
+    dr::Equipment chest;
+    chest.worn.body[1] = 1001;
+    f.w.insert(e, chest);
+    dr::redress_player_looks(f.w);
+    EXPECT_EQ(f.w.res<dr::LastRedress>()->counts.shown, 1u);
+    const auto again = part_entity(1);
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(f.w.get<engine::Aabb>(*again));
+    EXPECT_EQ(*f.w.get<engine::Aabb>(*again), swept);
 }
 
 // ---- skin jobs ---------------------------------------------------------------------------------
