@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "quarnel_app/screens/glue_strings.hpp"
+#include "quarnel_protocol/error.hpp"
 
 namespace quarnel_app::login {
 namespace {
@@ -151,6 +152,20 @@ std::string without_web_address(std::string text) {
 }
 
 }  // namespace
+
+std::string terminal_fail_text(const glue_strings::GlueStrings* glue, std::string_view text) {
+    // The session sends these causes' own texts, so the same texts name them here.
+    static constexpr FailWording kPinRequired{"LOGIN_PIN_UNSUPPORTED",
+                                              "This account asks for a PIN, which this client cannot send."};
+    static constexpr FailWording kModuleRequired{
+        "AUTH_CLIENT_MODULE_UNSUPPORTED",
+        "This realm asks for an anticheat module, which this client does not run."};
+    std::optional<FailWording> w;
+    if (text == quarnel_protocol::auth::PinRequired{}.text()) w = kPinRequired;
+    else if (text == quarnel_protocol::world::WorldRefusal::warden_required().text()) w = kModuleRequired;
+    if (!w) return std::string(text);
+    return without_web_address(fail_glue_text(glue, w->key, w->fallback));
+}
 
 std::string fail_text(const glue_strings::GlueStrings* glue, FailKind kind, uint8_t code,
                       const std::optional<quarnel_protocol::DialFailure>& dial) {

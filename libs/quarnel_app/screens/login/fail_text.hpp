@@ -1,10 +1,12 @@
 // The login screen's text for a failed logon: the served game's glue string for the refusal (or the
-// English fallback), without any sentence that sends the player to a web address.
+// English fallback), without any sentence that sends the player to a web address. A failure that no
+// resubmit can cure is worded the same way.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "quarnel_protocol/dial_failure.hpp"
 
@@ -21,5 +23,10 @@ enum class FailKind : uint8_t { Logon = 0, World = 1, None = 2 };
 // `glue` may be null; `code` is ignored for FailKind::None; a dial failure decides alone.
 [[nodiscard]] std::string fail_text(const glue_strings::GlueStrings* glue, FailKind kind, uint8_t code,
                                     const std::optional<quarnel_protocol::DialFailure>& dial);
+
+// The text of a failure that no resubmit can cure, given the session's own description of it: the
+// account's PIN or the world server's client module, which this client never sends, get their glue
+// string (or its fallback); a description this screen does not know is shown as it stands.
+[[nodiscard]] std::string terminal_fail_text(const glue_strings::GlueStrings* glue, std::string_view text);
 
 }  // namespace quarnel_app::login

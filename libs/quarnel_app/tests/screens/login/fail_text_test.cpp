@@ -1,5 +1,6 @@
 // The failed logon's text: which wording each refusal gets, the glue strings over the fallbacks,
-// the cut of a sentence naming a web address, and the unreachable address shown whole.
+// the cut of a sentence naming a web address, the unreachable address shown whole, and the failures
+// no resubmit cures.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include "quarnel_app/screens/glue_strings.hpp"
 #include "quarnel_app/screens/login/fail_text.hpp"
+#include "quarnel_protocol/error.hpp"
 
 namespace quarnel_app::login {
 namespace {
@@ -106,6 +108,28 @@ TEST(LoginFailText, AnUnreachableAddressIsNamedWhole) {
          "Nobody home.\nwww.example.net:3724"},
     };
     for (const Case& c : cases) EXPECT_EQ(fail_text(c.glue, c.kind, 22, c.dial), c.expected) << c.name;
+}
+
+TEST(LoginFailText, AFailureNoResubmitCuresIsWordedLikeARefusal) {
+    glue_strings::GlueStrings glue;
+    glue.texts = {{"LOGIN_PIN_UNSUPPORTED", "No PIN here, see www.example.net for help"}};
+    const std::string pin = quarnel_protocol::auth::PinRequired{}.text();
+    const std::string module = quarnel_protocol::world::WorldRefusal::warden_required().text();
+    struct Case {
+        const char* name;
+        const glue_strings::GlueStrings* glue;
+        std::string text;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"a PIN, without glue strings", nullptr, pin, "This account asks for a PIN, which this client cannot send."},
+        {"a PIN, the glue string cut at its address", &glue, pin, "No PIN here."},
+        {"a client module, no glue string for it", &glue, module,
+         "This realm asks for an anticheat module, which this client does not run."},
+        {"a description the screen does not know", &glue, "the server wants a client module",
+         "the server wants a client module"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(terminal_fail_text(c.glue, c.text), c.expected) << c.name;
 }
 
 }  // namespace

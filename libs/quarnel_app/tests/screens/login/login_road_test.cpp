@@ -200,7 +200,7 @@ TEST(LoginRoad, AnAccountThatAsksForAPinIsToldThatThisClientSendsNone) {
     ASSERT_TRUE(road.frames_until([&] { return !road.failures.empty(); }));
     road.frame();
     EXPECT_EQ(road.dialog().kind, GlueDialogKind::Error);
-    EXPECT_EQ(road.dialog().text, "the server asks for a PIN, which this client does not send");
+    EXPECT_EQ(road.dialog().text, "This account asks for a PIN, which this client cannot send.");
     EXPECT_FALSE(road.w.res<LoginIntent>()->credentials) << "no resubmit can help";
 }
 

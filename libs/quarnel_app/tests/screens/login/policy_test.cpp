@@ -15,6 +15,7 @@
 #include "engine/core/log.hpp"
 #include "quarnel_app/screens/login/intent.hpp"
 #include "quarnel_app/session/net/plugin.hpp"
+#include "quarnel_protocol/error.hpp"
 #include "quarnel_app/tests/screens/login/sent_requests.hpp"
 
 namespace quarnel_app::login {
@@ -251,6 +252,17 @@ TEST(LoginPolicy, IncurableFailuresEndOnlyARunWithNobodyAtTheKeyboard) {
     p.fail(warden);
     p.frame(1.0f);
     EXPECT_EQ(p.dialog().text, "the server wants a client module");
+
+    // The PIN refusal reads in the interface's words.
+    PolicyApp pin;
+    glue_strings::GlueStrings glue;
+    glue.texts = {{"LOGIN_PIN_UNSUPPORTED", "No PIN."}};
+    pin.w.insert_resource(std::move(glue));
+    pin.attempt(true);
+    pin.fail({quarnel_protocol::auth::PinRequired{}.text(), std::nullopt, std::nullopt, true});
+    pin.frame(1.0f);
+    EXPECT_EQ(pin.dialog().kind, GlueDialogKind::Error);
+    EXPECT_EQ(pin.dialog().text, "No PIN.");
 }
 
 TEST(LoginPolicy, ALostConnectionShowsItsDialogOrResubmits) {
