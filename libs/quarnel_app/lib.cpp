@@ -4,6 +4,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
+#include "engine/core/fatal.hpp"
 #include "engine/core/switches.hpp"
 #include "quarnel_app/crash.hpp"
 #include "quarnel_app/game_plugins.hpp"
@@ -62,6 +63,18 @@ bool listing_run() {
 
 void reset_arena_flag_for_tests() { skarrow::ACTIVE.store(false); }
 
+void prepare_capture_environment() {
+    // The plug-ins built next read these once; a write the platform refused would leave a capture
+    // run drawing clutter and parked rigs, so it stops the program instead of going on.
+    const auto put = [](std::string_view name, std::string_view value) {
+        engine::env::put(name, value);
+        if (engine::env::var(name) != value)
+            engine::fatal("cannot set the environment variable " + std::string(name) + " for the capture run");
+    };
+    put(engine::switches::clutter_density.name(), "0");
+    if (!engine::switches::no_anim_lod.set()) put(engine::switches::no_anim_lod.name(), "1");
+}
+
 engine::platform::Window primary_window(bool arena, bool background) {
     using namespace engine::platform;
     Window w;
@@ -105,10 +118,7 @@ int launch(const BuildId& given, std::optional<ExtraStep> extra) {
         const bool arena = skarrow::active();
         if (arena) quarnel_world::terrain::set_start_map(1);
         const bool background = quarnel_world::bgwin::background_run();
-        if (capture) {
-            engine::env::put(engine::switches::clutter_density.name(), "0");
-            if (!engine::switches::no_anim_lod.set()) engine::env::put(engine::switches::no_anim_lod.name(), "1");
-        }
+        if (capture) prepare_capture_environment();
         run_mode::mark_capture_run(app);
         find_game_data(app);
         app.add_plugins(quarnel_world::boot::tuned_default_plugins(primary_window(arena, background)));

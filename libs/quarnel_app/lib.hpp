@@ -26,6 +26,9 @@ int launch(const BuildId& build, std::optional<ExtraStep> extra = std::nullopt);
 // ---- the decisions of the start-up, for tests ----
 // QUARNEL_HOVER_LOG_REPORT set, or QUARNEL_CAPTURE or QUARNEL_PROBE exactly "list".
 bool listing_run();
+// A capture run's environment: QUARNEL_CLUTTER_DENSITY "0" always, QUARNEL_NO_ANIM_LOD "1" unless
+// it is set; a write the platform refuses stops the program.
+void prepare_capture_environment();
 // The primary window for the mode and the background test.
 engine::platform::Window primary_window(bool arena, bool background);
 // Forgets the arena flag (tests run both entry points in one process).

@@ -68,6 +68,31 @@ TEST(Launch, ListingRunsEndAtOnceWithoutRunningAnything) {
     }
 }
 
+// The capture run's writes land in the environment, and a write the platform refuses stops the
+// program rather than letting the run go on with clutter and parked rigs.
+TEST(Launch, CaptureEnvironmentIsWrittenOrTheProgramStops) {
+    {
+        engine::env::ScopedEnv env({{"QUARNEL_CLUTTER_DENSITY", "5"}, {"QUARNEL_NO_ANIM_LOD", "7"}});
+        prepare_capture_environment();
+        EXPECT_EQ(engine::env::var("QUARNEL_CLUTTER_DENSITY"), "0");
+        EXPECT_EQ(engine::env::var("QUARNEL_NO_ANIM_LOD"), "7");
+    }
+    {
+        engine::env::ScopedEnv env({});
+        prepare_capture_environment();
+        EXPECT_EQ(engine::env::var("QUARNEL_NO_ANIM_LOD"), "1");
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            // An environment that takes no writes, as a platform that refuses them.
+            engine::env::exchange_source(engine::env::Source{[](std::string_view) { return std::optional<std::string>(); },
+                                                             [](std::string_view, std::string_view) {}});
+            prepare_capture_environment();
+        },
+        "cannot set the environment variable QUARNEL_CLUTTER_DENSITY");
+}
+
 TEST(Launch, ModeFollowsTheEntryPointAndQuarnelSkarrow) {
     struct Case {
         Vars env;
