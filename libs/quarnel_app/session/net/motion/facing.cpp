@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "engine/ecs/world.hpp"
+// Only the emote table resource, whose queries are inline over the formats catalog: nothing of the
+// sound floor is linked.
+#include "quarnel_app/game/sound/emote.hpp"
 #include "quarnel_app/session/net/io/trace.hpp"
 #include "quarnel_app/session/net/motion/remote.hpp"
 #include "quarnel_app/session/net/motion/spline.hpp"
@@ -110,6 +113,14 @@ void drive_display_facing(engine::World& world) {
     };
     const auto* index = world.res<GuidIndex>();
     const auto* interact = world.res<InteractNpc>();
+    const auto* emotes = world.res<sound::emote::EmoteSounds>();
+    // An emote state that does not keep the unit free to turn (flag 0x2000 unset) holds its facing;
+    // without the emote table, or for an emote it does not know, the state does not hold it.
+    auto emote_holds_facing = [&](uint32_t state) {
+        if (state == 0 || !emotes) return false;
+        const auto flags = emotes->emote_flags(state);
+        return flags && !(*flags & 0x2000u);
+    };
     std::optional<glm::vec3> self_pos;
     for (auto [e, t] : world.query<engine::Entity, const engine::Transform&, engine::With<SelfPlayer>>()) {
         self_pos = t.translation;
@@ -123,7 +134,8 @@ void drive_display_facing(engine::World& world) {
         if (ne.kind != EntityKind::Unit) continue;
         const auto& f = store.fields;
         Wish w{e, std::nullopt, "raw"};
-        const bool idle = f.unit_stand_state() == 0 && !(f.raw(46) & 0x40000u);
+        const bool idle =
+            f.unit_stand_state() == 0 && !(f.raw(46) & 0x40000u) && !emote_holds_facing(f.unit_emote_state());
         auto toward = [&](const glm::vec3& other) -> std::optional<float> {
             // Engine (X, Z) = (−game y, −game x).
             const float dx = -other.z + t.translation.z, dy = -other.x + t.translation.x;

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "engine/ecs/world.hpp"
+#include "quarnel_app/game/sound/emote.hpp"
 #include "quarnel_app/session/net/motion/facing.hpp"
 
 namespace session_net_motion_facing_test_file {
@@ -118,10 +119,11 @@ using quarnel_app::net::ObjectStore;
 struct Scene {
     engine::World w;
     engine::Entity unit, target;
-    Scene(uint8_t stand_state, float target_y) {
+    Scene(uint8_t stand_state, float target_y, uint32_t emote_state = 0) {
         w.init_resource<GuidIndex>();
         ObjectStore store;
-        store.fields = quarnel_app::net::ObjectFields::from_pairs({{16, 99}, {17, 0}, {138, stand_state}});
+        store.fields =
+            quarnel_app::net::ObjectFields::from_pairs({{16, 99}, {17, 0}, {138, stand_state}, {148, emote_state}});
         store.fields.block_len = 188;
         unit = w.spawn(Guid{5}, NetEntity{quarnel_protocol::events::EntityKind::Unit, {}, 1}, store,
                        game_transform(0, 0, 0, 0));
@@ -151,6 +153,37 @@ TEST(DisplayFacingSystem, TurnsTowardItsTargetFrameByFrame) {
     Scene same(0, 0.001f);
     for (int i = 0; i < 3; ++i) facing::drive_display_facing(same.w);
     EXPECT_FLOAT_EQ(same.yaw(), 0.0f);
+}
+
+// An emote state holds the unit's facing only when the emote table knows it and its flags lack
+// 0x2000; without the table, or for an unknown emote, the unit still turns to its target.
+TEST(DisplayFacingSystem, EmoteStatesThatHoldTheFacing) {
+    struct Case {
+        const char* name;
+        uint32_t emote_state;
+        bool with_table;
+        bool turns;
+    };
+    const std::vector<Case> cases = {
+        {"no emote state", 0, true, true},
+        {"emote without 0x2000", 10, true, false},
+        {"emote with 0x2000", 11, true, true},
+        {"emote the table lacks", 12, true, true},
+        {"no emote table", 10, false, true},
+    };
+    for (const Case& c : cases) {
+        Scene s(0, 10, c.emote_state);
+        if (c.with_table) {
+            quarnel_app::sound::emote::EmoteSounds sounds;
+            sounds.catalog = sounds.catalog.with_row(10, 0, 0x1000).with_row(11, 0, 0x2000);
+            s.w.insert_resource(std::move(sounds));
+        }
+        for (int i = 0; i < 3; ++i) facing::drive_display_facing(s.w);
+        if (c.turns)
+            EXPECT_GT(s.yaw(), 0.5f) << c.name;
+        else
+            EXPECT_FLOAT_EQ(s.yaw(), 0.0f) << c.name;
+    }
 }
 
 }  // namespace
