@@ -15,6 +15,7 @@
 #include "quarnel_formats/terrain/tile_mesh.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/terrain/state.hpp"
+#include "quarnel_world/wmo_portal/pick.hpp"
 
 namespace quarnel_world::terrain_stream::collider {
 
@@ -250,9 +251,8 @@ engine::Entity spawn_weld(engine::World& w, engine::TaskPool& pool, WeldAcc& acc
     collider::PendingCollider pc;
     pc.task = collider::build_collider_task(pool, std::move(d));
     pc.body = !collider::doodad_hulls_bare();
-    WeldInfo info;
-    info.detail = fmt::format("{} hulls welded", acc.hulls);
-    return w.spawn(std::move(pc), collision::PickOccluder{}, std::move(info));
+    return w.spawn(std::move(pc), collision::PickOccluder{},
+                   wmo_portal::pick::WorldObject{"hull-weld", fmt::format("{} hulls welded", acc.hulls), 0, 0});
 }
 
 namespace {

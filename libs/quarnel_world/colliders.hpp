@@ -10,7 +10,6 @@
 #include <map>
 #include <optional>
 #include <span>
-#include <string>
 #include <utility>
 
 #include "engine/core/task_pool.hpp"
@@ -142,16 +141,10 @@ struct HullWelds {
     void flush(bool settled, const Owners& owners, const Sinks& sinks);
 };
 
-// The doodad kind of a weld's world object: the description shown by picking.
-struct WeldInfo {
-    std::string name = "hull-weld";
-    std::string detail;  // "{} hulls welded"
-    uint32_t uid = 0;
-    bool is_wmo = false;
-};
-
 // Moves the lists out of the accumulator into a build and spawns the weld's entity with
-// PendingCollider (no layers, body unless doodad hulls are bare), PickOccluder and WeldInfo.
+// PendingCollider (no layers, body unless doodad hulls are bare), PickOccluder and its own
+// WorldObject ("hull-weld", "{} hulls welded", uid 0, the doodad kind), so census, picking and
+// the visibility traces describe a weld like any other world object.
 engine::Entity spawn_weld(engine::World& world, engine::TaskPool& pool, WeldAcc& acc);
 
 // QUARNEL_NO_HULL_WELD: present (any value) switches welding off; read once.

@@ -15,6 +15,7 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_formats/models/collision.hpp"
 #include "quarnel_formats/terrain/tile_mesh.hpp"
+#include "quarnel_world/wmo_portal/pick.hpp"
 
 namespace coll = quarnel_world::collision;
 namespace col = quarnel_world::terrain_stream::collider;
@@ -223,8 +224,9 @@ TEST(HullWelds, SpawnedWeldCarriesItsBuildAndDescription) {
     EXPECT_TRUE(acc.triangles.empty());
     ASSERT_TRUE(w.has<col::PendingCollider>(e));
     EXPECT_TRUE(w.has<coll::PickOccluder>(e));
-    EXPECT_EQ(w.get<weld::WeldInfo>(e)->detail, "3 hulls welded");
-    EXPECT_EQ(w.get<weld::WeldInfo>(e)->name, "hull-weld");
+    const auto* object = w.get<quarnel_world::wmo_portal::pick::WorldObject>(e);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(*object, (quarnel_world::wmo_portal::pick::WorldObject{"hull-weld", "3 hulls welded", 0, 0}));
     auto built = w.get_mut<col::PendingCollider>(e)->task->wait();
     ASSERT_TRUE(built && *built);
     EXPECT_EQ((*built)->triangle_count(), 6u);

@@ -11,6 +11,7 @@
 #include "quarnel_world/colliders.hpp"
 #include "quarnel_world/terrain/plugin.hpp"
 #include "quarnel_world/terrain/state.hpp"
+#include "quarnel_world/wmo_portal/pick.hpp"
 
 namespace {
 
@@ -78,8 +79,9 @@ TEST_F(Colliders, WeldsGoToTheirResidentTileAndVanishWithAGoneOne) {
     EXPECT_EQ(welds.unflushed(), 0u);
     ASSERT_EQ(s.tiles.at({1, 1}).welds.size(), 1u);
     const auto e = s.tiles.at({1, 1}).welds[0];
-    ASSERT_TRUE(w.get<weld::WeldInfo>(e));
-    EXPECT_EQ(w.get<weld::WeldInfo>(e)->detail, "2 hulls welded");
+    const auto* object = w.get<quarnel_world::wmo_portal::pick::WorldObject>(e);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->detail, "2 hulls welded");
     EXPECT_TRUE(w.get<col::PendingCollider>(e));
     EXPECT_EQ(welds.counter, 1u);
 }
