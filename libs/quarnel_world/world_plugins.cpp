@@ -12,6 +12,8 @@
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/plugin.hpp"
+#include "quarnel_assets/materials/model.hpp"
+#include "quarnel_assets/materials/terrain.hpp"
 #include "quarnel_assets/tex_filter.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/billboard.hpp"
@@ -30,6 +32,7 @@
 #include "quarnel_world/lighting/plugin.hpp"
 #include "quarnel_world/liquid/liquid.hpp"
 #include "quarnel_world/mat_anim_table.hpp"
+#include "quarnel_world/material_store.hpp"
 #include "quarnel_world/model_mat/instance_tint.hpp"
 #include "quarnel_world/model_mat/plugin.hpp"
 #include "quarnel_world/modkeys.hpp"
@@ -72,6 +75,18 @@ std::unique_ptr<engine::Plugin> make_fn(std::string_view name) {
 
 std::unique_ptr<engine::Plugin> make_shaders() { return make_fn<&shaders::plugin>("quarnel_world::shaders::plugin"); }
 
+// The terrain and model materials join right after the shader library they draw with, ahead of
+// every member that makes or caches them; the terrain and model plug-ins add the same stores when
+// they are added without the group.
+std::unique_ptr<engine::Plugin> make_terrain_material() {
+    return make_fn<&add_material_store<quarnel_assets::materials::TerrainExtension>>(
+        "quarnel_world::world_plugins::terrain_material");
+}
+std::unique_ptr<engine::Plugin> make_model_material() {
+    return make_fn<&add_material_store<quarnel_assets::materials::GameModelExt>>(
+        "quarnel_world::world_plugins::model_material");
+}
+
 std::unique_ptr<engine::Plugin> make_frame_pace() {
     return make_fn<&frame_pace::plugin>("quarnel_world::frame_pace::plugin");
 }
@@ -113,8 +128,8 @@ std::unique_ptr<engine::Plugin> make_ground_fx() {
 const std::vector<Member>& members() {
     static const std::vector<Member> table = {
         {"shaders::plugin", make_shaders},
-        {"materials::TerrainExtension material", nullptr},
-        {"materials::GameModelExt material", nullptr},
+        {"materials::TerrainExtension material", make_terrain_material},
+        {"materials::GameModelExt material", make_model_material},
         {"collision plug-ins (no simulation)", make<collision::CollisionPlugin>},
         {"world_plugins::WorldFoundation", make<WorldFoundation>},
         {"schedule::SchedulePlugin", make<schedule::SchedulePlugin>},
@@ -161,8 +176,7 @@ const std::vector<Member>& members() {
 
 engine::PluginGroupBuilder WorldPlugins() {
     engine::PluginGroupBuilder group("quarnel_world::WorldPlugins");
-    for (const auto& m : members())
-        if (m.make) group.add(m.make());
+    for (const auto& m : members()) group.add(m.make());
     return group;
 }
 

@@ -18,15 +18,14 @@ namespace quarnel_world {
 
 namespace world_plugins {
 
-// One member of the group: its name and how to make it (none while its feature is not built; it
-// keeps its place so the feature joins where the order puts it).
+// One member of the group: its name and how to make it.
 struct Member {
     std::string_view name;
     std::unique_ptr<engine::Plugin> (*make)();
 };
 const std::vector<Member>& members();
 
-// The members that exist, in order, all enabled.
+// The members, in order, all enabled.
 engine::PluginGroupBuilder WorldPlugins();
 
 // Engine-level switches the foundation takes from the environment. The engine reads them where it

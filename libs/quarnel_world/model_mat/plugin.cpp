@@ -8,6 +8,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/render/extended_material.hpp"
 #include "quarnel_world/doodad_anim/lanes.hpp"
+#include "quarnel_world/material_store.hpp"
 #include "quarnel_world/liquid/spatial.hpp"
 #include "quarnel_world/model_mat/batch.hpp"
 #include "quarnel_world/model_mat/fade_systems.hpp"
@@ -27,13 +28,6 @@
 namespace quarnel_world::model_mat {
 
 namespace {
-// The engine store of model materials, its upkeep and its render items: made here when no one
-// before made it.
-void ensure_material_type(engine::App& app) {
-    using P = engine::ExtendedMaterialPlugin<quarnel_assets::materials::GameModelExt>;
-    if (!app.is_plugin_added<P>()) app.add_plugin(std::make_unique<P>());
-}
-
 using engine::Local;
 using engine::MessageReader;
 using engine::Option;
@@ -63,7 +57,7 @@ void evict_model_materials_on_map_change(MessageReader<terrain::MapChange> chang
 
 void model_render_plugin(engine::App& app) {
     using namespace engine;
-    ensure_material_type(app);
+    add_material_store<quarnel_assets::materials::GameModelExt>(app);
     app.init_resource<FarSideTwins>();
     app.add_systems(Update, system<&classify_water_side_system>("classify_water_side")
                                 .in_set(WaterSideSet)

@@ -13,6 +13,7 @@
 #include "quarnel_assets/materials/terrain.hpp"
 #include "quarnel_assets/materials/wdl.hpp"
 #include "quarnel_world/colliders.hpp"
+#include "quarnel_world/material_store.hpp"
 #include "quarnel_world/placements/assemble.hpp"
 #include "quarnel_world/placements/blob_vis.hpp"
 #include "quarnel_world/placements/forms.hpp"
@@ -34,15 +35,6 @@ namespace quarnel_world::terrain {
 namespace {
 
 namespace weld = terrain_stream::weld;
-
-// The material's draw path when the renderer is there; its store alone otherwise (headless).
-template <class E>
-void material_store(engine::App& app) {
-    if (app.is_plugin_added<engine::MeshRenderPlugin>() && !app.is_plugin_added<engine::ExtendedMaterialPlugin<E>>())
-        app.add_plugin(engine::ExtendedMaterialPlugin<E>{});
-    else
-        engine::init_asset<engine::ExtendedMaterial<E>>(app);
-}
 
 // The placed models' material cache as the art scope walks it.
 struct PlacedMaterialScope {
@@ -93,13 +85,13 @@ void TerrainPlugin::build(engine::App& app) {
     w.init_resource<StreamActivity>();
     w.init_resource<Placements>();
     w.init_resource<weld::HullWelds>();
-    w.init_resource<CurrentArea>();
-    w.init_resource<placements::ModelForms>();
     w.init_resource<placements::StaticMerge>();
+    w.init_resource<placements::ModelForms>();
+    w.init_resource<CurrentArea>();
     w.init_resource<placements::PlacementMaterials>();
     w.init_resource<StreamClock>();
-    material_store<quarnel_assets::materials::TerrainExtension>(app);
-    material_store<quarnel_assets::materials::GameModelExt>(app);
+    add_material_store<quarnel_assets::materials::TerrainExtension>(app);
+    add_material_store<quarnel_assets::materials::GameModelExt>(app);
     engine::init_asset<engine::Mesh>(app);
     engine::init_asset<quarnel_assets::adt::AdtTile>(app);
     init_world_point_resources(w);
@@ -114,7 +106,6 @@ void TerrainPlugin::build(engine::App& app) {
                                       engine::system<&terrain_stream::collider::finish_colliders_system>("finish_colliders"),
                                       engine::system<&stream_terrain>(),
                                       engine::system<&furnish_tile_cells>(),
-                                      engine::system<&placements::furnish_model_forms>(),
                                       engine::system<&placements::spawn_loaded_placements>(),
                                       engine::system<&flush_hull_welds>(),
                                       engine::system<&placements::flush_static_merge>(),
@@ -123,6 +114,11 @@ void TerrainPlugin::build(engine::App& app) {
                         .chain()
                         .in_set(ws::Stream)
                         .run_if(schedule::world_is_live()));
+    // Forms keep being built while the world is not live, so a world that goes live finds its
+    // models' meshes ready.
+    app.add_systems(engine::Update, engine::system<&placements::furnish_model_forms>()
+                                        .in_set(ws::Stream)
+                                        .before<&placements::spawn_loaded_placements>());
     app.add_systems(engine::Update, engine::system<&release_world>()
                                         .after(ws::Net)
                                         .before(ws::Stream)

@@ -23,8 +23,9 @@
 //             configure_art_scope; setup_clutter after AssetSet
 //   Update    release_world (after Net, before Stream, when the world was left), release_wdl_ring;
 //             Stream stage while live: finish_colliders → stream_terrain → furnish_tile_cells →
-//             furnish_model_forms → spawn_loaded_placements → flush_hull_welds → flush_static_merge →
-//             sync_interior_volumes; stream_wdl while live;
+//             spawn_loaded_placements → flush_hull_welds → flush_static_merge → sync_interior_volumes;
+//             furnish_model_forms in the Stream stage before the spawner, live or not;
+//             stream_wdl while live;
 //             clutter: remesh_on_cutout_change → stream_chunk_clutter → evict_clutter_geometry →
 //             scope_clutter_geometry; rescatter_clutter;
 //             art: track_art_scope, scope_placement_art, evict_world_art, scope_world_art,

@@ -17,6 +17,7 @@
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/wdl.hpp"
 #include "quarnel_formats/world_tables.hpp"
+#include "quarnel_world/material_store.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/terrain/cells.hpp"
 #include "quarnel_world/terrain/state.hpp"
@@ -118,11 +119,7 @@ void release_wdl_ring(engine::World& w) {
 }
 
 void WdlPlugin::build(engine::App& app) {
-    if (app.is_plugin_added<engine::MeshRenderPlugin>() &&
-        !app.is_plugin_added<engine::ExtendedMaterialPlugin<quarnel_assets::materials::WdlExt>>())
-        app.add_plugin(engine::ExtendedMaterialPlugin<quarnel_assets::materials::WdlExt>{});
-    else
-        engine::init_asset<WdlMaterial>(app);
+    add_material_store<quarnel_assets::materials::WdlExt>(app);
     app.add_systems(engine::Startup, engine::system<&setup_wdl>()
                                          .after(quarnel_assets::AssetSet)
                                          .after(WorldMapLoad));

@@ -42,12 +42,15 @@ TEST(WorldGroup, FortyThreeMembersInOrderWithTerrainStreamingLast) {
     EXPECT_EQ(m[38].name, "ffx_glow::FfxGlowPlugin");
     EXPECT_EQ(m.back().name, "terrain_stream::TerrainPlugin");
     auto names = wp::WorldPlugins().names();
-    // The running group holds exactly the built members, in table order.
+    // The running group holds every member, in table order.
     std::vector<std::string> built;
-    for (const auto& member : m)
-        if (member.make) built.push_back(member.make()->name());
+    for (const auto& member : m) built.push_back(member.make()->name());
     EXPECT_EQ(names, built);
-    EXPECT_EQ(names.front(), "quarnel_world::shaders::plugin");
+    ASSERT_EQ(names.size(), 43u);
+    EXPECT_EQ(names[0], "quarnel_world::shaders::plugin");
+    // The materials come right after the shader library, ahead of the members that make them.
+    EXPECT_EQ(names[1], "quarnel_world::world_plugins::terrain_material");
+    EXPECT_EQ(names[2], "quarnel_world::world_plugins::model_material");
 }
 
 TEST(WorldFoundation, EnvironmentSwitches) {

@@ -10,6 +10,7 @@
 #include "quarnel_assets/adt.hpp"
 #include "quarnel_world/colliders.hpp"
 #include "quarnel_world/lighting/interior/parts.hpp"
+#include "quarnel_world/placements/forms.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/terrain/art_scope.hpp"
 #include "quarnel_world/terrain/clutter.hpp"
@@ -186,9 +187,13 @@ TEST(TerrainPluginBuild, KeepsEarlierResourcesAndRunsTheChainOnlyWhileLive) {
                           (const void*)w.res<CurrentArea>()})
         EXPECT_NE(present, nullptr);
     auto& welds = *w.res_mut<quarnel_world::terrain_stream::weld::HullWelds>();
+    // Built forms of a model no longer in its store: the furnishing forgets them, live or not.
+    auto& forms = *w.res_mut<quarnel_world::placements::ModelForms>();
+    forms.entries[{}].built = quarnel_world::placements::kStaticForm;
     app.update();
     app.update();
     EXPECT_EQ(welds.counter, 0u);  // not live: no member of the chain ran
+    EXPECT_TRUE(forms.entries.empty()) << "the model forms are furnished while the world is not live";
     w.res_mut<quarnel_world::schedule::WorldLive>()->live = true;
     app.update();
     EXPECT_EQ(welds.counter, 1u);
