@@ -9,6 +9,7 @@
 #include "quarnel_app/game/target/cursor_ladder.hpp"
 #include "quarnel_app/game/target/cursor_sources.hpp"
 #include "quarnel_app/session/ui_items/positions.hpp"
+#include "quarnel_app/game/spell/targeting.hpp"
 #include "quarnel_app/game/target/scan.hpp"
 #include "quarnel_app/interface/ui_dialog_verbs/poll.hpp"
 #include "quarnel_ui/script.hpp"
@@ -350,12 +351,14 @@ void interact(Dispatch& d, const PressPick& pick, bool commit_on_attack_only) {
 // ---- systems ----------------------------------------------------------------------------------
 
 void select_on_plate_click(engine::Option<engine::ResMut<vplates::PlateClicks>> plates, engine::Res<PressPick> press,
+                           engine::Option<engine::Res<spell::targeting::SpellTargeting>> targeting,
                            engine::MessageWriter<quarnel_world::wmo_portal::pick::WorldRightClick> right_clicks,
                            engine::MessageWriter<sound::greeting::NpcGreetingRequest> greetings, Dispatch d) {
     if (!plates || ((*plates).get().left.empty() && (*plates).get().right.empty())) return;
     auto& clicks = (*plates).edit();
     const auto left = std::exchange(clicks.left, {});
     const auto right = std::exchange(clicks.right, {});
+    if (targeting && (**targeting).waiting()) return;
     const PressPick& pick = *press;
     const auto who = d.me();
     for (const engine::Entity e : left) {
@@ -382,9 +385,13 @@ void world_right_click_payload(engine::MessageReader<quarnel_world::wmo_portal::
 void select_on_click(engine::MessageReader<quarnel_world::wmo_portal::pick::WorldClick> clicks, engine::Res<PressPick> press,
                      engine::Res<ClickConfig> config,
                      engine::Option<engine::Res<ui_script::CursorPayloadHeld>> payload,
+                     engine::Option<engine::Res<ui_script::InspectMode>> inspect,
+                     engine::Option<engine::Res<spell::targeting::SpellTargeting>> targeting,
                      engine::MessageWriter<sound::greeting::NpcGreetingRequest> greetings, Dispatch d) {
     if (clicks.is_empty()) return;
+    // Consumed even when held back, so that the click cannot select once the wait has ended.
     clicks.mark_all_read();
+    if ((inspect && (**inspect).on) || (targeting && (**targeting).waiting())) return;
     const PressPick& pick = *press;
     const auto who = d.me();
     const bool engaged = who && who->engaged;

@@ -45,6 +45,9 @@
 namespace quarnel_app::target::cursor_mode {
 struct CursorSources;
 }
+namespace quarnel_app::spell::targeting {
+struct SpellTargeting;
+}
 
 namespace quarnel_app::target::click {
 
@@ -174,15 +177,20 @@ void world_right_click_payload(engine::MessageReader<quarnel_world::wmo_portal::
                                engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> vm);
 // Left-clicked plates select their units; a right-clicked plate whose unit is the pressed one becomes
 // a right click. A click that leaves its entity selected (newly or again) asks for its greeting.
+// While a spell waits for its target the plates' clicks are dropped: the click is the spell's pick.
 void select_on_plate_click(engine::Option<engine::ResMut<vplates::PlateClicks>> plates, engine::Res<PressPick> press,
+                           engine::Option<engine::Res<spell::targeting::SpellTargeting>> targeting,
                            engine::MessageWriter<quarnel_world::wmo_portal::pick::WorldRightClick> right_clicks,
                            engine::MessageWriter<sound::greeting::NpcGreetingRequest> greetings, Dispatch dispatch);
 // A left click off any unit deselects (with deselect-on-click on) when the press ray met world
 // geometry or the interface cursor holds nothing: a click into open sky while carrying something
-// keeps the selection.
+// keeps the selection. In inspect mode, or while a spell waits for its target, the click belongs to
+// the inspection or the spell and leaves the selection alone.
 void select_on_click(engine::MessageReader<quarnel_world::wmo_portal::pick::WorldClick> clicks, engine::Res<PressPick> press,
                      engine::Res<ClickConfig> config,
                      engine::Option<engine::Res<ui_script::CursorPayloadHeld>> payload,
+                     engine::Option<engine::Res<ui_script::InspectMode>> inspect,
+                     engine::Option<engine::Res<spell::targeting::SpellTargeting>> targeting,
                      engine::MessageWriter<sound::greeting::NpcGreetingRequest> greetings, Dispatch dispatch);
 void act_on_arrival(Dispatch dispatch);
 void act_on_right_click(engine::MessageReader<quarnel_world::wmo_portal::pick::WorldRightClick> clicks,

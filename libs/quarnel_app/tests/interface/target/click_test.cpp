@@ -17,6 +17,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/game/player/plugin.hpp"
+#include "quarnel_app/game/spell/targeting.hpp"
 #include "quarnel_app/game/target/cursor_sources.hpp"
 #include "quarnel_app/tests/interface/target/seam_world.hpp"
 #include "quarnel_app/tests/interface/ui_action/error_keys.hpp"
@@ -713,6 +714,69 @@ TEST(ClickDispatch, ALeftClickIntoOpenSkyWhileCarryingKeepsTheSelection) {
         s.w.res_mut<engine::Messages<WorldClick>>()->write({});
         s.run(&select_on_click);
         EXPECT_EQ(!s.w.res<Selection>()->target, c.deselected);
+    }
+}
+
+// A heal waiting for its target takes the click as its pick: neither a unit, its plate nor open
+// ground changes the selection, and the held-back click does not act later either. Inspect mode
+// holds back the world click only; a plate still selects.
+TEST(ClickDispatch, ClicksLeaveTheSelectionAloneWhileInspectingOrWhileASpellWaits) {
+    enum class Click { Unit, Ground, Plate };
+    struct Case {
+        const char* name;
+        bool inspect;
+        bool waiting;
+        Click click;
+        bool held_back;
+    };
+    const Case cases[] = {
+        {"unit", false, false, Click::Unit, false},
+        {"ground", false, false, Click::Ground, false},
+        {"plate", false, false, Click::Plate, false},
+        {"inspect mode, unit", true, false, Click::Unit, true},
+        {"inspect mode, ground", true, false, Click::Ground, true},
+        {"inspect mode, plate", true, false, Click::Plate, false},
+        {"a spell waits, unit", false, true, Click::Unit, true},
+        {"a spell waits, ground", false, true, Click::Ground, true},
+        {"a spell waits, plate", false, true, Click::Plate, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickWorld s;
+        s.w.insert_resource(vplates::PlateClicks{});
+        s.w.insert_resource(ui_script::InspectMode{c.inspect});
+        s.w.init_resource<spell::targeting::SpellTargeting>();
+        if (c.waiting) s.w.res_mut<spell::targeting::SpellTargeting>()->arm(std::nullopt, 2050, 0x0002);
+        const auto selected = s.place(kNpc, 3.0f, unit({}));
+        const auto member = s.place(kNpc + 1, 3.0f, unit({{147, 0x1}}));
+        s.w.res_mut<Selection>()->target = kNpc;
+        s.w.res_mut<Selection>()->entity = selected;
+        s.press() = c.click == Click::Ground ? PressPick{} : unit_pick(member, kNpc + 1);
+        s.press().occlusion.distance = 12.0f;
+        const auto left = s.w.register_system("select_on_click", &select_on_click);
+        const auto plates = s.w.register_system("select_on_plate_click", &select_on_plate_click);
+        if (c.click == Click::Plate) {
+            s.w.res_mut<vplates::PlateClicks>()->left = {member};
+            s.w.res_mut<vplates::PlateClicks>()->right = {member};
+        } else {
+            s.w.res_mut<engine::Messages<WorldClick>>()->write({});
+        }
+        ASSERT_TRUE(s.w.run_system(plates));
+        ASSERT_TRUE(s.w.run_system(left));
+        s.frame();
+        // The wait ends; a click held back must not be taken up on the next frame.
+        s.w.res_mut<ui_script::InspectMode>()->on = false;
+        s.w.res_mut<spell::targeting::SpellTargeting>()->clear();
+        ASSERT_TRUE(s.w.run_system(plates));
+        ASSERT_TRUE(s.w.run_system(left));
+        s.frame();
+        const std::optional<uint64_t> expected =
+            c.held_back ? std::optional(kNpc) : c.click == Click::Ground ? std::nullopt : std::optional(kNpc + 1);
+        EXPECT_EQ(s.w.res<Selection>()->target, expected);
+        EXPECT_EQ(s.greeted().empty(), c.held_back || c.click == Click::Ground);
+        EXPECT_EQ(s.sent().empty(), c.held_back || c.click != Click::Plate) << "the plate's right click talks";
+        EXPECT_TRUE(s.w.res<vplates::PlateClicks>()->left.empty());
+        EXPECT_TRUE(s.w.res<vplates::PlateClicks>()->right.empty());
     }
 }
 
