@@ -93,10 +93,12 @@ mover::StepOutcome drive_step(Player& p, float dt, const qc::WorldCollision& wor
         pitch = std::atan2(rise_cap, kept);
     }
 
+    // The swim steps move through the body's queries, which walk through nothing: a ghost's pass
+    // through doors is the land mover's alone.
     const glm::vec3 lift(0, capsule.centre, 0);
     glm::vec3 slide_velocity = velocity;
     glm::vec3 centre =
-        world.slide_mover(shape, p.position + lift, slide_velocity, dt, mover::slide_config(), nullptr).position;
+        world.slide_body(shape, p.position + lift, slide_velocity, dt, mover::slide_config(), nullptr).position;
 
     if (!p.levitating && velocity != glm::vec3(0.0f)) {
         const Surface there = surface_over_feet(liquid, centre - lift);
@@ -104,7 +106,7 @@ mover::StepOutcome drive_step(Player& p, float dt, const qc::WorldCollision& wor
             const float excess = (centre.y - capsule.centre) - (there.height - kDepthShare * h);
             if (excess > 0.0f) {
                 float lower = excess;
-                if (const auto hit = world.cast_mover(shape, centre, glm::vec3(0, -excess, 0), mover::kCastSkin))
+                if (const auto hit = world.cast_body(shape, centre, glm::vec3(0, -excess, 0), mover::kCastSkin))
                     lower = std::min(lower, hit->distance);
                 centre.y -= lower;
             }
@@ -116,7 +118,7 @@ mover::StepOutcome drive_step(Player& p, float dt, const qc::WorldCollision& wor
     p.horizontal_velocity = glm::vec3(velocity.x, 0.0f, velocity.z);
 
     mover::StepOutcome out;
-    const auto floor = world.cast_mover(shape, centre, glm::vec3(0, -detail::kGroundReach, 0), mover::kCastSkin);
+    const auto floor = world.cast_body(shape, centre, glm::vec3(0, -detail::kGroundReach, 0), mover::kCastSkin);
     out.grounded = floor && floor->normal.y >= mover::kWalkable;
     out.pitch = pitch;
     return out;
@@ -128,8 +130,8 @@ mover::StepOutcome breach_step(Player& p, float dt, const qc::WorldCollision& wo
     p.air_momentum = p.horizontal_velocity != glm::vec3(0.0f);
     const glm::vec3 lift(0, capsule.centre, 0);
     glm::vec3 v(p.horizontal_velocity.x, kBreachSpeed, p.horizontal_velocity.z);
-    p.position = world.slide_mover(mover::capsule_shape(capsule), p.position + lift, v, dt, mover::slide_config(),
-                                   nullptr)
+    p.position = world.slide_body(mover::capsule_shape(capsule), p.position + lift, v, dt, mover::slide_config(),
+                                  nullptr)
                      .position -
                  lift;
     mover::StepOutcome out;

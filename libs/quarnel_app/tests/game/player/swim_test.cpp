@@ -169,5 +169,38 @@ TEST(Swim, BreachThrowsThePlayerUp) {
     EXPECT_NEAR(p.position.x, 2.0f * kDt, 1e-4f);
 }
 
+// A ghost walks through the doors listed for the mover, but in the water the body's queries hold:
+// a door ahead stops both the swim and the breach out of it.
+TEST(Swim, AGhostSwimmingIntoADoorIsStopped) {
+    Pool pool;
+    const engine::Entity door{9, 0};
+    // A wall across −z at z = −1 facing the swimmer.
+    coll::MeshData d{{{-5, -5, -1}, {5, -5, -1}, {5, 5, -1}, {-5, 5, -1}}, {{{0, 1, 2}}, {{0, 2, 3}}}};
+    pool.cw.add_mesh(door, *coll::build_mesh_collider(std::move(d)));
+    coll::MoverTraceExclusions ghost;
+    ghost.entities.insert(door);
+    const coll::WorldCollision world(pool.cw, &ghost);
+    ASSERT_FALSE(world.cast_mover(mover::capsule_shape(PlayerCapsule{}), {0, 2, 0}, {0, 0, -3}, 0.02f))
+        << "the land mover walks through the door";
+
+    struct Case {
+        const char* name;
+        bool breach;
+    };
+    for (const auto& c : {Case{"swim", false}, Case{"breach", true}}) {
+        SCOPED_TRACE(c.name);
+        Player p;
+        p.position = {0, 1, 0};
+        p.swimming = true;
+        p.horizontal_velocity = {0, 0, -4.7222223f};
+        swim::DriveInput in;
+        in.surface = {true, 10.0f};
+        in.forward_sign = 1;
+        if (c.breach) swim::breach_step(p, 0.5f, world, PlayerCapsule{});
+        else swim::drive_step(p, 0.5f, world, PlayerCapsule{}, water_at(10.0f), in);
+        EXPECT_GT(p.position.z, -1.0f + PlayerCapsule{}.radius - 0.02f);
+    }
+}
+
 }  // namespace
 }  // namespace game_player_swim_test_file
