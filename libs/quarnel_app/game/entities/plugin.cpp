@@ -61,84 +61,84 @@
 
 namespace quarnel_app::entities {
 
+namespace {
+
+template <auto F>
+engine::SystemConfigs make_member(std::string full_name) {
+    return engine::system<F>(std::move(full_name));
+}
+
+// The display build is a set of its own, which the world's furnish is ordered before.
+engine::SystemConfigs make_display_models(std::string full_name) {
+    return make_member<&selection::update_display_models>(std::move(full_name)).in_set(DisplayBuildSet);
+}
+
+}  // namespace
+
 const std::vector<VisualsStep>& visuals_chain() {
     static const std::vector<VisualsStep> steps = {
-        {{"resolve_equipment", "resolve_corpse_equipment"}},
-        {{"resolve_spell_fx"}},
-        {{"move_missiles"}},
-        {{"spawn_missiles"}},
-        {{"arm_ground_effects", "spawn_ground_bursts", "tick_shard_emitters"}},
-        {{"update_display_models"}},
-        {{"build_glue_preview"}},
-        {{"build_glue_pet"}},
-        {{"build_dressup_preview"}},
-        {{"attach_entity_visuals"}},
-        {{"resolve_wmo_gameobject_props"}},
-        {{"spawn_wmo_gameobject_props"}},
-        {{"attach_held_items"}},
-        {{"attach_item_glows", "attach_spell_fx"}},
-        {{"attach_missile_models", "attach_ground_fx_models", "tend_world_plants"}},
-        {{"tick_fx_tint"}},
-        {{"fire_fx_anim_events", "advance_fx_anim"}},
-        {{"redress_player_looks", "pose_corpses"}},
-        {{"reseat_mounts"}},
-        {{"refresh_live_display", "tick_scale_ease", "heal_rig_starved"}, true},
+        {{{"resolve_equipment", &make_member<&dressing::resolve_equipment>},
+          {"resolve_corpse_equipment", &make_member<&dressing::resolve_corpse_equipment>}}},
+        {{{"resolve_spell_fx", &make_member<&spell_fx::resolve_spell_fx>}}},
+        {{{"move_missiles", &make_member<&missile::move_missiles>}}},
+        {{{"spawn_missiles", &make_member<&missile::spawn_missiles>}}},
+        {{{"arm_ground_effects", &make_member<&dest_fx::arm_ground_effects>},
+          {"spawn_ground_bursts", &make_member<&dest_fx::spawn_ground_bursts>},
+          {"tick_shard_emitters", &make_member<&dest_fx::tick_shard_emitters>}}},
+        {{{"update_display_models", &make_display_models}}},
+        {{{"build_glue_preview", &make_member<&dressing::build_glue_preview>}}},
+        {{{"build_glue_pet", &make_member<&dressing::build_glue_pet>}}},
+        {{{"build_dressup_preview", &make_member<&dressing::build_dressup_preview>}}},
+        {{{"attach_entity_visuals", &make_member<&dressing::attach_entity_visuals>}}},
+        {{{"resolve_wmo_gameobject_props", &make_member<&wmo_props::resolve_wmo_gameobject_props>}}},
+        {{{"spawn_wmo_gameobject_props", &make_member<&wmo_props::spawn_wmo_gameobject_props>}}},
+        {{{"attach_held_items", &make_member<&dressing::attach_held_items>}}},
+        {{{"attach_item_glows", &make_member<&dressing::attach_item_glows>},
+          {"attach_spell_fx", &make_member<&spell_fx::attach_spell_fx>}}},
+        {{{"attach_missile_models", &make_member<&missile::attach_missile_models>},
+          {"attach_ground_fx_models", &make_member<&dest_fx::attach_ground_fx_models>},
+          {"tend_world_plants", &make_member<&spell_fx::tend_world_plants>}}},
+        {{{"tick_fx_tint", &make_member<&spell_fx::tick_fx_tint>}}},
+        {{{"fire_fx_anim_events", &make_member<&spell_fx::fire_fx_anim_events>},
+          {"advance_fx_anim", &make_member<&spell_fx::lifecycle::advance_fx_anim>}}},
+        {{{"redress_player_looks", &make_member<&dressing::redress_player_looks>},
+          {"pose_corpses", &make_member<&corpse::pose_corpses>}}},
+        {{{"reseat_mounts", &make_member<&mount::reseat_mounts>}}},
+        {{{"refresh_live_display", &make_member<&live_display::refresh_live_display>},
+          {"tick_scale_ease", &make_member<&live_display::tick_scale_ease>},
+          {"heal_rig_starved", &make_member<&live_display::heal_rig_starved>}},
+         true},
     };
     return steps;
+}
+
+engine::SystemConfigs visuals_sequence(engine::World& world, std::span<const VisualsStep> chain) {
+    std::vector<engine::SystemConfigs> steps;
+    for (const VisualsStep& step : chain) {
+        std::vector<engine::SystemConfigs> members;
+        for (const ChainMember& m : step.systems) {
+            std::string full = "quarnel_app::entities::" + std::string(m.name);
+            // An empty system under its name would pass every test of the order and show nothing:
+            // the table is wrong, and the set-up says so.
+            if (!m.make) {
+                world.report_error(engine::ErrorContext::Kind::SetUp, std::move(full),
+                                   engine::Error("the visuals chain lists this member without its system"));
+                continue;
+            }
+            members.push_back(m.make(std::move(full)));
+        }
+        engine::SystemConfigs g(std::move(members));
+        if (step.chained) g.chain();
+        steps.push_back(std::move(g));
+    }
+    engine::SystemConfigs all(std::move(steps));
+    all.chain();
+    return all;
 }
 
 namespace {
 
 namespace WorldStage = quarnel_world::schedule::WorldStage;
-
-template <auto F>
-engine::SystemConfigs built_step(std::string name) {
-    return engine::system<F>(std::move(name));
-}
-
-// The system of each name of the visuals chain; every name the chain lists has one here (a name
-// without one would run as a named empty system).
-engine::SystemConfigs step_system(std::string_view name) {
-    static const std::map<std::string_view, engine::SystemConfigs (*)(std::string)> built = {
-        {"update_display_models", &built_step<&selection::update_display_models>},
-        {"attach_entity_visuals", &built_step<&dressing::attach_entity_visuals>},
-        {"resolve_equipment", &built_step<&dressing::resolve_equipment>},
-        {"resolve_corpse_equipment", &built_step<&dressing::resolve_corpse_equipment>},
-        {"build_glue_preview", &built_step<&dressing::build_glue_preview>},
-        {"build_glue_pet", &built_step<&dressing::build_glue_pet>},
-        {"build_dressup_preview", &built_step<&dressing::build_dressup_preview>},
-        {"attach_held_items", &built_step<&dressing::attach_held_items>},
-        {"attach_item_glows", &built_step<&dressing::attach_item_glows>},
-        {"redress_player_looks", &built_step<&dressing::redress_player_looks>},
-        {"pose_corpses", &built_step<&corpse::pose_corpses>},
-        {"resolve_wmo_gameobject_props", &built_step<&wmo_props::resolve_wmo_gameobject_props>},
-        {"spawn_wmo_gameobject_props", &built_step<&wmo_props::spawn_wmo_gameobject_props>},
-        {"refresh_live_display", &built_step<&live_display::refresh_live_display>},
-        {"tick_scale_ease", &built_step<&live_display::tick_scale_ease>},
-        {"heal_rig_starved", &built_step<&live_display::heal_rig_starved>},
-        {"reseat_mounts", &built_step<&mount::reseat_mounts>},
-        {"resolve_spell_fx", &built_step<&spell_fx::resolve_spell_fx>},
-        {"attach_spell_fx", &built_step<&spell_fx::attach_spell_fx>},
-        {"tend_world_plants", &built_step<&spell_fx::tend_world_plants>},
-        {"tick_fx_tint", &built_step<&spell_fx::tick_fx_tint>},
-        {"fire_fx_anim_events", &built_step<&spell_fx::fire_fx_anim_events>},
-        {"advance_fx_anim", &built_step<&spell_fx::lifecycle::advance_fx_anim>},
-        {"move_missiles", &built_step<&missile::move_missiles>},
-        {"spawn_missiles", &built_step<&missile::spawn_missiles>},
-        {"attach_missile_models", &built_step<&missile::attach_missile_models>},
-        {"arm_ground_effects", &built_step<&dest_fx::arm_ground_effects>},
-        {"spawn_ground_bursts", &built_step<&dest_fx::spawn_ground_bursts>},
-        {"tick_shard_emitters", &built_step<&dest_fx::tick_shard_emitters>},
-        {"attach_ground_fx_models", &built_step<&dest_fx::attach_ground_fx_models>},
-    };
-    const std::string full = "quarnel_app::entities::" + std::string(name);
-    if (auto it = built.find(name); it != built.end()) {
-        auto s = it->second(full);
-        if (name == "update_display_models") s.in_set(DisplayBuildSet);
-        return s;
-    }
-    return engine::system(full, [] {});
-}
 
 // The displays' own run of the world's furnish: a function of its own, so that an edge against the
 // world's furnish_model_forms means the terrain's registration alone.
@@ -148,20 +148,6 @@ void furnish_display_forms(engine::World& w) { quarnel_world::placements::furnis
 // world, with its smoothing state kept per system.
 void conform_units_each_frame(engine::World& w, engine::Local<conform::ConformState> state) {
     conform::conform_units(w, *state);
-}
-
-engine::SystemConfigs visuals_sequence() {
-    std::vector<engine::SystemConfigs> steps;
-    for (const VisualsStep& step : visuals_chain()) {
-        std::vector<engine::SystemConfigs> members;
-        for (std::string_view name : step.systems) members.push_back(step_system(name));
-        engine::SystemConfigs g(std::move(members));
-        if (step.chained) g.chain();
-        steps.push_back(std::move(g));
-    }
-    engine::SystemConfigs all(std::move(steps));
-    all.chain();
-    return all;
 }
 
 }  // namespace
@@ -208,7 +194,7 @@ void EntitiesPlugin::build(engine::App& app) {
     app.add_systems(engine::Update,
                     engine::system<&collision_height::stamp_collision_heights>("quarnel_app::entities::stamp_collision_heights")
                         .after(WorldStage::Net));
-    app.add_systems(engine::Update, visuals_sequence().in_set(EntityVisualsSet).after(WorldStage::Net));
+    app.add_systems(engine::Update, visuals_sequence(w, visuals_chain()).in_set(EntityVisualsSet).after(WorldStage::Net));
     app.add_systems(engine::Update, engine::system<&chain_beam::spawn_chain_beams>("quarnel_app::entities::spawn_chain_beams")
                                         .in_set(EntityVisualsSet)
                                         .after(WorldStage::Net));

@@ -35,26 +35,37 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/app/plugin.hpp"
 #include "engine/ecs/label.hpp"
+#include "engine/ecs/fwd.hpp"
 
 namespace quarnel_app::entities {
 
 inline const engine::SetLabel EntityVisualsSet = engine::declare_set("quarnel_app::entities::EntityVisualsSet");
 inline const engine::SetLabel DisplayBuildSet = engine::declare_set("quarnel_app::entities::DisplayBuildSet");
 
+// One member of the visuals sequence: its name (under quarnel_app::entities::) and how to make its
+// system under its full name.
+struct ChainMember {
+    std::string_view name;
+    engine::SystemConfigs (*make)(std::string full_name);
+};
 // One step of the visuals sequence: its systems run after every system of the step before and are
 // unordered among themselves (the last step's three are chained among themselves).
 struct VisualsStep {
-    std::vector<std::string_view> systems;
+    std::vector<ChainMember> systems;
     bool chained = false;
 };
-// The twenty steps in running order. Steps whose features are not built yet run named empty systems.
+// The twenty steps in running order.
 const std::vector<VisualsStep>& visuals_chain();
+// The steps as one chained sequence. A member without a maker is a set-up error reported on `world`
+// and left out, so that the others keep their order.
+engine::SystemConfigs visuals_sequence(engine::World& world, std::span<const VisualsStep> steps);
 
 struct EntitiesPlugin final : engine::Plugin {
     std::string name() const override { return "quarnel_app::entities::EntitiesPlugin"; }

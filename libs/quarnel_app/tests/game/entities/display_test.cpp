@@ -13,6 +13,7 @@
 #include "engine/assets/asset_app.hpp"
 #include "engine/assets/server.hpp"
 #include "engine/core/log.hpp"
+#include "engine/ecs/schedule.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/scene/hierarchy.hpp"
@@ -169,7 +170,7 @@ TEST(EntitiesCatalogs, LoadedLinesAndThePairRule) {
 TEST(EntitiesChain, TwentyStepsInOrder) {
     std::string flat;
     for (const auto& step : ent::visuals_chain()) {
-        for (auto s : step.systems) flat += std::string(s) + ",";
+        for (const auto& s : step.systems) flat += std::string(s.name) + ",";
         flat += step.chained ? "~|" : "|";
     }
     EXPECT_EQ(flat,
@@ -180,6 +181,39 @@ TEST(EntitiesChain, TwentyStepsInOrder) {
               "attach_missile_models,attach_ground_fx_models,tend_world_plants,|tick_fx_tint,|"
               "fire_fx_anim_events,advance_fx_anim,|redress_player_looks,pose_corpses,|reseat_mounts,|"
               "refresh_live_display,tick_scale_ease,heal_rig_starved,~|");
+}
+
+std::vector<std::string>& visuals_runs() {
+    static std::vector<std::string> runs;
+    return runs;
+}
+template <char Id>
+engine::SystemConfigs noting_member(std::string name) {
+    return engine::system(std::move(name), [] { visuals_runs().push_back(std::string(1, Id)); });
+}
+
+// A member listed without its system is refused at set-up under its name, and the members around it
+// still run in their order; the real chain sets up without a refusal.
+TEST(EntitiesChain, AMemberWithoutItsSystemIsASetUpError) {
+    const std::vector<ent::VisualsStep> table = {
+        {{{"first", &noting_member<'a'>}, {"lost", nullptr}}},
+        {{{"second", &noting_member<'b'>}}},
+    };
+    engine::World w;
+    std::vector<std::string> errors;
+    w.set_error_handler([&](const engine::Error& e, const engine::ErrorContext& c) { errors.push_back(c.describe(e)); });
+    engine::Schedule s(engine::Update);
+    s.add_systems(ent::visuals_sequence(w, table));
+    visuals_runs().clear();
+    s.run(w);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("set-up `quarnel_app::entities::lost`"), std::string::npos) << errors[0];
+    EXPECT_EQ(visuals_runs(), (std::vector<std::string>{"a", "b"}));
+
+    errors.clear();
+    engine::Schedule real(engine::Update);
+    real.add_systems(ent::visuals_sequence(w, ent::visuals_chain()));
+    EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 TEST(EntitiesPlugin, KeepsAnEffectCacheAlreadyThere) {

@@ -272,7 +272,7 @@ TEST(CreatureAnimPlugin, ChainBetweenItsNeighbours) {
     const auto last = at("fire_breath");
     EXPECT_LT(at("resolve_loot_kneel"), first);
     EXPECT_LT(at("drain_chat_input"), first);
-    const auto visuals = at(quarnel_app::entities::visuals_chain().front().systems.front());
+    const auto visuals = at(quarnel_app::entities::visuals_chain().front().systems.front().name);
     EXPECT_LT(last, visuals);
     // The routing's messages are read in the same frame by the driver and the entity visuals.
     EXPECT_LT(first, at("drive_animations"));
