@@ -28,8 +28,6 @@ namespace quarnel_app::sound::emote {
 
 namespace {
 
-// The special procedure of an emote whose event sound is its state's sound.
-constexpr uint32_t kStateSoundProc = 2;
 constexpr uint8_t kPlayerObject = 4;
 constexpr uint8_t kTextEmote = 0;
 
@@ -59,11 +57,6 @@ std::optional<std::pair<uint32_t, uint32_t>> emote_voice_of(const engine::World&
 }
 
 }  // namespace
-
-std::optional<uint32_t> EmoteSounds::state_event_sound(uint32_t emote) const {
-    if (catalog.spec_proc(emote) != kStateSoundProc) return std::nullopt;
-    return catalog.event_sound(emote);
-}
 
 void load_emote_sounds(engine::Commands commands, engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets) {
     if (!assets || !(*assets)->chain) return;

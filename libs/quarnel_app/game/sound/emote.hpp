@@ -1,7 +1,6 @@
-// The emote sounds: the emote catalog (Emotes, EmotesText and EmotesTextSound) with the queries the
-// animation driver, the chat commands and the animation-event sounds use, and the voice of a text
-// emote of the player or of a party member, played at the character's attachment point 17, one
-// emote voice per character at a time.
+// The emote sounds: the loading of the emote table (its resource, EmoteSounds, is on the session
+// floor), and the voice of a text emote of the player or of a party member, played at the
+// character's attachment point 17, one emote voice per character at a time.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +12,7 @@
 #include "engine/core/error.hpp"
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/fwd.hpp"
-#include "quarnel_formats/emotes.hpp"
+#include "quarnel_app/session/sound/emote_sounds.hpp"
 
 namespace engine {
 class App;
@@ -31,19 +30,6 @@ struct SoundKits;
 }
 
 namespace quarnel_app::sound::emote {
-
-// Inserted only when the tables loaded; every reader takes it as optional.
-struct EmoteSounds {
-    quarnel_formats::emotes::EmoteSoundCatalog catalog;
-
-    // The animation an emote state plays.
-    [[nodiscard]] std::optional<uint32_t> state_anim(uint32_t emote) const { return catalog.state_anim(emote); }
-    [[nodiscard]] std::optional<uint32_t> emote_flags(uint32_t emote) const { return catalog.emote_flags(emote); }
-    // The emote's event sound, only for an emote whose special procedure is 2.
-    [[nodiscard]] std::optional<uint32_t> state_event_sound(uint32_t emote) const;
-    // The text emote a slash-command token names.
-    [[nodiscard]] std::optional<uint32_t> text_id(std::string_view token) const { return catalog.text_id(token); }
-};
 
 // The model attachment the emote voices are played at.
 inline constexpr uint16_t EMOTE_VOICE_ATTACHMENT = 17;

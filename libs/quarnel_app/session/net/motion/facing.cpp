@@ -5,9 +5,7 @@
 #include <vector>
 
 #include "engine/ecs/world.hpp"
-// Only the emote table resource, whose queries are inline over the formats catalog: nothing of the
-// sound floor is linked.
-#include "quarnel_app/game/sound/emote.hpp"
+#include "quarnel_app/session/sound/emote_sounds.hpp"
 #include "quarnel_app/session/net/io/trace.hpp"
 #include "quarnel_app/session/net/motion/remote.hpp"
 #include "quarnel_app/session/net/motion/spline.hpp"

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/game/sound/emote.hpp"
+#include "quarnel_app/session/sound/emote_sounds.hpp"
 #include "quarnel_app/session/net/motion/facing.hpp"
 
 namespace session_net_motion_facing_test_file {
