@@ -1,6 +1,7 @@
-// The elements of the frame kinds inside a whole load, on the frames' real methods: the methods of
-// widgets that are not built yet fail into the report's errors while the frame and the rest of
-// its decoration stay; the minimap's model children take the element's models.
+// The elements of the frame kinds inside a whole load, on the frames' real methods, in a host with
+// the object system alone: the kind methods that host lacks (its widget method tables are not
+// installed) fail into the report's errors while the frame and the rest of its decoration stay;
+// the minimap's model children take the element's models.
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -67,7 +68,7 @@ bool kinds_load_has(const std::vector<std::string>& lines, std::string_view line
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-TEST_F(UiLoaderKindLoad, MethodsOfUnbuiltWidgetsAreReportedAndTheFramesStay) {
+TEST_F(UiLoaderKindLoad, MethodsTheHostLacksAreReportedAndTheFramesStay) {
     struct Case {
         const char* xml;
         const char* error;

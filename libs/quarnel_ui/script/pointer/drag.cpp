@@ -15,10 +15,6 @@
 
 namespace quarnel_ui::script::cursor::drag {
 
-namespace {
-
-}  // namespace
-
 bool same_button(std::string_view a, std::string_view b) { return quarnel_bytes::ascii_iequals(a, b); }
 
 void arm_drag(model::Model& model, std::optional<widget::FrameHandle> frame, std::string_view button, float x,
@@ -46,18 +42,7 @@ std::optional<std::pair<ids::ScriptId, std::string>> maybe_start_drag(model::Mod
     const widget::FrameHandle frame = model.drag->second;
     widget::Frame* record = model.arena.frame_mut(frame);
     if (record == nullptr) return std::nullopt;
-    if (std::holds_alternative<widget::kinds::ButtonState>(record->state)) {
-        if (const auto edge = pointer::widget_ops().button_edge) {
-            edge(model, frame, 2);
-        } else {
-            auto& button = std::get<widget::kinds::ButtonState>(record->state);
-            if (button.button_state == widget::kinds::ButtonState::state_pushed && !button.state_locked) {
-                button.on_drag_start();
-                const auto& normal = button.texture_slots[widget::kinds::ButtonState::normal];
-                if (normal) button.active_texture = normal;
-            }
-        }
-    }
+    if (std::holds_alternative<widget::kinds::ButtonState>(record->state)) pointer::widget_ops().button_edge(model, frame, 2);
     const std::optional<ids::ScriptId> id = model.frame_id_of(frame);
     if (!id) return std::nullopt;
     return std::pair{*id, model.drag->first};

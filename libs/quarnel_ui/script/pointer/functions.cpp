@@ -49,14 +49,14 @@ void tick_mouse_move(lua_State* L, std::array<float, 2> at) { (void)mouse_move(L
 
 }  // namespace functions_detail
 
-WidgetOps& widget_ops() {
-    static WidgetOps ops;
+const WidgetOps& widget_ops() {
+    static const WidgetOps ops = widget_operations();
     return ops;
 }
 
 Step install(lua_State* L) {
     tick::tick_steps().mouse_move = &functions_detail::tick_mouse_move;
-    plug_widget_operations();
+    plug_editbox_input();
     return protect(L, [](lua_State* state) {
         lua_register(state, "GetCursorPosition", &functions_detail::get_cursor_position);
         lua_register(state, "GetMouseFocus", &functions_detail::get_mouse_focus);

@@ -69,8 +69,8 @@ void editbox_drag_update(lua_State* L, std::array<float, 2> point) {
 
 }  // namespace plugs_detail
 
-void plug_widget_operations() {
-    WidgetOps& ops = widget_ops();
+WidgetOps widget_operations() {
+    WidgetOps ops;
     ops.wants_click = &button::wants_click;
     ops.wants_press_visual = &button::wants_press_visual;
     ops.click_button = &plugs_detail::click_button;
@@ -84,7 +84,9 @@ void plug_widget_operations() {
     ops.editbox_click = &plugs_detail::editbox_click;
     ops.editbox_drag_update = &plugs_detail::editbox_drag_update;
     ops.editbox_drag_end = &editbox::interact::drag_end;
-    keyboard::editbox_input() = {&editbox::key_input, &editbox::char_input};
+    return ops;
 }
+
+void plug_editbox_input() { keyboard::editbox_input() = {&editbox::key_input, &editbox::char_input}; }
 
 }  // namespace quarnel_ui::script::pointer

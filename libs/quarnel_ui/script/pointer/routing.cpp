@@ -36,12 +36,6 @@ bool contains_point(const layout::Rect& rect, float x, float y) {
     return rect.bottom <= y && y <= rect.top && rect.left <= x && x <= rect.right;
 }
 
-bool ascii_iequal(std::string_view a, std::string_view b) { return cursor::drag::same_button(a, b); }
-
-bool ends_with_ascii_folded(std::string_view text, std::string_view tail) {
-    return text.size() >= tail.size() && ascii_iequal(text.substr(text.size() - tail.size()), tail);
-}
-
 bool is_button_kind(widget::FrameKind kind) {
     return kind == widget::FrameKind::Button || kind == widget::FrameKind::CheckButton ||
            kind == widget::FrameKind::LootButton;
@@ -53,69 +47,21 @@ const ButtonState* button_of(const model::Model& model, FrameHandle frame) {
     return std::get_if<ButtonState>(&record->state);
 }
 
-ButtonState* button_of_mut(model::Model& model, FrameHandle frame) {
-    widget::Frame* record = model.arena.frame_mut(frame);
-    if (record == nullptr || !is_button_kind(record->kind)) return nullptr;
-    return std::get_if<ButtonState>(&record->state);
-}
-
 bool disabled_button(const model::Model& model, FrameHandle frame) {
     const ButtonState* button = button_of(model, frame);
     return button != nullptr && button->button_state == ButtonState::state_disabled;
 }
 
-// The click test of a host whose button module has not plugged its own in (a host made from a
-// few install steps): a button takes the clicks it registered, any other frame the releases.
-bool default_wants_click(const model::Model& model, FrameHandle frame, std::string_view click) {
-    const widget::Frame* record = model.arena.frame(frame);
-    if (record == nullptr) return false;
-    if (const auto* button = std::get_if<ButtonState>(&record->state); button && is_button_kind(record->kind)) {
-        for (const std::string& name : button->clicks)
-            if (ascii_iequal(name, click)) return true;
-        return false;
-    }
-    return click.ends_with("Up");
-}
-
-bool default_wants_press_visual(const model::Model& model, FrameHandle frame, std::string_view name) {
-    const ButtonState* button = button_of(model, frame);
-    if (button == nullptr) return false;
-    for (std::string_view click : button->clicks) {
-        if (ends_with_ascii_folded(click, "Down"))
-            click.remove_suffix(4);
-        else if (ends_with_ascii_folded(click, "Up"))
-            click.remove_suffix(2);
-        if (ascii_iequal(click, name)) return true;
-    }
-    return false;
-}
-
 bool wants_click(const model::Model& model, FrameHandle frame, std::string_view click) {
-    if (const auto op = widget_ops().wants_click) return op(model, frame, click);
-    return default_wants_click(model, frame, click);
+    return widget_ops().wants_click(model, frame, click);
 }
 
 bool wants_press_visual(const model::Model& model, FrameHandle frame, std::string_view button) {
-    if (const auto op = widget_ops().wants_press_visual) return op(model, frame, button);
-    return default_wants_press_visual(model, frame, button);
+    return widget_ops().wants_press_visual(model, frame, button);
 }
 
-// Transition 0 pushes an enabled, unlocked button; 1 lets a pushed, unlocked one go back to normal.
 void button_edge(model::Model& model, FrameHandle frame, int transition) {
-    if (const auto op = widget_ops().button_edge) {
-        op(model, frame, transition);
-        return;
-    }
-    ButtonState* button = button_of_mut(model, frame);
-    if (button == nullptr) return;
-    const uint8_t before = button->button_state;
-    if (transition == 0)
-        button->on_mouse_down();
-    else
-        button->on_mouse_up();
-    if (button->button_state == before) return;
-    const size_t slot = button->button_state == ButtonState::state_pushed ? ButtonState::pushed : ButtonState::normal;
-    if (button->texture_slots[slot]) button->active_texture = button->texture_slots[slot];
+    widget_ops().button_edge(model, frame, transition);
 }
 
 bool unlocked_button_in(const model::Model& model, FrameHandle frame, uint8_t state) {
@@ -191,25 +137,8 @@ void owe_color(std::vector<Owed>& owed, const std::optional<ColorValue>& change)
 }
 
 void click_owed(lua_State* L, ids::ScriptId frame, std::string_view button, bool down) {
-    if (const auto op = widget_ops().click_button) {
-        const Step clicked = op(L, frame, button, down, false);
-        if (!clicked) model::borrow_mut(L)->record_script_error(clicked.error().message);
-        return;
-    }
-    // Without the button module's click: a disabled button takes nothing, a check button flips,
-    // then OnClick.
-    {
-        model::ModelMut model = model::borrow_mut(L);
-        const std::optional<FrameHandle> handle = model->frames_by_id.get(frame);
-        if (!handle) return;
-        widget::Frame* record = model->arena.frame_mut(*handle);
-        if (record == nullptr) return;
-        if (auto* state = std::get_if<ButtonState>(&record->state); state && is_button_kind(record->kind)) {
-            if (state->button_state == ButtonState::state_disabled) return;
-            if (record->kind == widget::FrameKind::CheckButton) state->checked = !state->checked;
-        }
-    }
-    run_owed(L, {frame, "OnClick", {ScriptValue(button)}});
+    const Step clicked = widget_ops().click_button(L, frame, button, down, false);
+    if (!clicked) model::borrow_mut(L)->record_script_error(clicked.error().message);
 }
 
 }  // namespace routing_detail
@@ -242,7 +171,7 @@ std::optional<widget::FrameHandle> wheel_hit_test_frame(model::Model& model, flo
 }
 
 std::optional<ids::ScriptId> mouse_move(lua_State* L, float x, float y) {
-    if (const auto follow = widget_ops().editbox_drag_update) follow(L, {x, y});
+    widget_ops().editbox_drag_update(L, {x, y});
     std::vector<Owed> owed;
     std::optional<Owed> leave, enter;
     Hit hit;
@@ -250,8 +179,8 @@ std::optional<ids::ScriptId> mouse_move(lua_State* L, float x, float y) {
         model::ModelMut model = model::borrow_mut(L);
         hit = hit_with_id(*model, x, y);
         model->pointer = {x, y};
-        if (const auto op = widget_ops().slider_drag_move) owe_slider(owed, op(L, *model, x, y));
-        if (const auto op = widget_ops().color_drag_move) owe_color(owed, op(L, *model, x, y));
+        owe_slider(owed, widget_ops().slider_drag_move(L, *model, x, y));
+        owe_color(owed, widget_ops().color_drag_move(L, *model, x, y));
         object::movable::advance_move(*model, x, y);
         object::movable::advance_size(*model, x, y);
         if (auto started = cursor::drag::maybe_start_drag(*model, x, y))
@@ -316,16 +245,15 @@ bool press(lua_State* L, float x, float y, std::string_view button) {
         dropped_drag = cursor::drag::abandon_drag(*model);
         cursor::drag::arm_drag(*model, hit.frame, button, x, y);
         if (button == "LeftButton") {
-            if (const auto op = widget_ops().slider_begin_drag) owe_slider(owed, op(L, *model, hit.frame, x, y));
-            if (const auto op = widget_ops().color_begin_drag) owe_color(owed, op(L, *model, hit.frame, x, y));
+            owe_slider(owed, widget_ops().slider_begin_drag(L, *model, hit.frame, x, y));
+            owe_color(owed, widget_ops().color_begin_drag(L, *model, hit.frame, x, y));
         }
         click_due = hit.frame && wants_click(*model, *hit.frame, name + "Down");
         taken = hit.frame && !is_world_handle(*model, *hit.frame);
     }
     for (const Owed& script : owed) run_owed(L, script);
     if (hit.id) run_owed(L, {*hit.id, "OnMouseDown", {ScriptValue(button)}});
-    if (hit.id && button == "LeftButton")
-        if (const auto op = widget_ops().editbox_click) op(L, *hit.id, {x, y});
+    if (hit.id && button == "LeftButton") widget_ops().editbox_click(L, *hit.id, {x, y});
     if (dropped_drag) fire_drag_stop(L, *dropped_drag);
     if (click_due) click_owed(L, *hit.id, button, true);
     return taken;
@@ -354,8 +282,8 @@ bool release(lua_State* L, float x, float y, std::string_view button) {
         model->pointer = {x, y};
         if (model->pressed_frames.empty()) model->capture.reset();
         if (button == "LeftButton") {
-            if (const auto op = widget_ops().slider_end_drag) op(L);
-            if (const auto op = widget_ops().color_end_drag) op(L);
+            widget_ops().slider_end_drag(L);
+            widget_ops().color_end_drag(L);
         }
         drag = cursor::drag::take_drag(*model, button);
         const bool started = drag && drag->second;
@@ -388,8 +316,7 @@ bool release(lua_State* L, float x, float y, std::string_view button) {
     const bool started = drag && drag->second;
     if (released_id) run_owed(L, {*released_id, "OnMouseUp", {ScriptValue(button)}});
     if (link_click) run_owed(L, *link_click);
-    if (button == "LeftButton")
-        if (const auto op = widget_ops().editbox_drag_end) op(L);
+    if (button == "LeftButton") widget_ops().editbox_drag_end(L);
     if (started) {
         fire_drag_stop(L, drag->first);
         if (hit.id) run_owed(L, {*hit.id, "OnReceiveDrag", {}});

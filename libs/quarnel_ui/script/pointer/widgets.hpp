@@ -1,7 +1,7 @@
 // The widget operations the pointer reaches: the click logic of buttons, the thumb drag of
-// sliders, the colour picker's drag and the edit box's caret placement and selection. The widget
-// modules plug their operations in here; an operation not plugged in does the least the routing
-// needs (see each entry), so the routing works before every widget module is there.
+// sliders, the colour picker's drag and the edit box's caret placement and selection. The table is
+// filled from the widget modules once per process (script/pointer/plugs.cpp), so the routing files
+// call every widget through it without including the widget modules.
 #pragma once
 
 #include <array>
@@ -30,20 +30,16 @@ struct ColorValue {
 };
 
 struct WidgetOps {
-    // Whether the frame takes the click name ("LeftButtonUp"). Unplugged: a button takes the names
-    // in its click set (ASCII case folded), any other frame every name ending in "Up".
+    // Whether the frame takes the click name ("LeftButtonUp").
     bool (*wants_click)(const model::Model& model, widget::FrameHandle frame, std::string_view click) = nullptr;
-    // Whether a press of the button shows the frame pushed. Unplugged: a button one of whose click
-    // names, less its "Up" or "Down", is the button name (ASCII case folded).
+    // Whether a press of the button shows the frame pushed.
     bool (*wants_press_visual)(const model::Model& model, widget::FrameHandle frame,
                                std::string_view button) = nullptr;
-    // Clicks the frame (the last flag is false for pointer clicks). Unplugged: nothing for a
-    // disabled button, a check button flips its mark, then "OnClick" with the button name.
+    // Clicks the frame (the last flag is false for pointer clicks).
     Step (*click_button)(lua_State* L, ids::ScriptId frame, std::string_view button, bool down,
                          bool scripted) = nullptr;
 
-    // A pointer transition of a button's look: 0 pressed, 1 released, 2 dragged away. Unplugged:
-    // the button state's own transition, the shown texture following the new state.
+    // A pointer transition of a button's look: 0 pressed, 1 released, 2 dragged away.
     void (*button_edge)(model::Model& model, widget::FrameHandle frame, int transition) = nullptr;
 
     // A left press on the frame (or on nothing): may start a slider's thumb drag and move its value.
@@ -73,8 +69,8 @@ struct WidgetOps {
     void (*editbox_drag_end)(lua_State* L) = nullptr;
 };
 
-// The plugged operations, shared by every host of the process. The slider and colour drags keep
-// their records beside the model (reached through the state), so they run with the model held.
-WidgetOps& widget_ops();
+// The operations, shared by every host of the process. The slider and colour drags keep their
+// records beside the model (reached through the state), so they run with the model held.
+const WidgetOps& widget_ops();
 
 }  // namespace quarnel_ui::script::pointer
