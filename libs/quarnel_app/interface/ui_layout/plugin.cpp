@@ -10,6 +10,7 @@
 #include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
 #include "quarnel_app/session/char_select/roster.hpp"
+#include "quarnel_app/interface/ui_macro/files.hpp"
 #include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/model.hpp"
@@ -92,7 +93,7 @@ void write_layout(const local_state::Path& path, const Host& host) {
 void load_layout(engine::Option<engine::NonSendMut<Host>> host, engine::Option<engine::Res<char_select::Roster>> roster,
                  engine::ResMut<LayoutFile> file) {
     if (!host || !roster) return;
-    const auto identity = roster_identity((*roster).get());
+    const auto identity = ui_macro::identity((*roster).get());
     if (!identity) return;
     const uint64_t session = (*host).get().session();
     if (session == file.get().load_session && file.get().loaded_for == identity) return;

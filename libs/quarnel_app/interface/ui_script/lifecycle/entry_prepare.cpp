@@ -17,7 +17,7 @@
 #include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/session/net/state.hpp"
 #include "quarnel_app/interface/ui_chat/channels.hpp"
-#include "quarnel_app/interface/ui_layout/plugin.hpp"
+#include "quarnel_app/interface/ui_macro/files.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/interface/ui_script/reference_ui/reference_ui.hpp"
 #include "quarnel_app/game/ui_script/resources.hpp"
@@ -153,9 +153,10 @@ EntryInputs entry_prepare(engine::World& world, quarnel_ui::script::UiScript& vm
     EntryInputs inputs;
     const auto* roster = world.res<char_select::Roster>();
 
-    // Who is playing, and the account's other characters.
+    // Who is playing: the character whose login entered the world, which every per-character file
+    // is named after. The roster's selection can name another one (a login by name at start-up).
     if (roster != nullptr) {
-        inputs.identity = ui_layout::roster_identity(*roster);
+        inputs.identity = ui_macro::identity(*roster);
         for (const auto& c : roster->characters) inputs.roster_names.push_back(c.name);
     }
 
@@ -175,7 +176,7 @@ EntryInputs entry_prepare(engine::World& world, quarnel_ui::script::UiScript& vm
     for (const char* name : {"realmList", "realmName", "scriptMemory"}) vm.set_cvar_read_only(name, true);
 
     // The player as the roster knows them, until the unit feeds see the player's object.
-    if (const char_select::Character* c = roster != nullptr ? roster->selected_character() : nullptr) {
+    if (const char_select::Character* c = roster != nullptr ? roster->pending_character() : nullptr) {
         quarnel_ui::script::unit::PlayerRecord record;
         record.name = c->name;
         record.race = detail::owned(race_names(c->race));

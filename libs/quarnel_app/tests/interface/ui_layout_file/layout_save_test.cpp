@@ -104,10 +104,15 @@ struct Road {
         real.update_with_duration(10ms);
         world.insert_resource(real);
         world.init_resource<LayoutFile>();
+        // Ann entered the world; the selection has moved on to Bob (a login by name does that).
         char_select::Roster roster;
-        roster.characters.resize(1);
+        roster.characters.resize(2);
         roster.characters[0].name = "Ann";
-        roster.selected = 0;
+        roster.characters[0].guid = 1;
+        roster.characters[1].name = "Bob";
+        roster.characters[1].guid = 2;
+        roster.pending = 1;
+        roster.selected = 1;
         world.insert_resource(roster);
         load = world.register_system("load_layout", &load_layout);
         watch = world.register_system("watch_layout", &watch_layout);
@@ -145,6 +150,9 @@ TEST(LayoutRoad, AMoveIsSavedAndComesBackInTheNextInterface) {
     const std::string written = slurp(road.path());
     EXPECT_NE(written.find("Frame: Mover\nW: 100\nH: 50\nPoint: TOPLEFT - TOPLEFT 12 -34\n"), std::string::npos)
         << written;
+
+    EXPECT_FALSE(std::filesystem::exists(*local_state::layout_character_path("Realm", "Bob")))
+        << "the file is the entered character's, not the selected one's";
 
     auto& second = road.new_interface();
     road.frame();

@@ -59,12 +59,13 @@ quarnel_app::char_select::Character character(uint64_t guid, std::string name, u
     return c;
 }
 
-// A roster of two on the realm "Silver" (none without a realm name), the first selected.
+// A roster of two on the realm "Silver" (none without a realm name), the first entering the world.
 quarnel_app::char_select::Roster roster_of(std::optional<std::string> realm, uint8_t race = 4, uint8_t klass = 11,
                                            uint8_t sex = 1) {
     quarnel_app::char_select::Roster r;
     r.characters = {character(7, "Arlen", race, klass, sex), character(8, "Bex", 2, 1, 0)};
     r.selected = 0;
+    r.pending = 7;
     if (realm) {
         r.realm.emplace();
         r.realm->name = *realm;
@@ -89,7 +90,7 @@ TEST(EntryPrepareTables, RaceClassAndSex) {
     for (auto [sex, code] : sexes) EXPECT_EQ(lc::sex_code(sex), code) << int(sex);
 }
 
-TEST(EntryPrepare, ThePlayerRealmAndRosterFromTheSelectedCharacter) {
+TEST(EntryPrepare, ThePlayerRealmAndRosterFromTheEnteringCharacter) {
     engine::World world;
     world.insert_resource(roster_of("Silver"));
     UiScript vm = fresh_vm();
@@ -106,6 +107,18 @@ TEST(EntryPrepare, ThePlayerRealmAndRosterFromTheSelectedCharacter) {
     EXPECT_EQ(text_of(vm, "tostring(UnitIsPlayer('player'))"), "1");
 }
 
+TEST(EntryPrepare, TheEnteringCharacterCountsNotTheSelectedRow) {
+    engine::World world;
+    auto r = roster_of("Silver");
+    r.selected = 1;  // a login by name leaves the remembered row selected
+    world.insert_resource(std::move(r));
+    UiScript vm = fresh_vm();
+    const lc::EntryInputs inputs = lc::entry_prepare(world, vm);
+    EXPECT_EQ(inputs.identity, (CharacterIdentity{"Silver", "Arlen"}));
+    EXPECT_EQ(text_of(vm, "UnitName('player')"), "Arlen");
+    EXPECT_EQ(text_of(vm, "table.concat({UnitClass('player')}, '/')"), "Druid/DRUID");
+}
+
 TEST(EntryPrepare, AClassWithoutNamesLeavesTheRaceSet) {
     engine::World world;
     world.insert_resource(roster_of("Silver", 2, 6, 2));
@@ -117,12 +130,12 @@ TEST(EntryPrepare, AClassWithoutNamesLeavesTheRaceSet) {
     EXPECT_EQ(vm.unit("player")->sex, 0);  // unknown (UnitSex shows it as 2)
 }
 
-TEST(EntryPrepare, NoSelectionOrNoRosterGivesNoIdentityAndAnEmptyRealm) {
+TEST(EntryPrepare, NoLoginOrNoRosterGivesNoIdentityAndAnEmptyRealm) {
     for (bool with_roster : {false, true}) {
         engine::World world;
         if (with_roster) {
             auto r = roster_of("Silver");
-            r.selected = 5;  // past the list: no selection
+            r.pending = 9;  // not in the list: no character entering
             world.insert_resource(std::move(r));
         }
         UiScript vm = fresh_vm();
