@@ -185,7 +185,8 @@ void trace_composite(const quad::ModelPane& pane, const TileRequest& request, co
 
 void convert_model_pane(const types::ExtractedQuad& entry, const quad::ModelPane& pane, const UiRect& rect,
                         const std::optional<UiRect>& clip, ConversionContext& context, std::vector<UiQuad>& out) {
-    // A frame that a booth renders is drawn from the booth's image; other model frames are tiles.
+    // A frame that a booth renders is drawn from the booth's image even when it also names a model
+    // file, so that the unit is never drawn a second time as a tile; other model frames are tiles.
     if (const auto booth = pane.name ? portrait::model_pane_booth(*pane.name) : std::nullopt) {
         const std::string name(*booth);
         request_pane(context, name, rect);
