@@ -30,12 +30,14 @@ void seed_script_host(const Cvars& cvars, UiScript& host) {
 }
 
 void sync_with_script_host(Cvars& cvars, UiScript& host, bool fresh) {
+    // A new interpreter's own registrations and writes reach the store before its seed, which then
+    // carries them back instead of overwriting them with the values they replaced.
+    for (auto& [name, fallback] : host.take_cvar_registrations()) cvars.learn_addon_row(name, fallback);
+    for (auto& [name, value] : host.take_cvar_changes()) cvars.write(name, value, true);
     if (fresh) {
         seed_script_host(cvars, host);
         cvars.to_vm.clear();  // the seed carries every value in force
     }
-    for (auto& [name, fallback] : host.take_cvar_registrations()) cvars.learn_addon_row(name, fallback);
-    for (auto& [name, value] : host.take_cvar_changes()) cvars.write(name, value, true);
     // Values in force that the interface does not hold yet: changed elsewhere, refused script
     // writes put back, latched values that took effect.
     for (auto& [name, value] : std::exchange(cvars.to_vm, {})) host.set_cvar_host(name, value);

@@ -81,6 +81,18 @@ TEST(CvarSync, SeedDrainAndConfirm) {
     EXPECT_EQ(host.cvar("farclip"), "400");
 }
 
+// What a new interpreter registered before its first exchange lands in the store first, so the seed
+// that follows carries the file's value for it and both sides agree.
+TEST(CvarSync, ANewInterpretersRegistrationsComeBeforeItsSeed) {
+    Cvars store;
+    store.load_file({{"earlyaddonvar", "7"}});
+    ForwardingHost host;
+    ASSERT_TRUE(host.real.run("RegisterCVar('EarlyAddonVar', '3')"));
+    sync_with_script_host(store, host, true);
+    EXPECT_EQ(store.get("EarlyAddonVar"), "7");
+    EXPECT_EQ(host.cvar("EarlyAddonVar"), "7");
+}
+
 TEST(CvarSync, LatchedValueWaitsForTheRestart) {
     Cvars store;
     ForwardingHost host;
