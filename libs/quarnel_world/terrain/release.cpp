@@ -70,7 +70,7 @@ void drop_streamed_world(engine::World& w) {
     placements::census::reset();
 }
 
-void register_wmo(engine::World& w, Placements& placements, const WmoRecord& r, std::chrono::nanoseconds created) {
+void register_wmo(engine::World& w, Placements& placements, const WmoRecord& r) {
     if (auto it = placements.by_uid.find(r.uid); it != placements.by_uid.end()) {
         it->second.refs += 1;
         return;
@@ -84,7 +84,6 @@ void register_wmo(engine::World& w, Placements& placements, const WmoRecord& r, 
     // The record's value packs the doodad set in its low half and the name set in its high half.
     p.doodad_set = uint16_t(r.doodad_set & 0xFFFFu);
     p.name_set = uint16_t(r.doodad_set >> 16);
-    p.created = created;
     placements.by_uid.emplace(r.uid, std::move(p));
     placements.pending += 1;
 }

@@ -29,8 +29,7 @@ void despawn_tile_owned(engine::World& w, const TileState& tile);
 // Every tile, the global WMO and every derived store, at once.
 void drop_streamed_world(engine::World& w);
 // Adds a reference, or creates the placement (not done, pending + 1).
-void register_wmo(engine::World& w, Placements& placements, const WmoRecord& record,
-                  std::chrono::nanoseconds created = {});
+void register_wmo(engine::World& w, Placements& placements, const WmoRecord& record);
 
 // The system run once when the world stops being live.
 void release_world(engine::World& w);

@@ -127,11 +127,8 @@ struct Placement {
     uint16_t doodad_set = 0;
     uint16_t name_set = 0;
     bool done = false;
-    // Its model never loaded (failed, or still loading past the bound): it counts as done for the
-    // load progress and is not waited for.
+    // Its model failed to load: done without entities, so the load progress does not wait for it.
     bool retired = false;
-    // Stream-clock time of creation, for the loading bound.
-    std::chrono::nanoseconds created{0};
 
     bool ready() const;  // done (or retired) with every prop done
 };

@@ -137,7 +137,7 @@ void stream_terrain(engine::World& w) {
     const std::optional<std::string> dir = st::map_directory(w, focus, s);
     if (!dir) return;
     st::switch_map(w, s, io, *dir);
-    const st::WdtGate gate = st::wdt_gate(w, s, io, *dir, pass->start);
+    const st::WdtGate gate = st::wdt_gate(w, s, io, *dir);
     const st::FocusWindow fw = st::focus_window(w, focus);
     if (st::skip_steady_pass(w, s, focus, fw, gate)) return;
     st::record_window(s, fw);
@@ -148,7 +148,6 @@ void stream_terrain(engine::World& w) {
     const std::vector<TileKey> requests = st::tiles_to_request(s, wanted, gate, focus.settled, fw.focus_tile);
     st::request_tiles(s, *pass->activity, io, *dir, requests);
     st::make_tiles_resident(w, s, io, *dir, pass->clock);
-    st::retire_stalled_placements(w, io, pass->clock());
 
     st::settle_and_report(w, s, focus, fw, wanted, gate, !requests.empty(), !drops.empty());
     st::note_pass_time(*pass->activity, pass->clock() - pass->start);

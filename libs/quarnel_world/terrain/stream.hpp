@@ -11,8 +11,6 @@
 namespace quarnel_world::terrain {
 
 inline constexpr std::chrono::nanoseconds kResidentBudget = std::chrono::milliseconds(4);
-// A placement whose model has not loaded this long after it was placed is retired.
-inline constexpr std::chrono::nanoseconds kModelLoadBound = std::chrono::seconds(60);
 
 // The whole pass (an exclusive system: it spawns the tile roots at once, so the cells and the
 // placements of a tile made resident this frame can follow in the same frame).

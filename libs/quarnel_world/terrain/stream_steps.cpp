@@ -96,8 +96,7 @@ void switch_map(engine::World& w, TerrainStreamer& s, StreamIo& io, const std::s
     s.wdt_missing = false;
 }
 
-WdtGate wdt_gate(engine::World& w, TerrainStreamer& s, const StreamIo& io, const std::string& dir,
-                 std::chrono::nanoseconds now) {
+WdtGate wdt_gate(engine::World& w, TerrainStreamer& s, const StreamIo& io, const std::string& dir) {
     WdtGate gate;
     if (!s.wdt) return gate;
     if (const auto* store = w.res<engine::Assets<WdtIndex>>()) gate.wdt = store->get(*s.wdt);
@@ -107,8 +106,7 @@ WdtGate wdt_gate(engine::World& w, TerrainStreamer& s, const StreamIo& io, const
             const auto& g = *gate.wdt->file.global_wmo;
             engine::log::info(engine::log::Target{"quarnel_world::terrain"}, "terrain: map {} has no tiles — its world is one WMO ({})", dir, g.name);
             register_wmo(w, *w.res_mut_untracked<Placements>(),
-                         {g.name, g.position, g.rotation, kGlobalWmoUid, uint32_t(g.doodad_set) | uint32_t(g.name_set) << 16},
-                         now);
+                         {g.name, g.position, g.rotation, kGlobalWmoUid, uint32_t(g.doodad_set) | uint32_t(g.name_set) << 16});
             s.wmo_world = true;
         }
     } else if (!s.wdt_missing && io.state(s.wdt->id().untyped()) == engine::LoadState::Failed) {
@@ -231,15 +229,15 @@ void request_tiles(TerrainStreamer& s, StreamActivity& activity, StreamIo& io, c
 
 void make_tiles_resident(engine::World& w, TerrainStreamer& s, const StreamIo& io, const std::string& dir,
                          const std::function<std::chrono::nanoseconds()>& clock) {
-    const auto made_at = clock();
-    const auto deadline = made_at + kResidentBudget;
+    const auto deadline = clock() + kResidentBudget;
     const auto* adts = w.res<engine::Assets<AdtTile>>();
     for (auto& [k, t] : s.tiles) {
         if (t.root || t.failed) continue;
         const AdtTile* adt = adts ? adts->get(t.adt) : nullptr;
         if (!adt) {
             if (io.state(t.adt.id().untyped()) == engine::LoadState::Failed) {
-                // Nothing will ever come for it: it stands as an empty tile that is done.
+                // Nothing will ever come for it: it stands as an empty tile that is done, so a
+                // listed tile the archives lack cannot hold the loading cover for ever.
                 engine::log::warn(engine::log::Target{"quarnel_world::terrain"}, "terrain: tile ({}, {}) of {} failed to load, counted as an empty tile: {}", k.first, k.second,
                                   dir, io.error(t.adt.id().untyped()));
                 t.failed = true;
@@ -248,13 +246,13 @@ void make_tiles_resident(engine::World& w, TerrainStreamer& s, const StreamIo& i
             }
             continue;
         }
-        make_resident(w, k, t, *adt, made_at);
+        make_resident(w, k, t, *adt);
         adts = w.res<engine::Assets<AdtTile>>();
         if (clock() >= deadline) break;
     }
 }
 
-void make_resident(engine::World& w, TileKey key, TileState& tile, const AdtTile& adt, std::chrono::nanoseconds now) {
+void make_resident(engine::World& w, TileKey key, TileState& tile, const AdtTile& adt) {
     if (auto* mats = w.res_mut_untracked<engine::Assets<TerrainMaterial>>()) {
         TerrainMaterial m;
         m.ext.layer_array = adt.layer_array;
@@ -302,7 +300,6 @@ void make_resident(engine::World& w, TileKey key, TileState& tile, const AdtTile
             p.transform.translation = quarnel_assets::coords::game_to_engine(d.position);
             p.transform.scale = glm::vec3(d.scale);
             p.owner = key;
-            p.created = now;
             placements.by_uid.emplace(d.unique_id, std::move(p));
             placements.pending += 1;
         }
@@ -310,7 +307,7 @@ void make_resident(engine::World& w, TileKey key, TileState& tile, const AdtTile
     }
     for (const auto& m : adt.wmos) {
         register_wmo(w, placements,
-                     {m.model, m.position, m.rotation, m.unique_id, uint32_t(m.doodad_set) | uint32_t(m.name_set) << 16}, now);
+                     {m.model, m.position, m.rotation, m.unique_id, uint32_t(m.doodad_set) | uint32_t(m.name_set) << 16});
         tile.uids.push_back(m.unique_id);
     }
     if (auto* meshes = w.res_mut_untracked<engine::Assets<engine::Mesh>>()) {
@@ -324,22 +321,6 @@ void make_resident(engine::World& w, TileKey key, TileState& tile, const AdtTile
     if (clutter && clutter->catalog && config)
         scatter_tile_clutter(w, adt.chunks, uint32_t(key.first), uint32_t(key.second), *clutter->catalog,
                              config->density, tile.clutter);
-}
-
-void retire_stalled_placements(engine::World& w, const StreamIo& io, std::chrono::nanoseconds now) {
-    auto& placements = *w.res_mut_untracked<Placements>();
-    for (auto& [uid, p] : placements.by_uid) {
-        if (p.done || p.retired || !p.model.id().valid()) continue;
-        const auto state = io.state(p.model.id());
-        if (state == engine::LoadState::Loaded) continue;
-        const bool failed = state == engine::LoadState::Failed;
-        if (!failed && now - p.created < kModelLoadBound) continue;
-        p.retired = true;
-        placements.pending -= std::min<uint64_t>(placements.pending, 1);
-        if (failed) engine::log::warn(engine::log::Target{"quarnel_world::terrain"}, "terrain: placement {} ({}) retired: its model failed to load: {}", uid, p.url, io.error(p.model.id()));
-        else engine::log::warn(engine::log::Target{"quarnel_world::terrain"}, "terrain: placement {} ({}) retired: its model is still not loaded after {} s", uid, p.url,
-                          std::chrono::duration_cast<std::chrono::seconds>(kModelLoadBound).count());
-    }
 }
 
 void settle_and_report(engine::World& w, TerrainStreamer& s, const ViewFocus& focus, const FocusWindow& fw,

@@ -48,8 +48,7 @@ struct WdtGate {
     bool open = true;
     const quarnel_assets::wdt::WdtIndex* wdt = nullptr;
 };
-WdtGate wdt_gate(engine::World& w, TerrainStreamer& s, const StreamIo& io, const std::string& dir,
-                 std::chrono::nanoseconds now);
+WdtGate wdt_gate(engine::World& w, TerrainStreamer& s, const StreamIo& io, const std::string& dir);
 
 // 5-6. Focus and window: the focus point, the far clip and the window around it.
 struct FocusWindow {
@@ -93,11 +92,7 @@ void request_tiles(TerrainStreamer& s, StreamActivity& activity, StreamIo& io, c
 void make_tiles_resident(engine::World& w, TerrainStreamer& s, const StreamIo& io, const std::string& dir,
                          const std::function<std::chrono::nanoseconds()>& clock);
 // One tile whose ADT is loaded: its material, colliders, root, placements, liquids and clutter.
-void make_resident(engine::World& w, TileKey key, TileState& tile, const quarnel_assets::adt::AdtTile& adt,
-                   std::chrono::nanoseconds now);
-// ... then a placement whose model failed to load, or has not loaded within the bound, is retired
-// so the load progress stops waiting for it.
-void retire_stalled_placements(engine::World& w, const StreamIo& io, std::chrono::nanoseconds now);
+void make_resident(engine::World& w, TileKey key, TileState& tile, const quarnel_assets::adt::AdtTile& adt);
 
 // 13. Settled and progress: settled when nothing was missing or dropped and every tile stands
 // furnished; the focus's settled flag is remembered, and the load progress updated.

@@ -20,7 +20,7 @@ namespace col = quarnel_world::terrain_stream::collider;
 namespace weld = quarnel_world::terrain_stream::weld;
 namespace qt = quarnel_world::terrain;
 
-coll::MeshData triangle() { return {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}}; }
+coll::MeshData hull_triangle() { return {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}}; }
 
 struct Colliders : ::testing::Test {
     engine::World w;
@@ -39,7 +39,7 @@ struct Colliders : ::testing::Test {
     }
     engine::Entity building() {
         col::PendingCollider pc;
-        pc.task = col::build_collider_task(w.res_mut<engine::TaskPools>()->async_compute, triangle());
+        pc.task = col::build_collider_task(w.res_mut<engine::TaskPools>()->async_compute, hull_triangle());
         return w.spawn(std::move(pc));
     }
     void wait_built() {
@@ -54,7 +54,7 @@ struct Colliders : ::testing::Test {
 
 TEST_F(Colliders, FinishReportsPendingAndCountsOnTheStreamClock) {
     for (int i = 0; i < 3; ++i) building();
-    w.res_mut<weld::HullWelds>()->add_tile(1, 1, triangle());
+    w.res_mut<weld::HullWelds>()->add_tile(1, 1, hull_triangle());
     wait_built();
     step = std::chrono::milliseconds(3);  // every look at the clock passes the 2 ms budget
     auto stats = col::finish_colliders(w);
@@ -72,9 +72,9 @@ TEST_F(Colliders, WeldsGoToTheirResidentTileAndVanishWithAGoneOne) {
     auto& s = *w.res_mut<qt::TerrainStreamer>();
     s.tiles[{1, 1}].root = w.spawn_empty();
     auto& welds = *w.res_mut<weld::HullWelds>();
-    welds.add_tile(1, 1, triangle());
-    welds.add_tile(1, 1, triangle());
-    welds.add_tile(5, 5, triangle());  // its tile is not resident
+    welds.add_tile(1, 1, hull_triangle());
+    welds.add_tile(1, 1, hull_triangle());
+    welds.add_tile(5, 5, hull_triangle());  // its tile is not resident
     qt::flush_hull_welds(w);          // not settled: a quiet period of one frame
     EXPECT_EQ(welds.unflushed(), 0u);
     ASSERT_EQ(s.tiles.at({1, 1}).welds.size(), 1u);

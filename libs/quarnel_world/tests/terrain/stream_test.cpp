@@ -226,7 +226,7 @@ TEST(StreamPass, FailedTileCountsAsAnEmptyTileThatIsDone) {
     EXPECT_TRUE(sw.streamer().settled);
 }
 
-TEST(StreamPass, PlacementsWhoseModelNeverLoadsAreRetired) {
+TEST(StreamPass, PlacementsWhoseModelIsSlowOrFailedAreLeftToTheSpawner) {
     engine::env::ScopedEnv env({});
     StreamWorld sw;
     sw.io->failed("mpq://broken.m2");
@@ -234,15 +234,14 @@ TEST(StreamPass, PlacementsWhoseModelNeverLoadsAreRetired) {
     sw.focus_on(tile_centre(31, 31), false);
     pass(sw);
     auto& pl = sw.placements();
-    EXPECT_TRUE(pl.by_uid.at(1).retired);
-    EXPECT_FALSE(pl.by_uid.at(2).retired);
-    EXPECT_EQ(pl.pending, 1u);
-    EXPECT_FALSE(sw.w.res<qt::WorldLoadProgress>()->complete);
-    sw.clock->t += qt::kModelLoadBound;
+    // The spawner retires a failed model, with its warning; a model that is only slow is waited
+    // for however long it takes.
+    sw.clock->t += std::chrono::hours(1);
     pass(sw);
-    EXPECT_TRUE(pl.by_uid.at(2).retired);
-    EXPECT_EQ(pl.pending, 0u);
-    EXPECT_TRUE(sw.w.res<qt::WorldLoadProgress>()->complete);
+    EXPECT_FALSE(pl.by_uid.at(1).retired);
+    EXPECT_FALSE(pl.by_uid.at(2).retired);
+    EXPECT_EQ(pl.pending, 2u);
+    EXPECT_FALSE(sw.w.res<qt::WorldLoadProgress>()->complete);
 }
 
 TEST(StreamPass, UnknownMapIsNotedOnceAndStreamsNothing) {
