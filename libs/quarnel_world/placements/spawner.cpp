@@ -32,9 +32,17 @@
 
 namespace quarnel_world::placements {
 
+using quarnel_assets::m2::M2Model;
+
+uint32_t wanted_forms(const M2Model& m) {
+    if (engine::switches::capture.set()) return kStaticForm;
+    if (!m.animations || m.joints.empty()) return kStaticForm;
+    const bool stand = m.animations->idle_clip_index() && *m.animations->idle_clip_index() < m.animations->clips.size();
+    return (stand || !m.animations->global_bones.empty()) ? (kStaticForm | kSkinnedForm) : kStaticForm;
+}
+
 namespace {
 
-using quarnel_assets::m2::M2Model;
 using quarnel_assets::wmo::WmoModel;
 namespace col = terrain_stream::collider;
 namespace mm = model_mat;
@@ -53,15 +61,6 @@ template <class A>
 const A* lookup(const engine::Assets<A>* store, const engine::UntypedHandle& h) {
     if (!store || !h.id().valid()) return nullptr;
     return store->get(engine::AssetId<A>::from_untyped(h.id()));
-}
-
-// The M2 asks for skinned forms too when it animates and no capture run holds them back.
-uint32_t wanted_forms(const M2Model& m) {
-    const auto capture = engine::switches::capture.var();
-    if (capture && !capture->empty()) return kStaticForm;
-    if (!m.animations || m.joints.empty()) return kStaticForm;
-    const bool stand = m.animations->idle_clip_index() && *m.animations->idle_clip_index() < m.animations->clips.size();
-    return (stand || !m.animations->global_bones.empty()) ? (kStaticForm | kSkinnedForm) : kStaticForm;
 }
 
 struct Bounds {

@@ -17,6 +17,9 @@
 namespace engine {
 class World;
 }
+namespace quarnel_assets::m2 {
+struct M2Model;
+}
 
 namespace quarnel_world::placements {
 
@@ -31,6 +34,11 @@ uint64_t open_work(const terrain::Placement& p);
 
 // The box of a bounds record in engine axes; none without a record or for a box with no extent.
 std::optional<engine::Aabb> m2_anim_bound(const std::optional<quarnel_m2::models::bounds::M2Bounds>& bounds);
+
+// The forms an M2 asks for: the static form, and the skinned one too when the model animates (a
+// stand clip or a global-sequence bone over its joints) and no capture run (QUARNEL_CAPTURE set,
+// even empty; read at every call) holds it still.
+uint32_t wanted_forms(const quarnel_assets::m2::M2Model& model);
 
 // The form priority of an item at an engine translation: 16 × (Chebyshev tile distance to the
 // focus tile) + 16.

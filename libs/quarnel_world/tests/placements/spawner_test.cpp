@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "engine/core/env.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_assets/m2/model.hpp"
@@ -269,6 +270,27 @@ TEST(PlacementSpawner, BoundsPrioritiesAndTheFadeNearSetting) {
     EXPECT_EQ(t->radius, 5.0f);
     EXPECT_FALSE(qp::parse_fade_near("10,20"));
     EXPECT_FALSE(qp::parse_fade_near("10,x,5"));
+}
+
+TEST(PlacementSpawner, AnAnimatedM2AsksForSkinnedFormsOnlyOutsideACaptureRun) {
+    M2Model still, animated;
+    animated.joints.resize(1);
+    animated.animations.emplace();
+    animated.animations->global_bones.resize(1);
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> env;
+        uint32_t still, animated;
+    };
+    const Case cases[] = {
+        {{}, qp::kStaticForm, qp::kStaticForm | qp::kSkinnedForm},
+        {{{"QUARNEL_CAPTURE", "1"}}, qp::kStaticForm, qp::kStaticForm},
+        {{{"QUARNEL_CAPTURE", ""}}, qp::kStaticForm, qp::kStaticForm},  // set, even empty
+    };
+    for (const auto& c : cases) {
+        engine::env::ScopedEnv env(c.env);
+        EXPECT_EQ(qp::wanted_forms(still), c.still) << c.env.size();
+        EXPECT_EQ(qp::wanted_forms(animated), c.animated) << (c.env.empty() ? "unset" : c.env[0].second);
+    }
 }
 
 }  // namespace
