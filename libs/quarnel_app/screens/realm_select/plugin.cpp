@@ -143,8 +143,8 @@ void RealmSelectPlugin::build(engine::App& app) {
     std::vector<engine::SystemConfigs> chain;
     chain.push_back(engine::system<&apply_realm_policy>("quarnel_app::realm_select::apply_realm_policy"));
     chain.push_back(engine::system<&screen::drive_screen>("quarnel_app::realm_select::screen::drive_screen"));
-    chain.push_back(engine::SystemConfigs(std::move(open)).chain().in_set(RealmListOpen));
     chain.push_back(engine::system<&smoke::debug_realm_smoke>("quarnel_app::realm_select::smoke::debug_realm_smoke"));
+    chain.push_back(engine::SystemConfigs(std::move(open)).chain().in_set(RealmListOpen));
     app.add_systems(engine::Update, engine::SystemConfigs(std::move(chain))
                                         .chain()
                                         .in_set(RealmListChain)

@@ -8,10 +8,11 @@
 //   plugin    this plug-in, the policy and the refresh
 //   input     the dialog's clicks, keys and wheel
 //   screen    the dialog's widgets
-//   smoke     the unattended walk of the dialog (QUARNEL_REALM_SMOKE), last in the chain
+//   smoke     the unattended walk of the dialog (QUARNEL_REALM_SMOKE)
 // Systems, in order (Update, after the network stage, before the glue drawing, in every client
-// state): apply_realm_policy, the dialog's building; then, only while the dialog is open (decided
-// once per frame, when the group starts): clicks, keys, tick_refresh, the dialog's refresh.
+// state): apply_realm_policy, the dialog's building, the unattended walk; then, only while the
+// dialog is open (decided once per frame, when the group starts): clicks, keys, tick_refresh, the
+// dialog's refresh.
 #pragma once
 
 #include <optional>
