@@ -254,7 +254,9 @@ void spawn_screen(engine::Commands& commands, const portrait::PortraitImages* po
 void materialize_screen(engine::Commands commands, engine::Query<engine::Entity, const CharSelectUi&> roots, SelectArt art,
                         engine::Option<engine::Res<glue_strings::GlueStrings>> strings, glue::PrimaryWindows windows,
                         engine::Res<engine::FrameTime> clock) {
-    if (art.world_assets) art.art->ensure_loaded(**art.world_assets, *art.images, *art.overlays);
+    // Only the first load writes: a frame that merely looks leaves the art and the assets unmarked.
+    if (art.world_assets && !art.art.get().loaded)
+        art.art.edit().ensure_loaded((*art.world_assets).edit(), art.images.edit(), art.overlays.edit());
     const glue::art::GlueArt& glue_art = art.art.get();
     const bool ready = glue_art.button_up.has_value();
     const engine::platform::Window* primary = windows.count() == 1 ? &std::get<0>(*windows.single()) : nullptr;

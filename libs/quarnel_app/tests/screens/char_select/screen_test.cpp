@@ -20,6 +20,8 @@
 #include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/session/net/state.hpp"
 #include "quarnel_app/game/portrait/glue_booth.hpp"
+#include "quarnel_app/game/portrait/images.hpp"
+#include "quarnel_assets/world_assets.hpp"
 
 namespace quarnel_app::char_select::screen {
 namespace {
@@ -47,6 +49,26 @@ TEST(CharSelectScreen, EnteringFacesTheModelFront) {
     const auto written = l.w().res_changed_tick<booth::GluePreview>();
     l.app.update();
     EXPECT_EQ(l.w().res_changed_tick<booth::GluePreview>(), written) << "a front-facing model is not written again";
+}
+
+// The glue art is loaded in the first frame; later frames only look at it, so neither the art nor
+// the assets it was loaded into are marked changed again.
+TEST(CharSelectScreen, OnlyTheFirstFrameWritesTheGlueArtAndItsAssets) {
+    Lifecycle l(engine::system<&materialize_screen>("t::materialize_screen"));
+    l.w().insert_resource(glue::art::GlueArt{});
+    l.w().insert_resource(quarnel_assets::WorldAssets{});
+    l.w().init_resource<engine::Assets<engine::Image>>();
+    l.w().init_resource<engine::Assets<glue::add_material::AddUiMaterial>>();
+    l.w().insert_resource(engine::FrameTime{});
+    l.app.update();
+    EXPECT_TRUE(l.w().res<glue::art::GlueArt>()->loaded);
+    const auto art = l.w().res_changed_tick<glue::art::GlueArt>();
+    const auto assets = l.w().res_changed_tick<quarnel_assets::WorldAssets>();
+    const auto images = l.w().res_changed_tick<engine::Assets<engine::Image>>();
+    l.app.update();
+    EXPECT_EQ(l.w().res_changed_tick<glue::art::GlueArt>(), art);
+    EXPECT_EQ(l.w().res_changed_tick<quarnel_assets::WorldAssets>(), assets);
+    EXPECT_EQ(l.w().res_changed_tick<engine::Assets<engine::Image>>(), images);
 }
 
 // The screen hides while the loading cover is up and comes back when it drops, untouched in between.
