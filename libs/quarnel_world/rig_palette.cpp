@@ -13,6 +13,7 @@
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_world/billboard.hpp"
+#include "quarnel_world/rig_cost.hpp"
 
 namespace quarnel_world::rig_palette {
 
@@ -281,8 +282,7 @@ bool publish(RigPalettes& pal, RigPaletteExtract& ex) {
     if (pal.dirty.empty() && ex.slot_version == pal.slot_version && ex.origin_version == pal.origin_version)
         return false;
     if (rig_cost_enabled()) {
-        fmt::print(stderr, "[rig-cost] ranges={} rows={} copies={} copy_ms={:.3}\n", pal.dirty.size(), pal.rows_written,
-                   pal.copies, pal.copy_micros / 1000.0f);
+        fmt::print(stderr, "{}", rig_cost::publish_line(pal.dirty.size(), pal.rows_written, pal.copies, pal.copy_micros / 1000.0f));
         pal.copies = 0;
         pal.copy_micros = 0;
         pal.rows_written = 0;
@@ -381,8 +381,9 @@ UploadStats upload(const RigPaletteExtract& ex, UploadedGenerations& up, Palette
         up.mirrors_seen[name] = mirrors->buffers.at(name);
     }
     if (rig_cost_enabled())
-        fmt::print(stderr, "[rig-upload] calls={} kb={} ms={:.3}\n", st.calls, st.bytes / 1024,
-                   std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        fmt::print(stderr, "{}",
+                   rig_cost::upload_line(st.calls, st.bytes / 1024,
+                                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count()));
     return st;
 }
 

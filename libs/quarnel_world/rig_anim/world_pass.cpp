@@ -12,6 +12,7 @@
 #include "engine/scene/hierarchy.hpp"
 #include "quarnel_world/rig_anim/compose_scratch.hpp"
 #include "quarnel_world/rig_anim/world_pass.hpp"
+#include "quarnel_world/rig_cost.hpp"
 #include "quarnel_world/rig_rider.hpp"
 
 namespace quarnel_world::rig_anim {
@@ -165,8 +166,9 @@ void finalize_rig_worlds(engine::World& w, RigWorldScratch& scratch) {
         }
     }
     if (rig_palette::rig_cost_enabled())
-        fmt::print(stderr, "[rig-finalize] refreshed={} ms={:.3}\n", refreshed.size(),
-                   std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        fmt::print(stderr, "{}",
+                   rig_cost::finalize_line(refreshed.size(),
+                                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count()));
 }
 
 }  // namespace quarnel_world::rig_anim

@@ -1,0 +1,15 @@
+// The timing lines that QUARNEL_RIG_COST prints to standard error for the rig world pass, the palette
+// publication and the palette upload; each time is in milliseconds with three decimals.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace quarnel_world::rig_cost {
+
+std::string finalize_line(size_t refreshed, double ms);
+std::string publish_line(size_t ranges, uint64_t rows, uint64_t copies, double copy_ms);
+std::string upload_line(uint64_t calls, uint64_t kb, double ms);
+
+}  // namespace quarnel_world::rig_cost
