@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/anim/player.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
@@ -11,9 +12,13 @@
 #include "quarnel_assets/anim_rng.hpp"
 #include "quarnel_assets/model/anims/anims.hpp"
 #include "quarnel_world/doodad_anim/lazy.hpp"
+#include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/rig_anim/global_seq.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/rig_palette.hpp"
+#include "quarnel_world/view.hpp"
+#include "quarnel_world/wmo_portal/exterior_cull.hpp"
+#include "quarnel_world/wmo_portal/state.hpp"
 
 namespace quarnel_world::doodad_anim {
 
@@ -32,7 +37,51 @@ bool in_frustum(const GateScene::Camera& cam, glm::vec3 c, float r) {
     return true;
 }
 
+template <class R>
+bool res_changed(const engine::World& w) {
+    return w.res<R>() && w.res_changed_tick<R>() > w.last_run();
+}
+
 }  // namespace
+
+GateScene gate_scene_of(engine::World& w) {
+    namespace ec = wmo_portal::exterior_cull;
+    GateScene s;
+    std::optional<ec::CameraView> view;
+    for (auto [g, projection] :
+         w.query<const engine::GlobalTransform&, const engine::Projection&, engine::With<view::WorldCamera>>()) {
+        view = ec::CameraView{g.m, projection.clip_from_view()};
+        const auto planes = ec::frustum_of(view->clip_from_world()).planes;
+        GateScene::Camera cam;
+        cam.position = g.translation();
+        cam.view_dir = -glm::normalize(glm::vec3(g.m[2]));
+        // The four sides and the near plane; the far side is the depth test's.
+        for (size_t i = 0; i < cam.planes.size(); ++i) cam.planes[i] = planes[i];
+        s.camera = cam;
+        break;
+    }
+    if (const auto* distance = w.res<view::ViewDistance>()) s.far = distance->far_clip;
+    if (const auto* c = w.res<wmo_portal::CameraInteriorClaim>(); c && c->claim) s.claim = c->claim->room.instance;
+    if (const auto* windows = w.res<wmo_portal::ExteriorWindows>()) {
+        const ec::ExteriorGate gate = ec::ExteriorGate::build(*windows, view);
+        if (!gate.open()) s.admits_sphere = [gate](glm::vec3 c, float r) { return gate.admits_sphere(c, r); };
+    }
+    s.building_visible = [&w](engine::Entity wmo, const std::vector<uint16_t>& groups) {
+        const auto* inst = w.alive(wmo) ? w.get<wmo_portal::WmoPortalInstance>(wmo) : nullptr;
+        if (!inst) return false;
+        for (uint16_t g : groups)
+            if (g >= inst->visible.size() || inst->visible[g]) return true;
+        return false;
+    };
+    const bool camera_moved =
+        !w.query<engine::Entity, engine::Changed<engine::GlobalTransform>, engine::With<view::WorldCamera>>().is_empty() ||
+        !w.query<engine::Entity, engine::Changed<engine::Projection>, engine::With<view::WorldCamera>>().is_empty() ||
+        !w.query<engine::Entity, engine::Changed<engine::Transform>, engine::With<view::WorldCamera>>().is_empty();
+    s.changed = camera_moved || res_changed<view::ViewDistance>(w) || res_changed<wmo_portal::ExteriorWindows>(w) ||
+                res_changed<wmo_portal::CameraInteriorClaim>(w) ||
+                !w.query<engine::Entity, engine::Changed<wmo_portal::WmoPortalInstance>>().is_empty();
+    return s;
+}
 
 bool host_awake(const DoodadAnimHost& h, bool part_visible, const GateScene& s) {
     if (!h.parts.empty()) {
@@ -111,11 +160,9 @@ void reroll_doodad_variation(engine::World& w, float now) {
 
 void gate_doodad_anim(engine::World& w, engine::Commands& cmds, float now) {
     static bool announced = false;
-    const auto* scene = w.res<GateScene>();
-    const GateScene none{};
-    const GateScene& s = scene ? *scene : none;
-    auto moved = w.query<engine::Entity, engine::Changed<engine::Visibility>>();
-    const bool steady = scene && !s.changed && s.camera && moved.is_empty();
+    const GateScene s = gate_scene_of(w);
+    auto moved = w.query<engine::Entity, engine::Changed<engine::Visibility>, engine::With<model_mat::ModelPart>>();
+    const bool steady = !s.changed && s.camera && moved.is_empty();
     std::vector<std::pair<engine::Entity, bool>> flips;
     std::vector<engine::Entity> promote;
     bool any = false;

@@ -15,8 +15,8 @@
 
 namespace quarnel_world::doodad_anim {
 
-// What the gate needs of the camera and the portal and interior state; filled by the view and
-// portal subsystems. `changed` is set by them in frames where any of it changed.
+// What the gate needs of the camera and the portal and interior state, read from the world each
+// frame by `gate_scene_of`. `changed` is set in frames where any of it changed since the gate last ran.
 struct GateScene {
     struct Camera {
         glm::vec3 position{0.0f};
@@ -31,6 +31,11 @@ struct GateScene {
     std::function<bool(engine::Entity wmo, const std::vector<uint16_t>& groups)> building_visible;
     bool changed = true;
 };
+
+// This frame's scene: the first world camera (its frustum sides and near plane, not the far one),
+// the far clip, the exterior gate of the windows, the camera's interior and the buildings' portal
+// flags. Call it from inside the gate's system, whose last run tells what changed.
+GateScene gate_scene_of(engine::World& w);
 
 // The distance band of small props: (start, span) by radius, none above 7 yards.
 std::optional<std::pair<float, float>> distance_band(float radius);

@@ -5,11 +5,15 @@
 #include "engine/anim/player.hpp"
 #include "engine/ecs/command_queue.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/scene/transform.hpp"
 #include "quarnel_assets/anim_rng.hpp"
 #include "quarnel_assets/model/anims/anims.hpp"
 #include "quarnel_world/doodad_anim/gate.hpp"
 #include "quarnel_world/rig_anim/global_seq.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
+#include "quarnel_world/view.hpp"
+#include "quarnel_world/wmo_portal/state.hpp"
 
 namespace {
 
@@ -67,6 +71,45 @@ TEST(PropGate, BandsFrustumAndDepth) {
     EXPECT_FALSE(host_awake(prop, false, inside));
     prop.room = room;
     EXPECT_TRUE(host_awake(prop, false, inside));
+}
+
+// The gate reads the world camera and the buildings' portal flags of the world it runs in: a prop
+// in view wakes, one behind the camera sleeps, and one in a building wakes only with its group shown.
+TEST(PropGate, ReadsTheWorldCameraAndTheBuildings) {
+    engine::World w;
+    w.spawn(engine::GlobalTransform{}, engine::Projection{}, view::WorldCamera{});  // looking along -z
+    auto building = [&](bool shown) {
+        wmo_portal::WmoPortalInstance inst;
+        inst.visible = {shown};
+        return w.spawn(inst);
+    };
+    const auto groups = std::make_shared<const std::vector<uint16_t>>(std::vector<uint16_t>{0});
+    struct Case {
+        const char* what;
+        glm::vec3 centre;
+        std::optional<bool> in_shown_group;
+        bool awake;
+    };
+    const Case cases[] = {
+        {"in view", {0, 0, -20}, std::nullopt, true},
+        {"behind the camera", {0, 0, 20}, std::nullopt, false},
+        {"in a group the flood shows", {0, 0, -20}, true, true},
+        {"in a group the flood hides", {0, 0, -20}, false, false},
+    };
+    std::vector<engine::Entity> hosts;
+    for (const auto& c : cases) {
+        DoodadAnimHost h;
+        h.centre = c.centre;
+        h.radius = 10;
+        if (c.in_shown_group) h.building = std::pair{building(*c.in_shown_group), groups};
+        hosts.push_back(w.spawn(h));
+    }
+    engine::CommandQueue q;
+    engine::Commands cmds(w, q);
+    gate_doodad_anim(w, cmds, 1.0f);
+    q.apply(w);
+    for (size_t i = 0; i < hosts.size(); ++i)
+        EXPECT_EQ(w.get<DoodadAnimHost>(hosts[i])->awake, cases[i].awake) << cases[i].what;
 }
 
 TEST(PropGate, WakesInPhaseAndSleepsParked) {
