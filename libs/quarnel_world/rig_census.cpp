@@ -11,7 +11,9 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_world/doodad_anim/mod.hpp"
+#include "quarnel_world/lighting/prop_probes.hpp"
 #include "quarnel_world/rig_palette.hpp"
+#include "quarnel_world/world_unit.hpp"
 
 namespace quarnel_world::rig_palette {
 
@@ -37,20 +39,21 @@ std::optional<std::string> census_rig_palettes(engine::World& w, float now, floa
     next = now + *period;
     auto* pal = w.res_mut_untracked<RigPalettes>();
     if (!pal) return std::nullopt;
-    const auto* inputs = w.res<RigCensusInputs>();
     struct Class {
         uint64_t rigs = 0, bones = 0;
     } doodad, parked, unit, other;
     std::array<uint64_t, 6> hist{};
-    for (auto [e, skin, host] : w.query<engine::Entity, const RigSkin&, engine::Opt<const doodad_anim::DoodadAnimHost>>()) {
-        Class& c = host ? (host->awake ? doodad : parked)
-                        : (inputs && inputs->is_unit && inputs->is_unit(w, e) ? unit : other);
+    for (auto [skin, host, world_unit] :
+         w.query<const RigSkin&, engine::Opt<const doodad_anim::DoodadAnimHost>, engine::Opt<const world_unit::WorldUnit>>()) {
+        Class& c = host ? (host->awake ? doodad : parked) : world_unit ? unit : other;
         ++c.rigs;
         c.bones += skin.bones;
         const uint32_t b = skin.bones;
         ++hist[b <= 2 ? 0 : b <= 4 ? 1 : b <= 8 ? 2 : b <= 16 ? 3 : b <= 32 ? 4 : 5];
     }
-    const auto probes = inputs && inputs->probes ? inputs->probes(w) : std::pair<uint64_t, uint64_t>{0, 0};
+    const auto* table = w.res<lighting::prop_probes::PropProbes>();
+    const std::pair<uint64_t, uint64_t> probes = table ? std::pair<uint64_t, uint64_t>{table->live(), table->peak}
+                                                       : std::pair<uint64_t, uint64_t>{0, 0};
     std::string line = fmt::format(
         "[rig-census] slots={}/{} bones={}/{} peak={}/{} | doodad={}({}) parked={}({}) unit={}({}) other={}({}) | "
         "bones/slot ≤2:{} 3-4:{} 5-8:{} 9-16:{} 17-32:{} 33+:{} | denied +{} | probes {}/{} of {}",

@@ -1,11 +1,13 @@
-// The palette census: its period from the variable, the classes and histogram of its line, and the
-// refusals it resets.
+// The palette census: its period from the variable, the classes and histogram of its line (world
+// units and the light probes read from the world), and the refusals it resets.
 #include <gtest/gtest.h>
 
 #include "engine/ecs/world.hpp"
 #include "quarnel_world/doodad_anim/mod.hpp"
+#include "quarnel_world/lighting/prop_probes.hpp"
 #include "quarnel_world/rig_census.hpp"
 #include "quarnel_world/rig_palette.hpp"
+#include "quarnel_world/world_unit.hpp"
 
 namespace {
 
@@ -22,9 +24,11 @@ TEST(RigCensus, PeriodFromTheVariable) {
 TEST(RigCensus, LineCountsClassesAndResetsDenials) {
     engine::World w;
     w.init_resource<RigPalettes>();
-    struct Unit {};
-    w.insert_resource(RigCensusInputs{[](const engine::World& w, engine::Entity e) { return w.has<Unit>(e); },
-                                      [](const engine::World&) { return std::pair<uint64_t, uint64_t>{3, 9}; }});
+    using Unit = world_unit::WorldUnit;
+    auto& probes = w.init_resource<lighting::prop_probes::PropProbes>();
+    std::vector<uint16_t> held;
+    for (int i = 0; i < 9; ++i) held.push_back(*probes.alloc_owned({}));
+    for (int i = 0; i < 6; ++i) probes.release(held[size_t(i)]);  // 3 live of a peak of 9
     auto& pal = *w.res_mut_untracked<RigPalettes>();
     auto skin = [&](uint32_t n) { return *RigSkin::allocate_bones(pal, n, {}); };
     doodad_anim::DoodadAnimHost awake, asleep;
