@@ -35,6 +35,8 @@ void park_hidden_parts(engine::World& w) {
         w.insert(e, ParkedMesh{mesh});
         w.remove<engine::Mesh3d>(e);
     }
+    // The engine keeps no per-entity list of the renderable kinds an entity counts as, so putting
+    // the mesh back leaves nothing counted twice to repair.
     for (engine::Entity e : unpark)
         if (auto p = w.remove<ParkedMesh>(e)) w.insert(e, p->mesh);
 }
