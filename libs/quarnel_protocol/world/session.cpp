@@ -56,9 +56,13 @@ Result<WorldSession> WorldSession::connect_queued(std::string_view realm_address
     auto address = host_port(realm_address, kWorldPort);
     if (!address) return std::unexpected(std::move(address.error()).with_context("connecting to world server"));
     const auto& [host, port] = *address;
+    if (options.stop && options.stop->stopped())
+        return std::unexpected(Error("the world connection was stopped").with_context("connecting to world server"));
     auto dialled = dial(host, port);
     if (!dialled) return std::unexpected(std::move(dialled.error()).with_context("connecting to world server"));
     transport::native::Conn conn = std::move(*dialled);
+    // Declared after the connection it watches, so that it ends first.
+    auto watch = transport::native::StopSignal::watch(options.stop, conn);
     if (auto r = conn.set_nodelay(true); !r)
         return std::unexpected(Error(r.error()).with_context("disabling Nagle (TCP_NODELAY) on the world socket"));
     if (auto r = conn.set_read_timeout(options.read_timeout); !r)
@@ -81,6 +85,9 @@ Result<WorldSession> WorldSession::connect_queued(std::string_view realm_address
         return std::unexpected(std::move(r.error()).with_context("sending CMSG_AUTH_SESSION"));
 
     WorldSession s(std::move(conn), std::move(crypto), options);
+    // The watch moves after the session that now holds the connection, so it still ends first; the
+    // session's later reads are woken by its `shutdown`.
+    auto session_watch = std::move(watch);
     s.read_timeout_ = options.read_timeout;
     bool queued = false;
     for (;;) {

@@ -59,8 +59,9 @@ struct LoginAbandon {
 };
 
 // Owns the two network threads. At the exit frame (or when the world is dropped) it closes the
-// channels the threads wait on; the writer then shuts the world socket down, which wakes the reader,
-// and both are joined within a bound.
+// channels the threads wait on and ends every read blocked on a connection: the logon's and the world
+// handshake's through the backend's stop, the character screen's through the interrupt; in the world
+// the writer shuts the socket down, which wakes the reader. Both are joined within a bound.
 class NetRuntime {
 public:
     NetRuntime() = default;

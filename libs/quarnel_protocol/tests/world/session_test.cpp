@@ -441,6 +441,38 @@ TEST(WorldSession, WriterShutdownWakesABlockedReader) {
     EXPECT_EQ(got->error().to_string(), "world stream closed: the connection was closed");
 }
 
+// The exit's stop ends a handshake read that a silent server would hold for the whole time-out, and a
+// handshake begun after the stop fails before it dials.
+TEST(WorldSession, AStopEndsTheHandshakeOfASilentServer) {
+    std::atomic<int> accepted{0};
+    FakeLogonServer server([&](std::unique_ptr<Peer>& peer, int) {
+        ++accepted;
+        peer->set_read_timeout(30s);
+        (void)peer->closed_by_client();  // accepts and says nothing
+        return false;
+    }, false, 10s);
+    transport::native::StopSignal stop;
+    SessionOptions o = quick();
+    o.read_timeout = 60s;
+    o.stop = &stop;
+    std::optional<Result<WorldSession>> got;
+    std::thread connecting([&] { got = WorldSession::connect(address(server), "abc", session_key(), o); });
+    while (accepted == 0) std::this_thread::sleep_for(5ms);
+    std::this_thread::sleep_for(50ms);  // the challenge read is waiting
+    const auto before = std::chrono::steady_clock::now();
+    stop.stop();
+    connecting.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+    ASSERT_TRUE(got);
+    ASSERT_FALSE(*got);
+    server.join();
+
+    auto again = WorldSession::connect(address(server), "abc", session_key(), o);
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().to_string(), "connecting to world server: the world connection was stopped");
+    EXPECT_EQ(accepted, 1);
+}
+
 TEST(WorldSession, LogoutStopsWaitingWhenTheServerHangsUp) {
     FakeLogonServer server([&](std::unique_ptr<Peer>& peer, int) {
         ServerSide s{*peer, {}, {}};

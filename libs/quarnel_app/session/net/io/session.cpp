@@ -137,7 +137,9 @@ public:
     Result<std::unique_ptr<WorldLink>> connect_world(std::string_view address, std::string_view account,
                                                      const quarnel_srp::SessionKey& key,
                                                      QueueCallback on_queue) override {
-        auto r = ws::WorldSession::connect_queued(address, account, key, std::move(on_queue), world_);
+        ws::SessionOptions options = world_;
+        options.stop = &stop_;
+        auto r = ws::WorldSession::connect_queued(address, account, key, std::move(on_queue), options);
         if (!r) return std::unexpected(std::move(r.error()));
         return std::unique_ptr<WorldLink>(std::make_unique<ProtocolWorld>(std::move(*r)));
     }
@@ -289,7 +291,8 @@ Outcome Session::world() {
             login_failed(prefix + e.to_string(), std::nullopt, std::nullopt);
         };
         if (!connected) {
-            if (!abandoned()) world_refused(connected.error(), fmt::format("world handshake with {}: ", world_address));
+            // A handshake ended by the program's exit is no failure to show.
+            if (!abandoned() && !ctx.interrupt->fired()) world_refused(connected.error(), fmt::format("world handshake with {}: ", world_address));
             return restart();
         }
         if (abandoned()) return restart();
@@ -302,7 +305,7 @@ Outcome Session::world() {
         ctx.interrupt->arm(link.get());
         auto roster = link->char_enum();
         if (!roster) {
-            if (!abandoned()) world_refused(roster.error(), "character roster: ");
+            if (!abandoned() && !ctx.interrupt->fired()) world_refused(roster.error(), "character roster: ");
             return restart();
         }
         if (abandoned()) return restart();

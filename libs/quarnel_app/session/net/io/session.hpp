@@ -104,8 +104,8 @@ public:
 };
 
 // Lets another thread wake the network thread out of a blocking read of the world session it holds
-// (the application's exit while a character-screen answer is awaited). The logon's reads are woken
-// by the backend's `stop_reads`.
+// (the application's exit while a character-screen answer is awaited). The reads of the logon and
+// of the world handshake, before the thread holds a session, are woken by the backend's `stop_reads`.
 class Interrupt {
 public:
     void arm(WorldLink* link) {
@@ -140,8 +140,9 @@ public:
     virtual Result<std::unique_ptr<WorldLink>> connect_world(std::string_view address, std::string_view account,
                                                              const quarnel_srp::SessionKey& key,
                                                              QueueCallback on_queue) = 0;
-    // From any thread, for the application's exit: a read of a logon (or of a realm-list refresh)
-    // blocked now returns at once, and every later logon fails at once.
+    // From any thread, for the application's exit: a read of a logon, of a realm-list refresh or of
+    // a world handshake blocked now returns at once, and every later logon or world handshake fails
+    // at once.
     virtual void stop_reads() = 0;
 };
 

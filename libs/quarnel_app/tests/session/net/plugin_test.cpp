@@ -171,10 +171,17 @@ struct Loopback {
     engine::App app;
 
     bool serve_world(quarnel_protocol::testing::Peer& peer) {
+        if (script == WorldScript::Silent) {
+            // Accept and say nothing, until the client goes away.
+            peer.set_read_timeout(30s);
+            peer.read(1);
+            world_done = true;
+            return false;
+        }
         quarnel_protocol::testing::WorldPeer s{peer, key.get(), {}, {}};
         if (!s.handshake() || !s.expect(0x037)) return false;
         s.send(0x03B, fx::char_enum({{.guid = 0x10, .name = "Ann", .race = 5}}));
-        if (create_instead) {
+        if (script == WorldScript::Creates) {
             // Never answer the creation: the client waits at the character screen.
             while (s.read().first < 0xFFFE) {
             }
@@ -198,10 +205,13 @@ struct Loopback {
         return false;
     }
 
-    bool create_instead = false;
+    // What the world server does: lets the character in, waits on a creation it never answers, or
+    // never starts the handshake.
+    enum class WorldScript { Enters, Creates, Silent };
+    WorldScript script = WorldScript::Enters;
 
-    explicit Loopback(io::WriterOptions writer = {}, bool create = false,
-                      std::chrono::milliseconds world_timeout = 3s) : create_instead(create) {
+    explicit Loopback(io::WriterOptions writer = {}, WorldScript world_script = WorldScript::Enters,
+                      std::chrono::milliseconds world_timeout = 3s) : script(world_script) {
         NetPluginOptions options;
         options.writer = writer;
         options.backend = [world_timeout] {
@@ -222,7 +232,7 @@ struct Loopback {
             .net_handler(K::CharacterList, "t::pick_character",
                          [this](engine::In<SessionEvent> e, engine::ResMut<CharPick> pick) {
                              seen.push_back(e->kind());
-                             if (create_instead) {
+                             if (script == WorldScript::Creates) {
                                  CharRequest create{CharRequest::Kind::Create, 0, {}};
                                  create.create.name = "Neu";
                                  pick->tx.send(std::move(create));
@@ -289,7 +299,7 @@ TEST(NetPlugin, LogsOnEntersTheWorldAndStopsAtExit) {
 
 // The exit wakes the network thread from a character-screen read that would wait for a minute.
 TEST(NetPlugin, ExitWakesAThreadWaitingAtTheCharacterScreen) {
-    Loopback t({}, true, 60s);
+    Loopback t({}, Loopback::WorldScript::Creates, 60s);
     ASSERT_TRUE(t.world.ok() && t.logon.ok());
     t.submit();
     ASSERT_TRUE(t.frames_until([&] { return t.seen.size() == 2; }));
@@ -301,6 +311,24 @@ TEST(NetPlugin, ExitWakesAThreadWaitingAtTheCharacterScreen) {
     EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
     t.world.join();
     EXPECT_TRUE(t.world_done);
+}
+
+// The exit wakes the network thread from the world handshake's first read, which a server that
+// accepts and stays silent would hold for a minute.
+TEST(NetPlugin, ExitWakesAThreadWaitingForASilentWorldServer) {
+    Loopback t({}, Loopback::WorldScript::Silent, 60s);
+    ASSERT_TRUE(t.world.ok() && t.logon.ok());
+    t.submit();
+    ASSERT_TRUE(t.frames_until([&] { return t.world.accepted() == 1; }));
+    std::this_thread::sleep_for(50ms);  // the handshake read is waiting
+    const auto before = std::chrono::steady_clock::now();
+    t.w().write(engine::AppExit::success());
+    t.app.update();
+    EXPECT_TRUE(t.w().res<NetRuntime>()->joined());
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+    t.world.join();
+    EXPECT_TRUE(t.world_done);
+    EXPECT_EQ(t.seen, (std::vector<K>{K::RealmList})) << "the exit is no failure to report";
 }
 
 // A world server that falls silent ends the session instead of leaving the player "in the world".

@@ -248,6 +248,21 @@ TEST(Sequencer, APinAccountFailsForGoodAndALogonEndedByTheExitReportsNothing) {
     }
 }
 
+// A world handshake that the exit ended (the server was silent and the exit shut the socket) is no
+// failure to show.
+TEST(Sequencer, AWorldHandshakeEndedByTheExitReportsNothing) {
+    Net n;
+    n.script.connect = [&](const std::string&, const SessionBackend::QueueCallback&) -> Result<void> {
+        n.interrupt->fire();
+        return std::unexpected(quarnel_protocol::Error("failed to fill whole buffer"));
+    };
+    n.start();
+    n.submit();
+    EXPECT_EQ(n.next()->kind(), K::LoginStage);
+    EXPECT_EQ(n.next()->kind(), K::LoginStage);
+    EXPECT_FALSE(n.next(100ms));
+}
+
 TEST(Sequencer, NoRealmsMeansTheRealmListHostAtTheWorldPort) {
     Net n;
     n.script.connect = [](const std::string&, const SessionBackend::QueueCallback&) -> Result<void> {
