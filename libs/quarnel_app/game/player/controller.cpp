@@ -21,6 +21,7 @@
 #include "quarnel_app/session/net/motion/facing.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/game/player/angles.hpp"
+#include "quarnel_app/game/player/approach.hpp"
 #include "quarnel_app/game/player/body_pose.hpp"
 #include "quarnel_app/game/player/camera.hpp"
 #include "quarnel_app/game/player/camera_zoom.hpp"
@@ -206,8 +207,16 @@ float pivot_height_of(engine::World& world, std::optional<engine::Entity> body, 
                  : camera::head_height(std::nullopt, scale);
 }
 
+// What the camera's tilt and head bob read of the subject beside the player's own state: the look
+// bits of the frame and the body's taxi flight, mount and speeds.
+struct SubjectFacts {
+    uint32_t look_bits = 0;
+    bool taxi = false, mounted = false;
+    const net::UnitSpeeds* speeds = nullptr;
+};
+
 void seat_camera(engine::World& world, engine::Entity cam_entity, FlyCam& cam, const Player& p, float dt,
-                 float pivot_height, uint32_t flags, const camera::FollowConfig& follow) {
+                 float pivot_height, uint32_t flags, const camera::FollowConfig& follow, const SubjectFacts& facts) {
     auto* control = world.res_mut<camera::CameraControl>();
     auto* transform = world.get_mut<engine::Transform>(cam_entity);
     if (!control || !transform) return;
@@ -237,7 +246,11 @@ void seat_camera(engine::World& world, engine::Entity cam_entity, FlyCam& cam, c
         dynamics.options = options;
         dynamics.subject.move_flags = p.move_flags;
         dynamics.subject.facing = p.facing;
-        dynamics.subject.speed = glm::length(glm::vec2(p.horizontal_velocity.x, p.horizontal_velocity.z));
+        // The speed the body moves at by its flags; a body without server speeds has the base ones.
+        dynamics.subject.speed = approach::current_speed(facts.speeds ? *facts.speeds : net::UnitSpeeds{}, p.move_flags);
+        dynamics.subject.look_bits = facts.look_bits;
+        dynamics.subject.taxi = facts.taxi;
+        dynamics.subject.mounted = facts.mounted;
         dynamics.subject.server_ride = p.server_ride;
         dynamics.subject.control_lost = p.control_lost;
         if (const auto* scoped = world.res<view::ScopedView>()) dynamics.subject.scoped = scoped->active;
@@ -373,13 +386,13 @@ void stream_frame(net::NetCommands& commands, Player& p, const FrameFlags& flags
 // stays parked (a server ride keeps its own stream).
 void undriven(engine::World& world, Player& p, net::NetCommands& commands, const ServerMoveResult& result,
               std::optional<engine::Entity> body, engine::Entity cam_entity, FlyCam& cam, float dt,
-              const camera::FollowConfig& follow) {
+              const camera::FollowConfig& follow, const SubjectFacts& facts) {
     if (p.control_lost && !p.reseat_pending && body)
         if (const auto* t = world.get<engine::Transform>(*body)) {
             p.position = t->translation;
             p.facing = p.yaw2 = net::motion::yaw_of(t->rotation);
         }
-    seat_camera(world, cam_entity, cam, p, dt, pivot_height_of(world, body, p), p.sent.flags, follow);
+    seat_camera(world, cam_entity, cam, p, dt, pivot_height_of(world, body, p), p.sent.flags, follow, facts);
     if (!p.server_ride) park_mover(commands, p);
     ack_speeds_undriven(commands, p, result.owed_acks());
     if (p.knockback) {
@@ -521,6 +534,9 @@ void control(engine::World& world) {
     b.speeds = body ? world.get<net::UnitSpeeds>(*body) : nullptr;
     const RideWorld rides = ride_world(world);
     carry(p, cam.yaw, rides);
+    const auto subject_facts = [&] {
+        return SubjectFacts{look.bits, b.taxi, b.mounted, body ? world.get<net::UnitSpeeds>(*body) : nullptr};
+    };
 
     // 11. No body to drive, or the free camera: the mover is parked.
     if (p.inactive || p.free_fly) {
@@ -546,7 +562,7 @@ void control(engine::World& world) {
     // 12. A body the server drives, or one not yet the player's to drive.
     const bool drivable = body && world.has<net::ActiveMover>(*body) && !waiting_for_boat(p);
     if ((p.server_ride && !p.control_lost) || p.control_lost || p.reseat_pending || !drivable) {
-        undriven(world, p, commands, result, body, *cam_entity, cam, dt, follow);
+        undriven(world, p, commands, result, body, *cam_entity, cam, dt, follow, subject_facts());
         return;
     }
 
@@ -657,7 +673,7 @@ void control(engine::World& world) {
     if (const auto* scoped = world.res<view::ScopedView>(); scoped && scoped->active) cc.zoom = cc.zoom_target = 0.0f;
     const float pivot_height = pivot.has_pivot ? pivot.height : pivot_height_of(world, body, p);
     if (camera::cam_dump_enabled()) dump_turn_line(p, cc, mouse, now, dt, pivot_height);
-    seat_camera(world, *cam_entity, cam, p, dt, pivot_height, heading, follow);
+    seat_camera(world, *cam_entity, cam, p, dt, pivot_height, heading, follow, subject_facts());
 
     if (!p.possessed) raise_movement_start(world, p.sent.flags, flags.mover, step.launched, axes.autorun_switched_on);
 

@@ -240,6 +240,40 @@ TEST(ControlLoop, MovementStartRaisesTheCastAndLootFlags) {
     EXPECT_EQ(raised(), std::pair(true, true)) << "a jump";
 }
 
+// The first-person head bob follows the player's own walking keys, and stays still on a mount or a
+// taxi flight; its pace comes from the body's speed for its movement flags.
+TEST(ControlLoop, WalkingInFirstPersonBobsTheHeadOnFootOnly) {
+    struct Case {
+        const char* what;
+        uint32_t mount_display;
+        uint32_t unit_flags;
+        std::vector<Input> held;
+        bool bobs;
+    };
+    const Case cases[] = {
+        {"walking on foot", 0, 0, {Input::MoveForward}, true},
+        {"standing on foot", 0, 0, {}, false},
+        {"walking mounted", 2402, 0, {Input::MoveForward}, false},
+        {"on a taxi flight", 0, 0x100000, {Input::MoveForward}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig(true);
+        rig.world.insert(rig.body, store({{22, 100}, {46, c.unit_flags}, {133, c.mount_display}}));
+        camera::CameraOptions options;
+        options.bobbing = true;
+        rig.world.insert_resource(options);
+        auto& cc = *rig.world.res_mut<camera::CameraControl>();
+        cc.zoom = cc.wanted_zoom = cc.zoom_target = 0.0f;
+        float largest = 0.0f;
+        for (int i = 0; i < 4; ++i) {
+            rig.walk_one_frame(c.held);
+            largest = std::max(largest, glm::length(rig.world.res<camera::CameraControl>()->head_bob.offset));
+        }
+        EXPECT_EQ(largest > 0.001f, c.bobs) << largest;
+    }
+}
+
 TEST(ControlLoop, StandingStillLeavesTheAnimationStateUnmarked) {
     Rig rig;
     rig.world.insert(rig.body, creature_anim::MovementState{});
