@@ -409,13 +409,8 @@ void spawn_part_groups(engine::Commands& cmds, engine::EntityCommands& unit, Res
                                &dress.skins);
     bool fades = false;
     for (const BodyGroup& g : groups) {
-        MergedForms forms = r.merged && r.meshes ? r.merged->forms(*model.parts, g.indices, *r.meshes)
-                                                 : MergedForms{(*model.parts)[g.first()].bounds,
-                                                               (*model.parts)[g.first()].mesh,
-                                                               (*model.parts)[g.first()].skinned_mesh,
-                                                               (*model.parts)[g.first()].batch.submesh};
-        const EntityPart part = group_part(*model.parts, g.indices, std::move(forms));
-        fades = spawn_group(cmds, part, g.indices, ctx, r.mat) || fades;
+        fades = spawn_group(cmds, group_part(r.merged, r.meshes, *model.parts, g.indices), g.indices, ctx, r.mat) ||
+                fades;
     }
     if (fades) unit.insert(mm::UnitAppearFade::running(in.appear));
     else if (in.reattached) unit.remove<mm::UnitAppearFade>();

@@ -200,6 +200,13 @@ EntityPart group_part(const std::vector<EntityPart>& parts, const std::vector<ui
     return p;
 }
 
+EntityPart group_part(MergedFormsCache* cache, engine::Assets<engine::Mesh>* meshes,
+                      const std::vector<EntityPart>& parts, const std::vector<uint32_t>& group) {
+    if (cache && meshes) return group_part(parts, group, cache->forms(parts, group, *meshes));
+    if (group.empty() || group.front() >= parts.size()) broken("a merged group names parts of its model");
+    return parts[group.front()];
+}
+
 void broken(const char* invariant) {
     engine::log::error(kLog, "broken invariant: {}", invariant);
     std::abort();

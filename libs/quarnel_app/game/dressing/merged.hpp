@@ -107,5 +107,9 @@ struct MergedFormsCache {
 
 // The group's single part: the first member with the merged geometry.
 EntityPart group_part(const std::vector<EntityPart>& parts, const std::vector<uint32_t>& group, MergedForms forms);
+// The same, with the forms merged through the cache; without the cache or the mesh store the first
+// member keeps its own geometry.
+EntityPart group_part(MergedFormsCache* cache, engine::Assets<engine::Mesh>* meshes,
+                      const std::vector<EntityPart>& parts, const std::vector<uint32_t>& group);
 
 }  // namespace quarnel_app::dressing

@@ -180,10 +180,7 @@ void redress_player_looks(engine::World& w) {
         // 10.
         for (const auto& g : groups) {
             if (kept[g.first()]) continue;
-            MergedForms forms = merged && meshes ? merged->forms(parts, g.indices, *meshes)
-                                                 : MergedForms{parts[g.first()].bounds, parts[g.first()].mesh,
-                                                               parts[g.first()].skinned_mesh, parts[g.first()].batch.submesh};
-            spawn_group(cmds, group_part(parts, g.indices, std::move(forms)), g.indices, ctx, res);
+            spawn_group(cmds, group_part(merged, meshes, parts, g.indices), g.indices, ctx, res);
             ++n.shown;
         }
 
