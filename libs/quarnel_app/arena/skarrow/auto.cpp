@@ -63,14 +63,24 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-std::uint32_t class_of(std::string_view token) {
-    static constexpr std::string_view kClasses[] = {"warrior", "paladin", "hunter",  "rogue", "priest",
-                                                    "shaman",  "mage",    "warlock", "druid"};
-    if (token.size() > 15) return 0;
+// The class tokens in the class table's order.
+constexpr std::string_view kClasses[] = {"warrior", "paladin", "hunter", "rogue", "priest",
+                                         "shaman",  "mage",    "warlock", "druid"};
+
+std::optional<std::uint32_t> class_of(std::string_view token) {
+    if (token.size() > 15) return std::nullopt;
     const std::string t = lower(token);
     for (std::uint32_t i = 0; i < std::size(kClasses); ++i)
         if (t == kClasses[i]) return i;
-    return 0;
+    return std::nullopt;
+}
+
+// An unknown class still plays (a warrior), but a mistyped one must not pass unseen: a run of
+// hours would otherwise capture the wrong class's screens without a word.
+void warn_unknown_class(std::string_view token) {
+    std::string known;
+    for (std::string_view c : kClasses) known += known.empty() ? std::string(c) : fmt::format(", {}", c);
+    engine::log::warn(kTarget, "skarrow auto: no class \"{}\" (the classes are {}); playing a warrior", token, known);
 }
 
 void apply_option(Auto& a, std::string_view token) {
@@ -179,7 +189,9 @@ std::optional<Auto> from_env() {
     Auto a;
     const std::string_view v = detail::trim(*value);
     const std::size_t colon = v.find(':');
-    a.class_index = detail::class_of(v.substr(0, colon));
+    const std::string_view class_token = v.substr(0, colon);
+    if (const auto c = detail::class_of(class_token)) a.class_index = *c;
+    else if (!class_token.empty()) detail::warn_unknown_class(class_token);
     if (colon != std::string_view::npos) {
         std::string_view options = v.substr(colon + 1);
         while (true) {

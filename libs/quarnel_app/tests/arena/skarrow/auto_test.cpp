@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/env.hpp"
+#include "engine/core/log.hpp"
 #include "quarnel_app/arena/skarrow/auto.hpp"
 #include "quarnel_app/arena/skarrow/data.hpp"
 #include "quarnel_app/arena/skarrow/enemies.hpp"
@@ -77,6 +78,43 @@ TEST(SkarrowAuto, FromEnvReadsClassOptionsZoneAndFinds) {
         EXPECT_EQ(a->zone_index, c.zone) << (c.vars.size() > 1 ? c.vars[1].second : "");
         EXPECT_EQ(ids(a->find_queue), c.finds);
         EXPECT_FALSE(a->shots);
+    }
+}
+
+TEST(SkarrowAuto, AnUnknownClassPlaysAWarriorAndTheLogNamesTheClasses) {
+    struct Case {
+        std::string value;
+        std::optional<std::string> unknown;  // the token the warning quotes; none: no warning
+    };
+    const Case cases[] = {
+        {"wizard", "wizard"},
+        {"Wizard:late", "Wizard"},
+        {"priest :idle", "priest "},
+        {"warriorwarriorwa", "warriorwarriorwa"},  // 16 bytes: too long to be a class
+        {"", std::nullopt},                         // no class named at all
+        {":late", std::nullopt},
+        {"DRUID", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        engine::log::clear_recent();
+        engine::env::ScopedEnv env({{"QUARNEL_SKARROW_AUTO", c.value}});
+        const std::optional<Auto> a = from_env();
+        ASSERT_TRUE(a);
+        std::vector<std::string> warnings;
+        for (const std::string& line : engine::log::recent())
+            if (line.find("WARN") != std::string::npos && line.find("skarrow auto:") != std::string::npos) warnings.push_back(line);
+        if (!c.unknown) {
+            EXPECT_TRUE(warnings.empty());
+            continue;
+        }
+        EXPECT_EQ(a->class_index, 0u);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(fmt::format("skarrow auto: no class \"{}\" (the classes are warrior, paladin, hunter, rogue, "
+                                               "priest, shaman, mage, warlock, druid); playing a warrior",
+                                               *c.unknown)),
+                  std::string::npos)
+            << warnings[0];
     }
 }
 
