@@ -29,6 +29,7 @@
 #include "quarnel_app/arena/skarrow/hud.hpp"
 #include "quarnel_app/arena/skarrow/hud_text.hpp"
 #include "quarnel_app/arena/skarrow/input.hpp"
+#include "quarnel_app/arena/skarrow/panels.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/game/world_touch/lines.hpp"
 
@@ -282,9 +283,16 @@ struct Stores {
     using bundle = engine::Bundle<decltype(fills), decltype(font), decltype(spells)>;
 };
 
+// The hint line names the keys of the cards dealt.
+void word_hint(engine::Query<engine::Mut<engine::Text>, engine::With<hud::LevelUpHint>>& hints, std::size_t cards) {
+    for (auto [text] : hints) hud::put_text(text, hud::level_up_hint(cards));
+}
+
 void deal_cards(engine::Commands commands, engine::Res<Offer> offer, engine::Res<Run> run,
-                engine::Query<engine::Entity, engine::Opt<const engine::Children>, engine::With<hud::OfferRow>> rows, Stores stores) {
+                engine::Query<engine::Entity, engine::Opt<const engine::Children>, engine::With<hud::OfferRow>> rows,
+                engine::Query<engine::Mut<engine::Text>, engine::With<hud::LevelUpHint>> hints, Stores stores) {
     if (!offer.is_changed()) return;
+    word_hint(hints, offer->cards.size());
     auto row = rows.single();
     if (!row) return;
     auto [e, children] = *row;

@@ -1,9 +1,11 @@
 #include "quarnel_app/arena/skarrow/hud_layout.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <utility>
 
+#include "engine/ecs/world.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "engine/scene/hierarchy.hpp"
@@ -45,6 +47,9 @@ constexpr glm::vec4 WHITE{1.0f};
 constexpr glm::vec4 TRANSPARENT{0.0f};
 // The dark placeholder of an icon that is not filled yet (sRGB black, alpha 0.6).
 constexpr glm::vec4 PLACEHOLDER{0.0f, 0.0f, 0.0f, 0.6f};
+// The top bar's left column, which holds the icon rows, and the gap between their slots.
+constexpr float LEFT_COLUMN = 300.0f;
+constexpr float SLOT_GAP = 4.0f;
 
 glm::vec4 gold() { return srgb(1.0f, 0.82f, 0.0f); }
 glm::vec4 bronze() { return srgb(0.55f, 0.45f, 0.25f); }
@@ -176,12 +181,12 @@ void spawn_top_bar(engine::Commands& commands, engine::Entity root) {
     const engine::Entity top = commands.spawn(bar, engine::ChildOf{root}).id();
 
     engine::Node left;
-    left.width = Val::px(300);
+    left.width = Val::px(LEFT_COLUMN);
     left.direction = engine::FlexDirection::Column;
     left.row_gap = Val::px(6);
     const engine::Entity l = commands.spawn(left, engine::ChildOf{top}).id();
     engine::Node row;
-    row.column_gap = Val::px(4);
+    row.column_gap = Val::px(SLOT_GAP);
     commands.spawn(AbilityRow{}, row, engine::ChildOf{l});
     commands.spawn(PassiveRow{}, row, engine::ChildOf{l});
 
@@ -198,7 +203,7 @@ void spawn_top_bar(engine::Commands& commands, engine::Entity root) {
     spawn_text(commands, ln, {"", FRIZQT, 14, gold()}).insert(RungText{});
 
     engine::Node spacer;
-    spacer.width = Val::px(300);
+    spacer.width = Val::px(LEFT_COLUMN);
     commands.spawn(spacer, engine::ChildOf{top});
 }
 
@@ -333,8 +338,21 @@ void spawn_icon_slots(engine::Commands& commands, engine::Entity row, SlotRow wh
     else
         for (const OwnedPassive& p : run.passives) entries.push_back({p.def ? p.def->spell : 0u, p.rank});
     const float s = which == SlotRow::Abilities ? 40.0f : 30.0f;
+    // The slots wrap into as many lines as the left column needs: in one line a class's full set
+    // of abilities would run on under the clock and the level line. The layout knows no wrapping,
+    // so each slot is placed in its line and the row takes the lines' height.
+    const std::size_t per_line = std::max<std::size_t>(1, std::size_t((LEFT_COLUMN + SLOT_GAP) / (s + SLOT_GAP)));
+    const std::size_t lines = (entries.size() + per_line - 1) / per_line;
+    const float height = lines == 0 ? 0.0f : float(lines) * (s + SLOT_GAP) - SLOT_GAP;
+    commands.entity(row).queue([height](engine::World& w, engine::Entity e) {
+        engine::Node* node = w.get_mut<engine::Node>(e);
+        if (node && node->height != Val::px(height)) node->height = Val::px(height);
+    });
     for (std::size_t i = 0; i < entries.size(); ++i) {
         engine::Node frame = sized(Val::px(s), Val::px(s));
+        frame.position = engine::PositionType::Absolute;
+        frame.left = Val::px(float(i % per_line) * (s + SLOT_GAP));
+        frame.top = Val::px(float(i / per_line) * (s + SLOT_GAP));
         frame.border = engine::UiRect::all(Val::px(1));
         const TipFor tip = which == SlotRow::Abilities ? TipFor::ability(i) : TipFor::passive(i);
         const engine::Entity f = commands

@@ -15,6 +15,7 @@
 #include "quarnel_app/game/skarrow/fill.hpp"
 #include "quarnel_app/arena/skarrow/hero.hpp"
 #include "quarnel_app/arena/skarrow/hud_layout.hpp"
+#include "quarnel_app/arena/skarrow/hud_text.hpp"
 #include "quarnel_app/arena/skarrow/menu.hpp"
 #include "quarnel_app/arena/skarrow/mobility.hpp"
 #include "quarnel_app/arena/skarrow/panels.hpp"
@@ -25,23 +26,6 @@
 namespace quarnel_app::skarrow::hud {
 
 namespace refresh_detail {
-
-// The text a text node shows: its spans one after another.
-bool shows(const engine::Text& t, std::string_view s) {
-    if (t.spans.size() == 1) return t.spans[0].text == s;
-    std::string all;
-    for (const auto& span : t.spans) all += span.text;
-    return all == s;
-}
-
-// Writes a text only when it differs; the first span's colour stays.
-void put_text(engine::Mut<engine::Text>& t, std::string_view s) {
-    if (shows(t.get(), s)) return;
-    engine::Text& text = t.edit();
-    if (text.spans.empty()) text.spans.emplace_back();
-    text.spans.resize(1);
-    text.spans[0].text = std::string(s);
-}
 
 template <class Q>
 void put_all(Q& query, std::string_view s) {

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/ecs/commands.hpp"
+#include "engine/ecs/mut.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/screens/glue/widgets.hpp"
 #include "quarnel_app/arena/skarrow/run.hpp"
@@ -136,6 +137,24 @@ TextElement text(const std::string& font, std::string_view s, float size, glm::v
         engine::TextFont{font, size, 400, std::nullopt},
         engine::TextShadow{glm::vec2(1.5f, 1.5f), glm::vec4(0.0f, 0.0f, 0.0f, 1.0f)},
     };
+}
+
+namespace text_detail {
+// The text a text node shows: its spans one after another.
+bool shows(const engine::Text& t, std::string_view s) {
+    if (t.spans.size() == 1) return t.spans[0].text == s;
+    std::string all;
+    for (const auto& span : t.spans) all += span.text;
+    return all == s;
+}
+}  // namespace text_detail
+
+void put_text(engine::Mut<engine::Text>& t, std::string_view s) {
+    if (text_detail::shows(t.get(), s)) return;
+    engine::Text& text = t.edit();
+    if (text.spans.empty()) text.spans.emplace_back();
+    text.spans.resize(1);
+    text.spans[0].text = std::string(s);
 }
 
 namespace text_detail {

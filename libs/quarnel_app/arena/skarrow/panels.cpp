@@ -12,6 +12,7 @@
 
 #include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/screens/glue/widgets.hpp"
+#include "quarnel_app/arena/skarrow/hud_layout.hpp"
 #include "quarnel_app/arena/skarrow/hud_text.hpp"
 #include "quarnel_app/arena/skarrow/progress.hpp"
 
@@ -108,13 +109,6 @@ void show(Q& roots, bool shown) {
     }
 }
 
-void set_text(engine::Mut<engine::Text>& t, const std::string& s) {
-    const engine::Text& now = t.get();
-    if (now.spans.size() == 1 && now.spans[0].text == s) return;
-    glm::vec4 colour = now.spans.empty() ? glm::vec4(1.0f) : now.spans[0].colour;
-    t.set(engine::Text::plain(s, colour));
-}
-
 }  // namespace panels_detail
 
 void build_level_up_panel(engine::Commands& commands, engine::Entity root, const HudFont& font) {
@@ -137,7 +131,13 @@ void build_level_up_panel(engine::Commands& commands, engine::Entity root, const
     row.margin.bottom = Val::px(16);
     row.column_gap = Val::px(22);
     commands.spawn(row, OfferRow{}, engine::ChildOf{root});
-    spawn_text(commands, root, font, "Click a card, or press 1, 2 or 3", 14, grey(), true);
+    spawn_text(commands, root, font, level_up_hint(3), 14, grey(), true, LevelUpHint{});
+}
+
+std::string_view level_up_hint(std::size_t cards) {
+    if (cards <= 1) return "Click the card, or press 1";
+    if (cards == 2) return "Click a card, or press 1 or 2";
+    return "Click a card, or press 1, 2 or 3";
 }
 
 void build_pause_panel(engine::Commands& commands, engine::Entity root, const HudFont& font) {
@@ -207,7 +207,7 @@ engine::Entity spawn_loadout_panel(engine::Commands& commands, const Run& run, s
     n.align = engine::AlignItems::Center;
     n.justify = engine::JustifyContent::Center;
     const engine::Entity root =
-        commands.spawn(n, engine::FocusPolicy::Block, engine::GlobalZIndex{50}, LoadoutPanel{run.bag_rev, cursor}).id();
+        commands.spawn(n, engine::FocusPolicy::Block, engine::GlobalZIndex{Z_LOADOUT}, LoadoutPanel{run.bag_rev, cursor}).id();
     build_loadout_sheet(commands, root, run, cursor, font);
     return root;
 }
@@ -317,20 +317,20 @@ void refresh_results(engine::Res<Run> run, engine::Res<Selection> selection,
     using namespace panels_detail;
     for (auto [stat, t] : texts.stats) {
         if (stat.index >= 5) continue;
-        set_text(t, result_stat(*run, stat.index));
+        put_text(t, result_stat(*run, stat.index));
     }
     const progress::Progress* record = progress ? &**progress : nullptr;
     const std::string_view notice =
         record ? progress_notice(record->newer, record->save_failed, record->set_aside) : std::string_view{};
     const std::string line = over_line(result_line(*run, *selection), notice);
-    for (auto [t] : texts.line) set_text(t, line);
+    for (auto [t] : texts.line) put_text(t, line);
     const std::string tasks = record ? record->line() : std::string{};
     // Shown outright (not inherited) with a line; without one it is hidden and laid out as absent,
     // so "Play again" follows the statistics line.
     const engine::Visibility vis = tasks.empty() ? engine::Visibility::Hidden : engine::Visibility::Visible;
     const engine::Display display = tasks.empty() ? engine::Display::None : engine::Display::Flex;
     for (auto [t, visibility, node] : texts.tasks) {
-        set_text(t, tasks);
+        put_text(t, tasks);
         visibility.set_if_neq(vis);
         if (node->display != display) node.edit().display = display;
     }

@@ -43,6 +43,7 @@ struct Screen {
     engine::App app;
     engine::Entity row;
     engine::Entity rays;
+    engine::Entity hint;
     float frame_time;
 
     explicit Screen(std::uint32_t levels = 1, std::chrono::milliseconds frame_ms = 20ms)
@@ -65,6 +66,7 @@ struct Screen {
                         engine::group(cards::make_deal_cards(), cards::make_choose_card(), cards::make_animate_cards()).chain());
         row = w().spawn(engine::Node{}, hud::OfferRow{});
         rays = w().spawn(engine::Node{}, engine::UiTransform{}, cards::Rays{});
+        hint = w().spawn(engine::Node{}, engine::Text::plain("Click a card, or press 1, 2 or 3", glm::vec4(0.5f)), hud::LevelUpHint{});
         frame();
         w().res_mut<engine::NextState<Phase>>()->set(Phase::LevelUp);
         frame();
@@ -281,6 +283,28 @@ std::optional<engine::Entity> child_with(engine::World& w, engine::Entity parent
     for (engine::Entity e : engine::descendants(w, parent))
         if (w.get<C>(e)) return e;
     return std::nullopt;
+}
+
+// The hint names only the keys that take a card: an offer of one card asks for 1 alone.
+TEST(CardScreen, TheHintNamesTheKeysOfTheCardsDealt) {
+    Screen s;
+    struct Case {
+        std::size_t cards;
+        const char* hint;
+    };
+    const Case cases[] = {{1, "Click the card, or press 1"},
+                          {2, "Click a card, or press 1 or 2"},
+                          {3, "Click a card, or press 1, 2 or 3"},
+                          {1, "Click the card, or press 1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cards);
+        s.w().res_mut<Offer>()->cards.assign(c.cards, Choice::healthstone());
+        s.frame();
+        EXPECT_EQ(s.cards().size(), c.cards);
+        const auto& text = *s.w().get<engine::Text>(s.hint);
+        ASSERT_EQ(text.spans.size(), 1u);
+        EXPECT_EQ(text.spans[0], (engine::TextSpan{c.hint, glm::vec4(0.5f)})) << "the hint keeps its colour";
+    }
 }
 
 TEST(CardScreen, ADealtCardCarriesItsShadowsBandsAndTurnedSweep) {

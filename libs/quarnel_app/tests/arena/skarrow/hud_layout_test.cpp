@@ -8,6 +8,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/app/main_schedule.hpp"
@@ -331,6 +332,58 @@ TEST(ArenaHudLayout, IconSlotsFollowTheRunsOrderWithTheirSizeTipIconSweepAndRank
         EXPECT_EQ(w.get<engine::Text>(rank)->spans.at(0).text, want.rank);
         EXPECT_EQ(w.get<engine::TextFont>(rank)->font, "font");
     }
+}
+
+bool overlap(glm::vec4 a, glm::vec4 b) { return a.x < b.x + b.z && b.x < a.x + a.z && a.y < b.y + b.w && b.y < a.y + a.w; }
+
+// A mage with every ability: fifteen slots would run 656 px in one line, on under the clock and
+// the level line; they wrap in the 300-wide left column, and the passives start below them.
+TEST(ArenaHudLayout, FullIconRowsWrapInTheLeftColumnClearOfTheClockAndLevelLine) {
+    Screens s({1024, 768});
+    World& w = s.w;
+    ArenaRun run;
+    run.class_ = &data::CLASSES.at(6);
+    for (std::string_view id : run.class_->abilities) run.abilities.push_back(Owned{&data::ability(id), 0.0f, 8});
+    ASSERT_EQ(run.abilities.size(), 15u);
+    for (std::size_t j = 0; j < 14; ++j) run.passives.push_back(OwnedPassive{&data::PASSIVES.at(j), 1});
+    const Entity abilities = one<AbilityRow>(w), passives = one<PassiveRow>(w);
+    bool built = false;
+    s.ui.app.add_systems(engine::Update, engine::system("slots", [&](engine::Commands commands) {
+                                             if (std::exchange(built, true)) return;
+                                             spawn_icon_slots(commands, abilities, SlotRow::Abilities, run, "font");
+                                             spawn_icon_slots(commands, passives, SlotRow::Passives, run, "font");
+                                         }));
+    s.ui.app.update();
+    s.ui.app.update();
+
+    std::vector<glm::vec4> centre;
+    for (Entity e : {one<TimerText>(w), one<LevelText>(w), one<KillText>(w), one<RungText>(w)}) centre.push_back(rect(w, e));
+    struct Row {
+        Entity row;
+        std::size_t count;
+        float size;
+        std::size_t per_line;
+    };
+    std::vector<glm::vec4> slots;
+    for (const Row& r : {Row{abilities, 15, 40, 6}, Row{passives, 14, 30, 8}}) {
+        SCOPED_TRACE(r.size);
+        const glm::vec4 row = rect(w, r.row);
+        const auto frames = children(w, r.row);
+        ASSERT_EQ(frames.size(), r.count);
+        const std::size_t lines = (r.count + r.per_line - 1) / r.per_line;
+        EXPECT_EQ(row.w, lines * r.size + (lines - 1) * 4) << "the row holds its lines";
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            SCOPED_TRACE(i);
+            const glm::vec4 slot = rect(w, frames[i]);
+            EXPECT_EQ(slot, glm::vec4(row.x + (i % r.per_line) * (r.size + 4), row.y + (i / r.per_line) * (r.size + 4), r.size, r.size));
+            EXPECT_GE(slot.x, 10);
+            EXPECT_LE(slot.x + slot.z, 310);
+            for (const glm::vec4& c : centre) EXPECT_FALSE(overlap(slot, c));
+            for (const glm::vec4& other : slots) EXPECT_FALSE(overlap(slot, other));
+            slots.push_back(slot);
+        }
+    }
+    EXPECT_EQ(rect(w, passives).y, rect(w, abilities).y + rect(w, abilities).w + 6);
 }
 
 TEST(ArenaHudLayout, TheTooltipBoxHasItsBackgroundBorderOrFallbackColourAndItsBody) {
