@@ -84,6 +84,18 @@ const std::vector<engine::Handle<engine::Mesh>>* ModelForms::skinned_meshes(cons
 }
 void ModelForms::forget(const ModelKey& key) { entries.erase(key); }
 
+namespace {
+template <class A>
+void forget_changed_models(const engine::World& w, ModelForms& forms, uint32_t kind, engine::MessageCursor& cursor) {
+    const auto* events = w.res<engine::Messages<engine::AssetEvent<A>>>();
+    if (!events) return;
+    for (const auto* e : events->read(cursor))
+        if (e->kind == engine::AssetEvent<A>::Modified || e->kind == engine::AssetEvent<A>::Removed ||
+            e->kind == engine::AssetEvent<A>::Unused)
+            forms.forget({kind, e->id.untyped()});
+}
+}  // namespace
+
 void furnish_model_forms(engine::World& w) {
     auto* forms = w.res_mut_untracked<ModelForms>();
     auto* meshes = w.res_mut_untracked<engine::Assets<engine::Mesh>>();
@@ -101,9 +113,10 @@ void furnish_model_forms(engine::World& w) {
         }
         return std::nullopt;
     };
-    // A model that left its store (removed, or no longer used) drops its forms; a model that was
-    // built and is still there keeps them even with no placement left.
-    std::erase_if(forms->entries, [&](const auto& kv) { return kv.second.built != 0 && !parts_of(kv.first); });
+    // A model that changed or left its store drops its forms; one that stays loaded keeps them even
+    // with no placement left.
+    forget_changed_models<quarnel_assets::m2::M2Model>(w, *forms, 0, forms->m2_events);
+    forget_changed_models<quarnel_assets::wmo::WmoModel>(w, *forms, 1, forms->wmo_events);
 
     std::vector<std::pair<int32_t, ModelKey>> due;
     for (const auto& [k, e] : forms->entries)

@@ -12,6 +12,7 @@
 
 #include "engine/assets/assets.hpp"
 #include "engine/assets/handle.hpp"
+#include "engine/ecs/messages.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_assets/model/submesh.hpp"
@@ -52,6 +53,8 @@ uint32_t build_entry(FormEntry& entry, uint32_t flags, std::span<const quarnel_a
 
 struct ModelForms {
     std::map<ModelKey, FormEntry> entries;  // ordered: ties in the furnish order stay deterministic
+    // How far the furnishing has read the model stores' events.
+    engine::MessageCursor m2_events, wmo_events;
 
     bool require(const ModelKey& key, uint32_t wanted, int32_t priority);
     uint32_t ensure_now(const ModelKey& key, uint32_t wanted, std::span<const quarnel_assets::model::ModelSubmesh> parts,
@@ -61,8 +64,8 @@ struct ModelForms {
     void forget(const ModelKey& key);
 };
 
-// Once a frame, before the spawner: forgets models no longer in their stores and builds the
-// wanted forms, most urgent first.
+// Once a frame, before the spawner: forgets the forms of every model its store reports modified,
+// removed or no longer used, and builds the wanted forms, most urgent first.
 void furnish_model_forms(engine::World& w);
 
 }  // namespace quarnel_world::placements

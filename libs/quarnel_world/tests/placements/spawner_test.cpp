@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "engine/assets/asset_app.hpp"
 #include "engine/core/env.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
@@ -249,6 +250,26 @@ TEST(PlacementSpawner, FormsBuildUnderTheVertexBudget) {
     forms.forget(small);
     forms.forget(small);
     EXPECT_FALSE(forms.entries.contains(small));
+}
+
+TEST(PlacementSpawner, AModelItsStoreReportsChangedOrGoneDropsItsForms) {
+    engine::World w;
+    w.init_resource<qp::ModelForms>();
+    w.init_resource<engine::Assets<engine::Mesh>>();
+    auto& m2s = w.init_resource<engine::Assets<M2Model>>();
+    const auto kept = m2s.add(M2Model{}), changed = m2s.add(M2Model{}), gone = m2s.add(M2Model{});
+    auto& forms = *w.res_mut<qp::ModelForms>();
+    for (const auto& h : {kept, changed, gone}) forms.entries[{0, h.id().untyped()}].built = qp::kStaticForm;
+    engine::asset_upkeep<M2Model>(w);  // the additions: nothing is forgotten for them
+    qp::furnish_model_forms(w);
+    EXPECT_EQ(forms.entries.size(), 3u);
+    m2s.get_mut(changed.id());
+    m2s.remove(gone.id());
+    engine::asset_upkeep<M2Model>(w);
+    qp::furnish_model_forms(w);
+    EXPECT_TRUE(forms.entries.contains({0, kept.id().untyped()}));
+    EXPECT_FALSE(forms.entries.contains({0, changed.id().untyped()})) << "a modified model is built again";
+    EXPECT_FALSE(forms.entries.contains({0, gone.id().untyped()}));
 }
 
 TEST(PlacementSpawner, BoundsPrioritiesAndTheFadeNearSetting) {
