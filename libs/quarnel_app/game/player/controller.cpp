@@ -40,6 +40,7 @@
 #include "quarnel_app/game/player/view.hpp"
 #include "quarnel_app/game/player/walk.hpp"
 #include "quarnel_app/game/spell/inflight.hpp"
+#include "quarnel_app/game/ui_script/resources.hpp"
 #include "quarnel_app/game/ui_loot/move_start.hpp"
 #include "quarnel_world/collision.hpp"
 #include "quarnel_world/terrain/world_point.hpp"
@@ -509,8 +510,12 @@ void control(engine::World& world) {
     // 7. The look pass turns the facing and the camera, unless the player may not turn.
     const float facing_before_look = p.facing;
     if (const auto* look_config = world.res<camera::LookConfig>()) {
-        const auto effects = camera::run_look_session(cc, cam, p.facing, *look_config,
-                                                             {mouse, false, false, true, now, world.res<camera::CameraOptions>(), p.move_flags});
+        // A left press the interface took (an item dropped from its cursor) is no press on the world.
+        const auto* ui_click = world.res<ui_script::PlayerUiClickConsumed>();
+        const bool ui_holds_mouse = ui_click && ui_click->consumed;
+        const auto effects =
+            camera::run_look_session(cc, cam, p.facing, *look_config,
+                                     {mouse, ui_holds_mouse, false, true, now, world.res<camera::CameraOptions>(), p.move_flags});
         if (auto* e = world.res_mut<camera::LookEffects>()) *e = effects;
         if (effects.right_click)
             if (auto* m = world.res_mut<engine::Messages<quarnel_world::wmo_portal::pick::WorldRightClick>>()) m->write({});

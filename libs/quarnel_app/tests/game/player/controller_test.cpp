@@ -26,6 +26,7 @@
 #include "quarnel_app/game/spell/inflight.hpp"
 #include "quarnel_app/tests/game/player/player_harness.hpp"
 #include "quarnel_app/game/ui_loot/move_start.hpp"
+#include "quarnel_app/game/ui_script/resources.hpp"
 #include "quarnel_world/collision.hpp"
 
 namespace player_controller_test {
@@ -271,6 +272,21 @@ TEST(ControlLoop, WalkingInFirstPersonBobsTheHeadOnFootOnly) {
             largest = std::max(largest, glm::length(rig.world.res<camera::CameraControl>()->head_bob.offset));
         }
         EXPECT_EQ(largest > 0.001f, c.bobs) << largest;
+    }
+}
+
+// A left press on the world starts the left look (and so, released at once, a world click) unless
+// the interface took the press, as it does when it drops the item on its cursor.
+TEST(ControlLoop, ALeftPressTheInterfaceTookStartsNoLook) {
+    for (const bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "taken by the interface" : "on the world");
+        Rig rig;
+        rig.world.insert_resource(ui_script::PlayerUiClickConsumed{taken});
+        auto& cc = *rig.world.res_mut<camera::CameraControl>();
+        cc.left_pressed_world = cc.left_latched = true;
+        rig.world.res_mut<camera::MouseFrame>()->left_down = true;
+        rig.frame();
+        EXPECT_EQ(rig.world.res<camera::CameraControl>()->look, taken ? camera::LookButton::None : camera::LookButton::Left);
     }
 }
 
