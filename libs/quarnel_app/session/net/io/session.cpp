@@ -267,7 +267,7 @@ std::optional<Outcome> Session::realm_list() {
 Outcome Session::world() {
     for (;;) {  // once per chosen realm
         if (realm) {
-            engine::log::info("net: realm \"{}\" ({} of {})", realm->name, realm->address, logon->realms().size());
+            engine::log::info("net: realm {:?} ({} of {})", realm->name, realm->address, logon->realms().size());
             world_address = realm->address;
         } else {
             world_address = default_world_address();

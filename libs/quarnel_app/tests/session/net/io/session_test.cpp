@@ -297,6 +297,24 @@ TEST(Sequencer, RealmChoicesMatchExactlyAndEarlyChoicesAreDiscarded) {
     EXPECT_EQ(n.script.calls, (std::vector<std::string>{"connect first:1"}));
 }
 
+// The chosen realm's name is logged in its quoted form, whatever characters it holds.
+TEST(Sequencer, TheChosenRealmIsLoggedQuoted) {
+    Net n;
+    n.script.logon = [](const std::string&, const std::string&) -> Result<std::vector<RealmInfo>> {
+        return std::vector<RealmInfo>{realm("Ann's \"Keep\"\\", "k:1")};
+    };
+    n.script.connect = [](const std::string&, const SessionBackend::QueueCallback&) -> Result<void> {
+        return std::unexpected(quarnel_protocol::Error("stop here"));
+    };
+    engine::log::clear_recent();
+    n.start();
+    n.submit();
+    EXPECT_EQ(n.until(K::RealmList).back(), K::RealmList);
+    n.realms.first.send(RealmRequest{RealmRequest::Kind::Name, "Ann's \"Keep\"\\"});
+    EXPECT_EQ(n.until(K::LoginFailed).back(), K::LoginFailed);
+    EXPECT_EQ(log_lines_with("net: realm \"Ann's \\\"Keep\\\"\\\\\" (k:1 of 1)"), 1u);
+}
+
 TEST(Sequencer, AbandonWhileQueuedStopsWithoutLoginFailed) {
     Net n;
     n.script.connect = [&](const std::string&, const SessionBackend::QueueCallback& queue) -> Result<void> {
