@@ -11,6 +11,7 @@
 #include "engine/platform/window_plugin.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/hierarchy.hpp"
+#include "engine/ui/clip.hpp"
 #include "engine/ui/text_backend.hpp"
 
 namespace engine::ui_layout_detail {
@@ -268,6 +269,39 @@ private:
     std::unordered_map<Entity, Placed> placed_;
 };
 
+// The clip of every node under a ClipChildren node: that node's box less its border (`boxes`), cut
+// by the clips of the clipping nodes above it. Nodes outside any clipping subtree get none.
+std::unordered_map<Entity, URect> clips(World& w, const std::vector<Entity>& roots,
+                                        const std::unordered_map<Entity, URect>& boxes) {
+    std::unordered_map<Entity, URect> out;
+    if (!w.typed_store<ClipChildren>() || w.typed_store<ClipChildren>()->size() == 0) return out;
+    struct Visit {
+        Entity e;
+        std::optional<URect> clip;  // what the node itself is cut to
+    };
+    std::vector<Visit> stack;
+    for (Entity r : roots) stack.push_back({r, std::nullopt});
+    while (!stack.empty()) {
+        const Visit v = stack.back();
+        stack.pop_back();
+        if (v.clip) out.emplace(v.e, *v.clip);
+        std::optional<URect> below = v.clip;
+        if (w.has<ClipChildren>(v.e)) {
+            if (auto box = boxes.find(v.e); box != boxes.end()) {
+                URect inner = box->second;
+                if (below) inner = {glm::max(inner.min, below->min), glm::min(inner.max, below->max)};
+                // An empty intersection still clips: everything below it is cut away.
+                inner.max = glm::max(inner.max, inner.min);
+                below = inner;
+            }
+        }
+        if (const Children* kids = w.get<Children>(v.e))
+            for (Entity k : *kids)
+                if (w.has<Node>(k)) stack.push_back({k, below});
+    }
+    return out;
+}
+
 // Roots: nodes whose parent is not a node, in the node store's order.
 std::vector<Entity> roots(World& w) {
     std::vector<Entity> out;
@@ -401,7 +435,8 @@ void layout_ui(World& w, const UiViewport& viewport) {
     std::unordered_map<Entity, uint32_t> index;
     for (uint32_t i = 0; i < stack.size(); ++i) index[stack[i]] = i;
 
-    std::vector<std::pair<Entity, ComputedNode>> fresh;
+    std::vector<std::pair<Entity, ComputedNode>> computed;
+    std::unordered_map<Entity, URect> boxes;
     for (const auto& [e, p] : solver.placed()) {
         ComputedNode c;
         glm::vec2 lo(round_edge(p.pos.x), round_edge(p.pos.y));
@@ -414,6 +449,14 @@ void layout_ui(World& w, const UiViewport& viewport) {
         c.stack_index = it == index.end() ? 0 : it->second;
         c.inverse_scale_factor = 1.0f / viewport.scale_factor;
         c.displayed = p.displayed;
+        boxes.emplace(e, URect{c.position + glm::vec2(c.border.left, c.border.top),
+                               c.position + c.size - glm::vec2(c.border.right, c.border.bottom)});
+        computed.emplace_back(e, c);
+    }
+    const std::unordered_map<Entity, URect> cut = clips(w, rs, boxes);
+    std::vector<std::pair<Entity, ComputedNode>> fresh;
+    for (auto& [e, c] : computed) {
+        if (auto clip = cut.find(e); clip != cut.end()) c.clip = clip->second;
         const ComputedNode* old = w.get<ComputedNode>(e);
         if (!old) fresh.emplace_back(e, c);
         else if (*old != c) *w.get_mut<ComputedNode>(e) = c;
@@ -432,7 +475,8 @@ void ui_layout(World& w, bool removed) {
     auto changed = [&](auto* store) { return store && store->any_changed_since(since); };
     dirty = dirty || changed(w.typed_store<Node>()) || changed(w.typed_store<ChildOf>()) || changed(w.typed_store<Children>()) ||
             changed(w.typed_store<Text>()) || changed(w.typed_store<TextFont>()) || changed(w.typed_store<TextLayout>()) ||
-            changed(w.typed_store<ImageNode>()) || changed(w.typed_store<ZIndex>()) || changed(w.typed_store<GlobalZIndex>());
+            changed(w.typed_store<ImageNode>()) || changed(w.typed_store<ZIndex>()) || changed(w.typed_store<GlobalZIndex>()) ||
+            changed(w.typed_store<ClipChildren>());
     auto res_changed = [&](const ResourceTicks* t) { return t && t->changed > since; };
     dirty = dirty || res_changed(w.res_ticks<UiTextBackend>());
     // Many writers mark the image store (animated sky and cloud pictures every frame); the layout

@@ -6,6 +6,7 @@
 #include "engine/platform/input_state.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/visibility.hpp"
+#include "engine/ui/clip.hpp"
 #include "engine/ui/focus.hpp"
 #include "engine/ui/layout.hpp"
 #include "engine/ui/node.hpp"
@@ -17,9 +18,11 @@ struct NodeHooksInstalled {};
 
 void ui_focus_system(World& w, Res<platform::InputState>, Local<UiFocusMemo> memo) { update_interactions(w, *memo); }
 
-void ui_layout_system(World& w, RemovedComponents<Node> gone, RemovedComponents<ChildOf> unlinked) {
+void ui_layout_system(World& w, RemovedComponents<Node> gone, RemovedComponents<ChildOf> unlinked,
+                      RemovedComponents<ClipChildren> unclipped) {
     bool removed = !gone.read().empty();
     removed = !unlinked.read().empty() || removed;
+    removed = !unclipped.read().empty() || removed;
     ui_layout(w, removed);
     propagate_ui_transforms(w);
 }

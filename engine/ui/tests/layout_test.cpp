@@ -8,6 +8,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
+#include "engine/ui/clip.hpp"
 #include "engine/ui/tests/ui_app.hpp"
 
 namespace {
@@ -250,6 +251,34 @@ TEST(UiLayout, ScaleAndBoxesReachTheComputedNode) {
     EXPECT_EQ(c.border, BorderRect::all(2));
     EXPECT_EQ(c.padding, (BorderRect{4, 4, 6, 6}));
     EXPECT_EQ(c.content(), (URect{{6, 8}, {14, 12}}));
+}
+
+// A clipping node cuts every descendant to its box less its border, nested clips intersect, the
+// node itself and its siblings stay uncut, and removing the marker lifts the clip again.
+TEST(UiLayout, ClipChildrenCutsTheDescendantsToTheBoxInsideTheBorder) {
+    UiApp ui;
+    World& w = ui.w;
+    Entity outer = w.spawn(with(sized(100, 50), [](Node& n) { n.border = UiRect::all(Val::px(2)); }), ClipChildren{});
+    Entity child = w.spawn(sized(300, 20), ChildOf{outer});
+    Entity inner = w.spawn(with(sized(40, 80), [](Node& n) {
+                               n.position = PositionType::Absolute;
+                               n.left = Val::px(80);
+                               n.top = Val::px(10);
+                           }),
+                           ClipChildren{}, ChildOf{outer});
+    Entity grandchild = w.spawn(sized(10, 10), ChildOf{inner});
+    Entity sibling = w.spawn(sized(10, 10));
+    ui.app.update();
+    EXPECT_FALSE(ui.node(outer).clip) << "a node is not cut by its own marker";
+    EXPECT_EQ(ui.node(child).clip, (URect{{2, 2}, {98, 48}}));
+    EXPECT_EQ(ui.node(inner).clip, (URect{{2, 2}, {98, 48}}));
+    EXPECT_EQ(ui.node(grandchild).clip, (URect{{82, 12}, {98, 48}})) << "the inner box cut by the outer clip";
+    EXPECT_FALSE(ui.node(sibling).clip);
+
+    w.remove<ClipChildren>(outer);
+    ui.app.update();
+    EXPECT_FALSE(ui.node(child).clip);
+    EXPECT_EQ(ui.node(grandchild).clip, (URect{{82, 12}, {122, 92}}));
 }
 
 TEST(UiLayout, StackGoesByGlobalZThenLocalZThenTreeOrder) {

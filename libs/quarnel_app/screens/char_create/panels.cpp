@@ -5,6 +5,7 @@
 
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/visibility.hpp"
+#include "engine/ui/clip.hpp"
 #include "engine/ui/node.hpp"
 #include "quarnel_app/screens/char_create/selection.hpp"
 #include "quarnel_app/screens/glue/add_material.hpp"
@@ -70,9 +71,10 @@ Entity text_area(engine::Commands& commands, Entity panel, PanelKind kind, const
     n.bottom = Val::px(10 * s);
     n.width = Val::px(190 * s);
     n.direction = engine::FlexDirection::Column;
+    // The scrolled texts show only inside the area.
     const Entity area = commands
-                            .spawn(n, InfoScroll{}, engine::Interaction::None, engine::FocusPolicy::Block,
-                                   engine::ChildOf{panel})
+                            .spawn(n, InfoScroll{}, engine::ClipChildren{}, engine::Interaction::None,
+                                   engine::FocusPolicy::Block, engine::ChildOf{panel})
                             .id();
     const uint8_t sub = uint8_t(kind);
     Node title;

@@ -10,6 +10,7 @@
 
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/visibility.hpp"
+#include "engine/ui/clip.hpp"
 #include "quarnel_app/screens/glue/add_material.hpp"
 #include "quarnel_app/screens/glue/art.hpp"
 #include "quarnel_app/screens/glue/backdrop.hpp"
@@ -195,8 +196,11 @@ void spawn_rows(const Build& b, Entity panel, const AddonsPanel& state) {
         const uint32_t row = uint32_t(a);
         const ui_script::addons::InstalledAddOn& addon = state.rows[a];
         const Entity strip = clickable(b.commands, panel, placed(37, y, 520, 16, b.s), AddonsAction::row_strip(row));
-        b.label(strip, vcentred(placed(42, 0, 220, 16, b.s)), addon.title ? *addon.title : addon.name,
-                node_colour(state.title_colour(a)), 15);
+        // A long title is cut at the edge of its box.
+        widgets::outlined_text(b.commands, strip, vcentred(placed(42, 0, 220, 16, b.s)), std::tuple(engine::ClipChildren{}),
+                               GlueTextSpec{addon.title ? *addon.title : addon.name, node_colour(state.title_colour(a)), 15,
+                                            false},
+                               b.font, b.s);
         if (auto token = verdicts[a].token())
             b.label(strip, vcentred(placed(292, 0, -1, 16, b.s)), status_label(b.strings, *token), widgets::kGlueGold, 12);
         checkbox_button(b.commands, panel, b.art, AddonsAction::toggle(row), state.box_state(a), placed(42, y - 8, 32, 32, b.s));

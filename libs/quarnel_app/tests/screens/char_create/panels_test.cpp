@@ -116,6 +116,22 @@ TEST(CharCreatePanels, TheStackHangsFromTheTopRightCorner) {
     }
 }
 
+// Text scrolled out of a panel's text area is cut at the area's edges, panel by panel.
+TEST(CharCreatePanels, TheTextsShowOnlyInsideTheirTextArea) {
+    FullArt a(true, true);
+    Stack st(a.art, 1.0f);
+    engine::layout_ui(st.w, engine::UiViewport{{0, 0}, {1600, 1536}, 1, true});
+    const auto areas = st.areas();
+    ASSERT_EQ(areas.size(), 3u);
+    for (auto [e, m] : st.w.query<Entity, const DynText&>()) {
+        Entity area = e;
+        while (!st.w.get<InfoScroll>(area)) area = st.parent(area);
+        const std::optional<engine::URect>& clip = st.w.get<engine::ComputedNode>(e)->clip;
+        ASSERT_TRUE(clip) << int(m.kind) << "/" << int(m.sub);
+        EXPECT_EQ(*clip, st.w.get<engine::ComputedNode>(area)->rect()) << int(m.kind) << "/" << int(m.sub);
+    }
+}
+
 // Each panel's arrows, thumb and track parts address its own text area, with its panel's step and
 // span; the race panel alone carries the abilities text.
 TEST(CharCreatePanels, EachScrollBarAddressesItsOwnTextArea) {

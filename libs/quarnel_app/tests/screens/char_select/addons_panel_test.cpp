@@ -25,6 +25,7 @@
 #include "engine/render/gpu/testing/gpu_required.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/scene/hierarchy.hpp"
+#include "engine/ui/layout.hpp"
 #include "engine/ui/plugin.hpp"
 #include "quarnel_app/screens/char_select/addons_input.hpp"
 #include "quarnel_app/screens/char_select/screen.hpp"
@@ -265,6 +266,36 @@ TEST(AddonsPanelTree, RowsShowStatusAndTitleColourOfTheirVerdict) {
             EXPECT_EQ(text->spans[0].colour, widgets::srgb(want.colour.r, want.colour.g, want.colour.b));
         }
     }
+}
+
+// A title longer than its 220-wide box is cut at the box: the layout clips the title's texts to it,
+// while the status beside it is not clipped.
+TEST(AddonsPanelTree, ALongTitleIsClippedToItsBox) {
+    Tree t;
+    AddonsPanel p;
+    p.rows = {addon("Needy", 11200, {"Absent"})};
+    p.rows[0].title = std::string(80, 'W');
+    p.reread();
+    p.open = true;
+    t.build(p);
+    engine::layout_ui(t.w, engine::UiViewport{{0, 0}, {800, 600}, 1.0f, true});
+    const Entity strip = t.with_action(AddonsAction::row_strip(0)).at(0);
+    size_t titles = 0, statuses = 0;
+    for (Entity d : engine::descendants(t.w, strip)) {
+        const engine::Text* text = t.w.get<engine::Text>(d);
+        const engine::ComputedNode* node = t.w.get<engine::ComputedNode>(d);
+        if (!text || !node || text->spans.empty()) continue;
+        if (text->spans[0].text == *p.rows[0].title) {
+            ++titles;
+            ASSERT_TRUE(node->clip);
+            EXPECT_EQ(node->clip->size(), glm::vec2(220, 16));
+        } else if (text->spans[0].text == "Dependency missing") {
+            ++statuses;
+            EXPECT_FALSE(node->clip);
+        }
+    }
+    EXPECT_GT(titles, 0u);
+    EXPECT_GT(statuses, 0u);
 }
 
 TEST(AddonsPanelTree, UnfoldedChooserListsAllAndEachCharacterWithTheCurrentOneMarked) {
