@@ -8,6 +8,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_assets/adt.hpp"
+#include "quarnel_assets/m2/model.hpp"
 #include "quarnel_world/colliders.hpp"
 #include "quarnel_world/lighting/interior/parts.hpp"
 #include "quarnel_world/placements/forms.hpp"
@@ -187,9 +188,13 @@ TEST(TerrainPluginBuild, KeepsEarlierResourcesAndRunsTheChainOnlyWhileLive) {
                           (const void*)w.res<CurrentArea>()})
         EXPECT_NE(present, nullptr);
     auto& welds = *w.res_mut<quarnel_world::terrain_stream::weld::HullWelds>();
-    // Built forms of a model no longer in its store: the furnishing forgets them, live or not.
+    // Built forms of a model its store reports removed: the furnishing forgets them, live or not.
+    using quarnel_assets::m2::M2Model;
+    engine::Assets<M2Model> store;
+    const auto model = store.add(M2Model{});
     auto& forms = *w.res_mut<quarnel_world::placements::ModelForms>();
-    forms.entries[{}].built = quarnel_world::placements::kStaticForm;
+    forms.entries[{0, model.id().untyped()}].built = quarnel_world::placements::kStaticForm;
+    w.write(engine::AssetEvent<M2Model>{engine::AssetEvent<M2Model>::Removed, model.id()});
     app.update();
     app.update();
     EXPECT_EQ(welds.counter, 0u);  // not live: no member of the chain ran
