@@ -10,6 +10,7 @@
 #include "quarnel_app/game/target/cursor_sources.hpp"
 #include "quarnel_app/session/ui_items/positions.hpp"
 #include "quarnel_app/game/spell/targeting.hpp"
+#include "quarnel_app/game/ui_action/refusals.hpp"
 #include "quarnel_app/game/target/scan.hpp"
 #include "quarnel_app/interface/ui_dialog_verbs/poll.hpp"
 #include "quarnel_ui/script.hpp"
@@ -336,8 +337,10 @@ void interact(Dispatch& d, const PressPick& pick, bool commit_on_attack_only) {
     case None: engine::log::debug(detail::kLog, "right-click unit {:#x}: dead fork took no leg — nothing sent", guid); break;
     case Service: d.talk(e, guid, in_range, can_approach); break;
     case Attack: {
-        const auto* mine = d.self_store();
-        if (mine && !cursor_mode::player_attack_legs(*mine, d.auto_move.player->control_lost)) return;
+        // The player's own state may forbid swinging (dead, charmed, stunned, pacified, fleeing,
+        // confused, mounted); the right click then does nothing and shows nothing.
+        if (ui_action::attack_actor_blocked(d.self_store(), who ? std::optional<uint64_t>(who->guid) : std::nullopt))
+            return;
         if (commit_on_attack_only) committed = commit();
         engine::log::debug(detail::kLog, "right-click attack: {:#x}", guid);
         d.seam.start(guid, committed.swing_taken || (who && who->engaged), false);

@@ -177,6 +177,10 @@ TEST(ClickDispatch, RightClickOnAUnitTakesTheLegItsStateNames) {
          {K::GossipHello}, {}},
         {"attack fork swings", {}, unit({{147, 0x1}}), false, true, false, {K::AttackSwing}, {}},
         {"mounted may not swing", {{133, 2410}}, unit({}), false, true, false, {}, {}},
+        {"stunned may not swing", {{46, 0x40000}}, unit({}), false, true, false, {}, {}},
+        {"fleeing may not swing", {{46, 0x800000}}, unit({}), false, true, false, {}, {}},
+        {"confused may not swing", {{46, 0x400000}}, unit({}), false, true, false, {}, {}},
+        {"charmed by another may not swing", {{10, 0x77}, {11, 0xF1300000}}, unit({}), false, true, false, {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
