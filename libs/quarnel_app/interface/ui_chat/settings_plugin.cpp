@@ -16,7 +16,7 @@
 #include "quarnel_app/session/shutdown.hpp"
 #include "quarnel_app/interface/ui_chat/channels.hpp"
 #include "quarnel_app/interface/ui_chat/settings.hpp"
-#include "quarnel_app/interface/ui_layout/plugin.hpp"
+#include "quarnel_app/interface/ui_macro/files.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
@@ -87,7 +87,9 @@ void restore_chat_looks(engine::World& world, Host& host) {
     auto* state = world.res_mut<channels::ChannelState>();
     auto* file = world.res_mut<ChatWindowFile>();
     if (roster == nullptr || state == nullptr || file == nullptr) return;
-    const std::optional<CharacterIdentity> who = ui_layout::roster_identity(*roster);
+    // The character that entered the world names the file; the roster's selected row can be another
+    // one after a login by name.
+    const std::optional<CharacterIdentity> who = ui_macro::identity(*roster);
     if (!who) return;
 
     std::optional<Parsed> parsed = restore(*file, *who, host.session(), shortcut_rows(*state), auto_join_rows(*state));

@@ -49,11 +49,16 @@ ChannelState channel_rows() {
     return state;
 }
 
+// `name` entered the world while the selection stayed on another row, as a login by name leaves it.
 quarnel_app::char_select::Roster playing(std::string name) {
     quarnel_app::char_select::Roster roster;
-    roster.characters.push_back({});
-    roster.characters.back().name = std::move(name);
+    roster.characters.resize(2);
+    roster.characters[0].name = "Zed";
+    roster.characters[0].guid = 1;
+    roster.characters[1].name = std::move(name);
+    roster.characters[1].guid = 2;
     roster.selected = 0;
+    roster.pending = 2;
     return roster;
 }
 
@@ -154,6 +159,7 @@ TEST_F(ChatFileWorld, ABurstOfChangesIsWrittenOnceASecondAfterTheLastAndExitWrit
     EXPECT_NE(text.find("SAY 255 0 0\n"), std::string::npos);
     EXPECT_NE(text.find("YELL 0 255 0\n"), std::string::npos);
     EXPECT_NE(text.find(settings::kMarker), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(file_of("Zed"))) << "the selected row's character keeps its own file";
 }
 
 TEST_F(ChatFileWorld, AnEndingInterpreterWritesOnlyWhenItRestored) {
