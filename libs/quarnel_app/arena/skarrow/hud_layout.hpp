@@ -53,9 +53,9 @@ inline constexpr std::int32_t Z_LEVEL_UP = 420;
 inline constexpr std::int32_t Z_PAUSE = 430;
 inline constexpr std::int32_t Z_OVER = 440;
 inline constexpr std::int32_t Z_TOOLTIP = 1000;
-// The bag panel stays on over the HUD, as the level-up and pause panels do: below the HUD, the
-// hero plate and the rows standing over the field's centre would draw across the panel's sheet.
-inline constexpr std::int32_t Z_LOADOUT = 405;
+// The bag panel draws under the HUD; the hero plate, the one HUD node over the field's centre,
+// hides while the panel is open (hero_plate).
+inline constexpr std::int32_t Z_LOADOUT = 50;
 
 // A node placed over the whole window; the same stacking its children in a column centred both
 // ways, `gap` apart (the panels' roots and the arena's notice).

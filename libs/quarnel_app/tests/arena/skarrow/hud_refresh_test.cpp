@@ -374,8 +374,8 @@ TEST(HudRefresh, PlateLayoutAtTheReferenceSizes) {
     EXPECT_FLOAT_EQ(huge.level_size, 32.0f);
 }
 
-// The plate stands over the hero's feet on screen, hides while the hero is behind the camera and
-// comes back when it is in view again.
+// The plate stands over the hero's feet on screen, hides while the hero is behind the camera or
+// the bag's sheet is open, and comes back when it is in view again.
 TEST(HudRefresh, HeroPlateFollowsTheHeroOnScreen) {
     Bare t(engine::group(make_hero_plate()));
     engine::World& w = t.w();
@@ -415,6 +415,13 @@ TEST(HudRefresh, HeroPlateFollowsTheHeroOnScreen) {
     t.frame();
     EXPECT_EQ(*w.get<engine::Visibility>(frame), engine::Visibility::Inherited);
     EXPECT_EQ(w.get<engine::Node>(shield)->width, engine::Val::percent(0));
+    // The bag's sheet stands over the hero under the HUD: the plate hides while it is open.
+    const auto sheet = w.spawn(LoadoutPanel{}, engine::Node{});
+    t.frame();
+    EXPECT_EQ(*w.get<engine::Visibility>(frame), engine::Visibility::Hidden);
+    w.despawn(sheet);
+    t.frame();
+    EXPECT_EQ(*w.get<engine::Visibility>(frame), engine::Visibility::Inherited);
 }
 
 TEST(HudRefresh, ExperienceNumbersShowOnlyWhileTheBarIsHovered) {

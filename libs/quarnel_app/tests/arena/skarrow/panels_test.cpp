@@ -17,7 +17,6 @@
 #include "quarnel_app/screens/glue/widgets.hpp"
 #include "quarnel_app/arena/skarrow/data.hpp"
 #include "quarnel_app/arena/skarrow/hud.hpp"
-#include "quarnel_app/arena/skarrow/hud_layout.hpp"
 #include "quarnel_app/arena/skarrow/panels.hpp"
 #include "quarnel_app/arena/skarrow/plugin.hpp"
 #include "quarnel_app/arena/skarrow/progress.hpp"
@@ -308,10 +307,7 @@ TEST(PanelsBag, PanelIsRebuiltOnlyWhenTheBagOrCursorChangesAndGoesWithTheBag) {
     ASSERT_EQ(first.size(), 1u);
     const auto first_tree = engine::descendants(s.w, first[0]);
     EXPECT_EQ(*s.w.get<hud::LoadoutPanel>(first[0]), (hud::LoadoutPanel{s.the_run().bag_rev, 0}));
-    // Above the HUD, whose hero plate stands where the panel is drawn; below the other panels.
-    EXPECT_EQ(s.w.get<engine::GlobalZIndex>(first[0])->v, 405);
-    EXPECT_GT(s.w.get<engine::GlobalZIndex>(first[0])->v, hud::Z_HUD);
-    EXPECT_LT(s.w.get<engine::GlobalZIndex>(first[0])->v, hud::Z_LEVEL_UP);
+    EXPECT_EQ(s.w.get<engine::GlobalZIndex>(first[0])->v, 50);
 
     s.run(&hud::refresh_loadout);
     EXPECT_EQ(marked<hud::LoadoutPanel>(s.w), first) << "same bag, same cursor: kept";
