@@ -99,7 +99,7 @@ void pose_corpses(engine::World& world) {
                     active.repeat_forever();
                 else
                     active.seek_to(duration);
-                engine::log::debug(kLog, "corpse pose: {} arms {} ({} -> {}) held at {:.3}s", p.e.bits(), p.pose.name,
+                engine::log::debug(kLog, "corpse pose: {} arms {} ({} -> {}) held at {:.3f}s", p.e.bits(), p.pose.name,
                                    p.pose.animation, *p.resolved, duration);
             }
         }

@@ -162,7 +162,7 @@ void refresh_live_display(engine::World& w) {
         }
         if (c.height) {
             engine::log::debug(kLog,
-                               "collision height restamp: guid {:016x} {} -> {:.3} (native display {}, rendered {}, scale {:.3})",
+                               "collision height restamp: guid {:016x} {} -> {:.3f} (native display {}, rendered {}, scale {:.3f})",
                                c.guid, debug_of(c.old_height), *c.height, debug_of(c.height_display),
                                debug_of(c.ne.display), c.ne.scale);
             cmds.entity(c.e).insert(CollisionHeight{*c.height});

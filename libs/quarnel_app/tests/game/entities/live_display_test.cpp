@@ -208,6 +208,9 @@ TEST(LiveDisplayScale, CollisionHeightFollowsTheNewScaleAndIsStampedOnlyWhenItCh
     EXPECT_FLOAT_EQ(t.w.get<ent::collision_height::CollisionHeight>(d)->yards, 1.5f * ent::collision_height::kDefaultHeight);
     EXPECT_FLOAT_EQ(t.w.get<ent::collision_height::CollisionHeight>(u)->yards, 2.0f * ent::collision_height::kDefaultHeight);
     EXPECT_EQ(log_lines_with("collision height restamp"), 2u);
+    // Heights and scales print with three decimals, not three significant digits.
+    EXPECT_EQ(log_lines_with("-> 4.056 (native display"), 1u);
+    EXPECT_EQ(log_lines_with("scale 2.000)"), 1u);
     t.frame();
     EXPECT_EQ(log_lines_with("collision height restamp"), 2u);
     engine::log::set_filter(level);
