@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "quarnel_world/wmo_portal/pick.hpp"
+
 namespace quarnel_app::player::mouse_wiring {
 
 namespace ep = engine::platform;
@@ -49,6 +51,12 @@ void apply_look_cursor(engine::ResMut<camera::LookEffects> effects,
                 native->set_cursor_physical(physical_of(*e.warp_cursor, w.get().scale()));
         break;
     }
+}
+
+void send_world_right_press(
+    engine::Res<camera::CameraControl> control,
+    engine::Option<engine::MessageWriter<quarnel_world::wmo_portal::pick::WorldRightPress>> presses) {
+    if (presses && control.get().right_pressed_world) (*presses).write({});
 }
 
 }  // namespace quarnel_app::player::mouse_wiring

@@ -1,6 +1,7 @@
 // The mouse look's wiring to the engine's window: this frame's buttons, motion and cursor into the
-// camera's mouse struct, and the look's cursor requests onto the primary window (hidden and locked
-// during a look, shown and put back at its logical place after it, scaled by the window's factor).
+// camera's mouse struct, the look's cursor requests onto the primary window (hidden and locked
+// during a look, shown and put back at its logical place after it, scaled by the window's factor),
+// and a right press on the world out to the world's click messages.
 #pragma once
 
 #include "engine/ecs/query.hpp"
@@ -9,6 +10,10 @@
 #include "engine/platform/window.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "quarnel_app/game/player/camera.hpp"
+
+namespace quarnel_world::wmo_portal::pick {
+struct WorldRightPress;
+}
 
 namespace quarnel_app::player::mouse_wiring {
 
@@ -22,5 +27,10 @@ void read_world_mouse(engine::Option<engine::Res<engine::platform::InputState>> 
 void apply_look_cursor(engine::ResMut<camera::LookEffects> effects,
                        engine::Query<engine::Mut<engine::platform::Window>, engine::With<engine::platform::PrimaryWindow>> windows,
                        engine::Option<engine::NonSendMut<engine::platform::PlatformContext>> platform);
+// One WorldRightPress when the latch saw the right button go down on the world (not over the
+// interface) this frame; a waiting spell pick and the repair cursor end on it.
+void send_world_right_press(
+    engine::Res<camera::CameraControl> control,
+    engine::Option<engine::MessageWriter<quarnel_world::wmo_portal::pick::WorldRightPress>> presses);
 
 }  // namespace quarnel_app::player::mouse_wiring

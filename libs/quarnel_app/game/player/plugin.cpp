@@ -146,6 +146,13 @@ void PlayerPlugin::build(engine::App& app) {
                         .in_set(stage::Input)
                         .in_set(InWorldGated)
                         .before(PlayerControlSet));
+    app.add_systems(engine::Update,
+                    engine::system<&mouse_wiring::send_world_right_press>("quarnel_app::player::send_world_right_press")
+                        .in_set(stage::Input)
+                        .in_set(InWorldGated)
+                        .after<&latch_world_mouse>()
+                        .before(PlayerControlSet)
+                        .run_if(engine::not_(engine::resource_exists<CaptureMode>())));
     app.add_systems(engine::Update, engine::system<&mouse_wiring::apply_look_cursor>("quarnel_app::player::mouse_wiring::apply_look_cursor")
                                         .after(PlayerControlSet));
     app.world().init_resource<camera::LookEffects>();

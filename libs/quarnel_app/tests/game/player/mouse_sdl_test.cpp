@@ -46,9 +46,11 @@ TEST(MouseSdl, LookHidesAndRestoresTheCursor) {
 
 }  // namespace
 
+#include "engine/ecs/messages.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/game/player/mouse_wiring.hpp"
+#include "quarnel_world/wmo_portal/pick.hpp"
 
 namespace game_player_mouse_sdl_test_file {
 
@@ -77,6 +79,37 @@ TEST(MouseWiring, LookRequestsReachThePrimaryWindowOnce) {
     ASSERT_TRUE(w.run_system(read));
     EXPECT_EQ(w.res<camera::MouseFrame>()->cursor, glm::vec2(150, 50)) << "logical pixels";
     EXPECT_EQ(mouse_wiring::physical_of({10, 20}, 2.0f), glm::dvec2(20, 40));
+}
+
+TEST(MouseWiring, ARightPressOnTheWorldIsAnnouncedOnce) {
+    using quarnel_world::wmo_portal::pick::WorldRightPress;
+    struct Case {
+        const char* what;
+        bool went_down, over_ui;
+        size_t want;
+    };
+    const Case cases[] = {
+        {"a right press over the world", true, false, 1},
+        {"a right press over an interface frame", true, true, 0},
+        {"no press", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        engine::World w;
+        w.init_resource<engine::Messages<WorldRightPress>>();
+        w.init_resource<camera::CameraControl>();
+        camera::MouseFrame m;
+        m.cursor_in_view = true;
+        m.over_ui = c.over_ui;
+        m.right_went_down = m.right_down = c.went_down;
+        camera::latch_world_mouse(*w.res_mut<camera::CameraControl>(), m, {});
+        const auto send = w.register_system("send", &mouse_wiring::send_world_right_press);
+        ASSERT_TRUE(w.run_system(send));
+        EXPECT_EQ(w.res<engine::Messages<WorldRightPress>>()->len(), c.want) << c.what;
+        m.right_went_down = false;  // held into the next frame: no second press
+        camera::latch_world_mouse(*w.res_mut<camera::CameraControl>(), m, {});
+        ASSERT_TRUE(w.run_system(send));
+        EXPECT_EQ(w.res<engine::Messages<WorldRightPress>>()->len(), c.want) << c.what << ", held";
+    }
 }
 
 }  // namespace
