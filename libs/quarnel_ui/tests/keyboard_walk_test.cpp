@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "quarnel_ui/script/input.hpp"
@@ -39,7 +40,7 @@ bool walk_box_char(lua_State*, std::string_view text) {
 struct KeyHost : PointerHost {
     KeyHost() {
         box_log().clear();
-        keyboard::editbox_input() = {&walk_box_key, &walk_box_char};
+        installed = std::exchange(keyboard::editbox_input(), keyboard::EditboxInput{&walk_box_key, &walk_box_char});
         input::Routes routes;
         keyboard::fill_routes(routes);
         routes.editbox_key_input = [](UiScript&, std::string_view key) {
@@ -52,7 +53,8 @@ struct KeyHost : PointerHost {
         };
         host.set_input_routes(std::move(routes));
     }
-    ~KeyHost() { keyboard::editbox_input() = {}; }
+    ~KeyHost() { keyboard::editbox_input() = installed; }
+    keyboard::EditboxInput installed;
 
     // Focuses the edit box of that name directly.
     void focus(const char* name) {

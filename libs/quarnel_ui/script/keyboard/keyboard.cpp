@@ -6,16 +6,15 @@
 #include <string_view>
 #include <span>
 #include <tuple>
-#include <variant>
 #include <vector>
 
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/editbox/input.hpp"
 #include "quarnel_ui/script/event.hpp"
 #include "quarnel_ui/script/input.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/widget.hpp"
-#include "quarnel_ui/widget/kinds/editbox.hpp"
 
 namespace quarnel_ui::script::keyboard {
 
@@ -26,22 +25,9 @@ using widget::FrameHandle;
 // The focused frame's handle when one is set (live or not: the walk compares handles).
 std::optional<FrameHandle> focused(lua_State* L) { return model::borrow(L)->focus; }
 
-bool editbox_key(lua_State* L, std::string_view key) {
-    if (const auto op = editbox_input().key_input) return op(L, key);
-    return false;
-}
+bool editbox_key(lua_State* L, std::string_view key) { return editbox_input().key_input(L, key); }
 
-bool editbox_char(lua_State* L, std::string_view text) {
-    if (const auto op = editbox_input().char_input) return op(L, text);
-    model::ModelMut model = model::borrow_mut(L);
-    if (!model->focus) return false;
-    widget::Frame* frame = model->arena.frame_mut(*model->focus);
-    if (frame == nullptr || !frame->visible) return false;
-    auto* box = std::get_if<widget::kinds::EditBoxState>(&frame->state);
-    if (box == nullptr) return false;
-    box->insert(text);
-    return true;
-}
+bool editbox_char(lua_State* L, std::string_view text) { return editbox_input().char_input(L, text); }
 
 // What one frame of the order does with the input.
 enum class Offer : uint8_t { Pass, Take, Fire };
@@ -85,7 +71,7 @@ bool walk_order_from(lua_State* L, bool is_key, std::string_view text, bool fram
 }  // namespace keyboard_detail
 
 EditboxInput& editbox_input() {
-    static EditboxInput layer;
+    static EditboxInput layer{&editbox::key_input, &editbox::char_input};
     return layer;
 }
 

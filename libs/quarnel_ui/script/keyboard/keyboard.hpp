@@ -22,14 +22,13 @@ struct Routes;
 
 namespace quarnel_ui::script::keyboard {
 
-// The edit box layer the walk hands the focused box's input to. Unplugged: a character is typed
-// into the focused, visible edit box's state (taken whenever there is such a box) and a key is
-// not taken.
+// The edit box layer the walk hands the focused box's input to: the edit box module's key and
+// character input, which a test may swap for its own while it runs.
 struct EditboxInput {
     bool (*key_input)(lua_State* L, std::string_view key) = nullptr;
     bool (*char_input)(lua_State* L, std::string_view text) = nullptr;
 };
-// The plugged layer, shared by every host of the process.
+// The layer in use, shared by every host of the process.
 EditboxInput& editbox_input();
 
 // The live, visible, keyboard-enabled frames in keyboard order.

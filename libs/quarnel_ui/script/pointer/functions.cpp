@@ -56,7 +56,6 @@ const WidgetOps& widget_ops() {
 
 Step install(lua_State* L) {
     tick::tick_steps().mouse_move = &functions_detail::tick_mouse_move;
-    plug_editbox_input();
     return protect(L, [](lua_State* state) {
         lua_register(state, "GetCursorPosition", &functions_detail::get_cursor_position);
         lua_register(state, "GetMouseFocus", &functions_detail::get_mouse_focus);

@@ -1,14 +1,12 @@
-// The widget operations the pointer and the keyboard walk reach, plugged in from the widget
-// modules: buttons, sliders, colour pickers and edit boxes.
+// The widget operations the pointer reaches, taken from the widget modules: buttons, sliders,
+// colour pickers and edit boxes.
 #include <array>
 #include <optional>
 #include <string_view>
 
 #include "quarnel_ui/script/button/button.hpp"
 #include "quarnel_ui/script/colorselect/colorselect.hpp"
-#include "quarnel_ui/script/editbox/input.hpp"
 #include "quarnel_ui/script/editbox_api/interact.hpp"
-#include "quarnel_ui/script/keyboard/keyboard.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/pointer/plugs.hpp"
 #include "quarnel_ui/script/pointer/widgets.hpp"
@@ -86,7 +84,5 @@ WidgetOps widget_operations() {
     ops.editbox_drag_end = &editbox::interact::drag_end;
     return ops;
 }
-
-void plug_editbox_input() { keyboard::editbox_input() = {&editbox::key_input, &editbox::char_input}; }
 
 }  // namespace quarnel_ui::script::pointer
