@@ -59,6 +59,9 @@ TEST(QuestLogOrder, LowerTextMapsCapitalsToTheirOwnLowerCase) {
     EXPECT_EQ(lower_text("\xC4\xB0zmir"), "i\xCC\x87zmir") << "the dotted capital I keeps its dot";
     EXPECT_EQ(lower_text("\xC4\xB1"), "\xC4\xB1") << "the dotless small i is already lower case";
     EXPECT_EQ(lower_text("\xC3"), "\xC3") << "a cut sequence is kept as it is";
+    // Capitals beyond the common blocks: a Latin digraph, Armenian, Latin Extended Additional and a
+    // three-byte full-width letter.
+    EXPECT_EQ(lower_text("\xC7\x84 \xD4\xB1 \xE1\xB8\x80 \xEF\xBC\xA1"), "\xC7\x86 \xD5\xA1 \xE1\xB8\x81 \xEF\xBD\x81");
 }
 
 TEST(QuestLogOrder, HeaderNames) {
