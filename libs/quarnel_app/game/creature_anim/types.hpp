@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "engine/ecs/entity.hpp"
+#include "quarnel_app/session/creature_anim/ranged_hold.hpp"
 
 namespace quarnel_formats::anim_data {
 class AnimDataCatalog;
@@ -187,17 +188,15 @@ struct PlaySeq {
     uint64_t next() { return ++value; }
 };
 
-// ---- combat markers ----------------------------------------------------------------------------
+// ---- combat markers (the drawn shot's RangedHold and NockLatch are in ranged_hold.hpp) -----------
 
 struct Engaged {
     uint64_t victim = 0;
 };
 struct AutoRepeatArmed {};
-struct RangedHold {};
 struct NockedAmmo {
     uint32_t display = 0;  // the nocked arrow or bullet, as the spell start names it
 };
-struct NockLatch {};
 struct CastHold {
     uint32_t spell = 0;
     uint16_t anim = 0;

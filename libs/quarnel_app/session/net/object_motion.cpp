@@ -2,6 +2,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
+#include "quarnel_app/session/creature_anim/ranged_hold.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/session/net/motion/facing.hpp"
 #include "quarnel_app/session/net/motion/modes.hpp"
@@ -100,6 +101,24 @@ void on_object_move(engine::In<SessionEvent> e, engine::World& world) {
     motion::write_pose(world, *entity, {m->position.x, m->position.y, m->position.z}, turn(m->orientation));
 }
 
+// The facing a monster move gives on a transport's deck: a fixed angle as it is; a spot or a target
+// resolved from the unit's place in the world and turned into the deck's frame. None when the
+// transport is not known or the direction cannot be found.
+std::optional<float> deck_facing(const engine::World& world, engine::Entity unit, const motion::facing::MonsterFacing& f,
+                                 uint64_t transport) {
+    using FacingKind = motion::facing::MonsterFacing::Kind;
+    if (f.kind == FacingKind::None) return std::nullopt;
+    if (f.kind == FacingKind::Angle) return f.angle;
+    const auto from = game_position(world, unit);
+    const auto deck = known(world, transport);
+    const auto* deck_pose = deck ? world.get<engine::Transform>(*deck) : nullptr;
+    const auto* index = world.res<GuidIndex>();
+    if (!from || !deck_pose || !index) return std::nullopt;
+    const auto yaw = motion::facing::resolve_facing(f, {(*from)[0], (*from)[1]}, *index, world);
+    if (!yaw) return std::nullopt;
+    return *yaw - motion::yaw_of(deck_pose->rotation);
+}
+
 void on_monster_move(engine::In<SessionEvent> e, engine::World& world) {
     auto* mm = e->get<quarnel_protocol::messages::monster_move::MonsterMove>();
     if (!mm) return;
@@ -108,10 +127,21 @@ void on_monster_move(engine::In<SessionEvent> e, engine::World& world) {
     const uint32_t modes = modes_of(world, mm->guid);
     const motion::spline::Point start{mm->start.x, mm->start.y, mm->start.z};
     if (mm->transport) {
-        // Deck paths: the rider's pose belongs to the transport code; only the path is kept here.
-        motion::spline::trace_move_snap(mm->guid, std::nullopt, start, mm->stop, mm->duration_ms);
+        // A deck path: the unit rides that transport from the path's start, which is a deck offset.
+        auto* rider = world.get_mut<TransportRider>(*entity);
+        motion::spline::trace_move_snap(mm->guid, rider ? std::optional(rider->offset) : std::nullopt, start, mm->stop,
+                                        mm->duration_ms);
+        const std::optional<float> facing = deck_facing(world, *entity, mm->facing, *mm->transport);
+        if (rider) {
+            rider->transport = *mm->transport;
+            rider->offset = start;
+            if (facing) rider->facing = *facing;
+        } else {
+            world.insert(*entity, TransportRider{*mm->transport, start, facing.value_or(0.0f)});
+        }
     } else {
         motion::spline::trace_move_snap(mm->guid, game_position(world, *entity), start, mm->stop, mm->duration_ms);
+        world.remove<TransportRider>(*entity);
         if (mm->facing.kind != motion::facing::MonsterFacing::Kind::None) {
             const auto* index = world.res<GuidIndex>();
             const auto yaw = motion::facing::resolve_facing(mm->facing, {start[0], start[1]}, *index, world);
@@ -122,6 +152,9 @@ void on_monster_move(engine::In<SessionEvent> e, engine::World& world) {
                 }
         }
     }
+    // A unit that moves drops its drawn shot.
+    world.remove<creature_anim::NockLatch>(*entity);
+    world.remove<creature_anim::RangedHold>(*entity);
     // A rooted unit keeps its current path or motion.
     if (modes & 0x1000u) return;
     world.remove<RemoteMotion>(*entity);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include "engine/app/app.hpp"
+#include "quarnel_app/session/creature_anim/ranged_hold.hpp"
 #include "quarnel_app/session/go_templates/go_templates.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_protocol/messages/gossip.hpp"
@@ -292,6 +295,53 @@ TEST_F(ObjectMotion, DeckPathsMoveTheRidersOffset) {
     w.get_mut<TransportRider>(unit())->offset = {9, 9, 9};
     app.update();
     EXPECT_FLOAT_EQ(w.get<TransportRider>(unit())->offset[0], 9.0f);
+}
+
+// A monster move puts the unit on the deck it names, from the path's start and with the move's
+// facing turned into the deck's frame; a move in the world takes it off any deck. Either way the
+// unit drops its drawn shot.
+TEST_F(ObjectMotion, MonsterMovesBoardOrLeaveTheirDeck) {
+    constexpr uint64_t kBoat = 0xF120000000000001ull;
+    const float kPi = std::numbers::pi_v<float>;
+    const engine::Entity boat = w.spawn(Guid{kBoat}, game_transform(0, 0, 0, 0.5f));
+    w.res_mut<GuidIndex>()->map[kBoat] = boat;
+    create();  // at (10, 20, 5), on no deck
+    using Facing = msg::monster_move::MonsterFacing;
+    struct Case {
+        const char* what;
+        std::optional<uint64_t> transport;
+        Facing facing;
+        std::optional<TransportRider> rider;  // after the move
+    };
+    const std::vector<Case> cases = {
+        {"onto the boat, a fixed angle", kBoat, {Facing::Kind::Angle, {}, 0, 1.0f}, TransportRider{kBoat, {2, 3, 1}, 1.0f}},
+        {"a spot seen from the unit's world place, in the deck's frame", kBoat, {Facing::Kind::Spot, {10, 30, 5}, 0, 0},
+         TransportRider{kBoat, {2, 3, 1}, kPi / 2 - 0.5f}},
+        {"an unknown deck keeps the rider's facing", kBoat + 1, {Facing::Kind::Spot, {10, 30, 5}, 0, 0},
+         TransportRider{kBoat + 1, {2, 3, 1}, kPi / 2 - 0.5f}},
+        {"a world path leaves the deck", std::nullopt, {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        w.insert(unit(), quarnel_app::creature_anim::RangedHold{});
+        w.insert(unit(), quarnel_app::creature_anim::NockLatch{});
+        msg::monster_move::MonsterMove m;
+        m.guid = kUnit;
+        m.start = {2, 3, 1};
+        m.points = {{2, 3, 1}, {2, 3, 1}};
+        m.duration_ms = 0;  // a stop: no path moves the offset afterwards
+        m.transport = c.transport;
+        m.facing = c.facing;
+        send(SessionEvent(K::MonsterMove, std::move(m)));
+        const auto* rider = w.get<TransportRider>(unit());
+        ASSERT_EQ(rider != nullptr, c.rider.has_value()) << c.what;
+        if (rider) {
+            EXPECT_EQ(rider->transport, c.rider->transport) << c.what;
+            EXPECT_EQ(rider->offset, c.rider->offset) << c.what;
+            EXPECT_NEAR(rider->facing, c.rider->facing, 1e-5f) << c.what;
+        }
+        EXPECT_FALSE(w.has<quarnel_app::creature_anim::RangedHold>(unit())) << c.what;
+        EXPECT_FALSE(w.has<quarnel_app::creature_anim::NockLatch>(unit())) << c.what;
+    }
 }
 
 }  // namespace
