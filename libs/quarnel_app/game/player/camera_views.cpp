@@ -9,6 +9,7 @@
 
 #include "engine/core/fatal.hpp"
 #include "engine/core/log.hpp"
+#include "quarnel_app/game/capture_mode.hpp"
 #include "quarnel_app/session/cvars/plugin.hpp"
 #include "quarnel_app/game/player/angles.hpp"
 #include "quarnel_app/game/player/plugin.hpp"
@@ -200,7 +201,9 @@ void plugin(engine::App& app) {
     app.add_systems(engine::Update,
                     engine::system<&drain_view_requests>("quarnel_app::player::camera_view::drain_view_requests")
                         .after(ViewRequestFeedSet)
-                        .before(PlayerControlSet));
+                        .before(PlayerControlSet)
+                        // A capture run keeps the camera it was started with.
+                        .run_if(engine::not_(engine::resource_exists<CaptureMode>())));
 }
 
 }  // namespace quarnel_app::player::camera_view

@@ -7,6 +7,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/observer.hpp"
+#include "quarnel_app/game/capture_mode.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/game/player/angles.hpp"
@@ -126,6 +127,25 @@ TEST(CameraViews, DrainsTheScriptQueueIntoTheCamera) {
     EXPECT_EQ(w.res<camera::CameraControl>()->wanted_zoom, 13.88f);
     EXPECT_NEAR(w.get<FlyCam>(cam)->yaw, wrap_pi(0.5f + kPi), 1e-5f);
     EXPECT_EQ(w.res<Cvars>()->get("cameraView"), std::optional<std::string>("4"));
+}
+
+TEST(CameraViews, ACaptureRunLeavesTheViewRequestsQueued) {
+    for (const bool capture : {false, true}) {
+        engine::App app;
+        auto& w = app.world();
+        auto queue = std::make_shared<FakeQueue>();
+        w.insert_resource(ViewRequests{queue});
+        w.init_resource<camera::CameraControl>();
+        w.insert_resource(Cvars{});
+        w.insert_resource(Player{});
+        if (capture) w.insert_resource(quarnel_app::CaptureMode{});
+        w.spawn(FlyCam{});
+        plugin(app);
+        queue->queued = {{K::SetView, 4}};
+        app.update();
+        EXPECT_EQ(queue->queued.empty(), !capture) << capture;
+        EXPECT_EQ(w.res<CameraViews>()->current, capture ? 1 : 4) << capture;
+    }
 }
 
 TEST(CameraFile, LinesWrittenAndRead) {
