@@ -35,6 +35,8 @@ void load_blood_tables(engine::Commands commands, engine::Option<engine::Res<qua
 }
 
 bool attacker_in_front(glm::vec3 victim, const glm::quat& victim_rotation, glm::vec3 attacker) {
+    // A unit looks along engine -Z turned by its yaw (the model's +X forward), that is along
+    // (-sin yaw, 0, -cos yaw); the attacker is in front when its offset does not point away from that.
     const float yaw = net::motion::yaw_of(victim_rotation);
     const glm::vec3 d = attacker - victim;
     return -(d.x * std::sin(yaw) + d.z * std::cos(yaw)) >= 0.0f;
