@@ -150,7 +150,6 @@ bool wants_press_visual(const model::Model& model, FrameHandle frame, std::strin
 }
 
 void click_button(lua_State* L, ScriptId frame_id, std::string_view button_name, bool on_press, bool scripted) {
-    (void)on_press;  // the nameplates' click notes are not kept by this host
     using widget::kinds::ButtonState;
     std::optional<uint32_t> pick;
     {

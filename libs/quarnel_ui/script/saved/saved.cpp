@@ -66,6 +66,9 @@ BlockKeys block_keys(lua_State* L, int index) {
             const char* bytes = lua_tolstring(L, -1, &length);  // a string key: no conversion
             keys.strings.emplace_back(bytes, length);
         } else {
+            // A whole-number key beyond the 64-bit range is left out rather than saturated: two
+            // such keys would both be written as the same bound, and the later one would wipe
+            // the earlier when the file runs.
             keys.others.push_back(odd_key_label(L, -1));
         }
     }
@@ -336,6 +339,8 @@ bool is_lua_name(std::string_view name) {
     return std::find(reserved.begin(), reserved.end(), name) == reserved.end();
 }
 
+// Values left out inside tables are named in the warning too, so that a player can tell which
+// settings will not survive the next load.
 void Walk::leave_out(std::string_view key_path) {
     if (left_out.size() < MAX_NAMED_PATHS) left_out.emplace_back(key_path);
     else ++more_left_out;
@@ -361,6 +366,8 @@ FileText file_text(lua_State* L, std::span<const std::string> names, size_t max_
     // left out inside a table; in name order.
     std::vector<std::string> refused;
     for (const std::string& name : names) {
+        // A statement whose left side is not a name is a syntax error, and one syntax error
+        // makes the whole file fail to load: every other variable in it would be lost.
         if (!is_lua_name(name)) {
             refused.push_back(name + " (not a Lua name)");
             continue;
