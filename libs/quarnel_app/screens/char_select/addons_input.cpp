@@ -151,7 +151,6 @@ void drive_addons_panel(engine::Commands commands, engine::ResMut<AddonsPanel> p
         return;
     }
     AddonsPanel& panel = panel_res.edit();
-    cvars::Cvars* settings = in.settings ? &(*in.settings).edit() : nullptr;
     const glue_strings::GlueStrings* strings = in.strings ? &**in.strings : nullptr;
     const engine::platform::Window* primary = nullptr;
     if (in.windows.count() == 1) primary = &std::get<0>(*in.windows.single());
@@ -166,6 +165,8 @@ void drive_addons_panel(engine::Commands commands, engine::ResMut<AddonsPanel> p
         for (auto [e, action, interaction] : nodes.actions) {
             (void)interaction;
             if (action.tag == Tag::Band || !(*in.clicks)->hit(e)) continue;
+            // Only the version switch writes the settings; a frame without it leaves them unmarked.
+            cvars::Cvars* settings = action.tag == Tag::ForceLoad && in.settings ? &(*in.settings).edit() : nullptr;
             apply_click(panel, action, settings, notes, out);
         }
     }

@@ -283,6 +283,12 @@ TEST(AddonsInput, ForceLoadWritesTheSettingAndTheBoxFollowsTheInterfacesCopy) {
     d.addon("Old", "## Interface: 11100\n");
     d.open();
     ASSERT_EQ(d.w.res<cvars::Cvars>()->get(kVersionSetting), "1");
+    // Frames of the open list that do not touch the switch leave the settings unwritten.
+    const auto settings_written = d.w.res_changed_tick<cvars::Cvars>();
+    d.click(AddonsAction::row_strip(0));
+    d.frame();
+    d.frame();
+    EXPECT_EQ(d.w.res_changed_tick<cvars::Cvars>(), settings_written);
     d.click(AddonsAction::of(Tag::ForceLoad));
     d.frame();
     EXPECT_EQ(d.w.res<cvars::Cvars>()->get(kVersionSetting), "0");
