@@ -2,6 +2,10 @@
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
+#include "quarnel_app/game/target/lock.hpp"
+#include "quarnel_app/game/world_touch/props.hpp"
+#include "quarnel_app/session/go_templates/go_templates.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/game/spell/cast_send.hpp"
 #include "quarnel_app/game/spell/cast_target.hpp"
@@ -61,6 +65,24 @@ const mods::SpellModifiers& modifiers(engine::World& w) {
     static const mods::SpellModifiers kNone;
     const auto* m = w.res<mods::SpellModifiers>();
     return m ? *m : kNone;
+}
+
+// The waiting spell opens the hovered object's lock in the object's current state (the state its
+// animation shows, else the replicated one); an unknown template, lock or spell opens nothing.
+bool opens_lock(engine::World& w, const ui_action::Spells* spells, uint32_t spell, const target::HoveredObject& object) {
+    const auto* templates = w.res<go_templates::GameObjectTemplates>();
+    const auto* locks = w.res<entities::Locks>();
+    const auto* row = spells ? spells->get(spell) : nullptr;
+    if (!templates || !locks || !row || !object.object) return false;
+    const auto* tmpl = templates->get(*object.object);
+    const auto* slots = tmpl && tmpl->lock_id != 0 ? locks->catalog.slots(tmpl->lock_id) : nullptr;
+    if (!slots) return false;
+    const auto* store = w.get<quarnel_app::net::ObjectStore>(*object.entity);
+    const auto* fields = store ? &store->fields : nullptr;
+    const auto* anim = w.get<world_touch::GoAnim>(*object.entity);
+    const std::optional<uint32_t> shown = anim ? anim->wire_state : std::nullopt;
+    const uint32_t state = shown ? *shown : fields ? fields->gameobject_state().value_or(0) : 0;
+    return target::lock::spell_opens_lock(*slots, slots->size(), *row, target::lock::go_facts(fields, state));
 }
 
 }  // namespace world_detail
@@ -128,9 +150,9 @@ void drive_targeting_cursor(engine::World& w) {
     const auto me = world_detail::player_position(w);
     bool valid = false;
     if ((waiting.mask & 0x4800) && hovered && object && world_detail::object_in_front(*hovered, *object)) {
-        // The object's position within the spell's range of the player.
+        // The spell must open the object's lock as it stands now, and reach the object's position.
         const auto* t = w.alive(*object->entity) ? w.get<engine::Transform>(*object->entity) : nullptr;
-        if (t && me) {
+        if (t && me && world_detail::opens_lock(w, spells, waiting.spell_id, *object)) {
             cast_target::RangeInputs context;
             const range_units::RangeUnits units(w);
             context.caster = units.caster();

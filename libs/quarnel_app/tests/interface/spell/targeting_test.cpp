@@ -24,6 +24,12 @@
 #include "quarnel_formats/factions.hpp"
 #include "quarnel_protocol/messages/item_requests.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
+#include "quarnel_app/game/world_touch/props.hpp"
+#include "quarnel_app/session/go_templates/go_templates.hpp"
+#include "quarnel_formats/lock.hpp"
+#include "tests/fixtures/memory_chain.hpp"
+#include "tests/fixtures/table_rows.hpp"
 
 namespace interface_spell_targeting_test_file {
 
@@ -191,6 +197,66 @@ TEST_F(Waiting, OutOfRangeUnitKeepsTheCursorUpAndShowsItUnable) {
     ASSERT_EQ(out.size(), 1u);
     EXPECT_TRUE(out[0].starts_with("CastSpell {")) << out[0];
     EXPECT_FALSE(waiting().waiting());
+}
+
+// Over a game object the spell cursor is able only when the waiting spell opens the object's lock
+// as the object stands now (the state its animation shows first) and the object is within range.
+TEST_F(Waiting, AnObjectTakesTheCastOnlyWhenTheSpellOpensItsLock) {
+    struct Case {
+        const char* name;
+        uint32_t opens;  // the lock type the spell opens; 0: none
+        bool template_known;
+        uint32_t state;
+        std::optional<uint32_t> shown_state;
+        float yards;
+        bool able;
+    };
+    const Case cases[] = {
+        {"the spell opens the herb lock", 2, true, 1, std::nullopt, 10.0f, true},
+        {"the spell opens another lock type", 1, true, 1, std::nullopt, 10.0f, false},
+        {"a spell that opens nothing", 0, true, 1, std::nullopt, 10.0f, false},
+        {"no template yet", 2, false, 1, std::nullopt, 10.0f, false},
+        {"the lock does not apply in this state", 2, true, 2, std::nullopt, 10.0f, false},
+        {"the animation shows a state the lock does not apply in", 2, true, 1, 2u, 10.0f, false},
+        {"out of range", 2, true, 1, std::nullopt, 40.0f, false},
+    };
+    constexpr uint32_t kHerbLock = 30;
+    constexpr uint64_t kHerb = 0xF110000200000005ull;  // template entry 0x200
+    quarnel_fixtures::DbcWriter lock(33);
+    lock.row(quarnel_fixtures::sparse_row(33, {{0, kHerbLock}, {1, 2u}, {9, 2u}, {17, 1u}, {25, 5u}}));
+    quarnel_fixtures::MemoryChain chain({{quarnel_fixtures::dbc_path("Lock.dbc"), lock.bytes()}});
+    const auto locks = *quarnel_formats::lock::load_lock_catalog(chain.chain());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        quarnel_formats::spells::Displays d;
+        quarnel_formats::spells::SpellDisplay s;
+        s.id = kSpell;
+        s.range_id = 4;
+        if (c.opens) s.open_lock = quarnel_formats::spells::OpenLock{0, c.opens};
+        d.insert(kSpell, s);
+        quarnel_formats::spells::ranges::SpellRangeCatalog ranges;
+        ranges.insert(4, {0.0f, 30.0f, 0});
+        w.insert_resource(quarnel_app::ui_action::Spells{
+            .catalog = quarnel_formats::spells::SpellCatalog::from_displays(std::move(d)), .ranges = std::move(ranges)});
+        w.insert_resource(quarnel_app::entities::Locks{locks});
+        quarnel_app::go_templates::GameObjectTemplates templates;
+        std::array<int32_t, 24> data{};
+        data[0] = int32_t(kHerbLock);
+        if (c.template_known) templates.insert(0x200, 3, "Peacebloom", data);
+        w.insert_resource(std::move(templates));
+        const auto herb = w.spawn(qnet::Guid{kHerb}, engine::Transform::from_translation({c.yards, 0, 0}),
+                                  qnet::ObjectStore{qnet::ObjectFields::from_pairs({{14, c.state}, {21, 3}})});
+        if (c.shown_state) {
+            quarnel_app::world_touch::GoAnim anim;
+            anim.wire_state = c.shown_state;
+            w.insert(herb, anim);
+        }
+        *w.res_mut<target::HoveredObject>() = target::HoveredObject{kHerb, herb, 4.0f};
+        wait_for(0x0800);
+        tg::drive_targeting_cursor(w);
+        EXPECT_EQ(*w.res<target::WorldCursor>(), (target::WorldCursor{!c.able, target::CursorKind::Cast}));
+        w.despawn(herb);
+    }
 }
 
 TEST_F(Waiting, PublishedPicksFollowTheWaitAndChangeOnlyOnADifference) {
