@@ -77,6 +77,8 @@ std::optional<std::string> map_directory(const engine::World& w, const ViewFocus
     else if (const auto* cm = w.res<CurrentMap>()) map_id = cm->id;
     const auto dir_view = w.res<MapCatalogRes>()->catalog->directory(map_id);
     if (!dir_view) {
+        // Said once per id: without it a map id the catalog lacks leaves the world empty and the
+        // loading cover up with nothing in the log to tell why.
         if (s.unknown_map != map_id) {
             engine::log::warn(engine::log::Target{"quarnel_world::terrain"}, "terrain: map {} is not in Map.dbc — nothing streams for it", map_id);
             s.unknown_map = map_id;
