@@ -21,6 +21,8 @@ namespace msg = quarnel_protocol::messages;
 using K = ev::SessionEventKind;
 using Event = engine::In<ev::SessionEvent>;
 
+constexpr engine::log::Target kNetLog{"quarnel_app::ui_dialog_verbs::net"};
+
 template <class T>
 const T* payload(const ev::SessionEvent& e, K kind) {
     return e.kind() == kind ? e.get<T>() : nullptr;
@@ -30,11 +32,11 @@ void on_pet_unlearn_confirm(Event e, engine::ResMut<PetUnlearnState> pet, engine
     const auto* offer = payload<msg::PetUnlearnConfirm>(*e, K::PetUnlearnConfirm);
     if (!offer) return;
     if (offer->guid == 0) {
-        engine::log::debug("net: pet unlearn refused (zero trainer) — no dialog");
+        engine::log::debug(kNetLog, "net: pet unlearn refused (zero trainer) — no dialog");
         lines.edit().push("ERR_TALENT_WIPE_ERROR");
         return;
     }
-    engine::log::debug("net: trainer {:x} asks to unlearn the pet for {} copper", offer->guid, offer->cost);
+    engine::log::debug(kNetLog, "net: trainer {:x} asks to unlearn the pet for {} copper", offer->guid, offer->cost);
     PetUnlearnState& state = pet.edit();
     state.trainer = offer->guid;
     state.cost = offer->cost;
