@@ -122,14 +122,16 @@ void run_kind(Pool& pool, uint8_t kind, const WeatherState& weather, const Weath
 
     const float rate = weather.density_gain() * k.full_rate * d * 0.5f;
     const float n = rate * std::min(dt, 0.016666668f);
-    if (n > 1.0f) {
-        if (pool.pending) {
-            const Batch& b = *pool.pending;
-            if (b.count >= kPacketSize || now - b.opened_at >= k.full_rate / float(kPacketSize) || now >= b.closes_at) {
-                if (!b.entries.empty()) pool.packets.push_back(std::move(*pool.pending));
-                pool.pending.reset();
-            }
+    // An open batch closes by its own rules whether or not this frame spawns: when the weather thins
+    // below a drop per frame, the drops it already queued must still be released.
+    if (pool.pending) {
+        const Batch& b = *pool.pending;
+        if (b.count >= kPacketSize || now - b.opened_at >= k.full_rate / float(kPacketSize) || now >= b.closes_at) {
+            if (!b.entries.empty()) pool.packets.push_back(std::move(*pool.pending));
+            pool.pending.reset();
         }
+    }
+    if (n > 1.0f) {
         if (!pool.pending) {
             Batch b;
             b.origin = c;

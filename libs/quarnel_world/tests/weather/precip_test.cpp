@@ -2,6 +2,7 @@
 // kind changes, splashes, the wind and the vertex writers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/geometric.hpp>
@@ -84,6 +85,28 @@ TEST(Precip, BatchesReleaseLaterFallAndSplash) {
     pool.cut(now);
     EXPECT_FALSE(pool.pending);
     EXPECT_EQ(pool.drops.size(), falling);
+}
+
+TEST(Precip, ThinningBelowADropPerFrameStillReleasesTheOpenBatch) {
+    const WeatherWind wind;
+    const GroundRay ground = flat_at(-1000.0f);
+    Pool pool;
+    HeightCache heights;
+    uint32_t rng = 11;
+    const float dt = 1.0f / 60;
+    float now = 0;
+    for (int f = 0; f < 10; ++f, now += dt) run_kind(pool, Rain, raining(1.0f), wind, heights, ground, rng, now, dt, {});
+    ASSERT_TRUE(pool.pending);
+    ASSERT_GT(pool.pending->entries.size(), 0u);
+    // The same rain, now too light to spawn: what it queued falls, nothing waits for the next shower.
+    size_t most = 0;
+    for (int f = 0; f < 600; ++f, now += dt) {
+        run_kind(pool, Rain, raining(0.003f), wind, heights, ground, rng, now, dt, {});
+        most = std::max(most, pool.drops.size());
+    }
+    EXPECT_FALSE(pool.pending);
+    EXPECT_EQ(pool.pending_len(), 0u);
+    EXPECT_GT(most, 0u);
 }
 
 TEST(Precip, OverhangDropsAreNeverQueued) {
