@@ -100,7 +100,7 @@ void update_ground_shade(engine::World& w, ShadeMemory& memory) {
         const glm::vec3 at = gt ? gt->translation() : glm::vec3(0.0f);
         auto& s = *w.get_mut<GroundShade>(root);
         if (w.has<world_unit::ViewerUnit>(root) && now - memory.last_self_log > 3.0 && kInteriorLog.get()) {
-            std::fprintf(stderr, "[self-node] at game (%.1f, %.1f, %.1f)  t %.2f -> %.2f (I %.2f)  indoor %s on_wmo %s\n",
+            std::fprintf(stderr, "[self-node] at served (%.1f, %.1f, %.1f)  t %.2f -> %.2f (I %.2f)  indoor %s on_wmo %s\n",
                          -at.z, -at.x, at.y, s.shade, s.effective_target(), 2.5f - 2.0f * s.shade,
                          s.indoor ? "true" : "false", s.on_wmo ? "true" : "false");
             memory.last_self_log = now;
