@@ -3,6 +3,7 @@
 // buttons, hidden races, the classes a race can take, the faces of the chosen sex, the pick's name
 // and the rung's goal.
 #include <algorithm>
+#include <array>
 
 #include <fmt/format.h>
 
@@ -28,6 +29,13 @@ inline constexpr float kIcon = 48;
 // The class grid: three icons a row, 4 px apart.
 inline constexpr std::size_t kGridColumns = 3;
 inline constexpr float kGridGap = 4;
+// The zone list: a row every 36 px from 44 down. The frame ends 12 px below the last row, clear
+// of its bottom border; at 642 px the seventeenth zone ran across that border.
+inline constexpr float kZoneRowTop = 44;
+inline constexpr float kZoneRowPitch = 36;
+inline constexpr float kZoneRowHeight = 34;
+inline constexpr float kZoneFrameHeight =
+    kZoneRowTop + kZoneRowPitch * float(std::tuple_size_v<decltype(data::MAPS)> - 1) + kZoneRowHeight + 12;
 
 engine::Node placed(std::optional<float> left, std::optional<float> top, std::optional<float> width,
                     std::optional<float> height) {
@@ -258,6 +266,9 @@ void zone_frame(engine::Commands& commands, engine::Entity parent, const glue::a
     }
     engine::Node header = placed(0, 12, std::nullopt, std::nullopt);
     header.width = Val::percent(100);
+    // The outlined text is as wide as its line: the header centres it, or it would sit on the
+    // frame's left border.
+    header.justify = engine::JustifyContent::Center;
     widgets::outlined_text_centered(commands, parent, header, std::tuple<>(),
                                     widgets::GlueTextSpec{"Choose a Zone", kGrey, 18, false}, font, 1.0f);
 
@@ -267,7 +278,8 @@ void zone_frame(engine::Commands& commands, engine::Entity parent, const glue::a
         const engine::Entity row =
             commands
                 .spawn(MenuAction::zone(zone), engine::Button{}, engine::Interaction::None, widgets::LockHighlight{false},
-                       placed(24, 44 + 36 * float(i), 228, 34), engine::Visibility::Inherited, engine::ChildOf{parent})
+                       placed(24, kZoneRowTop + kZoneRowPitch * float(i), 228, kZoneRowHeight), engine::Visibility::Inherited,
+                       engine::ChildOf{parent})
                 .id();
         if (art.select_hilight)
             commands.spawn(widgets::Hilight{}, engine::MaterialNode<glue::add_material::AddUiMaterial>{*art.select_hilight},
@@ -297,7 +309,7 @@ void the_screen(engine::Commands& commands, engine::Entity root, const glue::art
     using namespace screen_detail;
     tower(commands, commands.spawn(placed(28, 74, 206, 590), engine::ChildOf{root}).id(), art, font);
     if (art.logo) image(commands, root, placed(3, 7, 256, 128), *art.logo);
-    engine::Node zones = placed(std::nullopt, 15, 260, 642);
+    engine::Node zones = placed(std::nullopt, 15, 260, kZoneFrameHeight);
     zones.right = Val::px(5);
     zone_frame(commands, commands.spawn(zones, engine::ChildOf{root}).id(), art, font);
 

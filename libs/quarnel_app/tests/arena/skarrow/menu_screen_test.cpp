@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/app/app.hpp"
 #include "engine/assets/plugin.hpp"
 #include "engine/ecs/state.hpp"
+#include "engine/ui/tests/ui_app.hpp"
 #include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/screens/glue.hpp"
 #include "quarnel_app/screens/glue/art.hpp"
@@ -259,6 +261,45 @@ TEST(MenuScreen, FacesFollowTheSexAndLabelsTheHover) {
 }
 
 // The build system over the fixture installation's glue art: once, for one root, with game data.
+// At the design height the zone list's header stands centred over the list, and every zone row,
+// the seventeenth too, lies inside the frame clear of its bottom border.
+TEST(MenuScreen, TheZoneFrameCentresItsHeaderAndHoldsEveryRow) {
+    engine::ui_test::UiApp ui({1024, 768});
+    ui.w.insert_resource(GlueArt{});
+    ui.app.add_systems(engine::Startup, engine::system("build", [](engine::Commands commands, engine::Res<GlueArt> art) {
+                           engine::Node cover;
+                           cover.position = engine::PositionType::Absolute;
+                           cover.width = cover.height = engine::Val::percent(100);
+                           const engine::Entity root = commands.spawn(sk::hud::MenuRoot{}, cover).id();
+                           menu::the_screen(commands, root, *art, "font.ttf");
+                       }));
+    ui.app.update();
+    const auto rect = [&](engine::Entity e) {
+        const auto& c = ui.node(e);
+        return glm::vec4(c.position, c.size);
+    };
+    std::optional<engine::Entity> frame;
+    std::vector<glm::vec4> rows;
+    for (auto [e, action, parent] : ui.w.query<engine::Entity, const MenuAction&, const engine::ChildOf&>())
+        if (action.kind == Kind::Zone) {
+            frame = parent.parent;
+            rows.push_back(rect(e));
+        }
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(rows.size(), sk::data::MAPS.size());
+    const glm::vec4 box = rect(*frame);
+    for (const glm::vec4& r : rows) {
+        EXPECT_GE(r.y, box.y);
+        EXPECT_LE(r.y + r.w, box.y + box.w - 9) << "a row runs into the frame's bottom border";
+    }
+    std::optional<glm::vec4> header;
+    for (auto [e, t] : ui.w.query<engine::Entity, const engine::Text&, engine::With<engine::TextShadow>>())
+        if (!t.spans.empty() && t.spans[0].text == "Choose a Zone") header = rect(e);
+    ASSERT_TRUE(header);
+    EXPECT_GT(header->z, 0.0f);
+    EXPECT_NEAR(header->x + header->z / 2, box.x + box.z / 2, 1.0f);
+}
+
 TEST(MenuScreen, BuildsOnceUnderTheOneRootWhenThereIsGameData) {
     struct Case {
         const char* name;
