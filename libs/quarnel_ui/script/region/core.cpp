@@ -202,9 +202,8 @@ std::pair<float, float> virtual_span(const model::Model& model, RegionHandle reg
 std::expected<std::pair<float, float>, LuaError> measured_wh(lua_State* L, int index) {
     const auto handle = region_handle_of(L, index);
     if (!handle) return std::unexpected(handle.error());
-    // Text is measured by the layout pass of the game side; the size reported is the one its last
-    // measurement left.
-    // A stale font string is measured now when the host lent a measurer.
+    // A stale font string is measured now when the host lent a measurer; without one the size is
+    // the one the last layout pass's measurement left.
     measure::ensure_measured(L, *handle);
     const model::ModelRef model = model::borrow(L);
     return virtual_span(*model, *handle);
