@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include <fmt/format.h>
+
 #include "engine/core/log.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/game/target/cursor_ladder.hpp"
@@ -13,6 +15,7 @@
 #include "quarnel_app/game/ui_action/refusals.hpp"
 #include "quarnel_app/game/target/scan.hpp"
 #include "quarnel_app/interface/ui_dialog_verbs/poll.hpp"
+#include "quarnel_assets/trace.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::target::click {
@@ -32,6 +35,14 @@ constexpr uint32_t kCastableMounted = 0x01000000;
 std::string_view leg_name(int leg) {
     constexpr std::string_view names[] = {"attack", "service", "loot", "skin", "none"};
     return names[leg];
+}
+
+// What a click saw, for the diagnostic trace file under its "use" tag.
+constexpr std::string_view kUseTrace = "use";
+template <class... Args>
+void use_trace(fmt::format_string<Args...> text, Args&&... args) {
+    if (quarnel_assets::trace::enabled_for(kUseTrace))
+        quarnel_assets::trace::line(kUseTrace, fmt::format(text, std::forward<Args>(args)...));
 }
 
 }  // namespace detail
@@ -265,13 +276,14 @@ void interact(Dispatch& d, const PressPick& pick, bool commit_on_attack_only) {
 
     if (!unit_side || (object_side && unit.distance > pick.object.distance)) {
         if (!object_side) return;
-        if (pick.cursor.kind == CursorKind::Point || !pick.object.object) return;
         const engine::Entity e = *pick.object.entity;
-        const uint64_t guid = *pick.object.object;
         const auto* fields = d.fields_of(e);
         const int64_t type = fields ? int64_t(fields->gameobject_type_id()) : -1;
-        engine::log::debug(detail::kLog, "right-click go guid={:#x} type={} mounted={} cursor={} unable={}", guid, type,
-                           mounted, kind_stem(pick.cursor.kind), pick.cursor.unable);
+        detail::use_trace("right-click go guid={} type={} mounted={} cursor={} unable={}",
+                          pick.object.object ? fmt::format("Some({:#x})", *pick.object.object) : std::string("None"),
+                          type, mounted, kind_stem(pick.cursor.kind), pick.cursor.unable);
+        if (pick.cursor.kind == CursorKind::Point || !pick.object.object) return;
+        const uint64_t guid = *pick.object.object;
         bool reach = in_range;
         if (can_approach) {
             const auto d2 = d.dist_sq(e);
@@ -288,8 +300,9 @@ void interact(Dispatch& d, const PressPick& pick, bool commit_on_attack_only) {
         if (!fields) return;
         const bool lootable = fields->corpse_lootable();
         const bool insignia = fields->corpse_pvp_insignia();
-        engine::log::debug(detail::kLog, "right-click corpse guid={:#x} lootable={} insignia={} mounted={} cursor={} unable={}",
-                           guid, lootable, insignia, mounted, kind_stem(pick.cursor.kind), pick.cursor.unable);
+        detail::use_trace("right-click corpse guid={:#x} bones={} lootable={} insignia={} mounted={} cursor={} unable={}",
+                          guid, fields->corpse_is_bones(), lootable, insignia, mounted, kind_stem(pick.cursor.kind),
+                          pick.cursor.unable);
         // Spell 0 stands for none.
         const uint32_t insignia_spell = d.learned ? (**d.learned).insignia.value_or(0) : 0;
         if (lootable && !mounted) d.loot_corpse(e, guid, pick.cursor.unable, can_approach);
@@ -311,9 +324,9 @@ void interact(Dispatch& d, const PressPick& pick, bool commit_on_attack_only) {
     if (!mounted && lootable) dead_leg = Loot;
     else if (skinnable && skinning != 0) dead_leg = Skin;
     const Leg leg = pick.fork.value ? Attack : dead ? dead_leg : Service;
-    engine::log::debug(detail::kLog, "right-click unit guid={:#x} dead={} lootable={} skinnable={} mounted={} leg={} cursor={} unable={}",
-                       guid, health_dead, lootable, skinnable, mounted, detail::leg_name(leg), kind_stem(pick.cursor.kind),
-                       pick.cursor.unable);
+    detail::use_trace("right-click unit guid={:#x} dead={} lootable={} skinnable={} mounted={} leg={} cursor={} unable={}",
+                      guid, health_dead, lootable, skinnable, mounted, detail::leg_name(leg), kind_stem(pick.cursor.kind),
+                      pick.cursor.unable);
 
     const auto who = d.me();
     auto commit = [&] {

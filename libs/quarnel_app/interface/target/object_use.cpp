@@ -4,11 +4,14 @@
 #include <functional>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "engine/core/log.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/interface/target/click.hpp"
 #include "quarnel_app/game/target/lock.hpp"
 #include "quarnel_app/session/ui_items/positions.hpp"
+#include "quarnel_assets/trace.hpp"
 
 namespace quarnel_app::target::click {
 
@@ -123,6 +126,8 @@ void Dispatch::use_gameobject(engine::Entity entity, uint64_t guid, bool in_rang
     case Kind::Unlocked:
         if (!in_range) return out_of_reach(entity, guid, type, can_approach);
         engine::log::debug(kLog, "right-click gameobject use: {:#x}", guid);
+        if (quarnel_assets::trace::enabled_for("use"))
+            quarnel_assets::trace::line("use", fmt::format("SEND CMSG_GAMEOBJ_USE guid={:#x}", guid));
         (void)seam.net->send(net::ClientCommand::make<net::ClientCommandKind::GameObjUse>(guid));
         return;
     case Kind::Spell:

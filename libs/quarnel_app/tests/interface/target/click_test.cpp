@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -14,6 +18,8 @@
 #include <vector>
 
 #include "engine/core/channel.hpp"
+#include "engine/core/env.hpp"
+#include "quarnel_assets/trace.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/game/player/plugin.hpp"
@@ -431,6 +437,47 @@ TEST(ClickDispatch, CorpseBeforeUnitAndUnitBeforeAnEquallyNearObject) {
     s.right_click();
     EXPECT_EQ(s.sent(), std::vector<K>{K::Loot});
     EXPECT_EQ(s.w.res<ui_loot::LootLatch>()->guid, std::optional(kCorpse));
+}
+
+// Each right click writes what it saw to the trace file under "use" before acting, and a use
+// request its send; nothing reaches a trace filtered to other tags.
+TEST(ClickDispatch, RightClicksAreTracedUnderTheUseTag) {
+    const auto path = std::filesystem::temp_directory_path() / ("quarnel-use-trace-" + std::to_string(::getpid()));
+    for (const char* tags : {"use", "move"}) {
+        SCOPED_TRACE(tags);
+        std::string text;
+        {
+            engine::env::ScopedEnv env({{"QUARNEL_MOVE_TRACE", path.string()}, {"QUARNEL_MOVE_TRACE_TAGS", tags}});
+            quarnel_assets::trace::reset_for_tests();
+            ClickWorld s;
+            const auto npc = s.place(kNpc, 3.0f, unit({{147, 0x1}}));
+            const auto chest = s.place(kChest, 3.0f, object(3));
+            constexpr uint64_t kCorpse = 0xF101000000000009ull;
+            const auto corpse = s.place(kCorpse, 2.0f, {{2, 0x81}, {36, 0x1}});
+            s.press() = unit_pick(npc, kNpc);
+            s.right_click();
+            s.press() = object_pick(chest, kChest);
+            s.right_click();
+            s.press() = PressPick{};
+            s.press().hovered.corpse = kCorpse;
+            s.press().hovered.corpse_entity = corpse;
+            s.right_click();
+            quarnel_assets::trace::reset_for_tests();  // closes the file
+            std::ifstream f(path);
+            text.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+            std::filesystem::remove(path);
+        }
+        quarnel_assets::trace::reset_for_tests();
+        const bool on = std::string_view(tags) == "use";
+        for (const std::string& line :
+             {std::string("right-click unit guid=0xf130000000000042 dead=false lootable=false skinnable=false mounted=false "
+                          "leg=service cursor=Speak unable=false"),
+              std::string("right-click go guid=Some(0xf110000000000077) type=3 mounted=false cursor=Interact unable=false"),
+              std::string("SEND CMSG_GAMEOBJ_USE guid=0xf110000000000077"),
+              std::string("right-click corpse guid=0xf101000000000009 bones=false lootable=true insignia=false "
+                          "mounted=false cursor=Point unable=false")})
+            EXPECT_EQ(text.find(line) != std::string::npos, on) << line << "\n" << text;
+    }
 }
 
 TEST(ObjectUse, TypesRangeAndMount) {
