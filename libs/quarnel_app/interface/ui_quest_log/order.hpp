@@ -38,8 +38,8 @@ struct QuestGroup {
 // text when the names or the name are missing.
 std::string header_name(int32_t key, const ui_quest::QuestHeaderNamesRes* names);
 
-// The text with its letters lower-cased by the Unicode lower-case mapping, in every script; bytes
-// that are not well-formed UTF-8 are kept as they are.
+// The text in full Unicode lower case, the key every name list sorts by; bytes that are not
+// well-formed UTF-8 are kept as they are.
 std::string lower_text(std::string_view text);
 
 // The rows (in slot order) gathered by key and sorted, groups and members alike.
