@@ -603,7 +603,9 @@ Step apply_element_font_parts(lua_State* L, int frame_index, uint32_t element, s
 }
 
 bool set_text(model::Model& model, widget::FrameHandle frame, std::string_view text) {
-    // The previous call's regions wait to be reused in their order, kind by kind.
+    // The previous call's regions wait to be reused in their order, kind by kind. Freeing them and
+    // making new ones would hand out fresh script ids at every call, and a page that scripts set
+    // again and again would grow the layout graph, whose nodes are those ids, without end.
     HtmlReusePool pool;
     std::vector<RegionHandle> previous;
     if (const auto found = model.simplehtml_states->find(frame); found != model.simplehtml_states->end()) {

@@ -195,7 +195,15 @@ TEST(MeasureLines, FrameFontAndViewportRows) {
         EXPECT_EQ(measure::message_viewport_rows(m.model, m.frame), c.rows) << c.what;
         EXPECT_EQ(font.justify_h, c.justify_h) << c.what;
         EXPECT_EQ(font.font_file.has_value(), c.font_height.has_value()) << c.what;
-        EXPECT_EQ(font.shadow.has_value(), c.font_height.has_value()) << c.what;
+        EXPECT_FALSE(font.shadow.has_value()) << c.what;  // none of these font strings has a shadow
+    }
+    {
+        LinesModel shadowed;
+        const widget::RegionHandle text = shadowed.font_string(12.0f);
+        types::RegionData& data = shadowed.model.region_data[text];
+        data.has_shadow = true;
+        data.shadow = types::Shadow{types::Color{0, 0, 0, 1}, 1, -1};
+        EXPECT_EQ(measure::message_frame_font(shadowed.model, shadowed.frame).shadow, data.shadow);
     }
     LinesModel bare(widget::FrameKind::MessageFrame, std::nullopt);
     EXPECT_EQ(measure::message_viewport_rows(bare.model, bare.frame), 0u);

@@ -70,7 +70,8 @@ MessageFrameFont message_frame_font(const model::Model& model, widget::FrameHand
         const font::FontObject* object = data.font ? model.font_object(*data.font) : nullptr;
         font.font_file = object ? object->font : data.font;
         font.font_height = data.font_height || !object ? data.font_height : object->height;
-        font.shadow = data.shadow;
+        // A region without a drop shadow still holds a zeroed one; only a set shadow is drawn.
+        if (data.has_shadow) font.shadow = data.shadow;
         font.outline = uint8_t(data.outline);
         switch (data.justify.horizontal) {
             case justify::Horizontal::Right: font.justify_h = 2; break;
