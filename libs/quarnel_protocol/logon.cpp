@@ -62,7 +62,7 @@ Result<std::pair<std::string, uint16_t>> host_port(std::string_view text, uint16
     return HostPort{std::string(text), default_port};
 }
 
-Result<Conn> dial(std::string_view host, uint16_t port) {
+Result<Conn> dial(std::string_view host, uint16_t port, StopSignal* stop) {
     const std::string address = address_text(host, port);
     const std::string host_z(host);
     const std::string port_z = std::to_string(port);
@@ -81,8 +81,9 @@ Result<Conn> dial(std::string_view host, uint16_t port) {
     if (!list) return std::unexpected(Error::from(DialFailure{address, true}));
     IoError last = IoError::os(ECONNREFUSED);
     for (const addrinfo* a = list.get(); a; a = a->ai_next) {
-        auto conn = Conn::connect(a->ai_addr, unsigned(a->ai_addrlen));
+        auto conn = Conn::connect(a->ai_addr, unsigned(a->ai_addrlen), stop);
         if (conn) return std::move(*conn);
+        if (stop && stop->stopped()) return std::unexpected(Error(fmt::format("dialling {} was stopped", address)));
         last = conn.error();
     }
     return std::unexpected(
@@ -110,7 +111,7 @@ Result<Logon> logon(std::string_view host_text, std::string_view username, std::
     std::optional<quarnel_srp::PublicKey> server_key;
     for (int attempt = 1; attempt <= MAX_CHALLENGE_DIALS; ++attempt) {
         if (options.stop && options.stop->stopped()) return std::unexpected(Error("the logon was stopped"));
-        auto next = dial(host, port);
+        auto next = dial(host, port, options.stop);
         if (!next) return std::unexpected(std::move(next.error()));
         StopSignal::Watch next_watch = StopSignal::watch(options.stop, *next);
         if (auto r = next->set_read_timeout(options.read_timeout); !r)

@@ -68,7 +68,9 @@ Result<Logon> logon(std::string_view host, std::string_view username, std::strin
 // later as a name nobody can find.
 Result<std::pair<std::string, uint16_t>> host_port(std::string_view text, uint16_t default_port);
 
-// Resolves and connects to each address in turn; DialFailure when none resolves or accepts.
-Result<transport::native::Conn> dial(std::string_view host, uint16_t port);
+// Resolves and connects to each address in turn; DialFailure when none resolves or accepts. A given
+// stop signal ends a connect under way at once and fails the dial.
+Result<transport::native::Conn> dial(std::string_view host, uint16_t port,
+                                     transport::native::StopSignal* stop = nullptr);
 
 }  // namespace quarnel_protocol

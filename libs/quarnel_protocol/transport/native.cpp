@@ -63,9 +63,15 @@ void socket_shutdown(const Socket& s) {
     if (s.valid()) ::shutdown(s.fd(), SHUT_RDWR);
 }
 
-IoResult<Conn> Conn::connect(const sockaddr* address, unsigned address_length) {
+IoResult<Conn> Conn::connect(const sockaddr* address, unsigned address_length, StopSignal* stop) {
     Socket s(::socket(address->sa_family, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP));
     if (!s.valid()) return std::unexpected(IoError::os(errno));
+    // Declared after the socket, so that it ends before the socket closes. Shutting a connecting
+    // socket down aborts its connect; a stop that lands between this watch and the connect itself
+    // is left to the caller's bounded wait.
+    bool stopped = false;
+    const StopSignal::Watch watch = StopSignal::watch_fd(stop, s.fd(), &stopped);
+    if (stopped) return std::unexpected(IoError::os(ECONNABORTED));
     if (::connect(s.fd(), address, socklen_t(address_length)) != 0) {
         if (errno != EINTR) return std::unexpected(IoError::os(errno));
         // An interrupted connect goes on in the background: wait for it to finish and take its
@@ -108,12 +114,14 @@ void StopSignal::Watch::release() {
     fd_ = -1;
 }
 
-StopSignal::Watch StopSignal::watch(StopSignal* signal, const Conn& conn) {
-    const int fd = conn.socket_.fd();
+StopSignal::Watch StopSignal::watch(StopSignal* signal, const Conn& conn) { return watch_fd(signal, conn.socket_.fd()); }
+
+StopSignal::Watch StopSignal::watch_fd(StopSignal* signal, int fd, bool* was_stopped) {
     if (!signal || fd < 0) return {};
     std::lock_guard lock(signal->mutex_);
     signal->watched_.push_back(fd);
     if (signal->stopped_) ::shutdown(fd, SHUT_RDWR);
+    if (was_stopped) *was_stopped = signal->stopped_;
     return Watch(signal, fd);
 }
 

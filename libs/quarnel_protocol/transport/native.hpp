@@ -66,10 +66,14 @@ private:
     Socket socket_;
 };
 
+class StopSignal;
+
 class Conn final : public ByteReader, public ByteWriter {
 public:
     // Connects a new TCP socket to one address (blocking, the operating system's own time-out).
-    static IoResult<Conn> connect(const sockaddr* address, unsigned address_length);
+    // A given stop signal ends the wait at once: a connect under way is aborted, and one begun
+    // after the stop fails without dialling.
+    static IoResult<Conn> connect(const sockaddr* address, unsigned address_length, StopSignal* stop = nullptr);
 
     IoResult<size_t> read(std::span<uint8_t> out) override { return socket_read(socket_, out); }
     IoResult<size_t> write(std::span<const uint8_t> bytes) override { return socket_write(socket_, bytes); }
@@ -125,6 +129,10 @@ public:
     [[nodiscard]] bool stopped() const;
 
 private:
+    friend class Conn;
+    // Watches a socket; `was_stopped` tells whether the signal had already been stopped.
+    [[nodiscard]] static Watch watch_fd(StopSignal* signal, int fd, bool* was_stopped = nullptr);
+
     mutable std::mutex mutex_;
     std::vector<int> watched_;
     bool stopped_ = false;

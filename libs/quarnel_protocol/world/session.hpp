@@ -36,8 +36,9 @@ struct SessionOptions {
     std::chrono::milliseconds operation_deadline = std::chrono::seconds(30);
     // The client seed comes from here (the system's generator when null).
     quarnel_srp::RandomSource* random = nullptr;
-    // When given, stopping it ends a handshake read blocked now at once (the application's exit
-    // while the server is silent), and a stopped signal fails the handshake before it dials.
+    // When given, stopping it ends the dial or a handshake read blocked now at once (the
+    // application's exit while the server is silent), and a stopped signal fails the handshake
+    // before it dials.
     transport::native::StopSignal* stop = nullptr;
 };
 

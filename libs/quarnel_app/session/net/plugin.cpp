@@ -25,7 +25,7 @@ struct NetRuntime::Threads {
     engine::Sender<io::LoginRequest> login;
     engine::Sender<RealmRequest> realm;
     engine::Sender<CharRequest> chars;
-    // Shared with the reader thread, which may outlive a bounded stop while a dial blocks it.
+    // Shared with the reader thread, which may outlive a bounded stop.
     std::shared_ptr<io::SessionBackend> backend;
     std::thread writer, reader;
     std::future<void> writer_done, reader_done;
@@ -59,7 +59,8 @@ bool NetRuntime::shutdown(std::chrono::milliseconds bound) {
     t.realm.close();
     t.chars.close();
     if (t.interrupt) t.interrupt->fire();
-    // The reads of a logon and of a world handshake, which no channel and no held session reach.
+    // The dials and reads of a logon and of a world handshake, which no channel and no held session
+    // reach.
     if (t.backend) t.backend->stop_reads();
     const auto deadline = std::chrono::steady_clock::now() + bound;
     bool all = true;
@@ -69,8 +70,8 @@ bool NetRuntime::shutdown(std::chrono::milliseconds bound) {
         if (done->wait_until(deadline) == std::future_status::ready) {
             thread->join();
         } else {
-            // Every read is woken above; what is left is a dial the system has not given up on
-            // yet. The process exit must not wait for that.
+            // Every read and dial is woken above; only a stop that landed in the instant between
+            // a dial's watch and its connect is left. The process exit must not wait for that.
             engine::log::error("net: thread {} did not stop within {} ms", name, bound.count());
             thread->detach();
             t.detached = true;
