@@ -18,11 +18,13 @@
 #include "engine/render/shaders/shaders.hpp"
 #include "engine/render/view.hpp"
 #include "quarnel_world/glow/log.hpp"
+#include "quarnel_world/model_mat/final_pass.hpp"
 
 namespace quarnel_world::ffx_glow {
 
 namespace gpu = engine::gpu;
 namespace render = engine::render;
+namespace model_mat = quarnel_world::model_mat;
 
 namespace {
 
@@ -86,6 +88,33 @@ void blur(gpu::Encoder& enc, gpu::PipelineCache& cache, const FfxGlowPipelines& 
     full_screen_pass(enc, "ffx_glow_down_quarter", vg.view_a, *down, gpu::BindGroup{{{0, &source}, {0, &pl.linear}}}, clear);
     full_screen_pass(enc, "ffx_glow_gauss_h", vg.view_b, *h, gpu::BindGroup{{{0, &vg.view_a}, {0, &pl.linear}}}, clear);
     full_screen_pass(enc, "ffx_glow_gauss_v", vg.view_a, *v, gpu::BindGroup{{{0, &vg.view_b}, {0, &pl.linear}}}, clear);
+}
+
+// The camera's viewport when it has one: a view without one covers its whole target.
+std::optional<glm::uvec4> camera_viewport(const render::ExtractedView& v) {
+    if (v.viewport == glm::uvec4(0, 0, v.target_size.x, v.target_size.y)) return std::nullopt;
+    return v.viewport;
+}
+
+// Whether a view drawn before this one this frame already wrote the same output texture: through
+// the engine's copy out, or by its own glow combine drawn straight into it. The first writer of
+// the frame clears the output; later ones draw over what is there.
+bool output_written_before(const render::ExtractedView& view, const render::ViewTarget& t, engine::World& rw) {
+    const auto* views = rw.res<render::ExtractedViews>();
+    const auto* targets = rw.res<render::ViewTargets>();
+    const auto* ex = rw.res<ExtractedGlow>();
+    const auto* textures = rw.res<FfxGlowTextures>();
+    if (!views || !targets) return false;
+    for (const auto& other : views->views) {
+        if (other.camera == view.camera) return false;
+        auto ot = targets->targets.find(other.camera);
+        if (ot == targets->targets.end() || ot->second.output != t.output) continue;
+        if (other.output == engine::Camera::Write) return true;
+        if (!ex || !textures || !ex->glow.count(other.camera)) continue;
+        auto og = textures->views.find(other.camera);
+        if (og != textures->views.end() && og->second.combine_format) return true;
+    }
+    return false;
 }
 
 template <class R>
@@ -363,26 +392,40 @@ void run_glow(gpu::Encoder& enc, const render::ExtractedView& view, render::View
         combine = ready(cache, vg.combine[c.warp ? 1 : 0]);
         if (!combine) return;
     }
-    const bool direct = view.output == engine::Camera::Skip && t.output;
     if (!combine) {
         glow_into(enc, rw, t.main_view, vg, c, std::nullopt, nullptr);  // a backdrop draws this view's combine
         return;
     }
+    const bool direct = view.output == engine::Camera::Skip && t.output;
+    model_mat::FinalPassBooks books;
+    books.main[0] = &t.main_view;
     if (direct) {
-        if (c.lane[0] != 0 || c.lane[2] != 0) blur(enc, cache, pl, t.main_view, vg);
-        if (!write_uniform(dev.device, vg, c)) return;
-        const gpu::BindGroup group = combine_group(pl, t.main_view, vg);
-        gpu::ColorAttachment ca{t.output, nullptr, std::nullopt};
-        auto pass = enc.begin_pass("ffx_glow_combine", {&ca, 1});
-        if (!pass) return;
-        pass->set_pipeline(*combine);
-        pass->set_bind_group(0, group);
-        pass->set_viewport(gpu::FRect{float(view.viewport.x), float(view.viewport.y), float(view.viewport.z), float(view.viewport.w)});
-        pass->draw(3);
-        enc.end_pass(*pass);
+        books.output = t.output;
+        books.output_unwritten = !output_written_before(view, t, rw);
+    } else {
+        books.main[1] = &vg.scratch_view;
+    }
+    const auto target = model_mat::FinalPassTarget::resolve(view.output, camera_viewport(view), books);
+    if (c.lane[0] != 0 || c.lane[2] != 0) blur(enc, cache, pl, *target.source, vg);
+    if (!write_uniform(dev.device, vg, c)) return;
+    const gpu::BindGroup group = combine_group(pl, *target.source, vg);
+    gpu::ColorAttachment ca{target.attachment, nullptr, target.clear ? std::optional<glm::vec4>(glm::vec4(0)) : std::nullopt};
+    auto pass = enc.begin_pass("ffx_glow_combine", {&ca, 1});
+    if (!pass) {
+        engine::log::warn(kTarget, "ffx_glow: {}", pass.error().to_string());
         return;
     }
-    if (!glow_into(enc, rw, t.main_view, vg, c, vg.combine[c.warp ? 1 : 0], &vg.scratch_view)) return;
+    if (target.viewport) {
+        // The view's main texture is the viewport's size, so the triangle is also mapped onto it.
+        const glm::uvec4 s = *target.viewport;
+        pass->set_viewport(gpu::FRect{float(s.x), float(s.y), float(s.z), float(s.w)});
+        pass->set_scissor(gpu::URect{s.x, s.y, s.z, s.w});
+    }
+    pass->set_pipeline(*combine);
+    pass->set_bind_group(0, group);
+    pass->draw(3);
+    enc.end_pass(*pass);
+    if (direct) return;
     // The glowed frame becomes the view's main texture; the old one is next frame's destination.
     std::swap(t.main_tex, vg.scratch);
     std::swap(t.main_view, vg.scratch_view);

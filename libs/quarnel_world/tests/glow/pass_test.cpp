@@ -255,6 +255,90 @@ TEST_F(GlowGpu, BackdropClaims) {
     ex.backdrop.clear();
 }
 
+// A camera that leaves the engine's copy out writes its combine straight into the output, inside
+// its viewport: the frame's first writer of that output clears it, a later one draws over what an
+// earlier camera left (its copy out, or its own combine).
+TEST_F(GlowGpu, DirectCombineClearsTheOutputOnlyAsItsFirstWriter) {
+    rw->insert_resource(fg::FfxGlowGain{0});
+    rw->insert_resource(fg::FfxSwitches{});
+    rw->insert_resource(fg::FfxWave{});
+    rw->insert_resource(fg::FfxDeathFade{});
+    rw->insert_resource(fg::FfxHazeMix{});
+    rw->insert_resource(fg::GlueFfx{});
+    auto out = target(gpu::Format::RGBA8Srgb);
+    auto out_view = dev->view(out);
+    ASSERT_TRUE(out_view);
+    World& main = app.world();
+    const Entity earlier = main.spawn_empty(), world_cam = main.spawn_empty();
+    auto& views = *rw->res_mut<render::ExtractedViews>();
+    auto& targets = *rw->res_mut<render::ViewTargets>();
+    auto& ex = rw->init_resource<fg::ExtractedGlow>();
+    struct Case {
+        const char* what;
+        std::optional<Camera::Output> earlier;  // a camera drawn before onto the same output
+        bool earlier_glows;
+        bool cleared;
+    };
+    for (const auto& c : {Case{"alone", std::nullopt, false, true}, Case{"after a copy out", Camera::Write, false, false},
+                          Case{"after a direct combine", Camera::Skip, true, false},
+                          Case{"after a camera that wrote nothing", Camera::Skip, false, true}}) {
+        views.views.clear();
+        targets.targets.clear();
+        ex.glow.clear();
+        {
+            auto enc = dev->encoder();
+            gpu::ColorAttachment ca{&*out_view, nullptr, glm::vec4(1, 0, 0, 1)};
+            auto pass = enc.begin_pass("fill", {&ca, 1});
+            ASSERT_TRUE(pass);
+            enc.end_pass(*pass);
+        }
+        auto add_view = [&](Entity e, Camera::Output output) {
+            render::ExtractedView v;
+            v.camera = e;
+            v.graph = render::Graph::Core3d;
+            v.viewport = {0, 0, kW / 2, kH};
+            v.target_size = {kW, kH};
+            v.output = output;
+            views.views.push_back(v);
+            render::ViewTarget t;
+            t.main_fmt = gpu::Format::RGBA16F;
+            t.main_tex = scene([](uint32_t, uint32_t) { return glm::vec4(0.5f, 0.5f, 0.5f, 1.0f); }, kW / 2, kH);
+            t.main_view = std::move(*dev->view(t.main_tex));
+            t.size = {kW / 2, kH};
+            t.output = &*out_view;
+            t.out_fmt = gpu::Format::RGBA8Srgb;
+            targets.targets[e] = std::move(t);
+        };
+        if (c.earlier) add_view(earlier, *c.earlier);
+        if (c.earlier_glows) ex.glow[earlier] = fg::FfxGlow{1, fg::World};
+        add_view(world_cam, Camera::Skip);
+        ex.glow[world_cam] = fg::FfxGlow{1, fg::World};
+        fg::prepare_backdrops(*rw);
+        fg::prepare_textures(*rw);
+        {
+            auto enc = dev->encoder();
+            fg::run_glow(enc, views.views.back(), targets.targets.at(world_cam), *rw);
+        }
+        auto bytes = dev->queue().read_texture(out);
+        ASSERT_TRUE(bytes);
+        for (uint32_t y = 0; y < kH; ++y)
+            for (uint32_t x = 0; x < kW; ++x) {
+                const uint8_t* px = bytes->data() + (size_t(y) * kW + x) * 4;
+                if (x < kW / 2) {
+                    ASSERT_NEAR(int(px[0]), 128, 1) << c.what << ": the combine fills the viewport";
+                    continue;
+                }
+                const int want_r = c.cleared ? 0 : 255, want_a = c.cleared ? 0 : 255;
+                ASSERT_EQ(int(px[0]), want_r) << c.what << " at " << x << "," << y;
+                ASSERT_EQ(int(px[3]), want_a) << c.what << " at " << x << "," << y;
+            }
+    }
+    views.views.clear();
+    targets.targets.clear();
+    ex.glow.clear();
+    rw->res_mut<fg::FfxGlowTextures>()->views.clear();
+}
+
 TEST_F(GlowGpu, BackdropWritesPremultipliedGammaAndLeavesDepthAlone) {
     // The world camera's frame and its (unused) blur.
     auto src = scene([](uint32_t, uint32_t) { return glm::vec4(0.8f, 0.4f, 0.2f, 0.5f); });
