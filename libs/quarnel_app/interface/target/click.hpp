@@ -39,6 +39,7 @@
 #include "quarnel_app/game/ui_quest/giver.hpp"
 #include "quarnel_app/game/ui_script/resources.hpp"
 #include "quarnel_app/game/vplates.hpp"
+#include "quarnel_app/game/world_touch/props.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
 
@@ -124,6 +125,7 @@ struct Dispatch {
     engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> vm;
     engine::Option<engine::ResMut<ui_binder::BinderState>> binder;
     engine::Option<engine::Res<ui_quest::QuestGiver>> quest;
+    engine::Query<const world_touch::GoAnim&> go_anims;
     using bundle = engine::Bundle<decltype(selection), decltype(seam), decltype(self), decltype(objects),
                                   decltype(index), decltype(auto_move), decltype(gestures), decltype(errors),
                                   decltype(cast_errors), decltype(openers), decltype(learned), decltype(actions),
@@ -132,7 +134,7 @@ struct Dispatch {
                                   decltype(stone_uses), decltype(self_entity), decltype(stores),
                                   decltype(death),
                                   decltype(items), decltype(spirit_healer), decltype(vm), decltype(binder),
-                                  decltype(quest)>;
+                                  decltype(quest), decltype(go_anims)>;
 
     struct Me {
         engine::Entity entity;

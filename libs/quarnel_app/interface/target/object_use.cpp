@@ -109,7 +109,10 @@ void Dispatch::use_gameobject(engine::Entity entity, uint64_t guid, bool in_rang
     std::optional<uint32_t> first_spell;
     const auto* mine = self_store();
     if (slots) {
-        facts = lock::go_facts(fields, fields ? fields->gameobject_state().value_or(0) : 0);
+        // The state the object's animation shows locally wins over the replicated one.
+        const auto anim = go_anims.get(entity);
+        const std::optional<uint32_t> shown = anim ? std::get<0>(*anim).wire_state : std::nullopt;
+        facts = lock::go_facts(fields, shown ? *shown : fields ? fields->gameobject_state().value_or(0) : 0);
         lock::LockInputs inputs;
         inputs.known_spells = actions ? &(**actions).known_spells : nullptr;
         inputs.spells = spells ? &(**spells).catalog : nullptr;

@@ -559,18 +559,28 @@ TEST(ObjectUse, LockedObjectsGoThroughTheLockLadder) {
         std::vector<std::string> errors;
         std::vector<std::vector<std::string>> args;
         size_t spell_openers;
+        uint32_t state = 1;
+        std::optional<uint32_t> shown_state = std::nullopt;  // the state the object's animation shows
     };
     const std::vector<Case> cases = {
         {"locked door without the key", kGoDoor, kDoorLock, 0x2, false, {}, {"ERR_DOOR_LOCKED"}, {{}}, 0},
         {"herbs without the spell", 3, kHerbLock, 0, false, {}, {"ERR_USE_LOCKED_WITH_SPELL_S"}, {{"Herbalism"}}, 0},
         {"herbs with the spell", 3, kHerbLock, 0, true, {}, {}, {}, 1},
+        // The herb lock applies in any state but 2; the animation's state is the one that counts.
+        {"herbs shown in state 2", 3, kHerbLock, 0, true, {}, {"ERR_USE_LOCKED_WITH_SPELL_S"}, {{"Herbalism"}}, 0, 1, 2u},
+        {"herbs replicated in state 2, shown in state 1", 3, kHerbLock, 0, true, {}, {}, {}, 1, 2, 1u},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ClickWorld s;
         add_locks(s.w, c.type, c.lock);
         if (c.knows_herbs) s.w.insert_resource(ui_action::PlayerActions{{}, {kHerbSpell}, false});
-        const auto node = s.place(kLocked, 3.0f, object(c.type, {{9, c.flags}, {14, 1}, {22, 10}}));
+        const auto node = s.place(kLocked, 3.0f, object(c.type, {{9, c.flags}, {14, c.state}, {22, 10}}));
+        if (c.shown_state) {
+            world_touch::GoAnim anim;
+            anim.wire_state = c.shown_state;
+            s.w.insert(node, anim);
+        }
         s.press() = object_pick(node, kLocked);
         s.right_click();
         EXPECT_EQ(s.sent(), c.sent);
