@@ -101,6 +101,9 @@ TEST(ModelFrameLight, ParsesIntensitiesColoursAndDirection) {
         {{1, 1, 0, 0, 0, 1, 2, 0, 0, 1}, "1,1,0,0,0,1,1,0,0,1,1,1,1"},
         {{1, 1, 0, 0, 0, 1, 1, 1, 1, 2, 0, 1, 0}, "1,1,0,0,0,1,1,1,1,1,0,2,0"},
         {{1, 1, 0, 0, 0, 0, 1, 1, 1, 0}, "1,1,0,0,0,0,0"},
+        // A negligible intensity ignores its colour, as the direct light does.
+        {{1, 1, 0, 0, 0, 1e-8f, 1, 1, 0}, "1,1,0,0,0,1,1e-08,1e-08,1e-08,0"},
+        {{1, 1, 0, 0, 0, 1, 1, 1, 1, 1e-8f, 1, 1, 0}, "1,1,0,0,0,1,1,1,1,1,1e-08,1e-08,1e-08"},
     };
     for (const Case& c : cases) EXPECT_EQ(modelframe_test_light(parse_set_light(c.arguments)), c.expected) << c.expected;
 }

@@ -156,11 +156,8 @@ SetLightOutcome parse_set_light(std::span<const std::optional<float>> arguments)
 
     const float ambient_intensity = *arguments[5];
     const auto ambient_colour = readers_detail::light_colour(arguments, 6);
-    if (ambient_colour) {
-        // A negligible intensity keeps only the blue factor; the product is negligible either way.
-        const bool strong = std::fabs(ambient_intensity) > light_epsilon;
-        light.ambient = {ambient_intensity * (strong ? (*ambient_colour)[0] : 1.0f),
-                         ambient_intensity * (strong ? (*ambient_colour)[1] : 1.0f),
+    if (ambient_colour && std::fabs(ambient_intensity) > light_epsilon) {
+        light.ambient = {ambient_intensity * (*ambient_colour)[0], ambient_intensity * (*ambient_colour)[1],
                          ambient_intensity * (*ambient_colour)[2]};
     } else {
         light.ambient = {ambient_intensity, ambient_intensity, ambient_intensity};
