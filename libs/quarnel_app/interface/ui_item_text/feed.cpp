@@ -58,7 +58,7 @@ std::optional<Content> page_content(ItemTextOpen& open, const Heading& heading, 
 std::optional<Content> letter_content(const ItemTextOpen& open, const qnet::ObjectFields& fields,
                                       ItemTextSources& from, qnet::NetCommands* commands) {
     Content out;
-    if (const std::optional<uint64_t> author = fields.unit_charmed_by()) {
+    if (const std::optional<uint64_t> author = fields.item_creator()) {
         out.creator = from.names ? (*from.names)->resolve(*author, commands) : std::nullopt;
         if (!out.creator) return std::nullopt;
     }
