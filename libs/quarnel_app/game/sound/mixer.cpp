@@ -180,13 +180,18 @@ engine::Result<engine::audio::StreamHandle> Mixer::play_stream(engine::audio::St
     return engine::with_context(manager_.play(std::move(stream)), "play stream");
 }
 
-std::optional<engine::Error> Mixer::take_stream_error(const engine::audio::StreamHandle& stream) {
+void Mixer::collect_stream_errors() {
     // Errors nobody takes must not pile up for the whole run.
     constexpr std::size_t kKeptStreamErrors = 64;
     for (auto& e : manager_.drain_stream_errors()) {
+        ++stream_errors_total_;
         if (stream_errors_.size() == kKeptStreamErrors) stream_errors_.pop_front();
         stream_errors_.push_back(std::move(e));
     }
+}
+
+std::optional<engine::Error> Mixer::take_stream_error(const engine::audio::StreamHandle& stream) {
+    collect_stream_errors();
     for (auto it = stream_errors_.begin(); it != stream_errors_.end(); ++it)
         if (it->sound == stream) {
             engine::Error error = std::move(it->error);
@@ -237,7 +242,9 @@ HealthSummary Mixer::poll_health() {
         load_peak_ = std::max(load_peak_, load_now_);
     }
     merge_figures(poll.report);
-    return HealthSummary{underruns_total_, reopens_total_, spatial_refused_, load_now_, load_peak_};
+    // The count of failed streams belongs in the report even when no owner has asked after them yet.
+    collect_stream_errors();
+    return HealthSummary{underruns_total_, reopens_total_, spatial_refused_, stream_errors_total_, load_now_, load_peak_};
 }
 
 }  // namespace quarnel_app::sound::mixer

@@ -108,6 +108,8 @@ struct HealthSummary {
     std::uint64_t underruns_total = 0;
     std::uint64_t reopens_total = 0;
     std::uint64_t spatial_refused = 0;
+    // Streams that failed while decoding, whoever took their errors.
+    std::uint64_t stream_errors_total = 0;
     float load_now = 0;
     float load_peak = 0;
 };
@@ -161,6 +163,7 @@ private:
     explicit Mixer(engine::audio::AudioManager manager) : manager_(std::move(manager)) {}
     void log_event(const OutputEvent& event) const;
     void merge_figures(const OutputReport& figures);
+    void collect_stream_errors();
 
     engine::audio::AudioManager manager_;
     std::optional<std::uint32_t> device_rate_;
@@ -177,6 +180,7 @@ private:
     std::uint64_t underruns_total_ = 0;
     std::uint64_t reopens_total_ = 0;
     std::uint64_t spatial_refused_ = 0;
+    std::uint64_t stream_errors_total_ = 0;
     float load_now_ = 0;
     float load_peak_ = 0;
 };

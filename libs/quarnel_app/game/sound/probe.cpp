@@ -89,7 +89,7 @@ TickInput MixerSource::poll() {
         .load = mixer_.take_load_peak(),
         .deadline_misses = health.underruns_total,
         .refused = health.spatial_refused,
-        .stream_errors = kits.stream_errors,
+        .stream_errors = health.stream_errors_total,
         .voices_stolen = kits.voices_stolen,
         .voices_denied = kits.voices_denied,
         .copies_dropped = kits.copies_dropped,

@@ -74,11 +74,10 @@ struct KitCounts {
     std::uint64_t voices_stolen = 0;
     std::uint64_t voices_denied = 0;
     std::uint64_t copies_dropped = 0;
-    std::uint64_t stream_errors = 0;
 };
 
-// A tick source over the mixer: its health poll (deadline misses, engine refusals, peak load), its
-// drained statistics, and the kit side through `kits`.
+// A tick source over the mixer: its health poll (deadline misses, engine refusals, failed streams,
+// peak load), its drained statistics, and the kit side through `kits`.
 class MixerSource final : public TickSource {
 public:
     MixerSource(mixer::Mixer& mixer, std::function<KitCounts()> kits) : mixer_(mixer), kits_(std::move(kits)) {}

@@ -11,10 +11,12 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/app/app.hpp"
 #include "engine/app/app_exit.hpp"
+#include "engine/audio/decode.hpp"
 #include "engine/audio/manager.hpp"
 #include "engine/audio/offline_backend.hpp"
 #include "engine/core/env.hpp"
@@ -26,6 +28,7 @@
 #include "quarnel_app/game/sound/meter.hpp"
 #include "quarnel_app/tests/game/sound/wav_reader.hpp"
 #include "quarnel_app/tests/game/temp_dir.hpp"
+#include "tests/fixtures/installation/game_sound_shares.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::sound::probe {
@@ -294,7 +297,7 @@ TEST(SoundProbe, TheMixerSourceReadsTheMixAndTheKitSide) {
     ASSERT_TRUE(mix.play_2d(std::move(loud)).has_value());
     (void)out->render(RATE / 10);
 
-    MixerSource source(mix, [] { return KitCounts{.voices_in_use = 5, .voices_stolen = 1, .voices_denied = 2, .copies_dropped = 3, .stream_errors = 4}; });
+    MixerSource source(mix, [] { return KitCounts{.voices_in_use = 5, .voices_stolen = 1, .voices_denied = 2, .copies_dropped = 3}; });
     EXPECT_EQ(source.voices_in_use(), 5u);
     const TickInput first = source.poll();
     EXPECT_FLOAT_EQ(first.peak, 2.0f);
@@ -303,7 +306,7 @@ TEST(SoundProbe, TheMixerSourceReadsTheMixAndTheKitSide) {
     EXPECT_EQ(first.voices_stolen, 1u);
     EXPECT_EQ(first.voices_denied, 2u);
     EXPECT_EQ(first.copies_dropped, 3u);
-    EXPECT_EQ(first.stream_errors, 4u);
+    EXPECT_EQ(first.stream_errors, 0u);
     // The statistics were drained: nothing new was rendered since.
     const TickInput second = source.poll();
     EXPECT_EQ(second.over, 0u);
@@ -311,6 +314,51 @@ TEST(SoundProbe, TheMixerSourceReadsTheMixAndTheKitSide) {
     EXPECT_EQ(second.gain, 1.0f);
 }
 
+
+// A source whose reads fail once armed, after the stream was opened over it.
+class FailingSource final : public engine::audio::ByteSource {
+public:
+    explicit FailingSource(std::vector<std::uint8_t> bytes) : inner_(std::move(bytes)) {}
+    engine::Result<std::size_t> read(std::span<std::uint8_t> out) override {
+        if (armed) return std::unexpected(engine::Error("the disk went away"));
+        return inner_.read(out);
+    }
+    engine::Result<std::uint64_t> seek(engine::audio::SeekFrom from, std::int64_t offset) override { return inner_.seek(from, offset); }
+    [[nodiscard]] std::uint64_t length() const override { return inner_.length(); }
+    bool armed = false;
+
+private:
+    engine::audio::MemorySource inner_;
+};
+
+TEST(SoundProbe, StreamsThatFailAreCountedWhetherOrNotTheirOwnerTookTheError) {
+    auto output = std::make_unique<mixer::OfflineMixerOutput>(RATE);
+    auto out = output->output();
+    auto created = mixer::Mixer::create(std::move(output));
+    ASSERT_TRUE(created.has_value()) << created.error().to_string();
+    mixer::Mixer& mix = *created;
+    const auto fail_one = [&] {
+        auto source = std::make_unique<FailingSource>(quarnel_fixtures::installation::short_tone(440, 0.5f));
+        auto* raw = source.get();
+        auto data = engine::audio::open_stream(std::move(source));
+        EXPECT_TRUE(data) << data.error().to_string();
+        raw->armed = true;
+        auto played = mix.play_stream(std::move(*data));
+        EXPECT_TRUE(played);
+        for (int i = 0; i < 2000 && played->state() != engine::audio::PlaybackState::Stopped; ++i) {
+            std::this_thread::sleep_for(1ms);
+            (void)out->render(1024);
+        }
+        EXPECT_EQ(played->state(), engine::audio::PlaybackState::Stopped);
+        return *played;
+    };
+    MixerSource source(mix, [] { return KitCounts{}; });
+    (void)fail_one();
+    EXPECT_EQ(source.poll().stream_errors, 1u) << "nobody took the error";
+    const auto taken = fail_one();
+    EXPECT_TRUE(mix.take_stream_error(taken)) << "its owner took it first";
+    EXPECT_EQ(source.poll().stream_errors, 2u);
+}
 
 TEST(SoundProbe, ThePluginMarksOnF9AndClosesOnTheExitFrame) {
     quarnel_app_test::TempDir dir;
