@@ -11,6 +11,7 @@
 
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/char_stats/args.hpp"
+#include "quarnel_ui/script/counter.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 
@@ -48,8 +49,7 @@ int submit_ticket(lua_State* L) {
 }
 
 int stuck(lua_State* L) {
-    const model::ModelMut model = model::borrow_mut(L);
-    if (model->stuck_casts != UINT32_MAX) ++model->stuck_casts;  // saturates rather than wrapping to 0
+    counter::count_up(model::borrow_mut(L)->stuck_casts);
     return 0;
 }
 
