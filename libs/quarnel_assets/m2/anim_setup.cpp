@@ -62,6 +62,9 @@ std::optional<ModelAnimations> setup_animations(AnimSetupInput in, engine::LoadC
             }
     }
 
+    // No idle clip is stored here: every reader asks `ModelAnimations::idle_clip`, which takes the
+    // first clip of the stand id (moving or not) and else the first clip, so a second, load-time
+    // choice that skips still stand clips would only disagree with it.
     ModelAnimations anims;
     anims.playable = std::move(in.playable);
     anims.animation_lookup = std::move(in.animation_lookup);
