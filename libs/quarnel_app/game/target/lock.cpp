@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "quarnel_app/game/spell/skill_snapshot.hpp"
 #include "quarnel_formats/skill_lines.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
@@ -21,18 +22,7 @@ bool action_applies(uint32_t action, const GoLockFacts& facts) {
 
 uint32_t player_skill_for(uint32_t spell, const quarnel_formats::skill_lines::SkillLineCatalog* skill_lines,
                           const ObjectFields* player) {
-    if (!skill_lines || !player) return 0;
-    const auto line = skill_lines->spell_to_line(spell);
-    if (!line) return 0;
-    for (uint8_t s = 0; s < 128; ++s) {
-        const auto slot = player->player_skill(s);
-        if (!slot || slot->skill_id != *line) continue;
-        int64_t skill = slot->value;
-        if (slot->value != 0) skill += slot->perm_bonus;
-        skill += int16_t(slot->temp_bonus);
-        return uint32_t(std::max<int64_t>(skill, 0));
-    }
-    return 0;
+    return uint32_t(spell::spell_skill_value(player, skill_lines, spell));
 }
 
 LockVerdict resolve_lock(const LockSlots& slots, size_t slot_count, const LockInputs& in, const GoLockFacts& facts,
