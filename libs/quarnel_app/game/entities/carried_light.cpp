@@ -1,6 +1,6 @@
 #include "quarnel_app/game/entities/carried_light.hpp"
 
-#include <algorithm>
+#include <cmath>
 
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
@@ -28,7 +28,8 @@ std::vector<engine::Entity> spawn_carried_lights(engine::Commands& commands,
         t.translation = quarnel_assets::coords::game_to_engine(at);
         const quarnel_world::lighting::global_light::WorldPointLight point{
             glm::vec3(d.diffuse_color[0], d.diffuse_color[1], d.diffuse_color[2]),
-            std::max(d.diffuse_intensity, 0.0f) * 12.566371f, kCarriedLightRange};
+            // fmax: a NaN intensity read from the model is no light rather than a NaN one.
+            std::fmax(d.diffuse_intensity, 0.0f) * 12.566371f, kCarriedLightRange};
         out.push_back(commands
                           .spawn(t, engine::GlobalTransform{}, engine::Visibility::Inherited, engine::InheritedVisibility{},
                                  point)

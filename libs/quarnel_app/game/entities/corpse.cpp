@@ -66,6 +66,8 @@ void pose_corpses(engine::World& world) {
     const quarnel_world::terrain::WorldPoint point(world);
     const auto* anim_data = world.res<quarnel_formats::anim_data::AnimDataCatalog>();
     std::vector<Pose> poses;
+    // Only corpses whose model is attached: one posed before its clips exist would be marked posed
+    // with nothing played and keep its default pose for good.
     for (auto [e, ne, global, local, anims] :
          world.query<engine::Entity, const net::NetEntity&, engine::Opt<const engine::GlobalTransform>,
                      engine::Opt<const engine::Transform>, engine::Opt<const quarnel_assets::model::anims::ModelAnimations>,

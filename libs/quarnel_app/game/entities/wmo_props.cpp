@@ -259,7 +259,7 @@ PropOutcome try_spawn_prop(PropWorld& world, engine::Commands& commands, engine:
             commands
                 .spawn(quarnel_world::lighting::global_light::WorldPointLight{
                            glm::vec3(d.diffuse_color[0], d.diffuse_color[1], d.diffuse_color[2]),
-                           std::max(d.diffuse_intensity, 0.0f) * 12.566371f, pl::kPointLightRange},
+                           std::fmax(d.diffuse_intensity, 0.0f) * 12.566371f, pl::kPointLightRange},
                        t, engine::GlobalTransform{})
                 .insert(engine::ChildOf{object});
             counts.lights += 1;

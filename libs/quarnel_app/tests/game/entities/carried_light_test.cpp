@@ -39,7 +39,8 @@ TEST(CarriedLightsSpawn, PointLightsOnlyUnderTheirJointOrTheParent) {
     const engine::Entity unit = w.spawn(engine::Transform{});
     const engine::Entity joint = w.spawn(engine::Transform{});
     const std::vector<quarnel_assets::m2::ModelLight> lights{model_light(0, 1, false), model_light(1, 1, true),
-                                                             model_light(1, 2, false, 7), model_light(1, -1, false, 3)};
+                                                             model_light(1, 2, false, 7), model_light(1, -1, false, 3),
+                                                             model_light(1, std::nanf(""), false)};
     const ent::carried_light::JointEntities joints = [&](int16_t j) -> std::optional<engine::Entity> {
         return j == 7 ? std::optional(joint) : std::nullopt;
     };
@@ -47,7 +48,7 @@ TEST(CarriedLightsSpawn, PointLightsOnlyUnderTheirJointOrTheParent) {
     engine::Commands cmds(w, q);
     const auto spawned = ent::carried_light::spawn_carried_lights(cmds, lights, unit, &joints);
     q.apply(w);
-    ASSERT_EQ(spawned.size(), 2u);
+    ASSERT_EQ(spawned.size(), 3u);
     // On joint 7: the position less the joint's pivot, in engine axes.
     EXPECT_EQ(w.get<engine::ChildOf>(spawned[0])->parent, joint);
     EXPECT_EQ(w.get<engine::Transform>(spawned[0])->translation, glm::vec3(-4, 5, -3));
@@ -58,13 +59,15 @@ TEST(CarriedLightsSpawn, PointLightsOnlyUnderTheirJointOrTheParent) {
     EXPECT_EQ(w.get<engine::ChildOf>(spawned[1])->parent, unit);
     EXPECT_EQ(w.get<engine::Transform>(spawned[1])->translation, glm::vec3(-6, 8, -4));
     EXPECT_EQ(w.get<WorldPointLight>(spawned[1])->intensity, 0.0f);
+    // A NaN intensity from the model gives a dark light, never a NaN one.
+    EXPECT_EQ(w.get<WorldPointLight>(spawned[2])->intensity, 0.0f);
 
     // The held-item form has no joints: every light under the item.
     engine::CommandQueue q2;
     engine::Commands c2(w, q2);
     const auto held = ent::carried_light::spawn_carried_lights(c2, lights, unit);
     q2.apply(w);
-    ASSERT_EQ(held.size(), 2u);
+    ASSERT_EQ(held.size(), 3u);
     for (auto e : held) EXPECT_EQ(w.get<engine::ChildOf>(e)->parent, unit);
     EXPECT_EQ(w.get<engine::Transform>(held[0])->translation, glm::vec3(-6, 8, -4));
 }
