@@ -128,18 +128,23 @@ void fire(UiScript& ui, const char* event, const std::string& name) {
     ui.fire_event(event, {quarnel_ui::script::types::ScriptValue(name)});
 }
 
+// A window that opens: a close the interface asked for before it (for the previous trainer, or
+// while none was open) must not close this one.
+void show_trainer(UiScript& ui, const std::string& name) {
+    fire(ui, "TRAINER_SHOW", name);
+    (void)ui.take_trainer_close();
+}
+
 // The events of a push; the show and update events carry the trainer's name (empty while unknown).
 void fire_push_events(UiScript& ui, bool switched, bool was_pushed, bool now_open, const std::string& name) {
     if (switched) {
         ui.fire_event("TRAINER_CLOSED", {});
-        fire(ui, "TRAINER_SHOW", name);
-        // A close the interface asked for the previous trainer must not close this one.
-        (void)ui.take_trainer_close();
+        show_trainer(ui, name);
     } else if (was_pushed) {
         if (now_open) fire(ui, "TRAINER_UPDATE", name);
         else ui.fire_event("TRAINER_CLOSED", {});
     } else if (now_open) {
-        fire(ui, "TRAINER_SHOW", name);
+        show_trainer(ui, name);
     }
 }
 

@@ -183,6 +183,17 @@ TEST(TrainerWindow, AnotherTrainersListReplacesTheOpenOneAndForgetsItsClose) {
     EXPECT_EQ(tips.pet_spells, (std::vector<uint32_t>{kBite}));
 }
 
+TEST(TrainerWindow, AFreshWindowForgetsACloseAskedBeforeItOpened) {
+    TrainerWorld t;
+    t.name(kTrainerA, "Aldric");
+    t.eval("CloseTrainer()");  // no trainer open yet: a stale close
+    t.list(kTrainerA, {listed(kTeachBoltR1, 0)});
+    t.feed();
+    EXPECT_EQ(t.events(), (Lines{"TRAINER_SHOW Aldric"}));
+    t.drain();
+    EXPECT_EQ(t.open().trainer, kTrainerA);
+}
+
 TEST(TrainerWindow, StatesFollowWhatThePlayerLearnsAndTheirLevel) {
     TrainerWorld t;
     t.name(kTrainerA, "Aldric");
