@@ -71,6 +71,24 @@ const float kHalf = 32.0 * 533.33333;
 
 vec3 safe_normalize(vec3 v) { return dot(v, v) <= 1e-12 ? vec3(0.0) : normalize(v); }
 
+// Sphere-map coordinates from the reflection of the eye ray in view space. The view block carries
+// only clip_from_world: its w row is minus the view's z axis (the eye depth), and its x row, with
+// any off-centre part along z taken out, is the view's x axis; y completes the right-handed basis.
+vec2 env_map_uv(vec3 world, vec3 n) {
+    mat4 m = view.clip_from_world;
+    vec3 back = -vec3(m[0][3], m[1][3], m[2][3]);
+    vec3 r0 = vec3(m[0][0], m[1][0], m[2][0]);
+    if (dot(back, back) <= 0.0) return vec2(0.5);  // no perspective: no eye ray to reflect
+    vec3 z = normalize(back);
+    vec3 x = safe_normalize(r0 - dot(r0, z) * z);
+    vec3 y = cross(z, x);
+    vec3 p = world - view.camera.xyz;
+    vec3 P = vec3(dot(x, p), dot(y, p), dot(z, p));
+    vec3 N = vec3(dot(x, n), dot(y, n), dot(z, n));
+    vec3 R = safe_normalize(P - 2.0 * dot(P, N) * N);
+    return R.xy * 0.5 + 0.5;
+}
+
 void main() {
     uint index = min(uint(gl_BaseInstanceARB) + uint(gl_InstanceID), uint(meshes.length()) - 1u);
     MeshData mesh = meshes[index];
@@ -177,6 +195,7 @@ void main() {
 #else
     v_uv = vec2(0.0);
 #endif
+    if ((bits & kEnvMap) != 0u) v_uv = env_map_uv(world, n);
 #ifdef HAS_COLOR
     v_color = color;
 #else

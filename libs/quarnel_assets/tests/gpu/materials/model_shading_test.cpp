@@ -1,8 +1,8 @@
 // The model material's lighting and colour steps on the headless driver: the plain, sun-lobe,
 // WINDOW, INT and probe lighting, the instance and rig tints, night glow and highlight, the clutter
-// distance ramp, the merged fade sphere, the interface tile clip, the texture transform and the
-// per-vertex point lights. One 6 × 6 quad at z = 0 facing the camera 2 yards away; the centre
-// pixel (or two side pixels) is read back.
+// distance ramp, the merged fade sphere, the interface tile clip, the texture transform, the
+// environment-mapped coordinates and the per-vertex point lights. One 6 × 6 quad at z = 0 facing
+// the camera 2 yards away; the centre pixel (or two side pixels) is read back.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -286,8 +286,23 @@ TEST(ModelShading, InterfaceTileClip) {
     expect_rgb(*img, 12, 8, glm::vec3(kClear), "outside the cell");
 }
 
-// A two-texel texture, red on the left half and blue on the right, sampled nearest and repeating:
-// the screen's left side sees u ≈ 0.35, the right side u ≈ 0.65.
+// A two-texel texture, red on the left half and blue on the right, sampled nearest and repeating.
+engine::Image red_blue_texture() {
+    engine::Image tex;
+    tex.desc.w = 2;
+    tex.desc.h = 1;
+    tex.desc.mips = 1;
+    tex.desc.fmt = engine::gpu::Format::RGBA8;
+    tex.desc.usage = engine::gpu::CopySrc | engine::gpu::CopyDst | engine::gpu::Sampled;
+    tex.data = {255, 0, 0, 255, 0, 0, 255, 255};
+    engine::gpu::SamplerDesc sampler;
+    sampler.u = sampler.v = engine::gpu::SamplerDesc::Repeat;
+    sampler.mag_linear = sampler.min_linear = false;
+    tex.sampler = sampler;
+    return tex;
+}
+
+// The screen's left side sees u ≈ 0.35, the right side u ≈ 0.65.
 TEST(ModelShading, TextureTransform) {
     struct Case {
         const char* name;
@@ -314,18 +329,7 @@ TEST(ModelShading, TextureTransform) {
         s.ext.anim_slots.x = 3;
         s.ext.anim_slots.z = 4;
         if (c.env_map) s.ext.set_markers(mat::marker::env_map);
-        engine::Image tex;
-        tex.desc.w = 2;
-        tex.desc.h = 1;
-        tex.desc.mips = 1;
-        tex.desc.fmt = engine::gpu::Format::RGBA8;
-        tex.desc.usage = engine::gpu::CopySrc | engine::gpu::CopyDst | engine::gpu::Sampled;
-        tex.data = {255, 0, 0, 255, 0, 0, 255, 255};
-        engine::gpu::SamplerDesc sampler;
-        sampler.u = sampler.v = engine::gpu::SamplerDesc::Repeat;
-        sampler.mag_linear = sampler.min_linear = false;
-        tex.sampler = sampler;
-        s.texture = std::move(tex);
+        s.texture = red_blue_texture();
         const glm::vec4 scroll = c.scroll, affine = c.affine;
         s.more = [scroll, affine](Scene& sc) {
             ASSERT_TRUE(sc.light->write_rows(mat::LightRegion::MatAnim, 3, std::vector<glm::vec4>{scroll, affine}));
@@ -334,6 +338,34 @@ TEST(ModelShading, TextureTransform) {
         const glm::vec3 red{1, 0, 0}, blue{0, 0, 1};
         expect_rgb(*img, 4, 8, c.swapped ? blue : red, "left");
         expect_rgb(*img, 12, 8, c.swapped ? red : blue, "right");
+    }
+}
+
+// An environment-mapped batch takes its coordinates from the eye ray reflected in the normal, in
+// view space: facing the camera the centre reflects straight back (u 0.5); a normal turned 15°
+// towards +x reflects every pixel of the quad to the right half of the texture (u ≈ 0.55 to 0.9).
+TEST(ModelShading, EnvironmentMapFollowsTheReflection) {
+    struct Case {
+        const char* name;
+        bool env_map;
+        glm::vec3 left, right;
+    } cases[] = {
+        {"mesh coordinates", false, {1, 0, 0}, {0, 0, 1}},
+        {"the reflection", true, {0, 0, 1}, {0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Draw s = lit();
+        s.ext.model_flags.w = 1;
+        if (c.env_map) s.ext.set_markers(mat::marker::env_map);
+        s.texture = red_blue_texture();
+        s.mesh = [](engine::Mesh& m) {
+            const float a = glm::radians(15.0f);
+            m.set_normals(std::vector<glm::vec3>(4, glm::vec3(std::sin(a), 0, std::cos(a))));
+        };
+        DRAW_OR_SKIP(img, s);
+        expect_rgb(*img, 4, 8, c.left, "left");
+        expect_rgb(*img, 12, 8, c.right, "right");
     }
 }
 
