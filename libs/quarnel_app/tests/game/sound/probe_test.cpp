@@ -16,7 +16,6 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/app_exit.hpp"
-#include "engine/audio/decode.hpp"
 #include "engine/audio/manager.hpp"
 #include "engine/audio/offline_backend.hpp"
 #include "engine/core/env.hpp"
@@ -27,6 +26,7 @@
 #include "quarnel_app/game/sound/limiter.hpp"
 #include "quarnel_app/game/sound/meter.hpp"
 #include "quarnel_app/tests/game/sound/wav_reader.hpp"
+#include "quarnel_app/tests/game/sound/failing_source.hpp"
 #include "quarnel_app/tests/game/temp_dir.hpp"
 #include "tests/fixtures/installation/game_sound_shares.hpp"
 #include "tests/fixtures/log_lines.hpp"
@@ -315,22 +315,6 @@ TEST(SoundProbe, TheMixerSourceReadsTheMixAndTheKitSide) {
 }
 
 
-// A source whose reads fail once armed, after the stream was opened over it.
-class FailingSource final : public engine::audio::ByteSource {
-public:
-    explicit FailingSource(std::vector<std::uint8_t> bytes) : inner_(std::move(bytes)) {}
-    engine::Result<std::size_t> read(std::span<std::uint8_t> out) override {
-        if (armed) return std::unexpected(engine::Error("the disk went away"));
-        return inner_.read(out);
-    }
-    engine::Result<std::uint64_t> seek(engine::audio::SeekFrom from, std::int64_t offset) override { return inner_.seek(from, offset); }
-    [[nodiscard]] std::uint64_t length() const override { return inner_.length(); }
-    bool armed = false;
-
-private:
-    engine::audio::MemorySource inner_;
-};
-
 TEST(SoundProbe, StreamsThatFailAreCountedWhetherOrNotTheirOwnerTookTheError) {
     auto output = std::make_unique<mixer::OfflineMixerOutput>(RATE);
     auto out = output->output();
@@ -338,7 +322,8 @@ TEST(SoundProbe, StreamsThatFailAreCountedWhetherOrNotTheirOwnerTookTheError) {
     ASSERT_TRUE(created.has_value()) << created.error().to_string();
     mixer::Mixer& mix = *created;
     const auto fail_one = [&] {
-        auto source = std::make_unique<FailingSource>(quarnel_fixtures::installation::short_tone(440, 0.5f));
+        auto source = std::make_unique<quarnel_app_test::FailingSource>(quarnel_fixtures::installation::short_tone(440, 0.5f),
+                                                                        "the disk went away");
         auto* raw = source.get();
         auto data = engine::audio::open_stream(std::move(source));
         EXPECT_TRUE(data) << data.error().to_string();

@@ -34,6 +34,7 @@
 #include "quarnel_world/liquid/query.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/wmo_portal/tracking.hpp"
+#include "quarnel_app/tests/game/sound/failing_source.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/installation/sound_tables.hpp"
 #include "tests/fixtures/log_lines.hpp"
@@ -380,24 +381,7 @@ TEST(ZoneAudioBed, WaterCutsAtOnceAndEveryOtherChangeCrossfades) {
     EXPECT_FALSE(t.audio.ambience_fade);
 }
 
-// A source whose reads fail once it is armed, after the stream was opened over it.
-class FailingSource final : public engine::audio::ByteSource {
-public:
-    FailingSource(std::vector<std::uint8_t> bytes, std::string why) : inner_(std::move(bytes)), why_(std::move(why)) {}
-    engine::Result<std::size_t> read(std::span<std::uint8_t> out) override {
-        if (armed) return std::unexpected(engine::Error(why_));
-        return inner_.read(out);
-    }
-    engine::Result<std::uint64_t> seek(engine::audio::SeekFrom from, std::int64_t offset) override {
-        return inner_.seek(from, offset);
-    }
-    [[nodiscard]] std::uint64_t length() const override { return inner_.length(); }
-    bool armed = false;
-
-private:
-    engine::audio::MemorySource inner_;
-    std::string why_;
-};
+using quarnel_app_test::FailingSource;
 
 engine::audio::StreamHandle failing_stream(Rig& t, std::string why) {
     auto bytes = t.assets.read_file_or_loose(inst::kStingerTone);
