@@ -111,6 +111,17 @@ protected:
         return bytes ? *bytes : std::vector<uint8_t>{};
     }
 
+    // The glow controls in the render world with every lane at rest: no glow weight, no haze, no
+    // ghost look, no wave.
+    void quiet_controls() {
+        rw->insert_resource(fg::FfxGlowGain{0});
+        rw->insert_resource(fg::FfxSwitches{});
+        rw->insert_resource(fg::FfxWave{});
+        rw->insert_resource(fg::FfxDeathFade{});
+        rw->insert_resource(fg::FfxHazeMix{});
+        rw->insert_resource(fg::GlueFfx{});
+    }
+
     App app;
     World* rw = nullptr;
     gpu::Device* dev = nullptr;
@@ -259,12 +270,7 @@ TEST_F(GlowGpu, BackdropClaims) {
 // its viewport: the frame's first writer of that output clears it, a later one draws over what an
 // earlier camera left (its copy out, or its own combine).
 TEST_F(GlowGpu, DirectCombineClearsTheOutputOnlyAsItsFirstWriter) {
-    rw->insert_resource(fg::FfxGlowGain{0});
-    rw->insert_resource(fg::FfxSwitches{});
-    rw->insert_resource(fg::FfxWave{});
-    rw->insert_resource(fg::FfxDeathFade{});
-    rw->insert_resource(fg::FfxHazeMix{});
-    rw->insert_resource(fg::GlueFfx{});
+    quiet_controls();
     auto out = target(gpu::Format::RGBA8Srgb);
     auto out_view = dev->view(out);
     ASSERT_TRUE(out_view);
@@ -354,12 +360,7 @@ TEST_F(GlowGpu, BackdropWritesPremultipliedGammaAndLeavesDepthAlone) {
     targets.targets[world_cam] = std::move(src_target);
     rw->init_resource<fg::FfxGlowTextures>().views[world_cam] = std::move(*vg);
     rw->init_resource<fg::ExtractedGlow>().glow[world_cam] = fg::FfxGlow{1, fg::World};
-    rw->insert_resource(fg::FfxGlowGain{0});
-    rw->insert_resource(fg::FfxSwitches{});
-    rw->insert_resource(fg::FfxWave{});
-    rw->insert_resource(fg::FfxDeathFade{});
-    rw->insert_resource(fg::FfxHazeMix{});
-    rw->insert_resource(fg::GlueFfx{});
+    quiet_controls();
 
     // The interface camera's own target: float colour and a depth buffer holding 0.7.
     render::ViewTarget ui;
