@@ -196,10 +196,11 @@ TileBuild build_tile_scene(engine::Commands& commands, Tile& tile, const TileReq
         if (plans[i].uv) uv_parts.push_back(std::move(plans[i].uv));
     }
 
-    // 11. The emitters, lit by the tile light.
+    // 11. The emitters, lit by the tile light, each on its own joint: no booth camera turns cards in
+    // a tile.
     portrait::booth::BoothRig booth_rig{std::move(pose), root, palette};
-    const portrait::booth::SpawnedEffects fx =
-        portrait::booth::spawn_booth_own_emitters(commands, booth_rig, root, layers, light.buffer, model->emitters);
+    const portrait::booth::SpawnedEffects fx = portrait::booth::spawn_booth_own_emitters(
+        commands, booth_rig, root, layers, light.buffer, model->emitters, false);
 
     // 12. The pose.
     std::move(booth_rig).finish(commands);

@@ -247,12 +247,13 @@ SpawnedEffects spawn_booth_effects(engine::Commands& commands, BoothRig& rig, en
 
 SpawnedEffects spawn_booth_own_emitters(engine::Commands& commands, BoothRig& rig, engine::Entity root,
                                         engine::RenderLayers layers, const quarnel_world::lane::LightBuffer& light,
-                                        std::span<const quarnel_assets::m2::ModelEmitter> emitters) {
+                                        std::span<const quarnel_assets::m2::ModelEmitter> emitters,
+                                        bool billboard_cards) {
     SpawnedEffects spawned;
     for (const auto& emitter : emitters) {
         pt::JointBinding binding;
         binding.joint = root;
-        if (emitter.anchor_kind != 255) {
+        if (billboard_cards && emitter.anchor_kind != 255) {
             const glm::vec3 pivot = emitter.host_pivot ? game_vec(*emitter.host_pivot) : glm::vec3(0.0f);
             const auto anchor = rig.pose ? rig.pose->anchor_for(commands, root, emitter.anchor_bone) : std::nullopt;
             auto card = commands.spawn(at(anchor ? glm::vec3(0.0f) : quarnel_assets::coords::game_to_engine(pivot)),

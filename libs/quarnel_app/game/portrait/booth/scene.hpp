@@ -143,9 +143,12 @@ SpawnedEffects spawn_booth_effects(engine::Commands& commands, BoothRig& rig, en
                                    const quarnel_world::lane::LightBuffer* light, std::span<const BoothEffects> effects,
                                    float alpha);
 
-// A model's own emitters, lit by the booth light.
+// A model's own emitters, lit by the booth light. An emitter under a billboarded joint emits from a
+// card that face_booth_billboards turns toward the booth camera; with `billboard_cards` false (a
+// scene no booth camera looks at, such as a model-frame tile) it follows its own joint like the rest.
 SpawnedEffects spawn_booth_own_emitters(engine::Commands& commands, BoothRig& rig, engine::Entity root,
                                         engine::RenderLayers layers, const quarnel_world::lane::LightBuffer& light,
-                                        std::span<const quarnel_assets::m2::ModelEmitter> emitters);
+                                        std::span<const quarnel_assets::m2::ModelEmitter> emitters,
+                                        bool billboard_cards = true);
 
 }  // namespace quarnel_app::portrait::booth

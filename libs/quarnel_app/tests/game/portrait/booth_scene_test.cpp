@@ -17,6 +17,7 @@
 #include "engine/render/material.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/game/portrait/booths.hpp"
+#include "quarnel_app/tests/game/portrait/booth_world.hpp"
 #include "quarnel_assets/m2/model.hpp"
 #include "quarnel_world/doodad_anim/lanes.hpp"
 #include "quarnel_world/doodad_anim/mat_anim.hpp"
@@ -38,6 +39,7 @@ using quarnel_assets::model::anims::ModelAnimations;
 using quarnel_fixtures::M2Builder;
 using quarnel_fixtures::M2BoneSpec;
 using quarnel_fixtures::M2TrackSpec;
+using booth_testing::lane_emitter;
 
 // Three joints in a chain; the last is moved by a global sequence whose first key lies away from
 // its rest place. One stand sequence.
@@ -65,22 +67,6 @@ M2Model fixture_model(engine::World& w) {
     auto model = quarnel_assets::m2::load_m2_model(b.build(), ctx);
     EXPECT_TRUE(model) << (model ? "" : model.error().to_string());
     return model ? std::move(*model) : M2Model{};
-}
-
-// An emitter the effect lane accepts: a texture, a lifespan and a rate. `host` 255: no billboard host.
-ModelEmitter emitter(uint16_t bone, uint8_t host = 255, uint16_t host_bone = 0) {
-    ModelEmitter e;
-    e.definition.timing = quarnel_m2::emit_timing::EmitTiming::constant(10.0f);
-    quarnel_m2::emit_timing::EmitSample sample;
-    sample.lifespan = 1.0f;
-    e.definition.params = quarnel_m2::emit_timing::EmitParams::constant(sample);
-    e.definition.bone = bone;
-    e.texture = engine::Handle<engine::Image>::fixed(7);
-    e.bone_pivot = {1, 2, 3};
-    e.anchor_kind = host;
-    e.anchor_bone = host_bone;
-    if (host != 255) e.host_pivot = quarnel_m2::Vec3{4, 5, 6};
-    return e;
 }
 
 engine::Handle<engine::Mesh> mesh(uint32_t n) { return engine::Handle<engine::Mesh>::fixed(n); }
@@ -413,12 +399,12 @@ TEST_F(BoothScene, AStaticModelDrawsItsPartsAndHangsNothing) {
     // Effects have nothing to hang on; the model's own emitters fall back to the root, a billboard
     // host at its pivot.
     engine::env::ScopedEnv env({});
-    const std::vector<BoothEffects> effects{{{emitter(0)}, {}, 0}};
+    const std::vector<BoothEffects> effects{{{lane_emitter(0)}, {}, 0}};
     const quarnel_world::lane::LightBuffer light;
     engine::Commands commands = w.commands();
     const SpawnedEffects none = spawn_booth_effects(commands, rig, layers, &light, effects, 1.0f);
-    const SpawnedEffects own =
-        spawn_booth_own_emitters(commands, rig, root, layers, light, std::vector{emitter(0), emitter(0, 1, 2)});
+    const SpawnedEffects own = spawn_booth_own_emitters(commands, rig, root, layers, light,
+                                                        std::vector{lane_emitter(0), lane_emitter(0, 1, 2)});
     w.flush();
     EXPECT_EQ(none.emitters, 0u);
     EXPECT_EQ(none.billboard_holders, 0u);
@@ -442,11 +428,11 @@ TEST_F(BoothScene, AStaticModelDrawsItsPartsAndHangsNothing) {
 // at the host pivot, refused emitters are not counted, and the booth light and fade go along.
 TEST_F(BoothScene, EffectsHangOnHoldersAtTheirJoints) {
     engine::env::ScopedEnv env({});
-    ModelEmitter refused = emitter(1);
+    ModelEmitter refused = lane_emitter(1);
     refused.texture.reset();
     const uint16_t count = uint16_t(model.joints.size());
-    const std::vector<BoothEffects> effects{{{emitter(1), emitter(1, 2, 1), refused}, {0, 0, 1}, 1},
-                                            {{emitter(1)}, {}, count}};
+    const std::vector<BoothEffects> effects{{{lane_emitter(1), lane_emitter(1, 2, 1), refused}, {0, 0, 1}, 1},
+                                            {{lane_emitter(1)}, {}, count}};
     struct Case {
         bool lit;
         float alpha;
@@ -497,8 +483,8 @@ TEST_F(BoothScene, OwnEmittersFollowTheirJoints) {
     BoothRig rig = build({}, {}, {}, 1.0f, rigged());
     const quarnel_world::lane::LightBuffer light;
     engine::Commands commands = w.commands();
-    const SpawnedEffects spawned = spawn_booth_own_emitters(commands, rig, root, layers, light,
-                                                            std::vector{emitter(2), emitter(0, 1, 1), emitter(count)});
+    const SpawnedEffects spawned = spawn_booth_own_emitters(
+        commands, rig, root, layers, light, std::vector{lane_emitter(2), lane_emitter(0, 1, 1), lane_emitter(count)});
     w.flush();
     EXPECT_EQ(spawned.emitters, 3u);
     EXPECT_EQ(spawned.billboard_holders, 1u);

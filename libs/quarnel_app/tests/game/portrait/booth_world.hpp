@@ -38,6 +38,24 @@ inline void add_model_asset_stores(engine::World& w) {
     engine::init_asset<quarnel_world::model_mat::ModelMaterial>(w);
 }
 
+// An emitter record the effect lane accepts (a texture, a lifespan and a rate) on `bone`, its pivot at
+// (1, 2, 3). `host` 255: no billboarded host joint; otherwise the host's billboard type, with the
+// host joint `host_bone` pivoted at (4, 5, 6).
+inline quarnel_assets::m2::ModelEmitter lane_emitter(uint16_t bone, uint8_t host = 255, uint16_t host_bone = 0) {
+    quarnel_assets::m2::ModelEmitter e;
+    e.definition.timing = quarnel_m2::emit_timing::EmitTiming::constant(10.0f);
+    quarnel_m2::emit_timing::EmitSample sample;
+    sample.lifespan = 1.0f;
+    e.definition.params = quarnel_m2::emit_timing::EmitParams::constant(sample);
+    e.definition.bone = bone;
+    e.texture = engine::Handle<engine::Image>::fixed(7);
+    e.bone_pivot = {1, 2, 3};
+    e.anchor_kind = host;
+    e.anchor_bone = host_bone;
+    if (host != 255) e.host_pivot = quarnel_m2::Vec3{4, 5, 6};
+    return e;
+}
+
 // An app on the headless driver with the portrait plug-in and the world stores, one frame run.
 inline void start_portrait_gpu_app(engine::App& app) {
     app.add_plugins(engine::render::window_render_plugins(engine::gpu::testing::test_window(16, 8)));

@@ -6,17 +6,20 @@
 #include <gtest/gtest.h>
 
 #include "engine/assets/asset_app.hpp"
+#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/tests/game/portrait/booth_world.hpp"
 #include "quarnel_app/interface/ui_models/driver.hpp"
 #include "quarnel_app/interface/ui_models/rig.hpp"
+#include "quarnel_app/game/portrait/booth/scene.hpp"
 #include "quarnel_app/game/portrait/framing.hpp"
 #include "quarnel_ui/script/modelframe/panes.hpp"
 #include "quarnel_assets/m2/model.hpp"
 #include "quarnel_assets/mpq_source.hpp"
 #include "quarnel_app/tests/game/named_systems.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
+#include "quarnel_world/particles/emitter.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/mesh_tag.hpp"
 #include "quarnel_world/rig_palette.hpp"
@@ -504,6 +507,36 @@ TEST_F(TileDriverWorld, ASkinnedModelGetsAStoppedPlayerAndAStaticOneNoRig) {
     EXPECT_TRUE(w.get<engine::NoFrustumCulling>(part));
 }
 
+
+TEST_F(TileDriverWorld, AnEmitterUnderABillboardedJointFollowsItsOwnJoint) {
+    engine::env::ScopedEnv env({});
+    frame();  // the box's file lands after this frame; its tiles are built in the next
+    const auto loading = state().loading.find("world/tile/box");
+    ASSERT_NE(loading, state().loading.end());
+    auto* model = w.res_mut<engine::Assets<quarnel_assets::m2::M2Model>>()->get_mut(loading->second);
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->joints.size(), 1u);
+    // On joint 0, which is also its billboarded host: no booth camera turns cards in a tile.
+    model->emitters = {portrait::booth_testing::lane_emitter(0, 0, 0)};
+    frame();
+    frame();
+    const Tile* tile = tile_of("TilePane1");
+    ASSERT_TRUE(tile && tile->built);
+    ASSERT_EQ(tile->emitters.size(), 1u);
+    const auto* pose = w.get<quarnel_world::rig_anim::RigPose>(tile->root);
+    ASSERT_TRUE(pose);
+    ASSERT_EQ(pose->anchors.size(), 1u);
+    const auto* emitter = w.get<quarnel_world::particles::ParticleEmitter>(tile->emitters.front());
+    ASSERT_TRUE(emitter);
+    EXPECT_EQ(emitter->joint, std::optional(pose->anchors.front().second)) << "the joint's own anchor, no card";
+    EXPECT_EQ(w.get<engine::ChildOf>(tile->emitters.front())->parent, tile->root);
+    size_t cards = 0;
+    for (auto [e] : w.query<engine::Entity, engine::With<portrait::booth::BoothBillboard>>()) {
+        (void)e;
+        ++cards;
+    }
+    EXPECT_EQ(cards, 0u);
+}
 
 TEST_F(TileDriverWorld, ThePlayHeadDrivesAlphaAndTextureRows) {
     requests["TilePane3"].file = "World\\Tile\\Lively.mdx";
