@@ -91,7 +91,9 @@ void run_channel_command(HostContext& ctx, channels::ChannelState& state,
 std::string list_channels_line(const channels::ChannelState& state);
 
 // The Lua of a /join or /leave: the interface's own JOIN or LEAVE handler with the text as a
-// literal. `logged` is the same without the password, for the warning of a failed run.
+// literal. `logged` is the same without the password, for the warning of a failed run. The
+// literal writes control characters as Lua 5.1's decimal escapes, not as the \u{hex} of the log's
+// display form, which Lua 5.1 would read back as a plain "u".
 struct ChannelScript {
     std::string source;
     std::string logged;
