@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -25,6 +26,7 @@
 #include "quarnel_assets/trace.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script/backdrop.hpp"
+#include "quarnel_ui/script/tabard/tabard.hpp"
 
 namespace quarnel_app::ui_script::extract {
 
@@ -132,8 +134,8 @@ void convert_texture(const types::ExtractedQuad& entry, const quad::Texture& tex
                 "vpl", fmt::format("paint=({:.1f},{:.1f})..({:.1f},{:.1f})", rect.min_x, rect.min_y, rect.max_x, rect.max_y));
         const BorderResample resample = context.border_resample ? context.border_resample : &sharp_border;
         image = assets.resampled_sprite(path, w, h, resample, *context.images);
-    } else if (path.starts_with(kEmblemMaskPrefix)) {
-        image = assets.emblem_mask_texture(std::string_view(path).substr(kEmblemMaskPrefix.size()), *context.images);
+    } else if (const std::optional<std::string> emblem = quarnel_ui::script::tabard::emblem_mask_path(path)) {
+        image = assets.emblem_mask_texture(*emblem, *context.images);
     } else if (tex.circular) {
         image = assets.portrait_texture(path, *context.images);
     } else if (const TilingAxes axes = tiling_axes(q.uvs); axes.repeat_u || axes.repeat_v) {

@@ -35,8 +35,6 @@ namespace types = quarnel_ui::script::types;
 
 // The one texture path that is resampled to its on-screen size (compared byte for byte).
 inline constexpr std::string_view kPlateBorderPath = "Interface\\Tooltips\\Nameplate-Border";
-// A texture path with this prefix names a tabard emblem mask by its rest.
-inline constexpr std::string_view kEmblemMaskPrefix = "quarnel:emblem-mask:";
 
 // Where the minimap frame is drawn this frame.
 struct MinimapOutput {
