@@ -279,6 +279,8 @@ int set_looking_for_group(lua_State* L) {
         if (!word) break;  // this slot and the later ones stay 0
         slots[size_t(slot)] = *word;
     }
+    // The comment counts whatever the fourth argument holds: a panel that leaves the second slot's
+    // entry nil still sets its comment.
     std::optional<std::string> comment = comment_argument(L, 7);
     if (comment) comment->resize(utf8_prefix(*comment, kLfgCommentBytes).size());
 
