@@ -37,6 +37,8 @@ table::IdMap<uint32_t> previous_ranks(const table::IdMap<SlaInfo>& abilities) {
     table::IdMap<uint32_t> out;
     out.reserve(abilities.size());
     for (const auto& [spell, info] : abilities) {
+        // Two spells naming one successor: the first in file order keeps it, so the answer is the
+        // same on every run (the map walked here is in file order).
         if (info.successor != 0) out.insert_if_absent(info.successor, spell);
     }
     return out;

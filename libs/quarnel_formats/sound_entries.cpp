@@ -62,6 +62,8 @@ std::optional<SoundKit> sound_kit_from(const dbc::RecordSet& set, const dbc::Rec
 
 SoundKitCatalog SoundKitCatalog::from_kits(std::vector<SoundKit> list) {
     SoundKitCatalog cat;
+    // The walk runs from the last row and stops once both names were met; until then every further
+    // sighting of a name overwrites the id, so with both present an earlier duplicate can win.
     bool ghost_seen = false, underwater_seen = false;
     for (auto it = list.rbegin(); it != list.rend() && !(ghost_seen && underwater_seen); ++it) {
         if (it->name == kUnderwaterName) {
@@ -72,7 +74,6 @@ SoundKitCatalog SoundKitCatalog::from_kits(std::vector<SoundKit> list) {
             ghost_seen = true;
         }
     }
-    // Walking backwards the first match is the last row, so only the first sighting of each sets it.
     cat.kits.reserve(list.size());
     cat.names.reserve(list.size());
     for (SoundKit& k : list) {

@@ -51,6 +51,7 @@ TalentCatalog TalentCatalog::from_tables(const table::RecordSet& tabs, const tab
 
 std::vector<const TalentTabInfo*> TalentCatalog::tabs_for_class(uint32_t race, uint32_t cls) const {
     std::vector<const TalentTabInfo*> out;
+    // Ids are range-checked as given rather than narrowed to a byte first, so 257 is no alias of 1.
     if (race == 0 || race > 32 || cls == 0 || cls > 32) return out;
     const uint32_t race_bit = 1u << (race - 1);
     const uint32_t class_bit = 1u << (cls - 1);
