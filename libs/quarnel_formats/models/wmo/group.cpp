@@ -23,6 +23,12 @@ using detail::kOutdoorFlags;
 using detail::parse_group;
 constexpr float kPortalPlaneSq = 1.0f / 36.0f;  // 0.027777778: within 1/6 unit of the plane
 constexpr float kPortalReach = 20.0f / 3.0f;    // 6.6666665
+// The colour rule tests every vertex against every edge of every selected portal, so a hostile
+// group of many vertices behind many long portals would keep a loader busy for hours. The tests
+// are bounded by the bytes of the group and of the root's portal lists; real groups make a few
+// tests per byte, far below the bound.
+constexpr uint64_t kEdgeTestsPerByte = 32;
+constexpr uint64_t kEdgeTestAllowance = uint64_t(1) << 20;
 
 V3 sub(V3 a, V3 b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 V3 add(V3 a, V3 b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
@@ -48,7 +54,9 @@ std::vector<uint16_t> u16_list(std::optional<std::span<const uint8_t>> data) {
     return out;
 }
 
-std::vector<Polygon> outdoor_portals(std::span<const uint8_t> group_bytes, const root::WmoRoot& root) {
+// The outdoor portal polygons, for a rule that will test `tested_vertices` vertices against them.
+std::vector<Polygon> outdoor_portals(std::span<const uint8_t> group_bytes, const root::WmoRoot& root,
+                                     uint64_t tested_vertices) {
     uint64_t start = 0, count = 0;
     if (auto mogp = first_mogp(group_bytes); mogp && mogp->size() >= 40) {
         start = load_u16(mogp->data() + 0x24);
@@ -60,8 +68,12 @@ std::vector<Polygon> outdoor_portals(std::span<const uint8_t> group_bytes, const
     // Every reference may name the same portal with every portal vertex: the points copied are
     // charged against the bytes the group and the root's portal lists take, and the list ends once
     // they pass it (the portals only brighten vertex colours).
-    auto budget = quarnel_bytes::Budget::for_input(group_bytes.size() + 12 * portals.vertices.size() +
-                                                   20 * portals.infos.size() + 8 * portals.refs.size());
+    const uint64_t input =
+        group_bytes.size() + 12 * portals.vertices.size() + 20 * portals.infos.size() + 8 * portals.refs.size();
+    auto budget = quarnel_bytes::Budget::for_input(input);
+    // Apart from what the list builds, what the rule will do with it: one test per vertex and edge.
+    // The polygons past this bound are left out too.
+    quarnel_bytes::Budget tests(kEdgeTestsPerByte * input + kEdgeTestAllowance);
     for (uint64_t r = start; r < start + count; ++r) {
         const auto& ref = portals.refs[r];
         if (ref.group_index >= root.group_infos.size() || root.group_infos[ref.group_index].interior ||
@@ -71,6 +83,7 @@ std::vector<Polygon> outdoor_portals(std::span<const uint8_t> group_bytes, const
         const uint64_t first = std::min<uint64_t>(info.start_vertex, portals.vertices.size());
         const uint64_t stored = std::min<uint64_t>(info.vertex_count, portals.vertices.size() - first);
         if (!budget.take(12 * stored)) break;
+        if (stored >= 3 && !tests.take(stored * std::max<uint64_t>(tested_vertices, 1))) break;
         Polygon p{{}, {info.plane[0], info.plane[1], info.plane[2]}, info.plane[3]};
         for (uint64_t i = 0; i < info.vertex_count; ++i) {
             const uint64_t v = uint64_t(info.start_vertex) + i;
@@ -156,9 +169,9 @@ std::optional<std::vector<Color>> fixed_colors(const quarnel_wmo::WmoGroup& g, s
                                                const root::WmoRoot& root) {
     auto colors = parallel_colors(g);
     if (!colors) return std::nullopt;
-    const auto portals = outdoor_portals(group_bytes, root);
-    if (portals.empty() || colors->empty()) return colors;
     const size_t n = std::min(colors->size(), g.vertices.size());
+    const auto portals = outdoor_portals(group_bytes, root, n);
+    if (portals.empty() || colors->empty()) return colors;
     for (size_t j = 0; j < n; ++j) {
         const V3 p{g.vertices[j].x, g.vertices[j].y, g.vertices[j].z};
         float t = std::numeric_limits<float>::max();

@@ -249,6 +249,41 @@ TEST(WmoGroupColors, PortalReferencesSharingOnePortalAreBounded) {
     EXPECT_EQ((*fixed)[0], (std::array<uint8_t, 4>{255, 255, 255, 255}));
 }
 
+TEST(WmoGroupColors, VertexEdgeTestsAreBoundedByTheInput) {
+    // A portal of 4,000 points far away comes first, then the square (0,0,0)-(10,10,0). A group of
+    // 4,000 vertices would make 16 million vertex-edge tests on the first alone: the bound ends
+    // the list there, so the square no longer brightens the vertex on it. A group of one vertex
+    // stays far below the bound and keeps both portals.
+    constexpr uint16_t kRing = 4000;
+    std::vector<std::array<float, 3>> points(kRing, {1000, 0, 0});
+    for (const auto& p : std::vector<std::array<float, 3>>{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}})
+        points.push_back(p);
+    ByteWriter mopt, mopr;
+    mopt.u16(0).u16(kRing).f32(0).f32(0).f32(1).f32(0);
+    mopt.u16(kRing).u16(4).f32(0).f32(0).f32(1).f32(0);
+    mopr.u16(0).u16(1).u16(1).u16(0);
+    mopr.u16(1).u16(1).u16(1).u16(0);
+    auto root = root_of(quarnel_fixtures::wmo_root_file(
+        2, concat({chunk("MOPV", quarnel_fixtures::vec3s(points)), chunk("MOPT", mopt.data()), chunk("MOPR", mopr.data())}),
+        {0x2000, 0x8}));
+    const auto group_of = [](size_t vertices) {
+        std::vector<std::array<float, 3>> v(vertices, {500, 500, 500});
+        v[0] = {5, 5, 0};
+        MogpSpec spec;
+        spec.flags = 0x2000;
+        spec.portal_count = 2;
+        spec.subchunks = concat({chunk("MOVT", quarnel_fixtures::vec3s(v)),
+                                 chunk("MOCV", bgra(std::vector<std::array<uint8_t, 4>>(vertices, {1, 2, 3, 4})))});
+        return quarnel_fixtures::mogp_chunk(spec);
+    };
+    auto small = group::wmo_group_fixed_colors(group_of(1), root);
+    ASSERT_TRUE(small);
+    EXPECT_EQ((*small)[0], (std::array<uint8_t, 4>{255, 255, 255, 255}));
+    auto large = group::wmo_group_fixed_colors(group_of(kRing), root);
+    ASSERT_TRUE(large);
+    EXPECT_EQ((*large)[0], (std::array<uint8_t, 4>{1, 2, 3, 4}));
+}
+
 TEST(WmoGroupSubmeshes, ShortListsAndBadInputs) {
     auto b = three_batches(0x2000);
     b.spec.subchunks = concat({chunk("MOVT", quarnel_fixtures::vec3s({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})),
