@@ -497,7 +497,8 @@ void prepare_mesh_uniforms(World& rw) {
         auto it = st->view_slot.find(v.camera);
         if (it == st->view_slot.end()) continue;
         glm::mat4 clip_from_world = v.clip_from_view * glm::inverse(v.world_from_view);
-        glm::vec4 cam = v.world_from_view[3];
+        // xyz the camera position, w the view's mip bias (the world shaders add it to their samples).
+        const glm::vec4 cam(glm::vec3(v.world_from_view[3]), v.mip_bias);
         put(size_t(it->second) * st->view_stride, &clip_from_world, 64);
         put(size_t(it->second) * st->view_stride + 64, &cam, 16);
     }

@@ -205,6 +205,8 @@ void main() {
 #endif
 
 #ifdef FRAGMENT
+// The view block for its mip bias (camera.w), which every texture sample here adds.
+#include "embedded://engine/render/shaders/view.glsl"
 layout(location = 0) in vec3 v_normal;
 layout(location = 1) in vec2 v_uv;
 layout(location = 2) in vec4 v_color;
@@ -282,7 +284,7 @@ void main() {
     }
     vec4 texel = vec4(1.0);
 #ifdef HAS_TEXTURE
-    texel = texture(base_texture, uv, clutter ? 0.25 : 0.0);
+    texel = texture(base_texture, uv, view.camera.w + (clutter ? 0.25 : 0.0));
 #endif
     vec4 base = material.base_color * texel * v_color;
 #if defined(HAS_COLOR)

@@ -61,6 +61,8 @@ void main() {
 #endif
 
 #ifdef FRAGMENT
+// The view block for its mip bias (camera.w), which every texture sample here adds.
+#include "embedded://engine/render/shaders/view.glsl"
 layout(location = 0) in vec3 v_normal;
 layout(location = 1) in vec2 v_uv;
 layout(location = 2) in float v_depth;
@@ -97,7 +99,7 @@ void main() {
     frame = clamp(frame, 0.0, float(textureSize(frames, 0).z - 1));
     vec2 uv = v_uv;
     uv.y += liquid.anim.z * fract(t / 10.0);
-    vec4 detail = texture(frames, vec3(uv, frame));
+    vec4 detail = texture(frames, vec3(uv, frame), view.camera.w);
     if (liquid.kind.x > 0.5) {
         out_color = vec4(fog(detail.rgb), 1.0);
         return;

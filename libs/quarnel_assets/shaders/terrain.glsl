@@ -90,6 +90,8 @@ void main() {
 #endif
 
 #ifdef FRAGMENT
+// The view block for its mip bias (camera.w), which every texture sample here adds.
+#include "embedded://engine/render/shaders/view.glsl"
 layout(location = 0) in vec3 v_primary;
 layout(location = 1) in vec3 v_specular;
 layout(location = 2) in vec2 v_uv;
@@ -111,10 +113,10 @@ void main() {
     vec4 layers = clamp(floor(v_layers + 0.5), 0.0, layer_top);
     float alpha_index = clamp(floor(v_maps.x + 0.5), 0.0, float(textureSize(alpha_array, 0).z - 1));
     vec2 tiled = v_uv * terrain.params.x;
-    vec4 t0 = texture(layer_array, vec3(tiled, layers.x));
-    vec4 t1 = texture(layer_array, vec3(tiled, layers.y));
-    vec4 t2 = texture(layer_array, vec3(tiled, layers.z));
-    vec4 t3 = texture(layer_array, vec3(tiled, layers.w));
+    vec4 t0 = texture(layer_array, vec3(tiled, layers.x), view.camera.w);
+    vec4 t1 = texture(layer_array, vec3(tiled, layers.y), view.camera.w);
+    vec4 t2 = texture(layer_array, vec3(tiled, layers.z), view.camera.w);
+    vec4 t3 = texture(layer_array, vec3(tiled, layers.w), view.camera.w);
     // Kept half a texel in, so a repeating sampler never wraps across the chunk edge.
     vec2 alpha_uv = clamp(v_uv, vec2(0.5 / 64.0), vec2(1.0 - 0.5 / 64.0));
     vec4 a = texture(alpha_array, vec3(alpha_uv, alpha_index));

@@ -64,11 +64,12 @@ public:
     }
     void points(std::vector<glm::vec4> r) { ASSERT_TRUE(light->write_rows(mat::LightRegion::Points, 0, r)); }
 
-    // A camera at `eye` looking along −Z, 90° wide.
-    void camera(glm::vec3 eye, glm::vec4 clear = {0, 0, 0, 1}) {
+    // A camera at `eye` looking along −Z, 90° wide, with the given mip bias.
+    void camera(glm::vec3 eye, glm::vec4 clear = {0, 0, 0, 1}, float mip_bias = 0) {
         engine::Camera cam;
         cam.target = engine::RenderTarget::to_image(target);
         cam.clear = clear;
+        cam.mip_bias = mip_bias;
         world().spawn(cam, engine::Camera3d{}, engine::Projection{engine::Perspective{glm::half_pi<float>(), 1, 0.1f, 100}},
                       engine::GlobalTransform{glm::translate(glm::mat4(1), eye)});
     }

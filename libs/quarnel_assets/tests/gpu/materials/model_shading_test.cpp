@@ -28,6 +28,7 @@ struct Draw {
     std::function<void(Scene&)> more;  // extra buffer rows
     std::function<void(engine::Mesh&)> mesh;
     std::optional<engine::Image> texture;
+    float mip_bias = 0;  // the camera's
 };
 
 // Draws the quad with `s` and returns the picture.
@@ -41,7 +42,7 @@ std::optional<engine::Image> draw(Draw s, std::string& why) {
     auto m = scene->world().res_mut<engine::Assets<ModelMaterial>>()->add(ModelMaterial{s.base, s.ext});
     engine::Entity e = scene->world().spawn(engine::Mesh3d{mesh}, engine::MeshMaterial3d<ModelMaterial>{m}, engine::GlobalTransform{glm::mat4(1)});
     if (s.tag) scene->world().insert(e, engine::MeshTag{s.tag});
-    scene->camera({0, 0, 2}, kClear);
+    scene->camera({0, 0, 2}, kClear, s.mip_bias);
     scene->rows(0, std::vector<glm::vec4>(s.rows.begin(), s.rows.end()));
     if (s.more) s.more(*scene);
     auto img = scene->shoot();
@@ -338,6 +339,41 @@ TEST(ModelShading, TextureTransform) {
         const glm::vec3 red{1, 0, 0}, blue{0, 0, 1};
         expect_rgb(*img, 4, 8, c.swapped ? blue : red, "left");
         expect_rgb(*img, 12, 8, c.swapped ? red : blue, "right");
+    }
+}
+
+// Three mip levels of one colour each (red, green, blue), sampled nearest in level and texel. The
+// quad shows the 32-texel level 0 over 24 pixels (a level of detail of about 0.4), so the view's
+// mip bias alone moves the sample to a coarser level.
+TEST(ModelShading, TheViewsMipBiasPicksTheLevel) {
+    const auto levels = [] {
+        engine::Image tex;
+        tex.desc.w = 32;
+        tex.desc.h = 32;
+        tex.desc.mips = 3;
+        tex.desc.fmt = engine::gpu::Format::RGBA8;
+        tex.desc.usage = engine::gpu::CopySrc | engine::gpu::CopyDst | engine::gpu::Sampled;
+        const std::array<std::array<uint8_t, 4>, 3> colours{{{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}}};
+        for (uint32_t level = 0; level < 3; ++level)
+            for (uint32_t i = 0; i < (32u >> level) * (32u >> level); ++i)
+                tex.data.insert(tex.data.end(), colours[level].begin(), colours[level].end());
+        engine::gpu::SamplerDesc sampler;
+        sampler.mag_linear = sampler.min_linear = sampler.mip_linear = false;
+        tex.sampler = sampler;
+        return tex;
+    };
+    struct Case {
+        float bias;
+        glm::vec3 want;
+    } cases[] = {{0, {1, 0, 0}}, {1, {0, 1, 0}}, {2, {0, 0, 1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bias);
+        Draw s = lit();
+        s.ext.model_flags.w = 1;
+        s.texture = levels();
+        s.mip_bias = c.bias;
+        DRAW_OR_SKIP(img, s);
+        expect_rgb(*img, 8, 8, c.want, "centre");
     }
 }
 
