@@ -47,7 +47,9 @@ std::optional<float> liquid_surface(const engine::World& world, glm::vec3 positi
 void settle_motion(Player& p) {
     p.server_ride = false;
     p.sent.flags = 0;
+    p.move_flags = 0;
     p.airborne = false;
+    p.airborne_since.reset();
     p.vertical_speed = 0;
     p.horizontal_velocity = glm::vec3(0.0f);
     p.velocity = glm::vec3(0.0f);
@@ -99,6 +101,7 @@ void ride_frame(engine::World& world, Player& p, engine::Entity body, const Spli
     p.ride_spline = spline.id;
     p.ride_grounded = grounded;
     p.sent.flags = kForward;
+    p.move_flags = kForward;
     if (auto* ms = world.get_mut<creature_anim::MovementState>(body)) {
         ms->speed = spline.speed();
         ms->vertical_speed = 0;

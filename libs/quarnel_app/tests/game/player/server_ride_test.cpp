@@ -77,6 +77,7 @@ TEST_F(Ride, FollowsTheSplineThenSaysDoneOnce) {
     EXPECT_TRUE(p().ride_grounded);
     EXPECT_FALSE(p().walking) << "a running spline";
     EXPECT_EQ(p().sent.flags, 0x1u);
+    EXPECT_EQ(p().move_flags, 0x1u) << "the mover's word says forward too";
     EXPECT_NEAR(at().translation.y, 0.0f, 1e-3f) << "held on the floor";
     EXPECT_EQ(p().position, at().translation);
     EXPECT_NEAR(p().facing, 0.5f, 1e-5f);
@@ -129,6 +130,7 @@ TEST_F(Ride, HowTheRideEnds) {
         w.insert(body, spline(5, {{0, 0, 0}, {1, 0, 0}}, 1000));
         drive_self_ride(w);
         ASSERT_TRUE(p().server_ride);
+        p().airborne_since = 1.5f;
         if (c.stopped) w.insert(body, SplineStopped{9});
         if (c.server_ends) p().ride_ended = true;
         else w.remove<Spline>(body);
@@ -139,6 +141,8 @@ TEST_F(Ride, HowTheRideEnds) {
             EXPECT_EQ(std::get<3>(*sent[0].get<ClientCommandKind::MoveSplineDone>()), c.id);
         }
         EXPECT_FALSE(p().server_ride);
+        EXPECT_EQ(p().move_flags, 0u);
+        EXPECT_FALSE(p().airborne_since) << "no fall carries over from the ride";
         EXPECT_FALSE(p().ride_ended);
         EXPECT_FALSE(w.has<Spline>(body));
         EXPECT_FALSE(w.has<SplineStopped>(body));
