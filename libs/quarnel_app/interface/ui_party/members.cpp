@@ -31,6 +31,8 @@ void as_group_member(UnitState& view, const GroupState& group, const std::option
     view.reaction = kFriendly;
 }
 
+// A member out of view, from the statistics; its PvP team stays unknown (255), since 0 would name
+// the Horde for a member whose race the client cannot see.
 UnitState from_stats(uint64_t guid, const MemberStats* stats) {
     UnitState view;
     view.guid = guid;

@@ -22,7 +22,8 @@ constexpr uint8_t kHappiness = 4;
 
 bool online(const MemberStats& stats) { return stats.status && (*stats.status & kOnline) != 0; }
 
-// The view of a pet out of view, from the statistics of the online member who owns it.
+// The view of a pet out of view, from the statistics of the online member who owns it; its PvP
+// team stays unknown (255) rather than 0, which would name the Horde.
 UnitState stats_view(const GroupState& group, uint64_t owner, bool owner_in_view, uint64_t pet) {
     bool known = owner_in_view;
     if (!known)

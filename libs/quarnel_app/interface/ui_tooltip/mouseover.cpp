@@ -124,6 +124,9 @@ struct Run {
     const ui_unit::SnapshotTables& tables;
 };
 
+// The full view of a held unit, not the bare snapshot: the interface asks "mouseover" for its raid
+// icon, faction group and attackability as it asks any other unit token, and the bare snapshot
+// would answer none, none and false for a unit that has them.
 std::optional<UnitState> unit_view(const Run& r, const net::ObjectFields& fields, uint64_t guid) {
     if (!r.names) return std::nullopt;
     static const ui_party::GroupState kNoGroup;
