@@ -28,6 +28,7 @@
 #include "quarnel_app/render2d/ui_pass/quad.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/session/ui_sets.hpp"
+#include "quarnel_app/interface/ui_script/lifecycle/entry_load.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/terrain/world_point.hpp"
 #include "quarnel_world/wmo_portal/tracking.hpp"
@@ -180,12 +181,16 @@ void add_minimap_feeds(engine::App& app) {
                       system<&feed_minimap_mask>("quarnel_app::minimap::feed_minimap_mask")
                           .after(UiInput)
                           .before(ui_pass::UiQuadAppend),
+                      // A ping that arrives before the in-game interface is up waits for it, so that
+                      // its one event reaches the interface that shows it.
                       system<&ping::drive_minimap_ping>("quarnel_app::minimap::ping::drive_minimap_ping")
                           .in_set(UiFeed)
-                          .after<&feed_minimap_inside>(),
+                          .after<&feed_minimap_inside>()
+                          .run_if(ui_script::lifecycle::ingame_ui_up()),
                       system<&feed_game_time>("quarnel_app::minimap::feed_game_time").in_set(UiFeed),
                       system<&blips::drive_blip_tooltip>("quarnel_app::minimap::blips::drive_blip_tooltip")
-                          .in_set(UiFeed)));
+                          .in_set(UiFeed)
+                          .after(UnitFeed)));
 }
 
 }  // namespace quarnel_app::minimap

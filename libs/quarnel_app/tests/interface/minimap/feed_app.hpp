@@ -11,12 +11,14 @@
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/core/channel.hpp"
+#include "engine/ecs/state.hpp"
 #include "quarnel_app/interface/minimap/feeds.hpp"
 #include "quarnel_app/interface/minimap/ping.hpp"
 #include "quarnel_app/session/net/clock.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/game/player/player.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/tests/interface/minimap/recording_host.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_assets/world_assets.hpp"
@@ -55,8 +57,14 @@ struct FeedApp {
         w.insert_resource(quarnel_app::net::NetCommands{channel.first});
         insert_minimap_resources(w);
         w.insert_resource(quarnel_app::net::ServerTime{});
+        in_world(true);
         w.insert_non_send_resource(quarnel_app::ui_script::InstalledHost(host, 1));
         quarnel_app::minimap::add_minimap_feeds(app);
+    }
+    // In the world (the in-game interface up) or back at character selection.
+    void in_world(bool yes) {
+        using quarnel_app::char_select::ClientState;
+        w.insert_resource(engine::State<ClientState>{yes ? ClientState::InWorld : ClientState::CharSelect});
     }
     // A new interpreter, as after an interface reload.
     void reload(uint64_t instance) { w.insert_non_send_resource(quarnel_app::ui_script::InstalledHost(host, instance)); }

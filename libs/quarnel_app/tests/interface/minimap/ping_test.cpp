@@ -121,6 +121,23 @@ TEST(MinimapPing, TheOwnPingIsSentOnlyInAGroupAndEveryPingReachesTheInterface) {
     EXPECT_EQ(a.host->ping_events.size(), events) << "a ping at no real place is dropped";
 }
 
+TEST(MinimapPing, APingWaitsForTheInGameInterface) {
+    PingApp a;
+    a.in_world(false);
+    a.group();
+    a.ping_at({1, 2});
+    a.app.update();
+    EXPECT_TRUE(a.host->ping_events.empty()) << "no event for an interface that is not the game's";
+    EXPECT_TRUE(a.host->pings.empty());
+    EXPECT_TRUE(a.sent().empty());
+    EXPECT_TRUE(a.w.res<MinimapPing>()->fresh);
+
+    a.in_world(true);
+    a.app.update();
+    EXPECT_EQ(a.host->ping_events.size(), 1u) << "the held ping is handed on once the interface is up";
+    EXPECT_EQ(a.sent().size(), 1u);
+}
+
 TEST(MinimapPing, TheOffsetFollowsTheZoomAndThePlayer) {
     PingApp a;
     a.ping_at({0.5f * a.radius, 0});
