@@ -8,6 +8,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_app/game/entities/world_units.hpp"
+#include "quarnel_app/game/nameplates/drive.hpp"
 #include "quarnel_app/game/nameplates/labels.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"
@@ -128,7 +129,9 @@ void place_raid_marks(engine::World& w) {
 
 void RaidMarksPlugin::build(engine::App& app) {
     app.init_resource<RaidMarks>();
+    // After this frame's plates and labels: a plate hides the icon, a label lifts it.
     app.add_systems(engine::Update, engine::system<&drive_raid_marks>("quarnel_app::raid_marks::drive_raid_marks")
+                                        .after<&nameplates::drive_nameplates>()
                                         .after(vplates::VPlateSet));
     app.add_systems(engine::PostUpdate, engine::system<&place_raid_marks>("quarnel_app::raid_marks::place_raid_marks")
                                             .after(engine::labels::TransformPropagate)
