@@ -300,7 +300,7 @@ std::string fixed(std::string_view digits, std::int32_t int_digits, std::uint32_
     return out;
 }
 
-std::optional<std::string> global(lua_State* L, std::string_view key) {
+std::optional<std::string> global_text(lua_State* L, std::string_view key) {
     lua_pushlstring(L, key.data(), key.size());
     lua_rawget(L, LUA_GLOBALSINDEX);
     std::optional<std::string> out;
@@ -308,10 +308,16 @@ std::optional<std::string> global(lua_State* L, std::string_view key) {
     if (type == LUA_TSTRING || type == LUA_TNUMBER) {
         std::size_t len = 0;
         const char* text = lua_tolstring(L, -1, &len);  // a number becomes Lua's own text form
-        if (text && len > 0 && fill_detail::valid_utf8(std::string_view(text, len))) out.emplace(text, len);
+        if (text && fill_detail::valid_utf8(std::string_view(text, len))) out.emplace(text, len);
     }
     lua_pop(L, 1);
     return out;
+}
+
+std::optional<std::string> global(lua_State* L, std::string_view key) {
+    auto text = global_text(L, key);
+    if (text && text->empty()) return std::nullopt;
+    return text;
 }
 
 std::optional<std::string> plural(std::string_view key, std::optional<std::int64_t> count, const Lookup& lookup) {

@@ -61,6 +61,9 @@ std::string fixed(std::string_view digits, std::int32_t int_digits, std::uint32_
 // raw, so no script code runs.
 std::optional<std::string> global(lua_State* L, std::string_view key);
 
+// As `global`, but an empty string is text too: for scans where only a missing global ends a run.
+std::optional<std::string> global_text(lua_State* L, std::string_view key);
+
 // Key to text, as `global` answers for one state.
 using Lookup = std::function<std::optional<std::string>(std::string_view key)>;
 

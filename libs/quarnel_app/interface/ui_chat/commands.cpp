@@ -101,7 +101,7 @@ void build_slash_commands(engine::Commands commands, engine::Option<engine::NonS
     lua_State* L = (*host)->lua();
     const sound::emote::EmoteSounds& sounds = **emotes;
     TableCounts counts;
-    SlashCommands table = build_table([L](std::string_view name) { return quarnel_ui::strings::global(L, name); },
+    SlashCommands table = build_table([L](std::string_view name) { return quarnel_ui::strings::global_text(L, name); },
                                       [&sounds](std::string_view token) { return sounds.text_id(token); }, &counts);
     counts.instrument_aliases = insert_instruments(table, instrument_switched_on);
     engine::log::info("chat: slash table — {} command aliases, {} emote aliases, {} instrument aliases",

@@ -11,6 +11,7 @@
 #include "engine/app/main_schedule.hpp"
 #include "quarnel_app/game/sound/emote.hpp"
 #include "quarnel_app/interface/ui_chat/commands.hpp"
+#include "quarnel_app/session/sound/emote_sounds.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/strings.hpp"
 
@@ -123,6 +124,31 @@ TEST(SlashTable, WithoutInterfaceOrEmoteTablesTheBuilderInsertsAnEmptyTable) {
     const SlashCommands* table = app.world().res<SlashCommands>();
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->size(), 0u);
+}
+
+// The builder on a real interface state: an empty-string global is text that enters nothing, so
+// only a missing global ends a family's or the emotes' scan; numbers read as their text.
+TEST(SlashTable, TheBuilderReadsPastEmptyGlobalsOfTheLoadedInterface) {
+    auto made = quarnel_ui::script::UiScript::create();
+    ASSERT_TRUE(made.has_value());
+    ASSERT_TRUE(made->run("SLASH_REPLY1 = ''; SLASH_REPLY2 = '/r'; SLASH_LEAVE1 = 42; "
+                          "EMOTE1_CMD1 = ''; EMOTE1_CMD2 = '/wave'; EMOTE1_TOKEN = 'WAVE'; "
+                          "EMOTE2_CMD1 = '/sit'; EMOTE2_TOKEN = 'SIT'")
+                    .has_value());
+    engine::App app;
+    app.world().insert_non_send_resource(std::move(*made));
+    quarnel_app::sound::emote::EmoteSounds emotes;
+    emotes.catalog.text_ids = {{"WAVE", 101}, {"SIT", 86}};
+    app.world().insert_resource(std::move(emotes));
+    app.add_systems(engine::Update, engine::system<&build_slash_commands>("test::build_slash_commands"));
+    app.update();
+    const SlashCommands* table = app.world().res<SlashCommands>();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->lookup("r"), std::optional<Command>(HostCommand::Reply));
+    EXPECT_EQ(table->lookup("42"), std::optional<Command>(HostCommand::Leave));
+    EXPECT_EQ(table->lookup("wave"), std::optional<Command>(TextEmote{101}));
+    EXPECT_EQ(table->lookup("sit"), std::optional<Command>(TextEmote{86}));
+    EXPECT_EQ(table->size(), 4u);
 }
 
 TEST(SlashTable, InstrumentsRegisterAsInterfaceSlashCommandsOnlyWhenSwitchedOn) {
