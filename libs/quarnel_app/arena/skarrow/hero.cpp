@@ -271,7 +271,8 @@ void drive_hero(engine::Res<engine::VirtualTime> time, engine::Res<input::Action
         // The feet on the ground, without the jump on top.
         pos.y -= hero.jump_height;
         std::optional<glm::vec3> facing;
-        if (playing && !rig->free && aim->point) {
+        // Auto-play steers in world axes; a cursor left over the window must not turn its hero.
+        if (playing && !autoplay && !rig->free && aim->point) {
             const glm::vec3 off{aim->point->x - pos.x, 0.0f, aim->point->z - pos.z};
             const float len = detail::horizontal_length(off);
             if (len > 0.5f) {

@@ -11,6 +11,7 @@
 #include "engine/app/time_plugin.hpp"
 #include "engine/core/time.hpp"
 #include "engine/platform/input_state.hpp"
+#include "quarnel_app/arena/skarrow/auto.hpp"
 #include "quarnel_app/arena/skarrow/data.hpp"
 #include "quarnel_app/arena/skarrow/hero.hpp"
 #include "quarnel_app/arena/skarrow/plugin.hpp"
@@ -296,6 +297,31 @@ TEST(ArenaHeroApp, WalkingDiagonallyIsNoFasterThanStraight) {
     const auto* movement = f.w().get<quarnel_app::creature_anim::MovementState>(f.hero);
     EXPECT_FLOAT_EQ(movement->speed, speed);
     EXPECT_EQ(movement->flags, hero::kForward);
+}
+
+TEST(ArenaHeroApp, UnderAutoPlayTheHeroFollowsTheSteerAndIgnoresTheCursor) {
+    Field f;
+    sk::auto_::Auto driver;
+    driver.steer = {0.0f, 0.0f, -1.0f};
+    f.w().insert_resource(std::move(driver));
+    // A cursor resting over the ground beside the hero, as a mouse left over the window would.
+    f.app.add_systems(engine::Update, engine::system("cursor_beside", [](engine::ResMut<hero::AimPoint> aim,
+                                                                       engine::Query<const engine::Transform&, engine::With<hero::Hero>> heroes) {
+                                          if (auto one = heroes.single())
+                                              aim->point = std::get<0>(*one).translation + glm::vec3(10.0f, 0.0f, 0.0f);
+                                      })
+                                          .after(engine::Label{"skarrow::hero::aim_cursor"})
+                                          .before(engine::Label{"skarrow::hero::drive_hero"}));
+    f.go(sk::Phase::Playing);
+    const glm::vec3 before = f.at();
+    f.app.update();
+    const glm::vec3 moved = f.at() - before;
+    EXPECT_LT(moved.z, 0.0f);
+    EXPECT_NEAR(moved.x, 0.0f, 1e-4f);
+    // Walking the steer, not sidestepping past the cursor; and turned toward the way it walks.
+    EXPECT_EQ(f.w().get<quarnel_app::creature_anim::MovementState>(f.hero)->flags, hero::kForward);
+    const glm::vec3 facing = f.w().get<engine::Transform>(f.hero)->rotation * glm::vec3(0.0f, 0.0f, -1.0f);
+    EXPECT_LT(facing.z, 0.0f);
 }
 
 TEST(ArenaHeroApp, AFallenHeroDiesOnItsModelAndTheResultsFollowAfterThreeSeconds) {
