@@ -26,6 +26,8 @@ std::optional<std::string> ellipsize_in_box(std::string_view text, float height,
     static constexpr std::string_view kDots = "...";
     const size_t allowed = saturating_count(std::floor((std::fmax(height, line_height) + 0.25f) / line_height));
     if (rows(text) <= allowed) return std::nullopt;
+    // Cut points are token starts, not every character start: a cut inside a colour or link code
+    // would leave its head (say "|cff00") to be drawn as visible text before the dots.
     std::vector<size_t> starts;
     for (const auto& token : quarnel_ui::markup::Tokens(text)) starts.push_back(token.position);
     std::string candidate;
