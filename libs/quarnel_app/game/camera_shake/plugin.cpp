@@ -147,7 +147,7 @@ void apply_camera_shake(engine::Option<engine::Res<player::view::ViewSubject>> v
         }
     if (live->live.empty()) return;
     // Ended shakes go even while the camera is left alone (swimming or flying), so that a long swim
-    // neither piles them up nor brings back, once it ends, a shake whose time ran out under water.
+    // does not pile them up; the camera sees the same shakes as when they went at the swim's end.
     const float now = (*time)->elapsed_secs();
     live.edit().evaluate(now);
     if (suppressed) return;
