@@ -522,7 +522,7 @@ public:
     // strings' measurements are stale, those are measured (the model free meanwhile), stored, and
     // a second pass lets the new sizes take effect at once.
     void resolve_and_measure();
-    // The host's layout entry before extraction and hit tests: the layout pass.
+    // The host's layout entry before extraction and hit tests: layout and measures, then OnSizeChanged.
     void resolve();
     // The layout pass alone (nothing when the layout epoch has not moved since the last one).
     void resolve_layout();

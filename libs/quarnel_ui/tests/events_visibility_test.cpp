@@ -184,5 +184,18 @@ TEST(EventsVisibility, SizeChangesReachTheirHandlersOnce) {
     EXPECT_EQ(h.logged(), "");
 }
 
+// The game side only calls resolve before it paints: that is where a resized frame hears of it.
+TEST(EventsVisibility, ResolveFiresTheSizeChangesOfItsPass) {
+    VisibilityHost h;
+    ASSERT_EQ(h.first("A = CreateFrame('Frame', 'A'); watch(A, 'A'); A:SetPoint('CENTER', nil, 'CENTER', 0, 0); "
+                      "A:SetWidth(100); A:SetHeight(50)"),
+              "");
+    h.host.resolve();
+    EXPECT_EQ(h.logged(), "A size 100x50");
+    EXPECT_TRUE(h.model()->pending_size_changes.empty());
+    h.host.resolve();
+    EXPECT_EQ(h.logged(), "");
+}
+
 }  // namespace
 }  // namespace quarnel_ui::script
