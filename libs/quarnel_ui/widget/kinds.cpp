@@ -43,6 +43,9 @@ void ButtonState::set_texture(size_t slot, std::optional<RegionHandle> region) {
         active_texture = region;
 }
 
+// The pointer and hide transitions move the face with the state: a pressed button shows its Pushed
+// texture and a released one its Normal texture, as the button's own rules ask; leaving the active
+// texture alone would draw a pressed button unpressed.
 void ButtonState::enter_state(uint8_t state) {
     if (button_state == state) return;
     button_state = state;
