@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "quarnel_app/arena/skarrow/enemies.hpp"
-#include "quarnel_app/arena/skarrow/hits.hpp"
 #include "quarnel_app/arena/skarrow/plugin.hpp"
 #include "quarnel_app/arena/skarrow/run.hpp"
 #include "quarnel_app/arena/skarrow/unit.hpp"
@@ -42,16 +41,6 @@ const FoeAt* charge_target(std::span<const FoeAt> foes, glm::vec3 hero, glm::vec
         }
     }
     return best;
-}
-
-// A blow that only carries a control effect of `seconds`.
-hits::Hit control(engine::Entity target, data::Control kind, float seconds) {
-    hits::Hit hit;
-    hit.target = target;
-    hit.control = kind;
-    hit.control_value = seconds;
-    hit.colour = 0xFFFFFFFF;
-    return hit;
 }
 
 }  // namespace detail
@@ -142,11 +131,10 @@ Use use(const MobilityDef& def, engine::Entity hero, glm::vec3 at, const glm::qu
 void cast_mobility(engine::Res<engine::VirtualTime> time, engine::Res<input::Actions> actions,
                    engine::Res<engine::State<Phase>> phase, engine::ResMut<Run> run, Terrain terrain,
                    engine::Query<engine::Entity, engine::Mut<engine::Transform>, engine::With<Hero>> heroes,
-                   engine::Query<engine::Entity, const engine::Transform&, const enemies::Enemy&,
+                   engine::Query<engine::Entity, const engine::Transform&, engine::Mut<enemies::Enemy>,
                                  engine::Without<Hero>>
                        foes,
-                   engine::Res<Selection> selection, engine::Res<AimPoint> aim, Fx fx,
-                   engine::MessageWriter<hits::Hit> blows) {
+                   engine::Res<Selection> selection, engine::Res<AimPoint> aim, Fx fx) {
     burn(*run, time->delta_secs());
     std::size_t count = 0;
     for ([[maybe_unused]] auto&& hero : heroes) ++count;
@@ -154,7 +142,7 @@ void cast_mobility(engine::Res<engine::VirtualTime> time, engine::Res<input::Act
     if (def == nullptr) return;
 
     std::vector<FoeAt> seen;
-    for (auto [entity, at, foe] : foes) seen.push_back({entity, at.translation, foe.dying, foe.boss});
+    for (auto [entity, at, foe] : foes) seen.push_back({entity, at.translation, foe->dying, foe->boss});
     for (auto [entity, transform] : heroes) {
         const Use u = use(*def, entity, transform->translation, transform->rotation, aim->point,
                           arena_circle(selection->stage_def()), seen, *run);
@@ -164,8 +152,17 @@ void cast_mobility(engine::Res<engine::VirtualTime> time, engine::Res<input::Act
             t.translation = terrain.on(*u.destination, u.destination->y);
             t.rotation = glm::angleAxis(u.yaw, glm::vec3(0.0f, 1.0f, 0.0f));
         }
-        if (u.stunned) blows.write(detail::control(*u.stunned, data::Control::Stun, def->duration));
-        for (const engine::Entity feared : u.feared) blows.write(detail::control(feared, data::Control::Fear, def->duration));
+        // The charge stuns its target for the whole duration, a boss too.
+        if (u.stunned)
+            if (auto foe = foes.get(*u.stunned)) {
+                enemies::Enemy& e = std::get<2>(*foe).edit();
+                e.stun_time = std::max(e.stun_time, def->duration);
+            }
+        for (const engine::Entity feared : u.feared)
+            if (auto foe = foes.get(feared)) {
+                enemies::Enemy& e = std::get<2>(*foe).edit();
+                e.fear_time = std::max(e.fear_time, def->duration);
+            }
     }
 }
 
@@ -176,7 +173,6 @@ engine::SystemConfigs make_cast_mobility() {
 void install(engine::App& app) {
     if (!app.world().has_resource<AimPoint>()) app.insert_resource(AimPoint{});
     Fx::install(app);
-    app.add_message<hits::Hit>();
 }
 
 }  // namespace mobility

@@ -37,9 +37,6 @@ enum class Phase : uint8_t;
 namespace enemies {
 struct Enemy;
 }
-namespace hits {
-struct Hit;
-}
 
 enum class MobilityKind : std::uint32_t { Blink = 0, Charge = 1, Sprint = 2, Fade = 3, Howl = 4 };
 
@@ -136,15 +133,15 @@ struct Use {
 
 // The system, every frame of the virtual clock: burns the timers, then fires the ability when the
 // mobility action asks for it. A blink or charge puts the hero at its destination on the ground;
-// the stun of a charge and the fear of a howl go to the foes as blows.
+// the stun of a charge and the fear of a howl land on the foes at once, so the foes' own turn of
+// this frame already finds them held (a charged foe cannot strike the hero standing beside it).
 void cast_mobility(engine::Res<engine::VirtualTime> time, engine::Res<input::Actions> actions,
                    engine::Res<engine::State<Phase>> phase, engine::ResMut<Run> run, Terrain terrain,
                    engine::Query<engine::Entity, engine::Mut<engine::Transform>, engine::With<Hero>> heroes,
-                   engine::Query<engine::Entity, const engine::Transform&, const enemies::Enemy&,
+                   engine::Query<engine::Entity, const engine::Transform&, engine::Mut<enemies::Enemy>,
                                  engine::Without<Hero>>
                        foes,
-                   engine::Res<Selection> selection, engine::Res<AimPoint> aim, Fx fx,
-                   engine::MessageWriter<hits::Hit> blows);
+                   engine::Res<Selection> selection, engine::Res<AimPoint> aim, Fx fx);
 
 // `cast_mobility` as the plug-in places it.
 engine::SystemConfigs make_cast_mobility();

@@ -344,35 +344,42 @@ TEST(ArenaMobility, TheCooldownStandsStillWhileTheVirtualClockIsPaused) {
     EXPECT_NEAR(f.run().mobility_time, 4.9f, 1e-4f);
 }
 
-TEST(ArenaMobility, AChargeWritesTheStunAsABlowAndAHowlTheFearOfOrdinaryFoes) {
+TEST(ArenaMobility, AChargeStunsItsTargetAndAHowlFearsOrdinaryFoesAtOnce) {
     {
         Field f(1);
         const engine::Entity near = f.foe({0, 0, -10});
-        f.foe({0, 0, -20});
+        const engine::Entity far = f.foe({0, 0, -20});
         f.frame(true);
-        const auto blows = f.sent<Hit>();
-        ASSERT_EQ(blows.size(), 1u);
-        EXPECT_EQ(blows[0].target, near);
-        EXPECT_EQ(blows[0].control, data::Control::Stun);
-        EXPECT_EQ(blows[0].control_value, 1.5f);
-        EXPECT_EQ(blows[0].damage, 0.0f);
+        // Held before the foes' turn of this frame, so the target cannot strike the hero on arrival.
+        EXPECT_EQ(f.w().get<Enemy>(near)->stun_time, 1.5f);
+        EXPECT_EQ(f.w().get<Enemy>(far)->stun_time, 0.0f);
+        EXPECT_TRUE(f.sent<Hit>().empty());
         EXPECT_NEAR(glm::distance(f.hero_at(), f.centre + glm::vec3(0, 0, -8.5f)), 0.0f, 1e-3f);
-        EXPECT_EQ(f.w().get<Enemy>(near)->stun_time, 0.0f);  // only the blows change a foe
         const auto go = f.sent<quarnel_app::creature_anim::SpellGoTargets>();
         ASSERT_EQ(go.size(), 1u);
         EXPECT_EQ(go[0].hits, std::vector<engine::Entity>{near});
     }
     {
+        // A boss charged is stunned for the whole duration, and a longer stun it has stays.
+        Field f(1);
+        const engine::Entity boss = f.foe({0, 0, -10}, true);
+        f.frame(true);
+        EXPECT_EQ(f.w().get<Enemy>(boss)->stun_time, 1.5f);
+        f.run().mobility_cooldown = 0.0f;
+        f.w().get_mut<Enemy>(boss)->stun_time = 5.0f;
+        f.frame(true);
+        EXPECT_EQ(f.w().get<Enemy>(boss)->stun_time, 5.0f);
+    }
+    {
         Field f(9);
         const engine::Entity ordinary = f.foe({0, 0, 11});
-        f.foe({3, 0, 0}, true);
-        f.foe({0, 0, 13});
+        const engine::Entity boss = f.foe({3, 0, 0}, true);
+        const engine::Entity far = f.foe({0, 0, 13});
         f.frame(true);
-        const auto blows = f.sent<Hit>();
-        ASSERT_EQ(blows.size(), 1u);
-        EXPECT_EQ(blows[0].target, ordinary);
-        EXPECT_EQ(blows[0].control, data::Control::Fear);
-        EXPECT_EQ(blows[0].control_value, 4.0f);
+        EXPECT_EQ(f.w().get<Enemy>(ordinary)->fear_time, 4.0f);
+        EXPECT_EQ(f.w().get<Enemy>(boss)->fear_time, 0.0f);
+        EXPECT_EQ(f.w().get<Enemy>(far)->fear_time, 0.0f);
+        EXPECT_TRUE(f.sent<Hit>().empty());
         EXPECT_EQ(f.hero_at(), f.centre);
     }
 }
