@@ -20,6 +20,15 @@ namespace {
 float seconds_since(LocalClock::time_point from, LocalClock::time_point now) {
     return std::chrono::duration<float>(now - from).count();
 }
+
+// The game minute at `now`, wrapped into [0, 1440). A remainder a hair below 0 rounds up to
+// exactly 1440 when raised, which would show the clock as 24:00: that is the day's minute 0.
+float wrapped_minute(const GameTime& g, LocalClock::time_point now) {
+    float m = std::fmod(float(g.start_minute) + seconds_since(g.anchor, now) * g.rate, 1440.0f);
+    if (m < 0) m += 1440.0f;
+    if (m >= 1440.0f) m = 0;
+    return m;
+}
 }  // namespace
 
 GameTime GameTime::make(uint8_t hour, uint8_t minute, uint32_t day_stamp, float rate, LocalClock::time_point now) {
@@ -27,10 +36,7 @@ GameTime GameTime::make(uint8_t hour, uint8_t minute, uint32_t day_stamp, float 
 }
 
 uint32_t GameTime::minute_of_day(LocalClock::time_point now) const {
-    const float e = seconds_since(anchor, now);
-    float m = float(start_minute) + e * rate;
-    m = std::fmod(m, 1440.0f);
-    if (m < 0) m += 1440.0f;
+    const float m = wrapped_minute(*this, now);
     // Saturating truncation: NaN and negatives give 0.
     if (!(m > 0)) return 0;
     if (m > 4294967040.0f) return 0xFFFFFFFFu;
@@ -47,10 +53,7 @@ WorldTime world_clock_at(const ServerTime& server, LocalClock::time_point now) {
     const GameTime& g = *server.time;
     WorldTime c;
     c.minute = g.minute_of_day(now);
-    float m = float(g.start_minute) + seconds_since(g.anchor, now) * g.rate;
-    m = std::fmod(m, 1440.0f);
-    if (m < 0) m += 1440.0f;
-    c.minute_f = m;
+    c.minute_f = wrapped_minute(g, now);
     // The day count keeps growing with the game days that pass; it is not wrapped.
     c.day = double(g.day_stamp) +
             (double(g.start_minute) + double(g.rate) * std::chrono::duration<double>(now - g.anchor).count()) / 1440.0;

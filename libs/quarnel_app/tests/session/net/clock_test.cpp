@@ -28,6 +28,7 @@ TEST(GameClock, MinuteOfDay) {
         {"noon, a game minute per second", 12, 0, 1.0f, 90s, 810},
         {"a negative rate runs backwards over 0", 0, 0, -1.0f, 1500ms, 1438},
         {"rate 0 stands", 6, 30, 0.0f, 10000s, 390},
+        {"a hair before midnight backwards is minute 0, never 1440", 0, 0, -1e-5f, 1000ms, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,6 +95,9 @@ TEST(GameClock, PublishedWorldClock) {
     const WorldTime backwards = world_clock_at(ServerTime{GameTime::make(0, 0, 3, -1.0f, kT0)}, kT0 + 1500ms);
     EXPECT_NEAR(backwards.minute_f, 1438.5f, 1e-3f);
     EXPECT_LT(backwards.day, 3.0);
+    const WorldTime hair = world_clock_at(ServerTime{GameTime::make(0, 0, 3, -1e-5f, kT0)}, kT0 + 1s);
+    EXPECT_EQ(hair.minute, 0u);
+    EXPECT_LT(hair.minute_f, 1440.0f);
 }
 
 TEST(GameClock, HandlersKeepClocksAndWorldStates) {
