@@ -12,6 +12,7 @@
 #include "engine/render/mesh.hpp"
 #include "quarnel_world/dev_state.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
+#include "quarnel_world/placements/assemble.hpp"
 #include "quarnel_world/static_gx/bake.hpp"
 #include "quarnel_world/static_gx/cull.hpp"
 #include "quarnel_world/static_gx/log.hpp"
@@ -31,7 +32,7 @@ std::vector<engine::Entity> spawn_exiles(engine::World& w, const GxFader& f, flo
     for (const auto& b : f.batches) {
         const auto material = alpha < 1.0f ? b.fade_twin : b.resting;
         const engine::Entity e = w.spawn(engine::Mesh3d{b.mesh}, engine::MeshMaterial3d<model_mat::ModelMaterial>{material},
-                                         f.transform, global, model_mat::ModelPart{},
+                                         f.transform, global, model_mat::ModelPart{}, placements::EntityPathWhy{"exile"},
                                          wmo_portal::pick::PickMesh{b.geometry},
                                          wmo_portal::pick::WorldObject(f.world_object ? *f.world_object : WorldObject{}),
                                          engine::MeshTag{tag},

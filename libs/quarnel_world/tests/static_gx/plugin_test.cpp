@@ -4,9 +4,12 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
+#include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/render/mesh.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_world/placements/assemble.hpp"
 #include "quarnel_world/static_gx/cull.hpp"
 #include "quarnel_world/static_gx/plugin.hpp"
 #include "quarnel_world/static_gx/publish.hpp"
@@ -54,4 +57,34 @@ TEST(StaticGxPlugin, RunsTheChainAndMarksCameras) {
     ASSERT_TRUE(out);
     EXPECT_EQ(out->grid_draws.size(), 1u);
     EXPECT_EQ(w.res<gx::StaticGx>()->frame, 1u);
+}
+
+// A small fader half-way through its band hands its batch to an ordinary entity, which the world
+// census must be able to tell apart from the other entity-drawn parts.
+TEST(StaticGxPlugin, ExileEntitiesCarryTheirReasonAndAlpha) {
+    QUARNEL_NEEDS_STATIC_GX();
+    engine::App app;
+    app.add_plugin(gx::StaticGxPlugin{});
+    auto& w = app.world();
+    glm::mat4 at(1.0f);
+    at[3] = glm::vec4(45, 0, 0, 1);
+    w.spawn(quarnel_world::view::WorldCamera{}, engine::GlobalTransform{at}, engine::Projection{});
+    auto* store = w.res_mut<gx::StaticGx>();
+    ASSERT_TRUE(store);
+    store->lanes = {};
+    gx::GxCandidate c;
+    auto m = std::make_shared<gx::RenderSubmesh>();
+    m->positions = {{0, 0, 0}, {0, 0.1f, 0}, {0, 0, 0.1f}};
+    m->indices = {0, 1, 2};
+    c.geometry = m;
+    c.world_object = std::make_shared<gx::WorldObject>();
+    c.fade_seed = gx::GxFadeSeed{{}, std::nullopt, {}, {}, 0.3f, {0, 0, 0}};
+    ASSERT_TRUE(store->divert(std::move(c)));
+    store->flush_all = true;
+    app.update();
+    std::vector<std::pair<std::string, uint32_t>> exiles;
+    for (auto [why, tag] : w.query<const quarnel_world::placements::EntityPathWhy&, const engine::MeshTag&>())
+        exiles.emplace_back(why.why, tag.v);
+    // alpha (50.3 - 45) / 10 = 0.53, quantised to 63rds
+    EXPECT_EQ(exiles, (std::vector<std::pair<std::string, uint32_t>>{{"exile", 33}}));
 }
