@@ -150,15 +150,13 @@ void fade_pass(StaticGx& gx, const GxCullView& v, const GxCullToggles& t, const 
                 if (fade_trace()) {
                     std::string ents;
                     for (auto e : fe.exiles) ents += (ents.empty() ? "" : ",") + wmo_portal::entity_text(e);
-                    std::fprintf(stderr, "GX_FADE_SPAWN uid=%u ents=[%s]\n", f.uid, ents.c_str());
+                    fmt::print("GX_FADE_SPAWN uid={} ents=[{}]\n", f.uid, ents);
                 }
                 f.state = std::move(fe);
             }
             if (fade_trace())
-                std::fprintf(stderr, "%s\n", fmt::format("GX_FADE cell=({},{}) uid={} {}->{} d={:.1f} r={:.2f}", key.first,
-                                                key.second, f.uid, fade_class_name(was), fade_class_name(next), d,
-                                                f.radius)
-                                        .c_str());
+                fmt::print("GX_FADE cell=({},{}) uid={} {}->{} d={:.1f} r={:.2f}\n", key.first, key.second, f.uid,
+                           fade_class_name(was), fade_class_name(next), d, f.radius);
             if (was_masked != masked(f.state)) mask_changed = true;
         }
         const bool reevaluated = cell.reevaluate;
@@ -252,11 +250,15 @@ void cull_static_gx(StaticGx& gx, const GxCullView* view, const GxCullToggles& t
         fade_pass(gx, *view, t, w);
         visible_lists(gx, *view, t, w);
     }
-    if (gx.frame % 64 == 0) {
-        if (census_on())
-            if (auto line = census_line(gx)) std::fprintf(stderr, "%s\n", line->c_str());
-        if (gx_perf_enabled()) std::fprintf(stderr, "%s\n", take_perf_line().c_str());
-    }
+    print_periodic_lines(gx, census_on(), gx_perf_enabled());
+}
+
+void print_periodic_lines(const StaticGx& gx, bool census, bool perf) {
+    if (gx.frame % 64 != 0) return;
+    // Standard output, where the world's other trace lines go, so that they interleave in order.
+    if (census)
+        if (auto line = census_line(gx)) fmt::print("{}\n", *line);
+    if (perf) fmt::print("{}\n", take_perf_line());
 }
 
 std::optional<std::string> census_line(const StaticGx& gx) {

@@ -57,6 +57,7 @@ GxCellDraw& writable(SharedDraw& draw);
 void cull_static_gx(StaticGx& gx, const GxCullView* view, const GxCullToggles& toggles, const GxCullWorld& world);
 
 // Census and timing lines, every 64 frames when their switches are on.
+void print_periodic_lines(const StaticGx& gx, bool census, bool perf);
 std::optional<std::string> census_line(const StaticGx& gx);
 std::string take_perf_line();
 

@@ -152,3 +152,31 @@ TEST(StaticGxCull, WmoCellsDropWithTheirInstance) {
     EXPECT_TRUE(s.wmo_cells.empty());
     EXPECT_TRUE(s.wmo_draws.empty());
 }
+
+TEST(StaticGxCull, CensusAndTimingLinesEvery64FramesOnStandardOutput) {
+    gx::StaticGx s;
+    struct Case {
+        uint32_t frame;
+        bool census, perf;
+        std::vector<std::string> starts;
+    };
+    const Case cases[] = {
+        {64, true, true, {"GX_CENSUS cells=0/0 ", "GX_PERF ms/frame "}},
+        {128, true, false, {"GX_CENSUS cells=0/0 "}},
+        {65, true, true, {}},
+        {64, false, false, {}},
+    };
+    for (const auto& k : cases) {
+        s.frame = k.frame;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        gx::print_periodic_lines(s, k.census, k.perf);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << k.frame;
+        std::vector<std::string> lines;
+        for (size_t at = 0, nl; (nl = out.find('\n', at)) != std::string::npos; at = nl + 1)
+            lines.push_back(out.substr(at, nl - at));
+        ASSERT_EQ(lines.size(), k.starts.size()) << k.frame << ": " << out;
+        for (size_t i = 0; i < lines.size(); ++i) EXPECT_TRUE(lines[i].starts_with(k.starts[i])) << lines[i];
+    }
+}
