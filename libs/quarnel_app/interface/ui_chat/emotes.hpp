@@ -30,6 +30,8 @@ struct EmoteBody {
     uint32_t movement_flags = 0;
     uint8_t movement_kind = 0;  // the stand state: 3 asleep, 7 dead
     float speed = 0;
+    // A further movement state byte. The player's movement state carries none, so it stays 0 and
+    // a turn (off water and hover) keeps an emote's animation back.
     uint8_t movement_extra = 0;
     std::optional<uint32_t> unit_flags;  // none without the player's replicated fields
     bool dead = false;
