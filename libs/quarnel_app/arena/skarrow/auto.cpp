@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -321,13 +322,15 @@ std::vector<Seen> seen(const EnemyQuery& enemies) {
 
 void plan(engine::Res<engine::RealTime> time, engine::ResMut<Auto> settings, engine::Res<Selection> selection,
           engine::Query<const engine::Transform&, engine::With<hero::Hero>> heroes,
-          engine::Query<const engine::Transform&, engine::With<loot::Gem>, engine::Without<hero::Hero>> gems,
+          engine::Query<const engine::Transform&, const loot::Gem&, engine::Without<hero::Hero>> gems,
           engine::Query<const engine::Transform&, const enemies::Enemy&, engine::Without<hero::Hero>> enemies) {
     glm::vec3 steer{0.0f};
     auto hero = heroes.single();
     if (hero && !settings.get().idle) {
         std::vector<glm::vec3> at;
-        for (auto [g] : gems) at.push_back(g.translation);
+        // Only experience is sought: orbs and finds are picked up on the way, not chased.
+        for (auto [g, gem] : gems)
+            if (std::holds_alternative<loot::Experience>(gem.item)) at.push_back(g.translation);
         std::vector<Seen> foes;
         for (auto [place, foe] : enemies) foes.push_back(Seen{place.translation, &foe});
         const auto& [transform] = *hero;

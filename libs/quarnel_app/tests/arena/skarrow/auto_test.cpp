@@ -14,11 +14,15 @@
 
 #include <fmt/format.h>
 
+#include "engine/app/app.hpp"
+#include "engine/app/time_plugin.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "quarnel_app/arena/skarrow/auto.hpp"
 #include "quarnel_app/arena/skarrow/data.hpp"
 #include "quarnel_app/arena/skarrow/enemies.hpp"
+#include "quarnel_app/arena/skarrow/hero.hpp"
+#include "quarnel_app/arena/skarrow/loot.hpp"
 #include "quarnel_app/arena/skarrow/run.hpp"
 
 namespace quarnel_app::skarrow::auto_ {
@@ -272,6 +276,24 @@ TEST(SkarrowAuto, SteeringHeadsForNearGemsElseWandersHomeAndShiesFromCrowds) {
     const std::vector<Seen> ahead{{centre + glm::vec3(1.0f, 0, 0), &close}};
     const glm::vec3 none = steering(weak, centre, {}, ahead, zone, 0.0);
     EXPECT_LT(glm::length(none), 1e-6f);
+}
+
+TEST(SkarrowAuto, ThePlanSeeksExperienceGemsAndPassesOrbsAndFinds) {
+    engine::App app;
+    app.add_plugin(engine::TimePlugin{});
+    app.insert_resource(Auto{});
+    app.insert_resource(Selection{});
+    app.add_systems(engine::Update, make_plan());
+    engine::World& w = app.world();
+    const data::MapDef& zone = w.res<Selection>()->map_def();
+    const glm::vec3 centre{-zone.origin[1], 0.0f, -zone.origin[0]};
+    w.spawn(hero::Hero{}, engine::Transform::from_translation(centre));
+    // A healing orb and a find lie nearer than the one experience gem, on the other side.
+    w.spawn(loot::Gem{loot::Healing{30.0f}}, engine::Transform::from_translation(centre + glm::vec3(3, 0, 0)));
+    w.spawn(loot::Gem{loot::Find{&data::WEAPONS[0]}}, engine::Transform::from_translation(centre + glm::vec3(0, 0, 4)));
+    w.spawn(loot::Gem{loot::Experience{5}}, engine::Transform::from_translation(centre + glm::vec3(-10, 0, 0)));
+    app.update();
+    EXPECT_LT(glm::length(w.res<Auto>()->steer - glm::vec3(-1, 0, 0)), 1e-5f);
 }
 
 }  // namespace
