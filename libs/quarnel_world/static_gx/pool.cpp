@@ -83,8 +83,7 @@ std::pair<uint16_t, bool> GxPoolLedger::class_with_room(const GxPoolKey& key) {
     return {uint16_t(classes_.size() - 1), true};
 }
 
-GxPoolLedger::Placed GxPoolLedger::place(TextureId texture, const GxPoolKey& key) {
-    if (auto it = layers_.find(texture); it != layers_.end()) return {it->second.at, false, false};
+GxPoolLedger::Placed GxPoolLedger::take_layer(const GxPoolKey& key) {
     auto [cls, fresh_class] = class_with_room(key);
     auto& c = classes_[cls];
     uint16_t layer;
@@ -94,18 +93,23 @@ GxPoolLedger::Placed GxPoolLedger::place(TextureId texture, const GxPoolKey& key
     } else {
         layer = uint16_t(c.used++);
     }
-    const GxLayer at{cls, layer};
-    layers_[texture] = Entry{at, 0};
-    return {at, true, fresh_class};
+    return {GxLayer{cls, layer}, true, fresh_class};
+}
+
+GxPoolLedger::Placed GxPoolLedger::place(TextureId texture, const GxPoolKey& key) {
+    if (auto it = layers_.find(texture); it != layers_.end()) return {it->second.at, false, false};
+    const Placed p = take_layer(key);
+    layers_[texture] = Entry{p.at, 0};
+    return p;
 }
 
 GxPoolLedger::Placed GxPoolLedger::white(uint32_t white_format) {
     if (white_) return {*white_, false, false};
-    auto [cls, fresh_class] = class_with_room(GxPoolKey{white_format, 1, 1, 1, 1});
-    auto& c = classes_[cls];
-    c.used = std::max(c.used, 1u);
-    white_ = GxLayer{cls, 0};
-    return {*white_, true, fresh_class};
+    // A layer of its own: a one-texel texture of the same key may already hold layer 0, and the
+    // white texel written into its layer would blank it.
+    const Placed p = take_layer(GxPoolKey{white_format, 1, 1, 1, 1});
+    white_ = p.at;
+    return p;
 }
 
 std::optional<GxPoolLedger::Placed> GxPoolLedger::resolve(std::optional<TextureId> texture, Source source,

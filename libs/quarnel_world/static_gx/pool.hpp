@@ -97,6 +97,8 @@ public:
     size_t free_layers() const;
 
 private:
+    // The next layer of a class with room for `key` (a free one first).
+    Placed take_layer(const GxPoolKey& key);
     struct Entry {
         GxLayer at;
         uint32_t users = 0;

@@ -96,3 +96,18 @@ TEST(StaticGxPool, SmallMipsCopyTheirTrueSize) {
     EXPECT_EQ(gx::mip_copy_extent(64, 16, 40), glm::uvec2(1, 1));
     EXPECT_EQ(gx::pool_class_bytes({7, 64, 64, 1, 7}, 8, 1), 64u * 64 * 8 / 2 * 4 / 3);
 }
+
+// A one-texel texture of the white layer's own key may reach the pool before any untextured item:
+// the white layer must then be a layer of its own, not the texture's, nor written over it.
+TEST(StaticGxPool, WhiteLayerNeverSharesATexturesLayer) {
+    const gx::GxPoolKey white_key{1, 1, 1, 1, 1};
+    gx::GxPoolLedger pool(2048);
+    const auto tex = pool.place(gx::TextureId{1}, white_key);
+    const auto white = pool.white(1);
+    EXPECT_TRUE(white.fresh);
+    EXPECT_NE(white.at, tex.at);
+    EXPECT_EQ(pool.white(1).at, white.at);
+    const auto later = pool.place(gx::TextureId{2}, white_key);
+    EXPECT_NE(later.at, white.at);
+    EXPECT_NE(later.at, tex.at);
+}
