@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/query.hpp"
@@ -19,6 +20,20 @@ int32_t water_cell(float v) {
     return int32_t(f);
 }
 
+namespace {
+
+// The cells a world point can lie in: the map spans 17066.666 yards either side of the origin,
+// cells -513 to 512. A rectangle reaching past the map is walked only over its part inside, so a
+// surface with wild coordinates (a tilted placement lifting absurd heights into x and y) costs at
+// most the map's cells instead of billions of them.
+constexpr int64_t kMapCellLow = -513, kMapCellHigh = 512;
+
+std::pair<int64_t, int64_t> map_cells(float lo, float hi) {
+    return {std::max<int64_t>(water_cell(lo), kMapCellLow), std::min<int64_t>(water_cell(hi), kMapCellHigh)};
+}
+
+}  // namespace
+
 const std::vector<engine::Entity>& WaterIndex::over(float x, float y) const {
     static const std::vector<engine::Entity> none;
     auto it = cells.find(key(water_cell(x), water_cell(y)));
@@ -27,7 +42,8 @@ const std::vector<engine::Entity>& WaterIndex::over(float x, float y) const {
 
 std::vector<engine::Entity> WaterIndex::over_box(glm::vec2 lo, glm::vec2 hi) const {
     std::vector<engine::Entity> out;
-    const int64_t i0 = water_cell(lo.x), i1 = water_cell(hi.x), j0 = water_cell(lo.y), j1 = water_cell(hi.y);
+    const auto [i0, i1] = map_cells(lo.x, hi.x);
+    const auto [j0, j1] = map_cells(lo.y, hi.y);
     for (int64_t i = i0; i <= i1; ++i)
         for (int64_t j = j0; j <= j1; ++j) {
             auto it = cells.find(key(int32_t(i), int32_t(j)));
@@ -39,7 +55,8 @@ std::vector<engine::Entity> WaterIndex::over_box(glm::vec2 lo, glm::vec2 hi) con
 }
 
 void WaterIndex::insert(engine::Entity e, float min_x, float max_x, float min_y, float max_y) {
-    const int64_t i0 = water_cell(min_x), i1 = water_cell(max_x), j0 = water_cell(min_y), j1 = water_cell(max_y);
+    const auto [i0, i1] = map_cells(min_x, max_x);
+    const auto [j0, j1] = map_cells(min_y, max_y);
     for (int64_t i = i0; i <= i1; ++i)
         for (int64_t j = j0; j <= j1; ++j) cells[key(int32_t(i), int32_t(j))].push_back(e);
 }

@@ -218,6 +218,24 @@ TEST(LiquidIndexAndVerdict, TheCameraUnderWaterIsSubmerged) {
     EXPECT_TRUE(w.res<WaterIndex>()->over(10, 10).empty()) << "a removal rebuilds the index";
 }
 
+TEST(WaterIndex, ASurfaceReachingPastTheMapIsWalkedOnlyInsideIt) {
+    // A surface spanning 60000 yards along x (wild coordinates, as a tilted placement lifting absurd
+    // heights into x would give) and one cell along y.
+    WaterIndex index;
+    const engine::Entity e{7, 0};
+    index.insert(e, -30000, 30000, 1, 2);
+    EXPECT_LE(index.cells.size(), 1026u) << "only the map's cells, not the 1802 the rectangle covers";
+    EXPECT_EQ(index.over(0, 1), std::vector<engine::Entity>{e});
+    EXPECT_EQ(index.over(17000, 1), std::vector<engine::Entity>{e}) << "the map's edge is still covered";
+    EXPECT_EQ(index.over(-17060, 1), std::vector<engine::Entity>{e});
+    EXPECT_EQ(index.over_box({-40000, -40000}, {40000, 40000}), std::vector<engine::Entity>{e})
+        << "a box wider than the map still finds it";
+
+    WaterIndex outside;
+    outside.insert(e, 20000, 21000, 1, 2);
+    EXPECT_TRUE(outside.cells.empty()) << "a surface wholly past the map's edge lands in no cell";
+}
+
 TEST(ForcedSubmersion, ParsesTheSwitchAndReleasesOnce) {
     struct Case {
         const char* text;
