@@ -201,12 +201,16 @@ void drive_go_anim(engine::Query<engine::Entity, engine::Mut<GoAnim>, const Anim
     }
 }
 
-void pin_despawn_clip(engine::Query<engine::Entity, const GoAnim&, engine::Opt<const net::DespawnClipPlaying>> objects,
-                      engine::Commands commands) {
-    for (auto [e, state, pinned] : objects) {
-        const bool playing = state.transient && state.transient->anim == anim::kDespawn;
-        if (playing && !pinned) commands.entity(e).insert(net::DespawnClipPlaying{});
-        else if (!playing && pinned) commands.entity(e).remove<net::DespawnClipPlaying>();
+void release_despawn_pin(engine::World& w) {
+    std::vector<engine::Entity> done;
+    for (auto [e] : w.query<engine::Entity, engine::With<net::PendingDestroy>>()) {
+        const auto* state = w.get<GoAnim>(e);
+        if (state && state->transient && state->transient->anim == anim::kDespawn) continue;
+        done.push_back(e);
+    }
+    for (const engine::Entity e : done) {
+        w.remove<net::PendingDestroy>(e);
+        net::objects::tear_down(w, e);
     }
 }
 

@@ -56,10 +56,10 @@ void drive_go_anim(engine::Query<engine::Entity, engine::Mut<GoAnim>, const Anim
                                  engine::Mut<engine::AnimationTransitions>, engine::Changed<GoAnim>>
                        objects,
                    engine::ResMut<quarnel_assets::anim_rng::AnimRng> rng, engine::MessageWriter<GoStateDispatch> dispatches);
-// Keeps the object store's despawn pin (DespawnClipPlaying) on exactly the objects whose despawn
-// clip plays, so that a destroyed object is torn down once it ends (the store's release does that).
-void pin_despawn_clip(engine::Query<engine::Entity, const GoAnim&, engine::Opt<const net::DespawnClipPlaying>> objects,
-                      engine::Commands commands);
+// Tears down every destroyed object waiting with PendingDestroy unless its despawn clip is the one
+// playing. It runs after the driver in the same frame, so an announcement and a destruction that
+// arrive together still play the clip; a model without the clip goes at once.
+void release_despawn_pin(engine::World& w);
 // The markers the current clip passed this frame, as AnimSoundEvent.
 void fire_go_anim_events(
     engine::Query<engine::Entity, const Anims&, const engine::AnimationPlayer&, const engine::GlobalTransform&,

@@ -36,7 +36,7 @@ void plugin(engine::App& app) {
                                     engine::system<&retire_transient_anim>("quarnel_app::go_anim::retire_transient_anim")),
                       engine::group(engine::system<&drive_go_anim>("quarnel_app::go_anim::drive_go_anim"),
                                     engine::system<&drive_go_collision>("quarnel_app::go_anim::drive_go_collision")),
-                      engine::system<&pin_despawn_clip>("quarnel_app::go_anim::pin_despawn_clip"),
+                      engine::system<&release_despawn_pin>("quarnel_app::go_anim::release_despawn_pin"),
                       engine::system<&fire_go_anim_events>("quarnel_app::go_anim::fire_go_anim_events"))
             .chain()
             .in_set(Present));

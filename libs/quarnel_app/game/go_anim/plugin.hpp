@@ -10,7 +10,7 @@
 //   plugin      this plug-in
 // Systems: Update, WorldStage::Present, one chain: {sync_wire_go_state, open_go_lid, close_go_lid
 // (after TargetUpdate), queue_custom_anim, arm_despawn_anim, retire_transient_anim} →
-// {drive_go_anim, drive_go_collision} → pin_despawn_clip → fire_go_anim_events;
+// {drive_go_anim, drive_go_collision} → release_despawn_pin → fire_go_anim_events;
 // Update, WorldStage::Input: publish_ghost_door_exclusions.
 #pragma once
 

@@ -345,16 +345,6 @@ void object_destroyed(engine::World& world, engine::Entity entity) {
     tear_down(world, entity);
 }
 
-void release_despawn_pin(engine::World& world) {
-    std::vector<engine::Entity> done;
-    for (auto [e] : world.query<engine::Entity, engine::With<PendingDestroy>, engine::Without<DespawnClipPlaying>>())
-        done.push_back(e);
-    for (engine::Entity e : done) {
-        world.remove<PendingDestroy>(e);
-        tear_down(world, e);
-    }
-}
-
 void party_snapshot(engine::World& world, uint64_t guid) {
     // Read first: most objects that go are no member, and those must not mark the group changed.
     const auto* group = world.res<ui_party::GroupState>();
@@ -381,15 +371,6 @@ void party_snapshot(engine::World& world, uint64_t guid) {
 void register_item_cache(engine::App& app) {
     query_cache::register_owner<items::Items>(app, "quarnel_app::query_cache::release_on_enter<Items>");
     app.world().init_resource<items::Items>();
-}
-
-// Objects whose despawn clip ended are torn down after the chain has unindexed the others; the model
-// fade then fades and despawns them all.
-void register_despawn_release(engine::App& app) {
-    app.add_systems(engine::Update,
-                    engine::system<&release_despawn_pin>("quarnel_app::net::objects::release_despawn_pin")
-                        .in_set(NetStage)
-                        .after(NetChain));
 }
 
 void register_handlers(engine::App& app) {

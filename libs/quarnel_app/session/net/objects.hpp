@@ -27,12 +27,9 @@ struct OwnCorpse {
 // A torn-down entity fades out before it is despawned: the model fade's request, which the fade
 // systems arm, play over the model's parts and end by despawning the entity.
 using quarnel_world::model_mat::DespawnFade;
-// A destroyed game object left to finish its announced despawn animation.
+// A destroyed game object left to finish its announced despawn animation; the game-object
+// animation tears it down once its despawn clip no longer plays.
 struct PendingDestroy {};
-// The animation hook of the despawn pin: the game object's animation keeps this on the entity
-// while its despawn clip plays and takes it off when the clip ends (a model without the clip never
-// gets it).
-struct DespawnClipPlaying {};
 
 }  // namespace quarnel_app::net
 
@@ -42,8 +39,6 @@ namespace quarnel_app::net::objects {
 void register_handlers(engine::App& app);
 // The item cache (a query cache released on entering the world).
 void register_item_cache(engine::App& app);
-// Tears down the objects whose despawn clip ended, after the delivery chain.
-void register_despawn_release(engine::App& app);
 
 // The pose of a created object: game objects turned by their packed rotation when it is usable,
 // units swimming forward or backward pitched along their swim pitch, everything else by its facing.
@@ -53,9 +48,6 @@ engine::Transform creation_transform(const quarnel_protocol::events::ObjectCreat
 void tear_down(engine::World& world, engine::Entity entity);
 // A destroyed object: waits for an announced despawn animation, else is torn down.
 void object_destroyed(engine::World& world, engine::Entity entity);
-// Every object waiting with PendingDestroy whose despawn clip no longer plays loses the pin and is
-// torn down; one whose model has no such clip goes the frame after its destruction.
-void release_despawn_pin(engine::World& world);
 // Fills the party member's stats from its last view and asks the server for fresh ones; nothing
 // when the GUID is no party member or has no store.
 void party_snapshot(engine::World& world, uint64_t guid);

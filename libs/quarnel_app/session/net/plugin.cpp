@@ -177,7 +177,6 @@ void NetPlugin::build(engine::App& app) {
     apply::register_net_chain(app);
     if (options.motion) options.motion(app);
     clock::register_periodic_systems(app);
-    objects::register_despawn_release(app);
     shutdown::on_app_exit(app, engine::system("quarnel_app::net::stop_network", [](engine::ResMut<NetRuntime> r) {
                               r.bypass_change_detection().shutdown();
                           }));

@@ -23,7 +23,7 @@
 // apply_net_updates -> tag_self_player -> sample_splines -> mark_swimming_creatures ->
 // ground_clamp_creatures -> drain_pending_moves -> extrapolate_remote_units -> drive_display_facing
 // (NetChain; apply_net_updates runs the registered handlers as one-shot systems); send_query_time,
-// population_pulse; after the chain the query caches' release_on_enter and release_despawn_pin.
+// population_pulse; after the chain the query caches' release_on_enter.
 // On exit stop_network.
 #pragma once
 

@@ -58,7 +58,7 @@ struct GoWorld : ::testing::Test {
         chain = {w.register_system("sync", &sync_wire_go_state), w.register_system("open", &open_go_lid),
                  w.register_system("close", &close_go_lid),      w.register_system("queue", &queue_custom_anim),
                  w.register_system("arm", &arm_despawn_anim),     w.register_system("retire", &retire_transient_anim),
-                 w.register_system("drive", &drive_go_anim),      w.register_system("pin", &pin_despawn_clip),
+                 w.register_system("drive", &drive_go_anim),      w.register_system("release", &release_despawn_pin),
                  w.register_system("fire", &fire_go_anim_events)};
     }
     // A game object showing `anims`, its state field at `state` (absent when none).
@@ -231,24 +231,33 @@ TEST_F(GoWorld, TheDespawnClipHoldsThePinUntilItEnds) {
     for (auto e : {chest, bare}) w.insert(e, net::DespawnAnimAnnounced{});
     frame(0.05f);
     EXPECT_EQ(go(chest).transient, (GoAnim::Transient{node(157), 157}));
-    EXPECT_TRUE(w.has<net::DespawnClipPlaying>(chest));
-    EXPECT_FALSE(w.has<net::DespawnClipPlaying>(bare)) << "a model without the clip never pins";
 
     for (auto e : {chest, bare}) net::objects::object_destroyed(w, e);
-    net::objects::release_despawn_pin(w);
+    frame();
     EXPECT_TRUE(w.has<net::PendingDestroy>(chest)) << "waits while the clip plays";
-    EXPECT_TRUE(w.has<net::DespawnFade>(bare)) << "torn down at once";
-    for (int i = 0; i < 20 && w.has<net::DespawnClipPlaying>(chest); ++i) {
+    EXPECT_FALSE(w.has<net::DespawnFade>(chest));
+    EXPECT_TRUE(w.has<net::DespawnFade>(bare)) << "a model without the clip is torn down at once";
+    for (int i = 0; i < 20 && w.has<net::PendingDestroy>(chest); ++i) {
+        EXPECT_FALSE(w.has<net::DespawnFade>(chest));
         frame();
-        net::objects::release_despawn_pin(w);
-        if (w.has<net::DespawnClipPlaying>(chest)) {
-            EXPECT_FALSE(w.has<net::DespawnFade>(chest));
-        }
     }
-    EXPECT_FALSE(w.has<net::DespawnClipPlaying>(chest));
-    net::objects::release_despawn_pin(w);
     EXPECT_FALSE(w.has<net::PendingDestroy>(chest));
-    EXPECT_TRUE(w.has<net::DespawnFade>(chest)) << "torn down once the clip has ended";
+    EXPECT_FALSE(go(chest).transient && go(chest).transient->anim == 157) << "only once the clip has ended";
+    EXPECT_TRUE(w.has<net::DespawnFade>(chest));
+}
+
+// The announcement and the destruction reach the store in one frame, before the animation runs:
+// the clip still starts and holds the object.
+TEST_F(GoWorld, ADespawnAnnouncedAndDestroyedInOneFrameStillPlaysItsClip) {
+    const auto chest = object(model(158, {147, 157}), 1);
+    frame();
+    w.insert(chest, net::DespawnAnimAnnounced{});
+    net::objects::object_destroyed(w, chest);
+    ASSERT_TRUE(w.has<net::PendingDestroy>(chest));
+    frame(0.05f);
+    EXPECT_EQ(go(chest).transient, (GoAnim::Transient{node(157), 157}));
+    EXPECT_TRUE(w.has<net::PendingDestroy>(chest));
+    EXPECT_FALSE(w.has<net::DespawnFade>(chest));
 }
 
 TEST_F(GoWorld, MarkersOfTheCurrentClipFireOnceAsTheyArePassed) {

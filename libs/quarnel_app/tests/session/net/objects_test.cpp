@@ -131,26 +131,14 @@ TEST_F(ObjectLife, CreateReuseAndTheThreeWaysOfGoing) {
     EXPECT_FALSE(find(kObject));
     EXPECT_TRUE(w.has<PendingDestroy>(chest));
     EXPECT_TRUE(w.has<Guid>(chest));
-    // The pin holds while the despawn clip plays and lets go once it has ended.
-    w.insert(chest, DespawnClipPlaying{});
-    objects::release_despawn_pin(w);
-    EXPECT_TRUE(w.has<PendingDestroy>(chest));
-    EXPECT_FALSE(w.has<DespawnFade>(chest));
-    w.remove<DespawnClipPlaying>(chest);
-    objects::release_despawn_pin(w);
-    EXPECT_FALSE(w.has<PendingDestroy>(chest));
+    // The game-object animation lets go of it once its despawn clip has ended: the teardown then
+    // takes the GUID off and fades it out.
+    w.remove<PendingDestroy>(chest);
+    objects::tear_down(w, chest);
     EXPECT_FALSE(w.has<Guid>(chest));
     ASSERT_TRUE(w.has<DespawnFade>(chest));
     quarnel_world::model_mat::apply_despawn_fade(w);
     EXPECT_FALSE(w.alive(chest)) << "nothing drawn under it: gone without a fade";
-    // A model without the clip never plays it: the object goes on the next pass.
-    create(kObject, ev::EntityKind::GameObject, block(26, {{3, 9}, {21, 3}}));
-    const engine::Entity door = *find(kObject);
-    w.insert(door, DespawnAnimAnnounced{});
-    send(SessionEvent(K::ObjectDestroyed, ev::ObjectDestroyed{kObject}));
-    objects::release_despawn_pin(w);
-    EXPECT_FALSE(w.has<PendingDestroy>(door));
-    EXPECT_TRUE(w.has<DespawnFade>(door));
 
     // Values for an object never created are dropped.
     send(SessionEvent(K::ObjectValues, ev::ObjectValues{0xF130000300000001ull, block(0, {{46, 1}})}));
