@@ -122,7 +122,7 @@ void bind_slots(GxCellGpu& cell, const GxTexturePool& pool, const GxSamplers& sa
         group.entries.clear();
         group.entries.push_back({kCellBinding, gpu::BufferBinding{&cell.cell_buffer, gpu::URange{0, 16}, false, false}});
         group.entries.push_back({kRecordsBinding, gpu::BufferBinding{&cell.records_buffer, gpu::URange{0, cell.records.size() * 16}, true, false}});
-        if (cls < pool.views.size()) {
+        if (cls < pool.views.size() && pool.views[cls].valid()) {
             group.entries.push_back({kRepeatUnit, &pool.views[cls]});
             group.entries.push_back({kClampUnit, &pool.views[cls]});
         }
@@ -159,7 +159,13 @@ GxPoolKey GxTexturePool::key_of(const gpu::Texture& t) {
 }
 
 engine::Result<void> GxTexturePool::ensure_class(gpu::Device& device, uint16_t cls) {
-    if (cls < arrays.size()) return {};
+    // The arrays keep the ledger's class indices: a class whose texture the device refused stays an
+    // empty slot, made again when next needed, so that later classes still find their own array.
+    while (arrays.size() <= cls) {
+        arrays.emplace_back();
+        views.emplace_back();
+    }
+    if (arrays[cls].valid()) return {};
     const auto& c = ledger.classes()[cls];
     gpu::TextureDesc d;
     d.label = "static_gx_pool_array";
@@ -179,8 +185,8 @@ engine::Result<void> GxTexturePool::ensure_class(gpu::Device& device, uint16_t c
         const uint32_t x2 = f == gpu::Format::BC1 ? 1 : (f == gpu::Format::BC2 || f == gpu::Format::BC3) ? 2 : 8;
         GX_VRAM.fetch_add(pool_class_bytes(c.key, c.capacity, x2));
     }
-    arrays.push_back(std::move(*t));
-    views.push_back(std::move(*v));
+    arrays[cls] = std::move(*t);
+    views[cls] = std::move(*v);
     return {};
 }
 
@@ -190,10 +196,15 @@ engine::Result<std::optional<GxLayer>> GxTexturePool::layer_for(gpu::Device& dev
     const GxPoolKey key = source ? key_of(*source) : GxPoolKey{};
     auto placed = ledger.resolve(id, state, key, uint32_t(gpu::Format::RGBA8Srgb));
     if (!placed) return std::optional<GxLayer>{};
-    if (auto r = ensure_class(device, placed->at.cls); !r) return std::unexpected(r.error());
+    const bool white = !id || state == GxPoolLedger::Source::Failed;
+    if (auto r = ensure_class(device, placed->at.cls); !r) {
+        // A layer handed out without its copy would be sampled as garbage for good: give it back.
+        if (placed->fresh && white) ledger.forget_white();
+        else if (placed->fresh) ledger.release(*id);
+        return std::unexpected(r.error());
+    }
     if (placed->fresh) {
         const gpu::Texture& dst = arrays[placed->at.cls];
-        const bool white = !id || state == GxPoolLedger::Source::Failed;
         if (white) {
             const uint8_t texel[4] = {255, 255, 255, 255};
             if (auto w = device.queue().write_texture(dst, 0, 0, gpu::URect{0, 0, 1, 1}, texel); !w)

@@ -120,6 +120,12 @@ std::optional<GxPoolLedger::Placed> GxPoolLedger::resolve(std::optional<TextureI
     return place(*texture, key);
 }
 
+void GxPoolLedger::forget_white() {
+    if (!white_) return;
+    classes_[white_->cls].free.push_back(white_->layer);
+    white_.reset();
+}
+
 void GxPoolLedger::retain(TextureId texture) {
     if (auto it = layers_.find(texture); it != layers_.end()) ++it->second.users;
 }

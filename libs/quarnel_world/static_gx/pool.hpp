@@ -87,6 +87,8 @@ public:
     enum class Source : uint8_t { Ready, Loading, Failed };
     std::optional<Placed> resolve(std::optional<TextureId> texture, Source source, const GxPoolKey& key,
                                   uint32_t white_format);
+    // Gives a white layer back that was never filled (its class could not be made).
+    void forget_white();
     // One more / one fewer cell uses the texture; the last release frees its layer.
     void retain(TextureId texture);
     void release(TextureId texture);

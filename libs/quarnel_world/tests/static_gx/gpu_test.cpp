@@ -419,3 +419,44 @@ TEST(StaticGxGpu, PoolCopiesSmallCompressedMipsAndFallsBackToWhite) {
     const auto errors = device.take_errors();
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
+
+// A ledger allowing more layers than the device: the class that outgrows the device cannot be
+// made. The texture that asked for it is not left holding an unfilled layer, and a class made
+// after it still gets its own array.
+TEST(StaticGxGpu, PoolKeepsClassIndicesWhenTheDeviceRefusesAClass) {
+    auto& env = gpu_env();
+    if (!env.device) QUARNEL_NO_GPU(env.error);
+    gpu::Device& device = *env.device;
+    (void)device.take_errors();
+    const std::vector<uint8_t> red{255, 0, 0, 255};
+    std::vector<std::span<const uint8_t>> one{red};
+    auto small = device.texture(gpu::TextureDesc{"1x1", 1, 1, 1, 1, 1, gpu::Format::RGBA8}, one);
+    ASSERT_TRUE(small) << small.error().to_string();
+    std::vector<uint8_t> green;
+    for (int i = 0; i < 4; ++i) green.insert(green.end(), {0, 255, 0, 255});
+    std::vector<std::span<const uint8_t>> two{green};
+    auto other = device.texture(gpu::TextureDesc{"2x2", 2, 2, 1, 1, 1, gpu::Format::RGBA8}, two);
+    ASSERT_TRUE(other) << other.error().to_string();
+
+    gx::GxTexturePool pool;
+    pool.ledger = gx::GxPoolLedger(1u << 20);
+    using S = gx::GxPoolLedger::Source;
+    uint32_t refused = 0;
+    for (uint32_t t = 0; t < 100000; ++t)
+        if (!pool.layer_for(device, gx::TextureId{t}, &*small, S::Ready)) {
+            refused = t;
+            break;
+        }
+    ASSERT_GT(refused, 0u);
+    EXPECT_FALSE(pool.ledger.find(gx::TextureId{refused}));
+
+    auto at = pool.layer_for(device, gx::TextureId{refused + 1}, &*other, S::Ready);
+    ASSERT_TRUE(at && *at) << (at ? "" : at.error().to_string());
+    ASSERT_LT((*at)->cls, pool.arrays.size());
+    const auto& array = pool.arrays[(*at)->cls];
+    ASSERT_TRUE(array.valid());
+    EXPECT_EQ(array.desc().w, 2u);
+    auto got = device.queue().read_texture(array, 0, (*at)->layer);
+    ASSERT_TRUE(got) << got.error().to_string();
+    EXPECT_EQ(*got, green);
+}
