@@ -193,6 +193,9 @@ CameraChoice choose_camera(const DrawCamera& world, const std::vector<OtherCamer
     return choice;
 }
 
+// An emitter drawn for an interface camera takes only the fade's distance test, against that
+// camera's eye: the world camera's frustum, rooms and far clip say nothing about what an interface
+// view shows, and would hide a preview's effects whenever the world camera looks away.
 Gate interface_gate(const OtherCamera& camera, const ParticleEmitter& e, const EmitterFade* fade) {
     if (((!camera.active && !camera.throttled) || e.suspended) && !e.orphaned) return Gate::Hide;
     if (fade && !(fade->distance_alpha(camera.eye) > 0.0f || fade->radius > 7.0f)) return Gate::Hide;
