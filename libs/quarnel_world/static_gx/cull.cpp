@@ -117,6 +117,8 @@ void fade_pass(StaticGx& gx, const GxCullView& v, const GxCullToggles& t, const 
         const FadeClass klass = cell_class(cell, cam);
         if (uint8_t(klass) == cell.last_class && !cell.reevaluate) continue;
         auto draw = gx.grid_draws.find(key);
+        // An empty window list hides them too: it admits nothing, just as it leaves the cell's own
+        // draw out of the visible list.
         bool start_visible = t.grid_props;
         if (start_visible && !v.gate.open() && draw != gx.grid_draws.end() &&
             !window_passes(v, draw->second->origin, draw->second->bounds))
