@@ -114,8 +114,12 @@ engine::Result<engine::Image> portrait_image(uint32_t width, uint32_t height, st
 
 void extend_nearest(std::vector<uint8_t>& out, std::span<const uint8_t> src, uint32_t sw, uint32_t sh, uint32_t tw,
                     uint32_t th) {
-    const uint64_t need = uint64_t(sw) * sh * 4, target = uint64_t(tw) * th * 4;
-    if (src.size() < need || need == 0) {
+    const uint64_t target = uint64_t(tw) * th * 4;
+    // A stated size whose byte count does not fit in 64 bits would wrap to a small count and let
+    // the sampling below read far past the source.
+    uint64_t need = 0;
+    const bool wraps = __builtin_mul_overflow(uint64_t(sw) * sh, uint64_t(4), &need);
+    if (wraps || src.size() < need || need == 0) {
         out.resize(out.size() + target, 0);
         return;
     }

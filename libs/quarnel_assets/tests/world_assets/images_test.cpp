@@ -84,6 +84,10 @@ TEST(Images, ExtendNearest) {
     out.clear();
     extend_nearest(out, std::vector<uint8_t>(10, 7), 2, 2, 2, 2);
     EXPECT_EQ(out, std::vector<uint8_t>(16, 0));
+    // A stated size whose byte count wraps past 64 bits (2^62 + 1 pixels make 4 bytes) is short.
+    out.clear();
+    extend_nearest(out, std::vector<uint8_t>(4, 7), 2147418113u, 2147549185u, 2, 2);
+    EXPECT_EQ(out, std::vector<uint8_t>(16, 0));
 }
 
 TEST(Images, ByteCounts) {
