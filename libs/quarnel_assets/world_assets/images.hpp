@@ -29,9 +29,9 @@ void cut_to_disc(uint32_t width, uint32_t height, std::vector<uint8_t>& rgba);
 // Red, green and blue of every complete pixel become 255; alpha stays (emblem masks).
 void whiten(std::vector<uint8_t>& rgba);
 
-// Appends the source resized to target width × height by nearest sampling: copied when the sizes
-// are equal, zeros when the source is shorter than its stated size (so a short level never
-// shifts the levels after it).
+// Appends the source resized to target width × height by nearest sampling: its stated bytes copied
+// when the sizes are equal, zeros when the source is shorter than its stated size (a source that
+// is short or long never shifts the levels after it).
 void extend_nearest(std::vector<uint8_t>& out, std::span<const uint8_t> source, uint32_t source_width,
                     uint32_t source_height, uint32_t target_width, uint32_t target_height);
 
