@@ -140,6 +140,7 @@ TEST(MeasureLines, FramesThatAskForNothing) {
         if (c.hide) (void)m.model.arena.set_shown(m.frame, false);
         if (c.destroy) m.model.arena.destroy(m.frame);
         EXPECT_TRUE(measure::message_lines_needing_measure(m.model).empty()) << c.what;
+        EXPECT_EQ(m.model.message_measure_passes, 1u) << c.what << ": a pass that asks for nothing still counts";
     }
 }
 

@@ -111,6 +111,7 @@ uint64_t message_line_key(std::string_view text, const MessageFrameFont& font, f
 
 std::vector<LineMeasureRequest> message_lines_needing_measure(model::Model& model) {
     using namespace message_lines_detail;
+    ++model.message_measure_passes;
     std::vector<std::pair<widget::FrameHandle, layout::Rect>> frames;
     for (const auto& [frame, rect] : model.frame_rects) {
         const widget::Frame* record = model.arena.frame(frame);
