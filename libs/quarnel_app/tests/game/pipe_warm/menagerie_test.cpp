@@ -12,10 +12,12 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/material.hpp"
 #include "engine/scene/hierarchy.hpp"
+#include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
 #include "engine/ui/node.hpp"
 #include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/game/skarrow/fill.hpp"
+#include "quarnel_app/render2d/ui_pass/material.hpp"
 #include "quarnel_assets/model/mesh.hpp"
 #include "quarnel_world/sky/plugin.hpp"
 #include "quarnel_world/sun/plugin.hpp"
@@ -189,6 +191,43 @@ TEST(Menagerie, ArenaNodesAreHiddenPixelNodesWithThePipelineSettingsTheScreensUs
     }
     EXPECT_EQ(gradients, 1u);
     EXPECT_EQ(shadows, 1u);
+}
+
+// The player-UI camera draws only what is on its layer, and sees nothing hidden or parented to a
+// 3-D camera; the quad must carry the settings every interface batch draws with (alpha test on,
+// mask and clamp off) or the warm-up compiles a pipeline the interface never asks for.
+TEST(Menagerie, InterfaceQuadRigIsAFreeVisibleUnitQuadOnTheInterfaceLayer) {
+    Menagerie m;
+    m.spawn();
+    const auto& materials = *m.w.res<engine::Assets<ui_pass::UiQuadMaterial>>();
+    const auto& meshes = *m.w.res<engine::Assets<engine::Mesh>>();
+    size_t rigs = 0;
+    for (auto [mesh, material, t, layers, parent, vis] :
+         m.w.query<const engine::Mesh2d&, const engine::MeshMaterial2d<ui_pass::UiQuadMaterial>&, const engine::Transform&,
+                   engine::Opt<const engine::RenderLayers>, engine::Opt<const engine::ChildOf>,
+                   engine::Opt<const engine::Visibility>, engine::With<WarmRig>>()) {
+        ++rigs;
+        EXPECT_FALSE(parent) << "the interface camera draws it where it is, not under a 3-D camera";
+        EXPECT_TRUE(!vis || *vis == engine::Visibility::Inherited) << "nothing reveals it; it must be drawable";
+        ASSERT_TRUE(layers);
+        EXPECT_EQ(*layers, engine::RenderLayers::only(1));
+        EXPECT_EQ(t.translation, glm::vec3(0.0f));
+        EXPECT_EQ(t.scale, glm::vec3(0.001f));
+        const engine::Mesh* quad = meshes.get(mesh.h.id());
+        ASSERT_NE(quad, nullptr);
+        auto box = quad->compute_aabb();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->half, glm::vec3(0.5f, 0.5f, 0.0f));
+        const ui_pass::UiQuadMaterial* q = materials.get(material.h.id());
+        ASSERT_NE(q, nullptr);
+        EXPECT_TRUE(q->quad_texture);
+        EXPECT_FALSE(q->mask_texture);
+        EXPECT_EQ(q->mask_rect, glm::vec4(0, 0, -1, -1));
+        EXPECT_EQ(q->uv_clamp, glm::vec4(1, 1, 0, 0));
+        EXPECT_FLOAT_EQ(q->alpha_ref, 224.0f / 255.0f);
+        EXPECT_EQ(q->additive + q->circular + q->desaturate + q->premultiplied + q->gamma_texel, 0u);
+    }
+    EXPECT_EQ(rigs, 1u);
 }
 
 TEST(Menagerie, FarTwinsAreMadeOnlyForBlendedMaterials) {
