@@ -90,33 +90,6 @@ void blur(gpu::Encoder& enc, gpu::PipelineCache& cache, const FfxGlowPipelines& 
     full_screen_pass(enc, "ffx_glow_gauss_v", vg.view_a, *v, gpu::BindGroup{{{0, &vg.view_b}, {0, &pl.linear}}}, clear);
 }
 
-// The camera's viewport when it has one: a view without one covers its whole target.
-std::optional<glm::uvec4> camera_viewport(const render::ExtractedView& v) {
-    if (v.viewport == glm::uvec4(0, 0, v.target_size.x, v.target_size.y)) return std::nullopt;
-    return v.viewport;
-}
-
-// Whether a view drawn before this one this frame already wrote the same output texture: through
-// the engine's copy out, or by its own glow combine drawn straight into it. The first writer of
-// the frame clears the output; later ones draw over what is there.
-bool output_written_before(const render::ExtractedView& view, const render::ViewTarget& t, engine::World& rw) {
-    const auto* views = rw.res<render::ExtractedViews>();
-    const auto* targets = rw.res<render::ViewTargets>();
-    const auto* ex = rw.res<ExtractedGlow>();
-    const auto* textures = rw.res<FfxGlowTextures>();
-    if (!views || !targets) return false;
-    for (const auto& other : views->views) {
-        if (other.camera == view.camera) return false;
-        auto ot = targets->targets.find(other.camera);
-        if (ot == targets->targets.end() || ot->second.output != t.output) continue;
-        if (other.output == engine::Camera::Write) return true;
-        if (!ex || !textures || !ex->glow.count(other.camera)) continue;
-        auto og = textures->views.find(other.camera);
-        if (og != textures->views.end() && og->second.combine_format) return true;
-    }
-    return false;
-}
-
 template <class R>
 R& required(engine::World& rw, const char* what) {
     R* r = rw.res_mut_untracked<R>();
@@ -158,6 +131,14 @@ void extract(engine::World& rw) {
 }
 
 }  // namespace
+
+bool combined_into_output(engine::World& rw, const engine::Entity& camera) {
+    const auto* ex = rw.res<ExtractedGlow>();
+    const auto* textures = rw.res<FfxGlowTextures>();
+    if (!ex || !textures || !ex->glow.count(camera)) return false;
+    auto og = textures->views.find(camera);
+    return og != textures->views.end() && og->second.combine_format.has_value();
+}
 
 engine::Result<ViewGlow> make_view_glow(gpu::Device& d, glm::uvec2 full) {
     ViewGlow vg;
@@ -401,11 +382,12 @@ void run_glow(gpu::Encoder& enc, const render::ExtractedView& view, render::View
     books.main[0] = &t.main_view;
     if (direct) {
         books.output = t.output;
-        books.output_unwritten = !output_written_before(view, t, rw);
+        books.output_unwritten =
+            !model_mat::output_written_before(view, t, rw, [&rw](const engine::Entity& c) { return combined_into_output(rw, c); });
     } else {
         books.main[1] = &vg.scratch_view;
     }
-    const auto target = model_mat::FinalPassTarget::resolve(view.output, camera_viewport(view), books);
+    const auto target = model_mat::FinalPassTarget::resolve(view.output, model_mat::camera_viewport(view), books);
     if (c.lane[0] != 0 || c.lane[2] != 0) blur(enc, cache, pl, *target.source, vg);
     if (!write_uniform(dev.device, vg, c)) return;
     const gpu::BindGroup group = combine_group(pl, *target.source, vg);

@@ -100,6 +100,10 @@ engine::Result<ViewGlow> make_view_glow(engine::gpu::Device& device, glm::uvec2 
 bool glow_into(engine::gpu::Encoder& enc, engine::World& render_world, const engine::gpu::TextureView& scene, ViewGlow& vg,
                const Combine& c, std::optional<engine::gpu::PipelineId> combine, const engine::gpu::TextureView* dst);
 
+// Whether the camera's glow combine is drawn straight into its output this frame (a pass after it
+// on the same output then draws over the picture instead of clearing it).
+bool combined_into_output(engine::World& render_world, const engine::Entity& camera);
+
 // The render systems and the two passes, callable on their own for tests.
 void init_pipelines(engine::World& render_world);
 void prepare_backdrops(engine::World& render_world);

@@ -4,15 +4,21 @@
 // otherwise it is a post-process step between the view's two main textures, which then swap.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <glm/glm.hpp>
 
+#include "engine/ecs/fwd.hpp"
 #include "engine/render/camera.hpp"
 
 namespace engine::gpu {
 class TextureView;
 }
+namespace engine::render {
+struct ExtractedView;
+struct ViewTarget;
+}  // namespace engine::render
 
 namespace quarnel_world::model_mat {
 
@@ -33,5 +39,14 @@ struct FinalPassTarget {
     // One call per pass and view and frame: each is one use of the view's textures.
     static FinalPassTarget resolve(engine::Camera::Output output, std::optional<glm::uvec4> viewport, FinalPassBooks& books);
 };
+
+// The camera's viewport when it has one: a view without one covers its whole target.
+std::optional<glm::uvec4> camera_viewport(const engine::render::ExtractedView& view);
+
+// Whether a view drawn before `view` this frame already wrote the same output texture: through the
+// engine's copy out, or by a last pass drawn straight into it (`drew_into_output`, asked of that
+// earlier view's camera). The first writer of the frame clears the output; later ones draw over it.
+bool output_written_before(const engine::render::ExtractedView& view, const engine::render::ViewTarget& target,
+                           engine::World& rw, const std::function<bool(const engine::Entity&)>& drew_into_output);
 
 }  // namespace quarnel_world::model_mat

@@ -12,6 +12,7 @@
 #include "engine/render/view.hpp"
 #include "quarnel_app/render2d/shaders/plugin.hpp"
 #include "quarnel_app/render2d/ui_gamma/gamma.hpp"
+#include "quarnel_world/glow/pass.hpp"
 #include "quarnel_world/model_mat/final_pass.hpp"
 
 namespace quarnel_app::ui_gamma {
@@ -23,29 +24,6 @@ namespace model_mat = quarnel_world::model_mat;
 namespace {
 
 constexpr engine::log::Target kGammaLog{"quarnel_app::ui_gamma"};
-
-// The camera's viewport when it has one: a view without one covers its whole target.
-std::optional<glm::uvec4> camera_viewport(const render::ExtractedView& v) {
-    if (v.viewport == glm::uvec4(0, 0, v.target_size.x, v.target_size.y)) return std::nullopt;
-    return v.viewport;
-}
-
-// Whether a view drawn before this one this frame already wrote the same output texture (its
-// engine output step, or an earlier decode).
-bool output_written_before(const render::ExtractedView& view, const render::ViewTarget& t, engine::World& rw) {
-    const auto* views = rw.res<render::ExtractedViews>();
-    const auto* targets = rw.res<render::ViewTargets>();
-    const auto* lanes = rw.res<ExtractedUiGammaLanes>();
-    if (!views || !targets) return false;
-    for (const auto& other : views->views) {
-        if (other.camera == view.camera) return false;
-        auto ot = targets->targets.find(other.camera);
-        if (ot == targets->targets.end() || ot->second.output != t.output) continue;
-        const bool decoded = lanes && lanes->lanes.count(other.camera);
-        if (other.output == engine::Camera::Write || decoded) return true;
-    }
-    return false;
-}
 
 bool ensure_scratch(gpu::Device& d, UiGammaScratch& s, const render::ViewTarget& vt) {
     if (s.tex.valid() && s.tex.desc().w == vt.size.x && s.tex.desc().h == vt.size.y && s.tex.desc().fmt == vt.main_fmt)
@@ -65,6 +43,13 @@ bool ensure_scratch(gpu::Device& d, UiGammaScratch& s, const render::ViewTarget&
 }
 
 }  // namespace
+
+bool output_written_before(const render::ExtractedView& view, const render::ViewTarget& t, engine::World& rw) {
+    const auto* lanes = rw.res<ExtractedUiGammaLanes>();
+    return model_mat::output_written_before(view, t, rw, [&](const engine::Entity& camera) {
+        return (lanes && lanes->lanes.count(camera)) || quarnel_world::ffx_glow::combined_into_output(rw, camera);
+    });
+}
 
 gpu::SamplerDesc sampler_desc() {
     gpu::SamplerDesc s;
@@ -178,7 +163,7 @@ void run_decode(gpu::Encoder& enc, const render::ExtractedView& view, render::Vi
         if (!ensure_scratch(dev->device, *scratch, t)) return;
         books.main[1] = &scratch->view;
     }
-    const auto target = model_mat::FinalPassTarget::resolve(view.output, camera_viewport(view), books);
+    const auto target = model_mat::FinalPassTarget::resolve(view.output, model_mat::camera_viewport(view), books);
 
     // 4. to 7. One full-screen triangle.
     const gpu::BindGroup group{{

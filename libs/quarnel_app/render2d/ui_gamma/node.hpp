@@ -10,6 +10,7 @@
 #include <set>
 
 #include "engine/ecs/entity.hpp"
+#include "engine/ecs/fwd.hpp"
 #include "engine/ecs/label.hpp"
 #include "engine/render/gpu/device.hpp"
 #include "engine/render/gpu/encoder.hpp"
@@ -61,6 +62,12 @@ engine::gpu::SamplerDesc sampler_desc();
 engine::gpu::PipelineDesc decode_desc(const engine::gpu::Format& format);
 // The 16 bytes of the ramp block: the gamma and three zeros.
 std::array<uint8_t, 16> ramp_bytes(float gamma);
+
+// Whether a view drawn before `view` this frame already wrote its output: the engine's copy out, an
+// earlier decode, or a glow combine drawn straight into it. A decode that is the output step then
+// draws over the picture rather than clearing it.
+bool output_written_before(const engine::render::ExtractedView& view, const engine::render::ViewTarget& target,
+                           engine::World& render_world);
 
 // The render systems and the node's work for one view, callable on their own for tests.
 void extract_lanes(engine::World& render_world);
