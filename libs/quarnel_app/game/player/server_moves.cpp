@@ -39,6 +39,7 @@ void set_facing(Player& p, FlyCam& cam, float theta) {
 
 void start_hold(Player& p, double now) {
     p.hold_start = now;
+    p.snap_hold = true;
     p.hold_deadline = now + kPostSnapHoldSeconds;
     p.settle_pending = true;
 }

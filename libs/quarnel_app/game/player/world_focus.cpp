@@ -29,6 +29,7 @@ bool on_target_tile(const Player& player, const WorldLoadProgress& progress) {
 void end_hold(Player& player, bool released, double now) {
     move_trace::settle(released, now - player.hold_start.value_or(now), served_position(player.position));
     player.hold_start.reset();
+    player.snap_hold = false;
     player.settle_pending = false;
     player.fresh_snap = false;
     player.fresh_snap_teleport = false;
@@ -83,6 +84,7 @@ bool cinematic_hold(Player* player, bool cinematic, CinematicHoldMemo& memo, dou
     memo.raised = true;
     if (!player || player->inactive) return false;
     player->hold_start = now;
+    player->snap_hold = true;
     player->hold_deadline = now + kSettleSeconds;
     player->settle_pending = true;
     engine::log::info("cinematic: body held — the stream follows the camera off its ground");

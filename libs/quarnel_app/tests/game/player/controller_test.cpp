@@ -23,6 +23,8 @@
 #include "quarnel_app/game/player/setup.hpp"
 #include "quarnel_app/game/player/state.hpp"
 #include "quarnel_app/game/player/controller.hpp"
+#include "quarnel_app/game/player/world_focus.hpp"
+#include "quarnel_wdt/wdt.hpp"
 #include "quarnel_app/game/spell/inflight.hpp"
 #include "quarnel_app/tests/game/player/player_harness.hpp"
 #include "quarnel_app/game/ui_loot/move_start.hpp"
@@ -56,7 +58,8 @@ struct Rig {
     Recorder rec;
     engine::Entity body;
 
-    explicit Rig(bool with_speeds = false) {
+    // settled: the world around the placed body has loaded, so the placement's hold is over.
+    explicit Rig(bool with_speeds = false, bool settled = true) {
         world.insert_resource(PlayerClock{[this] { return t; }});
         setup::setup_player(world);
         world.init_resource<bindings::BindingsState>();
@@ -74,6 +77,10 @@ struct Rig {
         frame();
         frame();
         rec.take();
+        if (!settled) return;
+        p().snap_hold = false;
+        p().hold_start.reset();
+        p().settle_pending = false;
     }
     Player& p() { return *world.res_mut<Player>(); }
     bindings::BindingsState& b() { return *world.res_mut<bindings::BindingsState>(); }
@@ -148,6 +155,21 @@ TEST(ControlLoop, KeyboardTurning) {
     const float before = rig.p().facing;
     rig.walk_one_frame({Input::TurnLeft});
     EXPECT_NEAR(rig.p().facing - before, 2.0f * kDt, 1e-5f) << "the body's turn rate";
+}
+
+TEST(ControlLoop, ThePlacementHoldKeepsTheBodyStillUntilTheWorldHasLoaded) {
+    Rig rig(false, false);
+    ASSERT_TRUE(rig.p().hold_start);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(rig.walk_one_frame({Input::MoveForward}), 0.0f) << "held, frame " << i;
+    quarnel_world::terrain::WorldLoadProgress ready;
+    const auto [tx, ty] = quarnel_wdt::world_to_tile(0.0f, 0.0f);
+    ready.focus_tile = std::pair{int32_t(tx), int32_t(ty)};
+    ready.done = ready.total = 4;
+    ready.near_ready = true;
+    world_focus::HoldMemo memo;
+    ASSERT_EQ(world_focus::release_hold(rig.p(), ready, rig.t, false, memo, nullptr), world_focus::HoldEnd::Ready);
+    rig.walk_one_frame({Input::MoveForward});
+    EXPECT_NEAR(rig.walk_one_frame({Input::MoveForward}), 0.7f, 1e-3f) << "released: the body runs";
 }
 
 TEST(ControlLoop, BothMouseButtonsWalkForwardAndEndAutorun) {

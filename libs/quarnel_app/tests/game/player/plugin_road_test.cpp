@@ -27,6 +27,7 @@
 #include "quarnel_app/game/player/state.hpp"
 #include "quarnel_world/collision.hpp"
 #include "quarnel_app/game/player/plugin.hpp"
+#include "quarnel_app/tests/game/player/world_loaded.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
 #include "quarnel_world/schedule.hpp"
 
@@ -152,6 +153,11 @@ struct PlayerSession {
     ~PlayerSession() { ::unsetenv("QUARNEL_HOME"); }
     engine::World& w() { return app.world(); }
     player::Player& p() { return *w().res_mut<player::Player>(); }
+    // The streamed world around the placed player is resident, so the placement's hold ends.
+    void world_loaded() {
+        player_test::world_loaded(w());
+        frames_until([&] { return !p().snap_hold; });
+    }
     bindings::BindingsState& bindings() { return *w().res_mut<bindings::BindingsState>(); }
     void hold(Input i, bool on) {
         auto& held = bindings().inputs_held;
@@ -193,6 +199,9 @@ TEST(PlayerSession, ScriptedMovementAndServerMovesReachTheServer) {
     ASSERT_TRUE(t.world.ok() && t.logon.ok());
     t.submit();
     ASSERT_TRUE(t.frames_until([&] { return t.ready && !t.p().inactive; }));
+    EXPECT_TRUE(t.p().snap_hold) << "the placed body waits for the world around it";
+    t.world_loaded();
+    ASSERT_FALSE(t.p().snap_hold);
     t.frames(2);
     const glm::vec3 start = t.p().position;
     EXPECT_NEAR(start.x, -6.0f, 1e-4f);

@@ -113,6 +113,7 @@ TEST_F(ServerMoves, WorldPoseWorldportSnapsAndHolds) {
     EXPECT_FLOAT_EQ(cam.yaw, -1.0f);
     EXPECT_TRUE(p.time_skip && p.fresh_snap);
     EXPECT_EQ(p.hold_start, std::optional<double>(now));
+    EXPECT_TRUE(p.snap_hold) << "the mover keeps the body still";
     EXPECT_EQ(p.hold_deadline, now + 6.0);
 }
 
@@ -334,6 +335,9 @@ TEST(ServerMovesInTheController, SpeedForcedWhileUndrivenIsAckedOnceAndTakesHold
         world.res_mut<Player>()->free_fly = false;
         world.res_mut<quarnel_app::bindings::BindingsState>()->inputs_held = {quarnel_app::bindings::Input::MoveForward};
         controller::control(world);
+        // The world around the placed body has loaded: the placement's hold is over.
+        world.res_mut<Player>()->snap_hold = false;
+        world.res_mut<Player>()->hold_start.reset();
         t += 0.1;
         controller::control(world);
         const glm::vec3 before = world.res<Player>()->position;

@@ -27,6 +27,7 @@ Player held_player() {
     Player p;
     p.inactive = false;
     p.hold_start = 0.0;
+    p.snap_hold = true;
     p.hold_deadline = kSettleSeconds;
     p.settle_pending = true;
     p.worldport_ack_deferred = true;
@@ -84,6 +85,7 @@ TEST(PostSnapHold, EndsByReadinessOrQuietAndAcksTheWorldportOnce) {
         EXPECT_EQ(end, c.end);
         EXPECT_DOUBLE_EQ(t - 0.5, c.ended_at);
         EXPECT_FALSE(p.hold_start);
+        EXPECT_FALSE(p.snap_hold) << "the mover moves the body again";
         EXPECT_FALSE(p.settle_pending) << "a released hold leaves the world settled";
         EXPECT_EQ(names(rec.take()), (Names{"WorldportAck"}));
         EXPECT_FALSE(p.worldport_ack_deferred);
@@ -174,6 +176,7 @@ TEST(ViewFocus, FollowsTheActivePlayerAndHoldsItOncePerCinematic) {
     EXPECT_TRUE(cinematic_hold(&p, true, memo, 4.0));
     EXPECT_FALSE(cinematic_hold(&p, true, memo, 5.0)) << "once per cinematic";
     EXPECT_EQ(p.hold_start, std::optional<double>(4.0));
+    EXPECT_TRUE(p.snap_hold);
     EXPECT_TRUE(p.settle_pending);
     EXPECT_EQ(quarnel_fixtures::log_lines_with("cinematic: body held") - logged, 1u);
     f = focus_of(&p, true);

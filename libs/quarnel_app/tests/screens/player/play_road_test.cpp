@@ -25,6 +25,7 @@
 #include "quarnel_app/game/player/state.hpp"
 #include "quarnel_app/game/target/scan.hpp"
 #include "quarnel_app/game/target/state.hpp"
+#include "quarnel_app/tests/game/player/world_loaded.hpp"
 #include "quarnel_app/tests/screens/road_world.hpp"
 #include "quarnel_app/tests/game/temp_dir.hpp"
 #include "quarnel_app/game/ui_loot/state.hpp"
@@ -195,6 +196,10 @@ struct PlaySession {
         ASSERT_TRUE(servers.world.ok() && servers.logon.ok());
         road_test::log_in(w(), servers);
         ASSERT_TRUE(frames_until([&] { return ready && !p().inactive; }));
+        // No terrain streams under the slab: the harness says the ground has loaded, which ends
+        // the placement's hold.
+        player_test::world_loaded(w());
+        ASSERT_TRUE(frames_until([&] { return !p().snap_hold; }));
         for (int i = 0; i < 3; ++i) frame();
     }
     // The engine position of the unit with this GUID, once the client has spawned it.

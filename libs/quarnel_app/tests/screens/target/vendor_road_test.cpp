@@ -30,6 +30,7 @@
 #include "quarnel_app/game/target/hover.hpp"
 #include "quarnel_app/interface/target/plugin.hpp"
 #include "quarnel_app/game/target/state.hpp"
+#include "quarnel_app/tests/game/player/world_loaded.hpp"
 #include "quarnel_app/tests/screens/road_world.hpp"
 #include "quarnel_app/tests/game/temp_dir.hpp"
 #include "quarnel_world/collision.hpp"
@@ -170,6 +171,10 @@ TEST(VendorRoad, ARightClickOnAFarVendorWalksThereAndOpensItOnArrival) {
         const auto* player = t.w().res<quarnel_app::player::Player>();
         return index && index->find(kVendor) && player && !player->inactive;
     }));
+    // The fixture has no terrain at the player's spot, only the slab: the ground counts as loaded,
+    // which ends the placement's hold.
+    player_test::world_loaded(t.w());
+    ASSERT_TRUE(t.frames_until([&] { return !t.w().res<quarnel_app::player::Player>()->snap_hold; }));
     t.frames_until([] { return false; }, 200ms);  // the player settles on the ground
     t.w().res_mut<quarnel_app::player::approach::Approach>()->auto_interact = true;
     // 15 yards off the world cursor offers the vendor, unable.
