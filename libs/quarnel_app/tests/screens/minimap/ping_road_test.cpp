@@ -12,6 +12,8 @@
 
 #include "quarnel_app/interface/minimap/feeds.hpp"
 #include "quarnel_app/interface/minimap/ping.hpp"
+#include "engine/ecs/state.hpp"
+#include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/session/net/state.hpp"
 #include "quarnel_app/tests/interface/minimap/feed_app.hpp"
 #include "quarnel_app/tests/screens/road_world.hpp"
@@ -73,6 +75,9 @@ TEST(MinimapPingRoad, TheOwnPingGoesToTheServerAndTheGroupsPingReachesTheInterfa
     PingWorld t;
     t.road.log_in();
     ASSERT_TRUE(t.road.frames_until([&] { return t.road.w().res<net::NetStatus>()->state == 1; })) << "in the world";
+    // This harness runs no screens: the state they enter with the world, which tells the ping
+    // driver that the in-game interface is up.
+    t.road.w().insert_resource(engine::State<char_select::ClientState>{char_select::ClientState::InWorld});
 
     *t.road.w().res_mut<MinimapPing>() = MinimapPing{.held = true, .pos = {30, 40}, .sender = 0, .fresh = true};
     ASSERT_TRUE(t.road.frames_until([&] { return t.host->ping_events.size() >= 2; }));
