@@ -310,8 +310,8 @@ TEST(ArenaHeroApp, UnderAutoPlayTheHeroFollowsTheSteerAndIgnoresTheCursor) {
                                           if (auto one = heroes.single())
                                               aim->point = std::get<0>(*one).translation + glm::vec3(10.0f, 0.0f, 0.0f);
                                       })
-                                          .after(engine::Label{"skarrow::hero::aim_cursor"})
-                                          .before(engine::Label{"skarrow::hero::drive_hero"}));
+                                          .after<&hero::aim_cursor>()
+                                          .before<&hero::drive_hero>());
     f.go(sk::Phase::Playing);
     const glm::vec3 before = f.at();
     f.app.update();
