@@ -9,6 +9,7 @@
 #include "engine/core/log.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/interface/target/click.hpp"
+#include "quarnel_app/game/go_anim/clips.hpp"
 #include "quarnel_app/game/target/lock.hpp"
 #include "quarnel_app/session/ui_items/positions.hpp"
 #include "quarnel_assets/trace.hpp"
@@ -111,8 +112,7 @@ void Dispatch::use_gameobject(engine::Entity entity, uint64_t guid, bool in_rang
     if (slots) {
         // The state the object's animation shows locally wins over the replicated one.
         const auto anim = go_anims.get(entity);
-        const std::optional<uint32_t> shown = anim ? std::get<0>(*anim).wire_state : std::nullopt;
-        facts = lock::go_facts(fields, shown ? *shown : fields ? fields->gameobject_state().value_or(0) : 0);
+        facts = lock::go_facts(fields, go_anim::go_state(anim ? std::get<0>(*anim).wire_state : std::nullopt, fields));
         lock::LockInputs inputs;
         inputs.known_spells = actions ? &(**actions).known_spells : nullptr;
         inputs.spells = spells ? &(**spells).catalog : nullptr;
