@@ -17,6 +17,7 @@
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/rig_palette.hpp"
 #include "quarnel_world/view.hpp"
+#include "quarnel_world/view_scene.hpp"
 #include "quarnel_world/wmo_portal/exterior_cull.hpp"
 #include "quarnel_world/wmo_portal/state.hpp"
 
@@ -35,11 +36,6 @@ bool in_frustum(const GateScene::Camera& cam, glm::vec3 c, float r) {
     for (const auto& p : cam.planes)
         if (glm::dot(glm::vec3(p), c) + p.w + r <= 0) return false;
     return true;
-}
-
-template <class R>
-bool res_changed(const engine::World& w) {
-    return w.res<R>() && w.res_changed_tick<R>() > w.last_run();
 }
 
 }  // namespace
@@ -73,13 +69,7 @@ GateScene gate_scene_of(engine::World& w) {
             if (g >= inst->visible.size() || inst->visible[g]) return true;
         return false;
     };
-    const bool camera_moved =
-        !w.query<engine::Entity, engine::Changed<engine::GlobalTransform>, engine::With<view::WorldCamera>>().is_empty() ||
-        !w.query<engine::Entity, engine::Changed<engine::Projection>, engine::With<view::WorldCamera>>().is_empty() ||
-        !w.query<engine::Entity, engine::Changed<engine::Transform>, engine::With<view::WorldCamera>>().is_empty();
-    s.changed = camera_moved || res_changed<view::ViewDistance>(w) || res_changed<wmo_portal::ExteriorWindows>(w) ||
-                res_changed<wmo_portal::CameraInteriorClaim>(w) ||
-                !w.query<engine::Entity, engine::Changed<wmo_portal::WmoPortalInstance>>().is_empty();
+    s.changed = view_scene_changed(w);
     return s;
 }
 

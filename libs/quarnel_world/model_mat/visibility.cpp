@@ -17,6 +17,7 @@
 #include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/model_mat/water_side.hpp"
 #include "quarnel_world/view.hpp"
+#include "quarnel_world/view_scene.hpp"
 #include "quarnel_world/wmo_portal/exterior_cull.hpp"
 #include "quarnel_world/wmo_portal/state.hpp"
 
@@ -65,17 +66,8 @@ struct SceneGate {
 
 bool quiet_frame(engine::World& w, bool have_camera) {
     if (!have_camera) return false;
-    auto moved = [&]<class C>() {
-        return !w.query<engine::Entity, engine::Changed<C>, engine::With<view::WorldCamera>>().is_empty();
-    };
-    if (moved.operator()<engine::GlobalTransform>() || moved.operator()<engine::Projection>() ||
-        moved.operator()<engine::Transform>())
-        return false;
-    if (res_changed<dev_state::DebugState>(w) || res_changed<view::ViewDistance>(w) ||
-        res_changed<wmo_portal::ExteriorWindows>(w) || res_changed<wmo_portal::CameraInteriorClaim>(w) ||
-        res_changed<FarSideTwins>(w))
-        return false;
-    if (!w.query<engine::Entity, engine::Changed<WmoPortalInstance>>().is_empty()) return false;
+    if (view_scene_changed(w)) return false;
+    if (res_changed<dev_state::DebugState>(w) || res_changed<FarSideTwins>(w)) return false;
     if (!w.query<engine::Entity, engine::Changed<engine::InheritedVisibility>>().is_empty()) return false;
     return true;
 }
