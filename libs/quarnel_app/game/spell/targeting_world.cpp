@@ -3,6 +3,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/game/entities/catalogs.hpp"
+#include "quarnel_app/game/go_anim/clips.hpp"
 #include "quarnel_app/game/target/lock.hpp"
 #include "quarnel_app/game/world_touch/props.hpp"
 #include "quarnel_app/session/go_templates/go_templates.hpp"
@@ -80,8 +81,7 @@ bool opens_lock(engine::World& w, const ui_action::Spells* spells, uint32_t spel
     const auto* store = w.get<quarnel_app::net::ObjectStore>(*object.entity);
     const auto* fields = store ? &store->fields : nullptr;
     const auto* anim = w.get<world_touch::GoAnim>(*object.entity);
-    const std::optional<uint32_t> shown = anim ? anim->wire_state : std::nullopt;
-    const uint32_t state = shown ? *shown : fields ? fields->gameobject_state().value_or(0) : 0;
+    const uint32_t state = go_anim::go_state(anim ? anim->wire_state : std::nullopt, fields);
     return target::lock::spell_opens_lock(*slots, slots->size(), *row, target::lock::go_facts(fields, state));
 }
 
