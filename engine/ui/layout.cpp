@@ -269,8 +269,9 @@ private:
     std::unordered_map<Entity, Placed> placed_;
 };
 
-// The clip of every node under a ClipChildren node: that node's box less its border (`boxes`), cut
-// by the clips of the clipping nodes above it. Nodes outside any clipping subtree get none.
+// The clip of every node under a ClipChildren node: that node's box less its border (`boxes`, kept
+// for the clipping nodes only), cut by the clips of the clipping nodes above it. Nodes outside any
+// clipping subtree get none.
 std::unordered_map<Entity, URect> clips(World& w, const std::vector<Entity>& roots,
                                         const std::unordered_map<Entity, URect>& boxes) {
     std::unordered_map<Entity, URect> out;
@@ -449,8 +450,10 @@ void layout_ui(World& w, const UiViewport& viewport) {
         c.stack_index = it == index.end() ? 0 : it->second;
         c.inverse_scale_factor = 1.0f / viewport.scale_factor;
         c.displayed = p.displayed;
-        boxes.emplace(e, URect{c.position + glm::vec2(c.border.left, c.border.top),
-                               c.position + c.size - glm::vec2(c.border.right, c.border.bottom)});
+        // Only a clipping node's box is ever looked up.
+        if (w.has<ClipChildren>(e))
+            boxes.emplace(e, URect{c.position + glm::vec2(c.border.left, c.border.top),
+                                   c.position + c.size - glm::vec2(c.border.right, c.border.bottom)});
         computed.emplace_back(e, c);
     }
     const std::unordered_map<Entity, URect> cut = clips(w, rs, boxes);
