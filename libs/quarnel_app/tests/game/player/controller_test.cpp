@@ -24,9 +24,9 @@
 #include "quarnel_app/game/player/state.hpp"
 #include "quarnel_app/game/player/controller.hpp"
 #include "quarnel_app/game/player/world_focus.hpp"
-#include "quarnel_wdt/wdt.hpp"
 #include "quarnel_app/game/spell/inflight.hpp"
 #include "quarnel_app/tests/game/player/player_harness.hpp"
+#include "quarnel_app/tests/game/player/world_loaded.hpp"
 #include "quarnel_app/game/ui_loot/move_start.hpp"
 #include "quarnel_app/game/ui_script/resources.hpp"
 #include "quarnel_world/collision.hpp"
@@ -161,13 +161,9 @@ TEST(ControlLoop, ThePlacementHoldKeepsTheBodyStillUntilTheWorldHasLoaded) {
     Rig rig(false, false);
     ASSERT_TRUE(rig.p().hold_start);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(rig.walk_one_frame({Input::MoveForward}), 0.0f) << "held, frame " << i;
-    quarnel_world::terrain::WorldLoadProgress ready;
-    const auto [tx, ty] = quarnel_wdt::world_to_tile(0.0f, 0.0f);
-    ready.focus_tile = std::pair{int32_t(tx), int32_t(ty)};
-    ready.done = ready.total = 4;
-    ready.near_ready = true;
     world_focus::HoldMemo memo;
-    ASSERT_EQ(world_focus::release_hold(rig.p(), ready, rig.t, false, memo, nullptr), world_focus::HoldEnd::Ready);
+    ASSERT_EQ(world_focus::release_hold(rig.p(), player_test::loaded_around(rig.p().position), rig.t, false, memo, nullptr),
+              world_focus::HoldEnd::Ready);
     rig.walk_one_frame({Input::MoveForward});
     EXPECT_NEAR(rig.walk_one_frame({Input::MoveForward}), 0.7f, 1e-3f) << "released: the body runs";
 }
