@@ -8,6 +8,7 @@
 #include <variant>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "engine/core/log.hpp"
 #include "engine/core/switches.hpp"
@@ -79,9 +80,8 @@ std::optional<std::uint32_t> class_of(std::string_view token) {
 // An unknown class still plays (a warrior), but a mistyped one must not pass unseen: a run of
 // hours would otherwise capture the wrong class's screens without a word.
 void warn_unknown_class(std::string_view token) {
-    std::string known;
-    for (std::string_view c : kClasses) known += known.empty() ? std::string(c) : fmt::format(", {}", c);
-    engine::log::warn(kTarget, "skarrow auto: no class \"{}\" (the classes are {}); playing a warrior", token, known);
+    engine::log::warn(kTarget, "skarrow auto: no class \"{}\" (the classes are {}); playing a warrior", token,
+                      fmt::join(kClasses, ", "));
 }
 
 void apply_option(Auto& a, std::string_view token) {
