@@ -152,17 +152,16 @@ void cast_mobility(engine::Res<engine::VirtualTime> time, engine::Res<input::Act
             t.translation = terrain.on(*u.destination, u.destination->y);
             t.rotation = glm::angleAxis(u.yaw, glm::vec3(0.0f, 1.0f, 0.0f));
         }
+        // A longer hold the foe already has stays.
+        const auto hold = [&](engine::Entity target, float enemies::Enemy::*timer) {
+            if (auto foe = foes.get(target)) {
+                enemies::Enemy& e = std::get<2>(*foe).edit();
+                e.*timer = std::max(e.*timer, def->duration);
+            }
+        };
         // The charge stuns its target for the whole duration, a boss too.
-        if (u.stunned)
-            if (auto foe = foes.get(*u.stunned)) {
-                enemies::Enemy& e = std::get<2>(*foe).edit();
-                e.stun_time = std::max(e.stun_time, def->duration);
-            }
-        for (const engine::Entity feared : u.feared)
-            if (auto foe = foes.get(feared)) {
-                enemies::Enemy& e = std::get<2>(*foe).edit();
-                e.fear_time = std::max(e.fear_time, def->duration);
-            }
+        if (u.stunned) hold(*u.stunned, &enemies::Enemy::stun_time);
+        for (const engine::Entity feared : u.feared) hold(feared, &enemies::Enemy::fear_time);
     }
 }
 
