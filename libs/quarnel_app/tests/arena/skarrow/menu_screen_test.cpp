@@ -260,7 +260,6 @@ TEST(MenuScreen, FacesFollowTheSexAndLabelsTheHover) {
     EXPECT_EQ(bare.label(MenuAction::race(6)), engine::Visibility::Inherited) << "captions stay without the atlas";
 }
 
-// The build system over the fixture installation's glue art: once, for one root, with game data.
 // At the design height the zone list's header stands centred over the list, and every zone row,
 // the seventeenth too, lies inside the frame clear of its bottom border.
 TEST(MenuScreen, TheZoneFrameCentresItsHeaderAndHoldsEveryRow) {
@@ -300,6 +299,7 @@ TEST(MenuScreen, TheZoneFrameCentresItsHeaderAndHoldsEveryRow) {
     EXPECT_NEAR(header->x + header->z / 2, box.x + box.z / 2, 1.0f);
 }
 
+// The build system over the fixture installation's glue art: once, for one root, with game data.
 TEST(MenuScreen, BuildsOnceUnderTheOneRootWhenThereIsGameData) {
     struct Case {
         const char* name;
