@@ -297,13 +297,10 @@ TEST(NetPlugin, LogsOnEntersTheWorldAndStopsAtExit) {
     EXPECT_TRUE(t.world_done);
 }
 
-// The exit wakes the network thread from a character-screen read that would wait for a minute.
-TEST(NetPlugin, ExitWakesAThreadWaitingAtTheCharacterScreen) {
-    Loopback t({}, Loopback::WorldScript::Creates, 60s);
-    ASSERT_TRUE(t.world.ok() && t.logon.ok());
-    t.submit();
-    ASSERT_TRUE(t.frames_until([&] { return t.seen.size() == 2; }));
-    std::this_thread::sleep_for(50ms);  // the creation is on the wire
+// Sends the exit while the network thread is blocked in a read and expects the thread to be joined
+// promptly, long before the read's own timeout.
+void exit_while_blocked(Loopback& t) {
+    std::this_thread::sleep_for(50ms);  // the blocking read has begun
     const auto before = std::chrono::steady_clock::now();
     t.w().write(engine::AppExit::success());
     t.app.update();
@@ -313,6 +310,15 @@ TEST(NetPlugin, ExitWakesAThreadWaitingAtTheCharacterScreen) {
     EXPECT_TRUE(t.world_done);
 }
 
+// The exit wakes the network thread from a character-screen read that would wait for a minute.
+TEST(NetPlugin, ExitWakesAThreadWaitingAtTheCharacterScreen) {
+    Loopback t({}, Loopback::WorldScript::Creates, 60s);
+    ASSERT_TRUE(t.world.ok() && t.logon.ok());
+    t.submit();
+    ASSERT_TRUE(t.frames_until([&] { return t.seen.size() == 2; }));
+    exit_while_blocked(t);  // the creation is on the wire
+}
+
 // The exit wakes the network thread from the world handshake's first read, which a server that
 // accepts and stays silent would hold for a minute.
 TEST(NetPlugin, ExitWakesAThreadWaitingForASilentWorldServer) {
@@ -320,14 +326,7 @@ TEST(NetPlugin, ExitWakesAThreadWaitingForASilentWorldServer) {
     ASSERT_TRUE(t.world.ok() && t.logon.ok());
     t.submit();
     ASSERT_TRUE(t.frames_until([&] { return t.world.accepted() == 1; }));
-    std::this_thread::sleep_for(50ms);  // the handshake read is waiting
-    const auto before = std::chrono::steady_clock::now();
-    t.w().write(engine::AppExit::success());
-    t.app.update();
-    EXPECT_TRUE(t.w().res<NetRuntime>()->joined());
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
-    t.world.join();
-    EXPECT_TRUE(t.world_done);
+    exit_while_blocked(t);  // the handshake read is waiting
     EXPECT_EQ(t.seen, (std::vector<K>{K::RealmList})) << "the exit is no failure to report";
 }
 
