@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "libs/quarnel_app/tests/entities/fx_resources.hpp"
+#include "quarnel_app/tests/game/entities/fx_resources.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/command_queue.hpp"

@@ -4,7 +4,7 @@
 // events, and the legs of an effect model's animation.
 #include <gtest/gtest.h>
 
-#include "libs/quarnel_app/tests/entities/fx_resources.hpp"
+#include "quarnel_app/tests/game/entities/fx_resources.hpp"
 
 #include <chrono>
 

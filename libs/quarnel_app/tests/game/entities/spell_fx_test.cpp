@@ -3,7 +3,7 @@
 // and enchantment glows hung on an item with their portrait mirrors.
 #include <gtest/gtest.h>
 
-#include "libs/quarnel_app/tests/entities/fx_resources.hpp"
+#include "quarnel_app/tests/game/entities/fx_resources.hpp"
 
 #include <chrono>
 
