@@ -10,8 +10,8 @@
 #include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "libs/quarnel_app/tests/sound/ground_world.hpp"
-#include "libs/quarnel_app/tests/game/sound/sound_world.hpp"
+#include "quarnel_app/tests/game/sound/ground_world.hpp"
+#include "quarnel_app/tests/game/sound/sound_world.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
 namespace game_sound_death_thud_test_file {

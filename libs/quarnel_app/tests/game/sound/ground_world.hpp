@@ -7,8 +7,8 @@
 
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
-#include "libs/quarnel_app/tests/game/sound/sound_world.hpp"
 #include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/tests/game/sound/sound_world.hpp"
 #include "quarnel_assets/adt.hpp"
 #include "quarnel_formats/terrain/tile_mesh.hpp"
 #include "quarnel_world/liquid/spatial.hpp"
