@@ -8,10 +8,8 @@
 
 #include <lua.hpp>
 
-#include "engine/core/fatal.hpp"
 #include "quarnel_ui/script/host/budget.hpp"
 #include "quarnel_ui/script/host/chunk.hpp"
-#include "quarnel_ui/script/host/install_table.hpp"
 #include "quarnel_ui/script/host/chat_input.hpp"
 #include "quarnel_ui/script/host/slash.hpp"
 #include "quarnel_ui/script/host/state.hpp"
@@ -21,37 +19,18 @@
 #include "quarnel_ui/script/feeds.hpp"
 #include "quarnel_ui/script/handler_prof.hpp"
 #include "quarnel_ui/script/measure/host.hpp"
-#include "quarnel_ui/script/measure/lines.hpp"
 #include "quarnel_ui/script/tick.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/plain.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/status.hpp"
 #include "quarnel_ui/script/stdlib.hpp"
-#include "quarnel_ui/script/editbox/flush.hpp"
-#include "quarnel_ui/script/editbox/input.hpp"
-#include "quarnel_ui/script/keyboard/keyboard.hpp"
-#include "quarnel_ui/script/input.hpp"
 
 namespace quarnel_ui::script {
 
 std::atomic<uint64_t> NEXT_SESSION{1};
 
 namespace uiscript_detail {
-
-// Opens every standard library of 5.1 but debug; the sandbox later takes away what the dialect lacks.
-void open_host_libraries(lua_State* L) {
-    static constexpr luaL_Reg libraries[] = {
-        {"", luaopen_base},          {LUA_LOADLIBNAME, luaopen_package}, {LUA_TABLIBNAME, luaopen_table},
-        {LUA_IOLIBNAME, luaopen_io}, {LUA_OSLIBNAME, luaopen_os},        {LUA_STRLIBNAME, luaopen_string},
-        {LUA_MATHLIBNAME, luaopen_math},
-    };
-    for (const luaL_Reg& library : libraries) {  // as luaL_openlibs does, less the debug library
-        lua_pushcfunction(L, library.func);
-        lua_pushstring(L, library.name);
-        lua_call(L, 1, 0);
-    }
-}
 
 // The display text of the error value at the top of the stack.
 std::string error_display_text(lua_State* L) {
@@ -97,37 +76,6 @@ std::string addon_chunk_name(std::string_view addon, std::string_view path) {
     name.push_back('\\');
     for (const char c : path) name.push_back(c == '/' ? '\\' : c);
     return name;
-}
-
-std::expected<UiScript, LuaError> UiScript::create() { return create_with_steps(host::install_steps()); }
-
-std::expected<UiScript, LuaError> UiScript::create_with_steps(std::span<const host::InstallStep> steps) {
-    auto state = std::make_unique<host::LuaState>();
-    if (!*state) engine::fatal("interface Lua state could not be created");
-    lua_State* L = state->get();
-    Step opened = protect(L, [](lua_State* fresh) {
-        uiscript_detail::open_host_libraries(fresh);
-        model::install_model(fresh, std::make_unique<model::Model>());
-    });
-    if (!opened) return std::unexpected(std::move(opened.error()));
-    {
-        host::LuaEntry entry(L);
-        if (Step installed = host::run_install_steps(L, steps); !installed) {
-            return std::unexpected(std::move(installed.error()));
-        }
-    }
-    // The message frames' ageing counts the rows of their viewports.
-    measure::install_viewport_rows_step();
-    // Edit boxes flush their change events and blink in the tick's OnUpdate pass.
-    editbox::flush::install_tick_step();
-    const uint64_t session = NEXT_SESSION.fetch_add(1);
-    UiScript host(std::move(state), session);
-    // What the keyboard walk leaves goes to the focused edit box.
-    input::Routes routes;
-    editbox::fill_routes(routes);
-    keyboard::fill_routes(routes);
-    host.set_input_routes(std::move(routes));
-    return host;
 }
 
 UiScript::UiScript(std::unique_ptr<host::LuaState> state, uint64_t session)
