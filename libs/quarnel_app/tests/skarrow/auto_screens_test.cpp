@@ -27,8 +27,8 @@
 #include "engine/render/gpu/testing/gpu_required.hpp"
 #include "quarnel_app/lib.hpp"
 #include "quarnel_app/arena/skarrow/run.hpp"
-#include "libs/quarnel_app/tests/game/golden_picture.hpp"
-#include "libs/quarnel_app/tests/skarrow/auto_screens.hpp"
+#include "quarnel_app/tests/game/golden_picture.hpp"
+#include "quarnel_app/tests/game/skarrow/auto_screens.hpp"
 #include "libs/quarnel_app/tests/game/temp_dir.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "libs/quarnel_app/tests/skarrow/auto_screens.hpp"
+#include "quarnel_app/tests/game/skarrow/auto_screens.hpp"
 #include "libs/quarnel_app/tests/game/temp_dir.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 
