@@ -15,7 +15,7 @@
 
 #include "engine/core/fatal.hpp"
 #include "engine/core/log.hpp"
-#include "libs/quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 
 namespace crash_test_file {
 

@@ -28,7 +28,7 @@
 #include "quarnel_app/arena/skarrow/plugin.hpp"
 #include "quarnel_world/bgwin.hpp"
 #include "quarnel_world/terrain/switches.hpp"
-#include "libs/quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
 namespace lib_test {

@@ -21,7 +21,7 @@
 #include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_app/game/player/player.hpp"
 #include "quarnel_app/game/sound/probe.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "engine/app/app_exit.hpp"
 #include "tests/fixtures/log_lines.hpp"
 

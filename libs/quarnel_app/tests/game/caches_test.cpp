@@ -8,7 +8,7 @@
 #include "quarnel_app/session/name_persist/name_persist.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/query_cache/query_cache.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 
 namespace caches_test {
 namespace {

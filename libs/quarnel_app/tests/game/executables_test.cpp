@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "libs/quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
 namespace game_executables_test_file {

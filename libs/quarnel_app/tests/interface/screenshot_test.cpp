@@ -18,7 +18,7 @@
 #include "engine/render/plugin.hpp"
 #include "quarnel_app/interface/screenshot.hpp"
 #include "quarnel_app/tests/game/quiet_script_host.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/session/ui_script_host.hpp"
 

@@ -50,7 +50,7 @@
 #include "quarnel_app/tests/addon_client.hpp"
 #include "quarnel_app/tests/game/golden_picture.hpp"
 #include "quarnel_app/tests/screens/road_world.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/tests/interface/ui_scene_support.hpp"
 #include "quarnel_app/interface/ui_script/reference_ui/reference_ui.hpp"
 #include "quarnel_assets/mpq_source.hpp"

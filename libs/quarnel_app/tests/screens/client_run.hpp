@@ -25,7 +25,7 @@
 
 #include <fmt/format.h>
 
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
 
 extern char** environ;

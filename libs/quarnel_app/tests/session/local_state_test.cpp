@@ -4,7 +4,7 @@
 
 #include "engine/core/env.hpp"
 #include "quarnel_formats/atomic_file.hpp"
-#include "libs/quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 
 namespace session_local_state_test_file {
 

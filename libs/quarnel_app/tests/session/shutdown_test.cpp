@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ecs/world.hpp"
-#include "libs/quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 
 namespace session_shutdown_test_file {
 

@@ -29,7 +29,7 @@
 #include "quarnel_app/arena/skarrow/run.hpp"
 #include "quarnel_app/tests/game/golden_picture.hpp"
 #include "quarnel_app/tests/game/skarrow/auto_screens.hpp"
-#include "libs/quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 
 namespace quarnel_app::skarrow {

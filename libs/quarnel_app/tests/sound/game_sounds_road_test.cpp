@@ -56,7 +56,7 @@
 #include "quarnel_app/tests/screens/road_world.hpp"
 #include "quarnel_app/tests/sound/disk_mixer.hpp"
 #include "quarnel_app/tests/game/sound/wav_reader.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/session/ui_script_host.hpp"
 #include "quarnel_world/collision.hpp"

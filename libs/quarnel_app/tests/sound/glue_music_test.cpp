@@ -28,7 +28,7 @@
 #include "quarnel_app/game/sound/zone/zone_audio.hpp"
 #include "quarnel_app/tests/game/quiet_script_host.hpp"
 #include "quarnel_app/tests/game/sound/sound_world.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/session/ui_script_host.hpp"
 #include "quarnel_assets/world_assets.hpp"

@@ -37,7 +37,7 @@
 #include "quarnel_app/tests/game/golden_picture.hpp"
 #include "quarnel_app/tests/screens/road_world.hpp"
 #include "quarnel_app/tests/stamped_log.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/tests/interface/ui_scene_support.hpp"
 #include "tests/fixtures/installation/chat_addon.hpp"
 #include "tests/fixtures/installation/chat_tables.hpp"

@@ -52,7 +52,7 @@
 #include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/session/net/state.hpp"
 #include "quarnel_app/tests/game/golden_picture.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/tests/interface/ui_scene_support.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/interface/ui_script/lifecycle.hpp"

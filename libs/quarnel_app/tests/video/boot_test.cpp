@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/core/env.hpp"
-#include "libs/quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/lib.hpp"
 
 namespace video_boot_test_file {

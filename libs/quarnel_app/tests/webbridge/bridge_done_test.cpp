@@ -28,7 +28,7 @@
 #include "engine/core/error.hpp"
 #include "quarnel_app/tests/addon_client.hpp"
 #include "quarnel_app/tests/screens/road_world.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/tools/webbridge/bridge.hpp"
 #include "quarnel_app/tools/webbridge/plugin.hpp"
 #include "quarnel_assets/trace.hpp"

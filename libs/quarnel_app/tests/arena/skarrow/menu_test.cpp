@@ -15,7 +15,7 @@
 #include "quarnel_app/screens/glue.hpp"
 #include "quarnel_app/arena/skarrow/hero.hpp"
 #include "quarnel_app/arena/skarrow/menu.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 
 namespace arena_skarrow_menu_test_file {
 

@@ -29,7 +29,7 @@
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_formats/chain.hpp"
 #include "quarnel_formats/world_tables.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "tests/fixtures/blp_writer.hpp"
 #include "tests/fixtures/installation/arena_world.hpp"
 #include "tests/fixtures/installation/installation.hpp"

@@ -10,7 +10,7 @@
 
 #include "quarnel_app/arena/skarrow/no_install.hpp"
 #include "quarnel_app/arena/skarrow/notice_card.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 
 namespace arena_skarrow_no_install_test_file {
 

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 
 namespace quarnel_app_test {
 

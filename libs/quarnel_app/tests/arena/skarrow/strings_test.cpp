@@ -13,7 +13,7 @@
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 

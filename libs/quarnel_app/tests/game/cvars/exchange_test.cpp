@@ -15,7 +15,7 @@
 #include "engine/render/plugin.hpp"
 #include "quarnel_app/session/cvars/file.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_assets/tex_filter.hpp"
 #include "quarnel_ui/script.hpp"

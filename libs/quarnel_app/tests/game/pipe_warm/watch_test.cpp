@@ -13,7 +13,7 @@
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "quarnel_app/game/pipe_warm.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 
 using quarnel_app_test::TempDir;
 #include "tests/fixtures/log_lines.hpp"

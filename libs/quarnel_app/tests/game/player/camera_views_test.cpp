@@ -13,7 +13,7 @@
 #include "quarnel_app/game/player/angles.hpp"
 #include "quarnel_app/game/player/camera_file.hpp"
 #include "quarnel_app/game/player/camera_views.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 
 namespace game_player_camera_views_test_file {
 

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "engine/app/app.hpp"
 #include "engine/app/app_exit.hpp"
 #include "engine/scene/transform.hpp"

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "quarnel_app/tests/game/skarrow/auto_screens.hpp"
-#include "libs/quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 
 namespace quarnel_app::skarrow {

@@ -17,7 +17,7 @@
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "quarnel_app/tests/game/sound/wav_reader.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::sound::mix_tap {

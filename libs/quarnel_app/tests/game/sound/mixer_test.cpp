@@ -19,7 +19,7 @@
 #include "quarnel_app/game/sound/math.hpp"
 #include "quarnel_app/tests/game/sound/fake_device.hpp"
 #include "quarnel_app/tests/game/sound/wav_reader.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 
 namespace quarnel_app::sound::mixer {
 namespace {

@@ -27,7 +27,7 @@
 #include "quarnel_app/game/sound/meter.hpp"
 #include "quarnel_app/tests/game/sound/wav_reader.hpp"
 #include "quarnel_app/tests/game/sound/failing_source.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "tests/fixtures/installation/game_sound_shares.hpp"
 #include "tests/fixtures/log_lines.hpp"
 

@@ -15,7 +15,7 @@
 #include "engine/core/log.hpp"
 #include "quarnel_app/game/sound/mixer.hpp"
 #include "quarnel_assets/world_assets.hpp"
-#include "libs/quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
 namespace game_sound_stream_test_file {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/audio/frame.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 
 namespace quarnel_app_test {
 

@@ -18,7 +18,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/render/plugin.hpp"
 #include "quarnel_app/game/portrait/test_bake.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::ui_models {

@@ -15,7 +15,7 @@
 #include "quarnel_app/interface/bindings/plugin.hpp"
 #include "quarnel_app/session/bindings/store.hpp"
 #include "quarnel_app/tests/game/quiet_script_host.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 
 namespace quarnel_app::bindings {

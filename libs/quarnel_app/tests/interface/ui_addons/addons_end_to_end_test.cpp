@@ -33,7 +33,7 @@
 
 #include "engine/core/env.hpp"
 #include "quarnel_app/tests/game/golden_picture.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/tests/interface/ui_scene_support.hpp"
 #include "quarnel_app/interface/ui_models/driver.hpp"
 #include "quarnel_app/game/ui_models/tiles.hpp"

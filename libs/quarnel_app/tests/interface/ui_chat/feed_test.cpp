@@ -15,7 +15,7 @@
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/state.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/interface/text_filter.hpp"
 #include "quarnel_app/interface/ui_chat/channels.hpp"
 #include "quarnel_app/interface/ui_chat/frames.hpp"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace interface_ui_chat_frames_test_file {

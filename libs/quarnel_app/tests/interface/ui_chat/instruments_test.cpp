@@ -21,7 +21,7 @@
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/game/target/state.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/tests/interface/ui_action/error_keys.hpp"
 #include "quarnel_app/interface/ui_chat/feed.hpp"
 #include "quarnel_app/interface/ui_chat/instruments.hpp"

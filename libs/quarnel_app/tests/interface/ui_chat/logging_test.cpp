@@ -12,7 +12,7 @@
 #include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/interface/ui_chat/frames.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_ui/script.hpp"

@@ -20,7 +20,7 @@
 #include "engine/core/channel.hpp"
 #include "engine/core/env.hpp"
 #include "engine/ecs/world.hpp"
-#include "libs/quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/session/char_select/roster.hpp"
 #include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/session/net/io/command.hpp"

@@ -10,7 +10,7 @@
 
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "libs/quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/session/local_state.hpp"
 #include "quarnel_ui/script.hpp"
 

@@ -17,7 +17,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/session/char_select/roster.hpp"
 #include "quarnel_app/session/local_state.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/widget.hpp"

@@ -17,7 +17,7 @@
 #include "engine/render/plugin.hpp"
 #include "engine/render/render_plugins.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/game/ui_models/dump.hpp"
 #include "quarnel_app/interface/ui_models/rig.hpp"
 #include "quarnel_world/mat_anim_table.hpp"

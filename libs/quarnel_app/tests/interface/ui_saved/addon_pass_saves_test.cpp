@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/interface/ui_saved/addon_files.hpp"
 #include "quarnel_app/interface/ui_script/addons/discovery.hpp"
 #include "quarnel_app/interface/ui_script/addons/walk.hpp"

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/interface/ui_saved/saved_file.hpp"
 #include "quarnel_ui/script.hpp"
 

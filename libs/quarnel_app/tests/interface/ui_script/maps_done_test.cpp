@@ -24,7 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "quarnel_app/tests/game/golden_picture.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/tests/interface/ui_scene_support.hpp"
 #include "quarnel_app/interface/ui_script/reference_ui/probes.hpp"
 #include "quarnel_formats/chain.hpp"

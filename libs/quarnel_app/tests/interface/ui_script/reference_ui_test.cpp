@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/core/env.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/interface/ui_script/reference_ui/probes.hpp"
 #include "quarnel_formats/chain.hpp"
 #include "tests/fixtures/log_lines.hpp"

@@ -25,7 +25,7 @@
 #include "quarnel_app/screens/glue/widgets.hpp"
 #include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/tests/game/quiet_script_host.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 
 namespace quarnel_app::char_select::addons {

@@ -38,7 +38,7 @@
 #include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/render2d/shaders/plugin.hpp"
 #include "quarnel_app/tests/game/golden_picture.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/render2d/ui_pass/plugin.hpp"
 #include "quarnel_app/render2d/ui_text/engine/gpu.hpp"
 #include "quarnel_assets/mpq_source.hpp"

@@ -9,7 +9,7 @@
 #include "engine/core/env.hpp"
 #include "quarnel_app/screens/glue_strings.hpp"
 #include "quarnel_app/session/local_state.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 
 namespace screens_char_select_addons_test_file {
 

@@ -18,7 +18,7 @@
 #include "engine/core/channel.hpp"
 #include "engine/core/env.hpp"
 #include "quarnel_app/tests/screens/char_select/select_shot.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 
 namespace quarnel_app::char_select::input {
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/core/channel.hpp"
 #include "engine/core/env.hpp"
 #include "engine/render/plugin.hpp"
-#include "libs/quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "tests/fixtures/log_lines.hpp"
 

@@ -22,7 +22,7 @@
 #include "quarnel_app/interface/ui_action/plugin.hpp"
 #include "quarnel_app/interface/target/plugin.hpp"
 #include "quarnel_app/tests/screens/road_world.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/game/world_touch/props.hpp"
 #include "quarnel_assets/model/anims/anims.hpp"
 #include "quarnel_world/collision.hpp"

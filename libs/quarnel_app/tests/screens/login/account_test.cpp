@@ -8,7 +8,7 @@
 
 #include "engine/core/env.hpp"
 #include "quarnel_app/screens/login/account.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::login {

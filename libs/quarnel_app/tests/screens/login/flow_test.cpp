@@ -22,7 +22,7 @@
 #include "quarnel_app/screens/login/plugin.hpp"
 #include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/tests/screens/login/sent_requests.hpp"
-#include "libs/quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 
 namespace quarnel_app::login {
 namespace {

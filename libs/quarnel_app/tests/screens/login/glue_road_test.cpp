@@ -31,7 +31,7 @@
 #include "quarnel_app/screens/realm_select/realms.hpp"
 #include "quarnel_app/session/realmlist/realmlist.hpp"
 #include "quarnel_app/tests/screens/road_world.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 
 namespace screens_login_glue_road_test_file {
 

@@ -29,7 +29,7 @@
 #include "quarnel_app/tests/screens/road_world.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
 #include "tests/fixtures/logon_packets.hpp"
-#include "libs/quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 
 namespace quarnel_app::login {
 namespace {

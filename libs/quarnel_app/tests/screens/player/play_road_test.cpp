@@ -27,7 +27,7 @@
 #include "quarnel_app/game/target/state.hpp"
 #include "quarnel_app/tests/game/player/world_loaded.hpp"
 #include "quarnel_app/tests/screens/road_world.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/game/ui_loot/state.hpp"
 #include "quarnel_world/collision.hpp"
 #include "quarnel_world/liquid/query.hpp"

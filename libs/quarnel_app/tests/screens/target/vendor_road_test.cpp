@@ -32,7 +32,7 @@
 #include "quarnel_app/game/target/state.hpp"
 #include "quarnel_app/tests/game/player/world_loaded.hpp"
 #include "quarnel_app/tests/screens/road_world.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_world/collision.hpp"
 
 namespace vendor_road_test {

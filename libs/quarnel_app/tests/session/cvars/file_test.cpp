@@ -12,7 +12,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/session/cvars/plugin.hpp"
 #include "quarnel_app/session/local_state.hpp"
-#include "libs/quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 
 namespace session_cvars_file_test_file {
 

@@ -38,7 +38,7 @@
 #include "quarnel_app/game/sound/zone/zone_audio.hpp"
 #include "quarnel_app/tests/sound/disk_mixer.hpp"
 #include "quarnel_app/tests/game/sound/wav_reader.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_assets/wmo/model.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/lighting/time_of_day.hpp"

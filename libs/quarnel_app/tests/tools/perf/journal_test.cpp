@@ -10,7 +10,7 @@
 #include "engine/render/diagnostics.hpp"
 #include "quarnel_app/tools/perf/clock.hpp"
 #include "quarnel_app/tools/perf/journal.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 
 namespace quarnel_app::perf::journal {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/core/env.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/tools/webbridge/sink.hpp"
 #include "quarnel_assets/trace.hpp"
 

@@ -19,7 +19,7 @@
 #include "quarnel_app/arena/skarrow/update/common.hpp"
 #include "quarnel_app/arena/skarrow/update/file.hpp"
 #include "quarnel_app/tests/arena/skarrow/update/signed_file.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 
 namespace update_fixture {
 

@@ -20,7 +20,7 @@
 #include "quarnel_app/tests/arena/skarrow/update/bundle_fixture.hpp"
 #include "quarnel_app/tests/arena/skarrow/update/https_server.hpp"
 #include "quarnel_app/tests/arena/skarrow/update/signed_file.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 
 namespace quarnel_app::skarrow::update {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "signed_file.hpp"
 
 namespace quarnel_app::skarrow::update {

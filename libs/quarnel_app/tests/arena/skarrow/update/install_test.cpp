@@ -14,7 +14,7 @@
 #include "engine/core/env.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/tests/arena/skarrow/update/bundle_fixture.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 
 namespace arena_skarrow_update_install_test_file {
 

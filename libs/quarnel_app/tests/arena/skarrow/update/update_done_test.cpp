@@ -17,7 +17,7 @@
 #include "quarnel_app/arena/skarrow/update/install.hpp"
 #include "quarnel_app/tests/arena/skarrow/update/bundle_fixture.hpp"
 #include "quarnel_app/tests/arena/skarrow/update/https_server.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_world/build_id.hpp"
 
 namespace arena_skarrow_update_update_done_test_file {

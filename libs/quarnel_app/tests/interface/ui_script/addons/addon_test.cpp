@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 
 namespace interface_ui_script_addons_addon_test_file {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/core/env.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_formats/data_names.hpp"
 #include "quarnel_ui/script/addon/list.hpp"
 

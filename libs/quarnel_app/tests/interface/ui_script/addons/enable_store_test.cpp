@@ -12,7 +12,7 @@
 
 #include "engine/core/env.hpp"
 #include "quarnel_app/session/local_state.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/interface/ui_script/addons/discovery.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/addon/list.hpp"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/core/env.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/interface/ui_saved/addon_files.hpp"
 #include "quarnel_app/interface/ui_script/addons/discovery.hpp"
 #include "quarnel_ui/script.hpp"

@@ -16,7 +16,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/game/combat_text/float.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/interface/ui_script/lifecycle/entry_prepare.hpp"
 #include "quarnel_app/game/ui_script/resources.hpp"

@@ -17,7 +17,7 @@
 #include "engine/platform/input.hpp"
 #include "quarnel_app/game/capture_mode.hpp"
 #include "quarnel_app/session/loading_screen.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/interface/ui_logout/plugin.hpp"
 #include "quarnel_app/render2d/ui_pass/quad.hpp"
 #include "quarnel_app/tests/interface/ui_script/lifecycle/entry_fixture.hpp"

@@ -21,7 +21,7 @@
 #include "quarnel_app/session/bindings/store.hpp"
 #include "quarnel_app/session/char_select/roster.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/game/ui_script/resources.hpp"
 #include "quarnel_ui/script.hpp"

@@ -12,7 +12,7 @@
 #include "engine/core/env.hpp"
 #include "engine/ecs/function_system.hpp"
 #include "quarnel_app/game/capture_mode.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/tests/interface/ui_script/lifecycle/entry_fixture.hpp"
 #include "quarnel_app/game/cinematic/cinematic.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"

@@ -12,7 +12,7 @@
 #include "engine/core/env.hpp"
 #include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/interface/minimap/types.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/tests/interface/ui_script/lifecycle/entry_fixture.hpp"
 #include "quarnel_app/interface/ui_saved/saved_file.hpp"
 #include "quarnel_app/session/ui_script_host.hpp"

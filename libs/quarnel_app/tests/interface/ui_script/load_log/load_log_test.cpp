@@ -16,7 +16,7 @@
 
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "quarnel_app/tests/game/temp_dir.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/interface/ui_script/tick/tick.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
