@@ -2,11 +2,16 @@
 import subprocess
 
 
+def tracked(patterns=()):
+    """The tracked files matching `patterns` (all of them when there is none), as repository paths."""
+    files = subprocess.run(["git", "ls-files", *patterns], capture_output=True, text=True, check=True)
+    return files.stdout.split()
+
+
 def scan(offending, keep=lambda path: True, patterns=("*.cpp", "*.hpp", "*.h")):
     """Every line `offending(path, text)` finds in the tracked files that `keep` keeps."""
-    files = subprocess.run(["git", "ls-files", *patterns], capture_output=True, text=True, check=True)
     found = []
-    for path in files.stdout.split():
+    for path in tracked(patterns):
         if not keep(path):
             continue
         with open(path, encoding="utf-8", errors="replace") as f:
