@@ -1,5 +1,5 @@
 // The tooltip model: resolving a tooltip, its line cells (found by name or made, anchored in a
-// column, published under their names), writing and clearing them, and the owner-name query.
+// column, published under their names) and writing and clearing them.
 #include "quarnel_ui/script/tooltip/tooltip.hpp"
 
 #include <lua.hpp>
@@ -13,7 +13,6 @@
 #include <variant>
 #include <vector>
 
-#include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/font.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
@@ -339,20 +338,3 @@ void clear_content(model::Model& model, FrameHandle frame) {
 }
 
 }  // namespace quarnel_ui::script::tooltip
-
-namespace quarnel_ui::script {
-
-std::optional<std::string> UiScript::tooltip_owner_name(std::string_view tooltip_name) {
-    const model::ModelRef model = model::borrow(lua());
-    const std::optional<widget::FrameHandle> frame = model->arena.lookup(tooltip_name);
-    if (!frame) return std::nullopt;
-    const widget::Frame* record = model->arena.frame(*frame);
-    if (!record || record->kind != widget::FrameKind::GameTooltip) return std::nullopt;
-    const auto* tip = std::get_if<widget::kinds::TooltipState>(&record->state);
-    if (!tip || !tip->owner) return std::nullopt;
-    const widget::Frame* owner = model->arena.frame(*tip->owner);
-    if (!owner || !owner->name) return std::nullopt;
-    return owner->name;
-}
-
-}  // namespace quarnel_ui::script
