@@ -9,28 +9,31 @@ ending in `file by file:`. An entry is a line indented by three spaces: the name
 files, separated by ", ", then their description. Lines indented deeper continue a description; a
 line opening with "(" is a remark. A name is a path from the header's folder:
 
-    //   state              state.hpp or state.cpp there, or its sub-folder state/
-    //   held/              the sub-folder held/
-    //   common.*           common.hpp and common.cpp
-    //   fade.hpp           that file alone
-    //   state (game floor) state.hpp or state.cpp in the same folder on the game floor, for a part
-    //                      of the module that lives on another floor
+    //   state               state.hpp or state.cpp there, or its sub-folder state/
+    //   held/               the sub-folder held/
+    //   common.*            common.hpp and common.cpp
+    //   fade.hpp            that file alone
+    //   state (game floor)  state.hpp or state.cpp in the same folder on the game floor: a part of
+    //                       the module that lives on another floor names that floor
+
+A floor written after a name belongs to that name alone: `net, state (game floor)` is net here and
+state on the game floor.
 
 The check fails for every entry that names no tracked file, saying so when the file is found on
-another floor than the one the entry names (or implies), and for a floor named that is no floor or
-is the header's own. It also fails for every module with parts on several floors whose root files
-(the headers with a table in the module's folders, or the header named after the module beside
-them) leave out one of its parts on a floor where the module has no root file: the table is the
-one place that says where the module's parts are.
+another floor than the one the entry names (or implies); for a floor named that is no floor or is
+the header's own; and for a line opening with "// Files" in another form than a heading, whose
+entries would go unread. It also fails for every module with parts on several floors whose root
+files (the headers with a table in the module's folders, or the header named after the module
+beside them) leave out one of its parts on a floor where the module has no root file: the table is
+the one place that says where the module's parts are. The first line printed gives the figures.
 """
 import posixpath
 import re
-import subprocess
 import sys
 from collections import Counter
 
 from check_layers import APP, FLOORS
-from source_scan import report, scan
+from source_scan import report, scan, tracked
 
 HEADING = re.compile(r"^//\s*(?:Files(?: in (?P<folder>[\w./-]+/))?:|.*\bfile by file:)\s*$")
 ENTRY = re.compile(r"^//   (?P<body>[^\s(].*)$")
@@ -46,6 +49,13 @@ def opening_comment(text):
             break
         lines.append((number, line.rstrip()))
     return lines
+
+
+def stray_headings(text):
+    """The lines of an opening comment that open like a table's heading but are none, so the table
+    under them would go unread."""
+    return [number for number, line in opening_comment(text)
+            if line.startswith("// Files") and not HEADING.match(line)]
 
 
 def entries(text):
@@ -117,7 +127,9 @@ def resolve(header, folder, name, floor):
 
 def check_entries(header, text, known):
     """The findings of one header's tables as (kind, text), and the tracked files they list."""
-    found, listed = [], set()
+    found = [("heading", f"{APP}{header}:{number}: a heading the check cannot read: write \"// Files:\" or "
+                          "\"// Files in <folder>/:\" above the entries") for number in stray_headings(text)]
+    listed = set()
     own = floor_of(header)
     for number, folder, name, floor in entries(text):
         where = f"{APP}{header}:{number}: {name}"
@@ -189,11 +201,10 @@ def check(headers, known):
     split modules' count under "modules"."""
     found, tables = [], {}
     for header, text in sorted(headers.items()):
-        if not entries(text):
-            continue
         more, listed = check_entries(header, text, known)
         found += more
-        tables[header] = listed
+        if entries(text):
+            tables[header] = listed
     missing, modules = unlisted(tables, known)
     figures = Counter(kind for kind, _ in found + missing)
     figures["modules"] = modules
@@ -254,6 +265,10 @@ def self_test():
         (loot, table("//   net   the events", "//", "//   gone   a list after the table"), ()),
         (loot, comment("// The loot window:", "//   gone   no heading, no table"), ()),
         (loot, table("//   net   the events") + "//   gone   after the opening comment\n", ()),
+        # A heading in another form would leave its table unread.
+        ("game/sound.hpp", comment("// Files (quarnel_app/sound/):", "//   gone  the mixer"), ("heading",)),
+        (loot, comment("// The loot window.", "// Files: net (the events), gone (removed)"), ("heading",)),
+        (loot, comment("// Files for the loot window:", "//   net   the events"), ("heading",)),
     ]
     bad = []
     for header, text, want in cases:
@@ -300,14 +315,14 @@ def self_test():
 def main():
     if sys.argv[1:] == ["--self-test"]:
         return self_test()
-    known = subprocess.run(["git", "ls-files", APP], capture_output=True, text=True, check=True).stdout.split()
+    known = tracked((APP,))
     headers = dict(scan(lambda path, text: [(path[len(APP):], text)], keep=lambda path: path.startswith(APP) and
                         not path.startswith(APP + "tests/"), patterns=("*.hpp",)))
     found, figures = check(headers, set(known))
     print(f"check_contents: modules with parts on several floors {figures['modules']}, of them without a table "
           f"{figures['rootless']}; entries of files on another floor than they say {figures['elsewhere']}, naming "
           f"no file {figures['nowhere']}, naming a wrong floor {figures['floor']}; parts on other floors left out "
-          f"{figures['unlisted']}")
+          f"{figures['unlisted']}; headings the check cannot read {figures['heading']}")
     return report(found, "check_contents: {count} finding(s): a table of contents names every file it lists, "
                   "with its floor where the file is on another floor than its root file",
                   "check_contents: every table of contents names existing files and every part on another floor")
