@@ -8,6 +8,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "quarnel_app/arena/skarrow/hits.hpp"
 #include "quarnel_app/arena/skarrow/unit.hpp"
 
 namespace quarnel_app::skarrow::enemies {
@@ -478,15 +479,11 @@ void move_enemies(engine::Commands commands, engine::Res<engine::VirtualTime> ti
         if (behaves && b == kExploder && !held && !fallen && !stunned && !feared && d <= en.radius + kBlastReach) {
             detail::play(fx, entity, kBlastSpell, next);
             hazards->list.push_back(Hazard::bomb(en.damage, en.weaken, next));
-            en.health = 0.0f;
-            en.dying = true;
-            en.dots.clear();
-            commands.entity(entity).insert(Dying{});
-            const std::uint32_t old = store->fields.raw(22);
-            units::kill_unit(store.edit());
-            changed.write(net::FieldChanged{entity, guid.value, old, 0, 22, 3});
-            loot.write(Loot{next, en.experience, false});
-            r.kills += 1;
+            // It dies as a slain foe does, where it went off; its marks stay with the corpse.
+            hits::Target<Enemy> self{entity, next, &en, nullptr};
+            hits::FoeRest rest{guid.value, &store};
+            hits::SystemSink sink{commands, r, fx, loot, changed, {&rest, 1}, {&self, 1}, true};
+            hits::die(self, r, sink);
         }
         if (d <= contact && !held && !en.dashing && !stunned && !feared && !pause && !fallen && en.attack_timer <= 0.0f) {
             en.attack_timer = en.boss ? kBossBlowEvery : kBlowEvery;

@@ -6,46 +6,6 @@
 
 namespace quarnel_app::skarrow::hits::detail {
 
-// Where a foe of the system's query keeps what the rules do not touch.
-struct FoeRest {
-    std::uint64_t guid = 0;
-    engine::Mut<net::ObjectStore>* store = nullptr;
-};
-
-// The system's side of the rules: numbers through Fx, marks into the unit's fields, and a death's
-// corpse, split, loot and health field.
-struct SystemSink {
-    engine::Commands& commands;
-    Run& run;
-    Fx& fx;
-    engine::MessageWriter<loot::Loot>& loot;
-    engine::MessageWriter<net::FieldChanged>& changed;
-    std::span<FoeRest> rest;
-    std::span<const Target<enemies::Enemy>> foes;
-
-    std::size_t index_of(const Target<enemies::Enemy>& t) const { return static_cast<std::size_t>(&t - foes.data()); }
-
-    void number(engine::Entity e, float amount, bool crit, std::uint32_t colour) { fx.number(e, amount, crit, colour); }
-    void flush(Target<enemies::Enemy>& t) {
-        // Only changed marks touch the store, so untouched units keep their change ticks.
-        if (!t.marks->dirty) return;
-        FoeRest& r = rest[index_of(t)];
-        t.marks->flush(t.entity, r.guid, r.store->edit(), changed);
-    }
-    void died(Target<enemies::Enemy>& t) {
-        const enemies::Enemy& e = *t.enemy;
-        commands.entity(t.entity).insert(loot::Dying{});
-        if (def_of(e).traits.behaviour == enemies::kSplitter && !e.boss) {
-            for (const float angle : {0.0f, std::numbers::pi_v<float>}) {
-                const glm::vec3 at = t.pos + glm::vec3(kSplitOffset * std::cos(angle), 0.0f, kSplitOffset * std::sin(angle));
-                enemies::spawn_enemy(commands, run, data::LESSER, at, t.pos, false, false);
-            }
-        }
-        loot.write(loot::Loot{t.pos, e.experience, e.boss});
-        units::kill_unit(rest[index_of(t)].store->edit());
-    }
-};
-
 float missile_speed(const engine::Option<engine::Res<ui_action::Spells>>& spells, std::uint32_t spell) {
     if (!spells) return 0.0f;
     const auto* row = (*spells)->get(spell);
@@ -53,6 +13,41 @@ float missile_speed(const engine::Option<engine::Res<ui_action::Spells>>& spells
 }
 
 }  // namespace quarnel_app::skarrow::hits::detail
+
+namespace quarnel_app::skarrow::hits {
+
+std::size_t SystemSink::index_of(const Target<enemies::Enemy>& t) const {
+    return static_cast<std::size_t>(&t - foes.data());
+}
+
+void SystemSink::number(engine::Entity e, float amount, bool crit, std::uint32_t colour) {
+    fx.number(e, amount, crit, colour);
+}
+
+void SystemSink::flush(Target<enemies::Enemy>& t) {
+    // Only changed marks touch the store, so untouched units keep their change ticks.
+    if (!t.marks->dirty) return;
+    FoeRest& r = rest[index_of(t)];
+    t.marks->flush(t.entity, r.guid, r.store->edit(), changed);
+}
+
+void SystemSink::died(Target<enemies::Enemy>& t) {
+    const enemies::Enemy& e = *t.enemy;
+    commands.entity(t.entity).insert(loot::Dying{});
+    if (detail::def_of(e).traits.behaviour == enemies::kSplitter && !e.boss) {
+        for (const float angle : {0.0f, std::numbers::pi_v<float>}) {
+            const glm::vec3 at = t.pos + glm::vec3(kSplitOffset * std::cos(angle), 0.0f, kSplitOffset * std::sin(angle));
+            enemies::spawn_enemy(commands, run, data::LESSER, at, t.pos, false, false);
+        }
+    }
+    loot.write(loot::Loot{t.pos, e.experience, e.boss});
+    FoeRest& r = rest[index_of(t)];
+    const std::uint32_t old = r.store->get().fields.raw(22);
+    units::kill_unit(r.store->edit());
+    if (announce_health) changed.write(net::FieldChanged{t.entity, r.guid, old, 0, 22, 3});
+}
+
+}  // namespace quarnel_app::skarrow::hits
 
 namespace quarnel_app::skarrow::abilities {
 
@@ -129,14 +124,14 @@ void apply_hits(engine::Commands commands, engine::Res<engine::VirtualTime> time
     if (none_due && !any_dots) return;
 
     std::vector<hits::Target<enemies::Enemy>> targets;
-    std::vector<hits::detail::FoeRest> rest;
+    std::vector<hits::FoeRest> rest;
     targets.reserve(items.size());
     rest.reserve(items.size());
     for (auto& [e, guid, at, enemy, store, marks] : items) {
         targets.push_back({e, at, &enemy.edit(), &marks.edit()});
         rest.push_back({guid.value, &store});
     }
-    hits::detail::SystemSink sink{commands, r, fx, loot, changed, rest, targets};
+    hits::SystemSink sink{commands, r, fx, loot, changed, rest, targets};
 
     const std::vector<Hit> gathered = hits::gather(std::move(messages), pending.edit(), r.clock);
     const std::vector<Hit> list = hits::with_splash<enemies::Enemy>(gathered, targets);

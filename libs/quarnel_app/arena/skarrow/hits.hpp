@@ -3,6 +3,7 @@
 // lingering areas and the summons; `apply_hits` is the one place where a foe's health, control
 // effects and marks change and where foes die: splash, the warder's protection, execution, leech,
 // damage over time, control, marks and the death's loot, then every foe's damage-over-time tick.
+// An exploder going off is the one death outside it, and it dies through the same `die` and sink.
 #pragma once
 
 #include <algorithm>
@@ -131,7 +132,8 @@ std::vector<Hit> with_splash(std::span<const Hit> gathered, std::span<const Targ
     return out;
 }
 
-// A foe's death: the foe and the run's share (the kill, a boss's banner); the sink does the rest.
+// A foe's death, whatever killed it: the foe and the run's share (the kill, a boss's banner); the
+// sink does the rest. A foe met without its marks (an exploder going off) keeps them.
 template <class E, class S>
 void die(Target<E>& t, Run& run, S& sink) {
     E& e = *t.enemy;
@@ -141,7 +143,7 @@ void die(Target<E>& t, Run& run, S& sink) {
     sink.died(t);
     run.kills += 1;
     if (e.boss) run.banner = Banner{std::string(detail::def_of(e).name) + " is slain!", kBossBannerTime};
-    t.marks->clear();
+    if (t.marks) t.marks->clear();
 }
 
 // Applies `list` (splash already spread) to the foes, in order.
@@ -213,6 +215,34 @@ void land(std::span<const Hit> list, std::span<Target<E>> foes, Run& run, S& sin
         sink.flush(t);
     }
 }
+
+// Where a foe of a system's query keeps what the rules do not touch.
+struct FoeRest {
+    std::uint64_t guid = 0;
+    engine::Mut<net::ObjectStore>* store = nullptr;
+};
+
+// The systems' side of the rules: numbers through Fx, marks into the unit's fields, and a death's
+// corpse, split, loot and health field. `rest[i]` belongs to `foes[i]`. With `announce_health` a
+// death also sends the health field's fall as a field change, as an exploder going off does; a
+// blow's death only writes the store.
+struct SystemSink {
+    engine::Commands& commands;
+    Run& run;
+    Fx& fx;
+    engine::MessageWriter<loot::Loot>& loot;
+    engine::MessageWriter<net::FieldChanged>& changed;
+    std::span<FoeRest> rest;
+    std::span<const Target<enemies::Enemy>> foes;
+    bool announce_health = false;
+
+    void number(engine::Entity e, float amount, bool crit, std::uint32_t colour);
+    void flush(Target<enemies::Enemy>& t);
+    void died(Target<enemies::Enemy>& t);
+
+private:
+    std::size_t index_of(const Target<enemies::Enemy>& t) const;
+};
 
 // One frame of every living foe's damage over time: one summed number per foe and tick frame.
 template <class E, class S>

@@ -470,6 +470,30 @@ TEST(ArenaEnemies, AnExploderGoesOffOnceNearTheHeroAndLeavesABomb) {
     EXPECT_EQ(m.run().kills, 1u);
 }
 
+// The blast is a death like a slain foe's, with two marks of its own: the loot lies where the
+// exploder went off, and the health field's fall is announced as a field change.
+TEST(ArenaEnemies, AnExploderDropsItsLootWhereItWentOffAndAnnouncesItsHealthFall) {
+    namespace net = quarnel_app::net;
+    Moving m;
+    const engine::Entity bomber = m.foe(row(en::kExploder), {2, 0, 0});
+    *m.w().get_mut<net::ObjectStore>(bomber) =
+        net::ObjectStore{net::ObjectFields::from_pairs(quarnel_app::skarrow::units::unit_fields({.serial = 7}))};
+    m.frame(0.1f);
+
+    ASSERT_EQ(m.count<quarnel_app::skarrow::Loot>(), 1u);
+    engine::MessageCursor loot;
+    const auto* drop = m.w().res<engine::Messages<quarnel_app::skarrow::Loot>>()->read(loot).front();
+    EXPECT_EQ(drop->position, m.at(bomber));
+    EXPECT_LT(drop->position.x, 2.0f);  // it stepped in before it went off
+    EXPECT_EQ(drop->experience, 1u);
+    EXPECT_FALSE(drop->boss);
+
+    ASSERT_EQ(m.count<net::FieldChanged>(), 1u);
+    engine::MessageCursor changes;
+    const auto* change = m.w().res<engine::Messages<net::FieldChanged>>()->read(changes).front();
+    EXPECT_EQ(*change, (net::FieldChanged{bomber, 0xF130000000000001ull, 100, 0, 22, 3}));
+}
+
 TEST(ArenaEnemies, AChargerWindsUpChargesAtThreeTimesItsSpeedAndRecovers) {
     Moving m;
     const engine::Entity charger = m.foe(row(en::kCharger), {17, 0, 0});
