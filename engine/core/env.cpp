@@ -7,6 +7,7 @@
 #include <shared_mutex>
 #include <utility>
 
+#include "engine/core/switch_table.hpp"
 #include "engine/core/switches.hpp"
 #include "engine/core/utf8.hpp"
 
@@ -34,12 +35,17 @@ std::optional<std::string> process_lookup(std::string_view name) {
 
 }  // namespace
 
-bool declared(std::string_view name) { return !name.starts_with("QUARNEL_") || switches::find(name) != nullptr; }
+// The engine's own table is asked first: it needs no enrolment, so its names count as declared even
+// for a read from a file that is initialised before the tables of the libraries enrol.
+bool declared(std::string_view name) {
+    return !name.starts_with("QUARNEL_") || switches::find(name) != nullptr ||
+           switch_table::find_enrolled(name) != nullptr;
+}
 
 std::optional<std::string> raw(std::string_view name) {
 #ifndef NDEBUG
     if (!declared(name)) {
-        std::fprintf(stderr, "env: %.*s is read but not declared in engine/core/switches.inc\n", int(name.size()),
+        std::fprintf(stderr, "env: %.*s is read but not declared in any switches.inc\n", int(name.size()),
                      name.data());
         std::abort();
     }

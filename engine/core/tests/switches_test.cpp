@@ -1,7 +1,9 @@
 // The switch list: lookups of declared and undeclared names (what the debug check of the raw
-// functions asks), reads through a Switch over the seam, and the README's table against the list.
+// functions asks), enrolment, joining tables, reads through a Switch over the seam, and the README's
+// table against the list.
 #include "engine/core/switches.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,6 +15,7 @@ namespace {
 
 namespace env = engine::env;
 namespace switches = engine::switches;
+namespace switch_table = engine::switch_table;
 
 // Read while this file's globals are initialised, which may come before the switch list's own file:
 // only constants that are initialised at compile time already hold their texts then.
@@ -134,6 +137,60 @@ TEST(Switches, TheReadmeListsExactlyTheSwitches) {
                          "between its marker lines it should read:\n"
                       << table.str();
     }
+}
+
+// The search by halves that find() makes, over a table of every length up to a few entries: each
+// name is found, a name between two entries or past either end is not.
+TEST(SwitchTable, FindsEachEntryOfASortedTable) {
+    static constexpr env::Switch kTable[] = {
+        {"QUARNEL_B", "off", "b."}, {"QUARNEL_D", "off", "d."}, {"QUARNEL_F", "off", "f."}, {"QUARNEL_H", "off", "h."}};
+    for (std::size_t n = 0; n <= std::size(kTable); ++n) {
+        const std::span<const env::Switch> table(kTable, n);
+        for (const env::Switch& s : table) EXPECT_EQ(switch_table::find(table, s.name()), &s) << n << s.name();
+        for (const std::string_view absent : {"QUARNEL_A", "QUARNEL_C", "QUARNEL_G", "QUARNEL_I", "QUARNEL_"})
+            EXPECT_EQ(switch_table::find(table, absent), nullptr) << n << absent;
+    }
+}
+
+TEST(SwitchTable, JoinMergesSortedTablesByName) {
+    static constexpr env::Switch kLow[] = {{"QUARNEL_A", "a", "a."}, {"QUARNEL_CULL_TRACE", "c", "c."}};
+    static constexpr env::Switch kHigh[] = {
+        {"QUARNEL_B", "b", "b."}, {"QUARNEL_CULLDUMP", "d", "d."}, {"QUARNEL_Z", "z", "z."}};
+    static constexpr env::Switch kAgain[] = {{"QUARNEL_B", "b2", "b2."}};
+    const auto names = [](const std::vector<env::Switch>& list) {
+        std::vector<std::string_view> out;
+        for (const env::Switch& s : list) out.push_back(s.name());
+        return out;
+    };
+    using Names = std::vector<std::string_view>;
+    // Bytewise: 'D' sorts before '_', whichever table holds which.
+    const Names merged{"QUARNEL_A", "QUARNEL_B", "QUARNEL_CULLDUMP", "QUARNEL_CULL_TRACE", "QUARNEL_Z"};
+    EXPECT_EQ(names(switch_table::join({kLow, kHigh})), merged);
+    EXPECT_EQ(names(switch_table::join({kHigh, kLow})), merged);
+    EXPECT_EQ(names(switch_table::join({kLow, {}, kHigh})), merged);
+    EXPECT_TRUE(switch_table::join({}).empty());
+    // A name declared twice stays twice, side by side, for the program's check to find.
+    const auto twice = switch_table::join({kLow, kHigh, kAgain});
+    EXPECT_EQ(names(twice), (Names{"QUARNEL_A", "QUARNEL_B", "QUARNEL_B", "QUARNEL_CULLDUMP", "QUARNEL_CULL_TRACE",
+                                   "QUARNEL_Z"}));
+    // The entries are the tables' own texts.
+    EXPECT_EQ(twice[0].c_name(), kLow[0].c_name());
+}
+
+TEST(SwitchTable, AnEnrolledTableDeclaresItsNames) {
+    static constexpr env::Switch kTable[] = {{"QUARNEL_ENROL_PROBE_A", "off", "a."},
+                                             {"QUARNEL_ENROL_PROBE_B", "off", "b."}};
+    EXPECT_FALSE(env::declared("QUARNEL_ENROL_PROBE_A"));
+    EXPECT_EQ(switch_table::find_enrolled("QUARNEL_ENROL_PROBE_B"), nullptr);
+    // The engine's own table is enrolled by its file.
+    const env::Switch* threads = switch_table::find_enrolled("QUARNEL_THREADS");
+    ASSERT_NE(threads, nullptr);
+    EXPECT_EQ(threads->c_name(), switches::threads.c_name());
+    ASSERT_TRUE(switch_table::enrol(kTable));
+    EXPECT_TRUE(env::declared("QUARNEL_ENROL_PROBE_A"));
+    EXPECT_EQ(switch_table::find_enrolled("QUARNEL_ENROL_PROBE_B"), &kTable[1]);
+    EXPECT_EQ(switches::find("QUARNEL_ENROL_PROBE_A"), nullptr);  // the engine's table is unchanged
+    EXPECT_FALSE(env::declared("QUARNEL_ENROL_PROBE_C"));
 }
 
 }  // namespace
