@@ -261,6 +261,326 @@ std::vector<glm::vec2> spacing(const std::vector<Body>& snapshot) {
     return push;
 }
 
+namespace detail {
+
+using MovingFoes = engine::Query<engine::Entity, const net::Guid&, engine::Mut<engine::Transform>, engine::Mut<Enemy>,
+                                 engine::Mut<creature_anim::MovementState>, engine::Mut<net::ObjectStore>,
+                                 engine::Without<Hero>>;
+
+// The hero the foes steer for, with its entity; none unless exactly one hero exists.
+std::optional<std::pair<engine::Entity, glm::vec3>> hero_to_chase(
+    engine::Query<engine::Entity, const engine::Transform&, engine::With<Hero>>& heroes) {
+    std::optional<std::pair<engine::Entity, glm::vec3>> found;
+    std::size_t count = 0;
+    for (auto [e, t] : heroes) {
+        found.emplace(e, t.translation);
+        ++count;
+    }
+    if (count != 1) return std::nullopt;
+    return found;
+}
+
+// What every foe's frame shares: the step, the hero, the run and the writers of what foes do.
+struct Scene {
+    float dt;
+    engine::Entity hero_entity;
+    glm::vec3 hero;
+    bool fallen;
+    Run& run;
+    Fx& fx;
+    Blows blows;
+    float push_share;
+    float turn_share;
+    const ground::Terrain& terrain;
+    engine::Commands& commands;
+    engine::ResMut<Hazards>& hazards;
+    engine::MessageWriter<Summon>& summons;
+    engine::MessageWriter<Loot>& loot;
+    engine::MessageWriter<net::FieldChanged>& changed;
+};
+
+// One living foe against the hero this frame: where it stands, and what holds it back.
+struct Stance {
+    engine::Entity entity;
+    glm::vec3 pos;
+    float d;      // flat distance to the hero
+    glm::vec3 u;  // flat unit direction to the hero (zero on the hero's spot)
+    bool held, pause, stunned, feared, immobile;
+    std::uint8_t behaviour;
+    bool behaves;  // bosses keep only the caster's distance and the flyer's freedom from pushes
+    float contact;
+};
+
+void tick_down(float& v, float dt) { v = std::max(v - dt, 0.0f); }
+
+// The spacing pushes, from where the living foes stood before anyone moved.
+std::vector<glm::vec2> crowd_pushes(MovingFoes& foes) {
+    std::vector<Body> snapshot;
+    for (auto [e, guid, t, enemy, ms, store] : foes)
+        if (!enemy->dying) snapshot.push_back({t->translation, enemy->radius});
+    return spacing(snapshot);
+}
+
+// The walking state follows the pace; an unchanged state is left unwritten, so it stays unmarked.
+void show_pace(engine::Mut<creature_anim::MovementState>& motion, float moving) {
+    if (moving > 0.0f) {
+        if (motion->speed != moving || motion->flags != 1u) {
+            auto& m = motion.edit();
+            m.speed = moving;
+            m.flags = 1;
+        }
+    } else if (motion->speed != 0.0f || motion->flags != 0) {
+        auto& m = motion.edit();
+        m.speed = 0.0f;
+        m.flags = 0;
+    }
+}
+
+// The foe's clocks run down; a spent slow or weakness lets go of its factor.
+void run_down_clocks(Enemy& en, float dt) {
+    en.attack_timer -= dt;
+    en.pulse_timer -= dt;
+    en.summon_timer -= dt;
+    tick_down(en.slow_time, dt);
+    tick_down(en.root_time, dt);
+    tick_down(en.stun_time, dt);
+    tick_down(en.fear_time, dt);
+    tick_down(en.weaken_time, dt);
+    if (en.slow_time == 0.0f) en.slow = 1.0f;
+    if (en.weaken_time == 0.0f) en.weaken = 1.0f;
+}
+
+// The phased boss: at half health it pauses to call the storm, then comes on faster and harder
+// and drops a storm on the hero's place every six seconds, which strikes after its fuse.
+void storm_phases(Scene& scene, engine::Entity entity, Enemy& en) {
+    const float dt = scene.dt;
+    tick_down(en.telegraph, dt);
+    en.storm_timer -= dt;
+    if (en.phase == 0) {
+        if (en.health <= en.max_health / 2.0f) {
+            en.phase = 1;
+            en.telegraph = 3.0f;
+            scene.run.banner = Banner{std::string(en.def->name) + " calls the storm!", 3.0f};
+        }
+    } else if (en.phase == 1) {
+        if (en.telegraph <= dt) {
+            en.phase = 2;
+            en.speed *= 1.15f;
+            en.damage *= 1.3f;
+            en.storm_timer = 3.0f;
+        }
+    } else if (en.storm_timer <= dt && en.storm_fuse <= 0.0f) {
+        en.storm_at = scene.hero;
+        en.storm_fuse = 2.0f;
+        en.storm_timer = 6.0f;
+        play(scene.fx, entity, kStormSpell, en.storm_at);
+    }
+    if (en.storm_fuse > 0.0f) {
+        tick_down(en.storm_fuse, dt);
+        if (en.storm_fuse == 0.0f && flat(scene.hero, en.storm_at) <= kStormReach && !scene.fallen) {
+            scene.fx.impact(scene.hero_entity, kStormSpell);
+            const float through = hero::hurt_hero(scene.run, kStormDamage);
+            if (through > 0.0f) scene.fx.number(scene.hero_entity, through, false, kRed);
+        }
+    }
+}
+
+Stance stance_of(const Scene& scene, engine::Entity entity, const Enemy& en, glm::vec3 pos) {
+    Stance s;
+    s.entity = entity;
+    s.pos = pos;
+    const glm::vec3 hero = scene.hero;
+    s.d = flat(hero, pos);
+    s.u = s.d > 0.0f ? glm::vec3((hero.x - pos.x) / s.d, 0.0f, (hero.z - pos.z) / s.d) : glm::vec3(0.0f);
+    s.held = !en.boss && scene.run.hold_time > 0.0f;
+    s.pause = en.phased && en.phase == 1;
+    s.stunned = en.stun_time > 0.0f;
+    s.feared = en.fear_time > 0.0f;
+    s.immobile = s.stunned || en.root_time > 0.0f || s.held || s.pause;
+    s.behaviour = en.def->traits.behaviour;
+    s.behaves = !en.boss;
+    s.contact = en.radius + kReach;
+    return s;
+}
+
+// A dasher bursts forward every five seconds when it is clear of the hero, and shows the dash's end.
+void time_dash(Scene& scene, const Stance& s, Enemy& en) {
+    if (!(s.behaves && s.behaviour == kDasher)) return;
+    const float before = en.dash_timer;
+    en.dash_timer -= scene.dt;
+    if (!en.dashing) {
+        if (en.dash_timer <= 0.0f && !s.stunned && !s.feared && s.d > 3.0f) {
+            en.dashing = true;
+            en.dash_timer = 2.5f;
+            play(scene.fx, s.entity, kDashSpell, s.pos);
+        }
+    } else {
+        if (before > 0.0f && en.dash_timer <= 0.0f) play(scene.fx, s.entity, kDashEndSpell, s.pos);
+        if (en.dash_timer <= -0.5f) {
+            en.dashing = false;
+            en.dash_timer = 5.0f;
+        }
+    }
+}
+
+// A summoner calls a lesser foe beside it every eight seconds, up to its limit.
+void call_summon(Scene& scene, const Stance& s, Enemy& en) {
+    if (!(s.behaves && s.behaviour == kSummoner && !s.stunned && !s.feared && en.summon_timer <= 0.0f &&
+          en.summons < kMostSummons))
+        return;
+    en.summon_timer = 8.0f;
+    en.summons += 1;
+    play(scene.fx, s.entity, kSummonSpell, s.pos);
+    scene.summons.write(Summon{s.pos + glm::vec3(1.2f, 0.0f, 0.0f)});
+}
+
+// A charger's cycle: it winds up within charging distance, charges along the line it had, recovers
+// at a crawl, then waits out its cooldown.
+void time_charge(Scene& scene, const Stance& s, Enemy& en) {
+    if (!(s.behaves && s.behaviour == kCharger && !s.stunned && !s.feared)) return;
+    const float dt = scene.dt;
+    switch (en.charge) {
+        case 0:
+            en.charge_cooldown -= dt;
+            if (en.charge_cooldown <= 0.0f && s.d > 5.0f && s.d < 18.0f) {
+                en.charge = 1;
+                en.charge_timer = 0.6f;
+                scene.fx.cast(s.entity, kWindUpSpell, {});
+            }
+            break;
+        case 1:
+            en.charge_timer -= dt;
+            if (en.charge_timer <= 0.0f) {
+                en.charge = 2;
+                en.charge_timer = 0.7f;
+                en.charge_dir = s.u;
+            }
+            break;
+        case 2:
+            en.charge_timer -= dt;
+            if (en.charge_timer <= 0.0f) {
+                en.charge = 3;
+                en.charge_timer = 1.0f;
+            }
+            break;
+        default:
+            en.charge_timer -= dt;
+            if (en.charge_timer <= 0.0f) {
+                en.charge = 0;
+                en.charge_cooldown = 5.0f;
+            }
+            break;
+    }
+}
+
+// Where the foe heads (for its turn) and how fast it goes.
+struct Pace {
+    glm::vec3 velocity{0.0f};
+    glm::vec3 dir{0.0f};
+};
+
+// The foe's pace: toward the hero, or away when feared or when a caster is too close; nothing at
+// contact, in a caster's band, or while winding up; a charge, a recovery or a dash sets its own.
+Pace pace_of(const Scene& scene, const Stance& s, const Enemy& en) {
+    Pace p;
+    if (s.immobile || scene.fallen) return p;
+    const std::uint8_t b = s.behaviour;
+    const bool caster = b == kCaster;
+    p.dir = (s.feared || (caster && s.d < 12.0f)) ? -s.u : s.u;
+    if (s.d <= s.contact && !s.feared) return p;
+    const float pace = en.speed * en.slow;
+    p.velocity = p.dir * pace;
+    if (s.behaves && b == kCharger && !s.feared) {
+        if (en.charge == 1) p.velocity = glm::vec3(0.0f);
+        else if (en.charge == 2) p.velocity = en.charge_dir * en.speed * 3.0f;
+        else if (en.charge == 3) p.velocity = p.dir * pace * 0.4f;
+    }
+    if (caster && !s.feared && s.d >= 12.0f && s.d <= 26.0f) p.velocity = glm::vec3(0.0f);
+    if (s.behaves && b == kDasher && en.dashing) p.velocity = en.dash_timer > 0.0f ? p.dir * pace * 1.6f : glm::vec3(0.0f);
+    return p;
+}
+
+// The foe turns toward its heading and steps, pushed apart from the crowd unless it flies or
+// dashes, onto the ground; where it ends up.
+glm::vec3 step_body(Scene& scene, const Stance& s, const Enemy& en, const Pace& p, glm::vec2 push,
+                    engine::Transform& at) {
+    if (p.dir.x != 0.0f || p.dir.z != 0.0f) {
+        const glm::quat target = glm::angleAxis(std::atan2(-p.dir.x, -p.dir.z), glm::vec3(0.0f, 1.0f, 0.0f));
+        at.rotation = glm::slerp(at.rotation, target, scene.turn_share);
+    }
+    const bool pushed = s.behaviour != kFlyer && !(s.behaves && s.behaviour == kDasher && en.dashing);
+    glm::vec3 next = s.pos + p.velocity * scene.dt;
+    if (pushed) {
+        next.x += push.x * scene.push_share;
+        next.z += push.y * scene.push_share;
+    }
+    next.y = scene.terrain.height(next).value_or(s.pos.y);
+    at.translation = next;
+    return next;
+}
+
+// A caster in its band shoots a bolt at the hero every three seconds.
+void shoot_bolt(Scene& scene, const Stance& s, Enemy& en) {
+    if (!(s.behaves && s.behaviour == kCaster && !s.held && !scene.fallen && !s.stunned && !s.feared && !s.pause &&
+          s.d >= 12.0f && s.d <= 26.0f))
+        return;
+    en.shot_timer -= scene.dt;
+    if (!(en.shot_timer <= 0.0f)) return;
+    en.shot_timer = 3.0f;
+    scene.fx.cast(s.entity, kBoltSpell, {}, scene.hero);
+    scene.blows.strike(s.entity, en.damage * en.weaken);
+}
+
+// An exploder within its blast's reach goes off where it stepped to, leaves its bomb and dies as
+// a slain foe does, its marks staying with the corpse and its health's fall announced.
+void go_off(Scene& scene, const Stance& s, Enemy& en, glm::vec3 next, std::uint64_t guid,
+            engine::Mut<net::ObjectStore>& store) {
+    if (!(s.behaves && s.behaviour == kExploder && !s.held && !scene.fallen && !s.stunned && !s.feared &&
+          s.d <= en.radius + kBlastReach))
+        return;
+    play(scene.fx, s.entity, kBlastSpell, next);
+    scene.hazards->list.push_back(Hazard::bomb(en.damage, en.weaken, next));
+    hits::Target<Enemy> self{s.entity, next, &en, nullptr};
+    hits::FoeRest rest{guid, &store};
+    hits::SystemSink sink{scene.commands, scene.run, scene.fx, scene.loot, scene.changed, {&rest, 1}, {&self, 1}, true};
+    hits::die(self, scene.run, sink);
+}
+
+// A foe at contact strikes the hero on its blow's cadence, unless something holds it back.
+void strike_at_contact(Scene& scene, const Stance& s, Enemy& en) {
+    if (!(s.d <= s.contact && !s.held && !en.dashing && !s.stunned && !s.feared && !s.pause && !scene.fallen &&
+          en.attack_timer <= 0.0f))
+        return;
+    en.attack_timer = en.boss ? kBossBlowEvery : kBlowEvery;
+    scene.blows.strike(s.entity, en.damage * en.weaken);
+}
+
+// Healers whose pulse is due pulse now; where they stand.
+std::vector<glm::vec3> pulse_healers(MovingFoes& foes, Fx& fx) {
+    std::vector<glm::vec3> pulses;
+    for (auto [entity, guid, transform, enemy, motion, store] : foes) {
+        if (enemy->dying || enemy->boss || enemy->def->traits.behaviour != kHealer || enemy->pulse_timer > 0.0f) continue;
+        enemy.edit().pulse_timer = 4.0f;
+        play(fx, entity, kHealSpell, transform->translation);
+        pulses.push_back(transform->translation);
+    }
+    return pulses;
+}
+
+// Every living foe within reach of a pulse gets back its share of health, once however many reach it.
+void heal_near(MovingFoes& foes, const std::vector<glm::vec3>& pulses) {
+    for (auto [entity, guid, transform, enemy, motion, store] : foes) {
+        if (enemy->dying) continue;
+        const glm::vec3 p = transform->translation;
+        if (std::none_of(pulses.begin(), pulses.end(), [&](glm::vec3 h) { return flat(h, p) <= kHealReach; }))
+            continue;
+        Enemy& en = enemy.edit();
+        en.health = std::min(en.max_health, en.health + kHealShare * en.max_health);
+    }
+}
+
+}  // namespace detail
+
 void move_enemies(engine::Commands commands, engine::Res<engine::VirtualTime> time, engine::ResMut<Run> run,
                   engine::ResMut<Rng> rng,
                   engine::Query<engine::Entity, const engine::Transform&, engine::With<Hero>> heroes,
@@ -273,241 +593,49 @@ void move_enemies(engine::Commands commands, engine::Res<engine::VirtualTime> ti
                   engine::MessageWriter<net::FieldChanged> changed) {
     const float dt = time->delta_secs();
     if (!(dt > 0.0f)) return;
-    std::optional<std::pair<engine::Entity, glm::vec3>> found;
-    std::size_t count = 0;
-    for (auto [e, t] : heroes) {
-        found.emplace(e, t.translation);
-        ++count;
-    }
-    if (count != 1) return;
-    const engine::Entity hero_entity = found->first;
-    const glm::vec3 hero = found->second;
+    const auto found = detail::hero_to_chase(heroes);
+    if (!found) return;
+    const auto [hero_entity, hero] = *found;
     const bool fallen = run->fallen.has_value();
     Run& r = *run;
-    detail::Blows blows{r, *rng, fx, hits, r.stats(), hero_entity};
-
-    std::vector<Body> snapshot;
-    for (auto [e, guid, t, enemy, ms, store] : foes)
-        if (!enemy->dying) snapshot.push_back({t->translation, enemy->radius});
-    const std::vector<glm::vec2> push = spacing(snapshot);
-    const float push_share = std::min(8.0f * dt, 0.5f);
-    const float turn_share = std::min(10.0f * dt, 1.0f);
+    detail::Scene scene{dt, hero_entity, hero, fallen, r, fx,
+                        detail::Blows{r, *rng, fx, hits, r.stats(), hero_entity},
+                        std::min(8.0f * dt, 0.5f), std::min(10.0f * dt, 1.0f),
+                        terrain, commands, hazards, summons, loot, changed};
+    const std::vector<glm::vec2> push = detail::crowd_pushes(foes);
 
     std::size_t k = 0;
     for (auto [entity, guid, transform, enemy, motion, store] : foes) {
         if (enemy->dying) {
-            if (motion->speed != 0.0f || motion->flags != 0) {
-                auto& m = motion.edit();
-                m.speed = 0.0f;
-                m.flags = 0;
-            }
+            detail::show_pace(motion, 0.0f);
             continue;
         }
         const glm::vec2 my_push = push[k++];
         Enemy& en = enemy.edit();
-        const auto down = [dt](float& v) { v = std::max(v - dt, 0.0f); };
-        en.attack_timer -= dt;
-        en.pulse_timer -= dt;
-        en.summon_timer -= dt;
-        down(en.slow_time);
-        down(en.root_time);
-        down(en.stun_time);
-        down(en.fear_time);
-        down(en.weaken_time);
-        if (en.slow_time == 0.0f) en.slow = 1.0f;
-        if (en.weaken_time == 0.0f) en.weaken = 1.0f;
+        detail::run_down_clocks(en, dt);
         const glm::vec3 pos = transform->translation;
-
-        if (en.phased) {
-            down(en.telegraph);
-            en.storm_timer -= dt;
-            if (en.phase == 0) {
-                if (en.health <= en.max_health / 2.0f) {
-                    en.phase = 1;
-                    en.telegraph = 3.0f;
-                    r.banner = Banner{std::string(en.def->name) + " calls the storm!", 3.0f};
-                }
-            } else if (en.phase == 1) {
-                if (en.telegraph <= dt) {
-                    en.phase = 2;
-                    en.speed *= 1.15f;
-                    en.damage *= 1.3f;
-                    en.storm_timer = 3.0f;
-                }
-            } else if (en.storm_timer <= dt && en.storm_fuse <= 0.0f) {
-                en.storm_at = hero;
-                en.storm_fuse = 2.0f;
-                en.storm_timer = 6.0f;
-                detail::play(fx, entity, kStormSpell, en.storm_at);
-            }
-            if (en.storm_fuse > 0.0f) {
-                down(en.storm_fuse);
-                if (en.storm_fuse == 0.0f && detail::flat(hero, en.storm_at) <= kStormReach && !fallen) {
-                    fx.impact(hero_entity, kStormSpell);
-                    const float through = hero::hurt_hero(r, kStormDamage);
-                    if (through > 0.0f) fx.number(hero_entity, through, false, kRed);
-                }
-            }
-        }
-
-        const float d = detail::flat(hero, pos);
-        const glm::vec3 u = d > 0.0f ? glm::vec3((hero.x - pos.x) / d, 0.0f, (hero.z - pos.z) / d) : glm::vec3(0.0f);
-        if (d > kFarAway) {
-            transform.edit().translation = terrain.on(hero + u * kRecycled, hero.y);
+        if (en.phased) detail::storm_phases(scene, entity, en);
+        const detail::Stance s = detail::stance_of(scene, entity, en, pos);
+        if (s.d > kFarAway) {
+            // Left far behind: brought back ahead of the hero, its turn spent.
+            transform.edit().translation = terrain.on(hero + s.u * kRecycled, hero.y);
             continue;
         }
-        const bool held = !en.boss && r.hold_time > 0.0f;
-        const bool pause = en.phased && en.phase == 1;
-        const bool stunned = en.stun_time > 0.0f;
-        const bool feared = en.fear_time > 0.0f;
-        const bool immobile = stunned || en.root_time > 0.0f || held || pause;
-        const std::uint8_t b = en.def->traits.behaviour;
-        // Bosses keep only the caster's distance and the flyer's freedom from pushes.
-        const bool behaves = !en.boss;
-        const float contact = en.radius + kReach;
-
-        if (behaves && b == kDasher) {
-            const float before = en.dash_timer;
-            en.dash_timer -= dt;
-            if (!en.dashing) {
-                if (en.dash_timer <= 0.0f && !stunned && !feared && d > 3.0f) {
-                    en.dashing = true;
-                    en.dash_timer = 2.5f;
-                    detail::play(fx, entity, kDashSpell, pos);
-                }
-            } else {
-                if (before > 0.0f && en.dash_timer <= 0.0f) detail::play(fx, entity, kDashEndSpell, pos);
-                if (en.dash_timer <= -0.5f) {
-                    en.dashing = false;
-                    en.dash_timer = 5.0f;
-                }
-            }
-        }
-        if (behaves && b == kSummoner && !stunned && !feared && en.summon_timer <= 0.0f && en.summons < kMostSummons) {
-            en.summon_timer = 8.0f;
-            en.summons += 1;
-            detail::play(fx, entity, kSummonSpell, pos);
-            summons.write(Summon{pos + glm::vec3(1.2f, 0.0f, 0.0f)});
-        }
-        if (behaves && b == kCharger && !stunned && !feared) {
-            switch (en.charge) {
-                case 0:
-                    en.charge_cooldown -= dt;
-                    if (en.charge_cooldown <= 0.0f && d > 5.0f && d < 18.0f) {
-                        en.charge = 1;
-                        en.charge_timer = 0.6f;
-                        fx.cast(entity, kWindUpSpell, {});
-                    }
-                    break;
-                case 1:
-                    en.charge_timer -= dt;
-                    if (en.charge_timer <= 0.0f) {
-                        en.charge = 2;
-                        en.charge_timer = 0.7f;
-                        en.charge_dir = u;
-                    }
-                    break;
-                case 2:
-                    en.charge_timer -= dt;
-                    if (en.charge_timer <= 0.0f) {
-                        en.charge = 3;
-                        en.charge_timer = 1.0f;
-                    }
-                    break;
-                default:
-                    en.charge_timer -= dt;
-                    if (en.charge_timer <= 0.0f) {
-                        en.charge = 0;
-                        en.charge_cooldown = 5.0f;
-                    }
-                    break;
-            }
-        }
-
-        glm::vec3 velocity(0.0f);
-        glm::vec3 dir(0.0f);
-        if (!immobile && !fallen) {
-            const bool caster = b == kCaster;
-            dir = (feared || (caster && d < 12.0f)) ? -u : u;
-            if (!(d <= contact && !feared)) {
-                const float pace = en.speed * en.slow;
-                velocity = dir * pace;
-                if (behaves && b == kCharger && !feared) {
-                    if (en.charge == 1) velocity = glm::vec3(0.0f);
-                    else if (en.charge == 2) velocity = en.charge_dir * en.speed * 3.0f;
-                    else if (en.charge == 3) velocity = dir * pace * 0.4f;
-                }
-                if (caster && !feared && d >= 12.0f && d <= 26.0f) velocity = glm::vec3(0.0f);
-                if (behaves && b == kDasher && en.dashing)
-                    velocity = en.dash_timer > 0.0f ? dir * pace * 1.6f : glm::vec3(0.0f);
-            }
-        }
-        auto& at = transform.edit();
-        if (dir.x != 0.0f || dir.z != 0.0f) {
-            const glm::quat target = glm::angleAxis(std::atan2(-dir.x, -dir.z), glm::vec3(0.0f, 1.0f, 0.0f));
-            at.rotation = glm::slerp(at.rotation, target, turn_share);
-        }
-        const bool pushed = b != kFlyer && !(behaves && b == kDasher && en.dashing);
-        glm::vec3 next = pos + velocity * dt;
-        if (pushed) {
-            next.x += my_push.x * push_share;
-            next.z += my_push.y * push_share;
-        }
-        next.y = terrain.height(next).value_or(pos.y);
-        at.translation = next;
-        const float moving = std::hypot(velocity.x, velocity.z);
-        if (moving > 0.0f) {
-            if (motion->speed != moving || motion->flags != 1u) {
-                auto& m = motion.edit();
-                m.speed = moving;
-                m.flags = 1;
-            }
-        } else if (motion->speed != 0.0f || motion->flags != 0) {
-            auto& m = motion.edit();
-            m.speed = 0.0f;
-            m.flags = 0;
-        }
-
-        if (behaves && b == kCaster && !held && !fallen && !stunned && !feared && !pause && d >= 12.0f && d <= 26.0f) {
-            en.shot_timer -= dt;
-            if (en.shot_timer <= 0.0f) {
-                en.shot_timer = 3.0f;
-                fx.cast(entity, kBoltSpell, {}, hero);
-                blows.strike(entity, en.damage * en.weaken);
-            }
-        }
-        if (behaves && b == kExploder && !held && !fallen && !stunned && !feared && d <= en.radius + kBlastReach) {
-            detail::play(fx, entity, kBlastSpell, next);
-            hazards->list.push_back(Hazard::bomb(en.damage, en.weaken, next));
-            // It dies as a slain foe does, where it went off; its marks stay with the corpse.
-            hits::Target<Enemy> self{entity, next, &en, nullptr};
-            hits::FoeRest rest{guid.value, &store};
-            hits::SystemSink sink{commands, r, fx, loot, changed, {&rest, 1}, {&self, 1}, true};
-            hits::die(self, r, sink);
-        }
-        if (d <= contact && !held && !en.dashing && !stunned && !feared && !pause && !fallen && en.attack_timer <= 0.0f) {
-            en.attack_timer = en.boss ? kBossBlowEvery : kBlowEvery;
-            blows.strike(entity, en.damage * en.weaken);
-        }
+        detail::time_dash(scene, s, en);
+        detail::call_summon(scene, s, en);
+        detail::time_charge(scene, s, en);
+        const detail::Pace pace = detail::pace_of(scene, s, en);
+        const glm::vec3 next = detail::step_body(scene, s, en, pace, my_push, transform.edit());
+        detail::show_pace(motion, std::hypot(pace.velocity.x, pace.velocity.z));
+        detail::shoot_bolt(scene, s, en);
+        detail::go_off(scene, s, en, next, guid.value, store);
+        detail::strike_at_contact(scene, s, en);
     }
 
     // Healers, once every foe has moved.
-    std::vector<glm::vec3> pulses;
-    for (auto [entity, guid, transform, enemy, motion, store] : foes) {
-        if (enemy->dying || enemy->boss || enemy->def->traits.behaviour != kHealer || enemy->pulse_timer > 0.0f) continue;
-        enemy.edit().pulse_timer = 4.0f;
-        detail::play(fx, entity, kHealSpell, transform->translation);
-        pulses.push_back(transform->translation);
-    }
+    const std::vector<glm::vec3> pulses = detail::pulse_healers(foes, fx);
     if (pulses.empty()) return;
-    for (auto [entity, guid, transform, enemy, motion, store] : foes) {
-        if (enemy->dying) continue;
-        const glm::vec3 p = transform->translation;
-        if (std::none_of(pulses.begin(), pulses.end(), [&](glm::vec3 h) { return detail::flat(h, p) <= kHealReach; }))
-            continue;
-        Enemy& en = enemy.edit();
-        en.health = std::min(en.max_health, en.health + kHealShare * en.max_health);
-    }
+    detail::heal_near(foes, pulses);
 }
 
 }  // namespace quarnel_app::skarrow::enemies
