@@ -25,7 +25,7 @@
 #include "quarnel_formats/itemsubclass.hpp"
 #include "quarnel_formats/material.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
-#include "libs/quarnel_app/tests/game/sound/sound_world.hpp"
+#include "quarnel_app/tests/game/sound/sound_world.hpp"
 #include "tests/fixtures/dbc_writer.hpp"
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"

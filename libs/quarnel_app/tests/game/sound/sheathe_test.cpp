@@ -12,7 +12,7 @@
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/game/sound/mount.hpp"
 #include "quarnel_app/game/sound/sheathe.hpp"
-#include "libs/quarnel_app/tests/game/sound/sound_world.hpp"
+#include "quarnel_app/tests/game/sound/sound_world.hpp"
 
 namespace game_sound_sheathe_test_file {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "corpus_writer.hpp"
+#include "quarnel_app/tests/tools/addon_harness/corpus_writer.hpp"
 #include "quarnel_app/tools/addon_harness/harness.hpp"
 
 namespace tools_addon_harness_corpus_test_file {

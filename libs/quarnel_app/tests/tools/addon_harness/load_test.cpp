@@ -2,7 +2,7 @@
 // by where they lie, and corpus dependencies loaded first, once each.
 #include <gtest/gtest.h>
 
-#include "corpus_writer.hpp"
+#include "quarnel_app/tests/tools/addon_harness/corpus_writer.hpp"
 #include "quarnel_app/tools/addon_harness/harness.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/diagnostics.hpp"

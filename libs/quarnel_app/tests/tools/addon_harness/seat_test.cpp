@@ -2,7 +2,7 @@
 // addon loaded: which of the errors raised meanwhile are the addon's own.
 #include <gtest/gtest.h>
 
-#include "corpus_writer.hpp"
+#include "quarnel_app/tests/tools/addon_harness/corpus_writer.hpp"
 #include "quarnel_app/tools/addon_harness/harness.hpp"
 #include "quarnel_app/tools/addon_harness/seat.hpp"
 #include "quarnel_app/tests/interface/ui_talent/talent_tables.hpp"

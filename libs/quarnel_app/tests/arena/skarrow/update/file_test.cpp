@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "quarnel_app/tests/session/temp_dir.hpp"
-#include "signed_file.hpp"
+#include "quarnel_app/tests/arena/skarrow/update/signed_file.hpp"
 
 namespace quarnel_app::skarrow::update {
 namespace {
