@@ -18,7 +18,7 @@
 #include "quarnel_app/game/footprints/plugin.hpp"
 #include "quarnel_app/screens/glue.hpp"
 #include "quarnel_app/game/go_anim/plugin.hpp"
-#include "quarnel_app/session/loading_screen.hpp"
+#include "quarnel_app/screens/loading_screen.hpp"
 #include "quarnel_app/screens/login/plugin.hpp"
 #include "quarnel_app/interface/cursor/display.hpp"
 #include "quarnel_app/session/cvars/plugin.hpp"

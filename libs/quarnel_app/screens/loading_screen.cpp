@@ -1,36 +1,14 @@
-#include "quarnel_app/session/loading_screen.hpp"
-
-#include <fmt/format.h>
+#include "quarnel_app/screens/loading_screen.hpp"
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/schedule.hpp"
-#include "engine/core/log.hpp"
 #include "quarnel_app/screens/loading_screen/driver.hpp"
 #include "quarnel_app/screens/loading_screen/input.hpp"
+#include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_assets/world_assets.hpp"  // AssetSet
 #include "quarnel_world/schedule.hpp"
 
 namespace quarnel_app::loading_screen {
-
-void LoadingScreen::raise(std::string_view reason, bool awaiting, std::optional<uint32_t> for_map, float now) {
-    up = true;
-    blackout = false;
-    awaiting_snap = awaiting;
-    map = for_map;
-    ready_frames = 0;
-    shown = 0;
-    raised_at = now;
-    last_wait_log = now;
-    engine::log::info("loading screen: up ({}, map {})", reason,
-                      for_map ? fmt::format("Some({})", *for_map) : std::string("None"));
-}
-
-void LoadingScreen::drop() {
-    up = false;
-    transition = true;
-    art_resolved = false;
-    blackout = false;
-}
 
 void LoadingScreenPlugin::build(engine::App& app) {
     app.init_resource<LoadingScreen>();

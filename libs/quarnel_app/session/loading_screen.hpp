@@ -3,8 +3,9 @@
 // plain black blackout while the client leaves the world. It is the resource LoadingScreen, raised
 // and dropped by its own driver; EntryCover counts the frames it has been up in the world.
 //
-// Files: loading_screen/driver (the per-frame driver), loading_screen/cover_tree (the node tree,
-// its visibility, art and bar), loading_screen/input (input swallowed under the cover).
+// The state stands on the session floor because the game floor's systems read it (the bindings,
+// the player, the sounds, the pipeline warm-up); the plug-in that raises, draws and drops the
+// cover is on the screens floor (screens/loading_screen.hpp).
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,6 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/app/plugin.hpp"
 #include "engine/assets/handle.hpp"
 #include "engine/ecs/fwd.hpp"
 
@@ -73,10 +73,5 @@ struct LoadingBackdrop {};
 struct LoadingBarFill {};
 struct LoadingBarBorder {};
 struct LoadingTip {};
-
-struct LoadingScreenPlugin final : engine::Plugin {
-    std::string name() const override { return "quarnel_app::loading_screen::LoadingScreenPlugin"; }
-    void build(engine::App& app) override;
-};
 
 }  // namespace quarnel_app::loading_screen

@@ -38,6 +38,7 @@
 #include "quarnel_app/session/char_select/roster.hpp"
 #include "quarnel_app/game_plugins.hpp"
 #include "quarnel_app/session/loading_screen.hpp"
+#include "quarnel_app/screens/loading_screen.hpp"
 #include "quarnel_app/screens/loading_screen/driver.hpp"
 #include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/game/pipe_warm.hpp"

@@ -10,6 +10,7 @@
 #include "engine/ecs/state.hpp"
 #include "engine/render/image.hpp"
 #include "quarnel_app/session/loading_screen.hpp"
+#include "quarnel_app/screens/loading_screen.hpp"
 #include "quarnel_app/screens/loading_screen/driver.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/chain.hpp"
