@@ -2,7 +2,7 @@
 // the shared sound resources, the settings mirrored from the sound cvars, the listener, and the
 // assembly of every game-sound module in its fixed order.
 //
-// Files (quarnel_app/sound/):
+// Files in sound/:
 //   output, output/device  the output backend over the platform device and the render thread
 //   mixer                  the engine instance with its fixed routing
 //   limiter, meter, math   the main track's limiter and meter, decibels and distance gain
@@ -15,6 +15,7 @@
 //   combat, footsteps, death_thud, sheathe, mount   swings and impacts, steps, falls, weapons
 //   spell, missile, liquid_loop, water     spell kits, missiles, water loops and splashes
 //   ui, message, money, glue               interface, item, message and coin sounds, the pre-game theme
+//   emote_sounds (session floor)  the emote catalog, read by the session's display facing too
 // Systems: Startup load_materials (after AssetSet); PreUpdate feed_world_hold; Update, world stage
 // Stream: feed_music_suppression, update_audio_listener; Update: toggle_mute, apply_master_volume
 // (after toggle_mute), apply_focus_gate, poll_mix_health; observer on_cvar.

@@ -14,10 +14,11 @@
 //   gesture         talk gestures of units that speak in say, party or yell chat
 //   grip            hands closed around what they hold
 //   lod             parking the animation of rigs the camera cannot see
-//   messages        the driver's messages: swings, impacts, one-shots, sheathing, casts, markers
+//   messages (session floor)  the driver's messages: swings, impacts, one-shots, sheathing, casts, markers
 //   oneshot         one-shot animations on the whole or the upper body
 //   playback        starting, looping, cutting and testing clips on the engine's player
 //   plugin          this plug-in and its chain table
+//   ranged_hold (session floor)  a drawn ranged shot's markers: the attack's hold and the nock latch
 //   select          the pure rules from movement, stance and equipment to animation ids
 //   server_events   the session's combat, emote and kit events as animation messages
 //   kit_play        a kit, an impact and a ranged weapon's visual as kit messages

@@ -4,9 +4,9 @@
 // state waits in `DeathNet` for the death feature.
 //
 // Files:
-//   net   the death and resurrection handlers and the DeathNet state they fill
-//   feed  the plug-in (DeathPlugin): the death state and events for the interface, its death
-//         verbs, the ghost look
+//   net                     the death and resurrection handlers and the DeathNet state they fill
+//   feed (interface floor)  the plug-in (DeathPlugin): the death state and events for the interface,
+//                           its death verbs, the ghost look
 // Systems per frame (feed.hpp): end_session_death_feed, feed_death, drain_death, drive_death_look;
 // one-shot handlers in registration order: on_corpse_query,
 // on_corpse_reclaim_delay, on_resurrect_request, on_spirit_healer_confirm,

@@ -6,7 +6,7 @@
 //   attach            the plain attach step (the dressing benchmark's baseline): display parts, or the stand-in box
 //   carried_light     the point lights a model carries, following their joints
 //   catalogs          the display catalogs loaded at start-up, the built-display caches, the stand-in box
-//   chr_classes       the class table, read once at start-up
+//   chr_classes (session floor)  the class table, read once at start-up
 //   collision_height  a unit's height in yards from its display's model and scale
 //   conform           ground conforming: tilting units along the slope they stand on
 //   corpse            corpses: the dead character's display, then its race's skeleton

@@ -5,8 +5,6 @@
 // Files:
 //   apply             the per-frame delivery of session events, the self mark and the delivery chain
 //   clock             the server's two clocks, the time query, the population pulse, world states
-//   item_changes      whether the client's items moved since a reader last asked
-//   item_timers       the enchantment and lifetime timers of held items
 //   messages          the session's milestones as per-frame messages
 //   object_motion     the handlers that move known objects and change how they move
 //   objects           the life cycle of a mirrored server object, the item cache, the despawn release
@@ -14,11 +12,11 @@
 //   session_handlers  the handlers of the session state (login, characters, entering, the end)
 //   session_world     the handlers of the world's own state (reputations, teleports, control)
 //   state             what the session handlers keep for the rest of the game
-//   transport         what the object handlers record for transports
 //   types             the shared unit types: how the program sees a replicated server object
 //   handlers/         the handler registry and the table of which handler takes which event
 //   io/               the session threads: commands, the writer loop, the ping clock, the trace
-//   motion/           unit motion: server paths, relayed moves, ground seating, facing, modes
+//   motion/           unit motion: server paths, relayed moves, facing, modes, what it asks of collision
+//   motion/ (game floor)  the motion that steps on the world's collision: ground seating, relayed steps
 // Systems, in order (Update, the network stage): publish_world_time; the delivery chain
 // apply_net_updates -> tag_self_player -> sample_splines -> mark_swimming_creatures ->
 // ground_clamp_creatures -> drain_pending_moves -> extrapolate_remote_units -> drive_display_facing
