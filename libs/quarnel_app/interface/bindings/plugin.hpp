@@ -2,12 +2,12 @@
 // binding files, the dispatch systems in the world and the save of requested sets.
 //
 // Files:
-//   chord          the served game's key vocabulary and the parse of a binding's key text
-//   dispatch       the chord-to-command table and the frame step that fires commands from presses
-//   layout         the layout-following key names, learnt from the window's keyboard events
-//   plugin         this plug-in
-//   script_input   what the interface's movement and action verbs leave for movement and camera
-//   store          the three binding sets kept as diffs against the defaults in the per-user folder
+//   chord (session floor)      the served game's key vocabulary and the parse of a binding's key text
+//   dispatch (game floor)      the chord-to-command table and the frame step firing commands from presses
+//   layout (session floor)     the layout-following key names, learnt from the window's keyboard events
+//   plugin                     this plug-in
+//   script_input (game floor)  what the interface's movement and action verbs leave for movement and camera
+//   store (session floor)      the three binding sets, saved per user as diffs against the defaults
 // Systems, in order (Update): sync_dispatch -> latch_and_dispatch (chained, in UiInput), then
 // drain_binding_requests after UiInput.
 #pragma once

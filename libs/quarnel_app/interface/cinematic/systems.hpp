@@ -1,4 +1,11 @@
 // The cinematic's systems and its plug-in; tests run the systems alone.
+//
+// Files:
+//   systems, cinematic_plugin  these systems and the plug-in: the catalogue at start-up, the triggers,
+//                              the start, the camera's flight, the letterbox and what the interface hears
+//   cinematic (game floor)     Cinematic, which other modules read to hold back input, sounds and requests
+//   machine (game floor)       its state machine: triggers, the start behind black, the shots, the stop,
+//                              the settle after the end
 #pragma once
 
 #include <optional>

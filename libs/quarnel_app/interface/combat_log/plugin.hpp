@@ -5,11 +5,11 @@
 // the chat log. The handlers keep nothing between events.
 //
 // Files:
-//   plugin          this plug-in, the handlers and what they read and write
-//   chat            the chat lines of hits, damage, ticks, heals, power, shields and drains
-//   chat_outcomes   the chat lines of spell outcomes, kills, dispels, enchantments, executed
-//                   effects and reputation changes
-//   text            the floating texts, feedback and combat-text events
+//   plugin             this plug-in, the handlers and what they read and write
+//   chat               the chat lines of hits, damage, ticks, heals, power, shields and drains
+//   chat_outcomes      the chat lines of spell outcomes, kills, dispels, enchantments, executed
+//                      effects and reputation changes
+//   text (game floor)  the floating texts, feedback and combat-text events
 #pragma once
 
 #include <optional>

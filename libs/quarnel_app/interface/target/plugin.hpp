@@ -4,16 +4,27 @@
 // running order.
 //
 // Files:
-//   by_name      targeting by typed name, assist and the follow requests
-//   click        the clicks, the interact requests, the approach arrivals and the end of a selection
-//   cursor_mode  the world cursor and the attack fork
-//   hover        the unit and game-object hover and the pick occlusion
-//   hover_probe  the diagnostic aim of the game-object hover
-//   plugin       this plug-in, its chain table, the press latch and the settings observer
-//   relations    the reaction ladder and the relations built on it
-//   scan         tab targeting, the commit, the attack pick and the remembered enemy
-//   script       the interface scripts' targeting calls
-//   state        the selection, hover, occlusion and press-snapshot resources, the set, the messages
+//   plugin                       this plug-in, its chain table, the press latch and the settings observer
+//   click                        the clicks, the interact requests, the approach arrivals, a selection's end
+//   object_use                   a right click on a game object: handled here, or a use request
+//   state (game floor)           the selection, hover, occlusion and press-snapshot resources, the set,
+//                                the messages
+//   by_name (game floor)         targeting by typed name, assist and the follow requests
+//   scan (game floor)            tab targeting, the commit, the attack pick and the remembered enemy
+//   script (game floor)          the interface scripts' targeting calls
+//   hover (game floor), hover_object (game floor)
+//                                the unit and game-object hover, the pick occlusion, the mouse-over gate
+//   hover_probe (game floor)     the diagnostic aim of the game-object hover
+//   cursor_mode (game floor)     the world cursor and the attack fork
+//   cursor_ladder (game floor)   the cursor's ladder: what is in front, and the cursor its fields pick
+//   cursor_sources (game floor)  what the cursor's ladder reads, shared with the interaction requests
+//   relations (game floor)       the reaction ladder and the relations built on it
+//   lock (game floor)            the lock ladder: a key from the bags, an opening spell, or nothing
+//   rule_inputs (game floor)     what the reaction and lock ladders read, bundled for their askers
+//   ring (game floor)            the selection ring, coloured by the unit's stance toward the player
+//   flash (game floor)           the combat flash of the ring while the player auto-attacks
+//   highlight (game floor)       the hovered and selected models marked for the model shader
+//   reticle (game floor)         the ground reticle of a spell that waits for a point
 #pragma once
 
 #include <span>

@@ -2,7 +2,7 @@
 // at most once each, and the player's flag bank kept in step with the server.
 //
 // Files:
-//   event      TutorialEvent, the triggers other features write
+//   event (game floor)  TutorialEvent, the triggers other features write
 //   tutorials  the flag bank with what waits to be shown or told (Tutorials), the world-entry cascade
 //   triggers   the systems and the handler of the server's bank
 #pragma once

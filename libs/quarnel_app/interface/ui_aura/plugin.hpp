@@ -3,7 +3,7 @@
 // interface and the clean-up on leaving the world.
 //
 // Files:
-//   durations  the server's remaining-time stamps per aura slot
+//   durations (game floor)  the server's remaining-time stamps per aura slot
 //   rules      what an aura list shows, duration joins, the no-timer rule, the diagnostics switches
 //   units      the other units' aura lists and the unit token table
 //   feed       the player's list, the feed system, the cancel drain and the end of a stay

@@ -7,7 +7,6 @@
 //   state    Battlefield, the battlemaster list and the window's NPC session
 //   net      the server's list, verdicts and team-mate arrivals
 //   feed     reset_on_world_enter, feed_battlefield, drain_battlefield, the slot and list views
-//   faction  the player's faction group as the interface answers it
 // Systems, in order: the walk-away check and reset_on_world_enter (before feed_battlefield),
 // feed_battlefield (UiFeed, before feed_dialog_verbs), drain_battlefield (after UiInput); the
 // handler of net.

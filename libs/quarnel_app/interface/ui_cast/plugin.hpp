@@ -2,9 +2,9 @@
 // events once a frame, beside the flag that tells the interface whether the player is casting.
 //
 // Files:
-//   plugin   this plug-in
-//   edges    the queue of cast-bar edges
-//   feed     the feed that fires them and sets the casting flag
+//   plugin              this plug-in
+//   edges (game floor)  the queue of cast-bar edges
+//   feed                the feed that fires them and sets the casting flag
 // Systems, in order: Update feed_cast_bar (UnitFeed).
 #pragma once
 

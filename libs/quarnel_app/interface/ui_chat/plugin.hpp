@@ -4,13 +4,14 @@
 // per-character chat settings file.
 //
 // Files:
-//   event      the chat event kinds and one chat line as the interface receives it
-//   feed       the chat log and its feed into the interface
-//   combat     the combat line model, ranges and composition
-//   channels   the numbered channel slots and their systems
-//   edit       the send types
+//   event (game floor)       the chat event kinds and one chat line as the interface receives it
+//   feed                     the chat log and its feed into the interface
+//   combat (game floor)      the combat line model, ranges and composition
+//   channels                 the numbered channel slots and their systems
+//   edit                     the send types
 //   language, away, idle, logging, settings   their own parts of the feature
-//   plugin     this plug-in
+//   afk_mirror (game floor)  the away flag as last mirrored from the server, which the name plates read
+//   plugin                   this plug-in
 #pragma once
 
 #include <string>

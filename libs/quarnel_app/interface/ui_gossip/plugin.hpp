@@ -3,7 +3,7 @@
 // interface's picks and close.
 //
 // Files:
-//   gossip  the menu state (GossipState), the greeting draw, option kinds and quest-row icons
+//   gossip (game floor)  the menu state (GossipState), the greeting draw, option kinds and quest-row icons
 //   net     the menu, the NPC text, the conversation's end and the session's end; gossip_complete
 //   feed    feed_gossip and drain_gossip
 // Systems, in order: the walk-away check (before feed_gossip), feed_gossip (UiFeed), drain_gossip

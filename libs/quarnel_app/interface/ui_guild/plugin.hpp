@@ -3,11 +3,11 @@
 // released at each world login.
 //
 // Files:
-//   plugin   this plug-in and the setting observer
-//   net      the server's guild events
-//   state    the guild, its roster and the guilds the client knows, asked once per guild id
-//   lines    the interface messages of guild events and command results
-//   sort     the roster's sort keys
+//   plugin              this plug-in and the setting observer
+//   net                 the server's guild events
+//   state (game floor)  the guild, its roster and the guilds the client knows, asked once per guild id
+//   lines               the interface messages of guild events and command results
+//   sort (game floor)   the roster's sort keys
 // Systems, in order: Update release_on_enter<GuildState> (after the network chain); one-shot
 // handlers on_query_response, on_roster, on_event, on_command_result, on_invite, on_decline,
 // on_info, on_session_end; observer on_cvar.

@@ -2,9 +2,9 @@
 // server answers, and the interface's reader window with its page turns and close.
 //
 // Files:
-//   state  the open reader (ItemTextOpen) and what an interpreter was told of it
-//   net    the page-text answer
-//   feed   feed_item_text and drain_item_text
+//   state (game floor)  the open reader (ItemTextOpen) and what an interpreter was told of it
+//   net                 the page-text answer
+//   feed                feed_item_text and drain_item_text
 // Systems: feed_item_text (UiFeed), drain_item_text (after UiInput); the one-shot handler of net.
 #pragma once
 

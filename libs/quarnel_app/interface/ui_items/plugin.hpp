@@ -4,7 +4,7 @@
 //
 // Files:
 //   plugin     this plug-in: the module's resources, handlers, table loader and systems
-//   positions  the three numberings of the player's item positions and the lookups over them
+//   positions (session floor)  the three numberings of the player's item positions and the lookups over them
 //   net        the inventory failures, lock changes and opened bags the server's events queue, and
 //              the handlers that queue them
 //   tables     the item sets, classes, sub-classes, auction houses and bag families

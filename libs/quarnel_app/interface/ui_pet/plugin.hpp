@@ -4,7 +4,7 @@
 // interface queued.
 //
 // Files:
-//   bar     the bar state and the packed action word
+//   bar (game floor)  the bar state and the packed action word
 //   unit    the pet's and the player's fields and the usability of the pet's actions
 //   feed    the slot views, the bar feed and the cooldown events
 //   drain   presses and orders, autocast toggles, stop-attack calls, placements, the old-target clear

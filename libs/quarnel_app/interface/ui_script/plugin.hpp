@@ -4,6 +4,28 @@
 // start-up, the staged interface load on entering the world, the session end on leaving it, the
 // reload, the exit saves, the tick, the input routing, the paint, the framerate feed and the
 // pointer arbitration.
+//
+// Files:
+//   plugin                          this plug-in
+//   installed_host (session floor)  the installed interpreter, held by the world beside the script host
+//   resources (game floor)          the resources the interface and the world share
+//   vm_memo (game floor)            a feed's memory of what it last pushed into one interpreter
+//   cost (render2d floor)           whether the interface's cost is measured this run
+//   lifecycle, lifecycle/           the interface load after entering the world, the interpreter's life,
+//                                   the session's end and the reload
+//   manifest/                       the first two layers: the served game's core and the program's own
+//   layer/                          the program's own interface layer, loaded after the core
+//   addons/                         the addons: their catalogue, enabled states and load pass
+//   load_log/                       the interface load log in the per-user folder
+//   reference_ui/                   the one reader of the served game's interface files
+//   tick/                           the per-frame drive of the script host
+//   input/                          the frame's input routed into the interface
+//   extract/                        the paint: the host's draw list converted into interface quads
+//   extract/ (game floor)           the booth panes the conversion hands to the portrait renderers
+//   gate/                           a feed's per-frame test of whether anything it reads changed
+//   camera_feed                     the interface's camera-view requests handed to the camera
+//   faction_group                   the player's faction group as the interface reports it
+//   token_printf                    the numbers of spell description templates, as the interface prints them
 #pragma once
 
 #include <optional>

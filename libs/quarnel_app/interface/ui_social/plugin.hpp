@@ -1,9 +1,9 @@
 // The friends, ignore and who lists, file by file:
-//   state     the lists, the interface side's bookkeeping and the change flags
-//   net       the server's events for them
-//   feed      the rows, lines and events pushed into the interface
-//   requests  the interface's requests
-//   query     the who box's query language
+//   state (session floor)  the lists, the interface side's bookkeeping and the change flags
+//   net                    the server's events for them
+//   feed                   the rows, lines and events pushed into the interface
+//   requests               the interface's requests
+//   query                  the who box's query language
 #pragma once
 
 #include <string>

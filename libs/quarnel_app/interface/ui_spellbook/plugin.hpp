@@ -2,14 +2,14 @@
 // host, and casting from the book.
 //
 // Files:
-//   plugin          this plug-in
-//   skill_lines     the skill-line catalog resource and its start-up loader
-//   learned_in_tab  the spells learned since the book was last rebuilt
-//   book            the book's tabs, slots, change flags and tab flashes (no world access)
-//   feed            the spellbook feed and its memo
-//   cast            a spell cast asked for by the interface
-//   macro_bound     what each macro casts, for the action bars
-//   talents         the talent tables resource
+//   plugin                       this plug-in
+//   skill_lines (game floor)     the skill-line catalog resource and its start-up loader
+//   learned_in_tab (game floor)  the spells learned since the book was last rebuilt
+//   book                         the book's tabs, slots, change flags and tab flashes (no world access)
+//   feed                         the spellbook feed and its memo
+//   cast                         a spell cast asked for by the interface
+//   macro_bound                  what each macro casts, for the action bars
+//   talents                      the talent tables resource
 // Systems, in order: Startup load_skill_lines (after AssetSet); Update feed_spellbook (UnitFeed,
 // before CooldownEvents). The script calls reach `cast_spell` from the application frame.
 #pragma once

@@ -2,10 +2,10 @@
 // sees it on the own tabard while editing, and saves it for a fee.
 //
 // Files:
-//   design  the design being edited, which the local player's tabard shows
-//   state   the open designer (TabardOpen) and its place among the NPC windows
-//   net     the vendor's activation and the save's result
-//   feed    reset_on_world_enter, feed_tabard, drain_tabard with the save's local checks
+//   design (game floor)  the design being edited, which the local player's tabard shows
+//   state                the open designer (TabardOpen) and its place among the NPC windows
+//   net                  the vendor's activation and the save's result
+//   feed                 reset_on_world_enter, feed_tabard, drain_tabard with the save's local checks
 // Systems, in order: Update reset_on_world_enter and the walk-away check (before feed_tabard),
 // feed_tabard (UiFeed), drain_tabard (after UiInput); one-shot handlers of net.
 #pragma once

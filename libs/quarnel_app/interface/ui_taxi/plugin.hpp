@@ -3,11 +3,11 @@
 // answer; the flight masters' node status and whether the player is on a flight.
 //
 // Files:
-//   state          the window (TaxiState) and its place among the NPC windows
-//   flight_master  a flight master's node status (FlightMasterStatus)
-//   net            the server events
-//   feed           feed_taxi, feed_on_taxi and drain_taxi
-//   routing/       the flight tables, the route search and the node list
+//   state                       the window (TaxiState) and its place among the NPC windows
+//   flight_master (game floor)  a flight master's node status (FlightMasterStatus)
+//   net                         the server events
+//   feed                        feed_taxi, feed_on_taxi and drain_taxi
+//   routing/                    the flight tables, the route search and the node list
 // Systems: the walk-away check (before feed_taxi), feed_taxi and feed_on_taxi (UiFeed), drain_taxi
 // (after UiInput), load_taxi_catalogs (unordered); one-shot handlers of net.
 #pragma once

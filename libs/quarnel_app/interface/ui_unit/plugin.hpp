@@ -6,15 +6,18 @@
 // tooltip feeds join it there. Beside the feeds the drains of the interface's toggle requests.
 //
 // Files:
-//   plugin       this plug-in and its systems
-//   tokens       the unit tokens resolved to units, and the stricter lookup of another player
-//   snapshot     the interface's view of one replicated unit and the faction facts
-//   feed         the unit feed with the player's values (player_values) and the unit events
-//   held/        the held units' views and the chained-unit feed
-//   small_feeds  leaving world on a world port, control, far sight, melee feedback, UNIT_COMBAT,
-//                COMBAT_TEXT_UPDATE, the rest-state table and the three toggle drains
-//   languages    the language tables, their seeding at interface entry and the two language feeds
-//   reach        the squared distance and friendly-player flag of every held unit
+//   plugin                    this plug-in and its systems
+//   tokens (game floor)       the unit tokens resolved to units, and the stricter lookup of another player
+//   snapshot                  the interface's view of one replicated unit and the faction facts
+//   feed                      the unit feed with the player's values (player_values) and the unit events
+//   held/                     the held units' views and the chained-unit feed
+//   small_feeds               leaving world on a world port, control, far sight, melee feedback,
+//                             UNIT_COMBAT, COMBAT_TEXT_UPDATE, the rest-state table and the three toggle
+//                             drains
+//   languages                 the language tables, their seeding at interface entry and the two
+//                             language feeds
+//   reach                     the squared distance and friendly-player flag of every held unit
+//   combat_text (game floor)  the combat texts about the player, as the combat-text frame receives them
 // Systems, in order, after the aura feed (ui_aura, which hands over the unit token table): UnitFeed
 // fire_leaving_world_on_worldport → feed_units → feed_chain_units → feed_player_control →
 // feed_farsight_focus → melee_unit_combat → fire_unit_combat → fire_combat_text; UnitFeed
