@@ -9,6 +9,34 @@
 // The simulation measures time with the virtual clock, which the phase schedules pause in LevelUp,
 // Bag and Paused; the camera, the pads and the driver use the real clock. Every step of the chains
 // has its maker; a step without one would run as a named empty system.
+//
+// Files:
+//   plugin                   this plug-in and its chains
+//   run                      what a run carries between systems: the run, the menu's choices, the one
+//                            random generator, the hero's effective statistics
+//   data, data_abilities, data_classes, data_zones   the built-in tables and their pure look-ups
+//   progress                 the runs, wins and tasks per zone and rung, kept in the per-user folder
+//   input, gamepad           the frame's actions from the keyboard, the mouse and the gamepads
+//   menu, menu_screen        the start menu: its actions, the remembered pick, the preview hero, its tree
+//   hero, mobility           the hero in the world with its camera and vitals; its mobility ability
+//   ground                   the terrain heights under the hero, the foes and their strikes
+//   unit                     arena units as locally made replicated objects
+//   enemies                  the foes of a run: summons, bosses, rings and the field topped up
+//   abilities                every owned ability cast on its timer
+//   hits, hit_types          the blows on foes, lingering areas and summons, and their records
+//   hazard                   the zone hazards: the bombs exploding foes leave
+//   loot                     corpses, gems, orbs and weapon finds, and the hero collecting them
+//   cards, cards_screen      the level-up cards: the offer, the pick and the card screen
+//   hud, hud_layout, hud_refresh, hud_text, hud_tips   the screens' nodes and trees, the in-run HUD,
+//                            the texts and the icons' tooltip
+//   panels                   the level-up, pause, results and bag panels
+//   minimap                  the round minimap in the HUD's corner
+//   strings                  the served game's global strings the tooltips quote
+//   grade                    the colour grade after tone mapping
+//   auto                     the auto-play driver
+//   no_install, notice_card  the arena without a game installation, and its one notice
+//   update/                  the self-update: the check, the update file, the installation at exit
+//   fill (game floor)        the screens' two interface materials: card-face gradients and vignettes
 #pragma once
 
 #include <array>

@@ -6,14 +6,18 @@
 // login, back to the login screen when a lost connection asks for its dialog.
 //
 // Files:
-//   state    the state type and the in-world gate
-//   roster   the account's characters, the selection and the login in flight; `send_pick`
-//   policy   what an arriving character list does to the roster; the remembered row
-//   input    the screen's clicks and keys (select_input) and the model's turning (rotate_model)
-//   delete_dialog  the delete confirmation (drive_delete_dialog) and the delete results (delete_result)
+//   state (session floor)   the state type and the in-world gate
+//   roster (session floor)  the account's characters, the selection and the login in flight; `send_pick`
+//   policy                  what an arriving character list does to the roster; the remembered row
+//   screen                  the screen's tree, the preview's reset on entry, the screen's removal
+//   refresh                 the rows, the banner, the buttons and the preview kept in step with the roster
+//   input                   the screen's clicks and keys (select_input) and the model's turning
+//                           (rotate_model)
+//   delete_dialog           the delete confirmation (drive_delete_dialog) and the delete results
+//                           (delete_result)
 //   addons, addons_panel, addons_input  the addon list: its model, its tree and its driver
-//   runs     the unattended runs switched on by the environment
-//   plugin   this plug-in and the transitions
+//   runs                    the unattended runs switched on by the environment
+//   plugin                  this plug-in and the transitions
 // Systems, in order (Update): publish_world_live before the network stage; after it one chain:
 // group A in every state (apply_roster_policy, enter_on_connected, back_on_logout,
 // back_on_login_refused, back_on_disconnect, persist_last_character), then group B while the state
