@@ -383,6 +383,13 @@ void stream_frame(net::NetCommands& commands, Player& p, const FrameFlags& flags
     p.time_skip = false;
 }
 
+// A knockback the mover will not fly is only traced, and dropped.
+void drop_knockback(Player& p) {
+    if (!p.knockback) return;
+    move_trace::knockback(true, p.knockback->launch);
+    p.knockback.reset();
+}
+
 // The frame of a body the player does not drive: the camera sits on the subject and the mover
 // stays parked (a server ride keeps its own stream).
 void undriven(engine::World& world, Player& p, net::NetCommands& commands, const ServerMoveResult& result,
@@ -396,10 +403,310 @@ void undriven(engine::World& world, Player& p, net::NetCommands& commands, const
     seat_camera(world, cam_entity, cam, p, dt, pivot_height_of(world, body, p), p.sent.flags, follow, facts);
     if (!p.server_ride) park_mover(commands, p);
     ack_speeds_undriven(commands, p, result.owed_acks());
-    if (p.knockback) {
-        move_trace::knockback(true, p.knockback->launch);
-        p.knockback.reset();
+    drop_knockback(p);
+}
+
+// The loop's resources: the player, the command channel, the clock and the loop's own memory.
+struct LoopParts {
+    Player& p;
+    net::NetCommands& commands;
+    const PlayerClock& clock;
+    ControlMemo& memo;
+};
+
+// The loop's resources, its memory made on the first frame; none while the player, the command
+// channel or the clock is missing.
+std::optional<LoopParts> loop_parts(engine::World& world) {
+    const auto* player = world.res_mut<Player>();
+    const auto* commands = world.res_mut<net::NetCommands>();
+    const auto* clock = world.res<PlayerClock>();
+    if (!player || !commands || !clock) return std::nullopt;
+    if (!world.has_resource<ControlMemo>()) world.init_resource<ControlMemo>();
+    // Fetched again: making the memory may have moved the others.
+    auto* memo = world.res_mut<ControlMemo>();
+    return LoopParts{*world.res_mut<Player>(), *world.res_mut<net::NetCommands>(), *world.res<PlayerClock>(), *memo};
+}
+
+// The seconds since the last frame (none on the first), and this frame remembered.
+float frame_dt(ControlMemo& memo, double now) {
+    const float dt = memo.last_now ? float(std::max(0.0, now - *memo.last_now)) : 0.0f;
+    memo.last_now = now;
+    return dt;
+}
+
+// What every step of the frame shares: the world, the loop's resources, the camera, the clock and
+// the input state (the defaults stand in for missing bindings and camera control).
+struct Frame {
+    engine::World& world;
+    Player& p;
+    net::NetCommands& commands;
+    ControlMemo& memo;
+    engine::Entity cam_entity;
+    FlyCam& cam;
+    double now;
+    float dt;
+    const BindingsState& bindings;
+    camera::CameraControl& cc;
+};
+
+// What the frame learns of the body and the view before anything moves.
+struct Facts {
+    std::optional<engine::Entity> body;
+    bool viewing_other = false;
+    camera::FollowConfig follow;
+    input::LookInput look;
+    BodyState b;
+    bool may_act = false;
+    float sway = 0.0f;
+    const camera::MouseFrame* mouse = nullptr;
+};
+
+// Whether the camera views a unit other than the body.
+bool views_other(engine::World& world, std::optional<engine::Entity> body) {
+    const auto* subject = world.res<view::ViewSubject>();
+    return subject && subject->subject && (!body || subject->subject->entity != *body);
+}
+
+// The camera styles; both 0 while the camera views another unit.
+camera::FollowConfig follow_styles(engine::World& world, bool viewing_other) {
+    camera::FollowConfig follow;
+    if (const auto* f = world.res<camera::FollowConfig>()) follow = *f;
+    if (viewing_other) follow.smooth_style = follow.tracking_style = 0;
+    return follow;
+}
+
+// The loading screen forgets the press gestures.
+void forget_gestures_while_loading(const camera::MouseFrame* mouse, camera::CameraControl& cc) {
+    if (mouse && mouse->loading_screen) cc.right_gesture = cc.left_gesture = {};
+}
+
+// The look pass turns the facing and the camera and raises the world clicks; a player who may not
+// turn (seated, unable to act, or not driving) keeps the facing he had.
+void look_pass(Frame& f, const Facts& k) {
+    Player& p = f.p;
+    const float facing_before_look = p.facing;
+    if (const auto* look_config = f.world.res<camera::LookConfig>()) {
+        // A left press the interface took (an item dropped from its cursor) is no press on the world.
+        const auto* ui_click = f.world.res<ui_script::PlayerUiClickConsumed>();
+        const bool ui_holds_mouse = ui_click && ui_click->consumed;
+        const auto effects = camera::run_look_session(
+            f.cc, f.cam, p.facing, *look_config,
+            {k.mouse, ui_holds_mouse, false, true, f.now, f.world.res<camera::CameraOptions>(), p.move_flags});
+        if (auto* e = f.world.res_mut<camera::LookEffects>()) *e = effects;
+        if (effects.right_click)
+            if (auto* m = f.world.res_mut<engine::Messages<quarnel_world::wmo_portal::pick::WorldRightClick>>())
+                m->write({});
+        if (effects.left_click)
+            if (auto* m = f.world.res_mut<engine::Messages<quarnel_world::wmo_portal::pick::WorldClick>>()) m->write({});
     }
+    if (k.b.stand_state != 0 || !k.may_act || p.control_lost || p.reseat_pending) p.facing = facing_before_look;
+}
+
+// Zoom: the wheel's amounts this frame move the camera's distance within the zoom limit.
+void zoom_by_wheel(Frame& f) {
+    const float scroll = f.bindings.amount(Input::CameraZoomIn) - f.bindings.amount(Input::CameraZoomOut);
+    const auto* zoom_limit = f.world.res<camera_zoom::ZoomLimit>();
+    camera_zoom::apply_zoom_scroll(scroll, f.dt, f.cc,
+                                   zoom_limit ? zoom_limit->effective_max : camera_zoom::ZoomLimit{}.effective_max);
+}
+
+// What the server's corrections leave for the rest of the frame.
+struct Corrected {
+    ServerMoveResult result;
+    std::optional<uint64_t> own;
+    RideWorld rides;
+};
+
+// The server's corrections, the map they move to and the speeds they force, then the transport
+// carry (the body's own yaw is read where the undriven frame copies it).
+Corrected correct(Frame& f, Facts& k) {
+    Corrected c{server_corrections(f.world, f.p, f.cam, f.commands, f.memo, k.body, f.now), std::nullopt, {}};
+    const auto* self = f.world.res<net::SelfGuid>();
+    c.own = self ? self->guid : std::nullopt;
+    if (c.result.map) f.world.insert_resource(CurrentMap{*c.result.map});
+    apply_forced_speeds(f.world, f.memo, k.body, c.result.speeds);
+    k.b.speeds = k.body ? f.world.get<net::UnitSpeeds>(*k.body) : nullptr;
+    c.rides = ride_world(f.world);
+    carry(f.p, f.cam.yaw, c.rides);
+    return c;
+}
+
+SubjectFacts subject_facts(engine::World& world, const Facts& k) {
+    return SubjectFacts{k.look.bits, k.b.taxi, k.b.mounted, k.body ? world.get<net::UnitSpeeds>(*k.body) : nullptr};
+}
+
+// No body to drive, or the free camera: the mover is parked, a knockback is dropped, and the free
+// camera flies on the movement keys.
+void parked(Frame& f, const ServerMoveResult& result) {
+    park_mover(f.commands, f.p);
+    ack_speeds_undriven(f.commands, f.p, result.owed_acks());
+    drop_knockback(f.p);
+    if (!f.p.free_fly) return;
+    camera::FlyKeys keys;
+    keys.forward = f.bindings.pressed(Input::MoveForward);
+    keys.back = f.bindings.pressed(Input::MoveBackward);
+    keys.left = f.bindings.pressed(Input::StrafeLeft);
+    keys.right = f.bindings.pressed(Input::StrafeRight);
+    const auto* capture = f.world.res<UiKeyboardCapture>();
+    if (auto* t = f.world.get_mut<engine::Transform>(f.cam_entity))
+        camera::fly_free(f.cc, f.cam, *t, keys, capture && capture->edit_box_focused, f.dt);
+}
+
+// A body the server drives, or one not yet the player's to drive.
+bool not_ours_to_drive(engine::World& world, const Player& p, std::optional<engine::Entity> body) {
+    const bool drivable = body && world.has<net::ActiveMover>(*body) && !waiting_for_boat(p);
+    return (p.server_ride && !p.control_lost) || p.control_lost || p.reseat_pending || !drivable;
+}
+
+// The nameplates learn that the player moved or looked with the mouse.
+void tell_nameplates(engine::World& world, const input::MoveAxes& axes) {
+    if (auto* hooks = world.res_mut<nameplates::InputHooks>()) {
+        if (axes.forward != 0 || axes.strafe != 0) hooks->moved();
+        if (axes.turn_keys_strafe) hooks->mouselooked();
+    }
+}
+
+// The walk toggle, then posture: the stand state of the frame, with the sheath requests it raised.
+uint8_t walk_and_stand(Frame& f, const Facts& k, bool wishing, bool turned) {
+    Player& p = f.p;
+    walk::update(p, f.bindings.fired(Input::ToggleRun), k.b.dead);
+    std::vector<creature_anim::SheathRequest> sheaths;
+    const auto server_stands = take<ServerStandState>(f.world, f.memo.stand_states);
+    const auto stand_requests = take<StandStateRequest>(f.world, f.memo.stand_requests);
+    std::optional<posture::BodyFacts> facts;
+    if (k.body) facts = posture_facts(f.world, *k.body, k.b);
+    const uint8_t stand_state = posture::update(p, facts, f.bindings, f.commands, sheaths, server_stands,
+                                                stand_requests, {wishing, turned, p.sent.flags});
+    write_all(f.world, sheaths);
+    return stand_state;
+}
+
+// Water: the surface over the feet and whether the player swims.
+swim::Surface track_water(Player& p, const swim::LiquidQuery& liquid, double now) {
+    const swim::Surface surface = swim::surface_over_feet(liquid, p.position);
+    p.water_surface = surface.present ? std::optional(surface.height) : std::nullopt;
+    const swim::SwimVerdict verdict = swim::update_swimming(p, surface, float(now));
+    if (surface.present) move_trace::swim(p.position.y, surface.height, verdict.swimming, p.collision_height);
+    return surface;
+}
+
+// The server's hover switch raises the one-shot lift request (`jump_request`); it is taken here.
+bool take_lift(Player& p) {
+    const bool queued_launch = !p.rooted && p.jump_request && !p.airborne;
+    p.jump_request = false;
+    return queued_launch;
+}
+
+// A knockback's launch as an engine velocity.
+std::optional<glm::vec3> knock_velocity_of(const std::optional<PendingKnockBack>& knock) {
+    if (!knock) return std::nullopt;
+    const auto& l = knock->launch;
+    return glm::vec3(l.sin_angle * -l.xy_speed, -l.zspeed, l.cos_angle * -l.xy_speed);
+}
+
+// What the land mover is asked this frame.
+mover::StepInput land_input(const Player& p, const BodyState& b, glm::vec3 wish, float speed, bool jump,
+                            bool queued_launch, std::optional<glm::vec3> knock_velocity) {
+    mover::StepInput land;
+    land.wishing = wish != glm::vec3(0.0f);
+    land.wish = wish;
+    land.move_speed = speed;
+    land.jump = jump;
+    land.queued_launch = queued_launch;
+    land.knockback = knock_velocity;
+    land.water_support = p.water_surface && p.water_walking && p.swim_pitch > kWaterWalkPitch;
+    land.water_surface = p.water_surface.value_or(0.0f);
+    land.air_speed = b.speeds ? std::min(b.speeds->walk, b.speeds->run) : 2.5f;
+    return land;
+}
+
+// The frame's movement flags; the flags builder keeps the fall's memory itself, and the player's
+// airborne state follows them.
+FrameFlags settle_flags(Player& p, const input::MoveAxes& axes, bool allowed, bool may_act, const WaterChoice& water,
+                        const mover::StepOutcome& step, bool airborne_now, bool was_airborne, double now) {
+    p.airborne = was_airborne;
+    if (step.launched) p.jump_speed = p.launch_speed;
+    const std::optional<SwimInput> swim_flags =
+        water.drive ? std::optional(SwimInput{water.input.forward_sign, water.input.strafe}) : std::nullopt;
+    const FrameFlags flags =
+        this_frame(p, flag_input(axes, allowed), swim_flags,
+                   {airborne_now, step.launched, p.rooted, false, allowed, may_act, now, p.position.y});
+    p.move_flags = flags.mover;
+    if (p.airborne) {
+        p.airborne_since = float(p.fall_start);
+        p.takeoff_vertical_speed = p.jump_start_vspeed;
+    } else {
+        p.airborne_since.reset();
+    }
+    return flags;
+}
+
+// The camera on its pivot, with the scoped view's zoom and the camera dump's line.
+void seat_driven_camera(Frame& f, const Facts& k, const body_pose::Pivot& pivot, uint32_t heading) {
+    if (const auto* scoped = f.world.res<view::ScopedView>(); scoped && scoped->active) f.cc.zoom = f.cc.zoom_target = 0.0f;
+    const float pivot_height = pivot.has_pivot ? pivot.height : pivot_height_of(f.world, k.body, f.p);
+    if (camera::cam_dump_enabled()) dump_turn_line(f.p, f.cc, k.mouse, f.now, f.dt, pivot_height);
+    seat_camera(f.world, f.cam_entity, f.cam, f.p, f.dt, pivot_height, heading, k.follow, subject_facts(f.world, k));
+}
+
+// The frame of a body the player drives: the axes and turning, posture, the water, the step, the
+// attachment and flags, the pose, the camera and the stream, in that order.
+void driven(Frame& f, const Facts& k, const Corrected& c) {
+    Player& p = f.p;
+    const BodyState& b = k.b;
+    const bool allowed = !(p.rooted || b.dead || k.viewing_other);
+    const input::MoveAxes axes = input::move_axes(f.bindings, {}, p, f.cc, k.look.mouse_steer, allowed, k.may_act);
+    tell_nameplates(f.world, axes);
+    const float turn_rate = b.speeds && b.speeds->turn_rate > 0 ? b.speeds->turn_rate : kPi;
+    const bool turned = turn_by_keys(p, f.cam, axes, turn_rate, f.dt, k.sway);
+    const glm::vec3 wish = allowed ? wish_direction(axes, p.facing) : glm::vec3(0.0f);
+    const bool wishing = wish != glm::vec3(0.0f);
+    const uint8_t stand_state = walk_and_stand(f, k, wishing, turned);
+
+    const auto* speed_res = f.world.res<MoveSpeed>();
+    const MoveSpeed run_speed = speed_res ? *speed_res : MoveSpeed{};
+    const float speed = frame_speed(p, axes, b.speeds, run_speed);
+    bool jump_key = f.bindings.fired(Input::Jump) && allowed;
+
+    const quarnel_world::terrain::WorldPoint point(f.world);
+    const swim::LiquidQuery liquid = swim::liquid_query(point);
+    const swim::Surface surface = track_water(p, liquid, f.now);
+    const bool queued_launch = take_lift(p);
+    const std::optional<PendingKnockBack> knock = std::exchange(p.knockback, std::nullopt);
+    const std::optional<glm::vec3> knock_velocity = knock_velocity_of(knock);
+
+    // In the water: a jump (or a lift) breaches, a knockback throws the player onto the land mover,
+    // otherwise he swims.
+    const WaterChoice water = choose_water(p, axes, surface, allowed, jump_key, queued_launch, knock.has_value(),
+                                           swim::swim_speeds(b.speeds, run_speed.override_set), k.sway);
+    const bool swim_drive = water.drive;
+    if (!swim_drive && jump_key && !wishing && !p.airborne_since && b.mounted) {
+        jump_key = false;
+        if (!axes.key_turning) mount_flourish(f.world, f.commands, *k.body);
+    }
+    take_mouse_pitch(p, axes.turn_keys_strafe, f.cam, f.cc);
+
+    const bool was_airborne = p.airborne;
+    const mover::StepOutcome step =
+        take_step(f.world, p, f.dt, water, liquid, land_input(p, b, wish, speed, jump_key, queued_launch, knock_velocity));
+    if (knock) move_trace::knockback(!step.knockback_flown, knock->launch);
+    p.velocity = glm::vec3(p.horizontal_velocity.x, p.vertical_speed, p.horizontal_velocity.z);
+    const bool airborne_now = !p.swimming && !step.held && (step.launched || !step.grounded) && !p.rooted;
+    update_attachment(p, c.rides, step.ground_entity, step.grounded, swim_drive);
+    const FrameFlags flags = settle_flags(p, axes, allowed, k.may_act, water, step, airborne_now, was_airborne, f.now);
+
+    // The model's heading and pose.
+    const uint32_t heading = gait::drive_body_heading(
+        p, {flags.mover, f.dt, swim_drive, wishing, airborne_now, axes.key_turning || axes.turn_keys_strafe, turn_rate});
+    std::vector<body_pose::HardLanding> landings;
+    const body_pose::Pivot pivot =
+        pose_body(f.world, k.body, p, landings,
+                  {swim_drive, swim_drive ? step.pitch : p.swim_pitch, flags.mover, heading, flags.landed, stand_state});
+    write_all(f.world, landings);
+
+    seat_driven_camera(f, k, pivot, heading);
+    if (!p.possessed) raise_movement_start(f.world, p.sent.flags, flags.mover, step.launched, axes.autorun_switched_on);
+    stream_frame(f.commands, p, flags, step, step.knockback_flown ? knock : std::nullopt, c.result, c.own, f.now, f.dt);
 }
 
 }  // namespace detail
@@ -456,234 +763,54 @@ float move_speed(bool walking, int32_t forward, float walk, float run, float bac
 
 void control(engine::World& world) {
     using namespace detail;
-    auto* pp = world.res_mut<Player>();
-    auto* commands_res = world.res_mut<net::NetCommands>();
-    const auto* clock = world.res<PlayerClock>();
-    if (!pp || !commands_res || !clock) return;
-    // The loop's own memory lives beside it.
-    if (!world.has_resource<ControlMemo>()) world.init_resource<ControlMemo>();
-    auto* memo_res = world.res_mut<ControlMemo>();
-    pp = world.res_mut<Player>();
-    commands_res = world.res_mut<net::NetCommands>();
-    clock = world.res<PlayerClock>();
-    Player& p = *pp;
-    net::NetCommands& commands = *commands_res;
-    ControlMemo& memo = *memo_res;
+    const std::optional<LoopParts> parts = loop_parts(world);
+    if (!parts) return;
 
     // 1. Exactly one world camera, or nothing happens this frame.
     const auto cam_entity = world_camera(world);
     if (!cam_entity) return;
     FlyCam& cam = *world.get_mut<FlyCam>(*cam_entity);
-    const double now = clock->now();
-    const float dt = memo.last_now ? float(std::max(0.0, now - *memo.last_now)) : 0.0f;
-    memo.last_now = now;
-
+    const double now = parts->clock.now();
+    const float dt = frame_dt(parts->memo, now);
     const BindingsState no_bindings;
-    const auto* bindings_res = world.res<BindingsState>();
-    const BindingsState& bindings = bindings_res ? *bindings_res : no_bindings;
+    const auto* bindings = world.res<BindingsState>();
     camera::CameraControl scratch_control;
     auto* control_res = world.res_mut<camera::CameraControl>();
-    camera::CameraControl& cc = control_res ? *control_res : scratch_control;
+    Frame f{world, parts->p, parts->commands, parts->memo, *cam_entity, cam, now, dt,
+            bindings ? *bindings : no_bindings, control_res ? *control_res : scratch_control};
 
-    // 2. The camera styles; both 0 while the camera views another unit.
-    const auto body = single_body(world);
-    const auto* subject = world.res<view::ViewSubject>();
-    const bool viewing_other = subject && subject->subject && (!body || subject->subject->entity != *body);
-    camera::FollowConfig follow;
-    if (const auto* f = world.res<camera::FollowConfig>()) follow = *f;
-    if (viewing_other) follow.smooth_style = follow.tracking_style = 0;
+    // 2. The camera styles, 3. the look bits, 4. the body's facts and whether the player may act,
+    // 5. the drunk sway.
+    Facts k;
+    k.body = single_body(world);
+    k.viewing_other = views_other(world, k.body);
+    k.follow = follow_styles(world, k.viewing_other);
+    k.look = input::look_input(f.bindings, f.p, f.cc);
+    k.b = read_body(world, k.body, f.p);
+    k.may_act = !((k.viewing_other && !f.p.possessed) || k.b.dead || k.b.stunned);
+    k.sway = drunk_sway(k.b.drunk, k.may_act, now);
 
-    // 3. The look bits.
-    const input::LookInput look = input::look_input(bindings, p, cc);
+    // 6. The loading screen forgets the press gestures; 7. the look pass; 8. zoom.
+    k.mouse = world.res<camera::MouseFrame>();
+    forget_gestures_while_loading(k.mouse, f.cc);
+    look_pass(f, k);
+    zoom_by_wheel(f);
 
-    // 4. The body's facts, and whether the player may act.
-    BodyState b = read_body(world, body, p);
-    const bool may_act = !((viewing_other && !p.possessed) || b.dead || b.stunned);
-
-    // 5. The drunk sway.
-    const float sway = drunk_sway(b.drunk, may_act, now);
-
-    // 6. The loading screen forgets the press gestures.
-    const auto* mouse = world.res<camera::MouseFrame>();
-    if (mouse && mouse->loading_screen) cc.right_gesture = cc.left_gesture = {};
-
-    // 7. The look pass turns the facing and the camera, unless the player may not turn.
-    const float facing_before_look = p.facing;
-    if (const auto* look_config = world.res<camera::LookConfig>()) {
-        // A left press the interface took (an item dropped from its cursor) is no press on the world.
-        const auto* ui_click = world.res<ui_script::PlayerUiClickConsumed>();
-        const bool ui_holds_mouse = ui_click && ui_click->consumed;
-        const auto effects =
-            camera::run_look_session(cc, cam, p.facing, *look_config,
-                                     {mouse, ui_holds_mouse, false, true, now, world.res<camera::CameraOptions>(), p.move_flags});
-        if (auto* e = world.res_mut<camera::LookEffects>()) *e = effects;
-        if (effects.right_click)
-            if (auto* m = world.res_mut<engine::Messages<quarnel_world::wmo_portal::pick::WorldRightClick>>()) m->write({});
-        if (effects.left_click)
-            if (auto* m = world.res_mut<engine::Messages<quarnel_world::wmo_portal::pick::WorldClick>>()) m->write({});
-    }
-    if (b.stand_state != 0 || !may_act || p.control_lost || p.reseat_pending) p.facing = facing_before_look;
-
-    // 8. Zoom: the wheel's amounts this frame move the camera's distance within the zoom limit.
-    const float scroll = bindings.amount(Input::CameraZoomIn) - bindings.amount(Input::CameraZoomOut);
-    const auto* zoom_limit = world.res<camera_zoom::ZoomLimit>();
-    camera_zoom::apply_zoom_scroll(scroll, dt, cc, zoom_limit ? zoom_limit->effective_max : camera_zoom::ZoomLimit{}.effective_max);
-
-    // 9–10. The server's corrections, then the transport carry (the body's own yaw is read where
-    // the undriven frame copies it).
-    const ServerMoveResult result = server_corrections(world, p, cam, commands, memo, body, now);
-    const auto* self = world.res<net::SelfGuid>();
-    const std::optional<uint64_t> own = self ? self->guid : std::nullopt;
-    if (result.map) world.insert_resource(CurrentMap{*result.map});
-    apply_forced_speeds(world, memo, body, result.speeds);
-    b.speeds = body ? world.get<net::UnitSpeeds>(*body) : nullptr;
-    const RideWorld rides = ride_world(world);
-    carry(p, cam.yaw, rides);
-    const auto subject_facts = [&] {
-        return SubjectFacts{look.bits, b.taxi, b.mounted, body ? world.get<net::UnitSpeeds>(*body) : nullptr};
-    };
+    // 9–10. The server's corrections, then the transport carry.
+    const Corrected c = correct(f, k);
 
     // 11. No body to drive, or the free camera: the mover is parked.
-    if (p.inactive || p.free_fly) {
-        park_mover(commands, p);
-        ack_speeds_undriven(commands, p, result.owed_acks());
-        if (p.knockback) {
-            move_trace::knockback(true, p.knockback->launch);
-            p.knockback.reset();
-        }
-        if (p.free_fly) {
-            camera::FlyKeys keys;
-            keys.forward = bindings.pressed(Input::MoveForward);
-            keys.back = bindings.pressed(Input::MoveBackward);
-            keys.left = bindings.pressed(Input::StrafeLeft);
-            keys.right = bindings.pressed(Input::StrafeRight);
-            const auto* capture = world.res<UiKeyboardCapture>();
-            if (auto* t = world.get_mut<engine::Transform>(*cam_entity))
-                camera::fly_free(cc, cam, *t, keys, capture && capture->edit_box_focused, dt);
-        }
+    if (f.p.inactive || f.p.free_fly) {
+        parked(f, c.result);
         return;
     }
-
     // 12. A body the server drives, or one not yet the player's to drive.
-    const bool drivable = body && world.has<net::ActiveMover>(*body) && !waiting_for_boat(p);
-    if ((p.server_ride && !p.control_lost) || p.control_lost || p.reseat_pending || !drivable) {
-        undriven(world, p, commands, result, body, *cam_entity, cam, dt, follow, subject_facts());
+    if (not_ours_to_drive(world, f.p, k.body)) {
+        undriven(world, f.p, f.commands, c.result, k.body, *cam_entity, cam, dt, k.follow, subject_facts(world, k));
         return;
     }
-
     // 13. The driven frame.
-    const bool allowed = !(p.rooted || b.dead || viewing_other);
-    const input::MoveAxes axes = input::move_axes(bindings, {}, p, cc, look.mouse_steer, allowed, may_act);
-    if (auto* hooks = world.res_mut<nameplates::InputHooks>()) {
-        if (axes.forward != 0 || axes.strafe != 0) hooks->moved();
-        if (axes.turn_keys_strafe) hooks->mouselooked();
-    }
-    const float turn_rate = b.speeds && b.speeds->turn_rate > 0 ? b.speeds->turn_rate : kPi;
-    const bool turned = turn_by_keys(p, cam, axes, turn_rate, dt, sway);
-    const glm::vec3 wish = allowed ? wish_direction(axes, p.facing) : glm::vec3(0.0f);
-    const bool wishing = wish != glm::vec3(0.0f);
-
-    // The walk toggle, then posture.
-    walk::update(p, bindings.fired(Input::ToggleRun), b.dead);
-    std::vector<creature_anim::SheathRequest> sheaths;
-    const auto server_stands = take<ServerStandState>(world, memo.stand_states);
-    const auto stand_requests = take<StandStateRequest>(world, memo.stand_requests);
-    std::optional<posture::BodyFacts> facts;
-    if (body) facts = posture_facts(world, *body, b);
-    const uint8_t stand_state = posture::update(p, facts, bindings, commands, sheaths, server_stands, stand_requests,
-                                                {wishing, turned, p.sent.flags});
-    write_all(world, sheaths);
-
-    const auto* speed_res = world.res<MoveSpeed>();
-    const MoveSpeed run_speed = speed_res ? *speed_res : MoveSpeed{};
-    const float speed = frame_speed(p, axes, b.speeds, run_speed);
-    bool jump_key = bindings.fired(Input::Jump) && allowed;
-
-    // Water: the surface over the feet and whether the player swims.
-    const quarnel_world::terrain::WorldPoint point(world);
-    const swim::LiquidQuery liquid = swim::liquid_query(point);
-    const swim::Surface surface = swim::surface_over_feet(liquid, p.position);
-    p.water_surface = surface.present ? std::optional(surface.height) : std::nullopt;
-    const swim::SwimVerdict verdict = swim::update_swimming(p, surface, float(now));
-    if (surface.present) move_trace::swim(p.position.y, surface.height, verdict.swimming, p.collision_height);
-    // The server's hover switch raises the one-shot lift request (`jump_request`).
-    const bool queued_launch = !p.rooted && p.jump_request && !p.airborne;
-    p.jump_request = false;
-    const std::optional<PendingKnockBack> knock = std::exchange(p.knockback, std::nullopt);
-    std::optional<glm::vec3> knock_velocity;
-    if (knock) {
-        const auto& l = knock->launch;
-        knock_velocity = glm::vec3(l.sin_angle * -l.xy_speed, -l.zspeed, l.cos_angle * -l.xy_speed);
-    }
-
-    // In the water: a jump (or a lift) breaches, a knockback throws the player onto the land mover,
-    // otherwise he swims.
-    const WaterChoice water = choose_water(p, axes, surface, allowed, jump_key, queued_launch, knock.has_value(),
-                                           swim::swim_speeds(b.speeds, run_speed.override_set), sway);
-    const bool swim_drive = water.drive;
-
-    if (!swim_drive && jump_key && !wishing && !p.airborne_since && b.mounted) {
-        jump_key = false;
-        if (!axes.key_turning) mount_flourish(world, commands, *body);
-    }
-
-    take_mouse_pitch(p, axes.turn_keys_strafe, cam, cc);
-
-    // The step. Without the world's collision there is nothing to stand on: the body is held.
-    const bool was_airborne = p.airborne;
-    mover::StepInput land;
-    land.wishing = wishing;
-    land.wish = wish;
-    land.move_speed = speed;
-    land.jump = jump_key;
-    land.queued_launch = queued_launch;
-    land.knockback = knock_velocity;
-    land.water_support = p.water_surface && p.water_walking && p.swim_pitch > kWaterWalkPitch;
-    land.water_surface = p.water_surface.value_or(0.0f);
-    land.air_speed = b.speeds ? std::min(b.speeds->walk, b.speeds->run) : 2.5f;
-    const mover::StepOutcome step = take_step(world, p, dt, water, liquid, land);
-    if (knock) move_trace::knockback(!step.knockback_flown, knock->launch);
-    p.velocity = glm::vec3(p.horizontal_velocity.x, p.vertical_speed, p.horizontal_velocity.z);
-    const bool airborne_now = !p.swimming && !step.held && (step.launched || !step.grounded) && !p.rooted;
-
-    // Transport attachment from what the step stands on.
-    update_attachment(p, rides, step.ground_entity, step.grounded, swim_drive);
-
-    // The frame's movement flags; the flags builder keeps the fall's memory itself.
-    p.airborne = was_airborne;
-    if (step.launched) p.jump_speed = p.launch_speed;
-    const std::optional<SwimInput> swim_flags =
-        swim_drive ? std::optional(SwimInput{water.input.forward_sign, water.input.strafe}) : std::nullopt;
-    const FrameFlags flags =
-        this_frame(p, flag_input(axes, allowed), swim_flags,
-                   {airborne_now, step.launched, p.rooted, false, allowed, may_act, now, p.position.y});
-    p.move_flags = flags.mover;
-    if (p.airborne) {
-        p.airborne_since = float(p.fall_start);
-        p.takeoff_vertical_speed = p.jump_start_vspeed;
-    } else {
-        p.airborne_since.reset();
-    }
-
-    // The model's heading and pose.
-    const uint32_t heading = gait::drive_body_heading(
-        p, {flags.mover, dt, swim_drive, wishing, airborne_now, axes.key_turning || axes.turn_keys_strafe, turn_rate});
-    std::vector<body_pose::HardLanding> landings;
-    const body_pose::Pivot pivot =
-        pose_body(world, body, p, landings,
-                  {swim_drive, swim_drive ? step.pitch : p.swim_pitch, flags.mover, heading, flags.landed, stand_state});
-    write_all(world, landings);
-
-    // The camera on its pivot.
-    if (const auto* scoped = world.res<view::ScopedView>(); scoped && scoped->active) cc.zoom = cc.zoom_target = 0.0f;
-    const float pivot_height = pivot.has_pivot ? pivot.height : pivot_height_of(world, body, p);
-    if (camera::cam_dump_enabled()) dump_turn_line(p, cc, mouse, now, dt, pivot_height);
-    seat_camera(world, *cam_entity, cam, p, dt, pivot_height, heading, follow, subject_facts());
-
-    if (!p.possessed) raise_movement_start(world, p.sent.flags, flags.mover, step.launched, axes.autorun_switched_on);
-
-    // The movement stream.
-    stream_frame(commands, p, flags, step, step.knockback_flown ? knock : std::nullopt, result, own, now, dt);
+    driven(f, k, c);
 }
 
 }  // namespace quarnel_app::player::controller
