@@ -24,12 +24,12 @@
 #include "engine/app/default_plugins.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/render/render_plugins.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_world/static_gx/store.hpp"
+#include "quarnel_world/switches.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/worldview/worldview.hpp"
 #include "tests/fixtures/installation/installation.hpp"
@@ -140,7 +140,7 @@ WorldRun world_frame(const fs::path& data, bool flight) {
                                                           {"QUARNEL_WORLDVIEW_AT", flight ? "-533,-533,40" : "-266,-300,40"}};
     if (flight) vars.emplace_back("QUARNEL_WORLDVIEW_CHECK", "100000");
     // The scoped variables replace the environment: the pass's switch is handed through.
-    if (auto gx = engine::switches::static_gx.var()) vars.emplace_back("QUARNEL_STATIC_GX", *gx);
+    if (auto gx = quarnel_world::switches::static_gx.var()) vars.emplace_back("QUARNEL_STATIC_GX", *gx);
     engine::env::ScopedEnv env(vars);
     engine::App app;
     bench_fixture::boot_viewer(app);

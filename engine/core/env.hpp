@@ -7,9 +7,11 @@
 // after the seam changes or after reset_cached(), so tests never see a stale value.
 //
 // Every variable of the program's family (QUARNEL_…) is declared once, as a Switch with its default
-// and a line of help, in engine/core/switches.inc; readers go through that Switch
-// (engine::switches::farclip.var()). A debug build stops when a raw function reads an undeclared
-// name of the family, so a new switch cannot slip past the list that the console and the README show.
+// and a line of help, in the switches.inc of the lowest library that reads it (the engine's own in
+// engine/core/switches.inc; see switch_table.hpp); readers go through that Switch
+// (engine::switches::threads.var()). A debug build stops when a raw function reads a name of the
+// family that no enrolled table declares, so a new switch cannot slip past the list that the console
+// and the README show.
 #pragma once
 
 #include <atomic>
@@ -40,7 +42,8 @@ namespace engine::env {
 [[nodiscard]] bool equals(std::string_view name, std::string_view value);
 
 // Whether a name may be read: every name of the program's family (QUARNEL_…) must be declared in
-// the switch list; the platform's own variables (HOME, CI, …) are not the program's to declare.
+// the engine's switch table or an enrolled one; the platform's own variables (HOME, CI, …) are not
+// the program's to declare.
 // The raw functions above check it in debug builds.
 [[nodiscard]] bool declared(std::string_view name);
 

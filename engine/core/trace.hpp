@@ -2,7 +2,7 @@
 // switches them on. A channel reads its variable once, on first use, and again only after the
 // environment seam changed (env::override_source, env::reset_cached), so tests can flip it.
 //
-//   inline constexpr engine::TraceChannel CAST_TRACE{engine::switches::cast_trace, engine::TraceChannel::Test::Set};
+//   inline constexpr engine::TraceChannel CAST_TRACE{quarnel_app::switches::cast_trace, engine::TraceChannel::Test::Set};
 //   if (CAST_TRACE.on()) engine::log::info("cast-trace: SEND move {}", kind);
 //
 // Callers build trace lines only when on() is true, so an idle channel costs one atomic load.

@@ -5,9 +5,9 @@
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/fatal.hpp"
-#include "engine/core/switches.hpp"
 #include "quarnel_app/crash.hpp"
 #include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_app/tools/perf/journal.hpp"
 #include "quarnel_app/game/run_mode.hpp"
 #include "quarnel_app/session/shutdown.hpp"
@@ -17,8 +17,10 @@
 #include "quarnel_app/tools/webbridge/plugin.hpp"
 #include "quarnel_app/tools/webprogress.hpp"
 #include "quarnel_assets/mpq_source.hpp"
+#include "quarnel_assets/switches.hpp"
 #include "quarnel_formats/install.hpp"
 #include "quarnel_world/bgwin.hpp"
+#include "quarnel_world/switches.hpp"
 #include "quarnel_world/terrain/switches.hpp"
 #include "quarnel_world/boot.hpp"
 #include "quarnel_world/thread_qos.hpp"
@@ -57,8 +59,8 @@ void find_game_data(engine::App& app) {
 }  // namespace
 
 bool listing_run() {
-    return engine::switches::hover_log_report.set() || engine::switches::capture.equals("list") ||
-           engine::switches::probe.equals("list");
+    return quarnel_app::switches::hover_log_report.set() || quarnel_assets::switches::capture.equals("list") ||
+           quarnel_app::switches::probe.equals("list");
 }
 
 void reset_arena_flag_for_tests() { skarrow::ACTIVE.store(false); }
@@ -71,8 +73,8 @@ void prepare_capture_environment() {
         if (engine::env::var(name) != value)
             engine::fatal("cannot set the environment variable " + std::string(name) + " for the capture run");
     };
-    put(engine::switches::clutter_density.name(), "0");
-    if (!engine::switches::no_anim_lod.set()) put(engine::switches::no_anim_lod.name(), "1");
+    put(quarnel_world::switches::clutter_density.name(), "0");
+    if (!quarnel_app::switches::no_anim_lod.set()) put(quarnel_app::switches::no_anim_lod.name(), "1");
 }
 
 engine::platform::Window primary_window(bool arena, bool background) {
@@ -105,8 +107,9 @@ int launch(const BuildId& given, std::optional<ExtraStep> extra) {
         engine::App app;
         app.insert_resource(build);
         // The engine has no static-transform optimisation to tune.
-        if (!engine::switches::mt_update.present()) app.set_executor(engine::Update, engine::ExecutorKind::SingleThreaded);
-        if (!engine::switches::mt_postupdate.present()) {
+        if (!quarnel_app::switches::mt_update.present())
+            app.set_executor(engine::Update, engine::ExecutorKind::SingleThreaded);
+        if (!quarnel_app::switches::mt_postupdate.present()) {
             app.set_executor(engine::PostUpdate, engine::ExecutorKind::SingleThreaded);
             std::printf("executor: PostUpdate -> single-threaded (the default; QUARNEL_MT_POSTUPDATE=1 for MT)\n");
             std::fflush(stdout);
@@ -114,7 +117,7 @@ int launch(const BuildId& given, std::optional<ExtraStep> extra) {
         app.add_systems(engine::Startup, engine::system("banner", [](engine::Res<BuildId> id) {
                             quarnel_world::build_id::banner(*id);
                         }));
-        const bool capture = engine::switches::capture.set();
+        const bool capture = quarnel_assets::switches::capture.set();
         const bool arena = skarrow::active();
         if (arena) quarnel_world::terrain::set_start_map(1);
         const bool background = quarnel_world::bgwin::background_run();
@@ -134,7 +137,7 @@ int launch(const BuildId& given, std::optional<ExtraStep> extra) {
         if (arena) app.add_plugin(skarrow::SkarrowPlugin{});
         app.add_plugin(webbridge::WebBridgePlugin{});
         quarnel_assets::register_asset_loaders(app);
-        if (!engine::switches::mt_extract.present()) {
+        if (!quarnel_app::switches::mt_extract.present()) {
             if (auto* render = app.render_app()) {
                 render->world().schedules().entry(engine::ExtractSchedule).set_executor(engine::ExecutorKind::SingleThreaded);
                 std::printf("executor: ExtractSchedule -> single-threaded (the default; QUARNEL_MT_EXTRACT=1 for MT)\n");

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "engine/core/switches.hpp"
+#include "quarnel_assets/switches.hpp"
 
 namespace quarnel_assets::anim_rng {
 
@@ -25,6 +25,6 @@ uint32_t AnimRng::replay_count(uint32_t min, uint32_t max) {
     return n == 0 ? 1 : n;
 }
 
-bool capture_run() { return engine::switches::capture.set(); }
+bool capture_run() { return quarnel_assets::switches::capture.set(); }
 
 }  // namespace quarnel_assets::anim_rng

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/switches.hpp"
 #include "engine/core/trace.hpp"
+#include "quarnel_assets/switches.hpp"
 
 namespace quarnel_assets::column_grid {
 
@@ -13,7 +13,7 @@ std::atomic<uint64_t> COLUMN_QUERIES{0}, COLUMN_BINNED{0}, COLUMN_COARSE{0}, COL
 
 namespace {
 
-constexpr engine::TraceChannel kColumnCost{engine::switches::column_cost, engine::TraceChannel::Test::Present};
+constexpr engine::TraceChannel kColumnCost{quarnel_assets::switches::column_cost, engine::TraceChannel::Test::Present};
 constexpr uint64_t kMaxCells = 65536;
 constexpr uint64_t kMaxTriangleCells = 32;
 constexpr float kMaxFloat = 3.4028235e38f;

@@ -5,9 +5,9 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/render/gpu/device.hpp"
 #include "engine/render/plugin.hpp"
+#include "quarnel_assets/switches.hpp"
 #include "quarnel_assets/write_once.hpp"
 
 namespace quarnel_assets::gpu_blp {
@@ -59,7 +59,7 @@ bool bc_supported() {
 bool publish_bc_support(bool on) { return g_bc.set(on); }
 
 std::string decide_bc_support(const engine::gpu::Caps* caps) {
-    const bool forced_off = engine::switches::no_bc.equals("1");
+    const bool forced_off = quarnel_assets::switches::no_bc.equals("1");
     const bool supported = caps && caps->bc;
     publish_bc_support(supported && !forced_off);
     std::string line = forced_off ? "blp: QUARNEL_NO_BC=1 — decoding textures to RGBA8"

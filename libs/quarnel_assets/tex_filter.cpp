@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
+#include "quarnel_assets/switches.hpp"
 #include "quarnel_assets/write_once.hpp"
 
 namespace quarnel_assets {
@@ -37,8 +37,8 @@ std::atomic<bool> g_dropped_logged{false};
 
 TexFilterSetting TexFilterSetting::from_env() {
     TexFilterSetting s;
-    if (auto v = engine::switches::trilinear.var()) s.trilinear = !(v->empty() || *v == "0" || *v == "off");
-    if (auto v = engine::switches::aniso.var())
+    if (auto v = quarnel_assets::switches::trilinear.var()) s.trilinear = !(v->empty() || *v == "0" || *v == "off");
+    if (auto v = quarnel_assets::switches::aniso.var())
         if (auto n = parse_u32(*v); n && *n != 0) s.anisotropy = std::min<uint32_t>(*n, 16);
     return s;
 }

@@ -16,7 +16,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/switches.hpp"
+#include "quarnel_assets/switches.hpp"
 #include "quarnel_assets/write_once.hpp"
 
 namespace quarnel_assets::trace {
@@ -43,7 +43,7 @@ void write_all(int fd, std::string_view s) {
 }
 
 std::unique_ptr<Sink> open_sink() {
-    auto path = engine::switches::move_trace.var();
+    auto path = quarnel_assets::switches::move_trace.var();
     if (!path) return nullptr;
     const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -61,7 +61,7 @@ std::unique_ptr<Sink> open_sink() {
 }
 
 std::optional<std::vector<std::string>> read_filter() {
-    auto v = engine::switches::move_trace_tags.var();
+    auto v = quarnel_assets::switches::move_trace_tags.var();
     if (!v) return std::nullopt;
     std::vector<std::string> tags;
     std::string_view rest = *v;

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "engine/core/fatal.hpp"
-#include "engine/core/switches.hpp"
+#include "quarnel_formats/switches.hpp"
 
 namespace quarnel_formats::install {
 
@@ -24,7 +24,7 @@ std::mutex g_project_mutex;
 std::optional<std::filesystem::path> g_project_folder;
 
 bool data_required() {
-    const auto value = engine::switches::require_data.var();
+    const auto value = quarnel_formats::switches::require_data.var();
     return value && !value->empty() && *value != "0";
 }
 
@@ -51,13 +51,13 @@ std::optional<std::filesystem::path> first_folder(const Paths& paths) {
     return std::nullopt;
 }
 
-Paths candidates() { return candidates_for(engine::switches::data.var(), executable_folder()); }
+Paths candidates() { return candidates_for(quarnel_formats::switches::data.var(), executable_folder()); }
 
 std::optional<std::filesystem::path> game_data() { return first_folder(candidates()); }
 
 Paths addon_corpus_candidates() {
     Paths out;
-    if (auto corpus = engine::switches::addon_corpus.var()) out.emplace_back(*corpus);
+    if (auto corpus = quarnel_formats::switches::addon_corpus.var()) out.emplace_back(*corpus);
     return out;
 }
 
@@ -98,7 +98,7 @@ void skipped(std::string_view what, std::span<const std::filesystem::path> looke
                                 "so a skip here is a broken resolver or a missing link, not a missing install");
     }
     std::fprintf(stderr, "%s\n", message.c_str());
-    if (const auto log = engine::switches::skip_log.var(); log && !log->empty()) {
+    if (const auto log = quarnel_formats::switches::skip_log.var(); log && !log->empty()) {
         std::ofstream out(*log, std::ios::app);
         out << what << '\n';  // a log that cannot be written is ignored
     }

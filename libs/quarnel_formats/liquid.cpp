@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/core/env.hpp"
-#include "engine/core/switches.hpp"
 #include "quarnel_adt/adt.hpp"
+#include "quarnel_formats/switches.hpp"
 #include "quarnel_formats/terrain/grid_snap.hpp"
 
 namespace quarnel_formats::liquid {
@@ -33,7 +33,7 @@ std::optional<float> parse_f32(const char* text) {
 }
 
 float read_ocean_divisor() {
-    if (auto text = engine::switches::ocean_depth_div.var())
+    if (auto text = quarnel_formats::switches::ocean_depth_div.var())
         if (auto v = parse_f32(text->c_str()); v && *v > 0.0f) return *v;
     return kDefaultOceanDivisor;
 }

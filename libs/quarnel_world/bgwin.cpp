@@ -4,7 +4,7 @@
 
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
+#include "quarnel_world/switches.hpp"
 
 namespace quarnel_world::bgwin {
 
@@ -65,7 +65,7 @@ bool needs_no_pixels(std::string_view name) {
 std::vector<std::string> env_names() { return engine::env::names(); }
 
 bool background_run() {
-    if (auto bg = engine::switches::bg.var()) return *bg != "0";
+    if (auto bg = quarnel_world::switches::bg.var()) return *bg != "0";
     for (const auto& n : env_names())
         if (background_prefix(n)) return true;
     return false;

@@ -7,13 +7,13 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_formats/models/collision.hpp"
 #include "quarnel_formats/terrain/tile_mesh.hpp"
 #include "quarnel_world/schedule.hpp"
+#include "quarnel_world/switches.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
 
@@ -78,8 +78,8 @@ BuildTask build_collider_task(engine::TaskPool& pool, MeshData data) {
 }
 
 namespace {
-bool read_bare() { return engine::switches::bare_doodad_colliders.present(); }
-bool read_no_bodies() { return engine::switches::no_doodad_bodies.present(); }
+bool read_bare() { return quarnel_world::switches::bare_doodad_colliders.present(); }
+bool read_no_bodies() { return quarnel_world::switches::no_doodad_bodies.present(); }
 constinit engine::env::Once<bool> bare_once(&read_bare);
 constinit engine::env::Once<bool> no_bodies_once(&read_no_bodies);
 }  // namespace
@@ -256,7 +256,7 @@ engine::Entity spawn_weld(engine::World& w, engine::TaskPool& pool, WeldAcc& acc
 }
 
 namespace {
-bool read_no_weld() { return engine::switches::no_hull_weld.present(); }
+bool read_no_weld() { return quarnel_world::switches::no_hull_weld.present(); }
 constinit engine::env::Once<bool> no_weld_once(&read_no_weld);
 }  // namespace
 

@@ -5,11 +5,12 @@
 #include <string_view>
 
 #include "engine/app/app.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
+#include "quarnel_assets/switches.hpp"
+#include "quarnel_world/switches.hpp"
 #include "quarnel_world/view.hpp"
 #include "quarnel_world/wmo_portal/state.hpp"
 
@@ -30,18 +31,18 @@ std::optional<uint32_t> clock_minute(std::string_view s) {
 }
 
 LightingDebug::LightingDebug() {
-    if (auto text = engine::switches::clock.var())
+    if (auto text = quarnel_world::switches::clock.var())
         if (auto m = clock_minute(*text)) {
             minute = *m;
             live_clock = false;
         }
 }
 
-ModelDebug::ModelDebug() : portal_cull(!engine::switches::noportalcull.set()) {}
+ModelDebug::ModelDebug() : portal_cull(!quarnel_world::switches::noportalcull.set()) {}
 
-DebugState::DebugState() : panel(engine::switches::panel.present()) {}
+DebugState::DebugState() : panel(quarnel_world::switches::panel.present()) {}
 
-bool deterministic_run() { return engine::switches::capture.set(); }
+bool deterministic_run() { return quarnel_assets::switches::capture.set(); }
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
+#include "quarnel_world/switches.hpp"
 
 namespace quarnel_world::frame_pace {
 
@@ -35,7 +35,7 @@ std::optional<double> parse_f64(std::string_view s) {
 
 }  // namespace
 
-FramePacer::FramePacer() : disabled(engine::switches::no_frame_pace.equals("1")) { window.reserve(WINDOW); }
+FramePacer::FramePacer() : disabled(quarnel_world::switches::no_frame_pace.equals("1")) { window.reserve(WINDOW); }
 
 double FramePacer::step(double g) {
     if (window.size() == WINDOW) window.erase(window.begin());
@@ -117,7 +117,7 @@ void pace_virtual_time(engine::Res<engine::TimeUpdateStrategy> strategy, engine:
 }  // namespace
 
 void plugin(engine::App& app) {
-    if (auto text = engine::switches::fixed_dt.var()) {
+    if (auto text = quarnel_world::switches::fixed_dt.var()) {
         if (auto spec = parse_fixed_dt(*text)) {
             const auto* real = app.world().res<engine::RealTime>();
             const engine::Instant start = real ? real->startup() : engine::SteadyClock::now();

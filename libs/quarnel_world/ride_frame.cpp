@@ -3,14 +3,14 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/core/switches.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/hierarchy.hpp"
+#include "quarnel_world/switches.hpp"
 
 namespace quarnel_world::ride_frame {
 
 bool disabled() {
-    static const bool off = engine::switches::no_ride_frame.present();
+    static const bool off = quarnel_world::switches::no_ride_frame.present();
     return off;
 }
 

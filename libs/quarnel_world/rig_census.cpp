@@ -7,12 +7,12 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/switches.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_world/doodad_anim/mod.hpp"
 #include "quarnel_world/lighting/prop_probes.hpp"
 #include "quarnel_world/rig_palette.hpp"
+#include "quarnel_world/switches.hpp"
 #include "quarnel_world/world_unit.hpp"
 
 namespace quarnel_world::rig_palette {
@@ -28,7 +28,7 @@ std::optional<float> parse_census_period(const char* v) {
 
 std::optional<float> rig_census_every() {
     static const std::optional<float> every = [] {
-        const auto v = engine::switches::rig_census.raw();
+        const auto v = quarnel_world::switches::rig_census.raw();
         return parse_census_period(v ? v->c_str() : nullptr);
     }();
     return every;

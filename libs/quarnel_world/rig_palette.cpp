@@ -8,12 +8,12 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_world/billboard.hpp"
 #include "quarnel_world/rig_cost.hpp"
+#include "quarnel_world/switches.hpp"
 
 namespace quarnel_world::rig_palette {
 
@@ -212,7 +212,7 @@ size_t RigPalettes::computed_rigs() const {
 }
 
 bool rebase_enabled() {
-    static const bool on = !engine::switches::no_rig_rebase.present();
+    static const bool on = !quarnel_world::switches::no_rig_rebase.present();
     return on;
 }
 glm::vec3 rebase_origin(glm::vec3 v) { return rebase_enabled() ? v : glm::vec3(0.0f); }
@@ -222,7 +222,7 @@ glm::mat4 rebase_global(const glm::mat4& g, glm::vec3 origin) {
     return m;
 }
 bool rig_cost_enabled() {
-    static const bool on = engine::switches::rig_cost.present();
+    static const bool on = quarnel_world::switches::rig_cost.present();
     return on;
 }
 

@@ -7,7 +7,6 @@
 #include "engine/anim/player.hpp"
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/world.hpp"
@@ -47,6 +46,7 @@
 #include "quarnel_world/skybox/plugin.hpp"
 #include "quarnel_world/static_gx/plugin.hpp"
 #include "quarnel_world/sun/plugin.hpp"
+#include "quarnel_world/switches.hpp"
 #include "quarnel_world/terrain/art_scope.hpp"
 #include "quarnel_world/terrain/clutter.hpp"
 #include "quarnel_world/terrain/plugin.hpp"
@@ -225,18 +225,18 @@ void WorldFoundation::build(engine::App& app) {
     w.init_resource<collision::ColliderEpoch>();
     w.init_resource<collision::MoverTraceExclusions>();
     collision::add_track_collider_removals(app);
-    if (!engine::switches::phys_preprop.present())
+    if (!quarnel_world::switches::phys_preprop.present())
         w.insert_resource(collision::TransformSync{false, true, true, true});
-    if (auto text = engine::switches::phys_hz.var())
+    if (auto text = quarnel_world::switches::phys_hz.var())
         if (auto hz = parse_phys_hz(*text)) w.insert_resource(FixedTimestep{engine::duration_from_secs(1.0 / *hz)});
     w.insert_resource(StaticTransformOptimizations{1.0f, true});
     // The static-geometry pass, which model assembly hands never-moving parts to.
     app.add_plugin(static_gx::StaticGxPlugin{});
     if (placements::census::census_enabled())
         app.add_systems(engine::Update, engine::system<&placements::census::log_merge_census>());
-    if (auto text = engine::switches::upload_budget.var())
+    if (auto text = quarnel_world::switches::upload_budget.var())
         if (auto bytes = parse_upload_budget(*text)) w.insert_resource(engine::render::RenderAssetBytesPerFrame{*bytes});
-    if (!engine::switches::indirect.present()) w.insert_resource(NoIndirectDrawing{});
+    if (!quarnel_world::switches::indirect.present()) w.insert_resource(NoIndirectDrawing{});
     // The world assets open in start-up; the lighting made the light buffer when the app finished.
     app.add_systems(engine::Startup, engine::system<&share_light_buffer>().after(quarnel_assets::AssetSet));
 }

@@ -99,19 +99,19 @@ TEST(Env, SetAndPresentTests) {
     };
     for (const auto& c : cases) {
         std::map<std::string, std::string, std::less<>> table;
-        if (c.value) table["QUARNEL_PROBE"] = *c.value;
+        if (c.value) table["QUARNEL_FARCLIP"] = *c.value;
         engine::env::override_source({[&](std::string_view n) -> std::optional<std::string> {
                                           auto it = table.find(n);
                                           if (it == table.end()) return std::nullopt;
                                           return it->second;
                                       },
                                       {}});
-        EXPECT_EQ(engine::env::present("QUARNEL_PROBE"), c.present) << c.name;
-        EXPECT_EQ(engine::env::set("QUARNEL_PROBE"), c.set) << c.name;
-        EXPECT_EQ(engine::env::raw("QUARNEL_PROBE"), c.value) << c.name;
-        EXPECT_EQ(engine::env::var("QUARNEL_PROBE").has_value(), c.set) << c.name;
+        EXPECT_EQ(engine::env::present("QUARNEL_FARCLIP"), c.present) << c.name;
+        EXPECT_EQ(engine::env::set("QUARNEL_FARCLIP"), c.set) << c.name;
+        EXPECT_EQ(engine::env::raw("QUARNEL_FARCLIP"), c.value) << c.name;
+        EXPECT_EQ(engine::env::var("QUARNEL_FARCLIP").has_value(), c.set) << c.name;
         if (c.set) {
-            EXPECT_EQ(engine::env::var("QUARNEL_PROBE"), c.value) << c.name;
+            EXPECT_EQ(engine::env::var("QUARNEL_FARCLIP"), c.value) << c.name;
         }
     }
     engine::env::reset_source();
@@ -124,18 +124,18 @@ TEST(Env, ScopedEnvHidesTheProcessEnvironmentAndTakesWrites) {
         EXPECT_FALSE(engine::env::present("ENGINE_CORE_TEST_REAL"));
         EXPECT_TRUE(engine::env::equals("QUARNEL_THREADS", "1"));
         EXPECT_FALSE(engine::env::equals("QUARNEL_THREADS", "01"));
-        engine::env::put("QUARNEL_CLUTTER_DENSITY", "0");
-        EXPECT_EQ(engine::env::var("QUARNEL_CLUTTER_DENSITY"), "0");
+        engine::env::put("QUARNEL_MSAA", "0");
+        EXPECT_EQ(engine::env::var("QUARNEL_MSAA"), "0");
         {
-            ScopedEnv inner{{"QUARNEL_CAPTURE", ""}};
+            ScopedEnv inner{{"QUARNEL_CULL_TRACE", ""}};
             EXPECT_FALSE(engine::env::present("QUARNEL_THREADS"));
-            EXPECT_TRUE(engine::env::set("QUARNEL_CAPTURE"));
+            EXPECT_TRUE(engine::env::set("QUARNEL_CULL_TRACE"));
         }
         EXPECT_TRUE(engine::env::present("QUARNEL_THREADS"));  // the outer fake is back
     }
     // The process environment is back, and the fake's write did not leak into it.
     EXPECT_EQ(engine::env::var("ENGINE_CORE_TEST_REAL"), "real");
-    EXPECT_FALSE(engine::env::present("QUARNEL_CLUTTER_DENSITY"));
+    EXPECT_FALSE(engine::env::present("QUARNEL_MSAA"));
     engine::env::put("ENGINE_CORE_TEST_REAL", "changed");
     EXPECT_STREQ(std::getenv("ENGINE_CORE_TEST_REAL"), "changed");
     ::unsetenv("ENGINE_CORE_TEST_REAL");
@@ -144,11 +144,11 @@ TEST(Env, ScopedEnvHidesTheProcessEnvironmentAndTakesWrites) {
 int g_reads = 0;
 engine::env::Once<bool> g_no_pace([] {
     ++g_reads;
-    return engine::env::equals("QUARNEL_NO_FRAME_PACE", "1");
+    return engine::env::equals("QUARNEL_VIS_TRACE", "1");
 });
 
 TEST(Env, OnceReadsOnceUntilTheSeamChanges) {
-    std::map<std::string, std::string, std::less<>> table{{"QUARNEL_NO_FRAME_PACE", "1"}};
+    std::map<std::string, std::string, std::less<>> table{{"QUARNEL_VIS_TRACE", "1"}};
     engine::env::override_source({[&](std::string_view n) -> std::optional<std::string> {
                                       auto it = table.find(n);
                                       if (it == table.end()) return std::nullopt;
@@ -157,7 +157,7 @@ TEST(Env, OnceReadsOnceUntilTheSeamChanges) {
                                   {}});
     g_reads = 0;
     EXPECT_TRUE(g_no_pace.get());
-    table["QUARNEL_NO_FRAME_PACE"] = "true";  // changed behind the seam's back: still the cached value
+    table["QUARNEL_VIS_TRACE"] = "true";  // changed behind the seam's back: still the cached value
     EXPECT_TRUE(g_no_pace.get());
     EXPECT_EQ(g_reads, 1);
     engine::env::reset_cached();

@@ -1,11 +1,9 @@
-// The switch list: lookups of declared and undeclared names (what the debug check of the raw
-// functions asks), enrolment, joining tables, reads through a Switch over the seam, and the README's
-// table against the list.
+// The engine's switch table and what every table shares: lookups of declared and undeclared names
+// (what the debug check of the raw functions asks), enrolment, joining tables, and reads through a
+// Switch over the seam.
 #include "engine/core/switches.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,9 +34,8 @@ TEST(Switches, DeclaredNamesOfTheFamilyAndThePlatform) {
     };
     const Case cases[] = {
         {"QUARNEL_FARCLIP", true},
-        {"QUARNEL_ADDON_CORPUS", true},      // the first of the list
-        {"QUARNEL_WORLDVIEW_SURVEY", true},  // the last
-        {"QUARNEL_CULLDUMP", true},          // sorted bytewise: before QUARNEL_CULL_TRACE
+        {"QUARNEL_BENCH_NEVER_SET_TRACE", true},  // the first of the engine's table
+        {"QUARNEL_VIS_TRACE", true},              // the last
         {"QUARNEL_CULL_TRACE", true},
         {"QUARNEL_FARCLIPS", false},
         {"QUARNEL_FARCLI", false},
@@ -61,18 +58,6 @@ TEST(Switches, DeclaredNamesOfTheFamilyAndThePlatform) {
     EXPECT_EQ(farclip->name(), "QUARNEL_FARCLIP");
     EXPECT_EQ(farclip->default_text(), switches::farclip.default_text());
     EXPECT_EQ(farclip->help(), switches::farclip.help());
-}
-
-TEST(Switches, EveryEntryIsOfTheFamilyWithADefaultAndHelp) {
-    for (const env::Switch& s : switches::all()) {
-        EXPECT_TRUE(s.name().starts_with("QUARNEL_")) << s.name();
-        EXPECT_EQ(s.name().find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_"), std::string_view::npos) << s.name();
-        EXPECT_FALSE(s.default_text().empty()) << s.name();
-        EXPECT_FALSE(s.help().empty()) << s.name();
-        EXPECT_TRUE(s.help().ends_with('.')) << s.name();
-        EXPECT_EQ(s.help().find('|'), std::string_view::npos) << s.name();  // a Markdown table cell
-        EXPECT_EQ(s.default_text().find('|'), std::string_view::npos) << s.name();
-    }
 }
 
 TEST(Switches, ReadThroughTheSeamWithEachTest) {
@@ -114,30 +99,6 @@ TEST(SwitchesDeathTest, ReadingAnUndeclaredNameStopsADebugBuild) {
     EXPECT_DEATH((void)env::present("QUARNEL_NOT_A_SWITCH"), "not declared");
 }
 #endif
-
-// The README's table of variables, between its two marker lines, is exactly the list.
-TEST(Switches, TheReadmeListsExactlyTheSwitches) {
-    std::ifstream in(ENGINE_README_PATH);
-    ASSERT_TRUE(in) << ENGINE_README_PATH;
-    std::vector<std::string> readme;
-    bool inside = false;
-    for (std::string line; std::getline(in, line);) {
-        if (line == "<!-- switches:end -->") inside = false;
-        if (inside) readme.push_back(line);
-        if (line == "<!-- switches:begin -->") inside = true;
-    }
-    std::vector<std::string> expected{"| Variable | While unset | What it does |", "| --- | --- | --- |"};
-    for (const env::Switch& s : switches::all())
-        expected.push_back("| `" + std::string(s.name()) + "` | " + std::string(s.default_text()) + " | " +
-                           std::string(s.help()) + " |");
-    if (readme != expected) {
-        std::ostringstream table;
-        for (const auto& l : expected) table << l << '\n';
-        ADD_FAILURE() << "README.md's table of environment variables differs from engine/core/switches.inc; "
-                         "between its marker lines it should read:\n"
-                      << table.str();
-    }
-}
 
 // The search by halves that find() makes, over a table of every length up to a few entries: each
 // name is found, a name between two entries or past either end is not.

@@ -3,23 +3,24 @@
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "quarnel_app/game/capture_mode.hpp"
+#include "quarnel_app/session/switches.hpp"
+#include "quarnel_assets/switches.hpp"
 
 namespace quarnel_app::run_mode {
 
 bool unattended() {
-    namespace sw = engine::switches;
-    return sw::unattended.present() || sw::capture.present() || sw::rig.present();
+    return quarnel_app::switches::unattended.present() || quarnel_assets::switches::capture.present() ||
+           quarnel_app::switches::rig.present();
 }
 
-bool scenario_active() { return engine::switches::capture.set(); }
+bool scenario_active() { return quarnel_assets::switches::capture.set(); }
 
 void mark_capture_run(engine::App& app) {
     if (scenario_active()) app.insert_resource(CaptureMode{});
 }
 
-bool env_login() { return engine::switches::user.set() && engine::switches::pass.set(); }
+bool env_login() { return quarnel_app::switches::user.set() && quarnel_app::switches::pass.set(); }
 
 std::optional<std::string> account_guard() { return std::nullopt; }
 

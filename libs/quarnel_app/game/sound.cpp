@@ -13,7 +13,6 @@
 #include "engine/app/main_schedule.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/condition.hpp"
 #include "engine/ecs/observer.hpp"
@@ -60,7 +59,9 @@
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/game/player/camera.hpp"
 #include "quarnel_app/game/player/player.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_app/session/ui_sets.hpp"
+#include "quarnel_assets/switches.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/view.hpp"
@@ -171,8 +172,8 @@ bool apply_cvar(SoundConfig& config, std::string_view name, std::string_view val
 }
 
 std::optional<std::string_view> sound_disabled_by() {
-    if (engine::switches::nosound.present()) return engine::switches::nosound.name();
-    if (engine::switches::capture.present()) return engine::switches::capture.name();
+    if (quarnel_app::switches::nosound.present()) return quarnel_app::switches::nosound.name();
+    if (quarnel_assets::switches::capture.present()) return quarnel_assets::switches::capture.name();
     return std::nullopt;
 }
 

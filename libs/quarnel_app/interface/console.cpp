@@ -7,12 +7,12 @@
 #include "engine/app/app.hpp"
 #include "engine/core/fatal.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/utf8.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/session/bindings/chord.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
+#include "quarnel_app/session/switches.hpp"
 
 namespace quarnel_app::console {
 
@@ -184,7 +184,7 @@ std::vector<std::string> envlist(engine::World&, std::string_view rest) {
     (void)ignored;
     const std::string filter = ascii_lower(word);
     std::vector<std::string> out;
-    for (const engine::env::Switch& s : engine::switches::all()) {
+    for (const engine::env::Switch& s : quarnel_app::switches::every()) {
         if (!filter.empty() && ascii_lower(s.name()).find(filter) == std::string::npos) continue;
         const auto value = s.raw();
         const std::string now = !value                          ? std::string("unset")

@@ -13,7 +13,8 @@
 
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
+#include "quarnel_app/session/switches.hpp"
+#include "quarnel_assets/switches.hpp"
 #include "quarnel_formats/atomic_file.hpp"
 
 namespace quarnel_app::local_state {
@@ -85,8 +86,8 @@ HomeChoice choose_home(const HomeInputs& in) {
 
 HomeInputs home_inputs() {
     HomeInputs in;
-    in.capture = engine::switches::capture.set();
-    in.quarnel_home = engine::switches::home.var();
+    in.capture = quarnel_assets::switches::capture.set();
+    in.quarnel_home = quarnel_app::switches::home.var();
     // The local application data of this platform: $XDG_DATA_HOME, else ~/.local/share. Relative
     // values are ignored, as the base-directory rules ask.
     if (auto xdg = engine::env::var("XDG_DATA_HOME"); xdg && !xdg->empty() && Path(*xdg).is_absolute())

@@ -3,12 +3,14 @@
 #include <limits>
 
 #include "engine/core/env.hpp"
-#include "engine/core/switches.hpp"
 #include "quarnel_app/session/cvars/file.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
+#include "quarnel_app/session/switches.hpp"
+#include "quarnel_assets/switches.hpp"
 #include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_formats/chain.hpp"
 #include "quarnel_world/bgwin.hpp"
+#include "quarnel_world/switches.hpp"
 
 namespace quarnel_app::video {
 
@@ -46,15 +48,14 @@ std::optional<float> stored_switch_number(std::string_view name) {
 }  // namespace
 
 bool windowed_env() {
-    namespace sw = engine::switches;
-    return sw::win.present() || sw::capture.present() || sw::capture_ui.present() ||
-           quarnel_world::bgwin::background_run();
+    return quarnel_world::switches::win.present() || quarnel_assets::switches::capture.present() ||
+           quarnel_app::switches::capture_ui.present() || quarnel_world::bgwin::background_run();
 }
 
-bool novsync_env() { return engine::switches::novsync.equals("1"); }
+bool novsync_env() { return quarnel_world::switches::novsync.equals("1"); }
 
 std::optional<float> requested_dpi() {
-    auto v = engine::switches::dpi.var();
+    auto v = quarnel_app::switches::dpi.var();
     if (!v) return std::nullopt;
     auto n = cvars::parse_number(*v);
     if (!n || !(*n > 0)) return std::nullopt;
@@ -93,7 +94,7 @@ Size boot_windowed_size() {
 }
 
 std::optional<Size> requested_window_size() {
-    auto v = engine::switches::win.var();
+    auto v = quarnel_world::switches::win.var();
     if (!v) return std::nullopt;
     const size_t x = v->find('x');
     if (x == std::string::npos) return std::nullopt;

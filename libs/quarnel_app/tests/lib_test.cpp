@@ -26,7 +26,9 @@
 #include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_app/arena/skarrow/no_install.hpp"
 #include "quarnel_app/arena/skarrow/plugin.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_world/bgwin.hpp"
+#include "quarnel_world/switches.hpp"
 #include "quarnel_world/terrain/switches.hpp"
 #include "quarnel_app/tests/session/temp_dir.hpp"
 #include "tests/fixtures/memory_chain.hpp"
@@ -253,8 +255,8 @@ Seen launch_in_child(const Vars& vars, bool arena, std::function<void(engine::Ap
             if (auto* s = w.res<engine::AssetSourceBuilders>())
                 for (auto& [scheme, factory] : s->sources) f << "source=" << scheme << "\n";
             for (auto& n : app.plugin_names()) f << "plugin=" << n << "\n";
-            f << "clutter=" << engine::switches::clutter_density.var().value_or("-")
-              << " animlod=" << engine::switches::no_anim_lod.var().value_or("-") << "\n";
+            f << "clutter=" << quarnel_world::switches::clutter_density.var().value_or("-")
+              << " animlod=" << quarnel_app::switches::no_anim_lod.var().value_or("-") << "\n";
             app.add_systems(engine::Update, engine::system("leave", [last_frame](engine::Local<int> frames,
                                                                                  engine::MessageWriter<engine::AppExit> w) {
                                 if (++*frames == last_frame) w.write(engine::AppExit::error(5));

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/core/switches.hpp"
 #include "quarnel_assets/blp.hpp"
+#include "quarnel_assets/switches.hpp"
 #include "quarnel_assets/tex_filter.hpp"
 
 namespace quarnel_assets::world_assets::images {
@@ -182,7 +182,7 @@ engine::Result<engine::Image> liquid_frame_array(std::span<const quarnel_formats
             extend_nearest(img.data, frame.levels[src], w, h, k, k);
         }
     }
-    if (equalise && !engine::switches::liquid_dc.equals("raw"))
+    if (equalise && !quarnel_assets::switches::liquid_dc.equals("raw"))
         for (uint32_t j = 0; j < levels; ++j) {
             const uint64_t k = std::max(e >> j, 1u);
             equalise_level(img.data, starts[j], k * k);

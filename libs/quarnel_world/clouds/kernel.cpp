@@ -6,7 +6,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/core/switches.hpp"
+#include "quarnel_assets/switches.hpp"
 
 namespace quarnel_world::clouds {
 
@@ -193,7 +193,7 @@ float CloudKernel::coverage(glm::vec3 point) const {
     return float(mask[size_t(row) * kSize + col]) / 255.0f;
 }
 
-CloudCoverage::CloudCoverage() : capture(engine::switches::capture.set()) {}
+CloudCoverage::CloudCoverage() : capture(quarnel_assets::switches::capture.set()) {}
 
 bool CloudCoverage::frame(float dt, float density, const CloudColours& colours, bool surfaced) {
     const auto full = [&] {

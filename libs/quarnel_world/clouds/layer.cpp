@@ -6,7 +6,6 @@
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/render/extended_material.hpp"
 #include "engine/scene/visibility.hpp"
@@ -21,6 +20,7 @@
 #include "quarnel_world/sky/layers.hpp"
 #include "quarnel_world/sky/plugin.hpp"
 #include "quarnel_world/skybox/plugin.hpp"
+#include "quarnel_world/switches.hpp"
 #include "quarnel_world/view.hpp"
 
 namespace quarnel_world::clouds {
@@ -56,7 +56,7 @@ struct WasUnderwater {
 };
 
 void dump(const CloudCoverage& cover, float d, const CloudColours& c, bool surfaced) {
-    static const bool on = engine::switches::cloud_dump.present();
+    static const bool on = quarnel_world::switches::cloud_dump.present();
     if (!on) return;
     if (surfaced) std::fprintf(stderr, "[cloud] surfaced -> full rebuild (C %.3f)\n", d);
     if (cover.colours_stored && cover.stored_colours == c) return;

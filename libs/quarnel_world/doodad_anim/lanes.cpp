@@ -11,15 +11,16 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/visibility.hpp"
+#include "quarnel_assets/switches.hpp"
 #include "quarnel_world/doodad_anim/mat_anim.hpp"
 #include "quarnel_world/model_mat/batch.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/model_mat/water_side.hpp"
+#include "quarnel_world/switches.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
 
 namespace quarnel_world::doodad_anim {
@@ -300,15 +301,15 @@ void tick_anim_materials(engine::World& w) {
     TickInputs in;
     in.any_marked_part = !w.query<const AnimMatPart&>().is_empty();
     static const auto duty = [] {
-        const auto v = engine::switches::matanim_duty.raw();
+        const auto v = quarnel_world::switches::matanim_duty.raw();
         return parse_duty(v ? v->c_str() : nullptr);
     }();
     if (const auto* real = w.res<engine::RealTime>(); real && duty_stops(duty, real->elapsed_secs_f64())) return;
     static const bool live = [] {
-        const auto v = engine::switches::matanim_live.raw();
+        const auto v = quarnel_world::switches::matanim_live.raw();
         return v && *v != "0";
     }();
-    in.frozen = engine::switches::capture.present() && !live;
+    in.frozen = quarnel_assets::switches::capture.present() && !live;
     if (!in.frozen) {
         // A part beyond the water wears its material's far-side twin; the lane belongs to the
         // near-side material it was made from.

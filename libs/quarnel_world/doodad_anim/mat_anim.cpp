@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "engine/app/app.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/query.hpp"
@@ -17,6 +16,7 @@
 #include "quarnel_world/doodad_anim/lanes.hpp"
 #include "quarnel_world/doodad_anim/lazy.hpp"
 #include "quarnel_world/model_mat/visibility.hpp"
+#include "quarnel_world/switches.hpp"
 
 namespace quarnel_world::doodad_anim {
 
@@ -140,7 +140,7 @@ void plugin(engine::App& app) {
     app.add_systems(Update, system<&tick_anim_materials>().after(model_mat::ModelVisSet));
     if (!app.world().has_resource<MatAnimProbe>()) {
         static const std::optional<double> at = [] {
-            const auto v = engine::switches::matanim_probe.raw();
+            const auto v = quarnel_world::switches::matanim_probe.raw();
             return parse_probe_at(v ? v->c_str() : nullptr);
         }();
         app.insert_resource(MatAnimProbe{at});

@@ -9,7 +9,6 @@
 #include "engine/core/env.hpp"
 #include "engine/core/fatal.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/query.hpp"
@@ -18,6 +17,7 @@
 #include "quarnel_world/glow/log.hpp"
 #include "quarnel_world/liquid/query.hpp"
 #include "quarnel_world/schedule.hpp"
+#include "quarnel_world/switches.hpp"
 #include "quarnel_world/view.hpp"
 
 namespace quarnel_world::ffx_glow {
@@ -26,8 +26,8 @@ namespace {
 
 constexpr uint64_t kPeriodA = 3174, kPeriodB = 2805;  // ms
 
-engine::env::Once<bool> g_dither([] { return engine::switches::dither.present(); });
-engine::env::Once<bool> g_no_ffx([] { return engine::switches::no_ffx.present(); });
+engine::env::Once<bool> g_dither([] { return quarnel_world::switches::dither.present(); });
+engine::env::Once<bool> g_no_ffx([] { return quarnel_world::switches::no_ffx.present(); });
 
 bool live(const engine::World& w) {
     const auto* l = w.res<schedule::WorldLive>();
@@ -157,7 +157,7 @@ void sync_wave(engine::World& w, std::optional<uint32_t>& last_dumped) {
     const bool is_live = live(w);
     const FfxWave wave = wave_for(elapsed, v, is_live);
     w.insert_resource(wave);
-    if (!engine::switches::wave_dump.set()) return;
+    if (!quarnel_world::switches::wave_dump.set()) return;
     const float secs = float(elapsed);
     const uint32_t s = secs >= 4294967295.0f ? std::numeric_limits<uint32_t>::max() : secs > 0 ? uint32_t(secs) : 0u;
     if (last_dumped && *last_dumped == s) return;

@@ -11,11 +11,11 @@
 #include "engine/assets/assets.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/ecs/messages.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/render/sorted_phase.hpp"
+#include "quarnel_world/switches.hpp"
 
 namespace quarnel_world::lane {
 
@@ -25,7 +25,7 @@ namespace render = engine::render;
 namespace {
 
 bool trace_on() {
-    static constinit engine::env::Once<bool> once(+[] { return engine::switches::effect_trace.present(); });
+    static constinit engine::env::Once<bool> once(+[] { return quarnel_world::switches::effect_trace.present(); });
     return once.get();
 }
 
@@ -266,7 +266,7 @@ gpu::PipelineDesc effect_pipeline(const EffectPipelineKey& k) {
     d.defs.push_back(blend_def(k.blend));
     if (k.depth_bias != 0) d.defs.push_back("DECAL_WORLD_CLIP");
     if (k.lit) d.defs.push_back("EFFECT_LIT");
-    if (engine::switches::particle_flat.present()) d.defs.push_back("QUARNEL_PARTICLE_FLAT");
+    if (quarnel_world::switches::particle_flat.present()) d.defs.push_back("QUARNEL_PARTICLE_FLAT");
     d.vertex = {gpu::VertexLayout{36, {{0, gpu::VertexAttr::F32x3, 0}, {1, gpu::VertexAttr::F32x2, 12}, {2, gpu::VertexAttr::F32x4, 20}}}};
     d.cull = gpu::Cull::None;
     d.samples = std::max(1u, k.msaa_samples);
@@ -283,7 +283,8 @@ gpu::PipelineDesc effect_pipeline(const EffectPipelineKey& k) {
     d.targets = {gpu::ColorTarget{k.hdr ? gpu::Format::RGBA16F : gpu::Format::RGBA8Srgb, blend}};
     gpu::DepthState ds;
     ds.write = writes_depth;
-    ds.cmp = k.no_depth || engine::switches::particle_nodepth.present() ? gpu::Compare::Always : gpu::Compare::GreaterEqual;
+    ds.cmp = k.no_depth || quarnel_world::switches::particle_nodepth.present() ? gpu::Compare::Always
+                                                                               : gpu::Compare::GreaterEqual;
     // The lane's own biases (decals, foam) are raster offsets, unlike a material's sort bias.
     ds.bias = k.depth_bias;
     ds.slope = k.depth_bias_slope;

@@ -9,7 +9,6 @@
 #include "engine/app/sub_app.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/world.hpp"
@@ -28,6 +27,7 @@
 #include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/rig_palette_plugin.hpp"
 #include "quarnel_world/schedule.hpp"
+#include "quarnel_world/switches.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/view.hpp"
 
@@ -40,9 +40,9 @@ namespace mat = quarnel_assets::materials;
 
 const log::Target kLog{"quarnel_world::lighting"};
 
-std::optional<std::string> read_fog_dump() { return engine::switches::fog_dump.var(); }
-std::optional<std::string> read_light_dump() { return engine::switches::light_dump.var(); }
-std::optional<std::string> read_points_dump() { return engine::switches::points_dump.var(); }
+std::optional<std::string> read_fog_dump() { return quarnel_world::switches::fog_dump.var(); }
+std::optional<std::string> read_light_dump() { return quarnel_world::switches::light_dump.var(); }
+std::optional<std::string> read_points_dump() { return quarnel_world::switches::points_dump.var(); }
 const env::Once<std::optional<std::string>> kFogDump(&read_fog_dump);
 const env::Once<std::optional<std::string>> kLightDump(&read_light_dump);
 const env::Once<std::optional<std::string>> kPointsDump(&read_points_dump);

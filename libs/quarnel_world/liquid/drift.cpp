@@ -9,7 +9,6 @@
 #include "engine/app/app.hpp"
 #include "engine/assets/server.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
@@ -20,6 +19,7 @@
 #include "quarnel_world/lane/buffer.hpp"
 #include "quarnel_world/liquid/query.hpp"
 #include "quarnel_world/liquid/spatial.hpp"
+#include "quarnel_world/switches.hpp"
 #include "quarnel_world/view.hpp"
 #include "quarnel_world/xorshift.hpp"
 
@@ -37,7 +37,8 @@ constexpr float kPi = 3.14159265f;
 }  // namespace
 
 DriftCloud::DriftCloud()
-    : no_particles(engine::switches::no_particles.present()), dump(engine::switches::drift_dump.present()) {}
+    : no_particles(quarnel_world::switches::no_particles.present()),
+      dump(quarnel_world::switches::drift_dump.present()) {}
 
 void DriftCloud::scatter(DriftMode m) {
     const float k = m == DriftMode::Water ? 0.027777778f : 0.11111111f;

@@ -4,13 +4,13 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/render/extended_material.hpp"
 #include "quarnel_assets/materials/liquid.hpp"
 #include "quarnel_world/liquid/drift.hpp"
 #include "quarnel_world/liquid/query.hpp"
 #include "quarnel_world/liquid/spatial.hpp"
 #include "quarnel_world/liquid/surface.hpp"
+#include "quarnel_world/switches.hpp"
 
 namespace quarnel_world::liquid {
 
@@ -24,7 +24,7 @@ std::optional<uint32_t> parse_forced_frames(std::string_view s) {
 }
 
 uint32_t forced_submersion_frames() {
-    auto text = engine::switches::force_sub.var();
+    auto text = quarnel_world::switches::force_sub.var();
     if (!text) return 0;
     return parse_forced_frames(*text).value_or(0);
 }

@@ -9,11 +9,11 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_world/liquid/spatial.hpp"
+#include "quarnel_world/switches.hpp"
 #include "quarnel_world/view.hpp"
 
 namespace quarnel_world::liquid {
@@ -328,7 +328,7 @@ std::string submersion_dump(Submersion verdict, const LiquidClaim& claim, glm::v
 namespace {
 
 bool fog_dump_on() {
-    static constinit engine::env::Once<bool> once(+[] { return engine::switches::fog_dump.present(); });
+    static constinit engine::env::Once<bool> once(+[] { return quarnel_world::switches::fog_dump.present(); });
     return once.get();
 }
 

@@ -4,14 +4,15 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/scene/visibility.hpp"
+#include "quarnel_assets/switches.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_assets/world_assets/images.hpp"
 #include "quarnel_formats/chain.hpp"
 #include "quarnel_world/colliders.hpp"
+#include "quarnel_world/switches.hpp"
 #include "quarnel_world/wmo_portal/exterior_cull.hpp"
 
 namespace quarnel_world::liquid {
@@ -56,7 +57,7 @@ LiquidMaterial liquid_material(LiquidKind kind, LiquidPath path, bool scroll, ui
     m.ext.kind = {water ? 0.0f : 1.0f, kind == LiquidKind::Ocean ? 1.0f : 0.0f, path == LiquidPath::WmoInterior ? 1.0f : 0.0f, 6.0f};
     m.ext.path = {float(uint8_t(path)), 0, 0, 0};
     // Capture runs stop the animation clock so that their pictures repeat.
-    m.ext.anim = {0, float(frames), scroll ? 1.0f : 0.0f, engine::switches::capture.present() ? 0.0f : 1.0f};
+    m.ext.anim = {0, float(frames), scroll ? 1.0f : 0.0f, quarnel_assets::switches::capture.present() ? 0.0f : 1.0f};
     return m;
 }
 
@@ -246,7 +247,7 @@ void add_hide_liquid_surfaces(engine::App& app) {
                                             .after(wmo_portal::exterior_cull::ExteriorCullSet)
                                             .before(engine::labels::VisibilityPropagate)
                                             .run_if(engine::Condition::named("QUARNEL_NO_LIQUID", [] {
-                                                return engine::switches::no_liquid.present();
+                                                return quarnel_world::switches::no_liquid.present();
                                             })));
 }
 

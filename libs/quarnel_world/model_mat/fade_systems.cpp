@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include "engine/app/app.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/schedule.hpp"
@@ -21,6 +20,7 @@
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/model_mat/plugin.hpp"
 #include "quarnel_world/model_mat/water_side.hpp"
+#include "quarnel_world/switches.hpp"
 #include "quarnel_world/view.hpp"
 
 namespace quarnel_world::model_mat {
@@ -65,7 +65,7 @@ void arm_appear_fade(engine::World& w, std::optional<float>& shown_since) {
     for (auto [f] : w.query<engine::Mut<UnitAppearFade>>())
         if (f->kind == UnitAppearFade::Waiting)
             if (auto s = start_of(f->a, f->b)) f = UnitAppearFade::running(*s);
-    if (!armed.empty() && engine::switches::interior_log.present())
+    if (!armed.empty() && quarnel_world::switches::interior_log.present())
         fmt::print(stderr, "[fade-arm] t {:.2f} armed {} parts ({} billboard cards) (world shown: {})\n", now, armed.size(),
                    cards, !loading);
 }

@@ -5,8 +5,8 @@
 
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
+#include "quarnel_world/switches.hpp"
 
 namespace quarnel_world::model_mat {
 
@@ -89,8 +89,8 @@ bool evict_model_materials(ModelMaterials& cache, size_t unread_map_changes) {
 }
 
 namespace {
-bool read_no_alphatest() { return engine::switches::no_alphatest.present(); }
-bool read_wmo_bias_off() { return engine::switches::wmo_bias.equals("0"); }
+bool read_no_alphatest() { return quarnel_world::switches::no_alphatest.present(); }
+bool read_wmo_bias_off() { return quarnel_world::switches::wmo_bias.equals("0"); }
 constinit engine::env::Once<bool> no_alphatest{&read_no_alphatest};
 constinit engine::env::Once<bool> bias_off{&read_wmo_bias_off};
 

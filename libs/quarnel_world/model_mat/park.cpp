@@ -1,14 +1,14 @@
 #include "quarnel_world/model_mat/park.hpp"
 
-#include "engine/core/switches.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_world/model_mat/material.hpp"
+#include "quarnel_world/switches.hpp"
 
 namespace quarnel_world::model_mat {
 
-bool parking_off() { return engine::switches::no_mesh_park.present(); }
+bool parking_off() { return quarnel_world::switches::no_mesh_park.present(); }
 
 void park_hidden_parts(engine::World& w) {
     std::vector<engine::Entity> count_from_one, unpark;

@@ -9,8 +9,8 @@
 #include <glm/geometric.hpp>
 
 #include "engine/core/env.hpp"
-#include "engine/core/switches.hpp"
 #include "quarnel_formats/chain.hpp"
+#include "quarnel_world/switches.hpp"
 
 namespace quarnel_world::particles::dumps {
 
@@ -74,15 +74,15 @@ EmitFilter parse_emit_filter(std::string_view text) {
 namespace {
 
 std::optional<DepthWindow> read_depth_window() {
-    auto text = engine::switches::particle_depthdump.var();
+    auto text = quarnel_world::switches::particle_depthdump.var();
     return text ? parse_depth_window(*text) : std::nullopt;
 }
 std::vector<uint32_t> read_bones() {
-    auto text = engine::switches::particle_depthdump_bones.var();
+    auto text = quarnel_world::switches::particle_depthdump_bones.var();
     return text ? parse_bones(*text) : std::vector<uint32_t>{};
 }
 std::optional<EmitFilter> read_emit_filter() {
-    auto text = engine::switches::emit_dump.var();
+    auto text = quarnel_world::switches::emit_dump.var();
     if (!text) return std::nullopt;
     return parse_emit_filter(*text);
 }

@@ -6,9 +6,9 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/core/switches.hpp"
 #include "quarnel_assets/m2/model.hpp"
 #include "quarnel_world/lighting/interior/parts.hpp"
+#include "quarnel_world/switches.hpp"
 #include "quarnel_world/wmo_portal/state.hpp"
 
 namespace quarnel_world::particles {
@@ -62,7 +62,7 @@ uint32_t placement_seed(glm::vec3 t) {
 std::optional<ParticleEmitter> make_emitter(const quarnel_assets::m2::ModelEmitter& model,
                                             const engine::Transform& placement, const JointBinding& binding,
                                             const SequenceSelection& sequence) {
-    if (engine::switches::no_particles.present()) return std::nullopt;
+    if (quarnel_world::switches::no_particles.present()) return std::nullopt;
     if (!model.texture && !model.model_at_24) return std::nullopt;
     ParticleEmitter e;
     e.def = model.definition;

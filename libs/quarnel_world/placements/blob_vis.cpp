@@ -7,12 +7,12 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
+#include "quarnel_world/switches.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
 
 namespace quarnel_world::placements {
@@ -20,7 +20,7 @@ namespace quarnel_world::placements {
 namespace {
 
 const std::vector<uint32_t>& uid_filter() {
-    static const std::vector<uint32_t> f = parse_uid_filter(engine::switches::blob_vis_uid.var().value_or(""));
+    static const std::vector<uint32_t> f = parse_uid_filter(quarnel_world::switches::blob_vis_uid.var().value_or(""));
     return f;
 }
 
@@ -35,7 +35,7 @@ const char* visibility_name(engine::Visibility v) {
 }  // namespace
 
 bool blob_vis_enabled() {
-    static const bool on = engine::switches::blob_vis.present();
+    static const bool on = quarnel_world::switches::blob_vis.present();
     return on;
 }
 

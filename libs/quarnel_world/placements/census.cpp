@@ -8,9 +8,9 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/world.hpp"
+#include "quarnel_world/switches.hpp"
 
 namespace quarnel_world::placements::census {
 
@@ -46,7 +46,7 @@ bool parse_merge_census(std::optional<std::string_view> text) { return text && *
 
 bool census_enabled() {
     static const bool on = [] {
-        const auto text = engine::switches::merge_census.var();
+        const auto text = quarnel_world::switches::merge_census.var();
         return parse_merge_census(text ? std::optional<std::string_view>(*text) : std::nullopt);
     }();
     return on;

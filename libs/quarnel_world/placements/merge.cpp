@@ -5,13 +5,13 @@
 
 #include "engine/assets/assets.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_world/mesh_tag.hpp"
+#include "quarnel_world/switches.hpp"
 #include "quarnel_world/terrain/progress.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/wmo_portal/exterior_cull.hpp"
@@ -47,11 +47,11 @@ struct Fnv {
 }  // namespace
 
 bool merge_enabled() {
-    static const bool on = engine::switches::static_merge.var().value_or("") != "0";
+    static const bool on = quarnel_world::switches::static_merge.var().value_or("") != "0";
     return on;
 }
 bool merge_faders_enabled() {
-    static const bool on = engine::switches::merge_faders.present();
+    static const bool on = quarnel_world::switches::merge_faders.present();
     return on;
 }
 

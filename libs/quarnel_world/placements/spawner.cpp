@@ -9,13 +9,13 @@
 
 #include "engine/assets/assets.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/task_pool.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_assets/coords.hpp"
 #include "quarnel_assets/m2/model.hpp"
+#include "quarnel_assets/switches.hpp"
 #include "quarnel_assets/wmo/model.hpp"
 #include "quarnel_wdt/wdt.hpp"
 #include "quarnel_world/colliders.hpp"
@@ -26,6 +26,7 @@
 #include "quarnel_world/placements/effects.hpp"
 #include "quarnel_world/placements/forms.hpp"
 #include "quarnel_world/placements/wmo.hpp"
+#include "quarnel_world/switches.hpp"
 #include "quarnel_world/terrain/queries.hpp"
 #include "quarnel_world/wmo_portal/exterior_cull.hpp"
 #include "quarnel_world/wmo_portal/state.hpp"
@@ -35,7 +36,7 @@ namespace quarnel_world::placements {
 using quarnel_assets::m2::M2Model;
 
 uint32_t wanted_forms(const M2Model& m) {
-    if (engine::switches::capture.set()) return kStaticForm;
+    if (quarnel_assets::switches::capture.set()) return kStaticForm;
     if (!m.animations || m.joints.empty()) return kStaticForm;
     const bool stand = m.animations->idle_clip_index() && *m.animations->idle_clip_index() < m.animations->clips.size();
     return (stand || !m.animations->global_bones.empty()) ? (kStaticForm | kSkinnedForm) : kStaticForm;
@@ -431,7 +432,7 @@ std::optional<FadeNearTarget> parse_fade_near(const std::string& value) {
 
 const std::optional<FadeNearTarget>& fade_near_target() {
     static const std::optional<FadeNearTarget> t = [] {
-        const auto v = engine::switches::fade_near.var();
+        const auto v = quarnel_world::switches::fade_near.var();
         return v ? parse_fade_near(*v) : std::nullopt;
     }();
     return t;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/switches.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_assets/coords.hpp"
 #include "quarnel_m2/value_track.hpp"
+#include "quarnel_world/switches.hpp"
 
 namespace quarnel_world::ribbons {
 
@@ -22,7 +22,7 @@ std::optional<RibbonTrail> make_trail(const quarnel_assets::m2::ModelRibbon& rec
                                       bool joint_relative, float scale, std::optional<engine::Entity> anim_source,
                                       std::optional<engine::Entity> owner,
                                       std::optional<particles::EmitterFade> fade) {
-    if (engine::switches::no_particles.present() || !record.texture) return std::nullopt;
+    if (quarnel_world::switches::no_particles.present() || !record.texture) return std::nullopt;
     RibbonTrail t;
     t.def = record.definition;
     if (!(t.def.edges_per_second > 0.0f)) return std::nullopt;

@@ -6,12 +6,12 @@
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_assets/coords.hpp"
 #include "quarnel_assets/model/submesh.hpp"
+#include "quarnel_assets/switches.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/light.hpp"
 #include "quarnel_formats/models/loading.hpp"
@@ -122,7 +122,7 @@ void build_skybox(engine::World& w) {
         return;
     }
     std::map<uint16_t, quarnel_m2::models::types::BoneSpin> spins;
-    if (!engine::switches::capture.var())
+    if (!quarnel_assets::switches::capture.var())
         if (auto s = quarnel_formats::models::load_m2_bone_spins(*assets->chain, path)) spins = std::move(*s);
     auto loaded = quarnel_formats::models::load_m2_mesh(*assets->chain, path);
     if (!loaded) {

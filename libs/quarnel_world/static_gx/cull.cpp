@@ -7,18 +7,18 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/switches.hpp"
+#include "quarnel_world/switches.hpp"
 
 namespace quarnel_world::static_gx {
 
 namespace {
 
 bool census_on() {
-    static const bool on = engine::switches::gx_census.present();
+    static const bool on = quarnel_world::switches::gx_census.present();
     return on;
 }
 bool fade_trace() {
-    static const bool on = engine::switches::gx_fade_trace.present();
+    static const bool on = quarnel_world::switches::gx_fade_trace.present();
     return on;
 }
 

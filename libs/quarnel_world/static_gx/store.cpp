@@ -4,31 +4,31 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/switches.hpp"
+#include "quarnel_world/switches.hpp"
 
 namespace quarnel_world::static_gx {
 
 bool is_zero(const std::optional<std::string>& value) { return value && *value == "0"; }
 
 bool enabled() {
-    static const bool on = !is_zero(engine::switches::static_gx.var());
+    static const bool on = !is_zero(quarnel_world::switches::static_gx.var());
     return on;
 }
 bool wmo_lane_disabled() {
-    static const bool off = is_zero(engine::switches::static_gx_wmo.var());
+    static const bool off = is_zero(quarnel_world::switches::static_gx_wmo.var());
     return off;
 }
 bool prop_lane_disabled() {
-    static const bool off = is_zero(engine::switches::static_gx_prop.var());
+    static const bool off = is_zero(quarnel_world::switches::static_gx_prop.var());
     return off;
 }
 bool fade_lane_disabled() {
-    static const bool off = is_zero(engine::switches::static_gx_fade.var());
+    static const bool off = is_zero(quarnel_world::switches::static_gx_fade.var());
     return off;
 }
 bool wmo_bias_disabled() { return model_mat::wmo_bias_off(); }
 bool gx_perf_enabled() {
-    static const bool on = engine::switches::gx_perf.present();
+    static const bool on = quarnel_world::switches::gx_perf.present();
     return on;
 }
 

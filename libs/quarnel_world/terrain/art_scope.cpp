@@ -2,11 +2,11 @@
 #include "quarnel_world/terrain/art_scope.hpp"
 
 #include "engine/app/app.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_world/switches.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/terrain/switches.hpp"
 #include "quarnel_world/view.hpp"
@@ -14,7 +14,7 @@
 namespace quarnel_world::terrain {
 
 void configure_art_scope(engine::World& w) {
-    const auto text = engine::switches::art_radius.var();
+    const auto text = quarnel_world::switches::art_radius.var();
     const auto r = parse_art_radius(text ? std::optional<std::string_view>(*text) : std::nullopt);
     auto& state = w.init_resource<ArtScopeState>();
     state.radius = r.radius;

@@ -8,7 +8,6 @@
 
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/schedule.hpp"
@@ -25,6 +24,7 @@
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/models/loading.hpp"
 #include "quarnel_formats/terrain/tile_mesh.hpp"
+#include "quarnel_world/switches.hpp"
 #include "quarnel_world/terrain/art_scope.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/terrain/switches.hpp"
@@ -125,9 +125,9 @@ std::pair<std::vector<engine::Entity>, bool> build_chunk(engine::World& w, const
 
 ClutterConfig ClutterConfig::from_env() {
     ClutterConfig c;
-    c.density = parse_clutter_density(env_view(engine::switches::clutter_density.var()));
-    c.alpha = parse_clutter_alpha(env_view(engine::switches::clutter_alpha.var()));
-    c.fade = parse_clutter_fade(env_view(engine::switches::clutter_fade.var()));
+    c.density = parse_clutter_density(env_view(quarnel_world::switches::clutter_density.var()));
+    c.alpha = parse_clutter_alpha(env_view(quarnel_world::switches::clutter_alpha.var()));
+    c.fade = parse_clutter_fade(env_view(quarnel_world::switches::clutter_fade.var()));
     return c;
 }
 

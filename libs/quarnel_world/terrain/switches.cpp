@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/env.hpp"
-#include "engine/core/switches.hpp"
+#include "quarnel_world/switches.hpp"
 
 namespace quarnel_world::terrain {
 
@@ -41,8 +41,8 @@ std::optional<float> decimal_float(std::string_view s) {
 
 constinit std::atomic<uint64_t> start_map_value{0xFFFFFFFFull};
 
-bool read_no_drop() { return engine::switches::no_tile_drop.present(); }
-bool read_no_cells() { return engine::switches::no_tile_cells.present(); }
+bool read_no_drop() { return quarnel_world::switches::no_tile_drop.present(); }
+bool read_no_cells() { return quarnel_world::switches::no_tile_cells.present(); }
 constinit engine::env::Once<bool> no_drop_once(&read_no_drop);
 constinit engine::env::Once<bool> no_cells_once(&read_no_cells);
 

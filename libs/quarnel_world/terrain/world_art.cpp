@@ -5,7 +5,6 @@
 #include "engine/app/app.hpp"
 #include "engine/app/sub_app.hpp"
 #include "engine/core/fatal.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
@@ -16,6 +15,7 @@
 #include "quarnel_formats/chain.hpp"
 #include "quarnel_formats/install.hpp"
 #include "quarnel_formats/world_tables.hpp"
+#include "quarnel_world/switches.hpp"
 #include "quarnel_world/terrain/art_scope.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/terrain/switches.hpp"
@@ -59,7 +59,7 @@ void open_world_assets(engine::World& w) {
         w.insert_resource(quarnel_assets::WorldAssets::open(
             std::make_shared<const quarnel_formats::chain::Chain>(std::move(*chain))));
     }
-    const auto text = engine::switches::tile_unload.var();
+    const auto text = quarnel_world::switches::tile_unload.var();
     w.insert_resource(RenderConfig{parse_tile_unload(text ? std::optional<std::string_view>(*text) : std::nullopt)});
 }
 
@@ -76,7 +76,7 @@ void load_world_map(engine::World& w) {
     uint32_t id = 0;
     if (auto start = start_map()) {
         id = *start;
-    } else if (auto raw = engine::switches::map.var()) {
+    } else if (auto raw = quarnel_world::switches::map.var()) {
         const auto parsed = parse_map_id(*raw);
         if (!parsed) engine::fatal(bad_map_message(*raw));
         id = *parsed;

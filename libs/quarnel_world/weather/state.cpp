@@ -9,11 +9,11 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_formats/chain.hpp"
 #include "quarnel_world/dev_state.hpp"
+#include "quarnel_world/switches.hpp"
 #include "quarnel_world/weather/precip_systems.hpp"
 
 namespace quarnel_world::weather {
@@ -121,7 +121,7 @@ std::string dump_line(double now, const WeatherState& s) {
 void tick(double now, const std::vector<const WeatherMessage*>& messages, WeatherState& state,
           dev_state::DebugState& debug, TickLocals& locals) {
     if (!locals.script) {
-        const auto text = engine::switches::weather.var();
+        const auto text = quarnel_world::switches::weather.var();
         locals.script = text ? parse_env_script(*text) : std::vector<EnvStep>{};
     }
     auto& script = *locals.script;
@@ -147,7 +147,7 @@ void tick(double now, const std::vector<const WeatherMessage*>& messages, Weathe
     }
     advance(state, now);
 
-    if (!locals.dump) locals.dump = engine::switches::weather_dump.set();
+    if (!locals.dump) locals.dump = quarnel_world::switches::weather_dump.set();
     const bool moving = std::fabs(state.intensity - state.intensity_ramp.to) > 0.0001f ||
                         std::fabs(state.overcast - state.overcast_ramp.to) > 0.0001f || state.density > 0;
     if (*locals.dump && now >= locals.next_dump && moving) {

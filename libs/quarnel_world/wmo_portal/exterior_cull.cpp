@@ -8,6 +8,7 @@
 #include "engine/app/main_schedule.hpp"
 #include "engine/core/switches.hpp"
 #include "engine/ecs/schedule.hpp"
+#include "quarnel_world/switches.hpp"
 #include "quarnel_world/wmo_portal/room_vis.hpp"
 
 namespace quarnel_world::wmo_portal::exterior_cull {
@@ -89,7 +90,7 @@ void apply_exterior_cull(engine::Option<engine::Res<ExteriorWindows>> windows_re
                          engine::Option<engine::Res<engine::Assets<WmoModel>>> models_res,
                          engine::ResMut<ExteriorCullVerdict> verdict_out, engine::Option<engine::Res<CullTrace>> trace,
                          engine::Local<std::optional<bool>> election) {
-    if (!*election) *election = !engine::switches::no_draw_election.set();
+    if (!*election) *election = !quarnel_world::switches::no_draw_election.set();
     const bool elect = **election;
     const ExteriorWindows unrestricted;
     const ExteriorWindows& windows = windows_res ? (*windows_res).get() : unrestricted;

@@ -10,8 +10,8 @@
 
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/render/camera.hpp"
+#include "quarnel_world/switches.hpp"
 #include "quarnel_world/wmo_portal/seed.hpp"
 
 namespace quarnel_world::wmo_portal::probe {
@@ -20,7 +20,7 @@ namespace {
 
 constexpr engine::log::Target kTarget{"quarnel_world::wmo_portal"};
 
-std::optional<std::string> read_cull_dump() { return engine::switches::culldump.var(); }
+std::optional<std::string> read_cull_dump() { return quarnel_world::switches::culldump.var(); }
 constinit engine::env::Once<std::optional<std::string>> cull_dump_env{&read_cull_dump};
 
 std::atomic<bool> dump_warned{false};

@@ -6,7 +6,6 @@
 #include "engine/app/app.hpp"
 #include "engine/app/error_handler.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/system_param.hpp"
@@ -17,6 +16,7 @@
 #include "quarnel_world/bgwin.hpp"
 #include "quarnel_world/boot.hpp"
 #include "quarnel_world/schedule.hpp"
+#include "quarnel_world/switches.hpp"
 #include "quarnel_world/thread_qos.hpp"
 #include "quarnel_world/world_plugins.hpp"
 #include "quarnel_world/worldview/log.hpp"
@@ -49,11 +49,11 @@ engine::platform::Window primary_window() {
     Window w;
     w.title = "quarnel worldview";
     glm::uvec2 size = no_pixels ? glm::uvec2(640, 360) : glm::uvec2(1600, 900);
-    if (auto text = engine::switches::win.var())
+    if (auto text = quarnel_world::switches::win.var())
         if (auto s = parse_window_size(*text)) size = *s;
     w.physical = size;
     w.scale_factor = 1.0f;
-    w.present = engine::switches::novsync.equals("1") ? PresentMode::AutoNoVsync : PresentMode::Fifo;
+    w.present = quarnel_world::switches::novsync.equals("1") ? PresentMode::AutoNoVsync : PresentMode::Fifo;
     w.focused = !background;
     w.level = background ? WindowLevel::AlwaysOnBottom : WindowLevel::Normal;
     return w;
@@ -70,9 +70,9 @@ void plugin(engine::App& app) {
     app.add_systems(engine::Update, engine::system<&fly_system>("worldview::fly")
                                         .in_set(schedule::WorldStage::Input)
                                         .in_set(kFlySet));
-    if (engine::switches::worldview_shot.set()) {
+    if (quarnel_world::switches::worldview_shot.set()) {
         app.add_systems(engine::Update, engine::system<&shoot_and_exit_system>("worldview::shoot_and_exit"));
-    } else if (engine::switches::worldview_check.set()) {
+    } else if (quarnel_world::switches::worldview_check.set()) {
         // A screenshot needs a still, known view; a check run without one flies, so that streaming
         // in and out is part of what it checks.
         app.insert_resource(CheckFlight{});
@@ -85,12 +85,12 @@ void plugin(engine::App& app) {
 void boot(engine::App& app, const build_id::BuildId& build) {
     quarnel_formats::install::set_project_folder(build.project_folder);
     app.insert_resource(build);
-    if (engine::switches::worldview_survey.equals("1")) {
+    if (quarnel_world::switches::worldview_survey.equals("1")) {
         engine::log::warn(kTarget, "worldview: SURVEY mode \u2014 unmet dependencies are warnings, not panics");
         app.set_error_handler(engine::warn_handler());
     }
-    if (engine::switches::worldview_check.set()) {
-        const float secs = parse_deadline(engine::switches::worldview_check.var().value_or(""));
+    if (quarnel_world::switches::worldview_check.set()) {
+        const float secs = parse_deadline(quarnel_world::switches::worldview_check.var().value_or(""));
         app.set_error_handler(&record_fault);
         app.insert_resource(CheckDeadline{secs});
         app.add_systems(engine::Update, engine::system<&end_check>("worldview::end_check"));
@@ -114,7 +114,7 @@ void boot(engine::App& app, const build_id::BuildId& build) {
 }
 
 int run(const build_id::BuildId& build) {
-    const bool check = engine::switches::worldview_check.set();
+    const bool check = quarnel_world::switches::worldview_check.set();
     int status = 0;
     {
         engine::App app;

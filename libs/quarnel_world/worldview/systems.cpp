@@ -14,7 +14,6 @@
 #include "engine/app/app_exit.hpp"
 #include "engine/assets/server.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/observer.hpp"
@@ -27,6 +26,7 @@
 #include "quarnel_formats/exports.hpp"
 #include "quarnel_world/dev_state.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
+#include "quarnel_world/switches.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/view.hpp"
 #include "quarnel_world/worldview/log.hpp"
@@ -120,7 +120,7 @@ std::optional<glm::vec3> parse_anchor(std::string_view text) {
 }
 
 glm::vec3 view_start() {
-    auto text = engine::switches::worldview_at.var();
+    auto text = quarnel_world::switches::worldview_at.var();
     if (!text) return kDefaultAnchor;
     return parse_anchor(*text).value_or(kDefaultAnchor);
 }
@@ -323,8 +323,8 @@ void shoot_and_exit(engine::World& w, ShotState& state) {
         state.ready_frames = world_loaded(w) ? state.ready_frames + 1 : 0;
         if (state.ready_frames < kShotQuietFrames) return;
     }
-    if (now < parse_shot_at(engine::switches::worldview_shot_at.var())) return;
-    const std::string path = engine::switches::worldview_shot.var().value_or("");
+    if (now < parse_shot_at(quarnel_world::switches::worldview_shot_at.var())) return;
+    const std::string path = quarnel_world::switches::worldview_shot.var().value_or("");
     engine::log::info(kTarget, "worldview: writing {}", path);
     const engine::Entity e = w.spawn(engine::Screenshot::primary_window());
     w.observe(e, "save_to_disk", [path](engine::Trigger<engine::ScreenshotCaptured> t) {

@@ -11,7 +11,6 @@
 #include <fmt/ranges.h>
 
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/query.hpp"
@@ -28,6 +27,7 @@
 #include "quarnel_app/arena/skarrow/loot.hpp"
 #include "quarnel_app/arena/skarrow/menu.hpp"
 #include "quarnel_app/render2d/ui_text/engine/gpu.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_formats/exports.hpp"
 #include "quarnel_world/schedule.hpp"
 
@@ -185,7 +185,7 @@ void Auto::capture_once(engine::Commands& commands, std::string_view name) {
 }
 
 std::optional<Auto> from_env() {
-    const std::optional<std::string> value = engine::switches::skarrow_auto.var();
+    const std::optional<std::string> value = quarnel_app::switches::skarrow_auto.var();
     if (!value) return std::nullopt;
     Auto a;
     const std::string_view v = detail::trim(*value);
@@ -202,13 +202,13 @@ std::optional<Auto> from_env() {
             options.remove_prefix(dash + 1);
         }
     }
-    if (auto map = engine::switches::skarrow_map.var()) a.zone_index = detail::zone_of(*map);
-    if (auto shots = engine::switches::skarrow_shots.var()) {
+    if (auto map = quarnel_app::switches::skarrow_map.var()) a.zone_index = detail::zone_of(*map);
+    if (auto shots = quarnel_app::switches::skarrow_shots.var()) {
         a.shots = *shots;
         std::error_code ignored;
         std::filesystem::create_directories(*shots, ignored);
     }
-    if (auto finds = engine::switches::skarrow_find.var()) a.find_queue = detail::finds_of(*finds);
+    if (auto finds = quarnel_app::switches::skarrow_find.var()) a.find_queue = detail::finds_of(*finds);
     return a;
 }
 

@@ -13,7 +13,6 @@
 #include "engine/app/app.hpp"
 #include "engine/app/sub_app.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/query.hpp"
@@ -26,6 +25,7 @@
 #include "engine/render/shaders/shaders.hpp"
 #include "engine/render/view.hpp"
 #include "quarnel_app/arena/skarrow/input.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_world/view.hpp"
 
 namespace quarnel_app::skarrow::grade {
@@ -223,7 +223,7 @@ bool draw(gpu::Device& device, gpu::Encoder& enc, gpu::PipelineCache& cache, con
     return true;
 }
 
-bool starts_on() { return !engine::switches::grade.equals("0"); }
+bool starts_on() { return !quarnel_app::switches::grade.equals("0"); }
 
 float ease(float amount, bool on, float dt) {
     const float target = on ? 1.0f : 0.0f;

@@ -5,7 +5,6 @@
 
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/ecs/state.hpp"
 #include "engine/render/image.hpp"
 #include "engine/ui/material_node.hpp"
@@ -37,6 +36,7 @@
 #include "quarnel_app/arena/skarrow/unit.hpp"
 #include "quarnel_app/arena/skarrow/update/check.hpp"
 #include "quarnel_app/game/world_touch/lines.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/build_id.hpp"
 #include "quarnel_world/schedule.hpp"
@@ -140,7 +140,7 @@ const std::array<Step, 1> ENTER_LEVEL_UP{{{"skarrow::hud::roll_offer", &hud::mak
 const std::array<Step, 1> EXIT_BAG{{{"skarrow::hud::dismiss_loadout", &hud::make_dismiss_loadout}}};
 const std::array<Step, 1> ENTER_GAME_OVER{{{"skarrow::progress::record_run", &progress::make_record_run}}};
 
-bool active() { return ACTIVE.load() || engine::switches::skarrow.set(); }
+bool active() { return ACTIVE.load() || quarnel_app::switches::skarrow.set(); }
 
 void pause(engine::ResMut<engine::VirtualTime> time) { time->pause(); }
 void unpause(engine::ResMut<engine::VirtualTime> time) { time->unpause(); }

@@ -8,13 +8,13 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/game/entities/mount.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_assets/trace.hpp"
 #include "quarnel_world/billboard.hpp"
 #include "quarnel_world/doodad_anim/mat_anim.hpp"
@@ -36,7 +36,7 @@ using quarnel_world::lighting::interior::InteriorLit;
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 std::optional<Rgb> read_tint_probe() {
-    const auto text = engine::switches::tint_probe.var();
+    const auto text = quarnel_app::switches::tint_probe.var();
     return text ? parse_tint_probe(*text) : std::nullopt;
 }
 const engine::env::Once<std::optional<Rgb>> kTintProbe{&read_tint_probe};

@@ -10,7 +10,6 @@
 
 #include "engine/assets/assets.hpp"
 #include "engine/core/env.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
@@ -28,6 +27,7 @@
 #include "quarnel_app/render2d/ui_text/layout/measure.hpp"
 #include "quarnel_app/game/vplates.hpp"
 #include "quarnel_app/game/world_touch/view.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_assets/trace.hpp"
 #include "quarnel_ui/script/backdrop.hpp"
 
@@ -200,7 +200,7 @@ void trace_drawn(const Bubble& bubble, const Pending& p, const BubbleBox& box, f
 // Step 7: the stacked bubbles' quads, nearest last.
 void draw_all(const Bubbles& bubbles, const std::vector<Pending>& pending, const FrameInputs& in,
               const ui_text::engine::gpu::UiFontAtlas& atlas, const BubbleArt& art, std::vector<ui_pass::UiQuad>& out) {
-    const bool to_stderr = engine::switches::bubble_trace.equals("1");
+    const bool to_stderr = quarnel_app::switches::bubble_trace.equals("1");
     for (size_t i = 0; i < pending.size(); ++i) {
         const Pending& p = pending[i];
         const auto found = bubbles.by_speaker.find(p.guid);

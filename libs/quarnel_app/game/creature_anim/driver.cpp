@@ -5,19 +5,19 @@
 
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/game/creature_anim/base_mode.hpp"
 #include "quarnel_app/game/creature_anim/driver_steps.hpp"
 #include "quarnel_app/game/creature_anim/swing.hpp"
 #include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/session/switches.hpp"
 
 namespace quarnel_app::creature_anim::driver {
 
 namespace {
 
-bool read_anim_cost() { return engine::switches::anim_cost.equals("1"); }
+bool read_anim_cost() { return quarnel_app::switches::anim_cost.equals("1"); }
 const engine::env::Once<bool> kAnimCost(&read_anim_cost);
 
 constexpr std::array<uint16_t, 21> kAttack = {17, 18, 16, 16, 17, 18, 19, 17, 18, 16, 19,

@@ -5,7 +5,7 @@
 #include "engine/app/main_schedule.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_world/rig_palette.hpp"
 #include "quarnel_world/wmo_portal/room_vis.hpp"
 
@@ -16,9 +16,9 @@ namespace {
 const engine::log::Target kLog{"quarnel_app::creature_anim::lod"};
 using quarnel_world::rig_anim::AnimParked;
 
-bool read_no_lod() { return engine::switches::no_anim_lod.present(); }
-bool read_park_all() { return engine::switches::anim_park_all.present(); }
-bool read_no_room() { return engine::switches::no_room_lod.present(); }
+bool read_no_lod() { return quarnel_app::switches::no_anim_lod.present(); }
+bool read_park_all() { return quarnel_app::switches::anim_park_all.present(); }
+bool read_no_room() { return quarnel_app::switches::no_room_lod.present(); }
 const engine::env::Once<bool> kNoLod(&read_no_lod);
 const engine::env::Once<bool> kParkAll(&read_park_all);
 const engine::env::Once<bool> kNoRoom(&read_no_room);

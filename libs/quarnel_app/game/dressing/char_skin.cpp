@@ -2,12 +2,12 @@
 
 
 #include "engine/assets/server.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/task_pool.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/game/entities/skin_composite.hpp"
 #include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_assets/blp.hpp"
 #include "quarnel_assets/gpu_blp.hpp"
 #include "quarnel_formats/chain.hpp"
@@ -92,7 +92,7 @@ WornEquip resolve_worn_equip(const net::NetEntity& ne, const Equipment* equipmen
 }
 
 bool shared_skin_probe() {
-    static const bool on = engine::switches::probe_shared_skin.present();
+    static const bool on = quarnel_app::switches::probe_shared_skin.present();
     return on;
 }
 

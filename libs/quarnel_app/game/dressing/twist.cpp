@@ -6,12 +6,12 @@
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/game/dressing/log.hpp"
 #include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_world/rig_anim/compose.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 
@@ -29,7 +29,7 @@ std::pair<float, float> twist_split(float yaw_gap, bool mounted) {
 }
 
 bool twist_off() {
-    static const bool off = engine::switches::no_twist.present();
+    static const bool off = quarnel_app::switches::no_twist.present();
     return off;
 }
 

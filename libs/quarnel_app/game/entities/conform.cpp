@@ -5,10 +5,10 @@
 #include <unordered_set>
 
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_world/collision.hpp"
 #include "quarnel_world/lane/decal.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
@@ -98,7 +98,7 @@ std::optional<TargetPose> pose_of(const engine::World& w, engine::Entity e) {
 }  // namespace
 
 void conform_units(engine::World& w, ConformState& state) {
-    if (!state.switched_off) state.switched_off = engine::switches::no_mount_tilt.set();
+    if (!state.switched_off) state.switched_off = quarnel_app::switches::no_mount_tilt.set();
     if (*state.switched_off) return;
     std::vector<NodeInput> nodes;
     for (auto [e, node] : w.query<engine::Entity, const ConformNode&>()) nodes.push_back({e, node});

@@ -2,7 +2,6 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
@@ -15,6 +14,7 @@
 #include "quarnel_app/game/nameplates/place.hpp"
 #include "quarnel_app/game/target/state.hpp"
 #include "quarnel_app/game/vplates.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_world/terrain/state.hpp"
 
 namespace quarnel_app::nameplates {
@@ -25,7 +25,7 @@ void on_cvar(engine::Trigger<cvars::CvarChanged> change, engine::ResMut<NameConf
 }
 
 void NameplatesPlugin::build(engine::App& app) {
-    app.world().insert_resource(NameAnchorTrace{engine::switches::probe_name_trace.present()});
+    app.world().insert_resource(NameAnchorTrace{quarnel_app::switches::probe_name_trace.present()});
     app.init_resource<Nameplates>();
     app.init_resource<NameConfig>();
     app.init_resource<RiderAnchors>();

@@ -8,7 +8,6 @@
 #include "engine/assets/assets.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
@@ -18,6 +17,7 @@
 #include "quarnel_app/game/pipe_warm/menagerie.hpp"
 #include "quarnel_app/game/pipe_warm/watch.hpp"
 #include "quarnel_app/game/portrait/booths.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_world/dev_state.hpp"
 #include "quarnel_world/thread_qos.hpp"
 
@@ -42,7 +42,7 @@ std::optional<uint64_t> parse_slice(std::string_view text) {
 namespace pass_steps {
 
 uint64_t read_slice() {
-    std::optional<std::string> text = engine::switches::warm_slice.var();
+    std::optional<std::string> text = quarnel_app::switches::warm_slice.var();
     std::optional<uint64_t> parsed = text ? parse_slice(*text) : std::nullopt;
     uint64_t slice = !parsed ? kDefaultSlice : *parsed == 0 ? std::numeric_limits<uint64_t>::max() : *parsed;
     if (slice != kDefaultSlice) engine::log::info("pipeline warm: slice overridden to {} rigs/frame (QUARNEL_WARM_SLICE)", slice);

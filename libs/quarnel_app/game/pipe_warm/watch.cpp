@@ -7,7 +7,7 @@
 
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
+#include "quarnel_app/session/switches.hpp"
 
 namespace quarnel_app::pipe_warm {
 
@@ -102,7 +102,7 @@ std::string shader(const gpu::ShaderRef& ref, const std::string& entry) {
 }
 
 // The trace file named by QUARNEL_PIPE_TRACE, read once.
-std::optional<std::string> read_trace_path() { return engine::switches::pipe_trace.var(); }
+std::optional<std::string> read_trace_path() { return quarnel_app::switches::pipe_trace.var(); }
 const engine::env::Once<std::optional<std::string>> trace_path{&read_trace_path};
 
 // Best effort: a file that cannot be opened or written loses the line.

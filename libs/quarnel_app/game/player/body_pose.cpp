@@ -8,8 +8,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/env.hpp"
-#include "engine/core/switches.hpp"
 #include "quarnel_app/game/player/angles.hpp"
+#include "quarnel_app/session/switches.hpp"
 
 namespace quarnel_app::player::body_pose {
 
@@ -18,7 +18,7 @@ namespace detail {
 constexpr uint32_t kSwimming = 0x200000u, kForwardBack = 0x3u;
 
 std::optional<float> read_twist_gap() {
-    const auto raw = engine::switches::twist_gap.var();
+    const auto raw = quarnel_app::switches::twist_gap.var();
     if (!raw) return std::nullopt;
     std::string_view text = *raw;
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);

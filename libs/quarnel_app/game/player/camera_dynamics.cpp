@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/core/switches.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/game/player/camera.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_world/collision.hpp"
 
 namespace quarnel_app::player::camera_dynamics {
@@ -224,7 +224,7 @@ void on_cvar(engine::Trigger<cvars::CvarChanged> event, engine::ResMut<CameraOpt
 }
 
 bool cam_dump_enabled() {
-    static const bool on = engine::switches::cam_dump.set();
+    static const bool on = quarnel_app::switches::cam_dump.set();
     return on;
 }
 

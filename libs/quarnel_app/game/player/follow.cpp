@@ -6,7 +6,6 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/platform/input_state.hpp"
 #include "quarnel_app/game/bindings/script_input.hpp"
@@ -14,6 +13,7 @@
 #include "quarnel_app/game/player/setup.hpp"
 #include "quarnel_app/game/player/state.hpp"
 #include "quarnel_app/game/player/view.hpp"
+#include "quarnel_app/session/switches.hpp"
 
 namespace quarnel_app::player::follow {
 
@@ -158,7 +158,7 @@ void steer_follow(engine::Option<engine::Res<engine::FrameTime>> time, engine::R
 }
 
 bool follow_trace_on() {
-    static const bool on = engine::switches::follow_trace.set();
+    static const bool on = quarnel_app::switches::follow_trace.set();
     return on;
 }
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "engine/core/switches.hpp"
+#include "quarnel_app/session/switches.hpp"
 
 namespace quarnel_app::player {
 
@@ -21,7 +21,7 @@ std::optional<float> move_speed_override(std::optional<std::string_view> raw) {
 }
 
 MoveSpeed MoveSpeed::from_environment() {
-    if (const auto run = move_speed_override(engine::switches::move_speed.var())) return {*run, true};
+    if (const auto run = move_speed_override(quarnel_app::switches::move_speed.var())) return {*run, true};
     return {};
 }
 

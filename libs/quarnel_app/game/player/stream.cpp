@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "quarnel_app/game/player/angles.hpp"
 #include "quarnel_app/game/player/move_trace.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_assets/coords.hpp"
 
 namespace quarnel_app::player {
@@ -20,7 +20,7 @@ using quarnel_protocol::wire::Vector3d;
 namespace mf = move_flags;
 
 bool cast_trace() {
-    static const bool on = engine::switches::cast_trace.var().has_value();
+    static const bool on = quarnel_app::switches::cast_trace.var().has_value();
     return on;
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/ui/node.hpp"
+#include "quarnel_app/session/switches.hpp"
 
 namespace quarnel_app::portrait::glue_booth {
 
@@ -53,7 +53,7 @@ void drive_create_test(engine::Commands commands, engine::ResMut<GluePreview> pr
                        engine::Option<engine::Res<PortraitImages>> images, engine::Local<bool> done) {
     if (*done) return;
     *done = true;
-    const std::optional<std::string> value = engine::switches::create_test.var();
+    const std::optional<std::string> value = quarnel_app::switches::create_test.var();
     if (!value) return;
     const CreateLook look = parse_create_test(*value);
     engine::log::info(engine::log::Target{"quarnel_app::portrait::glue_booth"},

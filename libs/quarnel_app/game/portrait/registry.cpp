@@ -10,12 +10,12 @@
 #include "engine/core/env.hpp"
 #include "engine/core/fatal.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/game/portrait/create_scene.hpp"
 #include "quarnel_app/game/portrait/framing.hpp"
 #include "quarnel_app/game/world_touch/lines.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
 #include "quarnel_world/lighting/blob.hpp"
 
@@ -115,7 +115,7 @@ std::optional<engine::gpu::Buffer> make_light_buffer(engine::gpu::Device& device
     return std::move(*buffer);
 }
 
-bool read_booth_log() { return engine::switches::booth_log.present(); }
+bool read_booth_log() { return quarnel_app::switches::booth_log.present(); }
 constinit engine::env::Once<bool> kBoothLog{&read_booth_log};
 
 }  // namespace
@@ -196,7 +196,7 @@ WarmBooth spawn_warm_booth(engine::Commands& commands, engine::Assets<engine::Im
 
 bool test_mode(std::optional<bool>& cache) {
     if (!cache) {
-        const std::optional<std::string> value = engine::switches::portrait_test.var();
+        const std::optional<std::string> value = quarnel_app::switches::portrait_test.var();
         cache = value && !value->empty();
     }
     return *cache;

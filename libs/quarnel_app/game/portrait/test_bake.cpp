@@ -10,13 +10,13 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/game/creature_anim/playback.hpp"
 #include "quarnel_app/game/portrait/booth/scene.hpp"
 #include "quarnel_app/game/portrait/framing.hpp"
 #include "quarnel_app/game/portrait/registry.hpp"
 #include "quarnel_app/game/ui_models/dump.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_assets/paths.hpp"
 #include "quarnel_world/model_mat/batch.hpp"
 
@@ -108,7 +108,7 @@ void sync_test_portraits(engine::Commands commands, engine::Res<Booths> booths, 
 
     if (!st.model) {
         if (!server) return;
-        st.model_path = engine::switches::portrait_test.var().value_or("");
+        st.model_path = quarnel_app::switches::portrait_test.var().value_or("");
         st.model = server->load<M2Model>(quarnel_assets::m2_url(st.model_path));
     }
     const M2Model* model = assets.models ? (*assets.models)->get(st.model->id()) : nullptr;
@@ -127,7 +127,7 @@ void sync_test_portraits(engine::Commands commands, engine::Res<Booths> booths, 
     if (!assets.model_materials || !assets.materials || !assets.palettes) return;
 
     std::optional<engine::Handle<engine::Image>> skin;
-    if (const auto value = engine::switches::portrait_test_skin.var(); value && !value->empty() && server) {
+    if (const auto value = quarnel_app::switches::portrait_test_skin.var(); value && !value->empty() && server) {
         st.skin_path = *value;
         skin = server->load<engine::Image>("mpq://" + quarnel_assets::archive_path(*value));
         st.skin = skin;

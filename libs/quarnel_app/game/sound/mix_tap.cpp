@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
+#include "quarnel_app/session/switches.hpp"
 
 namespace quarnel_app::sound::mix_tap {
 
@@ -177,7 +177,7 @@ std::optional<Installed> install_at(engine::audio::MainTrackBuilder& track, cons
 
 engine::audio::MainTrackBuilder& install(engine::audio::MainTrackBuilder& track, std::optional<std::uint32_t> sample_rate) {
     // A path is bytes: any value names the file, readable as text or not.
-    const std::optional<std::string> path = engine::switches::mix_tap.raw();
+    const std::optional<std::string> path = quarnel_app::switches::mix_tap.raw();
     if (!path) return track;
     if (!sample_rate) {
         engine::log::warn("mix tap: device sample rate unknown — not recording");

@@ -7,10 +7,10 @@
 #include <cmath>
 
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "quarnel_app/session/cvars/file.hpp"
 #include "quarnel_app/game/sound/limiter.hpp"
 #include "quarnel_app/game/sound/math.hpp"
+#include "quarnel_app/session/switches.hpp"
 
 namespace quarnel_app::sound::mixer {
 
@@ -64,7 +64,7 @@ std::uint32_t io_buffer_frames_from(const std::optional<std::string>& value) {
 }
 
 BufferSettings read_buffer_settings() {
-    return BufferSettings{.io_buffer_frames = io_buffer_frames_from(engine::switches::io_buffer.var()),
+    return BufferSettings{.io_buffer_frames = io_buffer_frames_from(quarnel_app::switches::io_buffer.var()),
                           .mix_ahead_ms = mix_ahead_ms_from(cvars::boot_cvar("SoundBufferSize"))};
 }
 

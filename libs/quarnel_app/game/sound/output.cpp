@@ -12,7 +12,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
+#include "quarnel_app/session/switches.hpp"
 
 namespace quarnel_app::sound::output {
 
@@ -119,7 +119,7 @@ inline constexpr std::size_t BLOCK_SAMPLES = 512;  // 256 stereo frames
 void render_loop(std::unique_ptr<RenderSource> renderer, SampleProducer ring, std::shared_ptr<Shared> shared,
                  std::uint64_t period_ns) {
     device::name_thread("audio-render");
-    engine::Result<device::mmcss::Task> task = engine::switches::audio_no_rt.present()
+    engine::Result<device::mmcss::Task> task = quarnel_app::switches::audio_no_rt.present()
                                                    ? engine::Result<device::mmcss::Task>(engine::fail("QUARNEL_AUDIO_NO_RT=1"))
                                                    : device::set_realtime();
     if (task)

@@ -18,10 +18,10 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/platform/input_state.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/utf8.hpp"
 #include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/game/sound.hpp"
+#include "quarnel_app/session/switches.hpp"
 
 namespace quarnel_app::sound::probe {
 
@@ -97,7 +97,7 @@ TickInput MixerSource::poll() {
 }
 
 std::optional<std::filesystem::path> output_dir() {
-    const std::optional<std::string> raw = engine::switches::sound_probe.raw();
+    const std::optional<std::string> raw = quarnel_app::switches::sound_probe.raw();
     if (!raw) return std::nullopt;
     const std::string value = lossy_text(*raw);
     if (value.empty() || value == "false" || value == "off" || value == "0") return std::nullopt;

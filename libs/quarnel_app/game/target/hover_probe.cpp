@@ -7,7 +7,7 @@
 
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
+#include "quarnel_app/session/switches.hpp"
 
 namespace quarnel_app::target::hover_probe {
 
@@ -34,9 +34,9 @@ std::optional<int32_t> whole(std::string_view s) {
 }
 
 Aim read_aim() {
-    const auto raw = engine::switches::hover_probe.raw();
+    const auto raw = quarnel_app::switches::hover_probe.raw();
     if (!raw) return {};
-    const auto text = engine::switches::hover_probe.var();
+    const auto text = quarnel_app::switches::hover_probe.var();
     if (text)
         if (auto a = parse_aim(*text)) return *a;
     engine::log::warn(kProbe, "hover probe: QUARNEL_HOVER_PROBE={} is not `centre`, `sweep`, `lock` or `x,y`",

@@ -9,8 +9,8 @@
 
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_assets/world_assets.hpp"
 
 namespace quarnel_app::target::scan {
@@ -19,7 +19,7 @@ namespace detail {
 
 inline constexpr engine::log::Target kLog{"quarnel_app::target::scan"};
 
-bool read_tab_trace() { return engine::switches::tab_trace.set(); }
+bool read_tab_trace() { return quarnel_app::switches::tab_trace.set(); }
 const engine::env::Once<bool> kTabTrace(&read_tab_trace);
 
 template <class... A>

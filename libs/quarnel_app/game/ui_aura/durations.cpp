@@ -2,7 +2,7 @@
 
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_formats/chain.hpp"
 #include "quarnel_ui/script/decimal_text.hpp"
 
@@ -11,7 +11,7 @@ namespace quarnel_app::ui_aura {
 namespace {
 
 std::optional<double> read_trace_period() {
-    const auto value = engine::switches::aura_trace.var();
+    const auto value = quarnel_app::switches::aura_trace.var();
     if (!value) return std::nullopt;
     const auto number = quarnel_ui::script::decimal_text(quarnel_formats::chain::trim_white_space(*value));
     return number && *number > 0 ? *number : 1.0;

@@ -14,9 +14,9 @@
 
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/render/plugin.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_formats/exports.hpp"
 
 namespace quarnel_app::ui_models {
@@ -43,11 +43,11 @@ std::optional<double> parse_seconds(std::string_view text) {
 }
 
 std::optional<TileDumpSetting> read_tile_dump() {
-    const auto text = engine::switches::tile_dump.var();
+    const auto text = quarnel_app::switches::tile_dump.var();
     return text ? parse_tile_dump(*text) : std::nullopt;
 }
 std::optional<BoothDumpSetting> read_booth_dump() {
-    const auto text = engine::switches::booth_dump.var();
+    const auto text = quarnel_app::switches::booth_dump.var();
     return text ? parse_booth_dump(*text) : std::nullopt;
 }
 constinit engine::env::Once<std::optional<TileDumpSetting>> kTileDump{&read_tile_dump};

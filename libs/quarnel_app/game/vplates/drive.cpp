@@ -11,7 +11,6 @@
 
 #include "engine/assets/assets.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/platform/window.hpp"
@@ -29,6 +28,7 @@
 #include "quarnel_app/game/spell/targeting.hpp"
 #include "quarnel_app/game/target/relations.hpp"
 #include "quarnel_app/game/target/state.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_app/render2d/ui_pass/camera.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
@@ -117,7 +117,7 @@ std::string debug_float(float v) {
 }
 
 bool vplate_trace_on() {
-    static const bool on = engine::switches::vplate_trace.equals("1");
+    static const bool on = quarnel_app::switches::vplate_trace.equals("1");
     return on;
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/switches.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
+#include "quarnel_app/session/switches.hpp"
 
 namespace quarnel_app::world_backdrop {
 
@@ -20,7 +20,7 @@ float render_scale_from_env(const std::optional<std::string>& value) {
     return v ? clamp_render_scale(*v) : 1.0f;
 }
 
-RenderScale default_render_scale() { return {render_scale_from_env(engine::switches::render_scale.var())}; }
+RenderScale default_render_scale() { return {render_scale_from_env(quarnel_app::switches::render_scale.var())}; }
 
 float render_scale_from_setting(std::string_view value) {
     return clamp_render_scale(cvars::parse_number(value).value_or(0.0f));

@@ -5,13 +5,13 @@
 #include <utility>
 
 #include "engine/core/env.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/log.hpp"
 #include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/game/spell/cast_send.hpp"
 #include "quarnel_app/game/spell/cast_target.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_app/session/ui_action/error_queues.hpp"
 #include "quarnel_app/interface/ui_bind_confirm/gate.hpp"
 #include "quarnel_app/interface/ui_items/item_use.hpp"
@@ -173,7 +173,7 @@ std::optional<bool> parse_ghost_probe(std::string_view value) {
 
 std::optional<bool> ghost_probe() {
     static constexpr engine::env::Once<std::optional<bool>> once{+[]() -> std::optional<bool> {
-        const auto v = engine::switches::ghost_probe.var();
+        const auto v = quarnel_app::switches::ghost_probe.var();
         return v ? parse_ghost_probe(*v) : std::nullopt;
     }};
     return once.get();

@@ -11,7 +11,6 @@
 
 #include "engine/assets/server.hpp"
 #include "engine/core/env.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
@@ -32,6 +31,7 @@
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/game/player/player.hpp"
 #include "quarnel_app/game/entities/catalogs.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/session/ui_script_host.hpp"
@@ -117,11 +117,11 @@ namespace {
 
 // The diagnostic switches, read once.
 std::optional<uint8_t> read_zoom_override() {
-    const auto v = engine::switches::mm_zoom.var();
+    const auto v = quarnel_app::switches::mm_zoom.var();
     return v ? parse_zoom_override(*v) : std::nullopt;
 }
-bool read_mm_stats() { return engine::switches::mm_stats.var().has_value(); }
-bool read_blip_probe() { return engine::switches::mm_blip_probe.var().has_value(); }
+bool read_mm_stats() { return quarnel_app::switches::mm_stats.var().has_value(); }
+bool read_blip_probe() { return quarnel_app::switches::mm_blip_probe.var().has_value(); }
 const engine::env::Once<std::optional<uint8_t>> kZoomOverride(&read_zoom_override);
 const engine::env::Once<bool> kMmStats(&read_mm_stats);
 const engine::env::Once<bool> kBlipProbe(&read_blip_probe);

@@ -9,7 +9,6 @@
 #include "engine/assets/server.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
@@ -24,6 +23,7 @@
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/game/player/player.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_app/render2d/ui_pass/quad.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
@@ -39,7 +39,7 @@ namespace {
 
 const engine::log::Target kFeedsLog{"quarnel_app::minimap"};
 
-bool read_mm_probe() { return engine::switches::mm_probe.var().has_value(); }
+bool read_mm_probe() { return quarnel_app::switches::mm_probe.var().has_value(); }
 const engine::env::Once<bool> kMmProbe(&read_mm_probe);
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/env.hpp"
-#include "engine/core/switches.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_formats/chain.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 #include "quarnel_formats/spells/duration.hpp"
@@ -23,7 +23,7 @@ constexpr uint32_t kChannelledAttributeEx = 0x00000004;
 constexpr std::array<uint32_t, 4> kAreaAuraEffects = {35, 119, 128, 129};
 
 
-bool read_dump() { return engine::switches::aura_dump.set(); }
+bool read_dump() { return quarnel_app::switches::aura_dump.set(); }
 const engine::env::Once<bool> kDump(&read_dump);
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "engine/ecs/commands.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_bytes/ascii_case.hpp"
 #include "quarnel_app/game/sound/emote.hpp"
 #include "quarnel_ui/script.hpp"
@@ -71,8 +71,8 @@ namespace {
 // The switch of each instrument, in the instruments' order; each is named as the instrument's key
 // (the switches' names are defined in another file, so the instruments' tests check that).
 constexpr std::array<const engine::env::Switch*, kInstruments.size()> kInstrumentSwitches{
-    &engine::switches::castvis, &engine::switches::chattest, &engine::switches::partytest,
-    &engine::switches::shot,    &engine::switches::liquid,   &engine::switches::reaction,
+    &quarnel_app::switches::castvis, &quarnel_app::switches::chattest, &quarnel_app::switches::partytest,
+    &quarnel_app::switches::shot,    &quarnel_app::switches::liquid,   &quarnel_app::switches::reaction,
 };
 
 }  // namespace

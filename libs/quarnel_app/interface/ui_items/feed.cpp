@@ -9,7 +9,6 @@
 
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/game/entities/catalogs.hpp"
@@ -21,6 +20,7 @@
 #include "quarnel_app/session/pending_item_ops.hpp"
 #include "quarnel_app/session/spell/cooldowns.hpp"
 #include "quarnel_app/interface/ui_action/errors.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/interface/ui_chat/feed.hpp"
 #include "quarnel_app/session/ui_items/positions.hpp"
@@ -230,7 +230,7 @@ std::array<ui_script::gate::TraceInput, 15> gate_inputs(engine::World& w, Contai
 
 // QUARNEL_FEED_COST, read once at start-up like every other switch of the feeds.
 bool cost_probe_on() {
-    static constexpr engine::env::Once<bool> once{+[] { return engine::switches::feed_cost.var().has_value(); }};
+    static constexpr engine::env::Once<bool> once{+[] { return quarnel_app::switches::feed_cost.var().has_value(); }};
     return once.get();
 }
 

@@ -13,13 +13,13 @@
 #include "engine/app/sub_app.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/ecs/command_queue.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/game/pipe_warm.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
 #include "quarnel_world/lighting/sh.hpp"
 #include "quarnel_world/mat_anim_table.hpp"
@@ -122,7 +122,7 @@ pipe_warm::WarmView make_warm_tile(engine::World& w) {
     return {cam.camera, cam.layers};
 }
 
-bool read_tile_trace() { return engine::switches::tile_trace.equals("1"); }
+bool read_tile_trace() { return quarnel_app::switches::tile_trace.equals("1"); }
 constinit engine::env::Once<bool> kTileTrace{&read_tile_trace};
 
 }  // namespace

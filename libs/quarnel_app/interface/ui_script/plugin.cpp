@@ -9,7 +9,6 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/state.hpp"
 #include "engine/ecs/world.hpp"
@@ -24,6 +23,7 @@
 #include "quarnel_app/render2d/ui_script/cost.hpp"
 #include "quarnel_app/interface/ui_script/extract/paint.hpp"
 #include "quarnel_app/interface/ui_script/input/feed.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/interface/ui_script/lifecycle.hpp"
 #include "quarnel_app/interface/ui_script/lifecycle/boot_vm.hpp"
@@ -36,6 +36,7 @@
 #include "quarnel_app/session/ui_script_host.hpp"
 #include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_app/game/vplates.hpp"
+#include "quarnel_assets/switches.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/session/state.hpp"
@@ -135,14 +136,15 @@ void UiScriptPlugin::build(engine::App& app) {
     console::console_command(app, "reloadUI", "Reload the interface.", &console_reload_ui);
     shutdown::on_app_exit(app, engine::system<&lifecycle::shutdown_on_exit>());
 
-    world.insert_resource(UiScaleCvar{initial_ui_scale(engine::switches::ui_scale.var())});
+    world.insert_resource(UiScaleCvar{initial_ui_scale(quarnel_app::switches::ui_scale.var())});
     world.init_resource<UiFrameCost>();
     world.init_resource<bindings::WheelNotches>();
     world.init_resource<UiCostWanted>();
     world.init_resource<PointerOverUi>();
     world.init_resource<PointerOverUiPanel>();
     world.init_resource<SyntheticPointer>();
-    world.insert_resource(CapturePointerPinned{engine::switches::capture.present() || engine::switches::capture_ui.present()});
+    world.insert_resource(CapturePointerPinned{quarnel_assets::switches::capture.present() ||
+                                               quarnel_app::switches::capture_ui.present()});
     world.init_resource<InspectMode>();
     world.init_resource<PlayerUiHover>();
     world.init_resource<UiKeyboardCapture>();

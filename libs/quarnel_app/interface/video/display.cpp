@@ -7,13 +7,14 @@
 
 #include "engine/app/app_exit.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/platform/monitor.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_app/session/video.hpp"
+#include "quarnel_assets/switches.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::video {
@@ -208,7 +209,7 @@ void check_window_pinned(PrimaryWindowView windows, engine::MessageWriter<engine
     if (!miss) return;
     const auto [aw, ah] = miss->asked;
     const auto [gw, gh] = miss->got;
-    if (engine::switches::capture.present() || engine::switches::capture_ui.present()) {
+    if (quarnel_assets::switches::capture.present() || quarnel_app::switches::capture_ui.present()) {
         engine::log::error(
             "window: REFUSING this capture \u2014 asked for {}x{} {}, got {}x{}. The window manager clamped the request to the "
             "display this window opened on, so the image would not be the size the scenario is denominated in and any diff "

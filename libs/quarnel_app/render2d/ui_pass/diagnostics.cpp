@@ -10,14 +10,14 @@
 
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
+#include "quarnel_app/session/switches.hpp"
 
 namespace quarnel_app::ui_pass {
 
 namespace diagnostics_detail {
 
 UiPassSwitches read_switches() {
-    namespace sw = engine::switches;
+    namespace sw = quarnel_app::switches;
     UiPassSwitches s;
     s.diff = sw::ui_diff.set();
     s.probe = sw::ui_probe.equals("1");

@@ -6,10 +6,10 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "quarnel_app/screens/char_select/runs.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/interface/screenshot.hpp"
+#include "quarnel_app/session/switches.hpp"
 
 namespace quarnel_app::char_create::runs {
 
@@ -111,7 +111,7 @@ void debug_enter(engine::Local<RunDone> run, engine::Option<engine::Res<engine::
                  engine::ResMut<engine::NextState<char_select::ClientState>> next,
                  engine::Option<engine::Res<engine::FrameTime>> clock) {
     if (run->done) return;
-    if (!engine::switches::charcreate_shot.var()) {
+    if (!quarnel_app::switches::charcreate_shot.var()) {
         run->done = true;
         return;
     }
@@ -126,12 +126,12 @@ void debug_pick(engine::Local<RunDone> run, engine::ResMut<CreateSelection> sele
                 engine::Option<engine::ResMut<booth::GluePreview>> preview) {
     if (run->done) return;
     run->done = true;
-    const std::optional<std::string> pick = engine::switches::charcreate_pick.var();
+    const std::optional<std::string> pick = quarnel_app::switches::charcreate_pick.var();
     if (!pick) return;
     const Catalog* cat = catalog_of(catalog);
     CreateSelection& s = selection.edit();
     apply_pick(s, cat, read_pick(number_fields(*pick)));
-    if (const std::optional<std::string> dials = engine::switches::charcreate_dials.var())
+    if (const std::optional<std::string> dials = quarnel_app::switches::charcreate_dials.var())
         apply_dials(s, cat, number_fields(*dials));
     if (preview) {
         booth::GluePreview& p = (*preview).edit();
@@ -144,7 +144,7 @@ void debug_pick(engine::Local<RunDone> run, engine::ResMut<CreateSelection> sele
 
 void debug_shot(engine::Local<TimedRun> run, engine::Commands commands, engine::Res<engine::FrameTime> clock) {
     if (run->done) return;
-    const std::optional<std::string> out = engine::switches::charcreate_shot_out.var();
+    const std::optional<std::string> out = quarnel_app::switches::charcreate_shot_out.var();
     if (!out) {
         run->done = true;
         return;
@@ -157,7 +157,7 @@ void debug_shot(engine::Local<TimedRun> run, engine::Commands commands, engine::
 
 void debug_auto_create(engine::Local<TimedRun> run, AutoCreateParts parts, engine::Res<engine::FrameTime> clock) {
     if (run->done) return;
-    const std::optional<std::string> name = engine::switches::charcreate_name.var();
+    const std::optional<std::string> name = quarnel_app::switches::charcreate_name.var();
     if (!name) {
         run->done = true;
         return;

@@ -4,17 +4,17 @@
 
 #include "engine/app/app_exit.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/screens/login/smoke.hpp"
 #include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/game/run_mode.hpp"
+#include "quarnel_app/session/switches.hpp"
 
 namespace quarnel_app::char_select {
 
-namespace sw = engine::switches;
+namespace sw = quarnel_app::switches;
 
 void decide_wanted(Roster& roster) {
     roster.wanted_resolved = true;

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/interface/screenshot.hpp"
+#include "quarnel_app/session/switches.hpp"
 
 namespace quarnel_app::char_select::runs {
 
@@ -87,13 +87,13 @@ WalkSetting walk_setting(const std::optional<std::string>& value) {
 void debug_select_shot(engine::Local<OnceRun> run, engine::Commands commands,
                        engine::Option<engine::Res<CharSelectEnteredAt>> entered, engine::Res<engine::FrameTime> clock) {
     if (run->done) return;
-    const std::optional<std::string> out = engine::switches::charselect_shot_out.var();
+    const std::optional<std::string> out = quarnel_app::switches::charselect_shot_out.var();
     if (!out) {
         run->done = true;
         return;
     }
     const std::optional<double> since = since_entry(entered, *clock);
-    if (!since || *since < shot_delay(engine::switches::charselect_shot_at.var())) return;
+    if (!since || *since < shot_delay(quarnel_app::switches::charselect_shot_at.var())) return;
     screenshot::capture_primary_to(commands, *out, {}, "char select");
     engine::log::info("char select: shot instrument writing {}", *out);
     run->done = true;
@@ -103,7 +103,7 @@ void debug_select_walk(engine::Local<WalkRun> run, engine::ResMut<Roster> roster
                        engine::Option<engine::ResMut<net::CharPick>> pick, engine::Res<engine::FrameTime> clock) {
     WalkRun& w = *run;
     if (w.done) return;
-    if (!w.setting) w.setting = walk_setting(engine::switches::charselect_walk.var());
+    if (!w.setting) w.setting = walk_setting(quarnel_app::switches::charselect_walk.var());
     if (!std::isfinite(w.setting->dwell)) {
         w.done = true;
         return;
@@ -134,7 +134,7 @@ void debug_select_walk(engine::Local<WalkRun> run, engine::ResMut<Roster> roster
 
 void debug_logout_smoke(engine::Local<PhasedRun> run, LogoutWorld world, LogoutActs acts) {
     PhasedRun& p = *run;
-    if (!p.on) p.on = engine::switches::logout_smoke.set();
+    if (!p.on) p.on = quarnel_app::switches::logout_smoke.set();
     if (!*p.on || !world.clock) return;
     const double now = now_of(**world.clock);
     switch (p.phase) {
@@ -208,7 +208,7 @@ void debug_select_addons(engine::Local<OnceRun> run, engine::Option<engine::Res<
                          engine::Res<engine::FrameTime> clock, engine::Res<Roster> roster,
                          engine::ResMut<addons::AddonsPanel> panel) {
     if (run->done) return;
-    if (!engine::switches::charselect_addons.set()) {
+    if (!quarnel_app::switches::charselect_addons.set()) {
         run->done = true;
         return;
     }
@@ -223,7 +223,7 @@ void debug_select_dialog(engine::Local<OnceRun> run, engine::Option<engine::Res<
                          engine::Res<engine::FrameTime> clock, engine::Res<Roster> roster,
                          engine::ResMut<delete_dialog::DeleteDialog> dialog) {
     if (run->done) return;
-    const std::optional<std::string> word = engine::switches::charselect_dialog.var();
+    const std::optional<std::string> word = quarnel_app::switches::charselect_dialog.var();
     if (!word) {
         run->done = true;
         return;
@@ -242,7 +242,7 @@ void debug_glue_roundtrip(engine::Local<PhasedRun> run, engine::Option<engine::R
                           engine::Option<engine::Res<engine::FrameTime>> clock,
                           engine::MessageWriter<engine::AppExit> exit) {
     PhasedRun& p = *run;
-    if (!p.on) p.on = engine::switches::glue_roundtrip.set();
+    if (!p.on) p.on = quarnel_app::switches::glue_roundtrip.set();
     if (!*p.on || !clock) return;
     const double now = now_of(**clock);
     switch (p.phase) {

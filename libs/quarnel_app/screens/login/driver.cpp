@@ -3,13 +3,13 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "quarnel_app/screens/login/policy.hpp"
 #include "quarnel_app/screens/login/smoke.hpp"
+#include "quarnel_app/session/switches.hpp"
 
 namespace quarnel_app::login::driver {
 
-namespace sw = engine::switches;
+namespace sw = quarnel_app::switches;
 using char_select::ClientState;
 
 std::string refusal_debug(const std::optional<quarnel_protocol::events::LoginRefusal>& refusal) {

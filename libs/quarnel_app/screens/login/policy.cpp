@@ -5,9 +5,9 @@
 #include <chrono>
 
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "quarnel_app/screens/login/fail_text.hpp"
 #include "quarnel_app/game/run_mode.hpp"
+#include "quarnel_app/session/switches.hpp"
 
 namespace quarnel_app::login {
 
@@ -80,7 +80,7 @@ void exit_when_driverless(const std::string& reason, engine::MessageWriter<engin
 void consider_env_fast_path(PolicyFrame& f) {
     if (f.intent.env_checked) return;
     f.intent.env_checked = true;
-    namespace sw = engine::switches;
+    namespace sw = quarnel_app::switches;
     if (!run_mode::env_login() || sw::login_smoke.set()) return;
     std::string account = sw::user.var().value_or("");
     std::string password = sw::pass.var().value_or("");
@@ -189,7 +189,7 @@ void drive_policy(Attempt attempt, engine::Option<engine::Res<realm_select::Real
     if (!busy) return;
     LoginIntent& intent = attempt.intent.edit();
     PolicyFrame f{intent, dialog.edit(), glue, now,
-                  engine::switches::login_smoke.set() || intent.interactive};
+                  quarnel_app::switches::login_smoke.set() || intent.interactive};
 
     consider_env_fast_path(f);
     apply_stages(f, messages.stages);

@@ -5,7 +5,6 @@
 
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/render/plugin.hpp"
 #include "quarnel_app/screens/glue/art.hpp"
 #include "quarnel_app/screens/glue/dialog.hpp"
@@ -13,6 +12,7 @@
 #include "quarnel_app/game/portrait/glue_booth.hpp"
 #include "quarnel_app/game/portrait/images.hpp"
 #include "quarnel_app/interface/screenshot.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/data_names.hpp"
 
@@ -355,7 +355,8 @@ void debug_login_shot(engine::Local<ShotMemo> memo, engine::Commands commands,
                       engine::Option<engine::Res<engine::State<char_select::ClientState>>> state,
                       engine::Res<engine::FrameTime> clock) {
     if (memo->done || !state || (*state)->current != char_select::ClientState::Login) return;
-    const std::optional<std::string> path = shot_due(*memo, clock->elapsed_secs_f64(), engine::switches::login_shot_out.var());
+    const std::optional<std::string> path =
+        shot_due(*memo, clock->elapsed_secs_f64(), quarnel_app::switches::login_shot_out.var());
     if (!path) return;
     engine::log::info(kLoginLog, "login: shot instrument writing {}", *path);
     screenshot::capture_primary_to(commands, *path, kLoginLog, "login");

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/app/app.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/platform/input.hpp"
 #include "quarnel_app/game/bindings/dispatch.hpp"
 #include "quarnel_app/screens/glue.hpp"
@@ -15,6 +14,7 @@
 #include "quarnel_app/screens/realm_select/smoke.hpp"
 #include "quarnel_app/game/run_mode.hpp"
 #include "quarnel_app/game/sound/glue.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/schedule.hpp"
 
@@ -46,7 +46,7 @@ void remember_chosen_category(Realms& realms) {
 void read_env_realm_once(Realms& realms) {
     if (realms.env_read) return;
     realms.env_read = true;
-    auto value = engine::switches::realm.var();
+    auto value = quarnel_app::switches::realm.var();
     realms.env_realm = value && !value->empty() ? std::move(value) : std::nullopt;
 }
 

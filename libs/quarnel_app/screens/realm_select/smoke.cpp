@@ -8,13 +8,13 @@
 
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "quarnel_app/screens/realm_select/plugin.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_bytes/utf8_lossy.hpp"
 
 namespace quarnel_app::realm_select::smoke {
 
-namespace sw = engine::switches;
+namespace sw = quarnel_app::switches;
 using char_select::ClientState;
 
 void open(Realms& realms, const net::RealmChoice* channel) { open_over_char_select(realms, channel); }

@@ -12,8 +12,11 @@
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/session/local_state.hpp"
+#include "quarnel_app/session/switches.hpp"
+#include "quarnel_assets/switches.hpp"
 #include "quarnel_bytes/utf8_lossy.hpp"
 #include "quarnel_app/session/video.hpp"
+#include "quarnel_world/switches.hpp"
 
 namespace quarnel_app::cvars {
 
@@ -240,16 +243,16 @@ std::vector<std::pair<std::string, std::optional<std::string>>> session_override
         std::vector<std::string_view> cvars;
     };
     const Override table[] = {
-        {engine::switches::ui_scale.present(), {"uiScale"}},
+        {quarnel_app::switches::ui_scale.present(), {"uiScale"}},
         {engine::switches::farclip.present(), {"farclip"}},
-        {engine::switches::clutter_density.present(), {"WorldDetail", "frillDensity"}},
-        {engine::switches::novsync.equals("1"), {"gxVSync"}},
-        {engine::switches::trilinear.present(), {"trilinear"}},
-        {engine::switches::aniso.present(), {"anisotropic"}},
+        {quarnel_world::switches::clutter_density.present(), {"WorldDetail", "frillDensity"}},
+        {quarnel_world::switches::novsync.equals("1"), {"gxVSync"}},
+        {quarnel_assets::switches::trilinear.present(), {"trilinear"}},
+        {quarnel_assets::switches::aniso.present(), {"anisotropic"}},
         {video::windowed_env(), {"gxWindow", "gxMaximize", "gxResolution"}},
         {engine::switches::msaa.present(), {"gxMultisample"}},
-        {engine::switches::render_scale.present(), {"renderScale"}},
-        {engine::switches::host.present(), {"realmList"}},
+        {quarnel_app::switches::render_scale.present(), {"renderScale"}},
+        {quarnel_app::switches::host.present(), {"realmList"}},
     };
     const auto* readers = world.res<SessionValueReaders>();
     std::vector<std::pair<std::string, std::optional<std::string>>> out;

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/session/net/io/trace.hpp"
 #include "quarnel_app/session/net/plugin.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_app/session/world_state/world_states.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 
@@ -67,7 +67,7 @@ void publish_world_time(engine::Res<ServerTime> server, engine::ResMut<WorldTime
 }
 
 bool cast_trace() {
-    static const bool on = engine::switches::cast_trace.var().has_value();
+    static const bool on = quarnel_app::switches::cast_trace.var().has_value();
     return on;
 }
 

@@ -1,7 +1,8 @@
 #include "quarnel_app/session/net/session_handlers.hpp"
 
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
+#include "quarnel_app/session/switches.hpp"
+#include "quarnel_assets/switches.hpp"
 #include "quarnel_protocol/messages/opcode_names.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 #include "engine/ecs/system_param.hpp"
@@ -222,8 +223,8 @@ void register_handlers(engine::App& app) {
 namespace quarnel_app::net {
 
 DisconnectedMessage DisconnectedMessage::make(std::string reason, bool error) {
-    const bool quiet = engine::switches::unattended.present() || engine::switches::capture.present() ||
-                       engine::switches::rig.present();
+    const bool quiet = quarnel_app::switches::unattended.present() || quarnel_assets::switches::capture.present() ||
+                       quarnel_app::switches::rig.present();
     return DisconnectedMessage{std::move(reason), error, error && !quiet};
 }
 

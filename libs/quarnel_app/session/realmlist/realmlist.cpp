@@ -4,9 +4,9 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/utf8.hpp"
 #include "quarnel_app/session/bindings/chord.hpp"
+#include "quarnel_app/session/switches.hpp"
 
 namespace quarnel_app::realmlist {
 namespace {
@@ -95,7 +95,7 @@ bool address_port_usable(std::string_view text) {
 }  // namespace
 
 Realmlist Realmlist::from_env() {
-    const std::optional<std::string> host = engine::switches::host.var();
+    const std::optional<std::string> host = quarnel_app::switches::host.var();
     if (!host || trim_address_white(*host).empty()) return {};
     return {.address = *host, .fixed = true};
 }

@@ -7,6 +7,8 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/interface/console.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
+#include "quarnel_app/session/switches.hpp"
+#include "quarnel_world/switches.hpp"
 
 namespace quarnel_app::console {
 namespace {
@@ -61,17 +63,18 @@ TEST(Console, EnvlistShowsEachSwitchWithItsValueDefaultAndHelp) {
     const auto line = [](const engine::env::Switch& s, std::string_view now) {
         return fmt::format("{} {} (default: {}) \xE2\x80\x94 {}", s.name(), now, s.default_text(), s.help());
     };
-    namespace sw = engine::switches;
-    EXPECT_EQ(c.run("envlist FarClip"), (Lines{line(sw::farclip, "= \"400\""), "1 switch(es)"}));
-    EXPECT_EQ(c.run("envlist quarnel_msaa"), (Lines{line(sw::msaa, "present, not valid text"), "1 switch(es)"}));
-    EXPECT_EQ(c.run("envlist novsync"), (Lines{line(sw::novsync, "= \"\""), "1 switch(es)"}));
+    EXPECT_EQ(c.run("envlist FarClip"), (Lines{line(engine::switches::farclip, "= \"400\""), "1 switch(es)"}));
+    EXPECT_EQ(c.run("envlist quarnel_msaa"),
+              (Lines{line(engine::switches::msaa, "present, not valid text"), "1 switch(es)"}));
+    EXPECT_EQ(c.run("envlist novsync"), (Lines{line(quarnel_world::switches::novsync, "= \"\""), "1 switch(es)"}));
     EXPECT_EQ(c.run("envlist worldview_shot"),
-              (Lines{line(sw::worldview_shot, "unset"), line(sw::worldview_shot_at, "unset"), "2 switch(es)"}));
+              (Lines{line(quarnel_world::switches::worldview_shot, "unset"),
+                     line(quarnel_world::switches::worldview_shot_at, "unset"), "2 switch(es)"}));
     EXPECT_EQ(c.run("envlist zzzznothing"), (Lines{"0 switch(es)"}));
     const Lines every = c.run("envlist");
-    ASSERT_EQ(every.size(), sw::all().size() + 1);
-    EXPECT_EQ(every.front(), line(sw::all().front(), "unset"));
-    EXPECT_EQ(every.back(), fmt::format("{} switch(es)", sw::all().size()));
+    ASSERT_EQ(every.size(), quarnel_app::switches::every().size() + 1);
+    EXPECT_EQ(every.front(), line(quarnel_app::switches::every().front(), "unset"));
+    EXPECT_EQ(every.back(), fmt::format("{} switch(es)", quarnel_app::switches::every().size()));
 }
 
 TEST(Console, ACommandWinsOverASettingOfTheSameName) {

@@ -12,7 +12,6 @@
 #include "engine/assets/assets.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
@@ -22,6 +21,7 @@
 #include "engine/render/plugin.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/session/local_state.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_app/tools/perf/clock.hpp"
 #include "quarnel_app/session/shutdown.hpp"
 #include "quarnel_assets/m2/model.hpp"
@@ -30,7 +30,7 @@ namespace quarnel_app::perf::journal {
 
 namespace {
 
-const engine::env::Once<bool> kPassesArmed([] { return engine::switches::gpu_passes.present(); });
+const engine::env::Once<bool> kPassesArmed([] { return quarnel_app::switches::gpu_passes.present(); });
 
 std::string trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r')) s.remove_prefix(1);
@@ -241,7 +241,7 @@ void FpsJournalPlugin::build(engine::App& app) {
     app.init_resource<FpsJournalSetting>();
     app.add_observer("fps_journal::on_cvar", &on_cvar);
     FpsJournal j;
-    if (auto v = engine::switches::fps_journal.var(); v && !v->empty()) j.env_path = Path(*v);
+    if (auto v = quarnel_app::switches::fps_journal.var(); v && !v->empty()) j.env_path = Path(*v);
     app.insert_resource(std::move(j));
     app.add_systems(engine::Update, engine::system<&journal_fps>());
     shutdown::on_app_exit(app, engine::system("report_lost_journal_rows", [](engine::Res<FpsJournal> j) {

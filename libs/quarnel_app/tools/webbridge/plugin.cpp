@@ -7,7 +7,6 @@
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/ecs/state.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
@@ -15,6 +14,7 @@
 #include "quarnel_app/interface/bindings/plugin.hpp"
 #include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/interface/ui_chat/frames.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_app/tools/webenv.hpp"
 #include "quarnel_world/schedule.hpp"
@@ -75,7 +75,7 @@ void WebBridgePlugin::build(engine::App& app) {
     using quarnel_world::schedule::WorldStage::Input;
     using quarnel_world::schedule::WorldStage::Net;
     using ClientState = char_select::ClientState;
-    if (webenv::var(engine::switches::bridge.name()) == "0") {
+    if (webenv::var(quarnel_app::switches::bridge.name()) == "0") {
         engine::log::info("webbridge: off for this session (bridge=0)");
         return;
     }

@@ -11,11 +11,11 @@
 #include <fmt/format.h>
 
 #include "engine/core/env.hpp"
-#include "engine/core/switches.hpp"
 #include "quarnel_ui/script/layout/fingerprint.hpp"
 #include "quarnel_ui/script/layout/tooltips.hpp"
 #include "quarnel_ui/script/layout_cache.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/switches.hpp"
 #include "quarnel_ui/widget/kinds.hpp"
 
 namespace quarnel_ui::script::layout_pass {
@@ -53,8 +53,8 @@ private:
     std::atomic<bool> value_{false};
 };
 
-ExactlyOneSwitch layout_prof_switch{engine::switches::layout_prof};
-ExactlyOneSwitch layout_verify_switch{engine::switches::layout_verify};
+ExactlyOneSwitch layout_prof_switch{quarnel_ui::switches::layout_prof};
+ExactlyOneSwitch layout_verify_switch{quarnel_ui::switches::layout_verify};
 
 [[noreturn]] void stop_layout_program(const std::string& message) {
     std::fputs(message.c_str(), stderr);

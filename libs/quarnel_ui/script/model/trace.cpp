@@ -12,7 +12,7 @@
 #include <string>
 
 #include "engine/core/env.hpp"
-#include "engine/core/switches.hpp"
+#include "quarnel_ui/switches.hpp"
 
 namespace quarnel_ui::script::model::trace {
 
@@ -55,8 +55,8 @@ private:
     std::atomic<uint64_t> off_generation_{0};  // the environment generation it was read off in
 };
 
-LayoutTraceSwitch layout_touch_trace_switch{engine::switches::layout_touch_trace};
-LayoutTraceSwitch layout_derive_trace_switch{engine::switches::layout_derive_trace};
+LayoutTraceSwitch layout_touch_trace_switch{quarnel_ui::switches::layout_touch_trace};
+LayoutTraceSwitch layout_derive_trace_switch{quarnel_ui::switches::layout_derive_trace};
 
 void print_layout_trace_backtrace() {
     void* frames[64];

@@ -7,19 +7,19 @@
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_world/lighting/entity_shade/shade.hpp"
 #include "quarnel_world/lighting/interior/plugin.hpp"
+#include "quarnel_world/switches.hpp"
 
 namespace quarnel_world::lighting::entity_shade {
 
 namespace {
 
-std::optional<double> read_census() { return shade_census_every(engine::switches::shade_census.raw()); }
+std::optional<double> read_census() { return shade_census_every(quarnel_world::switches::shade_census.raw()); }
 const engine::env::Once<std::optional<double>> kCensus(&read_census);
 
 void census_shade_marks(engine::World& w, double& next_at) {

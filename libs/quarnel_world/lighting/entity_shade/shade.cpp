@@ -6,7 +6,6 @@
 #include <deque>
 
 #include "engine/core/env.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/mesh.hpp"
@@ -16,6 +15,7 @@
 #include "quarnel_world/billboard.hpp"
 #include "quarnel_world/lighting/interior/parts.hpp"
 #include "quarnel_world/mesh_tag.hpp"
+#include "quarnel_world/switches.hpp"
 #include "quarnel_world/world_unit.hpp"
 
 namespace quarnel_world::lighting::entity_shade {
@@ -24,7 +24,7 @@ namespace {
 
 namespace tag = quarnel_world::mesh_tag;
 
-bool interior_log_on() { return engine::switches::interior_log.present(); }
+bool interior_log_on() { return quarnel_world::switches::interior_log.present(); }
 const engine::env::Once<bool> kInteriorLog(&interior_log_on);
 
 // A part the shade may stamp: not a doodad's, not carrying a probe payload, not under the bake law.

@@ -10,7 +10,6 @@
 #include "engine/assets/assets.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
@@ -19,6 +18,7 @@
 #include "quarnel_world/lighting/entity_shade/shade.hpp"
 #include "quarnel_world/lighting/prop_probes.hpp"
 #include "quarnel_world/lighting/time_of_day.hpp"
+#include "quarnel_world/switches.hpp"
 #include "quarnel_world/wmo_portal/state.hpp"
 
 namespace quarnel_world::lighting::interior {
@@ -46,7 +46,7 @@ uint8_t fog_flag(const engine::World& w, std::optional<engine::Entity> wmo, uint
     return inst->interior_fog[group] ? 1 : 0;
 }
 
-bool interior_cost_on() { return engine::switches::interior_cost.present(); }
+bool interior_cost_on() { return quarnel_world::switches::interior_cost.present(); }
 const engine::env::Once<bool> kCostOn(&interior_cost_on);
 
 struct Verdict {
@@ -232,7 +232,8 @@ void Run::resolve(engine::Entity root, const engine::GlobalTransform& at) {
         if (same && same_fog) return;
     }
 
-    if (auto log = engine::switches::interior_log.var(); log && !(was_new && law == kLawExterior && *log != "all")) {
+    if (auto log = quarnel_world::switches::interior_log.var();
+        log && !(was_new && law == kLawExterior && *log != "all")) {
         const auto* clock = w.res<engine::FrameTime>();
         std::string buf;
         std::string room;

@@ -14,12 +14,12 @@
 #include <fmt/format.h>
 
 #include "engine/core/env.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/utf8.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/arena/skarrow/update/install.hpp"
+#include "quarnel_app/session/switches.hpp"
 
 namespace quarnel_app::skarrow::update {
 
@@ -127,7 +127,7 @@ Progress check(std::string_view url, std::string_view running_version, std::stri
 
 void start_check(engine::World& world, const Path& home, std::string_view version, std::string_view commit,
                  const UpdateSetup& setup) {
-    const auto url = engine::switches::update_url.var();
+    const auto url = quarnel_app::switches::update_url.var();
     if (!url || url->empty()) return;
     auto channel = std::make_shared<ReportChannel>();
     try {

@@ -10,7 +10,6 @@
 #include <fmt/format.h>
 #include <vector>
 
-#include "engine/core/switches.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/game/entities/collision_height.hpp"
 #include "quarnel_app/session/net/io/trace.hpp"
@@ -18,6 +17,7 @@
 #include "quarnel_app/session/net/motion/modes.hpp"
 #include "quarnel_app/session/net/motion/remote.hpp"
 #include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_world/terrain/world_point.hpp"
 #include "quarnel_world/world_unit.hpp"
 
@@ -88,7 +88,7 @@ std::optional<RayHit> FlatGround::ray_down(glm::vec3 origin, float length) const
 
 bool seat_memory() {
     static const bool on = [] {
-        const auto v = engine::switches::clamp_seat.var();
+        const auto v = quarnel_app::switches::clamp_seat.var();
         return !(v && (*v == "0" || *v == "off"));
     }();
     return on;
@@ -166,14 +166,14 @@ namespace {
 
 std::optional<uint32_t> clamp_trace_display() {
     static const std::optional<uint32_t> id = [] {
-        const auto v = engine::switches::clamp_trace.var();
+        const auto v = quarnel_app::switches::clamp_trace.var();
         return v ? parse_clamp_trace(*v) : std::nullopt;
     }();
     return id;
 }
 
 bool clamp_cost() {
-    static const bool on = engine::switches::clamp_cost.var().has_value();
+    static const bool on = quarnel_app::switches::clamp_cost.var().has_value();
     return on;
 }
 

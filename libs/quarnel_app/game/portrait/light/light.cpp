@@ -9,7 +9,7 @@
 
 #include "engine/core/env.hpp"
 #include "engine/core/fatal.hpp"
-#include "engine/core/switches.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
 
 namespace quarnel_app::portrait::light {
@@ -19,7 +19,7 @@ namespace marker = quarnel_assets::materials::marker;
 
 namespace {
 
-bool read_booth_log() { return engine::switches::booth_log.present(); }
+bool read_booth_log() { return quarnel_app::switches::booth_log.present(); }
 constinit engine::env::Once<bool> booth_log{&read_booth_log};
 
 // The rig lane's shading selector in `sun_scale.x`.

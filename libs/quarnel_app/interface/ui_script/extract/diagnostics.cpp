@@ -13,11 +13,11 @@
 
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/trace.hpp"
 #include "engine/core/utf8.hpp"
 #include "quarnel_app/interface/ui_script/extract/convert.hpp"
 #include "quarnel_app/interface/ui_script/extract/equality.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_script::extract {
@@ -28,19 +28,19 @@ namespace types = quarnel_ui::script::types;
 namespace quad = quarnel_ui::script::types::quad;
 using engine::TraceChannel;
 
-constexpr TraceChannel kUiCost{engine::switches::ui_cost, TraceChannel::Test::One};
-constexpr TraceChannel kUiGate{engine::switches::ui_gate, TraceChannel::Test::One};
-constexpr TraceChannel kUiDiff{engine::switches::ui_diff, TraceChannel::Test::Present};
-constexpr TraceChannel kSpliceVerify{engine::switches::ui_splice_verify, TraceChannel::Test::Present};
-constexpr TraceChannel kTextProbe{engine::switches::text_probe, TraceChannel::Test::One};
+constexpr TraceChannel kUiCost{quarnel_app::switches::ui_cost, TraceChannel::Test::One};
+constexpr TraceChannel kUiGate{quarnel_app::switches::ui_gate, TraceChannel::Test::One};
+constexpr TraceChannel kUiDiff{quarnel_app::switches::ui_diff, TraceChannel::Test::Present};
+constexpr TraceChannel kSpliceVerify{quarnel_app::switches::ui_splice_verify, TraceChannel::Test::Present};
+constexpr TraceChannel kTextProbe{quarnel_app::switches::text_probe, TraceChannel::Test::One};
 
 std::optional<PickPoint> read_pick_point() {
-    const std::optional<std::string> value = engine::switches::ui_pick.var();
+    const std::optional<std::string> value = quarnel_app::switches::ui_pick.var();
     if (!value) return std::nullopt;
     return parse_pick_point(*value);
 }
 const engine::env::Once<std::optional<PickPoint>> kPickPoint{&read_pick_point};
-constexpr TraceChannel kPickSet{engine::switches::ui_pick, TraceChannel::Test::Set};
+constexpr TraceChannel kPickSet{quarnel_app::switches::ui_pick, TraceChannel::Test::Set};
 
 std::string_view trim(std::string_view s) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };

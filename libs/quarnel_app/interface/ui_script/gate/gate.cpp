@@ -3,12 +3,12 @@
 #include <fmt/format.h>
 
 #include "engine/core/fatal.hpp"
-#include "engine/core/switches.hpp"
+#include "quarnel_app/session/switches.hpp"
 
 namespace quarnel_app::ui_script::gate {
 namespace {
 
-constexpr GateSwitch FEED_GATE_CHECK{engine::switches::feed_gate_check};
+constexpr GateSwitch FEED_GATE_CHECK{quarnel_app::switches::feed_gate_check};
 
 }  // namespace
 

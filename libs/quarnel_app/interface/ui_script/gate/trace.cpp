@@ -4,13 +4,13 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/switches.hpp"
+#include "quarnel_app/session/switches.hpp"
 
 namespace quarnel_app::ui_script::gate {
 namespace {
 
 // Set and not exactly "0", as the gate's check switch.
-constexpr GateSwitch FEED_GATE_TRACE{engine::switches::feed_gate_trace};
+constexpr GateSwitch FEED_GATE_TRACE{quarnel_app::switches::feed_gate_trace};
 
 }  // namespace
 

@@ -11,9 +11,9 @@
 
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "quarnel_app/session/bindings/chord.hpp"
 #include "quarnel_app/game/target/hover_probe.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_ui/script.hpp"
 
 namespace quarnel_app::ui_script::input {
@@ -26,7 +26,7 @@ namespace input_detail {
 // The most notches one frame sends: a runaway device or a bogus report cannot spin the frame.
 constexpr float kMaxNotchesPerFrame = 1000.0f;
 
-bool read_hit_cost_switch() { return engine::switches::hit_cost.equals("1"); }
+bool read_hit_cost_switch() { return quarnel_app::switches::hit_cost.equals("1"); }
 const engine::env::Once<bool> kHitCostWanted(&read_hit_cost_switch);
 
 // The hit-test cost sums, process-wide.

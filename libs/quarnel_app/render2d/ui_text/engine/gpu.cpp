@@ -14,13 +14,13 @@
 #include "engine/assets/assets.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/ui/draw_items.hpp"
 #include "engine/ui/text_backend.hpp"
 #include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/render2d/ui_text/node_text.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/chain.hpp"
 
@@ -127,7 +127,7 @@ std::string glyph_cache_line(const TextEngine& e) {
 }
 
 bool glyph_cache_wanted() {
-    const auto v = ::engine::switches::glyph_cache.var();
+    const auto v = quarnel_app::switches::glyph_cache.var();
     return v && *v != "0";
 }
 

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "quarnel_app/session/net/io/trace.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_protocol/messages/addons.hpp"
 #include "quarnel_protocol/messages/opcode_names.hpp"
 #include "quarnel_protocol/messages/records.hpp"
@@ -47,7 +47,7 @@ uint64_t RefuseOnce::pass(uint64_t guid) {
 }
 
 uint64_t refuse_once(uint64_t guid) {
-    static RefuseOnce process_switch(engine::switches::refuse_login.present());
+    static RefuseOnce process_switch(quarnel_app::switches::refuse_login.present());
     return process_switch.pass(guid);
 }
 

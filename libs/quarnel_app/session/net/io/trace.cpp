@@ -5,15 +5,16 @@
 
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/core/trace.hpp"
+#include "quarnel_assets/switches.hpp"
 
 namespace quarnel_app::net::io::trace {
 
 namespace {
 // Both read once per process (again only when tests change the environment seam).
-constinit const engine::TraceChannel kMoveTrace{engine::switches::move_trace, engine::TraceChannel::Test::Present};
-std::optional<std::string> read_tags() { return engine::switches::move_trace_tags.var(); }
+constinit const engine::TraceChannel kMoveTrace{quarnel_assets::switches::move_trace,
+                                                engine::TraceChannel::Test::Present};
+std::optional<std::string> read_tags() { return quarnel_assets::switches::move_trace_tags.var(); }
 const engine::env::Once<std::optional<std::string>> kTags{&read_tags};
 }  // namespace
 

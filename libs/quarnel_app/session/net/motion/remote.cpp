@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/core/switches.hpp"
 #include "quarnel_app/session/net/io/session.hpp"
 #include "quarnel_app/session/net/io/trace.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_app/session/transport/components.hpp"
 #include "quarnel_assets/coords.hpp"
 
@@ -153,7 +153,7 @@ std::optional<float> apply_move(RemoteMotion& m, const MovementInfo& b, RelayKin
 }
 
 bool arrival_snap() {
-    static const bool on = engine::switches::remote_snap.present();
+    static const bool on = quarnel_app::switches::remote_snap.present();
     return on;
 }
 
@@ -193,13 +193,13 @@ void drain_pending_moves(engine::Commands commands, engine::Option<engine::Res<e
 }
 
 bool remote_flat() {
-    static const bool on = engine::switches::remote_flat.var().has_value();
+    static const bool on = quarnel_app::switches::remote_flat.var().has_value();
     return on;
 }
 
 bool idle_gate() {
     static const bool on = [] {
-        const auto v = engine::switches::remote_idle_gate.var();
+        const auto v = quarnel_app::switches::remote_idle_gate.var();
         return !(v && (*v == "0" || *v == "off"));
     }();
     return on;

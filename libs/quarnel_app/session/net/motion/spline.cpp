@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/core/switches.hpp"
 #include "quarnel_app/session/net/io/trace.hpp"
+#include "quarnel_app/session/switches.hpp"
 
 namespace quarnel_app::net::motion::spline {
 
@@ -32,7 +32,7 @@ Point to_point(const quarnel_protocol::wire::Vector3d& v) { return {v.x, v.y, v.
 
 bool create_spline_enabled() {
     static const bool on = [] {
-        const auto v = engine::switches::create_spline.var();
+        const auto v = quarnel_app::switches::create_spline.var();
         return !(v && (*v == "0" || *v == "off"));
     }();
     return on;

@@ -1,0 +1,14 @@
+// The environment switches that the format library is the lowest to read: one constant per switch
+// (quarnel_formats::switches::addon_corpus) for the readers, and the table. Only the constants'
+// names are here (switch_names.inc), so editing a text in switches.inc does not recompile the
+// readers.
+#pragma once
+
+#include "engine/core/switch_table.hpp"
+
+namespace quarnel_formats::switches {
+
+#define QUARNEL_SWITCH_NAMES "quarnel_formats/switch_names.inc"
+#include "engine/core/switch_declarations.inc"
+
+}  // namespace quarnel_formats::switches
