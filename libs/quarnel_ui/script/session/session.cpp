@@ -1,10 +1,7 @@
 // Session verbs, the script clock and game time, the network statistics and the interface-error verb.
 #include "quarnel_ui/script/session/session.hpp"
 
-#include <optional>
-#include <string>
 #include <utility>
-#include <vector>
 
 #include <lua.hpp>
 
