@@ -156,13 +156,20 @@ def check_entries(header, text, known):
 
 
 def split_modules(known):
-    """Every module folder found on more than one floor: {module: {floor: files}}."""
+    """Every module found on more than one floor: {module: {floor: files}}. A module's parts on a
+    floor are its folder there and the header and source named after it beside the folder."""
     modules = {}
     for path in known:
         rel = path[len(APP):] if path.startswith(APP) else None
-        if rel is None or rel.count("/") < 2 or floor_of(rel) is None:
+        if rel is None or floor_of(rel) is None or rel.count("/") < 1:
             continue
-        floor, module = rel.split("/", 2)[:2]
+        floor, rest = rel.split("/", 1)
+        if "/" in rest:
+            module = rest.split("/", 1)[0]
+        elif rest.endswith((".hpp", ".cpp")):
+            module = posixpath.splitext(rest)[0]
+        else:
+            continue
         modules.setdefault(module, {}).setdefault(floor, set()).add(path)
     return {m: floors for m, floors in modules.items() if len(floors) > 1}
 
@@ -219,7 +226,9 @@ def self_test():
         "game/ui_loot/state.hpp", "game/ui_loot/close.cpp", "game/ui_loot/close.hpp",
         "session/ui_loot/places.hpp", "game/vplates.hpp", "game/vplates/plugin.hpp", "session/video.hpp",
         "interface/video/plugin.hpp", "game/sound.hpp", "game/sound/mixer.hpp", "game/sound/zone/plugin.hpp",
-        "session/sound/emote_sounds.hpp", "interface/solo/plugin.hpp", "interface/solo/feed.cpp", "lib.hpp")}
+        "session/sound/emote_sounds.hpp", "interface/solo/plugin.hpp", "interface/solo/feed.cpp", "lib.hpp",
+        "screens/cover.hpp", "screens/cover.cpp", "screens/cover/driver.cpp", "session/cover.hpp",
+        "session/CMakeLists.txt", "game/CMakeLists.txt")}
     loot = "interface/ui_loot/plugin.hpp"
 
     def comment(*lines):
@@ -278,14 +287,18 @@ def self_test():
 
     # The parts of split modules their root files leave out: every file on a floor without a root file.
     def left_out(headers):
+        headers = {"screens/cover.hpp": cover, "interface/video/plugin.hpp": video, **headers}
         found, _ = check(headers, known)
         return sorted(line.split(":")[0][len(app):] for line in found)
 
     whole = table("//   net   the events", "//   state (game floor), close (game floor)   the window",
                   "//   places (session floor)   the candidates")
     sound = comment("// Files in sound/:", "//   mixer  the mixer", "//   emote_sounds (session floor)  the emotes")
+    cover = comment("// Files:", "//   cover  this plug-in", "//   cover/driver  the driver",
+                    "//   cover (session floor)  the state")
+    video = comment("// Files:", "//   ../video (session floor)  the window")
     coverage = [
-        ({loot: whole, "game/sound.hpp": sound}, []),
+        ({loot: whole, "game/sound.hpp": sound, "screens/cover.hpp": cover}, []),
         ({loot: table("//   net   the events", "//   places (session floor)   the candidates"), "game/sound.hpp": sound},
          ["game/ui_loot/close", "game/ui_loot/state"]),
         ({loot: table("//   net   the events", "//   state (game floor), close (game floor)   the window"),
@@ -300,6 +313,11 @@ def self_test():
         ({loot: whole, "game/sound.hpp": comment("// Files in sound/:", "//   mixer  the mixer")},
          ["session/sound/emote_sounds"]),
         ({loot: whole, "game/sound/zone/plugin.hpp": comment("// Files:", "//   plugin  this plug-in")}, ["game/sound"]),
+        # A module's header beside its folder is a part of it: on another floor, the table lists it.
+        ({loot: whole, "game/sound.hpp": sound, "screens/cover.hpp": comment("// Files:", "//   cover/driver  driver")},
+         ["session/cover"]),
+        ({loot: whole, "game/sound.hpp": sound, "interface/video/plugin.hpp": comment("// Files:", "//   plugin  it")},
+         ["session/video"]),
         # A split module without a root file is one finding.
         ({"interface/solo/plugin.hpp": table("//   plugin  this plug-in")}, ["game/sound", "game/ui_loot"]),
     ]

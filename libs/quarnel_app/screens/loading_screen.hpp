@@ -2,8 +2,12 @@
 // and the input swallowed under it. The state it drives is on the session floor
 // (session/loading_screen.hpp), where the game floor reads it.
 //
-// Files: loading_screen/driver (the per-frame driver), loading_screen/cover_tree (the node tree,
-// its visibility, art and bar), loading_screen/input (input swallowed under the cover).
+// Files:
+//   loading_screen                  this plug-in
+//   loading_screen/driver           the per-frame driver
+//   loading_screen/cover_tree       the node tree, its visibility, art and bar
+//   loading_screen/input            input swallowed under the cover
+//   loading_screen (session floor)  the cover's state (LoadingScreen, EntryCover), which the game floor reads
 #pragma once
 
 #include <string>
