@@ -23,20 +23,10 @@
 #include <utility>
 #include <variant>
 
-#include "quarnel_ui/script/bank/state.hpp"
-#include "quarnel_ui/script/bind_confirm/state.hpp"
-#include "quarnel_ui/script/channel/state.hpp"
-#include "quarnel_ui/script/char_stats/records.hpp"
-#include "quarnel_ui/script/chat_types/state.hpp"
-#include "quarnel_ui/script/chat_window/state.hpp"
-#include "quarnel_ui/script/cursor/neighbours.hpp"
-#include "quarnel_ui/script/cursor/payload.hpp"
-#include "quarnel_ui/script/cursor/shape.hpp"
 #include "quarnel_ui/script/model/fwd.hpp"
+#include "quarnel_ui/script/records_fwd.hpp"
 #include "quarnel_ui/script/step.hpp"
 #include "quarnel_ui/script/surface.hpp"
-#include "quarnel_ui/script/tooltip_unit/fwd.hpp"
-#include "quarnel_ui/script/worldmap/state.hpp"
 #include "quarnel_ui/widget/handles.hpp"
 
 struct lua_State;

@@ -14,11 +14,17 @@
 #include <vector>
 
 #include "engine/platform/key_code.hpp"
-#include "quarnel_ui/script/bind_confirm/state.hpp"
-#include "quarnel_ui/script/container/state.hpp"
-#include "quarnel_ui/script/cursor/payload.hpp"
+#include "quarnel_ui/script/cursor/fwd.hpp"
 #include "quarnel_ui/script/cvars/state.hpp"
 #include "quarnel_ui/script/music_request.hpp"
+
+// The bag and equip requests are only passed through here; their takers include the records.
+namespace quarnel_ui::script::bind_confirm {
+struct PendingEquipAnswer;  // bind_confirm/state.hpp
+}  // namespace quarnel_ui::script::bind_confirm
+namespace quarnel_ui::script::container {
+struct ContainerWrap;  // container/state.hpp
+}  // namespace quarnel_ui::script::container
 
 namespace quarnel_app {
 

@@ -29,8 +29,8 @@
 #include "quarnel_ui/script/backdrop.hpp"
 #include "quarnel_ui/script/calls.hpp"
 #include "quarnel_ui/script/channel/fwd.hpp"
+#include "quarnel_ui/script/cursor/fwd.hpp"  // CursorShape
 #include "quarnel_ui/script/cursor/payload.hpp"
-#include "quarnel_ui/script/cursor/shape.hpp"
 #include "quarnel_ui/script/diagnostics.hpp"
 #include "quarnel_ui/script/font_object.hpp"
 #include "quarnel_ui/script/ids.hpp"

@@ -17,6 +17,7 @@
 #include "quarnel_app/interface/ui_dialog_verbs/poll.hpp"
 #include "quarnel_assets/trace.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/cursor/payload.hpp"
 
 namespace quarnel_app::target::click {
 

@@ -29,6 +29,8 @@
 #include "quarnel_app/game/ui_merchant/merchant.hpp"
 #include "quarnel_app/interface/ui_merchant/repair_purse.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
+#include "quarnel_ui/script/bind_confirm/state.hpp"
+#include "quarnel_ui/script/container/state.hpp"
 
 namespace quarnel_app::ui_items::drain {
 

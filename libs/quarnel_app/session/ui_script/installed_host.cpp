@@ -6,6 +6,8 @@
 
 #include "engine/core/fatal.hpp"
 #include "engine/ecs/world.hpp"
+#include "quarnel_ui/script/bind_confirm/state.hpp"
+#include "quarnel_ui/script/container/state.hpp"
 #include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/cvars/state.hpp"
 #include "quarnel_ui/script/death/state.hpp"

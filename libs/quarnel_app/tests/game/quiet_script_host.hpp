@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "quarnel_app/session/ui_script_host.hpp"
+#include "quarnel_ui/script/bind_confirm/state.hpp"
+#include "quarnel_ui/script/container/state.hpp"
+#include "quarnel_ui/script/cursor/payload.hpp"
 
 namespace quarnel_app_test {
 

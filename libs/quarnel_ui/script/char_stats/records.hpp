@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "quarnel_ui/script/char_stats/fwd.hpp"
 #include "quarnel_ui/script/container/state.hpp"
 
 namespace quarnel_ui::script::char_stats {
@@ -124,12 +125,9 @@ inline constexpr uint32_t last_key_ring = 113;
 inline constexpr int64_t bank_container = -1;
 inline constexpr int64_t key_ring_container = -2;
 
-inline constexpr std::size_t equipment_slot_count = 24;  // ids 0-23
-inline constexpr std::size_t bank_bag_slot_count = 6;    // ids 64-69
-inline constexpr std::size_t alert_count = 12;           // 11 durability alerts, then ammunition
-
-using EquipmentSlots = std::array<std::optional<InvSlotView>, equipment_slot_count>;
-using BankBagSlots = std::array<std::optional<InvSlotView>, bank_bag_slot_count>;
+// equipment_slot_count, bank_bag_slot_count and the EquipmentSlots and BankBagSlots arrays they size
+// come from char_stats/fwd.hpp.
+inline constexpr std::size_t alert_count = 12;  // 11 durability alerts, then ammunition
 
 // The inventory alert levels.
 inline constexpr uint8_t alert_none = 0;

@@ -10,10 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "quarnel_ui/script/chat_window/fwd.hpp"
+
 namespace quarnel_ui::script::chat_window {
 
-// The chat windows that have frames (the settings file's array has room for ten).
-inline constexpr size_t kChatWindows = 7;
+// kChatWindows, the count of windows with frames, comes from chat_window/fwd.hpp.
 
 // One window's settings, fields in the order the settings file writes them.
 struct ChatWindowLook {

@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "quarnel_ui/script/cursor/fwd.hpp"
+
 namespace quarnel_ui::script::cursor {
 
 // The container number of the player's equipment and bag slots.
@@ -83,8 +85,8 @@ struct Money {
 
 }  // namespace payload
 
-using CursorPayload = std::variant<payload::Item, payload::Spell, payload::Action, payload::Macro, payload::PetAction,
-                                   payload::MerchantOffer, payload::StabledPet, payload::Money>;
+// CursorPayload, the variant over these payloads, is declared in cursor/fwd.hpp.
+static_assert(std::variant_size_v<CursorPayload> == 8);
 
 // A move of a whole stack between containers.
 struct ContainerMove {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/cursor/neighbours.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/tooltip_unit/tooltip_unit.hpp"
 #include "quarnel_ui/script/unit/resolve.hpp"

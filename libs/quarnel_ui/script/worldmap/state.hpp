@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "quarnel_ui/script/worldmap/fwd.hpp"
+
 namespace quarnel_ui::script::worldmap {
 
 // A point on a shown map.
@@ -122,14 +124,9 @@ struct WorldMapState {
     float player_facing = 0;
 };
 
-// The game side's projection of a world location onto the shown map: the selection, the map
-// identifier the interface asked about and the world position give the point on the shown map,
-// or none. It runs while the script model is held for reading and must not call into the host.
-using WorldLocProjector =
-    std::function<std::optional<MapPoint>(const WorldMapSelection& selection, uint32_t map_id, float x, float y)>;
-
-// The installed projector behind its re-entry guard. The model holds it through a shared pointer so
-// the guard can be set while the model itself is only held for reading.
+// The installed projector behind its re-entry guard (WorldLocProjector, the game side's projection,
+// comes from worldmap/fwd.hpp). The model holds it through a shared pointer so the guard can be set
+// while the model itself is only held for reading.
 struct ProjectorSlot {
     WorldLocProjector projector{};  // empty: none installed
     bool running = false;

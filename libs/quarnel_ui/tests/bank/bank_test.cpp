@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "../container/bag_fixture.hpp"
+#include "quarnel_ui/script/bank/state.hpp"
 
 namespace quarnel_ui::script::testing {
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "quarnel_ui/script/channel/state.hpp"
+#include "quarnel_ui/script/chat_window/state.hpp"
 #include "quarnel_ui/tests/chat_types/chat_fixture.hpp"
 
 namespace quarnel_ui::script::testing {

@@ -9,6 +9,7 @@
 #include "bag_fixture.hpp"
 #include "quarnel_ui/script/calls.hpp"
 #include "quarnel_ui/script/cursor/core.hpp"
+#include "quarnel_ui/script/cursor/shape.hpp"
 
 namespace quarnel_ui::script::testing {
 namespace {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/container/state.hpp"
 #include "quarnel_ui/script/host/chunk.hpp"
 #include "quarnel_ui/script/model.hpp"
 

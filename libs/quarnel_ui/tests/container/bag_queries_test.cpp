@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bag_fixture.hpp"
+#include "quarnel_ui/script/char_stats/records.hpp"
 
 namespace quarnel_ui::script::testing {
 namespace {

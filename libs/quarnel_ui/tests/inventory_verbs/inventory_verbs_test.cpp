@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "../container/bag_fixture.hpp"
+#include "quarnel_ui/script/bind_confirm/state.hpp"
 #include "quarnel_ui/script/char_stats/state.hpp"
+#include "quarnel_ui/script/cursor/neighbours.hpp"
+#include "quarnel_ui/script/cursor/shape.hpp"
 
 namespace quarnel_ui::script::testing {
 namespace {

@@ -12,6 +12,7 @@
 
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/calls.hpp"
+#include "quarnel_ui/script/cursor/neighbours.hpp"
 #include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/spellbook/spellbook.hpp"

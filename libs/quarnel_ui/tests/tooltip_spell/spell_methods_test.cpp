@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "quarnel_ui/script/action/state.hpp"
 #include "quarnel_ui/script/aura/state.hpp"
 #include "quarnel_ui/script/macros/state.hpp"
+#include "quarnel_ui/script/pet/state.hpp"
 #include "quarnel_ui/script/quest/state.hpp"
 #include "quarnel_ui/script/shapeshift/state.hpp"
 #include "quarnel_ui/script/spellbook/state.hpp"

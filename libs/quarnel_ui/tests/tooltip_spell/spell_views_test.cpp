@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "quarnel_ui/script/action/state.hpp"
 #include "quarnel_ui/script/aura/state.hpp"
 #include "quarnel_ui/script/craft/state.hpp"
+#include "quarnel_ui/script/pet/state.hpp"
 #include "quarnel_ui/script/quest/state.hpp"
 #include "quarnel_ui/script/spellbook/state.hpp"
 #include "spell_fixture.hpp"

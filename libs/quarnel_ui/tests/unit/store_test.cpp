@@ -15,6 +15,7 @@
 #include "../host_fixture.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/binding_abi.hpp"
+#include "quarnel_ui/script/cursor/neighbours.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/unit/state.hpp"
 

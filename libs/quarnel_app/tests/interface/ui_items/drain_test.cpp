@@ -17,6 +17,8 @@
 #include "quarnel_app/game/ui_item_text/state.hpp"
 #include "quarnel_app/game/ui_loot/state.hpp"
 #include "quarnel_app/game/ui_merchant/merchant.hpp"
+#include "quarnel_ui/script/bind_confirm/state.hpp"
+#include "quarnel_ui/script/container/state.hpp"
 
 namespace quarnel_app::ui_items::drain_test {
 namespace {

@@ -30,6 +30,8 @@
 #include "quarnel_app/interface/ui_items/drain.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
+#include "quarnel_ui/script/bind_confirm/state.hpp"
+#include "quarnel_ui/script/container/state.hpp"
 
 namespace quarnel_app::ui_items::item_world {
 

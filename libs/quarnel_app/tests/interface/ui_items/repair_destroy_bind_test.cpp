@@ -14,6 +14,7 @@
 #include "quarnel_app/interface/ui_bind_confirm/gate.hpp"
 #include "quarnel_app/interface/ui_items/drain.hpp"
 #include "quarnel_app/game/ui_merchant/merchant.hpp"
+#include "quarnel_ui/script/bind_confirm/state.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::ui_items::repair_destroy_bind_test {

@@ -12,6 +12,7 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/tests/interface/ui_merchant/merchant_app.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
+#include "quarnel_ui/script/merchant/state.hpp"
 
 namespace ui_merchant_feed_test {
 namespace {

@@ -24,6 +24,7 @@
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/items.hpp"
 #include "quarnel_protocol/messages/loot.hpp"
+#include "quarnel_ui/script/cursor/neighbours.hpp"
 #include "quarnel_ui/script/model.hpp"
 
 namespace quarnel_app::ui_merchant::merchant_app {

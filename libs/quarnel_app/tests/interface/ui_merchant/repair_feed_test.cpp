@@ -17,6 +17,7 @@
 #include "quarnel_app/tests/interface/ui_merchant/repair_world.hpp"
 #include "quarnel_app/game/ui_merchant/repair_mode.hpp"
 #include "quarnel_app/game/ui_script/resources.hpp"
+#include "quarnel_ui/script/cursor/neighbours.hpp"
 #include "quarnel_ui/script/model.hpp"
 
 namespace quarnel_app::ui_merchant {

@@ -15,6 +15,7 @@
 #include "engine/app/main_schedule.hpp"
 #include "quarnel_app/tests/interface/ui_merchant/merchant_app.hpp"
 #include "quarnel_app/tests/interface/ui_merchant/repair_world.hpp"
+#include "quarnel_ui/script/cursor/neighbours.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "tests/fixtures/log_lines.hpp"
 

@@ -15,6 +15,7 @@
 #include "quarnel_app/interface/ui_pet/plugin.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/pet/state.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::ui_pet {

@@ -12,6 +12,7 @@
 #include "quarnel_app/tests/interface/ui_pet/pet_world.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/pet/state.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::ui_pet {

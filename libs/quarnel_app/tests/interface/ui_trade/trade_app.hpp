@@ -22,6 +22,7 @@
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/items.hpp"
 #include "quarnel_protocol/messages/loot.hpp"
+#include "quarnel_ui/script/cursor/neighbours.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/trade/state.hpp"
 

@@ -19,6 +19,7 @@
 #include "quarnel_app/session/ui_script_host.hpp"
 #include "quarnel_ui/bindings_xml.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/bind_confirm/state.hpp"
 #include "quarnel_ui/script/char_stats/state.hpp"
 #include "quarnel_ui/script/item_stats/state.hpp"
 #include "quarnel_ui/script/model.hpp"

@@ -9,6 +9,7 @@
 
 #include "quarnel_app/session/ui_script_host.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/cursor/neighbours.hpp"
 #include "quarnel_ui/script/model.hpp"
 
 namespace session_ui_script_spell_seam_test_file {
