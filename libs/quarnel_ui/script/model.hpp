@@ -29,8 +29,7 @@
 #include "quarnel_ui/script/backdrop.hpp"
 #include "quarnel_ui/script/calls.hpp"
 #include "quarnel_ui/script/channel/fwd.hpp"
-#include "quarnel_ui/script/cursor/fwd.hpp"  // CursorShape
-#include "quarnel_ui/script/cursor/payload.hpp"
+#include "quarnel_ui/script/cursor/fwd.hpp"
 #include "quarnel_ui/script/diagnostics.hpp"
 #include "quarnel_ui/script/font_object.hpp"
 #include "quarnel_ui/script/ids.hpp"
@@ -346,7 +345,7 @@ public:
     bool strip_window_channel(std::string_view name);
 
     // ---- the interface cursor ------------------------------------------------------------------------
-    cursor::CursorState cursor;  // the payload, its grid flags and its requests
+    Slot<cursor::CursorState> cursor;  // the payload, its grid flags and its requests
     std::optional<std::pair<int64_t, uint32_t>> gift_wrap;  // the wrapping item that armed the gift-wrap cursor
     std::optional<cursor::CursorShape> cursor_shape;  // none: the default cursor
     bool cursor_written = false;                      // cursor_shape was written since the game side took it
@@ -514,7 +513,7 @@ public:
     std::array<uint32_t, 3> auction_selected{};
     Slot<auction::AuctionRequests> auction_requests;
     // The sell slot: the cursor's item left there; the item itself stays in its bag slot.
-    std::optional<cursor::CursorItem> auction_sell_item;
+    OptionalSlot<cursor::CursorItem> auction_sell_item;
 
     // ---- the mailbox, the letter being written and the reader window ----
     OptionalSlot<mail::MailState> mail;  // the open mailbox
@@ -528,7 +527,7 @@ public:
     std::vector<mail::InboxRequest> mail_returns;
     std::vector<mail::InboxRequest> mail_take_texts;
     OptionalSlot<mail::MailTexts> mail_send;            // the last accepted SendMail, until taken
-    std::optional<cursor::CursorItem> send_mail_item;    // the letter's attachment
+    OptionalSlot<cursor::CursorItem> send_mail_item;     // the letter's attachment
     uint32_t send_mail_money = 0;                        // copper
     uint32_t send_mail_cod = 0;                          // copper
     uint32_t send_mail_stationery = 0;                   // 0: none selected

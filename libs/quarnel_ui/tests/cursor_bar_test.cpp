@@ -50,12 +50,12 @@ protected:
 };
 
 TEST_F(CursorBar, PlacingSpellsMacrosAndItems) {
-    model()->cursor.payload = cursor::payload::Spell{"spell", std::nullopt, 1, 133, true};
+    model()->cursor->payload = cursor::payload::Spell{"spell", std::nullopt, 1, 133, true};
     EXPECT_EQ(eval("PlaceAction(1)"), "false");
     EXPECT_EQ(model()->session_state->ui_errors, (std::vector<std::string>{"ERR_PASSIVE_ABILITY"}));
     EXPECT_TRUE(host().cursor_payload().has_value());
 
-    model()->cursor.payload = cursor::payload::Spell{"spell", "Fireball", 1, 133, false};
+    model()->cursor->payload = cursor::payload::Spell{"spell", "Fireball", 1, 133, false};
     EXPECT_EQ(eval("PlaceAction(1)"), "true");
     EXPECT_EQ(action_sets(), (Sets{{1, 133}}));
     EXPECT_FALSE(host().cursor_payload().has_value());
@@ -63,16 +63,16 @@ TEST_F(CursorBar, PlacingSpellsMacrosAndItems) {
 
     // Onto a slot holding macro 3: the macro comes onto the cursor.
     model()->action_slots[1] = ActionSlot{"M", 3, 0, false, 64};
-    model()->cursor.payload = cursor::payload::Spell{"spell", std::nullopt, 1, 133, false};
+    model()->cursor->payload = cursor::payload::Spell{"spell", std::nullopt, 1, 133, false};
     EXPECT_EQ(eval("PlaceAction(1)"), "true");
     EXPECT_EQ(host().cursor_payload(), (cursor::CursorPayload{cursor::payload::Action{"M", 1, 3, 64}}));
 
     cursor::CursorItem item;
     item.item_id = 0x01000000u | 6948;  // only the low 24 bits go into the packed value
-    model()->cursor.payload = cursor::payload::Item{item};
+    model()->cursor->payload = cursor::payload::Item{item};
     EXPECT_EQ(eval("PlaceAction(2)"), "false");  // not usable
     item.usable = true;
-    model()->cursor.payload = cursor::payload::Item{item};
+    model()->cursor->payload = cursor::payload::Item{item};
     action_sets();
     take_events();
     EXPECT_EQ(eval("PlaceAction(2)"), "true");
@@ -82,7 +82,7 @@ TEST_F(CursorBar, PlacingSpellsMacrosAndItems) {
     for (cursor::CursorPayload p : {cursor::CursorPayload{cursor::payload::Money{5}},
                                     cursor::CursorPayload{cursor::payload::PetAction{}},
                                     cursor::CursorPayload{cursor::payload::MerchantOffer{}}}) {
-        model()->cursor.payload = p;
+        model()->cursor->payload = p;
         EXPECT_EQ(eval("PlaceAction(3)"), "false");
         EXPECT_EQ(host().cursor_payload(), p);
     }
@@ -97,7 +97,7 @@ TEST_F(CursorBar, PickupTakesTheSlotOrPlacesWhatIsHeld) {
     EXPECT_EQ(eval("PickupAction(6)"), "true");  // held: places onto the empty slot 6
     EXPECT_EQ(action_sets(), (Sets{{6, (128u << 24) | 6948}}));
     EXPECT_EQ(eval("PickupAction(5)"), "false");  // empty slot, empty cursor
-    model()->cursor.payload = cursor::payload::Macro{std::nullopt, 20};
+    model()->cursor->payload = cursor::payload::Macro{std::nullopt, 20};
     EXPECT_EQ(eval("PickupAction(6)"), "true");
     EXPECT_EQ(action_sets(), (Sets{{6, (64u << 24) | 20}}));
     EXPECT_EQ(host().cursor_payload(), (cursor::CursorPayload{cursor::payload::Action{"Hearth", 6, 6948, 128}}));
@@ -153,7 +153,7 @@ TEST_F(CursorBar, CommandSlotWithoutRoomRefusesAndLosesTheHeldAction) {
     {
         auto m = model();
         m->pet_bar->actions[2].view.action = pet_spell(5);  // no empty place left
-        m->cursor.payload = cursor::payload::PetAction{std::nullopt, 9, pet_spell(99), false};
+        m->cursor->payload = cursor::payload::PetAction{std::nullopt, 9, pet_spell(99), false};
     }
     EXPECT_EQ(eval("PickupPetAction(1)"), "false");
     EXPECT_FALSE(host().cursor_payload().has_value());
@@ -173,12 +173,12 @@ TEST_F(CursorBar, PickingUpFixedButtonsCopiesAndResolvesTheIcon) {
     EXPECT_TRUE(pet_sets().empty());
     EXPECT_EQ(take_events(), (Events{"CURSOR_UPDATE", "PET_BAR_SHOWGRID"}));
 
-    model()->cursor.payload.reset();
+    model()->cursor->payload.reset();
     EXPECT_EQ(eval("PickupPetAction(4)"), "true");  // PET_DEFENSIVE_TEXTURE is nil
     EXPECT_FALSE(std::get<cursor::payload::PetAction>(*host().cursor_payload()).icon.has_value());
 
     // A global whose read raises names no texture, and the pickup still stands.
-    model()->cursor.payload.reset();
+    model()->cursor->payload.reset();
     run("setmetatable(_G, {__index = function() error('no such global') end})");
     EXPECT_EQ(eval("PickupPetAction(4)"), "true");
     EXPECT_FALSE(std::get<cursor::payload::PetAction>(*host().cursor_payload()).icon.has_value());
@@ -198,11 +198,11 @@ TEST_F(CursorBar, PickingUpASpellEmptiesItsPlaceAndPlacingItBackRefills) {
 TEST_F(CursorBar, PetSlotRangeAndPermission) {
     stock_pet_bar();
     EXPECT_EQ(eval("PickupPetAction(11)"), "false");
-    model()->cursor.payload = cursor::payload::PetAction{std::nullopt, 2, pet_spell(5), false};
+    model()->cursor->payload = cursor::payload::PetAction{std::nullopt, 2, pet_spell(5), false};
     EXPECT_EQ(eval("PickupPetAction(11)"), "false");
     EXPECT_FALSE(host().cursor_payload().has_value());
     model()->pet_bar->can_rearrange = false;
-    model()->cursor.payload = cursor::payload::PetAction{std::nullopt, 2, pet_spell(5), false};
+    model()->cursor->payload = cursor::payload::PetAction{std::nullopt, 2, pet_spell(5), false};
     take_events();
     EXPECT_EQ(eval("PickupPetAction(11)"), "false");
     EXPECT_EQ(eval("PickupPetAction(2)"), "false");

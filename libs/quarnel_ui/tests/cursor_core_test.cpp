@@ -33,7 +33,7 @@ protected:
         slot.locked = locked;
         m->containers[0].slots[1] = slot;
     }
-    void hold(cursor::CursorPayload payload) { model()->cursor.payload = std::move(payload); }
+    void hold(cursor::CursorPayload payload) { model()->cursor->payload = std::move(payload); }
 };
 
 TEST_F(CursorCore, SplitTakesPartOrWholeStackAndQueuesLockAfterGrid) {
@@ -80,8 +80,8 @@ TEST_F(CursorCore, SplitRefusals) {
         stock_backpack(c.stack, c.locked);
         {
             auto m = model();
-            m->cursor.payload.reset();
-            if (c.occupied_cursor) m->cursor.payload = cursor::payload::Macro{std::nullopt, 3};
+            m->cursor->payload.reset();
+            if (c.occupied_cursor) m->cursor->payload = cursor::payload::Macro{std::nullopt, 3};
         }
         EXPECT_EQ(eval(c.call), "false");
         EXPECT_TRUE(take_events().empty());
@@ -89,7 +89,7 @@ TEST_F(CursorCore, SplitRefusals) {
     // An empty slot (item id 0) refuses too.
     {
         auto m = model();
-        m->cursor.payload.reset();
+        m->cursor->payload.reset();
         m->containers[0].slots[1].item_id = 0;
     }
     EXPECT_EQ(eval("SplitContainerItem(0, 1, 1)"), "false");
@@ -181,9 +181,9 @@ TEST_F(CursorCore, WorldClickAsksToDestroyAnItemAndDropsSpells) {
     hold(cursor::payload::Item{item});
     {
         auto m = model();
-        m->cursor.world_pick.reset();
+        m->cursor->world_pick.reset();
         EXPECT_FALSE(cursor::world_drop_click(*m));
-        m->cursor.world_pick = false;
+        m->cursor->world_pick = false;
         EXPECT_TRUE(cursor::world_drop_click(*m));
     }
     EXPECT_EQ(take_events(), (Events{"DELETE_ITEM_CONFIRM('Hearthstone',2)"}));
@@ -193,12 +193,12 @@ TEST_F(CursorCore, WorldClickAsksToDestroyAnItemAndDropsSpells) {
     {
         auto m = model();
         EXPECT_TRUE(cursor::world_drop_click(*m));
-        EXPECT_FALSE(m->cursor.payload.has_value());
+        EXPECT_FALSE(m->cursor->payload.has_value());
     }
     hold(cursor::payload::Money{50});
     auto m = model();
     EXPECT_FALSE(cursor::world_drop_click(*m));
-    EXPECT_TRUE(m->cursor.payload.has_value());
+    EXPECT_TRUE(m->cursor->payload.has_value());
 }
 
 TEST_F(CursorCore, LinkNames) {
@@ -246,7 +246,7 @@ TEST_F(CursorCore, FacadeSaleEnchantsPicksAndTargets) {
 
     const uint64_t guids[] = {7, 3, 7};
     host().set_spell_targetable_units(guids);
-    EXPECT_EQ(model()->cursor.spell_targetable_units, (std::set<uint64_t>{3, 7}));
+    EXPECT_EQ(model()->cursor->spell_targetable_units, (std::set<uint64_t>{3, 7}));
 }
 
 TEST_F(CursorCore, ClearDisarmsGiftWrap) {

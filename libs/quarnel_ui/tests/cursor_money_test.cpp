@@ -21,7 +21,7 @@ protected:
     }
     void trade(uint32_t offered) { model()->trade = trade::TradeState{.player = {.money = offered}}; }
     void hold_money(uint32_t amount) {
-        model()->cursor.payload = cursor::payload::Money{amount};
+        model()->cursor->payload = cursor::payload::Money{amount};
         take_events();
     }
 };
@@ -68,8 +68,8 @@ TEST_F(CursorMoney, PlayerPickupReplacesHeldMoney) {
 
 TEST_F(CursorMoney, PickupOverAnItemHidesTheGridAndAnnouncesNoUnlock) {
     purse(1000);
-    model()->cursor.payload = cursor::payload::Item{};
-    model()->cursor.action_grid = true;
+    model()->cursor->payload = cursor::payload::Item{};
+    model()->cursor->action_grid = true;
     run("PickupPlayerMoney(10)");
     EXPECT_EQ(take_events(), (Events{"CURSOR_UPDATE", "ACTIONBAR_HIDEGRID", "PLAYER_MONEY"}));
 }
@@ -90,7 +90,7 @@ TEST_F(CursorMoney, TradeOffers) {
     EXPECT_EQ(model()->trade->player.money, 450u);
     EXPECT_EQ(eval("GetCursorMoney()"), "50");
     trade(40);
-    model()->cursor.payload.reset();
+    model()->cursor->payload.reset();
     run("PickupTradeMoney(50)");
     EXPECT_EQ(eval("GetCursorMoney()"), "0");
 }
@@ -120,7 +120,7 @@ TEST_F(CursorMoney, DropChecksControlOnly) {
     purse(0, true);
     run("DropCursorMoney()");
     EXPECT_EQ(take_events(), (Events{"PLAYER_MONEY", "CURSOR_UPDATE"}));
-    model()->cursor.payload = cursor::payload::Item{};
+    model()->cursor->payload = cursor::payload::Item{};
     run("DropCursorMoney()");
     EXPECT_TRUE(host().cursor_item().has_value());
 }

@@ -17,7 +17,7 @@ TEST(CursorPointer, WorldClickWithAnItemAsksToDestroyItAndIsTaken) {
         auto m = h.model();
         cursor::CursorItem item;
         item.link = "[Rough Arrow]";
-        m->cursor.payload = cursor::payload::Item{item};
+        m->cursor->payload = cursor::payload::Item{item};
     }
     h.host.mouse_button(500, 500, "LeftButton", true);
     EXPECT_TRUE(h.host.mouse_button(500, 500, "LeftButton", false));
@@ -26,7 +26,7 @@ TEST(CursorPointer, WorldClickWithAnItemAsksToDestroyItAndIsTaken) {
     EXPECT_EQ(m->queued_events[0].first, "DELETE_ITEM_CONFIRM");
     EXPECT_EQ(m->queued_events[0].second[0], types::ScriptValue("Rough Arrow"));
     EXPECT_EQ(m->queued_events[0].second[1], types::ScriptValue(0));
-    EXPECT_TRUE(m->cursor.payload.has_value());
+    EXPECT_TRUE(m->cursor->payload.has_value());
 }
 
 TEST(CursorPointer, WorldClickWithAnEmptyCursorStaysTheWorlds) {

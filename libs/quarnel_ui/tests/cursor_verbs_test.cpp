@@ -47,7 +47,7 @@ protected:
         item.slot = 3;
         item.item_id = 99;
         item.split = split;
-        model()->cursor.payload = cursor::payload::Item{item};
+        model()->cursor->payload = cursor::payload::Item{item};
         take_events();
     }
     std::vector<ContainerMove> moves() { return std::exchange(model()->container_moves, {}); }
@@ -111,7 +111,7 @@ TEST_F(CursorVerbs, RepairAndItemPickModes) {
     EXPECT_EQ(std::exchange(model()->char_stats->inventory_repairs, {}), (std::vector<uint32_t>{5}));
     {
         auto m = model();
-        m->cursor.item_pick_armed = true;  // both flags: the pick wins
+        m->cursor->item_pick_armed = true;  // both flags: the pick wins
     }
     EXPECT_EQ(eval("PickupInventoryItem(5)"), "false");
     {
@@ -128,14 +128,14 @@ TEST_F(CursorVerbs, VendorItemDroppedOnASlotBuysIntoIt) {
     {
         auto m = model();
         m->cursor_world->merchant = cursor::MerchantState{.items = {{.item_id = 159}, {.item_id = 4540}}};
-        m->cursor.payload = cursor::payload::MerchantOffer{std::nullopt, 4540, 1};
+        m->cursor->payload = cursor::payload::MerchantOffer{std::nullopt, 4540, 1};
     }
     EXPECT_EQ(eval("PickupInventoryItem(16)"), "true");
     EXPECT_FALSE(host().cursor_payload().has_value());
     using Buy = std::tuple<int64_t, uint32_t, uint32_t>;
     EXPECT_EQ(std::exchange(model()->cursor_world->merchant_slot_buys, {}), (std::vector<Buy>{{-100, 16, 4540}}));
     // A stale offer (the list changed) is dropped without a purchase.
-    model()->cursor.payload = cursor::payload::MerchantOffer{std::nullopt, 4540, 0};
+    model()->cursor->payload = cursor::payload::MerchantOffer{std::nullopt, 4540, 0};
     EXPECT_EQ(eval("PickupInventoryItem(16)"), "true");
     EXPECT_TRUE(model()->cursor_world->merchant_slot_buys.empty());
 }
@@ -174,7 +174,7 @@ TEST_F(CursorVerbs, AutoEquipAndUse) {
               (std::vector<std::pair<int64_t, uint32_t>>{{0, 3}}));
     run("PickupInventoryItem(16)");
     EXPECT_EQ(eval("AutoEquipCursorItem()"), "false");  // already worn
-    model()->cursor.payload = cursor::payload::Spell{};
+    model()->cursor->payload = cursor::payload::Spell{};
     take_events();
     run("UseInventoryItem(13)");
     EXPECT_EQ(take_events(), (Events{"CURSOR_UPDATE", "ACTIONBAR_HIDEGRID"}));

@@ -14,7 +14,7 @@ namespace quarnel_ui::script::testing {
 struct MarketHost : SheetHost {
     std::vector<std::string> take_events() { return take_event_texts(host); }
     void purse(uint64_t copper) { host.set_money(copper); }
-    void hold(cursor::CursorPayload payload) { host.model_mut()->cursor.payload = std::move(payload); }
+    void hold(cursor::CursorPayload payload) { host.model_mut()->cursor->payload = std::move(payload); }
     // An item from a bag slot on the cursor.
     void hold_item(int64_t bag, uint32_t slot, uint32_t item_id = 25) { hold(cursor::payload::Item{item_at(bag, slot, item_id)}); }
     static cursor::CursorItem item_at(int64_t bag, uint32_t slot, uint32_t item_id) {
@@ -25,7 +25,7 @@ struct MarketHost : SheetHost {
         return item;
     }
     std::string cursor_money() { return answer("GetCursorMoney()"); }
-    bool cursor_empty() { return !host.model_mut()->cursor.payload.has_value(); }
+    bool cursor_empty() { return !host.model_mut()->cursor->payload.has_value(); }
 };
 
 }  // namespace quarnel_ui::script::testing

@@ -9,6 +9,7 @@
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/calls.hpp"
 #include "quarnel_ui/script/cursor/bar.hpp"
+#include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/event.hpp"
 #include "quarnel_ui/script/macros/state.hpp"
 #include "quarnel_ui/script/model.hpp"
@@ -130,7 +131,7 @@ int use_action(lua_State* L) {
     const bool check_cursor = truthy(L, 2);
     const bool on_self = truthy(L, 3);
     auto m = model::borrow_mut(L);
-    if (check_cursor && m->cursor.payload) {
+    if (check_cursor && m->cursor->payload) {
         // Whatever the placement reports, a use that found the cursor full uses nothing.
         (void)cursor::bar::place_action(*m, slot);
         return 0;

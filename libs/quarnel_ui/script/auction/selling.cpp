@@ -64,7 +64,7 @@ uint32_t auction_deposit(const model::Model& model, uint32_t minutes) {
 }
 
 void click_auction_sell_item(model::Model& model) {
-    std::optional<cursor::CursorPayload> held = std::exchange(model.cursor.payload, std::nullopt);
+    std::optional<cursor::CursorPayload> held = std::exchange(model.cursor->payload, std::nullopt);
     int64_t bag = 0;
     uint32_t slot = 0;
     if (!held) {
@@ -72,7 +72,7 @@ void click_auction_sell_item(model::Model& model) {
         if (!slotted) return;
         bag = slotted->bag;
         slot = slotted->slot;
-        model.cursor.payload = cursor::payload::Item{std::move(*slotted)};
+        model.cursor->payload = cursor::payload::Item{std::move(*slotted)};
     } else if (auto* item = std::get_if<cursor::payload::Item>(&*held)) {
         bag = item->item.bag;
         slot = item->item.slot;
@@ -80,7 +80,7 @@ void click_auction_sell_item(model::Model& model) {
         // gets an event of its own.
         model.auction_sell_item = std::move(item->item);
     } else {
-        model.cursor.payload = std::move(held);
+        model.cursor->payload = std::move(held);
         return;
     }
     cursor::queue_cursor_update(model);

@@ -51,7 +51,7 @@ CursorItem item_from_slot(const ContainerSlot& entry, int64_t container, uint32_
 void pick_up(model::Model& model, int64_t container, uint32_t slot) {
     const ContainerSlot* entry = slot_at(model, container, slot);
     if (!entry || entry->item_id == 0 || entry->locked) return;
-    model.cursor.payload = payload::Item{item_from_slot(*entry, container, slot)};
+    model.cursor->payload = payload::Item{item_from_slot(*entry, container, slot)};
     cursor::queue_cursor_update(model);
     cursor::queue_lock_changed(model, container, slot);
 }
@@ -65,7 +65,7 @@ void put_item_down(model::Model& model, const CursorItem& item, int64_t containe
     // A split stack goes only onto an empty slot or onto the same item.
     const ContainerSlot* target = slot_at(model, container, slot);
     if (target && target->item_id != 0 && item.split && target->item_id != item.item_id) {
-        model.cursor.payload = payload::Item{item};
+        model.cursor->payload = payload::Item{item};
         return;
     }
     model.container_moves.push_back(cursor::ContainerMove{item.bag, item.slot, container, slot, item.split});
@@ -89,13 +89,13 @@ void pickup_container_item(model::Model& model, int64_t container, uint32_t slot
         apply_gift_wrap(model, container, slot);
         return;
     }
-    std::optional<CursorPayload>& held = model.cursor.payload;
+    std::optional<CursorPayload>& held = model.cursor->payload;
     const bool item_or_offer =
         held && (std::holds_alternative<payload::Item>(*held) || std::holds_alternative<payload::MerchantOffer>(*held));
-    if (!item_or_offer && (model.cursor.item_pick_armed || model.cursor_world->repair_cursor)) {
+    if (!item_or_offer && (model.cursor->item_pick_armed || model.cursor_world->repair_cursor)) {
         if (!holds_item(model, container, slot)) return;
-        if (model.cursor.item_pick_armed)
-            model.cursor.item_picks.emplace_back(container, slot);
+        if (model.cursor->item_pick_armed)
+            model.cursor->item_picks.emplace_back(container, slot);
         else
             model.container_repairs.emplace_back(container, slot);
         return;

@@ -7,6 +7,7 @@
 
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/container/container.hpp"
+#include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/model.hpp"
 
 namespace quarnel_ui::script {

@@ -42,7 +42,7 @@ int pickup_bag_from_slot_fn(lua_State* L) {
 
 // Empties the cursor of `item` after it was stored or moved, with its events.
 void bag_verbs_release(model::Model& model, const CursorItem& item) {
-    model.cursor.payload.reset();
+    model.cursor->payload.reset();
     queue_cursor_update(model);
     queue_lock_changed(model, item.bag, item.slot);
 }
@@ -97,12 +97,12 @@ bool put_item_in_backpack(model::Model& model) {
 
 void pickup_bag_from_slot(model::Model& model, uint32_t slot) {
     if (!bag_verbs_detail::bag_verbs_accepted_slot(slot)) return;
-    if (model.cursor.payload) clear_cursor(model);
+    if (model.cursor->payload) clear_cursor(model);
     const InvSlotView* view = inv_slot(model, slot);
     if (!view || view->item_id == 0 || view->locked) return;
     CursorItem item = item_from_view(*view, slot);
     if (!bag_verbs_detail::bag_verbs_holds(item.fits, bag_fit)) return;
-    model.cursor.payload = payload::Item{std::move(item)};
+    model.cursor->payload = payload::Item{std::move(item)};
     queue_cursor_update(model);
     queue_lock_changed(model, equipment_bag, slot);
 }

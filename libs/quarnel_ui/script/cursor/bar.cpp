@@ -40,7 +40,7 @@ int place_action_fn(lua_State* L) {
 }  // namespace bar_detail
 
 bool place_action(model::Model& model, uint32_t slot) {
-    if (!model.cursor.payload) return false;
+    if (!model.cursor->payload) return false;
     std::optional<bar_detail::BarPlacement> placed = std::visit(
         [&](const auto& held) -> std::optional<bar_detail::BarPlacement> {
             using Held = std::decay_t<decltype(held)>;
@@ -61,25 +61,25 @@ bool place_action(model::Model& model, uint32_t slot) {
                 return std::nullopt;
             }
         },
-        *model.cursor.payload);
+        *model.cursor->payload);
     if (!placed) return false;
-    model.cursor.payload.reset();
+    model.cursor->payload.reset();
     std::optional<ActionSlot> previous;
     if (auto found = model.action_slots->find(slot); found != model.action_slots->end()) previous = found->second;
     model.action_slots[slot] = ActionSlot{placed->icon, placed->id, 0, false, placed->type};
     model.action_sets.emplace_back(slot, action::packed_action(placed->id, placed->type));
-    if (previous) model.cursor.payload = payload::Action{previous->texture, slot, previous->id, previous->kind};
+    if (previous) model.cursor->payload = payload::Action{previous->texture, slot, previous->id, previous->kind};
     queue_cursor_update(model);
     return true;
 }
 
 bool pickup_action(model::Model& model, uint32_t slot) {
-    if (model.cursor.payload) return place_action(model, slot);
+    if (model.cursor->payload) return place_action(model, slot);
     const auto found = model.action_slots->find(slot);
     if (found == model.action_slots.end()) return false;
     const ActionSlot taken = found->second;
     model.action_slots->erase(found);
-    model.cursor.payload = payload::Action{taken.texture, slot, taken.id, taken.kind};
+    model.cursor->payload = payload::Action{taken.texture, slot, taken.id, taken.kind};
     model.action_sets.emplace_back(slot, 0u);
     queue_cursor_update(model);
     return true;

@@ -27,12 +27,12 @@ void queue_cursor_event(model::Model& model, const char* name, std::vector<types
 }
 
 int bind_enchant(lua_State* L) {
-    model::borrow_mut(L)->cursor.enchant_confirms.push_back(false);
+    model::borrow_mut(L)->cursor->enchant_confirms.push_back(false);
     return 0;
 }
 
 int replace_enchant(lua_State* L) {
-    model::borrow_mut(L)->cursor.enchant_confirms.push_back(true);
+    model::borrow_mut(L)->cursor->enchant_confirms.push_back(true);
     return 0;
 }
 
@@ -46,7 +46,7 @@ int cursor_has_spell(lua_State* L) {
     bool has = false;
     {
         const model::ModelRef model = model::borrow(L);
-        has = model->cursor.payload && std::holds_alternative<payload::Spell>(*model->cursor.payload);
+        has = model->cursor->payload && std::holds_alternative<payload::Spell>(*model->cursor->payload);
     }
     lua_pushboolean(L, has);
     return 1;
@@ -74,8 +74,8 @@ int delete_cursor_item_fn(lua_State* L) {
 }  // namespace core_detail
 
 const CursorItem* held_item(const model::Model& model) {
-    if (!model.cursor.payload) return nullptr;
-    const auto* item = std::get_if<payload::Item>(&*model.cursor.payload);
+    if (!model.cursor->payload) return nullptr;
+    const auto* item = std::get_if<payload::Item>(&*model.cursor->payload);
     return item ? &item->item : nullptr;
 }
 
@@ -121,7 +121,7 @@ void clear_cursor(model::Model& model) {
         queue_lock_changed(model, bag, slot);
         write_cursor_shape(model, std::nullopt);
     }
-    std::optional<CursorPayload> taken = std::exchange(model.cursor.payload, std::nullopt);
+    std::optional<CursorPayload> taken = std::exchange(model.cursor->payload, std::nullopt);
     queue_cursor_update(model);
     if (taken) {
         if (const auto* item = std::get_if<payload::Item>(&*taken)) queue_lock_changed(model, item->item.bag, item->item.slot);
@@ -132,14 +132,14 @@ void delete_cursor_item(model::Model& model) {
     const CursorItem* held = held_item(model);
     if (!held) return;
     const CursorItem item = *held;
-    model.cursor.payload.reset();
-    model.cursor.item_destroys.push_back(ItemDestroy{item.bag, item.slot, item.split.value_or(0)});
+    model.cursor->payload.reset();
+    model.cursor->item_destroys.push_back(ItemDestroy{item.bag, item.slot, item.split.value_or(0)});
     queue_cursor_update(model);
     queue_lock_changed(model, item.bag, item.slot);
 }
 
 bool split_container_item(model::Model& model, int64_t bag, uint32_t slot, int64_t count) {
-    if (count <= 0 || model.cursor.payload) return false;
+    if (count <= 0 || model.cursor->payload) return false;
     const ContainerSlot* found = container::slot_at(model, bag, slot);
     if (!found) return false;
     const ContainerSlot& from = *found;
@@ -155,7 +155,7 @@ bool split_container_item(model::Model& model, int64_t bag, uint32_t slot, int64
     item.slot = slot;
     item.item_id = from.item_id;
     if (n < from.count) item.split = uint32_t(n);
-    model.cursor.payload = payload::Item{std::move(item)};
+    model.cursor->payload = payload::Item{std::move(item)};
     queue_cursor_update(model);
     queue_lock_changed(model, bag, slot);
     return true;
@@ -165,7 +165,7 @@ std::optional<CursorItem> take_cursor_item_for_sale(model::Model& model) {
     const CursorItem* held = held_item(model);
     if (!held) return std::nullopt;
     CursorItem item = *held;
-    model.cursor.payload.reset();
+    model.cursor->payload.reset();
     queue_cursor_update(model);
     return item;
 }

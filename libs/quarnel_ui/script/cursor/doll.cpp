@@ -79,14 +79,14 @@ bool doll_occupied(const InvSlotView* view) { return view && view->item_id != 0 
 
 bool pickup_inventory_item(model::Model& model, uint32_t slot) {
     if (!((slot >= 1 && slot <= 23) || (slot >= 64 && slot <= 69))) return false;
-    std::optional<CursorPayload>& held = model.cursor.payload;
+    std::optional<CursorPayload>& held = model.cursor->payload;
     const bool item_or_offer =
         held && (std::holds_alternative<payload::Item>(*held) || std::holds_alternative<payload::MerchantOffer>(*held));
     Neighbours& world = model.cursor_world;
-    if (!item_or_offer && (model.cursor.item_pick_armed || world.repair_cursor)) {
+    if (!item_or_offer && (model.cursor->item_pick_armed || world.repair_cursor)) {
         if (doll_detail::doll_occupied(inv_slot(model, slot))) {
-            if (model.cursor.item_pick_armed)
-                model.cursor.item_picks.emplace_back(equipment_bag, slot);
+            if (model.cursor->item_pick_armed)
+                model.cursor->item_picks.emplace_back(equipment_bag, slot);
             else if (slot < 20)
                 model.char_stats->inventory_repairs.push_back(slot);
         }
@@ -135,7 +135,7 @@ bool auto_equip_cursor_item(model::Model& model) {
     const CursorItem* held = held_item(model);
     if (!held || held->split || held->bag < 0) return false;
     const CursorItem item = *held;
-    model.cursor.payload.reset();
+    model.cursor->payload.reset();
     model.container_autoequips.emplace_back(item.bag, item.slot);
     queue_cursor_update(model);
     queue_lock_changed(model, item.bag, item.slot);

@@ -13,7 +13,7 @@
 
 namespace quarnel_ui::script {
 
-std::optional<cursor::CursorPayload> UiScript::cursor_payload() { return model_mut()->cursor.payload; }
+std::optional<cursor::CursorPayload> UiScript::cursor_payload() { return model_mut()->cursor->payload; }
 
 std::optional<cursor::CursorItem> UiScript::cursor_item() {
     const model::ModelMut model = model_mut();
@@ -31,22 +31,22 @@ std::optional<uint32_t> UiScript::fold_cursor_money_into_trade() {
     return cursor::money::fold_cursor_money_into_trade(*model_mut());
 }
 
-void UiScript::set_world_pick(std::optional<bool> pick) { model_mut()->cursor.world_pick = pick; }
+void UiScript::set_world_pick(std::optional<bool> pick) { model_mut()->cursor->world_pick = pick; }
 
-void UiScript::set_item_pick_armed(bool armed) { model_mut()->cursor.item_pick_armed = armed; }
+void UiScript::set_item_pick_armed(bool armed) { model_mut()->cursor->item_pick_armed = armed; }
 
 std::vector<std::pair<int64_t, uint32_t>> UiScript::take_item_picks() {
-    return std::exchange(model_mut()->cursor.item_picks, {});
+    return std::exchange(model_mut()->cursor->item_picks, {});
 }
 
-std::vector<bool> UiScript::take_enchant_confirms() { return std::exchange(model_mut()->cursor.enchant_confirms, {}); }
+std::vector<bool> UiScript::take_enchant_confirms() { return std::exchange(model_mut()->cursor->enchant_confirms, {}); }
 
 void UiScript::set_spell_targetable_units(std::span<const uint64_t> guids) {
-    model_mut()->cursor.spell_targetable_units = std::set<uint64_t>(guids.begin(), guids.end());
+    model_mut()->cursor->spell_targetable_units = std::set<uint64_t>(guids.begin(), guids.end());
 }
 
 std::vector<cursor::ItemDestroy> UiScript::take_container_destroys() {
-    return std::exchange(model_mut()->cursor.item_destroys, {});
+    return std::exchange(model_mut()->cursor->item_destroys, {});
 }
 
 }  // namespace quarnel_ui::script

@@ -18,7 +18,7 @@ namespace quarnel_ui::script::cursor::money {
 namespace money_detail {
 
 const payload::Money* money_held(const model::Model& model) {
-    return model.cursor.payload ? std::get_if<payload::Money>(&*model.cursor.payload) : nullptr;
+    return model.cursor->payload ? std::get_if<payload::Money>(&*model.cursor->payload) : nullptr;
 }
 
 // An amount argument: Lua's own number coercion, truncated to 64 bits, its low 32 bits kept;
@@ -35,9 +35,9 @@ uint32_t money_amount(lua_State* L, const char* usage) {
 // without further events, and the new money goes on the cursor.
 void money_put_on_cursor(model::Model& model, uint32_t amount) {
     if (money_held(model)) queue_player_money(model);
-    model.cursor.payload.reset();
+    model.cursor->payload.reset();
     queue_cursor_update(model);
-    model.cursor.payload = payload::Money{amount};
+    model.cursor->payload = payload::Money{amount};
     queue_player_money(model);
 }
 
@@ -109,7 +109,7 @@ bool pickup_trade_money(model::Model& model, uint32_t amount) {
 
 bool drop_cursor_money(model::Model& model) {
     if (!money_detail::money_held(model) || !model.cursor_world->full_control) return false;
-    model.cursor.payload.reset();
+    model.cursor->payload.reset();
     queue_player_money(model);
     queue_cursor_update(model);
     return true;
@@ -128,7 +128,7 @@ std::optional<uint32_t> fold_cursor_money_into_trade(model::Model& model) {
     if (total > UINT32_MAX) return std::nullopt;
     model.trade_money = uint32_t(total);
     if (model.trade) model.trade->player.money = uint32_t(total);
-    model.cursor.payload.reset();
+    model.cursor->payload.reset();
     queue_cursor_update(model);
     return model.trade ? uint32_t(total) : 0;
 }

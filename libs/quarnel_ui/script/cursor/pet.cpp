@@ -85,7 +85,7 @@ std::optional<SlotWrite> write_slot(model::Model& model, uint32_t position, uint
 bool pickup_pet_action(model::Model& model, uint32_t slot) {
     const script::pet::PetBarState& bar = model.pet_bar;
     if (!bar.can_rearrange) return false;
-    std::optional<CursorPayload>& held = model.cursor.payload;
+    std::optional<CursorPayload>& held = model.cursor->payload;
     const bool on_bar = slot >= 1 && slot <= 10 && bar.has_action_bar && slot <= bar.actions.size();
     if (held && std::holds_alternative<payload::PetAction>(*held)) {
         const payload::PetAction placing = std::get<payload::PetAction>(*held);
@@ -119,8 +119,8 @@ void resolve_token_icon(lua_State* L) {
     std::optional<std::string> name;
     {
         const model::ModelRef model = model::borrow(L);
-        if (!model->cursor.payload) return;
-        const auto* held = std::get_if<payload::PetAction>(&*model->cursor.payload);
+        if (!model->cursor->payload) return;
+        const auto* held = std::get_if<payload::PetAction>(&*model->cursor->payload);
         if (!held || !pet_detail::pet_fixed(held->packed) || !held->icon) return;
         name = held->icon;
     }
@@ -137,8 +137,8 @@ void resolve_token_icon(lua_State* L) {
     });
     if (!read) icon.reset();
     const model::ModelMut model = model::borrow_mut(L);
-    if (!model->cursor.payload) return;
-    if (auto* held = std::get_if<payload::PetAction>(&*model->cursor.payload)) held->icon = std::move(icon);
+    if (!model->cursor->payload) return;
+    if (auto* held = std::get_if<payload::PetAction>(&*model->cursor->payload)) held->icon = std::move(icon);
 }
 
 Step install(lua_State* L) {

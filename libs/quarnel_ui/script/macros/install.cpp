@@ -190,9 +190,9 @@ int pickup_macro(lua_State* L) {
     const uint32_t index = macros_index(L, 1);
     model::ModelMut model = model::borrow_mut(L);
     const MacroView* macro = model->macros->find(index);
-    const bool picked = macro && !model->cursor.payload;
+    const bool picked = macro && !model->cursor->payload;
     if (picked) {
-        model->cursor.payload = cursor::payload::Macro{macro->icon, index};
+        model->cursor->payload = cursor::payload::Macro{macro->icon, index};
         cursor::queue_cursor_update(*model);
     }
     lua_pushboolean(L, picked);

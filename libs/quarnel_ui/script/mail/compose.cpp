@@ -236,12 +236,12 @@ std::optional<std::pair<int64_t, uint32_t>> clear_compose(model::Model& model) {
 }
 
 void click_send_mail_item(model::Model& model) {
-    std::optional<cursor::CursorPayload> held = std::exchange(model.cursor.payload, std::nullopt);
+    std::optional<cursor::CursorPayload> held = std::exchange(model.cursor->payload, std::nullopt);
     if (!held) {
         if (!model.send_mail_item) return;
         cursor::CursorItem item = *std::exchange(model.send_mail_item, std::nullopt);
         const auto [bag, slot] = std::pair{item.bag, item.slot};
-        model.cursor.payload = cursor::payload::Item{std::move(item)};
+        model.cursor->payload = cursor::payload::Item{std::move(item)};
         cursor::queue_cursor_update(model);
         cursor::queue_lock_changed(model, bag, slot);
         compose_detail::queue(model, "MAIL_SEND_INFO_UPDATE");
@@ -249,7 +249,7 @@ void click_send_mail_item(model::Model& model) {
     }
     auto* item = std::get_if<cursor::payload::Item>(&*held);
     if (!item) {
-        model.cursor.payload = std::move(held);
+        model.cursor->payload = std::move(held);
         return;
     }
     // An item attached before is let go without an event for its slot.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/mail/mail.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/types.hpp"

@@ -126,7 +126,7 @@ int pickup_item(lua_State* L) {
         return 0;
     }
     std::optional<uint32_t> held_row;
-    if (const auto& payload = model->cursor.payload) {
+    if (const auto& payload = model->cursor->payload) {
         if (const auto* offer = std::get_if<cursor::payload::MerchantOffer>(&*payload)) held_row = offer->index;
     }
     cursor::clear_cursor(*model);
@@ -139,7 +139,7 @@ int pickup_item(lua_State* L) {
     if (held_row == row) return 0;  // the same row clicked again puts it back
     if (row >= vendor->items.size()) return 0;
     const MerchantItem& item = vendor->items[row];
-    model->cursor.payload = cursor::CursorPayload{cursor::payload::MerchantOffer{item.texture, item.item_id, row}};
+    model->cursor->payload = cursor::CursorPayload{cursor::payload::MerchantOffer{item.texture, item.item_id, row}};
     cursor::queue_cursor_update(*model);
     return 0;
 }

@@ -10,8 +10,8 @@
 namespace quarnel_ui::script::cursor {
 
 bool world_drop_click(model::Model& model) {
-    if (!model.cursor.payload || !model.cursor.world_pick) return false;
-    const CursorPayload& held = *model.cursor.payload;
+    if (!model.cursor->payload || !model.cursor->world_pick) return false;
+    const CursorPayload& held = *model.cursor->payload;
     if (const auto* item = std::get_if<payload::Item>(&held)) {
         model.queued_events.emplace_back(
             "DELETE_ITEM_CONFIRM",

@@ -67,15 +67,15 @@ std::optional<SpellSlotView> resolve_spell_by_name(const SpellBookState& book, s
 }
 
 bool pickup_spell(model::Model& model, const SlotArgs& args) {
-    if (model.cursor.payload) return false;
+    if (model.cursor->payload) return false;
     const SpellSlotView* slot = find_slot(model, args.slot, args.book);
     if (!slot) return false;
     if (is_pet_book(args.book)) {
         const uint32_t type = (slot->action >> 24) & 0x3F;
         if (type < 1 || type > 7) return false;
-        model.cursor.payload = cursor::payload::PetAction{slot->texture, 0, slot->action, slot->passive};
+        model.cursor->payload = cursor::payload::PetAction{slot->texture, 0, slot->action, slot->passive};
     } else {
-        model.cursor.payload =
+        model.cursor->payload =
             cursor::payload::Spell{std::string(book_spell), slot->texture, args.slot, slot->spell_id, slot->passive};
     }
     cursor::queue_cursor_update(model);
@@ -156,7 +156,7 @@ int spell_can_target_unit(lua_State* L) {
     {
         const model::ModelRef model = model::borrow(L);
         guid = model->unit_guids->guid_of(token);
-        targetable = guid && *guid && model->cursor.spell_targetable_units.contains(**guid);
+        targetable = guid && *guid && model->cursor->spell_targetable_units.contains(**guid);
     }
     if (!guid) object::raise(L, guid.error());
     if (targetable)

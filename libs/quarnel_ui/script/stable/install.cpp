@@ -128,7 +128,7 @@ int click_stable_pet(lua_State* L) {
     const int64_t index = cursor::args::i64(L, 1);
     const model::ModelMut model = model::borrow_mut(L);
     const cursor::payload::StabledPet* dragged = nullptr;
-    if (model->cursor.payload) dragged = std::get_if<cursor::payload::StabledPet>(&*model->cursor.payload);
+    if (model->cursor->payload) dragged = std::get_if<cursor::payload::StabledPet>(&*model->cursor->payload);
     if (dragged) {
         std::optional<StableIntent> intent;
         if (index >= 0 && index <= 2) intent = drop_intent(*model, dragged->slot, index);
@@ -157,11 +157,11 @@ int pickup_stable_pet(lua_State* L) {
     cursor::payload::StabledPet held{*pet->icon, uint8_t(index)};
     // A bag item the new payload drops must not stay locked in its slot.
     std::optional<std::pair<int64_t, uint32_t>> unlock;
-    if (model->cursor.payload) {
-        if (const auto* item = std::get_if<cursor::payload::Item>(&*model->cursor.payload))
+    if (model->cursor->payload) {
+        if (const auto* item = std::get_if<cursor::payload::Item>(&*model->cursor->payload))
             unlock = std::pair{item->item.bag, item->item.slot};
     }
-    model->cursor.payload = std::move(held);
+    model->cursor->payload = std::move(held);
     cursor::queue_cursor_update(*model);
     if (unlock) cursor::queue_lock_changed(*model, unlock->first, unlock->second);
     return 0;

@@ -135,18 +135,18 @@ uint32_t gold(const model::Model& model, TradeSide side) {
 }
 
 void click_trade_button(model::Model& model, uint32_t slot) {
-    if (model.cursor.payload && std::holds_alternative<cursor::payload::Money>(*model.cursor.payload)) {
+    if (model.cursor->payload && std::holds_alternative<cursor::payload::Money>(*model.cursor->payload)) {
         (void)cursor::money::fold_cursor_money_into_trade(model);
         return;
     }
-    std::optional<cursor::CursorPayload> held = std::exchange(model.cursor.payload, std::nullopt);
+    std::optional<cursor::CursorPayload> held = std::exchange(model.cursor->payload, std::nullopt);
     if (!held) {
         if (slot_at(model, TradeSide::Player, slot)) model.trade_item_removals.push_back(slot);
         return;
     }
     const auto* item = std::get_if<cursor::payload::Item>(&*held);
     if (!item) {
-        model.cursor.payload = std::move(held);
+        model.cursor->payload = std::move(held);
         return;
     }
     const int64_t bag = item->item.bag;

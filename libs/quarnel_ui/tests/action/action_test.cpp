@@ -11,6 +11,7 @@
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/action/state.hpp"
 #include "quarnel_ui/script/calls.hpp"
+#include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/model.hpp"
 
 #include "../eval_host_fixture.hpp"
@@ -113,7 +114,7 @@ TEST_F(Actions, UseActionQueuesOrPlacesTheCursor) {
     EXPECT_EQ(host().take_action_uses(), (Uses{{5, false}, {5, true}, {6, false}}));
 
     // Something on the cursor: checkCursor places it instead of using the slot; 0 counts as false.
-    host().model_mut()->cursor.payload = cursor::payload::Spell{"spell", "Fireball", 1, 133, false};
+    host().model_mut()->cursor->payload = cursor::payload::Spell{"spell", "Fireball", 1, 133, false};
     EXPECT_EQ(eval("UseAction(5, 0); UseAction(5, 1)"), "");
     EXPECT_EQ(host().take_action_uses(), (Uses{{5, false}}));
     EXPECT_EQ(host().take_action_sets(), (std::vector<std::pair<uint32_t, uint32_t>>{{5, 133}}));
@@ -121,14 +122,14 @@ TEST_F(Actions, UseActionQueuesOrPlacesTheCursor) {
     EXPECT_FALSE(host().cursor_payload().has_value());
 
     // A passive spell is refused and stays; the slot is still not used.
-    host().model_mut()->cursor.payload = cursor::payload::Spell{"spell", std::nullopt, 2, 20, true};
+    host().model_mut()->cursor->payload = cursor::payload::Spell{"spell", std::nullopt, 2, 20, true};
     EXPECT_EQ(eval("UseAction(7, true)"), "");
     EXPECT_TRUE(host().take_action_uses().empty());
     EXPECT_EQ(host().take_ui_errors(), (std::vector<std::string>{"ERR_PASSIVE_ABILITY"}));
     EXPECT_TRUE(host().cursor_payload().has_value());
 
     // The uses keep their place among the other script calls.
-    host().model_mut()->cursor.payload.reset();
+    host().model_mut()->cursor->payload.reset();
     EXPECT_EQ(eval("TargetNearestEnemy(); UseAction(1); AttackTarget()"), "");
     EXPECT_EQ(host().take_action_uses(), (Uses{{1, false}}));
     EXPECT_EQ(host().take_script_calls().size(), 2u);

@@ -165,13 +165,13 @@ TEST(AuctionSelling, SellSlotSwapsWithTheCursor) {
     for (const cursor::CursorPayload& other : {cursor::CursorPayload{cursor::payload::Money{50}}, cursor::CursorPayload{spell}}) {
         t.hold(other);
         ASSERT_TRUE(t.host.run("ClickAuctionSellItemButton()"));
-        EXPECT_EQ(t.host.model_mut()->cursor.payload, other);
+        EXPECT_EQ(t.host.model_mut()->cursor->payload, other);
         EXPECT_EQ(t.host.auction_sell_item(), (std::pair<int64_t, uint32_t>{4, 9}));
         EXPECT_TRUE(t.take_events().empty());
     }
 
     // An empty cursor takes B back; its bag slot is unlocked.
-    t.host.model_mut()->cursor.payload.reset();
+    t.host.model_mut()->cursor->payload.reset();
     ASSERT_TRUE(t.host.run("ClickAuctionSellItemButton()"));
     ASSERT_TRUE(t.host.cursor_item().has_value());
     EXPECT_EQ(t.host.cursor_item()->item_id, 42u);

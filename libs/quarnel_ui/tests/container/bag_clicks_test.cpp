@@ -105,16 +105,16 @@ TEST_F(BagClicks, SplitStackGoesOnlyOnEmptyOrSameItem) {
 
 TEST_F(BagClicks, ItemPickAndRepairCursor) {
     // A spell on the cursor and neither flag: nothing happens.
-    model()->cursor.payload = payload::Spell{"spell", std::nullopt, 1, 133, false};
+    model()->cursor->payload = payload::Spell{"spell", std::nullopt, 1, 133, false};
     run("PickupContainerItem(0, 1)");
-    EXPECT_TRUE(std::holds_alternative<payload::Spell>(*model()->cursor.payload));
+    EXPECT_TRUE(std::holds_alternative<payload::Spell>(*model()->cursor->payload));
     EXPECT_TRUE(take_events().empty());
 
     // The repair cursor, with the spell still held: a repair for a full slot, nothing for an empty one.
     model()->cursor_world->repair_cursor = true;
     run("PickupContainerItem(0, 1) PickupContainerItem(0, 4)");
     EXPECT_EQ(host().take_container_repairs(), (std::vector<Place>{{0, 1}}));
-    EXPECT_TRUE(std::holds_alternative<payload::Spell>(*model()->cursor.payload));
+    EXPECT_TRUE(std::holds_alternative<payload::Spell>(*model()->cursor->payload));
 
     // The item pick wins over the repair cursor.
     host().set_item_pick_armed(true);
@@ -124,7 +124,7 @@ TEST_F(BagClicks, ItemPickAndRepairCursor) {
     host().set_item_pick_armed(false);
 
     // An item on the cursor is put down, not repaired.
-    model()->cursor.payload.reset();
+    model()->cursor->payload.reset();
     model()->cursor_world->repair_cursor = false;
     run("PickupContainerItem(0, 3)");
     model()->cursor_world->repair_cursor = true;
@@ -135,9 +135,9 @@ TEST_F(BagClicks, ItemPickAndRepairCursor) {
 }
 
 TEST_F(BagClicks, OtherPayloadsStay) {
-    model()->cursor.payload = payload::Money{250};
+    model()->cursor->payload = payload::Money{250};
     run("PickupContainerItem(0, 4)");
-    EXPECT_EQ(model()->cursor.payload, std::optional<cursor::CursorPayload>(payload::Money{250}));
+    EXPECT_EQ(model()->cursor->payload, std::optional<cursor::CursorPayload>(payload::Money{250}));
     EXPECT_TRUE(take_events().empty());
     EXPECT_TRUE(host().take_container_moves().empty());
 }
@@ -163,7 +163,7 @@ TEST_F(BagClicks, VendorItemBuysOnlyWhileItsRowIsUnchanged) {
             auto m = model();
             m->cursor_world->merchant = c.vendor;
             if (m->cursor_world->merchant) m->cursor_world->merchant->items[1].item_id = c.row_item;
-            m->cursor.payload = offer;
+            m->cursor->payload = offer;
         }
         take_events();
         run("PickupContainerItem(0, 6)");
@@ -172,7 +172,7 @@ TEST_F(BagClicks, VendorItemBuysOnlyWhileItsRowIsUnchanged) {
         if (c.buys) {
             EXPECT_EQ(buys[0], std::make_tuple(int64_t(0), uint32_t(6), uint32_t(159)));
         }
-        EXPECT_FALSE(model()->cursor.payload.has_value()) << c.what;
+        EXPECT_FALSE(model()->cursor->payload.has_value()) << c.what;
         EXPECT_EQ(take_events(), (Events{"CURSOR_UPDATE"})) << c.what;
     }
 }
@@ -187,13 +187,13 @@ TEST_F(BagClicks, GiftWrap) {
     EXPECT_TRUE(host().gift_wrap_armed());
     EXPECT_TRUE(host().take_container_wraps().empty());
     // Onto an item it wraps, disarms and writes the default shape; the cursor is not looked at.
-    model()->cursor.payload = payload::Money{5};
+    model()->cursor->payload = payload::Money{5};
     run("PickupContainerItem(1, 3)");
     EXPECT_FALSE(host().gift_wrap_armed());
     EXPECT_EQ(host().take_container_wraps(), (std::vector<container::ContainerWrap>{{0, 1, 3, 3}}));
     EXPECT_EQ(host().take_cursor_write(), (std::optional<std::optional<CursorShape>>{std::in_place, std::nullopt}));
     EXPECT_EQ(take_events(), (Events{"ITEM_LOCK_CHANGED(0,3)"}));
-    EXPECT_TRUE(model()->cursor.payload.has_value());
+    EXPECT_TRUE(model()->cursor->payload.has_value());
     // A wrapping item that has gone away: nothing happens.
     host().arm_gift_wrap(0, 9);
     run("PickupContainerItem(0, 1)");

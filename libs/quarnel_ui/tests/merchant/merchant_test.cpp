@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/merchant/state.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/tests/char_stats/sheet_fixture.hpp"
@@ -58,15 +59,15 @@ struct VendorHost : testing::SheetHost {
         item.bag = bag;
         item.slot = slot;
         item.item_id = 2589;
-        host.model_mut()->cursor.payload = cursor::CursorPayload{cursor::payload::Item{item}};
+        host.model_mut()->cursor->payload = cursor::CursorPayload{cursor::payload::Item{item}};
     }
     std::optional<cursor::payload::MerchantOffer> held_offer() {
         auto m = host.model_mut();
-        if (!m->cursor.payload) return std::nullopt;
-        const auto* offer = std::get_if<cursor::payload::MerchantOffer>(&*m->cursor.payload);
+        if (!m->cursor->payload) return std::nullopt;
+        const auto* offer = std::get_if<cursor::payload::MerchantOffer>(&*m->cursor->payload);
         return offer ? std::optional(*offer) : std::nullopt;
     }
-    bool cursor_empty() { return !host.model_mut()->cursor.payload.has_value(); }
+    bool cursor_empty() { return !host.model_mut()->cursor->payload.has_value(); }
     // The cursor write since the last call: "none", "default" or the shape's byte.
     std::string take_write() {
         auto m = host.model_mut();

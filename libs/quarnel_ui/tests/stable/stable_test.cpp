@@ -135,7 +135,7 @@ TEST(StableApi, PickupNeedsAPetWithAnIconAndFreesAHeldBagItem) {
     quarnel_ui::script::cursor::CursorItem item;
     item.bag = 1;
     item.slot = 4;
-    h.host.model_mut()->cursor.payload = quarnel_ui::script::cursor::payload::Item{item};
+    h.host.model_mut()->cursor->payload = quarnel_ui::script::cursor::payload::Item{item};
     h.host.set_event_tap(true);
     ASSERT_TRUE(h.host.run("PickupStablePet(0)"));
     h.host.tick(0.0f);

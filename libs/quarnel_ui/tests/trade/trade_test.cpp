@@ -218,7 +218,7 @@ TEST(TradeApi, ClicksPlaceTheCursorItemOrTakeOutTheSlotItem) {
     const cursor::CursorPayload spell = cast;
     t.hold(spell);
     ASSERT_TRUE(t.host.run("ClickTradeButton(1) ClickTargetTradeButton(1)"));
-    EXPECT_EQ(t.host.model_mut()->cursor.payload, spell);
+    EXPECT_EQ(t.host.model_mut()->cursor->payload, spell);
     t.hold_item(0, 5);
     ASSERT_TRUE(t.host.run("ClickTargetTradeButton(1)"));
     EXPECT_EQ(t.host.cursor_item()->slot, 5u);

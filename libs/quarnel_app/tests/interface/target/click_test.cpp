@@ -30,6 +30,7 @@
 #include "quarnel_app/interface/ui_binder/state.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_formats/lock_type.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
@@ -232,7 +233,7 @@ quarnel_ui::script::UiScript& install_script(ClickWorld& s, std::optional<quarne
     EXPECT_TRUE(vm.has_value());
     ui_script::install_vm(s.w, std::move(*vm));
     auto& host = *ui_script::installed_vm(s.w);
-    host.model_mut()->cursor.payload = std::move(held);
+    host.model_mut()->cursor->payload = std::move(held);
     return host;
 }
 quarnel_ui::script::cursor::payload::Item pack_item(int64_t bag, uint32_t slot) {

@@ -28,6 +28,7 @@
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/tests/game/sent_commands.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
 #include "tests/fixtures/log_lines.hpp"
@@ -286,7 +287,7 @@ struct DropWorld : DrainWorld {
         item.bag = 0;
         item.slot = 1;
         item.item_id = 4536;
-        host().model_mut()->cursor.payload = quarnel_ui::script::cursor::payload::Item{item};
+        host().model_mut()->cursor->payload = quarnel_ui::script::cursor::payload::Item{item};
     }
     void created_by(uint64_t owner) {
         auto& fields = w.get_mut<qnet::ObjectStore>(pet)->fields;

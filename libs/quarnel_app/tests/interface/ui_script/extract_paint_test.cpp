@@ -206,7 +206,7 @@ TEST(Paint, CaptureNeverSkipsAndDrawsTheCursorsMoneyAtThePointer) {
     rig.context.images = &images;
     rig.frame.capture = true;
     rig.frame.cursor = glm::vec2{300, 200};
-    rig.host.model_mut()->cursor.payload = quarnel_ui::script::cursor::payload::Money{1500};
+    rig.host.model_mut()->cursor->payload = quarnel_ui::script::cursor::payload::Money{1500};
     EXPECT_EQ(rig.paint(), PaintPath::Full);
     EXPECT_EQ(rig.paint(), PaintPath::Full) << "a capture frame is never skipped";
     ASSERT_FALSE(rig.quads.base.empty());

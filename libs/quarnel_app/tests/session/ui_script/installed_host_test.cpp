@@ -21,6 +21,7 @@
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/bind_confirm/state.hpp"
 #include "quarnel_ui/script/char_stats/state.hpp"
+#include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/item_stats/state.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/unit/state.hpp"
@@ -93,7 +94,7 @@ struct Installed {
         item.split = 2;
         item.link = "|cffffffff|Hitem:99|h[Cloth]|h|r";
         item.icon = "Interface\\Icons\\Cloth";
-        vm().model_mut()->cursor.payload = cursor::payload::Item{item};
+        vm().model_mut()->cursor->payload = cursor::payload::Item{item};
     }
 };
 
@@ -273,7 +274,7 @@ const std::vector<SeamRow>& seam_rows() {
         {"cursor_payload",
          [](Installed& t) {
              EXPECT_EQ(t.ui().cursor_payload(), std::nullopt);
-             t.vm().model_mut()->cursor.payload = cursor::payload::Money{250};
+             t.vm().model_mut()->cursor->payload = cursor::payload::Money{250};
              quarnel_app::UiCursorPayload money;
              money.money = 250u;
              EXPECT_EQ(t.ui().cursor_payload(), money);
@@ -378,7 +379,7 @@ const std::vector<SeamRow>& seam_rows() {
         {"set_item_pick_armed",
          [](Installed& t) {
              t.ui().set_item_pick_armed(true);
-             EXPECT_TRUE(t.vm().model_mut()->cursor.item_pick_armed);
+             EXPECT_TRUE(t.vm().model_mut()->cursor->item_pick_armed);
          }},
         {"held_unit_guids",
          [](Installed& t) {
@@ -390,11 +391,11 @@ const std::vector<SeamRow>& seam_rows() {
         {"set_spell_targetable_units",
          [](Installed& t) {
              t.ui().set_spell_targetable_units({9, 3});
-             EXPECT_EQ(t.vm().model_mut()->cursor.spell_targetable_units, (std::set<uint64_t>{3, 9}));
+             EXPECT_EQ(t.vm().model_mut()->cursor->spell_targetable_units, (std::set<uint64_t>{3, 9}));
          }},
         {"take_item_picks",
          [](Installed& t) {
-             t.vm().model_mut()->cursor.item_picks = {{1, 3}};
+             t.vm().model_mut()->cursor->item_picks = {{1, 3}};
              EXPECT_EQ(t.ui().take_item_picks(), (std::vector<quarnel_app::UiItemPick>{{1, 3}}));
              EXPECT_TRUE(t.ui().take_item_picks().empty());
          }},
