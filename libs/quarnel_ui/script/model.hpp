@@ -38,7 +38,7 @@
 #include "quarnel_ui/script/model/fwd.hpp"
 #include "quarnel_ui/script/model/records_fwd.hpp"
 #include "quarnel_ui/script/model/slot.hpp"
-#include "quarnel_ui/script/surface.hpp"
+#include "quarnel_ui/script/surface/probes.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/widget.hpp"
 
