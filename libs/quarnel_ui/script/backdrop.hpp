@@ -11,34 +11,13 @@
 #include <vector>
 
 #include "quarnel_ui/layout.hpp"
+#include "quarnel_ui/script/backdrop/record.hpp"
 #include "quarnel_ui/script/step.hpp"
 #include "quarnel_ui/script/types.hpp"
 
 struct lua_State;
 
 namespace quarnel_ui::script::backdrop {
-
-// The four insets of the background, in interface units.
-struct Insets {
-    float left = 0;
-    float right = 0;
-    float top = 0;
-    float bottom = 0;
-    bool operator==(const Insets&) const = default;
-};
-
-// One frame's backdrop. Colours are kept quantised to 1/255 steps by the colour setters.
-struct Backdrop {
-    std::optional<std::string> bg_file{};
-    std::optional<std::string> edge_file{};
-    Insets insets{};
-    types::Color bg_color{};
-    types::Color border_color{};
-    float tile_size = 0;
-    float edge_size = 32;
-    bool tile = false;
-    bool operator==(const Backdrop&) const = default;
-};
 
 // A point of a piece: a position in interface units (x right, y up) or a texture coordinate (u, v).
 struct Vec2 {

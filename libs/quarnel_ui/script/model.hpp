@@ -26,7 +26,7 @@
 #include "quarnel_ui/layout.hpp"
 #include "quarnel_ui/script/addon/list.hpp"
 #include "quarnel_ui/script/addon_message/addon_message.hpp"
-#include "quarnel_ui/script/backdrop.hpp"
+#include "quarnel_ui/script/backdrop/record.hpp"
 #include "quarnel_ui/script/calls.hpp"
 #include "quarnel_ui/script/channel/fwd.hpp"
 #include "quarnel_ui/script/cursor/fwd.hpp"
