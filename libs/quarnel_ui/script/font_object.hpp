@@ -8,31 +8,13 @@
 #include <string_view>
 
 #include "quarnel_ui/justify.hpp"
+#include "quarnel_ui/script/font_object/record.hpp"
 #include "quarnel_ui/script/step.hpp"
 #include "quarnel_ui/script/types.hpp"
 
 struct lua_State;
 
 namespace quarnel_ui::script::font {
-
-// A font object's drop shadow: its colour and its offset.
-struct FontShadow {
-    types::Color color{0, 0, 0, 1};
-    float x = 0;
-    float y = 0;
-    bool operator==(const FontShadow&) const = default;
-};
-
-struct FontObject {
-    std::optional<std::string> font{};  // a font file path, as written
-    std::optional<float> height{};
-    std::optional<FontShadow> shadow{};
-    std::optional<types::Color> color{};
-    types::Outline outline{};
-    std::optional<justify::Horizontal> justify_h{};
-    std::optional<justify::Vertical> justify_v{};
-    bool operator==(const FontObject&) const = default;
-};
 
 // The key a font object is stored under: the name with ASCII letters A-Z lower-cased, every other
 // byte as it is.
