@@ -25,7 +25,7 @@
 #include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/layout.hpp"
 #include "quarnel_ui/script/addon/list.hpp"
-#include "quarnel_ui/script/addon_message/addon_message.hpp"
+#include "quarnel_ui/script/addon_message/send.hpp"
 #include "quarnel_ui/script/backdrop/record.hpp"
 #include "quarnel_ui/script/calls.hpp"
 #include "quarnel_ui/script/channel/fwd.hpp"

@@ -8,34 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "quarnel_ui/script/addon_message/send.hpp"
 #include "quarnel_ui/script/step.hpp"
 
 struct lua_State;
 
 namespace quarnel_ui::script::addon_message {
-
-// The audience of one message.
-struct AddonDistribution {
-    enum Kind : uint8_t { Party = 0, Raid = 1, Guild = 2, Battleground = 3 };
-    Kind kind = Party;
-
-    constexpr AddonDistribution() noexcept = default;
-    constexpr AddonDistribution(Kind k) noexcept : kind(k) {}  // NOLINT: the enumerators stand for the type
-
-    // "party", "raid", "guild" or "battleground" in any letter case, the whole text.
-    static std::optional<AddonDistribution> from_token(std::string_view token);
-
-    bool operator==(const AddonDistribution&) const = default;
-};
-
-// One queued message: prefix, a tab and the text, at most `max_message_bytes` bytes.
-struct AddonSend {
-    std::string text;
-    AddonDistribution distribution = AddonDistribution::Party;
-    bool operator==(const AddonSend&) const = default;
-};
-
-inline constexpr size_t max_message_bytes = 2047;
 
 // The longest prefix of the text of at most `limit` bytes that ends on a UTF-8 character boundary.
 std::string_view cut_on_boundary(std::string_view text, size_t limit);
