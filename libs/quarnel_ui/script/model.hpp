@@ -30,7 +30,7 @@
 #include "quarnel_ui/script/calls.hpp"
 #include "quarnel_ui/script/channel/fwd.hpp"
 #include "quarnel_ui/script/cursor/fwd.hpp"
-#include "quarnel_ui/script/diagnostics.hpp"
+#include "quarnel_ui/script/diagnostics/log.hpp"
 #include "quarnel_ui/script/font_object/record.hpp"
 #include "quarnel_ui/script/ids.hpp"
 #include "quarnel_ui/script/layout_cache.hpp"
