@@ -24,7 +24,7 @@
 
 #include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/layout.hpp"
-#include "quarnel_ui/script/addon/list.hpp"
+#include "quarnel_ui/script/addon/list_state.hpp"
 #include "quarnel_ui/script/addon_message/send.hpp"
 #include "quarnel_ui/script/backdrop/record.hpp"
 #include "quarnel_ui/script/calls.hpp"
