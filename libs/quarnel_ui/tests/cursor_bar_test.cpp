@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "cursor_fixture.hpp"
+#include "quarnel_ui/script/action/state.hpp"
 #include "quarnel_ui/script/cursor/pet.hpp"
+#include "quarnel_ui/script/pet/state.hpp"
 #include "quarnel_ui/script/session/state.hpp"
 
 namespace quarnel_ui::script::testing {

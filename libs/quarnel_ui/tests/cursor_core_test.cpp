@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "cursor_fixture.hpp"
+#include "quarnel_ui/script/container/state.hpp"
 #include "quarnel_ui/script/cursor/shape.hpp"
 #include "quarnel_ui/script/pointer/world_drop.hpp"
 

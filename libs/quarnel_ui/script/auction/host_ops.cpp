@@ -7,6 +7,7 @@
 
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/auction/state.hpp"
+#include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/model.hpp"
 
 namespace quarnel_ui::script {

@@ -13,8 +13,6 @@
 #include <variant>
 #include <vector>
 
-#include "quarnel_ui/script/cursor/payload.hpp"
-
 namespace quarnel_ui::script::auction {
 
 // Who holds the highest bid on an auction.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "quarnel_ui/script/binding_abi.hpp"
+#include "quarnel_ui/script/char_stats/records.hpp"
 #include "quarnel_ui/script/container/container.hpp"
 #include "quarnel_ui/script/container/functions.hpp"
 #include "quarnel_ui/script/cursor/core.hpp"

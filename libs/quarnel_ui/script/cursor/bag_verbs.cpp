@@ -6,6 +6,7 @@
 #include <optional>
 #include <variant>
 
+#include "quarnel_ui/script/char_stats/records.hpp"
 #include "quarnel_ui/script/cursor/args.hpp"
 #include "quarnel_ui/script/cursor/core.hpp"
 #include "quarnel_ui/script/cursor/doll.hpp"

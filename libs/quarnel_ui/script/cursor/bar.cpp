@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "quarnel_ui/script/action/state.hpp"
 #include "quarnel_ui/script/cursor/args.hpp"
 #include "quarnel_ui/script/cursor/core.hpp"
 #include "quarnel_ui/script/model.hpp"

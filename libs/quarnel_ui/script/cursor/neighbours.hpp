@@ -1,7 +1,8 @@
 // What the cursor verbs read of their neighbours: the bag, inventory, action-bar, pet-bar and vendor
-// records, each owned by its module and named here under the cursor's namespace, and the small
-// state the cursor keeps beside them (Model::cursor_world): the repair cursor, the open vendor, the
-// purse, the player's control and the vendor-slot buys the verbs queue.
+// records, each owned by its module and named here under the cursor's namespace (a source that
+// reads one includes its module's header), and the small state the cursor keeps beside them
+// (Model::cursor_world): the repair cursor, the open vendor, the purse, the player's control and the
+// vendor-slot buys the verbs queue.
 #pragma once
 
 #include <cstdint>
@@ -12,12 +13,19 @@
 #include <utility>
 #include <vector>
 
-#include "quarnel_ui/script/action/state.hpp"
-#include "quarnel_ui/script/char_stats/records.hpp"
-#include "quarnel_ui/script/container/state.hpp"
-#include "quarnel_ui/script/cursor/payload.hpp"
+#include "quarnel_ui/script/char_stats/fwd.hpp"
 #include "quarnel_ui/script/merchant/state.hpp"
-#include "quarnel_ui/script/pet/state.hpp"
+
+namespace quarnel_ui::script::action {
+struct ActionSlot;  // action/state.hpp
+}  // namespace quarnel_ui::script::action
+namespace quarnel_ui::script::container {
+struct ContainerSlot;  // container/state.hpp
+struct ContainerState;
+}  // namespace quarnel_ui::script::container
+namespace quarnel_ui::script::pet {
+struct StoredPetAction;  // pet/state.hpp
+}  // namespace quarnel_ui::script::pet
 
 namespace quarnel_ui::script::cursor {
 

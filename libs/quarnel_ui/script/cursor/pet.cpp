@@ -10,6 +10,7 @@
 #include "quarnel_ui/script/cursor/args.hpp"
 #include "quarnel_ui/script/cursor/core.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/pet/state.hpp"
 
 namespace quarnel_ui::script::cursor::pet {
 

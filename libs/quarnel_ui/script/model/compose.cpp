@@ -28,6 +28,7 @@
 #include "quarnel_ui/script/container/state.hpp"
 #include "quarnel_ui/script/craft/state.hpp"
 #include "quarnel_ui/script/cursor/neighbours.hpp"
+#include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/cvars/state.hpp"
 #include "quarnel_ui/script/death/state.hpp"
 #include "quarnel_ui/script/dressup/state.hpp"

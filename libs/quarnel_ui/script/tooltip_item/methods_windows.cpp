@@ -10,6 +10,7 @@
 
 #include "quarnel_ui/script/auction/state.hpp"
 #include "quarnel_ui/script/cursor/neighbours.hpp"
+#include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/loot_roll/loot_roll.hpp"
 #include "quarnel_ui/script/mail/state.hpp"
 #include "quarnel_ui/script/merchant/state.hpp"

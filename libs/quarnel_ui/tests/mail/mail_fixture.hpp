@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/script/container/state.hpp"
 #include "quarnel_ui/script/mail/state.hpp"
 #include "quarnel_ui/script/model.hpp"
 

@@ -11,6 +11,7 @@
 #include <lua.hpp>
 
 #include "quarnel_ui/script/auction/state.hpp"
+#include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/craft/state.hpp"
 #include "quarnel_ui/script/loot/state.hpp"

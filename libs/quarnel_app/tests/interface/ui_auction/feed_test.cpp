@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "quarnel_ui/script/cursor/payload.hpp"
+
 namespace interface_ui_auction_feed_test_file {
 
 namespace {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "quarnel_ui/script/cursor/payload.hpp"
+
 namespace interface_ui_auction_requests_test_file {
 
 namespace {
