@@ -7,7 +7,7 @@
 //   mixer                  the engine instance with its fixed routing
 //   limiter, meter, math   the main track's limiter and meter, decibels and distance gain
 //   stream                 streamed sounds and the watch over a playing stream
-//   kit                    the sound-kit player and its channels
+//   kit, channel           the sound-kit player and the channels it keeps playing
 //   cinematic              the narration of the in-engine cinematics
 //   zone (with script_music), interior, reverb, weather   the world soundscape
 //   emitter_pool, anim_events, gameobject   model and game-object event sounds and the held loops
@@ -35,7 +35,7 @@
 #include "engine/app/plugin.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/fwd.hpp"
-#include "quarnel_app/game/sound/kit.hpp"
+#include "quarnel_app/game/sound/channel.hpp"
 #include "quarnel_app/game/sound/mixer.hpp"
 #include "quarnel_formats/material.hpp"
 

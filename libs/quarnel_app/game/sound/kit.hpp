@@ -23,6 +23,7 @@
 #include "engine/core/error.hpp"
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/label.hpp"
+#include "quarnel_app/game/sound/channel.hpp"
 #include "quarnel_formats/sound_entries.hpp"
 
 namespace quarnel_assets {
@@ -43,17 +44,11 @@ struct KitRef {
     static KitRef name(std::string v) { return {std::move(v)}; }
 };
 
-enum class SoundCategory : std::uint8_t { Sfx = 0, Music = 1, Ambience = 2 };
 [[nodiscard]] const char* category_name(SoundCategory category);
 // The settings' volume for a category: 0 without sound effects, and for music and ambience also
 // while they are switched off.
 [[nodiscard]] float category_volume(const SoundConfig& config, SoundCategory category);
 
-// Greeting, UnitVoice and ObjectSound voices are never stolen.
-enum class VoiceKind : std::uint8_t { Plain = 0, Greeting = 1, UnitVoice = 2, ObjectSound = 3, EmoteVoice = 4 };
-
-// A voice-cap group, 0..12; bus 0 has no cap.
-using Bus = std::uint8_t;
 inline constexpr std::array<std::uint32_t, 13> BUS_CAPS{0, 1, 2, 2, 1, 1, 2, 2, 1, 6, 4, 1, 2};
 // The cap of a bus, none for bus 0 (and for a number past the table).
 [[nodiscard]] std::optional<std::uint32_t> bus_cap(Bus bus);
@@ -66,26 +61,6 @@ struct KitPlayOptions {
     std::uint8_t voice_state = 0;
     bool force_loop = false;
     bool allow_overlap = false;
-    Bus bus = 0;
-};
-
-// One playing kit sound.
-struct ActiveChannel {
-    std::optional<glm::vec3> position;
-    engine::audio::SoundHandle handle;
-    std::optional<engine::Entity> source;
-    std::optional<engine::audio::SpatialTrackHandle> track;
-    std::uint32_t kit_id = 0;
-    float min_distance = 0;
-    float distance_cutoff = 0;
-    float base_gain = 1.0f;
-    float gain_scale = 1.0f;
-    float current_gain = 1.0f;
-    VoiceKind voice_kind = VoiceKind::Plain;
-    std::uint8_t voice_state = 0;
-    bool follows_source = false;
-    bool looping = false;
-    SoundCategory category = SoundCategory::Sfx;
     Bus bus = 0;
 };
 
