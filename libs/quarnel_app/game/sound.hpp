@@ -3,6 +3,7 @@
 // assembly of every game-sound module in its fixed order.
 //
 // Files in sound/:
+//   plugin                 the plug-in's build: the output it opens, its systems, the modules in order
 //   output, output/device  the output backend over the platform device and the render thread
 //   mixer                  the engine instance with its fixed routing
 //   limiter, meter, math   the main track's limiter and meter, decibels and distance gain
