@@ -5,13 +5,10 @@
 
 #include <fmt/format.h>
 
-#include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/game/sound.hpp"
-#include "quarnel_app/game/sound/anim_events.hpp"
-#include "quarnel_app/game/sound/gameobject.hpp"
 #include "quarnel_app/game/sound/kit.hpp"
 #include "quarnel_app/game/world_touch/props.hpp"
 #include "quarnel_assets/world_assets.hpp"
@@ -237,19 +234,6 @@ void pump_emitters(engine::Option<engine::ResMut<AmbientEmitterPool>> pool_param
         engine::log::debug("{}", summary_line(serviced, withheld, entitled, pool.fading.size(), &pool_kit_name, &kits));
     pool.last_serviced = std::move(serviced);
     pool.last_withheld = std::move(withheld);
-}
-
-void add_pool(engine::App& app) {
-    app.world().init_resource<AmbientEmitterPool>();
-    namespace ws = quarnel_world::schedule::WorldStage;
-    app.add_systems(engine::Update, engine::system<&release_emitters_on_despawn>("sound::emitter_pool::release_emitters_on_despawn")
-                                        .in_set(ws::Present)
-                                        .before<&pump_emitters>());
-    app.add_systems(engine::Update, engine::system<&pump_emitters>("sound::emitter_pool::pump_emitters")
-                                        .in_set(ws::Present)
-                                        .after<&anim_events::route_anim_events>()
-                                        .after<&gameobject::go_display_sounds>()
-                                        .before(kit::PUMP_CHANNELS));
 }
 
 }  // namespace quarnel_app::sound::emitter_pool

@@ -42,6 +42,7 @@
 #include "quarnel_app/game/sound/mount.hpp"
 #include "quarnel_app/game/sound/sheathe.hpp"
 #include "quarnel_app/game/sound/interior.hpp"
+#include "quarnel_app/game/sound/kit.hpp"
 #include "quarnel_app/game/sound/liquid_loop.hpp"
 #include "quarnel_app/game/sound/message.hpp"
 #include "quarnel_app/game/sound/missile.hpp"
@@ -236,6 +237,25 @@ void on_cvar(engine::Trigger<cvars::CvarChanged> event, engine::ResMut<SoundConf
     SoundConfig next = config.get();
     if (apply_cvar(next, change.name, change.value)) *config = next;
 }
+
+namespace emitter_pool {
+
+// Here rather than beside the pool: the pool's place after the modules that register props into it is
+// a fact of the assembly, and the pool's own source then need not include those modules.
+void add_pool(engine::App& app) {
+    app.world().init_resource<AmbientEmitterPool>();
+    namespace ws = quarnel_world::schedule::WorldStage;
+    app.add_systems(engine::Update, engine::system<&release_emitters_on_despawn>("sound::emitter_pool::release_emitters_on_despawn")
+                                        .in_set(ws::Present)
+                                        .before<&pump_emitters>());
+    app.add_systems(engine::Update, engine::system<&pump_emitters>("sound::emitter_pool::pump_emitters")
+                                        .in_set(ws::Present)
+                                        .after<&anim_events::route_anim_events>()
+                                        .after<&gameobject::go_display_sounds>()
+                                        .before(kit::PUMP_CHANNELS));
+}
+
+}  // namespace emitter_pool
 
 void SoundPlugin::build(engine::App& app) {
     // The server's PlaySound, PlayMusic and PlayObjectSound events become the zone audio's messages.
