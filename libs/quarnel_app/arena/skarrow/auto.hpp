@@ -26,7 +26,7 @@
 #include "engine/ecs/label.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "quarnel_app/arena/skarrow/data.hpp"
-#include "quarnel_app/arena/skarrow/plugin.hpp"
+#include "quarnel_app/arena/skarrow/phase.hpp"
 #include "quarnel_app/arena/skarrow/run.hpp"
 
 namespace quarnel_app::skarrow::enemies {

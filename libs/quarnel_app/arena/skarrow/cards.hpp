@@ -18,7 +18,7 @@
 #include "engine/ecs/state.hpp"
 #include "engine/ui/node.hpp"
 #include "quarnel_app/arena/skarrow/data.hpp"
-#include "quarnel_app/arena/skarrow/plugin.hpp"
+#include "quarnel_app/arena/skarrow/phase.hpp"
 #include "quarnel_app/arena/skarrow/run.hpp"
 
 namespace quarnel_app::ui_action {

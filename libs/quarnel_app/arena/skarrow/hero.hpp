@@ -31,7 +31,7 @@
 #include "quarnel_app/game/player/player.hpp"
 #include "quarnel_app/arena/skarrow/ground.hpp"
 #include "quarnel_app/arena/skarrow/input.hpp"
-#include "quarnel_app/arena/skarrow/plugin.hpp"
+#include "quarnel_app/arena/skarrow/phase.hpp"
 #include "quarnel_app/arena/skarrow/run.hpp"
 #include "quarnel_app/arena/skarrow/unit.hpp"
 #include "quarnel_world/dev_state.hpp"

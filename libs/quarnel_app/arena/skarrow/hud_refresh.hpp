@@ -36,7 +36,7 @@
 #include "engine/ui/node.hpp"
 #include "quarnel_app/arena/skarrow/hud.hpp"
 #include "quarnel_app/arena/skarrow/input.hpp"
-#include "quarnel_app/arena/skarrow/plugin.hpp"
+#include "quarnel_app/arena/skarrow/phase.hpp"
 #include "quarnel_app/arena/skarrow/run.hpp"
 
 namespace quarnel_assets {

@@ -20,7 +20,7 @@
 #include "quarnel_app/arena/skarrow/hud_layout.hpp"
 #include "quarnel_app/arena/skarrow/hud_text.hpp"
 #include "quarnel_app/arena/skarrow/mobility.hpp"
-#include "quarnel_app/arena/skarrow/plugin.hpp"
+#include "quarnel_app/arena/skarrow/phase.hpp"
 #include "quarnel_app/arena/skarrow/run.hpp"
 #include "quarnel_app/arena/skarrow/strings.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"

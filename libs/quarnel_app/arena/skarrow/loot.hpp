@@ -20,7 +20,7 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/arena/skarrow/data.hpp"
-#include "quarnel_app/arena/skarrow/plugin.hpp"
+#include "quarnel_app/arena/skarrow/phase.hpp"
 #include "quarnel_app/arena/skarrow/run.hpp"
 #include "quarnel_app/arena/skarrow/unit.hpp"
 #include "quarnel_world/rig_anim/global_seq.hpp"

@@ -34,7 +34,7 @@
 #include "quarnel_app/arena/skarrow/ground.hpp"
 #include "quarnel_app/arena/skarrow/hud.hpp"
 #include "quarnel_app/arena/skarrow/input.hpp"
-#include "quarnel_app/arena/skarrow/plugin.hpp"
+#include "quarnel_app/arena/skarrow/phase.hpp"
 #include "quarnel_app/arena/skarrow/run.hpp"
 
 namespace quarnel_assets {

@@ -22,7 +22,7 @@
 #include "quarnel_app/arena/skarrow/enemies.hpp"
 #include "quarnel_app/arena/skarrow/hero.hpp"
 #include "quarnel_app/arena/skarrow/hud.hpp"
-#include "quarnel_app/arena/skarrow/plugin.hpp"
+#include "quarnel_app/arena/skarrow/phase.hpp"
 #include "quarnel_app/arena/skarrow/run.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_wdt/wdt.hpp"

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "quarnel_app/arena/skarrow/enemies.hpp"
-#include "quarnel_app/arena/skarrow/plugin.hpp"
+#include "quarnel_app/arena/skarrow/phase.hpp"
 #include "quarnel_app/arena/skarrow/run.hpp"
 #include "quarnel_app/arena/skarrow/unit.hpp"
 

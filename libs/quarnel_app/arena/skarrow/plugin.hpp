@@ -12,6 +12,7 @@
 //
 // Files:
 //   plugin                   this plug-in and its chains
+//   phase                    the top-level mode the screens and systems run in
 //   run                      what a run carries between systems: the run, the menu's choices, the one
 //                            random generator, the hero's effective statistics
 //   data, data_abilities, data_classes, data_zones   the built-in tables and their pure look-ups
@@ -53,12 +54,10 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/system_param.hpp"
+#include "quarnel_app/arena/skarrow/phase.hpp"
 #include "quarnel_app/arena/skarrow/run.hpp"
 
 namespace quarnel_app::skarrow {
-
-// The arena's top-level mode.
-enum class Phase : uint8_t { Menu = 0, Playing = 1, LevelUp = 2, Bag = 3, Paused = 4, GameOver = 5 };
 
 // Carried by every entity a run spawns; the return to the menu despawns them all. Made beside the
 // units (unit.hpp), which carry it first.
