@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +24,7 @@
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/label.hpp"
 #include "engine/ecs/schedule.hpp"
+#include "quarnel_app/arena/skarrow/auto_state.hpp"
 #include "quarnel_app/arena/skarrow/data.hpp"
 #include "quarnel_app/arena/skarrow/phase.hpp"
 #include "quarnel_app/arena/skarrow/run.hpp"
@@ -32,47 +32,8 @@
 namespace quarnel_app::skarrow::enemies {
 struct Enemy;
 }
-namespace quarnel_app::ui_text::engine {
-struct SheetResidency;
-}
 
 namespace quarnel_app::skarrow::auto_ {
-
-// The driver's settings and state (resource); only present while auto-play is on.
-struct Auto {
-    std::vector<std::string> captured;              // names taken by capture_once, for the whole program
-    std::vector<const data::WeaponDef*> find_queue;  // finds still to hand over, in order
-    std::optional<std::string> shots;               // screenshot folder; none: no screenshots
-    bool bag_visit = false;
-    float bag_timer = 0.0f;  // real seconds left before the scheduled bag visit
-    bool find_due = false;
-    float find_at = 0.0f;  // run clock of the next hand-over
-    std::uint32_t class_index = 0;  // 0 to 8, the class table's order
-    std::uint32_t zone_index = 0;   // 0 to 16, the zone table's order
-    std::uint32_t frames = 0;       // since the last status line
-    float phase_time = 0.0f;        // real seconds since the driver last reset it
-    float shot_timer = 3.0f;
-    std::uint32_t shot_count = 0;
-    float status_timer = 0.0f;
-    glm::vec3 steer{0.0f};  // unit length or zero, y always 0
-    float avoid_radius = 7.0f;
-    float avoid_weight = 3.0f;
-    std::uint32_t finds_seen = 0;  // the run's finds at the last bag visit
-    bool idle = false;
-    bool all = false;
-    bool late = false;
-    bool evolve = false;
-    // The text engine's residency counts, once it exists: a capture tells how many glyph cells its
-    // frame drew before they were on the sheet texture (0 when every text was drawn whole).
-    std::shared_ptr<const ui_text::engine::SheetResidency> residency;
-
-    // Once per name for the whole program: saves the primary window as "{name}.png" in the shots
-    // folder and logs "skarrow auto: captured {name} with {n} glyph cells not yet on the sheet", or
-    // without one logs "skarrow auto: capture {name}".
-    void capture_once(engine::Commands& commands, std::string_view name);
-    // The weapon row of that exact id, or null.
-    static const data::WeaponDef* handed(std::string_view id);
-};
 
 // The driver's settings from QUARNEL_SKARROW_AUTO ("class" or "class:option-option"),
 // QUARNEL_SKARROW_MAP, QUARNEL_SKARROW_SHOTS and QUARNEL_SKARROW_FIND; none while

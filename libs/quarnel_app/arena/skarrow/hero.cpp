@@ -5,7 +5,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "quarnel_app/arena/skarrow/auto.hpp"
+#include "quarnel_app/arena/skarrow/auto_state.hpp"
 #include "quarnel_app/arena/skarrow/data.hpp"
 #include "quarnel_app/arena/skarrow/hazard.hpp"
 

@@ -34,7 +34,7 @@
 //   minimap                  the round minimap in the HUD's corner
 //   strings                  the served game's global strings the tooltips quote
 //   grade                    the colour grade after tone mapping
-//   auto                     the auto-play driver
+//   auto, auto_state         the auto-play driver and its settings and state
 //   no_install, notice_card  the arena without a game installation, and its one notice
 //   update/                  the self-update: the check, the update file, the installation at exit
 //   fill (game floor)        the screens' two interface materials: card-face gradients and vignettes
