@@ -20,6 +20,7 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/arena/skarrow/data.hpp"
+#include "quarnel_app/arena/skarrow/death.hpp"
 #include "quarnel_app/arena/skarrow/phase.hpp"
 #include "quarnel_app/arena/skarrow/run.hpp"
 #include "quarnel_app/arena/skarrow/unit.hpp"
@@ -35,18 +36,6 @@ struct Hero;
 }
 
 namespace loot {
-
-// One death's drop (message): where the foe died, its gem value and whether it was a boss.
-struct Loot {
-    glm::vec3 position{0.0f};
-    std::uint32_t experience = 0;
-    bool boss = false;
-};
-
-// Put on a killed foe: seconds since its death.
-struct Dying {
-    float time = 0.0f;
-};
 
 // What a gem gives when collected.
 struct Experience {
@@ -147,8 +136,6 @@ engine::SystemConfigs make_still_gems();
 
 }  // namespace loot
 
-using loot::Dying;
 using loot::Gem;
-using loot::Loot;
 
 }  // namespace quarnel_app::skarrow

@@ -27,6 +27,7 @@
 //   hits, hit_types          the blows on foes, lingering areas and summons, and their records
 //   hazard                   the zone hazards: the bombs exploding foes leave
 //   loot                     corpses, gems, orbs and weapon finds, and the hero collecting them
+//   death                    what a foe's death hands to the loot: the corpse's mark and the drop
 //   cards, cards_screen      the level-up cards: the offer, the pick and the card screen
 //   hud, hud_layout, hud_refresh, hud_text, hud_tips   the screens' nodes and trees, the in-run HUD,
 //                            the texts and the icons' tooltip
