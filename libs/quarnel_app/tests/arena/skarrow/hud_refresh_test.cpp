@@ -26,6 +26,7 @@
 #include "quarnel_app/arena/skarrow/hero.hpp"
 #include "quarnel_app/arena/skarrow/mobility.hpp"
 #include "quarnel_app/arena/skarrow/panels.hpp"
+#include "quarnel_app/arena/skarrow/plugin.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/build_id.hpp"
