@@ -1,9 +1,9 @@
 // The foes of a run: `spawn_enemies` turns summon requests into lesser foes, sends the zone's
 // bosses in every 135 s, throws a ring of foes around the hero between them, and tops the field up
 // from a pool that climbs the zone's roster so that the number of living foes follows the rung's
-// pressure curve. `spawn_enemy` makes one foe, scaled by run time and rung. `move_enemies` steers
-// every foe toward (or away from) the hero, spaces them apart, recycles stragglers, runs their
-// special behaviours and strikes the hero on contact.
+// pressure curve. `spawn_enemy` (foe.hpp) makes one foe, scaled by run time and rung.
+// `move_enemies` steers every foe toward (or away from) the hero, spaces them apart, recycles
+// stragglers, runs their special behaviours and strikes the hero on contact.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,7 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/arena/skarrow/data.hpp"
 #include "quarnel_app/arena/skarrow/death.hpp"
+#include "quarnel_app/arena/skarrow/foe.hpp"
 #include "quarnel_app/arena/skarrow/ground.hpp"
 #include "quarnel_app/game/creature_anim/types.hpp"
 #include "quarnel_app/session/net/types.hpp"
@@ -31,58 +32,6 @@
 
 namespace quarnel_app::skarrow::enemies {
 
-// The behaviour codes of EnemyDef::traits.behaviour.
-enum Behaviour : std::uint8_t {
-    kChaser = 0,
-    kCharger = 1,
-    kCaster = 2,
-    kHealer = 3,
-    kSummoner = 4,
-    kWarder = 5,
-    kExploder = 6,
-    kDasher = 7,
-    kFlyer = 8,
-    kSplitter = 9,
-};
-
-// Component of every foe entity.
-struct Enemy {
-    std::vector<Dot> dots;
-    const data::EnemyDef* def = nullptr;
-    float health = 0.0f;
-    float max_health = 0.0f;
-    float speed = 0.0f;   // yards per second before slows
-    float damage = 0.0f;  // one blow
-    float radius = 0.0f;  // body radius for spacing and reach
-    std::uint32_t experience = 0;
-    float attack_timer = 0.5f;
-    float slow = 1.0f;
-    float slow_time = 0.0f;
-    float root_time = 0.0f;
-    float stun_time = 0.0f;
-    float fear_time = 0.0f;
-    float weaken = 1.0f;
-    float weaken_time = 0.0f;
-    float telegraph = 0.0f;
-    float storm_fuse = 0.0f;
-    float storm_timer = 0.0f;
-    glm::vec3 storm_at{0.0f};
-    float charge_timer = 0.0f;
-    float charge_cooldown = 1.5f;
-    glm::vec3 charge_dir{0.0f};
-    float shot_timer = 1.0f;
-    float pulse_timer = 1.0f;
-    float summon_timer = 2.0f;
-    float dash_timer = 5.0f;
-    bool boss = false;
-    bool dying = false;
-    bool phased = false;
-    bool dashing = false;
-    std::uint8_t phase = 0;   // phased boss: 0 first phase, 1 pause, 2 second phase
-    std::uint8_t charge = 0;  // charger: 0 ready, 1 winding up, 2 charging, 3 recovering
-    std::uint8_t summons = 0;
-};
-
 // The wave state (resource): seconds until the next top-up tick.
 struct Spawner {
     float timer = 0.0f;
@@ -92,21 +41,6 @@ struct Spawner {
 struct Summon {
     glm::vec3 position{0.0f};
 };
-
-// The scaled values of a new foe of row `def` at run time `clock` under `tuning`.
-struct Scaled {
-    float health = 0.0f;
-    float damage = 0.0f;
-    float speed = 0.0f;
-};
-[[nodiscard]] Scaled scaled(const data::EnemyDef& def, const Tuning& tuning, float clock, bool boss, bool ring);
-
-// The `Enemy` a new foe of row `def` starts with.
-[[nodiscard]] Enemy make_enemy(const data::EnemyDef& def, const Tuning& tuning, float clock, bool boss, bool ring);
-
-// Queues one foe of row `def` at `position`, facing `hero`, with the run's next unit serial.
-void spawn_enemy(engine::Commands& commands, Run& run, const data::EnemyDef& def, glm::vec3 position, glm::vec3 hero,
-                 bool boss, bool ring);
 
 // The wave clock's constants, in seconds and yards.
 inline constexpr float kTick = 0.12f;          // between top-up ticks
@@ -118,8 +52,6 @@ inline constexpr float kTopUpNear = 34.0f;     // a topped-up foe stands 34 to 4
 inline constexpr float kTopUpSpread = 8.0f;
 inline constexpr std::uint32_t kTopUpShare = 6;  // a tick spawns ceil(missing / 6) foes…
 inline constexpr std::uint32_t kTopUpMost = 4;   // …at most 4
-inline constexpr std::uint32_t kFaction = 14;
-inline constexpr std::uint32_t kUnitBytes = 16;
 
 // How many bosses may have arrived by run time `clock` on a zone of `bosses` bosses.
 [[nodiscard]] std::uint32_t bosses_due(float clock, std::size_t bosses, bool endless);

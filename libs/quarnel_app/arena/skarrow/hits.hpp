@@ -29,7 +29,7 @@
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/arena/skarrow/data.hpp"
 #include "quarnel_app/arena/skarrow/death.hpp"
-#include "quarnel_app/arena/skarrow/enemies.hpp"
+#include "quarnel_app/arena/skarrow/foe.hpp"
 #include "quarnel_app/arena/skarrow/hit_types.hpp"
 #include "quarnel_app/arena/skarrow/run.hpp"
 #include "quarnel_app/arena/skarrow/unit.hpp"

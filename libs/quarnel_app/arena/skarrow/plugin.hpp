@@ -23,6 +23,7 @@
 //   ground                   the terrain heights under the hero, the foes and their strikes
 //   unit                     arena units as locally made replicated objects
 //   enemies                  the foes of a run: summons, bosses, rings and the field topped up
+//   foe                      one foe: its component, its behaviour codes and its making
 //   abilities                every owned ability cast on its timer
 //   hits, hit_types          the blows on foes, lingering areas and summons, and their records
 //   hazard                   the zone hazards: the bombs exploding foes leave
