@@ -59,6 +59,17 @@ struct LoadoutPanel {
 struct GameTooltip {};
 struct TipBody {};
 
+// Global z-indices of the roots.
+inline constexpr std::int32_t Z_HUD = 400;
+inline constexpr std::int32_t Z_MENU = 410;
+inline constexpr std::int32_t Z_LEVEL_UP = 420;
+inline constexpr std::int32_t Z_PAUSE = 430;
+inline constexpr std::int32_t Z_OVER = 440;
+inline constexpr std::int32_t Z_TOOLTIP = 1000;
+// The bag panel draws under the HUD; the hero plate, the one HUD node over the field's centre,
+// hides while the panel is open (hero_plate).
+inline constexpr std::int32_t Z_LOADOUT = 50;
+
 // The in-run HUD.
 struct XpBar {};
 struct XpFill {};

@@ -46,17 +46,6 @@ struct TipLine;          // hud_text.hpp
 // The interface's design height: px are authored for a window this many logical pixels high.
 inline constexpr float DESIGN_HEIGHT = 768.0f;
 
-// Global z-indices of the roots.
-inline constexpr std::int32_t Z_HUD = 400;
-inline constexpr std::int32_t Z_MENU = 410;
-inline constexpr std::int32_t Z_LEVEL_UP = 420;
-inline constexpr std::int32_t Z_PAUSE = 430;
-inline constexpr std::int32_t Z_OVER = 440;
-inline constexpr std::int32_t Z_TOOLTIP = 1000;
-// The bag panel draws under the HUD; the hero plate, the one HUD node over the field's centre,
-// hides while the panel is open (hero_plate).
-inline constexpr std::int32_t Z_LOADOUT = 50;
-
 // A node placed over the whole window; the same stacking its children in a column centred both
 // ways, `gap` apart (the panels' roots and the arena's notice).
 [[nodiscard]] engine::Node full_cover();

@@ -12,7 +12,6 @@
 
 #include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/screens/glue/widgets.hpp"
-#include "quarnel_app/arena/skarrow/hud_layout.hpp"
 #include "quarnel_app/arena/skarrow/hud_text.hpp"
 #include "quarnel_app/arena/skarrow/progress.hpp"
 
