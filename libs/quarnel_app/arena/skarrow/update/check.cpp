@@ -14,7 +14,6 @@
 #include <fmt/format.h>
 
 #include "engine/core/env.hpp"
-#include "engine/core/utf8.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/session/local_state.hpp"
@@ -71,27 +70,6 @@ std::expected<void, FetchError> fetch(std::string_view url, const Path& destinat
         return std::unexpected(FetchError::exit_status(FILE_TOO_LARGE));
     }
     return {};
-}
-
-std::optional<std::string> read_update_text(const Path& path) {
-    // The size first, so a file grown past the limit is never read in.
-    std::error_code ec;
-    const uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size > UPDATE_FILE_LIMIT) return std::nullopt;
-    const auto bytes = local_state::read(path);
-    if (!bytes || bytes->size() > UPDATE_FILE_LIMIT) return std::nullopt;
-    std::string text(bytes->begin(), bytes->end());
-    if (!engine::utf8::valid(text)) return std::nullopt;
-    return text;
-}
-
-bool intact(std::span<const uint8_t> bytes, const Artifact& artifact) {
-    return bytes.size() == artifact.size && intact(FileDigest{bytes.size(), sha256_hex(bytes)}, artifact);
-}
-
-bool intact(const FileDigest& file, const Artifact& artifact) {
-    // The digest text is compared exactly: the file names it in lowercase or it does not match.
-    return file.size == artifact.size && file.hex == artifact.digest;
 }
 
 Progress check(std::string_view url, std::string_view running_version, std::string_view running_commit,

@@ -41,14 +41,6 @@ Progress check(std::string_view url, std::string_view running_version, std::stri
 std::expected<void, FetchError> fetch(std::string_view url, const Path& destination, uint64_t limit,
                                       const Tools& tools);
 
-// The update file at `path` as UTF-8 text; none when it is larger than UPDATE_FILE_LIMIT, cannot be
-// read or is not valid UTF-8.
-std::optional<std::string> read_update_text(const Path& path);
-
-// The size and digest test of a downloaded archive.
-bool intact(std::span<const uint8_t> bytes, const Artifact& artifact);
-bool intact(const FileDigest& file, const Artifact& artifact);
-
 // Per frame: takes the waiting reports into UpdateLine; a ready one is announced on stderr.
 void poll_line(engine::Option<engine::ResMut<UpdateLine>> line);
 

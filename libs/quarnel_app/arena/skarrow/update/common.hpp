@@ -5,8 +5,8 @@
 //
 // Files:
 //   common.*   these records and run_tool
-//   file.*     the update file: signature, rows, version keys, channels, staging folders
-//   check.*    startup, check, fetch, intact, sha256_hex, poll_line
+//   file.*     the update file: signature, rows, version keys, channels, staging folders, digests
+//   check.*    startup, check, fetch, poll_line
 //   install.*  install, the launch record, on_exit
 #pragma once
 

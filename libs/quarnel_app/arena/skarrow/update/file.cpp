@@ -5,10 +5,15 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <system_error>
 
 #include <fmt/format.h>
+
+#include "engine/core/utf8.hpp"
+#include "quarnel_app/session/local_state.hpp"
 
 namespace quarnel_app::skarrow::update {
 namespace {
@@ -260,6 +265,27 @@ std::optional<FileDigest> sha256_of_file(const Path& path) {
     crypto_hash_sha256_final(&state, digest.data());
     out.hex = lower_hex(digest);
     return out;
+}
+
+std::optional<std::string> read_update_text(const Path& path) {
+    // The size first, so a file grown past the limit is never read in.
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > UPDATE_FILE_LIMIT) return std::nullopt;
+    const auto bytes = local_state::read(path);
+    if (!bytes || bytes->size() > UPDATE_FILE_LIMIT) return std::nullopt;
+    std::string text(bytes->begin(), bytes->end());
+    if (!engine::utf8::valid(text)) return std::nullopt;
+    return text;
+}
+
+bool intact(std::span<const uint8_t> bytes, const Artifact& artifact) {
+    return bytes.size() == artifact.size && intact(FileDigest{bytes.size(), sha256_hex(bytes)}, artifact);
+}
+
+bool intact(const FileDigest& file, const Artifact& artifact) {
+    // The digest text is compared exactly: the file names it in lowercase or it does not match.
+    return file.size == artifact.size && file.hex == artifact.digest;
 }
 
 }  // namespace quarnel_app::skarrow::update

@@ -78,4 +78,12 @@ struct FileDigest {
 // None when the file cannot be read.
 std::optional<FileDigest> sha256_of_file(const Path& path);
 
+// The update file at `path` as UTF-8 text; none when it is larger than UPDATE_FILE_LIMIT, cannot be
+// read or is not valid UTF-8.
+std::optional<std::string> read_update_text(const Path& path);
+
+// The size and digest test of a downloaded archive.
+bool intact(std::span<const uint8_t> bytes, const Artifact& artifact);
+bool intact(const FileDigest& file, const Artifact& artifact);
+
 }  // namespace quarnel_app::skarrow::update

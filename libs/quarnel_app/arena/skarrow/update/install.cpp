@@ -14,7 +14,6 @@
 #include "engine/core/utf8.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/session/local_state.hpp"
-#include "quarnel_app/arena/skarrow/update/check.hpp"
 #include "quarnel_app/arena/skarrow/update/file.hpp"
 
 namespace quarnel_app::skarrow::update {
