@@ -83,10 +83,10 @@ std::vector<Polygon> outdoor_portals(std::span<const uint8_t> group_bytes, const
         const uint64_t first = std::min<uint64_t>(info.start_vertex, portals.vertices.size());
         const uint64_t stored = std::min<uint64_t>(info.vertex_count, portals.vertices.size() - first);
         if (!budget.take(12 * stored)) break;
-        if (stored >= 3 && !tests.take(stored * std::max<uint64_t>(tested_vertices, 1))) break;
         // Only the stored points are walked: a portal whose range lies past the vertex list costs
         // nothing however many references name it.
         if (stored < 3) continue;
+        if (!tests.take(stored * std::max<uint64_t>(tested_vertices, 1))) break;
         Polygon p{{}, {info.plane[0], info.plane[1], info.plane[2]}, info.plane[3]};
         p.points.assign(portals.vertices.begin() + std::ptrdiff_t(first),
                         portals.vertices.begin() + std::ptrdiff_t(first + stored));
