@@ -197,24 +197,25 @@ engine::Result<std::optional<GxLayer>> GxTexturePool::layer_for(gpu::Device& dev
     auto placed = ledger.resolve(id, state, key, uint32_t(gpu::Format::RGBA8Srgb));
     if (!placed) return std::optional<GxLayer>{};
     const bool white = !id || state == GxPoolLedger::Source::Failed;
-    if (auto r = ensure_class(device, placed->at.cls); !r) {
-        // A layer handed out without its copy would be sampled as garbage for good: give it back.
+    // A layer handed out without its copy would be sampled as garbage for good: give it back.
+    const auto give_back = [&](engine::Error e) -> engine::Result<std::optional<GxLayer>> {
         if (placed->fresh && white) ledger.forget_white();
         else if (placed->fresh) ledger.release(*id);
-        return std::unexpected(r.error());
-    }
+        return std::unexpected(std::move(e));
+    };
+    if (auto r = ensure_class(device, placed->at.cls); !r) return give_back(r.error());
     if (placed->fresh) {
         const gpu::Texture& dst = arrays[placed->at.cls];
         if (white) {
             const uint8_t texel[4] = {255, 255, 255, 255};
             if (auto w = device.queue().write_texture(dst, 0, 0, gpu::URect{0, 0, 1, 1}, texel); !w)
-                return std::unexpected(w.error());
+                return give_back(w.error());
         } else {
             // The copy takes each level's own size, so 2x2 and 1x1 levels of a block format copy
             // as they are rather than as a whole 4x4 block.
             const uint32_t mips = std::min(source->desc().mips, dst.desc().mips);
             if (auto c = device.queue().copy_texture(*source, 0, dst, placed->at.layer, mips); !c)
-                return std::unexpected(engine::Error(c.error()).context("static-gx pool copy"));
+                return give_back(engine::Error(c.error()).context("static-gx pool copy"));
         }
     }
     return std::optional<GxLayer>{placed->at};
