@@ -77,17 +77,28 @@ TEST(Images, ExtendNearest) {
     ASSERT_EQ(out.size(), 64u);
     EXPECT_EQ(std::vector<uint8_t>(out.begin() + 4, out.begin() + 8), std::vector<uint8_t>(src.begin(), src.begin() + 4));
     EXPECT_EQ(std::vector<uint8_t>(out.begin() + 60, out.end()), std::vector<uint8_t>(src.begin() + 12, src.end()));
+    // A source of the target size longer than its stated size gives only its stated bytes.
     out.clear();
-    extend_nearest(out, std::vector<uint8_t>(3, 7), 1, 1, 2, 2);
-    EXPECT_EQ(out, std::vector<uint8_t>(16, 0));
-    // A short level of the target size is zeros of its full length: what follows stays in place.
-    out.clear();
-    extend_nearest(out, std::vector<uint8_t>(10, 7), 2, 2, 2, 2);
-    EXPECT_EQ(out, std::vector<uint8_t>(16, 0));
-    // A stated size whose byte count wraps past 64 bits (2^62 + 1 pixels make 4 bytes) is short.
-    out.clear();
-    extend_nearest(out, std::vector<uint8_t>(4, 7), 2147418113u, 2147549185u, 2, 2);
-    EXPECT_EQ(out, std::vector<uint8_t>(16, 0));
+    std::vector<uint8_t> longer = src;
+    longer.resize(20, 99);
+    extend_nearest(out, longer, 2, 2, 2, 2);
+    EXPECT_EQ(out, src);
+
+    // A source shorter than its stated size becomes zeros of the target's full length, so what
+    // follows stays in place.
+    struct Short {
+        const char* what;
+        size_t bytes;
+        uint32_t w, h;
+    };
+    for (const Short& c : {Short{"shorter than one pixel, resized", 3, 1, 1},
+                           Short{"a short level of the target size", 10, 2, 2},
+                           // 2^62 + 1 pixels make 4 bytes once the count wraps.
+                           Short{"a stated size whose byte count wraps past 64 bits", 4, 2147418113u, 2147549185u}}) {
+        out.clear();
+        extend_nearest(out, std::vector<uint8_t>(c.bytes, 7), c.w, c.h, 2, 2);
+        EXPECT_EQ(out, std::vector<uint8_t>(16, 0)) << c.what;
+    }
 }
 
 TEST(Images, ByteCounts) {
