@@ -44,7 +44,6 @@
 
 #include <array>
 #include <atomic>
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
