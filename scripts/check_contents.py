@@ -126,12 +126,14 @@ def resolve(header, folder, name, floor):
 
 
 def check_entries(header, text, known):
-    """The findings of one header's tables as (kind, text), and the tracked files they list."""
+    """The findings of one header's tables as (kind, text), and the tracked files they list (None when
+    the header has no table)."""
     found = [("heading", f"{APP}{header}:{number}: a heading the check cannot read: write \"// Files:\" or "
                           "\"// Files in <folder>/:\" above the entries") for number in stray_headings(text)]
     listed = set()
     own = floor_of(header)
-    for number, folder, name, floor in entries(text):
+    table = entries(text)
+    for number, folder, name, floor in table:
         where = f"{APP}{header}:{number}: {name}"
         if floor and floor not in FLOORS:
             found.append(("floor", f"{where}: names the floor {floor}, which is none of {', '.join(FLOORS)}"))
@@ -152,7 +154,7 @@ def check_entries(header, text, known):
                                        f"\"{name} ({elsewhere[0]} floor)\""))
         else:
             found.append(("nowhere", f"{where}: names no file: drop the entry or name the file that holds the part now"))
-    return found, listed
+    return found, (listed if table else None)
 
 
 def split_modules(known):
@@ -210,7 +212,7 @@ def check(headers, known):
     for header, text in sorted(headers.items()):
         more, listed = check_entries(header, text, known)
         found += more
-        if entries(text):
+        if listed is not None:
             tables[header] = listed
     missing, modules = unlisted(tables, known)
     figures = Counter(kind for kind, _ in found + missing)
