@@ -1,6 +1,6 @@
 // Owning handles through which the script model holds the features' records. The model's header
 // only declares a record's type, so editing one record recompiles the sources that read it rather
-// than every source that sees the model. The model's constructor (model.cpp, which sees every
+// than every source that sees the model. The model's constructor (model/compose.cpp, which sees every
 // record) allocates the handles; a source that reads a record includes that record's header.
 #pragma once
 
