@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include "quarnel_ui/script/char_stats/fwd.hpp"    // InvSlotView
+#include "quarnel_ui/script/chat_window/fwd.hpp"  // ChatWindowLook
+
 namespace quarnel_formats::characters::sections {
 struct GuildEmblem;  // tabard::EmblemDesign
 }
@@ -22,11 +25,10 @@ namespace battlefield_score { struct BattlefieldScoreState; }
 namespace bind_confirm { struct PendingEquipAnswer; }
 namespace camera_view { struct CameraViewRequest; }
 namespace channel { struct ZoneChannelRow; }  // ChannelCommand: channel/fwd.hpp
-namespace char_stats { struct CharStatsState; struct InvSlotView; }  // InvSlotView: char_stats/records.hpp
+namespace char_stats { struct CharStatsState; }  // the slot views: char_stats/fwd.hpp
 namespace chat_misc { struct EmoteRequest; }
 namespace chat_send { struct ChatSend; }
 namespace chat_types { struct ChatTypeColor; }
-namespace chat_window { struct ChatWindowLook; }
 namespace client { struct ClientState; }
 namespace container { struct ContainerState; struct CooldownSeconds; struct ContainerWrap; }
 namespace craft { struct CraftState; }
