@@ -687,7 +687,7 @@ public:
     // control state the cursor verbs read, with the requests they leave for the game side.
     // Closing the vendor disarms the repair cursor.
     void set_repair_cursor(bool shown);
-    void set_merchant(std::optional<cursor::MerchantState> merchant);
+    void set_merchant(std::optional<merchant::MerchantState> merchant);
     void set_money(uint64_t copper);
     std::vector<std::tuple<int64_t, uint32_t, uint32_t>> take_merchant_slot_buys();
 

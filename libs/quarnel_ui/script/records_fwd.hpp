@@ -24,7 +24,4 @@ namespace tooltip_unit { enum class TooltipTint : uint8_t; }
 namespace weapon_enchant { struct WeaponEnchant; }
 namespace worn_display { enum class WornDisplay : uint8_t; }
 
-// The open vendor, as the cursor verbs name it (cursor/neighbours.hpp).
-namespace cursor { using merchant::MerchantState; }
-
 }  // namespace quarnel_ui::script

@@ -15,7 +15,7 @@ namespace quarnel_ui::script {
 
 void UiScript::set_repair_cursor(bool shown) { model_mut()->cursor_world->repair_cursor = shown; }
 
-void UiScript::set_merchant(std::optional<cursor::MerchantState> merchant) {
+void UiScript::set_merchant(std::optional<merchant::MerchantState> merchant) {
     auto model = model_mut();
     // The repair cursor is the vendor's: closing the vendor disarms it.
     if (!merchant) model->cursor_world->repair_cursor = false;
