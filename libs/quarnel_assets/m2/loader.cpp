@@ -56,7 +56,8 @@ constexpr uint64_t kModelUnitsPerByte = 1;
 engine::Result<M2Model> load_parts(std::span<const uint8_t> bytes, engine::LoadContext& ctx) {
     M2Model out;
     auto render = quarnel_m2::models::m2_batches::parse_m2_render_submeshes(bytes, {}, {});
-    if (!render) return std::unexpected(std::move(render.error()).with_context(fmt::format("loading M2 {}", ctx.path())));
+    // The asset server's warning names the path; the error is the parse error with its causes.
+    if (!render) return std::unexpected(std::move(render.error()));
 
     if (auto b = quarnel_m2::models::bounds::parse_m2_bounds(bytes)) out.bounds = *b;
     glm::vec3 center(0.0f);

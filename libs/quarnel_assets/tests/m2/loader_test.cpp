@@ -66,7 +66,9 @@ M2BoneSpec bone(int16_t parent, int32_t key = -1, V3 pivot = {}, uint32_t flags 
 TEST(M2Loader, OnlyUnreadableSubmeshesFailTheLoad) {
     auto bad = load({'n', 'o', 't', ' ', 'a', 'n', ' ', 'm', '2'});
     ASSERT_FALSE(bad.model);
-    EXPECT_NE(bad.model.error().to_string().find("loading M2 mpq://t/x.m2: "), std::string::npos);
+    // The asset server's warning names the path; the error itself is the parse error alone.
+    EXPECT_EQ(bad.model.error().to_string().find("x.m2"), std::string::npos) << bad.model.error().to_string();
+    EXPECT_FALSE(bad.model.error().to_string().empty());
     EXPECT_TRUE(bad.labels.empty());
 
     // A header without the embedded skin: nothing to draw, and that is the one failing part.
@@ -74,7 +76,7 @@ TEST(M2Loader, OnlyUnreadableSubmeshesFailTheLoad) {
     bare.bones({bone(-1)});
     auto skinless = load(bare.build());
     ASSERT_FALSE(skinless.model);
-    EXPECT_NE(skinless.model.error().to_string().find("loading M2 mpq://t/x.m2: embedded skin"), std::string::npos);
+    EXPECT_EQ(skinless.model.error().to_string().rfind("embedded skin", 0), 0u) << skinless.model.error().to_string();
 
     // A drawable model with no bones is still a model.
     auto r = load(quad_model().build());
