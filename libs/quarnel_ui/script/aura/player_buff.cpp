@@ -81,9 +81,10 @@ std::optional<std::pair<int64_t, AuraState>> enumerate_player_buff(const model::
 }
 
 int64_t buff_index_arg(lua_State* L, int index, std::string_view usage) {
-    auto value = binding_abi::integer_arg<int64_t>(L, index, usage);
-    if (!value) stdlib::arguments::raise(L, value.error().message);
-    return *value;
+    // Any number is an index, truncated toward zero and saturated (NaN is 0), so an index far out
+    // of range answers as any other out of range; only a missing or non-number argument is refused.
+    if (lua_type(L, index) == LUA_TNONE || !lua_isnumber(L, index)) stdlib::arguments::raise(L, usage);
+    return binding_abi::saturating_i64(lua_tonumber(L, index));
 }
 
 namespace player_buff_detail {

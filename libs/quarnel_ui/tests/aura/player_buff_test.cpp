@@ -124,6 +124,30 @@ TEST_F(PlayerBuffs, CancelQueuesCancelableBuffsAndChannels) {
     EXPECT_TRUE(h.host.take_cancel_aura_requests().empty());
 }
 
+// Any number is an index: infinities and numbers past the 64-bit range saturate (out of range),
+// NaN is index 0.
+TEST_F(PlayerBuffs, NumbersOutOfRangeAreIndicesAndNaNIsZero) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"1/0", "-1,0,nil,nil,1,0"},
+        {"-1/0", "-1,0,nil,nil,1,0"},
+        {"2^63", "-1,0,nil,nil,1,0"},
+        {"-2^64", "-1,0,nil,nil,1,0"},
+        {"0/0", "0,0,tex/40,nil,1,30.5"},
+    };
+    for (const auto& [index, want] : cases) {
+        const std::string i = index;
+        EXPECT_EQ(h.eval("local a, b = GetPlayerBuff(" + i + ") return all(a, b, GetPlayerBuffTexture(" + i +
+                         "), GetPlayerBuffDispelType(" + i + "), GetPlayerBuffApplications(" + i +
+                         "), GetPlayerBuffTimeLeft(" + i + "))"),
+                  want)
+            << index;
+        EXPECT_EQ(h.eval("return CancelPlayerBuff(" + i + ")"), "") << index;
+    }
+    h.host.set_player_auras({buff(60).cancelable()});
+    ASSERT_TRUE(h.host.run("CancelPlayerBuff(0/0) CancelPlayerBuff(1/0) CancelPlayerBuff(-1/0)"));
+    EXPECT_EQ(h.host.take_cancel_aura_requests(), (std::vector<uint32_t>{60}));
+}
+
 TEST_F(PlayerBuffs, BadIndexRaisesTheUsageText) {
     const std::pair<const char*, const char*> functions[] = {
         {"GetPlayerBuff", "Usage: GetPlayerBuff(index [, \"filter\"])"},
@@ -134,7 +158,7 @@ TEST_F(PlayerBuffs, BadIndexRaisesTheUsageText) {
         {"CancelPlayerBuff", "Usage: CancelPlayerBuff(buffIndex)"},
     };
     for (const auto& [name, usage] : functions)
-        for (const char* arguments : {"", "nil", "'x'", "{}", "0/0", "2^63", "-2^64"})
+        for (const char* arguments : {"", "nil", "'x'", "{}"})
             EXPECT_EQ(h.eval(std::string("return ") + name + "(" + arguments + ")"), std::string("error: ") + usage)
                 << name << "(" << arguments << ")";
     EXPECT_EQ(h.eval("return GetPlayerBuff(0, {})").rfind("error: ", 0), 0u);  // the filter's conversion error
