@@ -91,30 +91,30 @@ bool carry_out(const std::vector<WalkStep>& plan, ChannelState& state, qnet::Net
     for (const WalkStep& step : plan) {
         switch (step.kind) {
         case Kind::Leave:
-            engine::log::debug("chat: leaving zone channel {}", step.name);
+            engine::log::debug("chat: leaving zone channel \"{}\"", step.name);
             send(commands, qnet::ClientCommand::make<qnet::ClientCommandKind::LeaveChannel>(step.name));
             break;
         case Kind::Join:
-            engine::log::debug("chat: joining zone channel {}", step.name);
+            engine::log::debug("chat: joining zone channel \"{}\"", step.name);
             send(commands, qnet::ClientCommand::make<qnet::ClientCommandKind::JoinChannel>(step.name, std::string()));
             break;
         case Kind::Rename:
             if (const auto number = state.rename_slot(step.name, step.new_name)) {
-                engine::log::debug("chat: zone channel slot {} renamed {} → {}", *number, step.name, step.new_name);
+                engine::log::debug("chat: zone channel slot {} renamed \"{}\" → \"{}\"", *number, step.name, step.new_name);
                 changed = true;
             }
             break;
         case Kind::Claim:
             if (const auto number = state.claim_slot(step.name)) {
-                engine::log::debug("chat: zone channel {} registered as slot {}", step.name, *number);
+                engine::log::debug("chat: zone channel \"{}\" registered as slot {}", step.name, *number);
                 changed = true;
             } else {
-                engine::log::warn("chat: no free slot for zone channel {} — all {} are taken", step.name, kMaxSlots);
+                engine::log::warn("chat: no free slot for zone channel \"{}\" — all {} are taken", step.name, kMaxSlots);
             }
             break;
         case Kind::Suspend:
             if (const auto number = state.suspend_slot(step.name))
-                engine::log::debug("chat: zone channel slot {} ({}) suspended — not eligible here", *number, step.name);
+                engine::log::debug("chat: zone channel slot {} (\"{}\") suspended — not eligible here", *number, step.name);
             break;
         case Kind::Confirm: state.confirm_slot(step.name); break;
         }

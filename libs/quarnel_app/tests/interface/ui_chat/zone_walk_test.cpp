@@ -139,7 +139,7 @@ TEST(ZoneChannelPlan, CarryingOutRenamesClaimsAndSuspendsAndSaysWhenTheSlotsChan
 
     EXPECT_FALSE(ch::carry_out({WalkStep::suspend("Trade - Stormwind"), WalkStep::suspend("Nowhere")}, state, &commands));
     EXPECT_EQ(state.slot_state("Trade - Stormwind"), SlotState::Suspended);
-    EXPECT_EQ(log_lines_with("chat: zone channel slot 2 (Trade - Stormwind) suspended — not eligible here"), 1u);
+    EXPECT_EQ(log_lines_with("chat: zone channel slot 2 (\"Trade - Stormwind\") suspended — not eligible here"), 1u);
     EXPECT_EQ(log_lines_with("suspended"), 1u) << "an unknown name is skipped silently";
 
     EXPECT_TRUE(ch::carry_out({WalkStep::leave("General - Elwynn"),
@@ -147,14 +147,19 @@ TEST(ZoneChannelPlan, CarryingOutRenamesClaimsAndSuspendsAndSaysWhenTheSlotsChan
                                WalkStep::join("General - Westfall")},
                               state, &commands));
     EXPECT_EQ(state.slots[0], slot("General - Westfall", SlotState::Renamed));
-    EXPECT_EQ(log_lines_with("chat: zone channel slot 1 renamed General - Elwynn → General - Westfall"), 1u);
+    EXPECT_EQ(log_lines_with("chat: zone channel slot 1 renamed \"General - Elwynn\" → \"General - Westfall\""), 1u);
+    EXPECT_EQ(log_lines_with("chat: leaving zone channel \"General - Elwynn\""), 1u);
+    EXPECT_EQ(log_lines_with("chat: joining zone channel \"General - Westfall\""), 1u);
     EXPECT_EQ(drain(rx), (Sent{"leave General - Elwynn", "join General - Westfall"}));
 
+    EXPECT_TRUE(ch::carry_out({WalkStep::claim("LocalDefense - Westfall")}, state, &commands));
+    EXPECT_EQ(log_lines_with("chat: zone channel \"LocalDefense - Westfall\" registered as slot 3"), 1u);
+
     // All ten slots taken: the claim warns, the join still goes to the server.
-    for (int i = 0; i < 8; ++i) state.claim_slot("Custom" + std::to_string(i));
+    for (int i = 0; i < 7; ++i) state.claim_slot("Custom" + std::to_string(i));
     EXPECT_FALSE(ch::carry_out({WalkStep::claim("WorldDefense"), WalkStep::join("WorldDefense")}, state, &commands));
-    EXPECT_EQ(log_lines_with("chat: no free slot for zone channel WorldDefense — all 10 are taken"), 1u);
-    EXPECT_EQ(log_lines_with("chat: joining zone channel WorldDefense"), 1u);
+    EXPECT_EQ(log_lines_with("chat: no free slot for zone channel \"WorldDefense\" — all 10 are taken"), 1u);
+    EXPECT_EQ(log_lines_with("chat: joining zone channel \"WorldDefense\""), 1u);
     EXPECT_EQ(drain(rx), (Sent{"join WorldDefense"}));
     // Without a command sender the slot work is done all the same.
     EXPECT_TRUE(ch::carry_out({WalkStep::rename("General - Westfall", "General - Elwynn")}, state, nullptr));
