@@ -17,15 +17,16 @@ std::optional<std::string> home_area_name(const net::HomeBind* home, const Quest
 }
 
 void load_quest_header_names(engine::Commands commands, engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets) {
-    constexpr engine::log::Target kLog{"quarnel_app::ui_quest"};
+    // The header names belong to the quest log, whose target and prefix their lines carry.
+    constexpr engine::log::Target kLog{"quarnel_app::ui_quest_log"};
     if (!assets || !(*assets)->chain) return;
     const std::shared_ptr<const quarnel_formats::chain::Chain> chain = (*assets)->chain;
     auto loaded = quarnel_formats::quest_headers::load_quest_header_names(*chain);
     if (!loaded) {
-        engine::log::warn(kLog, "ui_quest: quest header names failed to load: {}", loaded.error().to_string());
+        engine::log::warn(kLog, "ui_quest_log: quest header names failed to load: {}", loaded.error().to_string());
         return;
     }
-    engine::log::info(kLog, "ui_quest: quest header names loaded ({} areas, {} quest sorts)", loaded->area_names.size(),
+    engine::log::info(kLog, "ui_quest_log: quest header names loaded ({} areas, {} quest sorts)", loaded->area_names.size(),
                       loaded->sort_names.size());
     commands.insert_resource(QuestHeaderNamesRes{std::move(*loaded)});
 }

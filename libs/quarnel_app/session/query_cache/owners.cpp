@@ -35,7 +35,8 @@ const msg::guild::PetitionQueryResponse* PetitionRecords::request_record(uint32_
 
 const msg::quest::QuestTemplate* QuestTemplates::template_of(uint32_t quest, net::NetCommands* commands) const {
     return cache.get_or_ask(quest, [&] {
-        engine::log::debug("ui_quest_log: asking quest template (quest {})", quest);
+        engine::log::debug(engine::log::Target{"quarnel_app::ui_quest_log"}, "ui_quest_log: asking quest template (quest {})",
+                           quest);
         send(commands, ClientCommand::make<ClientCommandKind::QuestQuery>(quest));
     });
 }
