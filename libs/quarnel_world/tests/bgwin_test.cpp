@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
 #include "quarnel_world/build_id.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace {
 
@@ -38,6 +40,23 @@ TEST(BackgroundRun, DecidedByQuarnelBgThenByInstrumentedNames) {
         EXPECT_EQ(quarnel_world::bgwin::background_run(), c.background) << label;
         EXPECT_EQ(quarnel_world::bgwin::no_pixel_run(), c.no_pixels) << label;
     }
+}
+
+// The plug-in says an instrumented run opens behind the user's work, under the module's target.
+TEST(BackgroundRun, ThePlugInSaysSoUnderItsTarget) {
+    const quarnel_fixtures::TargetLines lines("quarnel_world::bgwin", engine::log::Level::Info);
+    {
+        engine::env::ScopedEnv env(Vars{{"QUARNEL_WORLDVIEW_CHECK", "1"}});
+        engine::App app;
+        quarnel_world::bgwin::BgWinPlugin{}.build(app);
+    }
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("quarnel_world::bgwin: bgwin: instrumented run — window opens unfocused"), 1u);
+    {
+        engine::env::ScopedEnv env(Vars{{"QUARNEL_BG", "0"}});
+        engine::App app;
+        quarnel_world::bgwin::BgWinPlugin{}.build(app);
+    }
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("bgwin:"), 1u) << "a normal run says nothing";
 }
 
 }  // namespace
