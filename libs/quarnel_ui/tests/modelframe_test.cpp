@@ -271,6 +271,36 @@ TEST(ModelFrameImplicitSize, FollowsTheScreenUnlessAuthored) {
     EXPECT_EQ(size("A"), (std::pair{640.0f, 320.0f}));
 }
 
+// A frame sized 0 x 0 by a script has no size and takes the implicit one (and follows the screen
+// from then on); one sized 200 x 300 keeps its own.
+TEST(ModelFrameImplicitSize, AnAuthoredSizeOfNothingTakesTheImplicitSize) {
+    ModelHost host;
+    host.host.set_model_facts("m", modelframe_test_facts({}, 1, {0.5f, 0.25f, 0}));
+    struct Case {
+        const char* name;
+        const char* sizing;
+        std::pair<float, float> want;
+        float wide_width;  // on a 1366 x 768 screen
+    };
+    const Case cases[] = {
+        {"Unsized", "", {640.0f, 320.0f}, 1567.1f * 0.5f},
+        {"Zero", "Zero:SetWidth(0) Zero:SetHeight(0)", {640.0f, 320.0f}, 1567.1f * 0.5f},
+        {"Sized", "Sized:SetWidth(200) Sized:SetHeight(300)", {200.0f, 300.0f}, 200.0f},
+    };
+    const auto size = [&](const char* name) {
+        auto m = host.model();
+        const auto& input = m->layout_inputs[*m->arena.lookup(name)];
+        return std::pair{input.width, input.height};
+    };
+    for (const Case& c : cases) {
+        const std::string n = c.name;
+        ASSERT_EQ(host.all(n + " = CreateFrame('Model', '" + n + "') " + c.sizing + " " + n + ":SetModel('m')"), "") << n;
+        EXPECT_EQ(size(c.name), c.want) << n;
+    }
+    ASSERT_TRUE(host.host.set_screen_size(1366, 768));
+    for (const Case& c : cases) EXPECT_NEAR(size(c.name).first, c.wide_width, 0.1f) << c.name;
+}
+
 TEST(ModelFrameDressUp, SetUnitAndRefreshAskTheDressUpFrameOnly) {
     ModelHost host;
     ASSERT_EQ(host.all("D = CreateFrame('DressUpModel', 'D') P = CreateFrame('PlayerModel') "

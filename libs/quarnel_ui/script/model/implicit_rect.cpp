@@ -31,12 +31,17 @@ float implicit_rect_extent(float low, float high) {
 }  // namespace implicit_rect_detail
 
 void Model::apply_implicit_rect(FrameHandle frame) {
-    const widget::Frame* record = arena.frame(frame);
-    const auto* state = record ? std::get_if<widget::kinds::ModelState>(&record->state) : nullptr;
-    if (!state || !state->size_not_authored || !state->file) return;
+    widget::Frame* record = arena.frame_mut(frame);
+    auto* state = record ? std::get_if<widget::kinds::ModelState>(&record->state) : nullptr;
+    if (!state || !state->file) return;
     const auto found = model_facts.find(widget::kinds::model_key(*state->file));
     if (found == model_facts.end() || !found->second) return;
     const widget::kinds::ModelFileFacts& facts = *found->second;
+    // A size the layout file or a script gave wins; one authored as 0 x 0 is no size.
+    if (!state->size_not_authored) {
+        const auto given = layout_inputs.find(frame);
+        if (given != layout_inputs.end() && (given->second.width != 0 || given->second.height != 0)) return;
+    }
 
     const float diagonal = implicit_rect_detail::implicit_rect_diagonal(screen);
     const float width = diagonal * implicit_rect_detail::implicit_rect_extent(facts.bounds_min[0], facts.bounds_max[0]);
@@ -46,6 +51,7 @@ void Model::apply_implicit_rect(FrameHandle frame) {
                          std::bit_cast<uint32_t>(input.height) != std::bit_cast<uint32_t>(height);
     input.width = width;
     input.height = height;
+    state->size_not_authored = true;
     if (changed) touch_layout_frame(frame);
 }
 
