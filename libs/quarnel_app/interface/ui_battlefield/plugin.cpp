@@ -9,7 +9,6 @@
 #include "quarnel_app/interface/ui_chat/feed.hpp"
 #include "quarnel_app/interface/ui_dialog_verbs/feed.hpp"
 #include "quarnel_app/game/ui_dialog_verbs/state.hpp"
-#include "quarnel_app/interface/ui_session/session.hpp"
 #include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_app/interface/ui_battlefield/net.hpp"  // last: its namespace hides the session's `net`
@@ -25,9 +24,8 @@ void BattlefieldPlugin::build(engine::App& app) {
     app.init_resource<sound::message::MessageSounds>();
     app.add_message<::quarnel_app::net::EnteredWorldMessage>();
     net::register_handlers(app);
-    app.add_systems(engine::Update, ui_session::walk_away_system<Battlefield>(
-                                        "quarnel_app::ui_session::close_npc_session_out_of_range<Battlefield>")
-                                        .before<&feed_battlefield>());
+    // The window closes by its own rule, on the distance from where it opened (the feed's step), not
+    // by the walk-away check of the NPC windows: the battlemaster may stand farther than it reaches.
     app.add_systems(engine::Update,
                     system<&reset_on_world_enter>("quarnel_app::ui_battlefield::reset_on_world_enter")
                         .in_set(UiFeed)

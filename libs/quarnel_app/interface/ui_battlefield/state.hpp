@@ -10,8 +10,6 @@
 
 #include <glm/vec3.hpp>
 
-#include "quarnel_app/interface/ui_session/session.hpp"
-
 namespace quarnel_app::ui_battlefield {
 
 // The last list of instances a battlemaster offered.
@@ -42,17 +40,3 @@ struct Battlefield {
 };
 
 }  // namespace quarnel_app::ui_battlefield
-
-namespace quarnel_app::ui_session {
-
-// The shown window is open on the list's battlemaster; a list without one is on no NPC.
-template <>
-struct NpcSession<ui_battlefield::Battlefield> {
-    static std::optional<uint64_t> npc(const ui_battlefield::Battlefield& s) {
-        if (!s.window_open || !s.list || s.list->battlemaster == 0) return std::nullopt;
-        return s.list->battlemaster;
-    }
-    static void close(ui_battlefield::Battlefield& s) { s.close(); }
-};
-
-}  // namespace quarnel_app::ui_session

@@ -1,10 +1,11 @@
 // The battlemaster window over a real script host: the server's list shows the window and reaches
-// the interface, walking away (from where it opened or from the battlemaster) closes it, entering
+// the interface, walking away from where it opened closes it, entering
 // the world forgets it; the list view by faction and catalogue; the three queue slots with their
 // times; the group-join verdicts and the team-mates' lines, a team-mate waiting for his name; the
 // join and list requests reaching the server, a group too large refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -41,7 +42,6 @@
 #include "quarnel_app/game/ui_dialog_verbs/state.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
-#include "quarnel_app/interface/ui_session/session.hpp"
 #include "quarnel_formats/world_tables.hpp"
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/pvp.hpp"
@@ -140,9 +140,8 @@ struct BattlefieldWorld {
     }
     void place(glm::vec3 at) { w.res_mut<player::Player>()->position = at; }
     void enter_world() { w.res_mut<engine::Messages<qnet::EnteredWorldMessage>>()->write(qnet::EnteredWorldMessage{}); }
-    // One frame of the module: the walk-away check, the world-entry reset, the feed.
+    // One frame of the module: the world-entry reset, the feed.
     void frame() {
-        systems.run<&ui_session::close_npc_session_out_of_range<Battlefield>>("walk_away");
         systems.run<&reset_on_world_enter>("reset_on_world_enter");
         systems.run<&feed_battlefield>("feed_battlefield");
     }
@@ -172,13 +171,14 @@ struct BattlefieldWorld {
     bq::BattlefieldQueueState pushed() { return ui().model_mut()->battlefield_queue; }
 };
 
-TEST(BattlefieldPlugin, RegistersTheTablesHandlerAndChecksTheDistanceBeforeItFeeds) {
+// The window closes by its own distance rule only: no NPC walk-away check is scheduled for it.
+TEST(BattlefieldPlugin, RegistersTheTablesHandlersAndNoWalkAwayCheck) {
     BattlefieldWorld t;
     testing::expect_table_handlers(t.w, {K::BattlefieldList, K::GroupJoinedBattleground, K::BattlegroundPlayer},
                                    "BattlefieldPlugin");
-    testing::expect_walk_away_before_feed(t.w, "quarnel_app::ui_session::close_npc_session_out_of_range<Battlefield>",
-                                          "quarnel_app::ui_battlefield::feed_battlefield",
-                                          "quarnel_app::ui_battlefield::drain_battlefield");
+    const std::vector<std::string> order = t.w.schedules().entry(engine::Update).order(t.w);
+    EXPECT_NE(std::find(order.begin(), order.end(), "quarnel_app::ui_battlefield::feed_battlefield"), order.end());
+    for (const std::string& name : order) EXPECT_EQ(name.find("close_npc_session_out_of_range"), std::string::npos) << name;
 }
 
 TEST(BattlemasterWindow, AListShowsTheWindowAndMovingMoreThanFiveAndAHalfYardsFromWhereItOpenedClosesIt) {
@@ -223,30 +223,28 @@ TEST(BattlemasterWindow, OpenedAtTheOriginItNeverClosesByDistance) {
     EXPECT_TRUE(t.state().window_open);
 }
 
-TEST(BattlemasterWindow, WalkingAwayFromTheBattlemasterClosesItAsEveryNpcWindow) {
+// Far from the battlemaster but within 5.5 yards of where the window opened it stays open; the
+// opening point's distance still closes it.
+TEST(BattlemasterWindow, WalkingFromTheBattlemasterKeepsItOpenWithinTheOpeningDistance) {
     BattlefieldWorld t;
     engine::Transform at;
     at.translation = {0, 0, 3};
     t.w.res_mut<qnet::GuidIndex>()->map[kMaster] = t.w.spawn(qnet::Guid{kMaster}, at);
-    using Session = ui_session::NpcSession<Battlefield>;
-    t.list(kMaster, kRavine, {7});
-    EXPECT_EQ(Session::npc(t.state()), std::nullopt) << "not on the NPC before it is shown";
-    t.frame();
-    EXPECT_EQ(Session::npc(t.state()), kMaster);
+    t.place({10, 0, 0});
     t.w.get_mut<engine::Transform>(t.me)->translation = {0, 0, -2};
+    t.list(kMaster, kRavine, {7});
     t.frame();
-    EXPECT_EQ(t.window_events(), Lines{"BATTLEFIELDS_SHOW"}) << "5 yards from the battlemaster";
-    t.w.get_mut<engine::Transform>(t.me)->translation = {0, 0, -3};
+    EXPECT_EQ(t.window_events(), Lines{"BATTLEFIELDS_SHOW"});
+    t.place({15.5f, 0, 0});
+    t.w.get_mut<engine::Transform>(t.me)->translation = {0, 0, -40};
     t.frame();
+    t.frame();
+    EXPECT_EQ(t.window_events(), Lines{}) << "5.5 yards from the opening point, 43 from the battlemaster";
+    EXPECT_TRUE(t.state().window_open);
+    t.place({15.6f, 0, 0});
     t.frame();
     EXPECT_EQ(t.window_events(), Lines{"BATTLEFIELDS_CLOSED"});
-    EXPECT_EQ(Session::npc(t.state()), std::nullopt);
     EXPECT_EQ(t.sent(), Lines{}) << "a client-side close";
-
-    // A list without a battlemaster is on no NPC.
-    t.list(0, kRavine, {7});
-    t.frame();
-    EXPECT_EQ(Session::npc(t.state()), std::nullopt);
 }
 
 TEST(BattlemasterWindow, AReloadedInterfaceIsGivenTheHeldListSilently) {
