@@ -364,6 +364,8 @@ bool run_rounds(model::Model& model, const Classified& scope_lists, bool full_sc
     layout::LayoutSolver& solver = model.solver;
     const uint64_t limit = uint64_t(scope.frame_rows.size()) + model.region_data.size() + 2;
     uint64_t moving_rounds = 0, rounds = 0, region_resolutions = 0, frame_us = 0, region_us = 0;
+    // The lookup gives index 0, the screen, its rectangle like any other index, rather than none: a
+    // region anchored to nil is placed against the screen, as a frame anchored to nil is.
     const layout::TargetLookup lookup = [&solver](uint32_t index) { return solver.rect(index); };
     bool converged = false;
     while (true) {
