@@ -23,8 +23,7 @@ std::string run_label(uint64_t index) {
     return index == kChecksumRun ? std::string("sector checksum table") : fmt::format("sector {}", index);
 }
 
-// Well-formed archives store a run that does not shrink under compression at exactly its length,
-// so a longer one is damaged, not padding to cut off.
+// The checksum table holds one word per sector; a longer run is damaged.
 Error too_long(const std::string& name, uint64_t index, uint64_t length, uint64_t expected) {
     return Error::corrupt(
         fmt::format("{}: {} stored length ({}) exceeds its expected length ({})", name, run_label(index), length, expected));
@@ -56,10 +55,10 @@ uint64_t ArchiveFile::expected_length(uint64_t index) const {
 
 Result<void> ArchiveFile::decode_run(uint64_t index, uint64_t expected, std::span<const uint8_t> stored,
                                      bool imploded, std::vector<uint8_t>& out) {
-    if (stored.size() > expected) return std::unexpected(too_long(name_, index, stored.size(), expected));
-    if (stored.size() == expected) {
-        // Stored raw: a sector that did not shrink under compression is kept as it is.
-        out.insert(out.end(), stored.begin(), stored.end());
+    if (stored.size() >= expected) {
+        // Stored raw: a sector that did not shrink under compression; its first expected-length
+        // bytes are the content and anything behind them is not.
+        out.insert(out.end(), stored.begin(), stored.begin() + ptrdiff_t(expected));
         return {};
     }
     const size_t before = out.size();
@@ -70,13 +69,6 @@ Result<void> ArchiveFile::decode_run(uint64_t index, uint64_t expected, std::spa
         out.resize(before);
         return std::unexpected(Error::decompress(
             fmt::format("{}: {} inflates to {} bytes, not {}", name_, run_label(index), inflated->produced, expected)));
-    }
-    if (!inflated->ended) {
-        // A stream that goes on past the sector (or stops short of its end) never reaches its own
-        // checksum, so its bytes cannot be vouched for.
-        out.resize(before);
-        return std::unexpected(Error::decompress(
-            fmt::format("{}: {} zlib stream does not end within {} bytes", name_, run_label(index), expected)));
     }
     return {};
 }
@@ -117,9 +109,6 @@ Result<std::pair<uint64_t, uint64_t>> ArchiveFile::sector_run(uint64_t index) co
     if (to > stored_size_) {
         return std::unexpected(Error::corrupt(
             fmt::format("{}: sector {} ends at {}, past the stored size ({})", name_, index, to, stored_size_)));
-    }
-    if (const uint64_t expected = expected_length(index); length > expected) {
-        return std::unexpected(too_long(name_, index, length, expected));
     }
     // Without a checksum table the last sector ends the stored run (with one, the table's own
     // entry is checked against it when the file is opened).
@@ -168,7 +157,13 @@ Result<std::span<const uint8_t>> ArchiveFile::stored_bytes(uint64_t from, uint64
 Result<void> ArchiveFile::decode_sector(uint64_t index, std::vector<uint8_t>& out) {
     auto run = sector_run(index);
     if (!run) return std::unexpected(std::move(run.error()));
-    stored_.resize(size_t(run->second));
+    // A raw sector stored longer than its content is read only as far as the content goes, unless
+    // a recorded checksum covers the whole run.
+    uint64_t length = run->second;
+    if (const bool checked = index < checksums_.size() && checksums_[index] != 0; !checked) {
+        length = std::min(length, expected_length(index));
+    }
+    stored_.resize(size_t(length));
     if (auto r = handle_.read_exact_at(data_start_ + run->first, stored_); !r) {
         return std::unexpected(Error::io(std::move(r.error())));
     }

@@ -70,7 +70,7 @@ Result<Inflated> decompress(uint8_t codec, std::span<const uint8_t> data, uint64
             if (libdeflate_zlib_decompress(whole, data.data(), data.size(), out.data() + start, size_t(room),
                                            &produced) == LIBDEFLATE_SUCCESS) {
                 out.resize(start + produced);
-                return Inflated{produced, true};
+                return Inflated{produced};
             }
             out.resize(start);
         }
@@ -88,7 +88,6 @@ Result<Inflated> decompress(uint8_t codec, std::span<const uint8_t> data, uint64
 
     uint64_t produced = 0;
     size_t in_pos = 0;
-    bool ended = false;
     // The output grows only as far as the stream really produces.
     out.resize(start + room);
     while (true) {
@@ -102,16 +101,12 @@ Result<Inflated> decompress(uint8_t codec, std::span<const uint8_t> data, uint64
         const int code = inflate(&s, room == expected ? Z_FINISH : Z_NO_FLUSH);
         in_pos += in_chunk - s.avail_in;
         produced += out_chunk - s.avail_out;
-        if (code == Z_STREAM_END) {
-            ended = true;
-            break;
-        }
+        if (code == Z_STREAM_END) break;
         if (code != Z_OK && code != Z_BUF_ERROR) {
             out.resize(start);
             return std::unexpected(Error::decompress(fmt::format("{}: zlib: {}", name, zlib_text(s, code))));
         }
-        // Full, yet the stream goes on (zlib reads an end-of-block code and the checksum without
-        // needing output room, so a stream that ends here has said so already).
+        // Full: whatever the stream would give beyond the sector is not read.
         if (produced == expected) break;
         if (produced == room) {
             room = std::min<uint64_t>(expected, room * 2);
@@ -123,7 +118,7 @@ Result<Inflated> decompress(uint8_t codec, std::span<const uint8_t> data, uint64
         if (code == Z_BUF_ERROR) break;
     }
     out.resize(start + produced);
-    return Inflated{produced, ended};
+    return Inflated{produced};
 }
 
 }  // namespace quarnel_mpq

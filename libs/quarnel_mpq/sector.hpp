@@ -32,13 +32,10 @@ private:
 
 struct Inflated {
     uint64_t produced = 0;  // bytes appended
-    // The stream reached its end (and its checksum matched) within the bytes produced. A stream
-    // cut short, or one that goes on past `expected`, has not.
-    bool ended = false;
 };
 
-// Decodes `data` under `codec` and appends at most `expected` bytes to `out`; answers how many it
-// appended and whether the stream ended there (the caller judges both).
+// Decodes `data` under `codec` and appends at most `expected` bytes to `out`, reading no further
+// into a stream once it has produced them; answers how many it appended (the caller judges it).
 Result<Inflated> decompress(uint8_t codec, std::span<const uint8_t> data, uint64_t expected, std::string_view name,
                             std::vector<uint8_t>& out, Inflater& inflater);
 

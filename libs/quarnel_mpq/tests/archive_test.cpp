@@ -229,7 +229,8 @@ TEST(MpqSectors, HandMadeTablesDecodeOrFailWithTheirTexts) {
     const std::vector<uint8_t> sector = quarnel_fixtures::sample_bytes(4096, 4);
     std::vector<uint8_t> exact_stream = {0x02};
     for (uint8_t b : zlib(sector)) exact_stream.push_back(b);
-    // The same damage (the stream's own checksum) at the exact length and in a longer stream.
+    // The same damage (the stream's own checksum) at the exact length, and in a longer stream,
+    // where it lies past the sector and is never read.
     std::vector<uint8_t> exact_bad_check = exact_stream;
     exact_bad_check.back() ^= 1;
     std::vector<uint8_t> long_bad_check = long_stream;
@@ -261,15 +262,15 @@ TEST(MpqSectors, HandMadeTablesDecodeOrFailWithTheirTexts) {
         {"stream of exactly the sector", {.name = "x", .file_size = 4096, .sector_offsets = one_sector(exact_stream), .stored_sectors = exact_stream},
          sector, {}, ""},
         {"raw sector stored longer than expected", {.name = "x", .file_size = 4000, .sector_offsets = std::vector<uint32_t>{t, t + 5000}, .stored_sectors = raw_long},
-         std::nullopt, ErrorKind::Corrupt, "corrupt archive: x: sector 0 stored length (5000) exceeds its expected length (4000)"},
+         quarnel_fixtures::sample_bytes(4000, 4), {}, ""},
         {"stream that would give more", {.name = "x", .file_size = 4096, .sector_offsets = one_sector(long_stream), .stored_sectors = long_stream},
-         std::nullopt, ErrorKind::Decompress, "decompress: x: sector 0 zlib stream does not end within 4096 bytes"},
+         sector, {}, ""},
         {"bad stream checksum at the exact length", {.name = "x", .file_size = 4096, .sector_offsets = one_sector(exact_bad_check), .stored_sectors = exact_bad_check},
          std::nullopt, ErrorKind::Decompress, "decompress: x: zlib: incorrect data check"},
         {"bad stream checksum in a longer stream", {.name = "x", .file_size = 4096, .sector_offsets = one_sector(long_bad_check), .stored_sectors = long_bad_check},
-         std::nullopt, ErrorKind::Decompress, "decompress: x: sector 0 zlib stream does not end within 4096 bytes"},
+         sector, {}, ""},
         {"stream cut before its end", {.name = "x", .file_size = 4096, .sector_offsets = one_sector(cut_stream), .stored_sectors = cut_stream},
-         std::nullopt, ErrorKind::Decompress, "decompress: x: sector 0 zlib stream does not end within 4096 bytes"},
+         sector, {}, ""},
         {"compress flag cleared: table and stream are not content", {.name = "x", .flags = 0x80000000u, .file_size = 1000, .sector_offsets = one_sector(exact_stream), .stored_sectors = exact_stream},
          std::nullopt, ErrorKind::Corrupt, "corrupt archive: x: file size (1000) differs from its stored size (" + std::to_string(8 + exact_stream.size()) + ")"},
         {"size 0 over a stored block", {.name = "x", .file_size = 0, .sector_offsets = one_sector(exact_stream), .stored_sectors = exact_stream},
@@ -405,32 +406,33 @@ TEST(MpqSectors, AWholeReadTakesTheFilesRunInOnePositionedRead) {
     }
 }
 
-TEST(MpqSectors, HostileTableReadsNoMoreThanTheFilesOwnRun) {
-    // A 100-byte file whose table (and claimed stored size) span the 4 MB file behind it.
+TEST(MpqSectors, HostileTableReadsNoMoreThanTheFilesOwnContent) {
+    // A 100-byte file whose table (and claimed stored size) span the 4 MB file behind it: its one
+    // sector is raw, and only its first 100 bytes are read.
     const std::vector<uint8_t> big = quarnel_fixtures::sample_bytes(4 << 20, 8);
     const uint32_t span = 8 + uint32_t(big.size());
     auto w = write({{.name = "small", .file_size = 100, .stored_size = span, .sector_offsets = std::vector<uint32_t>{8, span}},
                     {.name = "big", .data = big, .storage = MpqStorage::Plain}});
     ASSERT_TRUE(w->archive);
     ASSERT_NE(bytes_read_so_far(), 0u) << "no read counter in /proc/self/io";
+    const std::vector<uint8_t> head(big.begin(), big.begin() + 100);
     for (const bool stream : {false, true}) {
         SCOPED_TRACE(stream ? "streamed" : "whole");
         const uint64_t before = bytes_read_so_far();
-        std::string message;
+        std::vector<uint8_t> content;
         if (stream) {
             auto file = w->archive->open_file("small");
             ASSERT_TRUE(file);
-            std::array<uint8_t, 100> buffer{};
-            auto n = file->read(buffer);
-            ASSERT_FALSE(n);
-            message = n.error().text;
+            content.resize(200);
+            auto n = file->read(content);
+            ASSERT_TRUE(n) << n.error().text;
+            content.resize(*n);
         } else {
             auto r = w->archive->read_file("small");
-            ASSERT_FALSE(r);
-            message = r.error().message();
+            ASSERT_TRUE(r) << r.error().message();
+            content = std::move(*r);
         }
-        EXPECT_EQ(message, "corrupt archive: small: sector 0 stored length (" + std::to_string(big.size()) +
-                               ") exceeds its expected length (100)");
+        EXPECT_EQ(content, head);
         EXPECT_LT(bytes_read_so_far() - before, 64u * 1024);
     }
 }
