@@ -19,13 +19,19 @@ engine::Result<RecordSet> parse(std::span<const uint8_t> bytes, Schema schema, s
     return std::move(*records);
 }
 
-std::optional<std::string> str_at(const RecordSet& set, const Record& record, size_t column) {
+std::optional<std::string> text_at(const RecordSet& set, const Record& record, size_t column) {
     if (column >= record.size()) return std::nullopt;
     const Value v = record[column];
     if (v.kind != FieldType::String) return std::nullopt;
     auto text = set.get_string(v.raw);
-    if (!text || text->empty()) return std::nullopt;
+    if (!text) return std::nullopt;
     return std::move(*text);
+}
+
+std::optional<std::string> str_at(const RecordSet& set, const Record& record, size_t column) {
+    auto text = text_at(set, record, column);
+    if (text && text->empty()) return std::nullopt;
+    return text;
 }
 
 namespace {

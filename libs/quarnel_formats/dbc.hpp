@@ -30,8 +30,11 @@ using quarnel_dbc::Value;
 // "parsing {name} records: ...".
 engine::Result<RecordSet> parse(std::span<const uint8_t> bytes, Schema schema, std::string_view name);
 
-// The text of a string column; none for a column index past the record, a column of another
-// kind, an offset outside the string block, or an empty text.
+// The text of a string column, an empty one included; none for a column index past the record, a
+// column of another kind, or an offset outside the string block.
+std::optional<std::string> text_at(const RecordSet& set, const Record& record, size_t column);
+
+// As text_at, with an empty text answering none too.
 std::optional<std::string> str_at(const RecordSet& set, const Record& record, size_t column);
 
 using IdNameMap = std::unordered_map<uint32_t, std::string>;

@@ -130,7 +130,8 @@ engine::Result<CharCreateCatalog> CharCreateCatalog::load(const chain::Chain& ch
         if (race < 1 || race > 8) continue;
         if (r.size() >= 6 && is_int(r, 4) && is_int(r, 5)) cat.body_displays.insert_or_assign(race, std::pair{r[4].raw, r[5].raw});
         if (auto file = dbc::str_at(*races, r, 15)) cat.race_files.insert_or_assign(race, std::move(*file));
-        auto male = dbc::str_at(*races, r, 26), female = dbc::str_at(*races, r, 27), hair = dbc::str_at(*races, r, 28);
+        // Stored as the table holds them: an empty customisation is a kind of its own.
+        auto male = dbc::text_at(*races, r, 26), female = dbc::text_at(*races, r, 27), hair = dbc::text_at(*races, r, 28);
         if (male && female && hair) {
             cat.customization_kinds.insert_or_assign(
                 race, std::pair{std::array{std::move(*male), std::move(*female)}, std::move(*hair)});

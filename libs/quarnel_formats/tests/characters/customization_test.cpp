@@ -127,6 +127,17 @@ TEST(CharCreate, LoadsAValidSet) {
     EXPECT_EQ(cat->ranges(2, 1), (DialRanges{3, 2, 1, 1, 2}));  // no hair geosets: 1 style
 }
 
+TEST(CharCreate, AnEmptyCustomizationIsKeptAsAnEmptyString) {
+    Tables t = valid();
+    t.races[2][26] = DbcCell(std::string());
+    quarnel_fixtures::MemoryChain data(t.files());
+    auto cat = CharCreateCatalog::load(data.chain());
+    ASSERT_TRUE(cat) << cat.error().to_string();
+    EXPECT_EQ(cat->facial_hair_customization(3, 0), "");
+    EXPECT_EQ(cat->facial_hair_customization(3, 1), "EARRINGS");
+    EXPECT_EQ(cat->hair_customization(3), "NORMAL");
+}
+
 TEST(CharCreate, RefusesWhatTheShippedGameContradicts) {
     struct Case {
         const char* name;
@@ -152,7 +163,7 @@ TEST(CharCreate, RefusesWhatTheShippedGameContradicts) {
          "9891, inv_type: 4 }, StartOutfitItem { display_id: 9892, inv_type: 7 }]) \u2014 check the 41-field / 152-byte "
          "packed layout"},
         {"no body display", [](Tables& t) { t.races[6][5] = 0; }, nullptr, "ChrRaces: race 7 sex 1 has no body displayId"},
-        {"no customisation", [](Tables& t) { t.races[4][28] = DbcCell(std::string()); }, nullptr,
+        {"no customisation", [](Tables& t) { t.races[4][28] = 0xFFFFFFu; }, nullptr,  // outside the strings
          "ChrRaces: race 5 has no customization tokens"},
         {"zero dial", [](Tables& t) { std::erase_if(t.facial, [](const auto& r) { return r[0].raw == 8 && r[1].raw == 1; }); },
          nullptr,
