@@ -112,14 +112,17 @@ bool liquid_is_consistent(const quarnel_formats::liquid::LiquidMesh& m) {
 }
 
 void resolve_shared_liquid_cells(std::vector<std::optional<quarnel_formats::liquid::LiquidMesh>>& liquids) {
-    // The format's wet-cell mask already joins the draw flag and the liquid flag: a cell is 1 only
-    // when it holds a liquid and is drawn.
+    // Only a drawn cell whose liquid flag (bit 7 of its tile's flags) is set is shared out between
+    // the groups; every other cell stays with its own group, whatever its centre.
+    const auto wet = [](const quarnel_formats::liquid::LiquidMesh& m, uint32_t i) {
+        return i < m.bit7_cells.size() && m.bit7_cells[i] != 0;
+    };
     std::unordered_map<uint64_t, size_t> owner;
     for (size_t g = 0; g < liquids.size(); ++g) {
         if (!liquids[g]) continue;
         const auto& m = *liquids[g];
         for (uint32_t i = 0; i < m.cells.size(); ++i)
-            if (m.cells[i] == 1)
+            if (m.cells[i] == 1 && wet(m, i))
                 if (auto k = cell_key(m, i)) owner.emplace(*k, g);
     }
     if (owner.empty()) return;
@@ -129,7 +132,7 @@ void resolve_shared_liquid_cells(std::vector<std::optional<quarnel_formats::liqu
         std::vector<std::optional<uint64_t>> keys(m.cells.size());
         for (uint32_t i = 0; i < m.cells.size(); ++i) keys[i] = cell_key(m, i);
         m.retain_cells([&](uint32_t i) {
-            if (i >= keys.size() || !keys[i] || m.cells[i] == 0) return true;
+            if (i >= keys.size() || !keys[i] || m.cells[i] == 0 || !wet(m, i)) return true;
             auto it = owner.find(*keys[i]);
             return it != owner.end() && it->second == g;
         });

@@ -65,15 +65,16 @@ TEST(WmoDoodads, OwnersReferencesAndInteriorBases) {
     EXPECT_FALSE(resolve_doodad_bases(doodads, owners, groups, infos, lights)[0].lights);
 }
 
-// A W × H liquid grid at (x0, y0) with unit cells, every cell wet, indices built.
-LiquidMesh liquid(uint32_t w, uint32_t h, float x0, float y0) {
+// A W × H liquid grid at (x0, y0) with unit cells, every cell drawn with the liquid flag given,
+// indices built.
+LiquidMesh liquid(uint32_t w, uint32_t h, float x0, float y0, uint8_t liquid_flag = 1) {
     LiquidMesh m;
     m.width = w;
     m.height = h;
     for (uint32_t r = 0; r < h; ++r)
         for (uint32_t c = 0; c < w; ++c) m.positions.push_back({x0 + float(c), y0 + float(r), 0});
     m.cells.assign((w - 1) * (h - 1), 1);
-    m.bit7_cells.assign(m.cells.size(), 0);
+    m.bit7_cells.assign(m.cells.size(), liquid_flag);
     for (uint32_t r = 0; r + 1 < h; ++r)
         for (uint32_t c = 0; c + 1 < w; ++c) quarnel_formats::liquid::append_cell_triangles(m.indices, w, r, c);
     return m;
@@ -116,6 +117,21 @@ TEST(WmoLiquids, SharedCellsGoToTheLowestGroup) {
     dry[0]->indices.clear();
     resolve_shared_liquid_cells(dry);
     EXPECT_TRUE(dry[0]);
+}
+
+TEST(WmoLiquids, OnlyCellsWithTheLiquidFlagAreShared) {
+    // Two groups drawing a cell at one centre: with the liquid flag clear both keep it, with it set
+    // only the lower group does.
+    for (const uint8_t flag : {0, 1}) {
+        SCOPED_TRACE(int(flag));
+        std::vector<std::optional<LiquidMesh>> l(2);
+        l[0] = liquid(2, 2, 9.5f, 4.5f, flag);
+        l[1] = liquid(2, 2, 9.5f, 4.5f, flag);
+        resolve_shared_liquid_cells(l);
+        ASSERT_TRUE(l[0]);
+        EXPECT_EQ(l[0]->indices.size(), 6u);
+        EXPECT_EQ(l[1].has_value(), flag == 0);
+    }
 }
 
 }  // namespace
