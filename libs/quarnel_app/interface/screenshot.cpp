@@ -68,7 +68,10 @@ std::expected<std::filesystem::path, std::string> write_new_file(const std::file
                                                                  std::span<const uint8_t> png) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (ec) return std::unexpected(fmt::format("{}: {}", folder.string(), ec.message()));
+    if (ec) {
+        return std::unexpected(
+            fmt::format("{}: {}", (folder / file_name(unix_seconds, std::max<uint32_t>(number, 1))).string(), ec.message()));
+    }
     for (uint32_t n = std::max<uint32_t>(number, 1); n < kMaxPerSecond; ++n) {
         const std::filesystem::path path = folder / file_name(unix_seconds, n);
         // Exclusive creation: a file of that name, from this run or another, is never replaced.

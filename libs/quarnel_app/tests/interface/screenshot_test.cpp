@@ -65,6 +65,15 @@ TEST(Screenshots, AFileAlreadyOnDiskIsNeverOverwritten) {
     }
 }
 
+TEST(Screenshots, AFolderThatCannotBeMadeFailsNamingTheFile) {
+    quarnel_app_test::TempDir home;
+    const auto folder = home.path() / "Screenshots";
+    std::ofstream(folder) << "a plain file";
+    auto refused = write_new_file(folder, k2007, 2, std::vector<uint8_t>{1, 2, 3});
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().starts_with((folder / "ScrnShot_030407_050607_2.png").string() + ": ")) << refused.error();
+}
+
 TEST(Screenshots, AsksBecomeCapturesNextFrameAndOutcomesReachTheInterface) {
     quarnel_app_test::TempDir home;
     engine::env::ScopedEnv env({{"QUARNEL_HOME", home.str()}});
