@@ -16,6 +16,7 @@
 #include "quarnel_app/interface/bindings/plugin.hpp"
 #include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/interface/console.hpp"
+#include "quarnel_app/session/cvars/session_reader.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/session/shutdown.hpp"
 #include "quarnel_app/render2d/ui_pass/quad.hpp"
@@ -137,6 +138,8 @@ void UiScriptPlugin::build(engine::App& app) {
     shutdown::on_app_exit(app, engine::system<&lifecycle::shutdown_on_exit>());
 
     world.insert_resource(UiScaleCvar{initial_ui_scale(quarnel_app::switches::ui_scale.var())});
+    cvars::add_session_reader(world, "uiScale",
+                              &cvars::read_back<UiScaleCvar, [](const UiScaleCvar& u) { return cvars::decimal_text(u.scale); }>);
     world.init_resource<UiFrameCost>();
     world.init_resource<bindings::WheelNotches>();
     world.init_resource<UiCostWanted>();

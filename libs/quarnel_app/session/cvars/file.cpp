@@ -237,6 +237,14 @@ bool quiet_save_due(const Cvars& cvars, Clock::time_point now) {
     return !cvars.dirty_since || now - *cvars.dirty_since >= std::chrono::seconds(1);
 }
 
+void add_session_reader(engine::World& world, std::string name, SessionValueReader reader) {
+    auto* readers = world.res_mut<SessionValueReaders>();
+    if (readers == nullptr) readers = &world.insert_resource(SessionValueReaders{});
+    readers->readers.insert_or_assign(std::move(name), reader);
+}
+
+std::string switch_text(bool on) { return on ? "1" : "0"; }
+
 std::vector<std::pair<std::string, std::optional<std::string>>> session_overrides(engine::World& world) {
     struct Override {
         bool on;

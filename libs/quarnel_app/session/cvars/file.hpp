@@ -52,11 +52,16 @@ std::optional<std::string> boot_cvar(std::string_view name);
 bool quiet_save_due(const Cvars& cvars, Clock::time_point now);
 
 // The session overrides: (cvar, value) pairs of the settings the environment sets for this run.
-// The value is read back from the resource that the variable configured; plug-ins that own such a
-// resource register a reader for their cvars here.
+// The value is read back from the resource that the variable configured; the plug-in that owns
+// such a resource registers a reader for its cvars here when it is built (the settings plug-in for
+// the resources of its own floor and below). A reader answers none without its resource.
+using SessionValueReader = std::optional<std::string> (*)(engine::World&);
 struct SessionValueReaders {
-    std::map<std::string, std::optional<std::string> (*)(engine::World&), std::less<>> readers;
+    std::map<std::string, SessionValueReader, std::less<>> readers;
 };
+void add_session_reader(engine::World& world, std::string name, SessionValueReader reader);
+// "1" or "0".
+std::string switch_text(bool on);
 std::vector<std::pair<std::string, std::optional<std::string>>> session_overrides(engine::World& world);
 
 // The systems.

@@ -13,12 +13,15 @@
 #include "engine/render/plugin.hpp"
 #include "quarnel_assets/tex_filter.hpp"
 #include "quarnel_app/session/cvars/file.hpp"
+#include "quarnel_app/session/cvars/session_reader.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
+#include "quarnel_app/session/realmlist/realmlist.hpp"
 #include "quarnel_app/session/shutdown.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/session/ui_script_host.hpp"
 #include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_world/terrain/clutter.hpp"
 #include "quarnel_world/view.hpp"
 
 namespace quarnel_app::cvars {
@@ -113,7 +116,32 @@ void publish_filter_policy(engine::Option<engine::Res<quarnel_assets::TexFilterS
                       anisotropy);
 }
 
+namespace {
+
+void add_session_readers(engine::World& w) {
+    using quarnel_assets::TexFilterSetting;
+    using quarnel_world::terrain::ClutterConfig;
+    using quarnel_world::view::MsaaSetting;
+    using quarnel_world::view::ViewDistance;
+    add_session_reader(w, "farclip", &read_back<ViewDistance, [](const ViewDistance& v) { return decimal_text(v.far_clip); }>);
+    add_session_reader(w, "WorldDetail",
+                       &read_back<ClutterConfig, [](const ClutterConfig& c) { return decimal_text(c.density - 1.0f); }>);
+    add_session_reader(w, "frillDensity",
+                       &read_back<ClutterConfig, [](const ClutterConfig& c) { return decimal_text(c.density * 16.0f); }>);
+    add_session_reader(w, "trilinear",
+                       &read_back<TexFilterSetting, [](const TexFilterSetting& t) { return switch_text(t.trilinear); }>);
+    add_session_reader(w, "anisotropic",
+                       &read_back<TexFilterSetting, [](const TexFilterSetting& t) { return std::to_string(t.anisotropy); }>);
+    add_session_reader(w, "gxMultisample",
+                       &read_back<MsaaSetting, [](const MsaaSetting& m) { return std::to_string(m.samples); }>);
+    add_session_reader(w, "realmList",
+                       &read_back<realmlist::Realmlist, [](const realmlist::Realmlist& r) { return r.address; }>);
+}
+
+}  // namespace
+
 void CvarPlugin::build(engine::App& app) {
+    add_session_readers(app.world());
     app.init_resource<Cvars>();
     app.init_resource<CvarHostSeen>();
     app.add_systems(engine::Startup, engine::group(engine::system<&load_config>(), engine::system<&publish_filter_policy>())

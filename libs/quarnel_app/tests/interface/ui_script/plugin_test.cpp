@@ -20,6 +20,7 @@
 #include "engine/platform/input.hpp"
 #include "quarnel_app/interface/bindings/plugin.hpp"
 #include "quarnel_app/interface/console.hpp"
+#include "quarnel_app/session/cvars/plugin.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/render2d/ui_pass/quad.hpp"
@@ -27,10 +28,12 @@
 #include "quarnel_app/game/ui_script/resources.hpp"
 #include "quarnel_app/session/ui_script_host.hpp"
 #include "quarnel_app/session/ui_sets.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/game/vplates.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/session/state.hpp"
 #include "quarnel_world/schedule.hpp"
+#include "quarnel_world/world_plugins.hpp"
 
 namespace interface_ui_script_plugin_test_file {
 
@@ -83,6 +86,24 @@ TEST(UiScriptScale, PluginReadsTheEnvironmentAndTheCapturePin) {
         EXPECT_EQ(app.world().res<us::UiScaleCvar>()->scale, c.scale);
         EXPECT_EQ(app.world().res<us::CapturePointerPinned>()->on, c.pinned);
     }
+}
+
+TEST(UiScriptScale, StartUpOverridesShowTheValuesTheirPluginsPutInForce) {
+    // The scale is taken as given, the far clip clamped to its 777 ceiling; the store shows both.
+    quarnel_app_test::TempDir home;  // no config.toml
+    engine::env::ScopedEnv env({{"QUARNEL_UI_SCALE", "1.2"}, {"QUARNEL_FARCLIP", "900"}, {"QUARNEL_HOME", home.str()}});
+    engine::App app;
+    app.world().insert_resource(engine::RealTime{});
+    app.world().init_resource<quarnel_app::ui_pass::UiQuads>();
+    app.add_message<engine::platform::KeyboardInput>();
+    app.add_plugin(quarnel_world::world_plugins::WorldFoundation{});
+    app.add_plugin(us::UiScriptPlugin{});
+    app.add_plugin(quarnel_app::cvars::CvarPlugin{});
+    app.world().run_schedule(engine::Startup);
+    const auto& c = *app.world().res<quarnel_app::cvars::Cvars>();
+    EXPECT_TRUE(c.is_session_owned("uiScale"));
+    EXPECT_EQ(c.get("uiScale"), "1.2");
+    EXPECT_EQ(c.get("farclip"), "777");
 }
 
 TEST(UiScriptScale, SettingChangeInAnyCaseSetsTheScale) {

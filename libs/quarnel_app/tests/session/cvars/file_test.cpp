@@ -13,6 +13,7 @@
 #include "quarnel_app/session/cvars/plugin.hpp"
 #include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/tests/session/temp_dir.hpp"
+#include "quarnel_world/view.hpp"
 
 namespace session_cvars_file_test_file {
 
@@ -126,11 +127,9 @@ TEST(ConfigFile, EnvironmentOverridesStayOutOfTheFile) {
 }
 
 TEST(ConfigFile, SessionValuesComeFromTheResourceTheVariableConfigured) {
-    Home home({{"QUARNEL_FARCLIP", "ignored text"}, {"QUARNEL_CLUTTER_DENSITY", ""}, {"QUARNEL_WIN", "1x1"}, {"QUARNEL_HOST", "h"}});
+    Home home({{"QUARNEL_FARCLIP", "900"}, {"QUARNEL_CLUTTER_DENSITY", ""}, {"QUARNEL_WIN", "1x1"}, {"QUARNEL_HOST", "h"}});
     engine::App app;
-    SessionValueReaders readers;
-    readers.readers["farclip"] = [](engine::World&) -> std::optional<std::string> { return decimal_text(900.0f); };
-    app.insert_resource(std::move(readers));
+    app.init_resource<quarnel_world::view::ViewDistance>();  // as the world's foundation makes it
     app.add_plugin(CvarPlugin{});
     auto overrides = session_overrides(app.world());
     std::vector<std::string> names;
@@ -139,7 +138,7 @@ TEST(ConfigFile, SessionValuesComeFromTheResourceTheVariableConfigured) {
                                                "gxResolution", "realmList"}));
     app.world().run_schedule(engine::Startup);
     const auto& c = *app.world().res<Cvars>();
-    EXPECT_EQ(*c.get("farclip"), "900");
+    EXPECT_EQ(*c.get("farclip"), "777");  // clamped
     EXPECT_TRUE(c.is_session_owned("realmList"));
     EXPECT_EQ(*c.get("realmList"), "localhost");  // no resource to read it from: no value
     EXPECT_FALSE(c.dirty);
