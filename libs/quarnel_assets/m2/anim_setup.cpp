@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "quarnel_assets/coords.hpp"
+#include "quarnel_assets/m2/model.hpp"
 #include "quarnel_assets/model/clips.hpp"
 #include "quarnel_m2/models/anim/global_bones.hpp"
 
@@ -62,16 +63,16 @@ std::optional<ModelAnimations> setup_animations(AnimSetupInput in, engine::LoadC
             }
     }
 
-    // No idle clip is stored here: every reader asks `ModelAnimations::idle_clip`, which takes the
-    // first clip of the stand id (moving or not) and else the first clip, so a second, load-time
-    // choice that skips still stand clips would only disagree with it.
     ModelAnimations anims;
     anims.playable = std::move(in.playable);
     anims.animation_lookup = std::move(in.animation_lookup);
+    const uint16_t stand = anims.stand_id();
     bool any_moves = false;
     for (size_t n = 0; n < in.sequences.size(); ++n) {
         const auto& s = in.sequences[n];
         auto built = model::build_animation_clip(s, in.joints);
+        // A one-key rest pose has curves yet moves nothing: it is not the idle motion.
+        if (!anims.moving_stand && s.id == stand && idle_pose_differs(s)) anims.moving_stand = n;
         any_moves = any_moves || built.has_curves;
         source->clips.push_back(std::move(built.pose));
         const auto handle = ctx.add_labeled<engine::AnimationClip>(fmt::format("clip{}", n), std::move(built.clip));

@@ -90,12 +90,9 @@ Choice from_map(const Map* map, const Key& key) {
     return c;
 }
 
-// The first clip of the stand animation whose joints move.
+// The stand clip that moves some joint, as the model's load chose it; none outside the clip list.
 const quarnel_assets::model::anims::AnimClip* moving_stand_clip(const quarnel_assets::model::anims::ModelAnimations& a) {
-    const uint16_t stand = a.stand_id();
-    for (const auto& c : a.clips)
-        if (c.animation_id == stand && c.moves) return &c;
-    return nullptr;
+    return a.moving_stand && *a.moving_stand < a.clips.size() ? &a.clips[*a.moving_stand] : nullptr;
 }
 
 void spawn_cube(engine::Commands& cmds, const entities::CubeAssets& cubes, engine::Entity unit, EntityKind kind,

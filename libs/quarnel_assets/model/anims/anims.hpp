@@ -61,6 +61,9 @@ struct ModelAnimations {
     std::optional<engine::AnimationNodeIndex> right_grip_node, left_grip_node;
     engine::Handle<engine::AnimationGraph> graph;
     std::shared_ptr<const pose::PoseSource> pose;
+    // Position in `clips` of the first stand-id clip that moves some bone away from its rest
+    // pose, chosen when the model loads; none when no stand clip does.
+    std::optional<size_t> moving_stand;
 
     const AnimClip* find(uint16_t id) const;
     // Weighted by frequency without normalising: a roll past the total falls back to the first.

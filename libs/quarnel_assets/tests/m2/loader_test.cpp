@@ -252,6 +252,31 @@ TEST(M2Loader, SequencesBecomeClipsNodesAndTheIdleOfTheLookup) {
     EXPECT_FLOAT_EQ(*m.first_sequence_seconds, 0.8f);
 }
 
+TEST(M2Loader, TheMovingStandClipIsTheFirstStandClipThatMovesABone) {
+    // Stand sequence 0 holds the bone at rest with one key; stand sequence 1 moves it.
+    auto moving = bone(-1);
+    moving.translation = M2TrackSpec::vec3({{0, {0, 0, 0}}, {1000, {0, 0, 0}}, {1500, {1, 0, 0}}});
+    std::vector<M2SequenceSpec> seqs(2);
+    seqs[0].end = 800;
+    seqs[1].start = 1000;
+    seqs[1].end = 1800;
+    for (const size_t count : {2u, 1u}) {
+        SCOPED_TRACE(count);
+        M2Builder b = quad_model();
+        b.bones({moving});
+        b.sequences(std::vector<M2SequenceSpec>(seqs.begin(), seqs.begin() + ptrdiff_t(count)));
+        b.playable_animations({{0, 0}});
+        auto r = load(b.build());
+        ASSERT_TRUE(r.model);
+        ASSERT_TRUE(r.model->animations);  // the rest pose's key still animates its joint
+        const auto& a = *r.model->animations;
+        ASSERT_EQ(a.clips.size(), count);
+        EXPECT_TRUE(a.clips[0].moves);
+        EXPECT_EQ(a.idle_seq(), 0u);
+        EXPECT_EQ(a.moving_stand, count == 2 ? std::optional<size_t>(1) : std::nullopt);
+    }
+}
+
 TEST(M2Loader, BillboardsAndEmitterAnchors) {
     M2Builder b;
     m2_add_quad(b, {{0, 3, "Tex\\Quad.BLP"}}, 1);

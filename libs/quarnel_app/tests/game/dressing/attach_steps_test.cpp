@@ -55,6 +55,7 @@ TEST(DressAttachSteps, SkeletonByKindJointsAndMotion) {
     ModelAnimations idle, stand_moves, other_moves, global;
     idle.clips = {still_stand};
     stand_moves.clips = {moving_stand};
+    stand_moves.moving_stand = 0;
     other_moves.clips = {still_stand, moving_walk};
     global.clips = {still_stand};
     global.global_bones.resize(1);

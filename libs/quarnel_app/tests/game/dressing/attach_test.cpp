@@ -168,8 +168,9 @@ TEST(DressAttachBody, ObjectsGetStaticBodiesTransportsKinematicOnesThatFollow) {
 // ---- animation components ----------------------------------------------------------------------
 
 TEST(DressAttachAnim, GameObjectAnimationStatePerType) {
+    // The stand's rest pose: its curves animate, but it moves no joint, so no moving stand clip.
     quarnel_assets::model::anims::AnimClip clip;
-    clip.animation_id = 1;  // not the stand: no moving stand clip
+    clip.animation_id = 0;
     clip.moves = true;
     clip.flag = 1;
     clip.node = 4;

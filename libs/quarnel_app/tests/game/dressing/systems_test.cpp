@@ -613,6 +613,7 @@ TEST(DressRedress, RespawnedSkinnedPartsTakeTheMovingStandBox) {
     stand.box_min = glm::vec3(-2, 0, -2);
     stand.box_max = glm::vec3(2, 4, 2);
     anims.clips = {stand};
+    anims.moving_stand = 0;
     d.animations = anims;
     f.w.res_mut<ent::Creatures>()->displays.emplace(7, std::move(d));
     const auto e = f.unit(EntityKind::Player, 7);
