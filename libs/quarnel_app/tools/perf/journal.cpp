@@ -19,12 +19,19 @@
 #include "engine/render/image.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/plugin.hpp"
+#include "engine/ecs/query.hpp"
+#include "quarnel_app/game/player/player.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/session/switches.hpp"
 #include "quarnel_app/tools/perf/clock.hpp"
 #include "quarnel_app/session/shutdown.hpp"
+#include "quarnel_app/session/net/types.hpp"
+#include "quarnel_assets/coords.hpp"
 #include "quarnel_assets/m2/model.hpp"
+#include "quarnel_assets/world_assets.hpp"
+#include "quarnel_world/doodad_anim/lanes.hpp"
+#include "quarnel_world/terrain/art_scope.hpp"
 
 namespace quarnel_app::perf::journal {
 
@@ -128,13 +135,41 @@ size_t asset_count(const engine::World& w) {
     return store ? store->len() : 0;
 }
 
+// The local player's position in the served game's axes; zeros without an active player.
+quarnel_assets::coords::GameVec3 player_position(const engine::World& w) {
+    const auto* p = w.res<player::Player>();
+    return p && !p->inactive ? quarnel_assets::coords::engine_to_game(p->position) : quarnel_assets::coords::GameVec3{0, 0, 0};
+}
+
+// The residency columns: model materials, the two animated-material lanes and the art caches.
+struct Residency {
+    size_t model_materials = 0, uv = 0, tint = 0;
+    std::array<uint64_t, 6> census{};  // pmat, emat, skin, cmat, tex, cgeo
+    uint64_t evicted = 0;
+    std::optional<glm::vec3> focus;
+};
+
+Residency residency(const engine::World& w) {
+    namespace lanes = quarnel_world::doodad_anim;
+    namespace terrain = quarnel_world::terrain;
+    Residency r;
+    r.model_materials = asset_count<quarnel_assets::world_assets::ModelMaterial>(w);
+    if (const auto* uv = w.res<lanes::UvAnimMaterials>()) r.uv = uv->entries.size();
+    if (const auto* tint = w.res<lanes::TintAnimMaterials>()) r.tint = tint->entries.size();
+    if (const auto* census = w.res<terrain::ArtCensus>()) {
+        r.census = census->live;
+        r.evicted = census->dropped_total();
+    }
+    if (const auto* scope = w.res<terrain::ArtScopeState>(); scope && scope->known) r.focus = scope->focus;
+    return r;
+}
+
 std::string row_text(engine::World& w, FpsJournal& j, float elapsed, std::vector<float> samples) {
     const size_t n = samples.size();
     const auto [mean, p95] = mean_p95(std::move(samples));
-    static const JournalFeeds kNone;
-    const JournalFeeds* feeds = w.res<JournalFeeds>();
-    if (!feeds) feeds = &kNone;
-    const std::array<float, 3> at = feeds->player.value_or(std::array<float, 3>{0, 0, 0});
+    const auto at = player_position(w);
+    const size_t streamed = w.query<const net::NetEntity&>().count();
+    const Residency res = residency(w);
 
     std::string cpu;
     const auto process = clock::process_cpu_secs();
@@ -142,13 +177,13 @@ std::string row_text(engine::World& w, FpsJournal& j, float elapsed, std::vector
     j.process_cpu = {process.has_value(), process.value_or(0)};
 
     std::string row = fmt::format("{:.1f},{:.1f},{:.1f},{:.1f},{:.2f},{:.2f},{},{},{},{},{},{},{},{},{}", elapsed, at[0],
-                                  at[1], at[2], mean, p95, feeds->streamed, w.entity_count(), cpu,
-                                  feeds->model_materials, asset_count<engine::Mesh>(w), asset_count<engine::Image>(w),
-                                  asset_count<quarnel_assets::m2::M2Model>(w), feeds->uv, feeds->tint);
-    for (size_t c : feeds->census) row += fmt::format(",{}", c);
-    row += fmt::format(",{}", feeds->evicted);
-    if (feeds->focus)
-        row += fmt::format(",{:.1f},{:.1f},{:.1f}", (*feeds->focus)[0], (*feeds->focus)[1], (*feeds->focus)[2]);
+                                  at[1], at[2], mean, p95, streamed, w.entity_count(), cpu, res.model_materials,
+                                  asset_count<engine::Mesh>(w), asset_count<engine::Image>(w),
+                                  asset_count<quarnel_assets::m2::M2Model>(w), res.uv, res.tint);
+    for (uint64_t c : res.census) row += fmt::format(",{}", c);
+    row += fmt::format(",{}", res.evicted);
+    if (res.focus)
+        row += fmt::format(",{:.1f},{:.1f},{:.1f}", res.focus->x, res.focus->y, res.focus->z);
     else
         row += ",,,";
 

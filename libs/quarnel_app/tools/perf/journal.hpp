@@ -35,20 +35,6 @@ struct FpsJournalSetting {
     bool on = false;
 };
 
-// The counts and places that the world's subsystems publish for the journal each frame (the player's
-// position in the served game's axes, replicated entities, animated materials, art caches and the
-// art focus point); zeros and none until they do.
-struct JournalFeeds {
-    std::optional<std::array<float, 3>> player;
-    size_t streamed = 0;
-    size_t model_materials = 0;
-    size_t uv = 0;
-    size_t tint = 0;
-    std::array<size_t, 6> census{};  // pmat, emat, skin, cmat, tex, cgeo
-    size_t evicted = 0;
-    std::optional<std::array<float, 3>> focus;
-};
-
 struct GpuAccum {
     std::optional<double> since;  // newest measurement time already counted
     std::array<double, 7> sums{};  // opaque, static, transp, glow, post, ui, other

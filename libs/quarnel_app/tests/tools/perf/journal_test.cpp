@@ -8,9 +8,13 @@
 #include "engine/core/time.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/diagnostics.hpp"
+#include "quarnel_app/game/player/player.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/tools/perf/clock.hpp"
 #include "quarnel_app/tools/perf/journal.hpp"
 #include "quarnel_app/tests/session/temp_dir.hpp"
+#include "quarnel_world/doodad_anim/lanes.hpp"
+#include "quarnel_world/terrain/art_scope.hpp"
 
 namespace quarnel_app::perf::journal {
 namespace {
@@ -135,13 +139,30 @@ TEST(FpsJournal, OneRowsExactTextOverFakeClocksAndDiagnostics) {
     j.env_path = dir.path() / "j.csv";
     w.insert_resource(std::move(j));
     w.insert_resource(engine::DiagnosticsStore{});
-    JournalFeeds feeds;
-    feeds.player = {{1.25f, -2.0f, 3.0f}};
-    feeds.streamed = 4;
-    feeds.census = {1, 2, 3, 4, 5, 6};
-    feeds.evicted = 7;
-    feeds.focus = {{10, 20, 30}};
-    w.insert_resource(feeds);
+    // The player stands at game (1.25, -2, 3); two streamed units and one plain entity; the art
+    // caches hold 1 … 6 entries and dropped 7, around the focus (10, 20, 30).
+    quarnel_app::player::Player player;
+    player.inactive = false;
+    player.position = glm::vec3(2.0f, 3.0f, -1.25f);
+    w.insert_resource(player);
+    w.spawn(quarnel_app::net::NetEntity{});
+    w.spawn(quarnel_app::net::NetEntity{});
+    w.spawn();
+    quarnel_world::terrain::ArtCensus census;
+    census.live = {1, 2, 3, 4, 5, 6};
+    census.dropped = {0, 7, 0, 0, 0, 0};
+    w.insert_resource(census);
+    quarnel_world::doodad_anim::UvAnimMaterials uv;  // one scrolling material, two tinted
+    uv.entries[1];
+    w.insert_resource(std::move(uv));
+    quarnel_world::doodad_anim::TintAnimMaterials tint;
+    tint.entries[1];
+    tint.entries[2];
+    w.insert_resource(std::move(tint));
+    quarnel_world::terrain::ArtScopeState scope;
+    scope.known = true;
+    scope.focus = glm::vec3(10, 20, 30);
+    w.insert_resource(scope);
     w.insert_resource(engine::RealTime(engine::SteadyClock::now()));
     // The first update only records the instant: one sample of 0 ms, then 24 of 40 ms.
     auto step = [&](int ms) {
@@ -165,7 +186,7 @@ TEST(FpsJournal, OneRowsExactTextOverFakeClocksAndDiagnostics) {
     // 26 samples: the opening frame's 0 ms, then 25 of 40 ms (mean 1000/26); 1.25 s of process CPU
     // and 0.625 s of thread CPU over those 26 frames; 25 GPU frames of 2 ms opaque and 0.5 ms UI.
     EXPECT_EQ(lines[2],
-              "1.0,1.2,-2.0,3.0,38.46,40.00,4,0,48.08,0,0,0,0,0,0,1,2,3,4,5,6,7,10.0,20.0,30.0,24.04,"
+              "1.0,1.2,-2.0,3.0,38.46,40.00,2,3,48.08,0,0,0,0,1,2,1,2,3,4,5,6,7,10.0,20.0,30.0,24.04,"
               "2.50,2.00,0.00,0.00,0.00,0.00,0.50,0.00,");
     (void)failing;
 }
