@@ -3,6 +3,7 @@
 // Files:
 //   file     config.toml: read once at start, rewritten from the store; the start-up overrides
 //   plugin   this plug-in
+//   session_reader  the read-back of a start-up override's value from its resource
 //   store    the cvar store: the built-in rows and addon rows, and the change announcements
 //   table    the built-in cvars in table order
 // Systems, in order: Startup load_config → publish_filter_policy (CvarLoad); Update sync_cvars (after
