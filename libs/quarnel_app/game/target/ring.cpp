@@ -33,6 +33,8 @@ namespace detail {
 
 namespace lane = quarnel_world::lane;
 
+enum class LetGo { Clear, Deselect };
+
 std::string optional_text(std::optional<uint32_t> v) { return v ? fmt::format("Some({})", *v) : std::string("None"); }
 
 void hide(RingState& ring) {
@@ -41,17 +43,23 @@ void hide(RingState& ring) {
     ring.vertices.clear();
 }
 
-// The selection goes (the unit is gone or died while selected): a deselect, which tells the server
-// and ends a running swing.
-void deselect_now(engine::ResMut<Selection> selection, creature_anim::AttackSeam seam,
-                  engine::Query<engine::Entity, engine::With<net::SelfPlayer>, engine::With<creature_anim::Engaged>> engaged) {
+using EngagedSelf = engine::Query<engine::Entity, engine::With<net::SelfPlayer>, engine::With<creature_anim::Engaged>>;
+
+// The selection goes, which tells the server and ends a running swing: a unit that is gone is
+// cleared, one that died while selected is deselected and so becomes the previous target.
+void clear_now(engine::ResMut<Selection> selection, creature_anim::AttackSeam seam, EngagedSelf engaged) {
+    scan::clear(selection.edit(), seam, !engaged.is_empty());
+}
+void deselect_now(engine::ResMut<Selection> selection, creature_anim::AttackSeam seam, EngagedSelf engaged) {
     scan::deselect(selection.edit(), seam, !engaged.is_empty());
 }
 
-void let_go(engine::World& w, RingMemory& memory) {
-    if (!memory.let_go) memory.let_go = w.register_system("quarnel_app::target::ring::let_go", &deselect_now);
-    if (!w.run_system(*memory.let_go))
-        engine::log::warn("ring: the selection could not be let go (the attack seam is missing)");
+void let_go(engine::World& w, RingMemory& memory, LetGo how) {
+    auto& id = how == LetGo::Clear ? memory.clear : memory.deselect;
+    if (!id)
+        id = how == LetGo::Clear ? w.register_system("quarnel_app::target::ring::clear", &clear_now)
+                                 : w.register_system("quarnel_app::target::ring::deselect", &deselect_now);
+    if (!w.run_system(*id)) engine::log::warn("ring: the selection could not be let go (the attack seam is missing)");
 }
 
 bool grouped(const ui_party::GroupState* group, uint64_t guid) {
@@ -149,7 +157,7 @@ void update_ring(engine::World& w) {
     const auto* transform = w.alive(unit) ? w.get<engine::Transform>(unit) : nullptr;
     const auto* guid = w.alive(unit) ? w.get<net::Guid>(unit) : nullptr;
     if (!transform || !guid) {
-        detail::let_go(w, *memory);
+        detail::let_go(w, *memory, detail::LetGo::Clear);
         return forget();
     }
 
@@ -199,7 +207,7 @@ void update_ring(engine::World& w) {
         if (!memory->dead_watch || memory->dead_watch->first != guid->value) {
             memory->dead_watch = std::pair{guid->value, true};
         } else if (!memory->dead_watch->second) {
-            detail::let_go(w, *memory);
+            detail::let_go(w, *memory, detail::LetGo::Deselect);
             return forget();
         }
         facts.dead = true;

@@ -66,7 +66,9 @@ struct RingMemory {
     float angle = 0.0f;
     std::optional<uint64_t> logged;
     std::optional<std::pair<uint64_t, bool>> dead_watch;  // (selection, already dead when first seen)
-    std::optional<engine::SystemId> let_go;  // the deselect run when the ring lets the selection go
+    // The runs that let the selection go: a clear when the unit is gone, a deselect when it died.
+    std::optional<engine::SystemId> clear;
+    std::optional<engine::SystemId> deselect;
 };
 
 void setup_ring(engine::World& world);

@@ -223,5 +223,18 @@ TEST_F(RingWorld, ASelectionWithoutABodyIsCleared) {
     EXPECT_EQ(sent(), std::vector<CK>{CK::SetSelection}) << "no attack to stop";
 }
 
+TEST_F(RingWorld, AVanishedSelectionKeepsThePreviousTarget) {
+    const engine::Entity other = w.spawn(qnet::Guid{0xF130000000000043ull},
+                                         engine::Transform::from_translation({2, 0.1f, 0}), qnet::ObjectStore{alive()});
+    select(other);
+    w.res_mut<Selection>()->previous = 0xF130000000000042ull;
+    ring::update_ring(w);
+    w.despawn(other);
+    ring::update_ring(w);
+    EXPECT_FALSE(w.res<Selection>()->target);
+    EXPECT_EQ(w.res<Selection>()->previous, std::optional<uint64_t>(0xF130000000000042ull)) << "a gone unit is not remembered";
+    EXPECT_FALSE(state().visible);
+}
+
 }  // namespace
 }  // namespace game_target_ring_test_file
