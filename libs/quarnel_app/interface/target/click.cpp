@@ -177,7 +177,7 @@ void Dispatch::skin(engine::Entity entity, uint64_t guid, uint32_t spell, uint8_
         return;
     }
     if (mounted()) {
-        const auto* row = spells ? (**spells).get(spell) : nullptr;
+        const auto* row = lock_rules.spells ? (**lock_rules.spells).get(spell) : nullptr;
         if (!row || (row->attributes & detail::kCastableMounted) == 0) {
             if (cast_errors) cast_errors->push_local(spell, kNotMounted);
             engine::log::debug(detail::kLog, "right-click skin: refused locally — mounted (0x39)");

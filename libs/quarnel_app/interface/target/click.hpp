@@ -25,6 +25,7 @@
 #include "quarnel_app/game/player/approach.hpp"
 #include "quarnel_app/game/sound/greeting.hpp"
 #include "quarnel_app/game/target/relations.hpp"
+#include "quarnel_app/game/target/rule_inputs.hpp"
 #include "quarnel_app/game/target/state.hpp"
 #include "quarnel_app/interface/ui_action/cast_errors.hpp"
 #include "quarnel_app/interface/ui_action/errors.hpp"
@@ -109,10 +110,9 @@ struct Dispatch {
     engine::Option<engine::ResMut<ui_action::GoOpenerCasts>> openers;
     engine::Option<engine::Res<ui_action::LearnedAbilities>> learned;
     engine::Option<engine::Res<ui_action::PlayerActions>> actions;
-    engine::Option<engine::Res<ui_action::Spells>> spells;
     engine::Option<engine::Res<go_templates::GameObjectTemplates>> templates;
-    engine::Option<engine::Res<entities::Locks>> locks;
-    engine::Option<engine::Res<entities::LockTypes>> lock_types;
+    // The lock catalogs with the spell and skill-line catalogs the lock ladder reads.
+    GoLockInputs lock_rules;
     engine::Option<engine::Res<net::motion::facing::InteractNpc>> interact_npc;
     engine::Option<engine::ResMut<ui_mail::MailOpen>> mail;
     engine::Option<engine::ResMut<ui_item_text::ItemTextOpen>> item_text;
@@ -129,7 +129,7 @@ struct Dispatch {
     using bundle = engine::Bundle<decltype(selection), decltype(seam), decltype(self), decltype(objects),
                                   decltype(index), decltype(auto_move), decltype(gestures), decltype(errors),
                                   decltype(cast_errors), decltype(openers), decltype(learned), decltype(actions),
-                                  decltype(spells), decltype(templates), decltype(locks), decltype(lock_types),
+                                  decltype(templates), decltype(lock_rules),
                                   decltype(interact_npc), decltype(mail), decltype(item_text),
                                   decltype(stone_uses), decltype(self_entity), decltype(stores),
                                   decltype(death),

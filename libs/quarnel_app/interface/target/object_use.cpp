@@ -72,7 +72,8 @@ void Dispatch::use_gameobject(engine::Entity entity, uint64_t guid, bool in_rang
     const auto* fields = fields_of(entity);
     const go_templates::GoTemplate* templ = templates ? (**templates).get(guid) : nullptr;
     const lock::LockSlots* slots = nullptr;
-    if (templ && templ->lock_id != 0 && locks) slots = (**locks).catalog.slots(templ->lock_id);
+    const auto* lock_catalog = lock_rules.lock_catalog();
+    if (templ && templ->lock_id != 0 && lock_catalog) slots = lock_catalog->slots(templ->lock_id);
     const int64_t type = fields ? int64_t(fields->gameobject_type_id()) : -1;
 
     if (on_mount && !slots && type != kGoMailbox) {
@@ -113,15 +114,7 @@ void Dispatch::use_gameobject(engine::Entity entity, uint64_t guid, bool in_rang
         // The state the object's animation shows locally wins over the replicated one.
         const auto anim = go_anims.get(entity);
         facts = lock::go_facts(fields, go_anim::go_state(anim ? std::get<0>(*anim).wire_state : std::nullopt, fields));
-        lock::LockInputs inputs;
-        inputs.known_spells = actions ? &(**actions).known_spells : nullptr;
-        inputs.spells = spells ? &(**spells).catalog : nullptr;
-        inputs.player = mine;
-        std::optional<net::Objects> carried;
-        if (index) carried.emplace(**index, stores, self_entity);
-        inputs.carries = [&](uint32_t entry) {
-            return carried && mine && ui_items::find_item(*mine, *carried, entry, false, false).has_value();
-        };
+        const lock::LockInputs inputs = lock_rules.lock_inputs(actions ? &(**actions).known_spells : nullptr, mine);
         verdict = lock::resolve_lock(*slots, slots->size(), inputs, facts, first_spell);
     }
     using Kind = lock::LockVerdict::Kind;
@@ -159,7 +152,7 @@ void Dispatch::use_gameobject(engine::Entity entity, uint64_t guid, bool in_rang
         return;
     }
     case Kind::Refused: {
-        const auto error = use_detail::refusal(*slots, facts, type, lock_types ? &**lock_types : nullptr, first_spell,
+        const auto error = use_detail::refusal(*slots, facts, type, lock_rules.lock_types ? &**lock_rules.lock_types : nullptr, first_spell,
                                                [&](uint32_t entry) { return ask_item(entry, 0); });
         engine::log::debug(kLog, "right-click gameobject {:#x}: locked, refused ({})", guid,
                            error ? error->key : std::string_view("None"));

@@ -34,7 +34,10 @@
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_formats/lock_type.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
+#include "quarnel_app/game/ui_spellbook/skill_lines.hpp"
+#include "quarnel_formats/skill_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
+#include "tests/fixtures/record_builder.hpp"
 #include "tests/fixtures/table_rows.hpp"
 
 namespace quarnel_app::target::click {
@@ -519,7 +522,9 @@ TEST(ObjectUse, TypesRangeAndMount) {
 }
 
 // Lock.dbc with a door opened by a key or lock picking and an herb node; LockType.dbc naming them.
-constexpr uint32_t kDoorLock = 10, kHerbLock = 11, kPicking = 1, kHerbalism = 2, kKey = 6000, kHerbSpell = 20;
+// The deep herb lock needs skill 150, above the herb spell's opening value of 100 at skill 0.
+constexpr uint32_t kDoorLock = 10, kHerbLock = 11, kDeepHerbLock = 12, kPicking = 1, kHerbalism = 2, kKey = 6000,
+                   kHerbSpell = 20, kHerbLine = 182;
 constexpr uint64_t kLocked = 0xF110000200000003ull;  // template entry 0x200
 
 void add_locks(engine::World& w, uint32_t type, uint32_t lock) {
@@ -527,6 +532,7 @@ void add_locks(engine::World& w, uint32_t type, uint32_t lock) {
     rows.row(quarnel_fixtures::sparse_row(33, {{0, kDoorLock}, {1, 1u}, {9, kKey}, {17, 1u}, {25, 5u},
                                                {2, 2u}, {10, kPicking}, {18, 1u}, {26, 5u}}));
     rows.row(quarnel_fixtures::sparse_row(33, {{0, kHerbLock}, {1, 2u}, {9, kHerbalism}, {17, 1u}, {25, 5u}}));
+    rows.row(quarnel_fixtures::sparse_row(33, {{0, kDeepHerbLock}, {1, 2u}, {9, kHerbalism}, {17, 150u}, {25, 5u}}));
     quarnel_fixtures::DbcWriter types(29);
     types.row(quarnel_fixtures::sparse_row(29, {{0, kPicking}, {1, "Lockpicking"}, {28, "PickLock"}}));
     types.row(quarnel_fixtures::sparse_row(29, {{0, kHerbalism}, {1, "Herbalism"}, {28, "GatherHerbs"}}));
@@ -544,6 +550,7 @@ void add_locks(engine::World& w, uint32_t type, uint32_t lock) {
     herb.open_lock = quarnel_formats::spells::OpenLock{0, kHerbalism};
     herb.effect_base_points[0] = 99;
     herb.effect_base_dice[0] = 1;
+    herb.effect_points_per_level[0] = 5.0f;  // the opening value grows by the skill
     quarnel_formats::spells::Displays displays;
     displays.insert(kHerbSpell, herb);
     w.insert_resource(ui_action::Spells{quarnel_formats::spells::SpellCatalog::from_displays(std::move(displays)), {}});
@@ -593,6 +600,30 @@ TEST(ObjectUse, LockedObjectsGoThroughTheLockLadder) {
             EXPECT_EQ(openers[0], (ui_action::SpellAtObject{kLocked, kHerbSpell}));
         }
     }
+}
+
+TEST(ObjectUse, TheOpeningSkillComesFromThePlayersSkillLine) {
+    // Herbalism 150 in skill slot 0 (the line in field 718, the value in the low half of 719).
+    ClickWorld s({{718, kHerbLine}, {719, 150u | (300u << 16)}});
+    add_locks(s.w, 3, kDeepHerbLock);
+    s.w.insert_resource(ui_action::PlayerActions{{}, {kHerbSpell}, false});
+    quarnel_fixtures::RecordBuilder abilities(15);  // SkillLineAbility.dbc: the spell belongs to herbalism
+    abilities.row({{0, quarnel_fixtures::RecordBuilder::u(1)}, {1, quarnel_fixtures::RecordBuilder::u(kHerbLine)},
+                   {2, quarnel_fixtures::RecordBuilder::u(kHerbSpell)}});
+    s.w.insert_resource(ui_spellbook::SkillLines{quarnel_formats::skill_lines::SkillLineCatalog::from_tables(
+        quarnel_fixtures::RecordBuilder(22).build(), abilities.build(), nullptr, nullptr, {})});
+    const auto node = s.place(kLocked, 3.0f, object(3, {{14, 1}, {22, 10}}));
+    s.press() = object_pick(node, kLocked);
+    s.right_click();
+    EXPECT_TRUE(s.errors().empty());
+    EXPECT_EQ(s.w.res<ui_action::GoOpenerCasts>()->spells,
+              (std::vector<ui_action::SpellAtObject>{{kLocked, kHerbSpell}}));
+
+    (void)s.w.remove_resource<ui_spellbook::SkillLines>();  // without the catalog the skill is 0
+    s.w.res_mut<ui_action::GoOpenerCasts>()->spells.clear();
+    s.right_click();
+    EXPECT_EQ(s.errors(), std::vector<std::string>{"ERR_USE_LOCKED_WITH_SPELL_KNOWN_SI"});
+    EXPECT_TRUE(s.w.res<ui_action::GoOpenerCasts>()->spells.empty());
 }
 
 TEST(ObjectUse, AKeyIsUsedOnceItsTemplateIsCached) {
