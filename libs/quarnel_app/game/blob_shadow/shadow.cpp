@@ -92,20 +92,22 @@ void report_self(const engine::Transform& owner, const ShadowBox& box, const std
     for (const auto& v : verts) {
         lo = glm::min(lo, v.position);
         hi = glm::max(hi, v.position);
-        uvs += fmt::format("{}({:.3},{:.3})", uvs.empty() ? "" : " ", v.uv.x, v.uv.y);
+        uvs += fmt::format("{}({:.3f},{:.3f})", uvs.empty() ? "" : " ", v.uv.x, v.uv.y);
     }
     if (verts.empty()) lo = hi = glm::vec3(0.0f);
     const glm::quat& q = owner.rotation;
     const float yaw = std::atan2(2.0f * (q.w * q.y + q.x * q.z), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
     const glm::vec3 at = owner.translation;
-    engine::log::debug("self shadow world span: x [{:.3}, {:.3}] ({:.3}), z [{:.3}, {:.3}] ({:.3}); feet ({:.3}, {:.3}), yaw {:.1} deg",
+    engine::log::debug("self shadow world span: x [{:.3f}, {:.3f}] ({:.3f}), z [{:.3f}, {:.3f}] ({:.3f}); "
+                       "feet ({:.3f}, {:.3f}), yaw {:.1f} deg",
                        lo.x, hi.x, hi.x - lo.x, lo.z, hi.z, hi.z - lo.z, at.x, at.z, glm::degrees(yaw));
-    engine::log::debug("self shadow: feet y {:.3}, box y [{:.3}, {:.3}], {} verts, vert y [{:.3}, {:.3}]", at.y, box.min.y,
+    engine::log::debug("self shadow: feet y {:.3f}, box y [{:.3f}, {:.3f}], {} verts, vert y [{:.3f}, {:.3f}]", at.y, box.min.y,
                        box.max.y, verts.size(), lo.y, hi.y);
     engine::log::debug("self shadow uvs: {}", uvs);
     const auto [rlo, rhi] = shadow_rect(q, box);
-    engine::log::debug("self shadow box: bmin [{:.3}, {:.3}, {:.3}] bmax [{:.3}, {:.3}, {:.3}] rect x [{:.3}, {:.3}] z [{:.3}, {:.3}] "
-                       "(extent {:.3}x{:.3}, centre offset ({:.3}, {:.3}))",
+    engine::log::debug("self shadow box: bmin [{:.3}, {:.3}, {:.3}] bmax [{:.3}, {:.3}, {:.3}] "
+                       "rect x [{:.3f}, {:.3f}] z [{:.3f}, {:.3f}] "
+                       "(extent {:.3f}x{:.3f}, centre offset ({:.3f}, {:.3f}))",
                        box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z, rlo.x, rhi.x, rlo.y, rhi.y, rhi.x - rlo.x,
                        rhi.y - rlo.y, (rlo.x + rhi.x) * 0.5f, (rlo.y + rhi.y) * 0.5f);
 }

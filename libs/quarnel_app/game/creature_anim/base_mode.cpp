@@ -34,7 +34,7 @@ bool transplant_up(AnimDriver& driver, play::AnimationPlayer& player, const play
     up.repeat = play::RepeatAnimation::never();
     driver.overlay = {*clip->upper_node, id, Overlay::OneShot};
     trace_line("fct", [&] {
-        return fmt::format("anim transplant unit={} id={} -> key-bone at {:.3}s (bone 0 takes the request)",
+        return fmt::format("anim transplant unit={} id={} -> key-bone at {:.3f}s (bone 0 takes the request)",
                            unit.bits(), id, seek);
     });
     return true;

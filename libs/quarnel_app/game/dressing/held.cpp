@@ -265,7 +265,7 @@ std::optional<engine::Entity> spawn_slot(engine::World& w, engine::Commands& cmd
                 const glm::vec3 pivot = info.pivot;
                 engine::log::debug(kLog,
                                    "item fx: display {} bone {} rides a {} billboard frame (pivot [{:.3}, {:.3}, {:.3}], "
-                                   "chain offset {:.3} yd)",
+                                   "chain offset {:.3f} yd)",
                                    slot.display, em.definition.bone, quarnel_m2::models::types::to_string(info.kind),
                                    pivot.x, pivot.y, pivot.z, glm::length(pt::vec3(em.definition.position) - binding.pivot));
             } else if (own_pose) {

@@ -418,7 +418,7 @@ void build_glue_pet(engine::World& w) {
         if (!scale) scale = creatures->catalog.model_scale(pet[0]);
         next.scale = scale.value_or(1.0f);
         next.display = pet[0];
-        engine::log::debug(kLog, "glue pet: display {} (family {} level {}) → {} parts, {} camera-facing, scale {:.3}",
+        engine::log::debug(kLog, "glue pet: display {} (family {} level {}) → {} parts, {} camera-facing, scale {:.3f}",
                            pet[0], pet[2], pet[1], next.parts.size(), next.billboards.size(), next.scale);
         auto* bake = w.res_mut<GluePetBake>();
         next.revision = bake->revision + 1;

@@ -5,6 +5,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
+#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/hierarchy.hpp"
@@ -29,8 +30,8 @@ std::pair<float, float> twist_split(float yaw_gap, bool mounted) {
 }
 
 bool twist_off() {
-    static const bool off = quarnel_app::switches::no_twist.present();
-    return off;
+    static const engine::env::Once<bool> off([] { return quarnel_app::switches::no_twist.present(); });
+    return off.get();
 }
 
 glm::quat joint_chain_rotation(const ra::RigPose& pose, uint16_t joint, glm::quat base) {
@@ -119,7 +120,7 @@ void apply_body_twist(engine::World& w) {
         const BodyTwist* seen = w.get<BodyTwist>(e);
         if (twist_off()) {
             if (seen->yaw_gap != 0.0f)
-                engine::log::info(kLog, "twist: STOOD DOWN (QUARNEL_NO_TWIST) — yaw_gap was {:.5} rad", seen->yaw_gap);
+                engine::log::info(kLog, "twist: STOOD DOWN (QUARNEL_NO_TWIST) — yaw_gap was {:.5f} rad", seen->yaw_gap);
             continue;
         }
         const auto* pose = w.get<ra::RigPose>(e);

@@ -162,7 +162,7 @@ void spawn_footprints(engine::World& w) {
         print.centre = plan->centre;
         const size_t verts = print.vertices.size();
         prints->add(plan->own, std::move(print));
-        engine::log::debug("footprint: {} ink {} at ({:.2}, {:.2}, {:.2}), {} verts ({} own + {} shared live)",
+        engine::log::debug("footprint: {} ink {} at ({:.2f}, {:.2f}, {:.2f}), {} verts ({} own + {} shared live)",
                            std::string(event.tag.begin(), event.tag.end()), plan->texture_id, plan->centre.x, plan->centre.y,
                            plan->centre.z, verts, prints->own.size(), prints->shared.size());
     }

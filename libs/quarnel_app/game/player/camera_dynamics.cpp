@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/env.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/game/player/camera.hpp"
 #include "quarnel_app/session/switches.hpp"
@@ -224,8 +225,8 @@ void on_cvar(engine::Trigger<cvars::CvarChanged> event, engine::ResMut<CameraOpt
 }
 
 bool cam_dump_enabled() {
-    static const bool on = quarnel_app::switches::cam_dump.set();
-    return on;
+    static const engine::env::Once<bool> on([] { return quarnel_app::switches::cam_dump.set(); });
+    return on.get();
 }
 
 }  // namespace quarnel_app::player::camera_dynamics

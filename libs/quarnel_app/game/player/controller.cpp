@@ -327,8 +327,8 @@ void dump_turn_line(const Player& p, const camera::CameraControl& cc, const came
     const char* letter = cc.look == camera::LookButton::Right ? "R" : cc.look == camera::LookButton::Left ? "L" : "-";
     const glm::vec2 motion = mouse ? mouse->motion : glm::vec2(0.0f);
     fmt::print(stderr,
-               "[turn] t={:.6} dt={:.6} dx={:.3} dy={:.3} look={} face={:.6} model={:.6} pos [{:.4},{:.4},{:.4}] "
-               "pivot={:.4}->{:.4}\n",
+               "[turn] t={:.6f} dt={:.6f} dx={:.3f} dy={:.3f} look={} face={:.6f} model={:.6f} pos [{:.4f},{:.4f},{:.4f}] "
+               "pivot={:.4f}->{:.4f}\n",
                now, dt, motion.x, motion.y, letter, p.facing, p.yaw2, p.position.x, p.position.y, p.position.z,
                kPivotAboveFeet, pivot_height);
 }

@@ -125,7 +125,7 @@ void ask_names(engine::World& world, const ev::ObjectCreate& c) {
         if (auto* templates = world.res<go_templates::GameObjectTemplates>()) (void)templates->request(c.guid, commands);
         if (!engine::log::enabled(engine::log::Level::Debug)) return;
         const uint32_t type = c.fields.gameobject_type_id();
-        engine::log::debug("gameobject spawn: entry {} display {} type {} pos [{:.2}, {:.2}, {:.2}] scale {}",
+        engine::log::debug("gameobject spawn: entry {} display {} type {} pos [{:.2f}, {:.2f}, {:.2f}] scale {}",
                            c.fields.object_entry() ? fmt::format("Some({})", *c.fields.object_entry()) : "None",
                            c.display_id ? fmt::format("Some({})", *c.display_id) : "None",
                            c.fields.is_sent(21) ? fmt::format("Some({})", type) : "None", c.position.x, c.position.y,

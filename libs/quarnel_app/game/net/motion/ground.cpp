@@ -246,11 +246,11 @@ void ground_clamp_creatures(engine::World& w) {
                 const float drop = height - origin;
                 if (!cost.deepest || drop < *cost.deepest) {
                     cost.deepest = drop;
-                    cost.worst = fmt::format("display={}@({:.0},{:.0}) y={:.2}", display, pos.x, pos.z, origin);
+                    cost.worst = fmt::format("display={}@({:.0f},{:.0f}) y={:.2f}", display, pos.x, pos.z, origin);
                 }
             }
             if (trace)
-                io::trace::write("clmp", "display={} walk from_z={:.3} seat_z={:.3} d={:.3} ground={} z={:.3}", display,
+                io::trace::write("clmp", "display={} walk from_z={:.3f} seat_z={:.3f} d={:.3f} ground={} z={:.3f}", display,
                                  g->clamped_y, origin, glm::length(displacement), r.on_ground ? 1 : 0, height);
         } else {
             const auto hit = ground.ray_down(glm::vec3(pos.x, origin + kSeatRaise, pos.z), kSeatReach);
@@ -262,11 +262,12 @@ void ground_clamp_creatures(engine::World& w) {
             armed = hit.has_value();
             if (trace)
                 io::trace::write("clmp",
-                                 "display={} idle seat=({:.2},{:.2},{:.3}) origin_z={:.3} reach={:.2} {} floor_z={} z={:.3}",
+                                 "display={} idle seat=({:.2f},{:.2f},{:.3f}) origin_z={:.3f} reach={:.2f} {} "
+                                 "floor_z={} z={:.3f}",
                                  display, -pos.z, -pos.x, origin, origin + kSeatRaise, kSeatReach,
-                                 hit ? fmt::format("hit d={:.3} n.y={:+.3}", hit->distance, hit->normal_y)
+                                 hit ? fmt::format("hit d={:.3f} n.y={:+.3f}", hit->distance, hit->normal_y)
                                      : std::string("miss"),
-                                 found ? fmt::format("{:.3}", *found) : std::string("-"), height);
+                                 found ? fmt::format("{:.3f}", *found) : std::string("-"), height);
         }
         if (armed) ++cost.hit;
         if (height != pos.y) {
@@ -279,10 +280,10 @@ void ground_clamp_creatures(engine::World& w) {
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         fmt::print(stderr,
                    "[clamp-cost] visited={} skipped={} held={} cast={} swept={} reseat={} armed={} hit={} moved={} "
-                   "noflr={} ratchet={} deepest={} worst={} ms={:.3}\n",
+                   "noflr={} ratchet={} deepest={} worst={} ms={:.3f}\n",
                    cost.visited, cost.skipped, cost.held, cost.cast, cost.swept, cost.reseat, cost.armed, cost.hit,
                    cost.moved, cost.no_floor, cost.ratchet,
-                   cost.deepest ? fmt::format("{:+.2}", *cost.deepest) : std::string("-"), cost.worst, ms);
+                   cost.deepest ? fmt::format("{:+.2f}", *cost.deepest) : std::string("-"), cost.worst, ms);
     }
 }
 

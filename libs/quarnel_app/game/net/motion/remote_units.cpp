@@ -41,7 +41,7 @@ void extrapolate_remote_units(engine::World& world, engine::Local<RunawayWatch> 
                     it->second = *silent;
                     const auto [packets, newest] = io::inbound_census();
                     io::trace::write("run",
-                                     "{} RUNAWAY flags={:#x} silent={}s drift={:.1}yd since={:.0}ms pos=[{:.1},{:.1}] "
+                                     "{} RUNAWAY flags={:#x} silent={}s drift={:.1f}yd since={:.0f}ms pos=[{:.1f},{:.1f}] "
                                      "netpkts={} lastpkt={}",
                                      e.bits(), m.flags, *silent,
                                      std::hypot(m.position[0] - m.anchor[0], m.position[1] - m.anchor[1]),
@@ -63,8 +63,8 @@ void extrapolate_remote_units(engine::World& world, engine::Local<RunawayWatch> 
             if (now - last >= 500.0) {
                 last = now;
                 io::trace::write("rem",
-                                 "{} guid={:#x} flags={:#x} pos=[{:.2},{:.2},{:.2}] pitch={:+.3} tilt={:+.3} dz={:+.3} "
-                                 "drop={:+.3} held={:.3} age={:.0}ms",
+                                 "{} guid={:#x} flags={:#x} pos=[{:.2f},{:.2f},{:.2f}] pitch={:+.3f} tilt={:+.3f} dz={:+.3f} "
+                                 "drop={:+.3f} held={:.3f} age={:.0f}ms",
                                  e.bits(), guid ? guid->value : 0, m.flags, m.position[0], m.position[1],
                                  m.position[2], m.pitch, facing::wrap_pi(x.display_yaw - m.facing),
                                  m.position[2] - z_before, m.anchor[2] - m.position[2], x.held, now - m.applied_at);

@@ -172,7 +172,7 @@ void drive_display_facing(engine::World& world) {
             stepped.push_back(w.entity);
         }
         if (std::fabs(next - cur) >= 1e-6f)
-            io::trace::write("face", "e={} src={} goal={:.4} cur={:.4} new={:.4} step={:.4}", w.entity.index, w.source,
+            io::trace::write("face", "e={} src={} goal={:.4f} cur={:.4f} new={:.4f} step={:.4f}", w.entity.index, w.source,
                              goal, cur, next, next - cur);
     }
 

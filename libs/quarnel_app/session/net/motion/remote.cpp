@@ -159,7 +159,7 @@ bool arrival_snap() {
 
 void trace_relay(uint64_t guid, const MovementInfo& b, RelayKind kind, double play_at, double now, size_t queued,
                  std::string_view outcome) {
-    io::trace::write("rly", "guid={:#x} {} wire={} flags={:#x} pitch={:+.3} out={} lead={:7.1} q={}", guid,
+    io::trace::write("rly", "guid={:#x} {} wire={} flags={:#x} pitch={:+.3f} out={} lead={:7.1f} q={}", guid,
                      kind_label(kind), b.time, b.flags, b.pitch, outcome, play_at - now, queued);
 }
 

@@ -200,7 +200,7 @@ void sample_splines(engine::Commands commands, engine::Option<engine::Res<engine
         transform.set_if_neq(t);
         if (trace_frame) {
             const glm::vec3 p = t.translation;
-            io::trace::write("spl", "{:#x} t={:.1}/{:.1} pos=[{:.2},{:.2},{:.2}] was={:.3} spd={:.2} nodes={} {}", g,
+            io::trace::write("spl", "{:#x} t={:.1f}/{:.1f} pos=[{:.2f},{:.2f},{:.2f}] was={:.3f} spd={:.2f} nodes={} {}", g,
                              seconds(now - spline.start), seconds(spline.duration), -p.z, -p.x, p.y,
                              glm::length(p - before), spline.speed(), spline.points.size(),
                              spline.linear ? "ground" : "flying");
@@ -219,7 +219,7 @@ void trace_create_spline(uint64_t guid, const quarnel_protocol::messages::update
     const float len = total_length(pts);
     const double dur = record->duration_ms == 0 ? 1.0 : double(record->duration_ms);
     const double left = len * std::clamp(1.0 - double(record->elapsed_ms) / dur, 0.0, 1.0);
-    io::trace::write("csp", "{:#x} nodes={} len={:.2} left={:.2} t={}/{} world{}{}{}", guid, pts.size(), len, left,
+    io::trace::write("csp", "{:#x} nodes={} len={:.2f} left={:.2f} t={}/{} world{}{}{}", guid, pts.size(), len, left,
                      record->elapsed_ms, record->duration_ms, record->flying ? " flying" : "",
                      record->cyclic ? " cyclic" : "", create_spline_enabled() ? "" : " DROPPED(QUARNEL_CREATE_SPLINE=off)");
 }
@@ -229,9 +229,9 @@ void trace_move_snap(uint64_t guid, std::optional<Point> previous, Point start, 
     std::string snap = "xy=? z=?";
     if (previous) {
         const float dx = start[0] - (*previous)[0], dy = start[1] - (*previous)[1];
-        snap = fmt::format("xy={:.2} z={:+.2}", std::sqrt(dx * dx + dy * dy), start[2] - (*previous)[2]);
+        snap = fmt::format("xy={:.2f} z={:+.2f}", std::sqrt(dx * dx + dy * dy), start[2] - (*previous)[2]);
     }
-    io::trace::write("mmv", "{:#x} {} start=[{:.2},{:.2},{:.2}] dur={}{}", guid, snap, start[0], start[1], start[2],
+    io::trace::write("mmv", "{:#x} {} start=[{:.2f},{:.2f},{:.2f}] dur={}{}", guid, snap, start[0], start[1], start[2],
                      duration_ms, stop ? " stop" : "");
 }
 

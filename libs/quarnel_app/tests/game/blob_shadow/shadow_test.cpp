@@ -21,6 +21,7 @@
 #include "quarnel_world/lane/decal.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/view.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace game_blob_shadow_shadow_test_file {
 
@@ -232,7 +233,12 @@ TEST_F(ShadowWorld, RiderTakesItsMountsBoundsAndScale) {
                                          anim_rig::idle_box({-1, 0, -1}, {1, 1, 1}), quarnel_app::entities::mount::MountBody{unit});
     w.insert(unit, quarnel_app::entities::mount::MountChild{mount});
     w.insert(unit, qnet::Embodied{});  // the player's own shadow also writes its report lines
-    frame();
+    {
+        const quarnel_fixtures::DebugLines debug;
+        frame();
+        EXPECT_EQ(quarnel_fixtures::log_lines_with("self shadow: feet y 0.000, box y [0.000, 1.500], "), 1u)
+            << "the report's heights with three decimals";
+    }
     ASSERT_FALSE(verts().empty());
     EXPECT_NEAR(area_of(verts()), 9.0f, 1e-2f) << "the mount's 2 × 2 box times 1.5";
     EXPECT_EQ(w.get<ShadowKey>(shadow())->box_max, glm::vec3(1.5f));

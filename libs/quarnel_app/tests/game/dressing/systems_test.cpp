@@ -8,6 +8,7 @@
 
 #include "engine/anim/player.hpp"
 #include "engine/assets/assets.hpp"
+#include "engine/core/env.hpp"
 #include "engine/core/task_pool.hpp"
 #include "engine/ecs/command_queue.hpp"
 #include "engine/ecs/commands.hpp"
@@ -27,6 +28,7 @@
 #include "quarnel_app/game/dressing/redress.hpp"
 #include "quarnel_app/game/dressing/sheath.hpp"
 #include "quarnel_app/game/dressing/skeleton.hpp"
+#include "quarnel_app/game/dressing/twist.hpp"
 #include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/game/entities/corpse.hpp"
 #include "quarnel_app/game/entities/skin_composite.hpp"
@@ -42,6 +44,7 @@
 #include "quarnel_world/rig_palette.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
 #include "tests/fixtures/dbc_writer.hpp"
+#include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 #include "tests/fixtures/table_rows.hpp"
 #include "quarnel_app/tests/game/dressing/dress_world.hpp"
@@ -702,7 +705,12 @@ TEST(DressPreview, AListedCharactersPetBakesAndGoesWithTheLook) {
     listed.pet_display = 7;
     listed.items[15] = glue::SelectItem{5000, 13};
     f.w.res_mut<glue::GluePreview>()->look = listed;
-    dr::build_glue_pet(f.w);
+    {
+        const quarnel_fixtures::DebugLines debug;
+        dr::build_glue_pet(f.w);
+        EXPECT_EQ(quarnel_fixtures::log_lines_with("→ 2 parts, 0 camera-facing, scale 1.000"), 1u)
+            << "the scale with three decimals";
+    }
     const auto& bake = *f.w.res<glue::GluePetBake>();
     EXPECT_EQ(bake.revision, 1u);
     EXPECT_EQ(bake.display, 7u);
@@ -896,6 +904,22 @@ TEST(DressSheath, NoArmNodesNoCeremony) {
     q.apply(w);
     EXPECT_FALSE(w.has<dr::VisualSheath>(unit));
     EXPECT_FALSE(driver.ceremony.running());
+}
+
+TEST(DressTwist, StandingDownLogsTheGapWithFiveDecimals) {
+    const engine::env::ScopedEnv env{{"QUARNEL_NO_TWIST", "1"}};
+    const std::pair<float, const char*> cases[] = {
+        {0.5f, "yaw_gap was 0.50000 rad"}, {1.0f, "yaw_gap was 1.00000 rad"}, {1234.5f, "yaw_gap was 1234.50000 rad"}};
+    for (const auto& [gap, text] : cases) {
+        SCOPED_TRACE(text);
+        engine::World w;
+        dr::BodyTwist twist;
+        twist.yaw_gap = gap;
+        w.spawn(twist);
+        const size_t before = quarnel_fixtures::log_lines_with(text);
+        dr::apply_body_twist(w);
+        EXPECT_EQ(quarnel_fixtures::log_lines_with(text), before + 1);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/core/env.hpp"
@@ -129,6 +130,20 @@ TEST(ControlLoop, SpeedsWithoutServerSpeedsAndWithTheOverride) {
     EXPECT_NEAR(rig.walk_one_frame({Input::MoveForward}), 1.0f, 1e-3f) << "the override";
     rig.p().walking = true;
     EXPECT_NEAR(rig.walk_one_frame({Input::MoveForward}), 0.35714287f, 1e-3f);
+}
+
+TEST(ControlLoop, TheCameraDumpsTurnLineHasFixedDecimals) {
+    Rig rig;
+    std::string dumped;
+    {
+        const engine::env::ScopedEnv env{{"QUARNEL_CAM_DUMP", "1"}};
+        rig.t = 12.3456789 - kDt;
+        testing::internal::CaptureStderr();
+        rig.frame();
+        dumped = testing::internal::GetCapturedStderr();
+    }
+    for (const char* part : {"[turn] t=12.345679 dt=", " dx=0.000 dy=0.000 look=- face=", " pivot=1.6944->"})
+        EXPECT_NE(dumped.find(part), std::string::npos) << part << " in\n" << dumped;
 }
 
 TEST(ControlLoop, KeyboardTurning) {

@@ -10,6 +10,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
 #include <variant>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -49,6 +54,7 @@
 #include "quarnel_app/game/ui_unit/combat_text.hpp"
 #include "quarnel_protocol/messages/combat.hpp"
 #include "quarnel_protocol/messages/records.hpp"
+#include "quarnel_assets/trace.hpp"
 #include "quarnel_world/view.hpp"
 
 namespace interface_creature_anim_driver_test_file {
@@ -174,7 +180,20 @@ TEST(AnimDriveMode, SwingMovesToTheUpperBodyWhenTheUnitRuns) {
     s.d.mode = Mode::swing(17, std::nullopt);
     s.d.gait.reset();
     s.advance(0.3f);
-    s.step(moving(0x1, 7.0f), std::nullopt, 0.0f);
+    const auto path = std::filesystem::temp_directory_path() / ("quarnel-transplant-trace-" + std::to_string(::getpid()));
+    std::string trace;
+    {
+        engine::env::ScopedEnv env({{"QUARNEL_MOVE_TRACE", path.string()}, {"QUARNEL_MOVE_TRACE_TAGS", "fct"}});
+        quarnel_assets::trace::reset_for_tests();
+        s.step(moving(0x1, 7.0f), std::nullopt, 0.0f);
+        quarnel_assets::trace::reset_for_tests();  // closes the file
+        std::ifstream f(path);
+        trace.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        std::filesystem::remove(path);
+    }
+    quarnel_assets::trace::reset_for_tests();
+    EXPECT_NE(trace.find("id=17 -> key-bone at 0.300s (bone 0 takes the request)\n"), std::string::npos)
+        << "the seek time with three decimals, in\n" << trace;
     EXPECT_EQ(s.d.mode.kind, Mode::Kind::Gait);
     EXPECT_EQ(s.d.overlay, (Overlay{*attack.upper_node, 17, Overlay::OneShot}));
     const auto* up = s.active(*attack.upper_node);

@@ -15,6 +15,7 @@
 #include "quarnel_app/session/transport/components.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_protocol/messages/items.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace session_net_objects_test_file {
 
@@ -123,7 +124,14 @@ TEST_F(ObjectLife, CreateReuseAndTheThreeWaysOfGoing) {
     EXPECT_FALSE(w.has<NetEntity>(item));
     send(SessionEvent(K::ObjectDestroyed, ev::ObjectDestroyed{kItem}));
     EXPECT_FALSE(w.alive(item));
-    create(kObject, ev::EntityKind::GameObject, block(26, {{3, 9}, {21, 3}}));
+    {
+        const quarnel_fixtures::DebugLines debug;
+        create(kObject, ev::EntityKind::GameObject, block(26, {{3, 9}, {21, 3}}));
+        EXPECT_EQ(quarnel_fixtures::log_lines_with(
+                      "gameobject spawn: entry Some(9) display None type Some(3) pos [1.00, 2.00, 3.00] scale "),
+                  1u)
+            << "the position with two decimals";
+    }
     const engine::Entity chest = *find(kObject);
     EXPECT_EQ(commands(), (std::vector{ClientCommandKind::GameObjectQuery}));
     w.insert(chest, DespawnAnimAnnounced{});

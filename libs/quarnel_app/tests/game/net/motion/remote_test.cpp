@@ -3,8 +3,15 @@
 #include <cmath>
 #include <numbers>
 
+#include <string>
+
+#include <fmt/format.h>
+
+#include "engine/core/env.hpp"
+#include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/game/net/motion/remote_units.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace game_net_motion_remote_test_file {
 
@@ -229,6 +236,34 @@ TEST(RemoteUnits, BodyTwistRidersAndRunaways) {
     deck.transport = quarnel_protocol::messages::movement::TransportPose{0xF120000000000001ull, {1, 2, 3}, 0.5f};
     EXPECT_EQ(remote::rider_of(deck)->transport, 0xF120000000000001ull);
     EXPECT_FALSE(remote::rider_of(MovementInfo{}));
+}
+
+// The runaway and extrapolation trace lines keep their decimals for whole and large values.
+TEST(RemoteUnits, TraceLinesKeepTheirDecimals) {
+    const engine::env::ScopedEnv env{{"QUARNEL_MOVE_TRACE", "1"}, {"QUARNEL_MOVE_TRACE_TAGS", "run,rem"}};
+    engine::World w;
+    auto real = engine::RealTime{};
+    real.update_with_duration(engine::Duration::zero());
+    real.update_with_duration(std::chrono::duration_cast<engine::Duration>(std::chrono::milliseconds(3500)));
+    w.insert_resource(std::move(real));
+    RemoteMotion m;
+    m.flags = 0x1;  // running forward on a block 3.5 s old
+    m.position = {1.0f, 0.5f, 0.0f};
+    const engine::Entity e = w.spawn(m, engine::Transform{}, UnitSpeeds{});
+    remote::RunawayWatch watch;
+    remote::RemoteTraceClock traced;
+    const std::string run = fmt::format("[run] {} RUNAWAY flags=0x1 silent=3s drift=1.1yd since=3500ms pos=[1.0,0.5] ", e.bits());
+    const std::string rem = fmt::format("[rem] {} guid=0x0 flags=0x1 pos=[", e.bits());
+    const size_t runs = quarnel_fixtures::log_lines_with(run), rems = quarnel_fixtures::log_lines_with(" age=3500ms");
+    remote::extrapolate_remote_units(w, engine::Local<remote::RunawayWatch>(&watch),
+                                     engine::Local<remote::RemoteTraceClock>(&traced));
+    EXPECT_EQ(quarnel_fixtures::log_lines_with(run), runs + 1);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with(" age=3500ms"), rems + 1);
+    bool fixed = false;
+    for (const auto& line : engine::log::recent())
+        if (line.find(rem) != std::string::npos && line.find(" age=3500ms") != std::string::npos)
+            fixed = line.find("pitch=+0.000 tilt=") != std::string::npos;
+    EXPECT_TRUE(fixed) << "the extrapolation line's pitch with three decimals";
 }
 
 }  // namespace

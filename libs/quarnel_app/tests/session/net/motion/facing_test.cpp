@@ -3,9 +3,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/env.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/session/sound/emote_sounds.hpp"
 #include "quarnel_app/session/net/motion/facing.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace session_net_motion_facing_test_file {
 
@@ -138,7 +140,13 @@ TEST(DisplayFacingSystem, TurnsTowardItsTargetFrameByFrame) {
     facing::drive_display_facing(s.w);
     EXPECT_TRUE(s.w.has<DisplayFacing>(s.unit));
     EXPECT_FLOAT_EQ(s.yaw(), 0.0f) << "the first frame only takes the facing";
-    facing::drive_display_facing(s.w);
+    {
+        const engine::env::ScopedEnv env{{"QUARNEL_MOVE_TRACE", "1"}, {"QUARNEL_MOVE_TRACE_TAGS", "face"}};
+        const char* step = "goal=1.5708 cur=0.0000 new=0.7854 step=0.7854";
+        const size_t before = quarnel_fixtures::log_lines_with(step);
+        facing::drive_display_facing(s.w);
+        EXPECT_EQ(quarnel_fixtures::log_lines_with(step), before + 1) << "the trace's angles with four decimals";
+    }
     EXPECT_NEAR(s.yaw(), kPi / 4, 1e-5f);
     ASSERT_TRUE(s.w.has<facing::FacingStep>(s.unit));
     EXPECT_NEAR(s.w.get<facing::FacingStep>(s.unit)->delta, kPi / 4, 1e-5f);
