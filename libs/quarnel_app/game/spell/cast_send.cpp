@@ -235,11 +235,18 @@ CastSend CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& 
     }
     // 8. Equipped item.
     if (caster && s && items) {
-        const usable::StoreOf stores = [&w](uint64_t guid) -> const cast_target::ObjectFields* {
-            const auto* index = w.res<quarnel_app::net::GuidIndex>();
+        const auto* index = w.res<quarnel_app::net::GuidIndex>();
+        const usable::StoreOf stores = [&w, index](uint64_t guid) -> const cast_target::ObjectFields* {
             return detail::store_of(w, index ? index->find(guid) : std::nullopt);
         };
-        if (!usable::equipped_item_fits_cached(*s, *caster, stores, *items)) {
+        // The slot a disarm takes away does not count as equipped.
+        int disarmed = -1;
+        if (index) {
+            const quarnel_app::net::Objects objects(*index, w.query<const quarnel_app::net::ObjectStore&>(),
+                                                    w.query<engine::Entity, engine::With<quarnel_app::net::SelfPlayer>>());
+            if (const auto slot = items::disarmed_equipment_slot_cached(*caster, objects, *items)) disarmed = *slot;
+        }
+        if (!usable::equipped_item_fits_cached(*s, *caster, stores, *items, disarmed)) {
             const uint8_t code = (s->attributes_ex3 & detail::kMainHand)  ? 0x1a
                                  : (s->attributes_ex3 & detail::kOffHand) ? 0x1b
                                                                           : 0x19;

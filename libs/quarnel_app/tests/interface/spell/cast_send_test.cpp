@@ -12,6 +12,7 @@
 #include "engine/core/channel.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/session/creature_anim/messages.hpp"
+#include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/game/creature_anim/types.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/types.hpp"
@@ -56,6 +57,9 @@ constexpr uint32_t kCook = 2550;    // opens the cooking book
 constexpr uint32_t kTotemCall = 8071;  // needs an earth totem carried
 constexpr uint32_t kRitual = 698;     // uses two soul shards, needs a totem too
 constexpr uint32_t kMaul = 6807;      // only in bear form (form 5)
+constexpr uint32_t kSlash = 12294;    // needs a one-handed sword in the main hand
+constexpr uint64_t kSword = 0x4000000000000020ull;
+constexpr uint32_t kSwordEntry = 2488;
 constexpr uint32_t kShout = 6673;     // castable in no form but the stances (attributes 0x10000)
 constexpr uint32_t kEarthTotem = 5175;
 constexpr uint32_t kShard = 6265;
@@ -147,6 +151,12 @@ struct Ladder {
         maul.id = kMaul;
         maul.form_mask = 1u << (kBear - 1);
         d.insert(kMaul, maul);
+        SpellDisplay slash;
+        slash.id = kSlash;
+        slash.equipped_item_class = 2;                // weapon
+        slash.equipped_item_subclass_mask = 1u << 7;  // one-handed sword
+        slash.attributes_ex3 = 0x400;                 // main hand
+        d.insert(kSlash, slash);
         SpellDisplay shout;
         shout.id = kShout;
         shout.attributes = 0x10000;
@@ -180,6 +190,19 @@ struct Ladder {
         auto& me = w.get_mut<qnet::ObjectStore>(player)->fields;
         me.insert(uint16_t(532 + 2 * pack_slot), uint32_t(guid));
         me.insert(uint16_t(533 + 2 * pack_slot), uint32_t(guid >> 32));
+    }
+    // A sword held in the main hand, its template cached; `unit_flags` are the player's.
+    void wield_sword(uint32_t unit_flags) {
+        store({{22, 100}, {28, 100}, {46, unit_flags}, {486 + 30, uint32_t(kSword)}, {486 + 31, uint32_t(kSword >> 32)}});
+        const engine::Entity sword =
+            w.spawn(qnet::Guid{kSword}, qnet::ObjectStore{ObjectFields::from_pairs({{3, kSwordEntry}, {46, 40}, {47, 50}})});
+        w.res_mut<qnet::GuidIndex>()->map[kSword] = sword;
+        quarnel_protocol::messages::items::ItemInfo info;
+        info.class_ = 2;
+        info.subclass = 7;
+        quarnel_app::items::Items items;
+        items.insert_template(kSwordEntry, info);
+        w.insert_resource(std::move(items));
     }
     void shapeshift(uint8_t form) { w.get_mut<qnet::ObjectStore>(player)->fields.insert(138, uint32_t(form) << 16); }
     void select(uint64_t guid, float distance) {
@@ -330,6 +353,9 @@ const LadderCase kCases[] = {
     {"a pressed next-swing spell waits for the attack pick while not engaged",
      [](Ladder& l) { l.select(kFoe, 3.0f); },
      kStrike, true, false, {}, {}},
+    {"the sword in the main hand fits", [](Ladder& l) { l.wield_sword(0); }, kSlash, false, false,
+     {{CK::CastSpell, kSlash}}, {}},
+    {"a disarmed main hand does not", [](Ladder& l) { l.wield_sword(0x00200000); }, kSlash, false, false, {}, {0x1a}},
 };
 
 // What the ladder answers for a case: the rows whose commands and errors do not show it are named;
