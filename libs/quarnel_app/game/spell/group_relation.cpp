@@ -31,7 +31,9 @@ std::optional<Controller> controller(const ObjectFields& unit, uint64_t guid, co
 
 GroupRoster roster_of(const ui_party::GroupState& group, std::optional<uint64_t> self) {
     GroupRoster r;
-    for (const auto* m : group.party_slots()) r.party.push_back(m->guid);
+    // After leaving the group the party is empty until the next group list.
+    if (!group.departed)
+        for (const auto* m : group.party_slots()) r.party.push_back(m->guid);
     if (group.group_type == 1) {
         if (self) r.raid.push_back(*self);
         for (const auto& m : group.roster) r.raid.push_back(m.guid);

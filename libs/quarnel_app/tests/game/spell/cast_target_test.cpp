@@ -199,6 +199,14 @@ TEST(CastTarget, RosterFromTheGroupState) {
     w.res_mut<ui_party::GroupState>()->own_flags = 0x01;  // the same roster
     ASSERT_TRUE(w.run_system(publish));
     EXPECT_EQ(w.res_changed_tick<GroupRoster>(), stamp) << "an equal roster is not replaced";
+
+    // Uninvited: the party empties although the roster still lists the old members.
+    ASSERT_FALSE(w.res<GroupRoster>()->party.empty());
+    w.increment_change_tick();
+    (void)w.res_mut<ui_party::GroupState>()->apply_uninvited();
+    ASSERT_TRUE(w.run_system(publish));
+    EXPECT_FALSE(w.res<ui_party::GroupState>()->roster.empty());
+    EXPECT_TRUE(w.res<GroupRoster>()->party.empty());
 }
 
 TEST(CastTarget, RangeRefusals) {
