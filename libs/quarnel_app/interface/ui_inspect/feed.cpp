@@ -91,7 +91,7 @@ std::optional<ui_char::InvSlotView> inspect_slot_view(const net::ObjectFields& f
         std::vector<items::EnchantEntry> entries;
         for (uint8_t e = 0; e < feed_detail::kEnchantSlots; ++e)
             if (const auto id = fields.player_visible_item_enchant(s, e)) entries.push_back({int32_t(*id), 0, e, {}});
-        for (items::EnchantView& line : items::enchant_lines_quiet(entries, from.enchants))
+        for (items::EnchantView& line : items::enchant_lines(entries, from.enchants))
             v.enchants.push_back({line.slot, line.negative, std::move(line.name), 0, std::nullopt});
     }
     return v;

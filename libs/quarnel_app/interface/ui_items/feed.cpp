@@ -136,7 +136,7 @@ std::vector<quarnel_ui::script::container::EnchantView> item_enchant_views(
             entries.push_back({int32_t(*id), int32_t(item.item_enchant_charges(slot)), slot,
                                feed_detail::timer_ms(timers, slot, now)});
     std::vector<quarnel_ui::script::container::EnchantView> out;
-    for (items::EnchantView& line : items::enchant_lines_quiet(entries, enchants))
+    for (items::EnchantView& line : items::enchant_lines(entries, enchants))
         out.push_back({line.slot, line.negative, std::move(line.name), uint32_t(line.charges), line.remaining_ms});
     return out;
 }

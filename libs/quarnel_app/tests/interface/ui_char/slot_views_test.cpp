@@ -25,6 +25,8 @@
 #include "quarnel_formats/item_visuals.hpp"
 #include "quarnel_formats/items.hpp"
 #include "quarnel_formats/itemsubclass.hpp"
+#include "quarnel_app/session/items/enchant_lines.hpp"
+#include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 #include "tests/fixtures/table_rows.hpp"
 
@@ -163,8 +165,13 @@ struct SlotWorld {
 
 TEST(SlotViews, TheItemsFieldsTemplateAndCatalogsMakeItsView) {
     SlotWorld t;
+    quarnel_app::items::reset_enchant_log_latch();
+    const size_t logged = quarnel_fixtures::log_lines_with("item enchant: ");
     const auto sword = t.view(kSword, 16);
     ASSERT_TRUE(sword);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("item enchant: "), logged + 1) << "the run's first enchanted view";
+    (void)t.view(kSword, 16);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("item enchant: "), logged + 1) << "once in the run";
     EXPECT_EQ(sword->item_id, kSwordEntry);
     EXPECT_EQ(sword->count, 1u) << "a stack count of 0 is one item";
     EXPECT_EQ(sword->name, "Runed Blade of the Bear");

@@ -17,6 +17,7 @@
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_formats/item_visuals.hpp"
+#include "quarnel_app/session/items/enchant_lines.hpp"
 #include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 #include "tests/fixtures/table_rows.hpp"
@@ -210,8 +211,11 @@ TEST(InspectSlotView, EnchantmentLinesComeFromTheVisibleFieldsInSlotOrder) {
     ui_char::SlotViewSources from;
     from.templates = &templates;
     from.enchants = &*enchants;
+    quarnel_app::items::reset_enchant_log_latch();
+    const size_t logged = quarnel_fixtures::log_lines_with("item enchant: ");
     const auto view = inspect_slot_view(fields, uint8_t(s), from);
     ASSERT_TRUE(view);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("item enchant: "), logged + 1) << "the run's first enchanted view";
     using quarnel_ui::script::container::EnchantView;
     EXPECT_EQ(view->enchants, (std::vector<EnchantView>{{0, false, "Crusader", 0, std::nullopt},
                                                         {3, true, "Frost Oil", 0, std::nullopt}}));

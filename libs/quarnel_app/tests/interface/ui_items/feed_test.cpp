@@ -40,6 +40,8 @@
 #include "quarnel_formats/itembagfamily.hpp"
 #include "quarnel_formats/items.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_app/session/items/enchant_lines.hpp"
+#include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 #include "tests/fixtures/table_rows.hpp"
 
@@ -283,10 +285,15 @@ TEST(ResolveSlot, EnchantmentLinesLeaveOutHiddenAndUnnamedOnes) {
     // Slots 0–3: named with charges, hidden from tooltips, without a name, stored negative.
     const uint64_t guid =
         t.add_item(item_fields(kLinen).set(22, 1234).set(24, 3).set(25, 77).set(28, 88).set(31, uint32_t(-56)));
+    quarnel_app::items::reset_enchant_log_latch();
+    const size_t logged = quarnel_fixtures::log_lines_with("item enchant: ");
     const auto v = t.view(guid);
     ASSERT_TRUE(v);
     EXPECT_EQ(v->enchants, (std::vector<EnchantView>{{0, false, "Agility", 3, std::nullopt},
                                                      {3, true, "Stamina", 0, std::nullopt}}));
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("item enchant: "), logged + 1) << "the run's first enchanted view";
+    (void)t.view(guid);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("item enchant: "), logged + 1) << "once in the run";
     t.with_enchants = false;
     EXPECT_TRUE(t.view(guid)->enchants.empty()) << "without the enchantment table there are no lines";
 }
