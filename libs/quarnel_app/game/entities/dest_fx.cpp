@@ -148,8 +148,8 @@ void arm_ground_effects(engine::Commands commands,
                 const float r = radius && std::isfinite(*radius) ? *radius : 0.0f;
                 commands.entity(e).insert(ShardEmitter{model, e.bits() ^ 0x9E3779B97F4A7C15ull, r,
                                                        proc->params[1] * shard_density(level ? &**level : nullptr), 0.0f});
-                if (kit->sound) sounds.write({creature_anim::SpellKitSound::Play{*kit->sound, e}});
             }
+            if (kit->sound) sounds.write({creature_anim::SpellKitSound::Play{*kit->sound, e}});
         }
         engine::log::debug("dest_fx: dynobj armed \xE2\x80\x94 spell {}, gateA={} effect={} kit={} radius {}", *spell,
                            stages->ground_effect_switch, stages->ground_effect, stages->ground_impact_kit,

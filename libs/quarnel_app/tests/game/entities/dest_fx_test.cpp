@@ -119,7 +119,7 @@ struct GroundWorld {
     engine::World w;
     engine::SystemId arm, bursts, tick, attach;
 
-    explicit GroundWorld(uint32_t area_gate = 1) {
+    explicit GroundWorld(uint32_t area_gate = 1, bool shard_procedure = true) {
         w.insert_resource(engine::Assets<engine::Mesh>{});
         w.insert_resource(mm::MaterialStore{});
         w.insert_resource(ent::spell_fx::FxTintAnims{});
@@ -141,7 +141,7 @@ struct GroundWorld {
         sv::VisualKit kit;
         kit.sound = kKitSound;
         kit.procs[1] = sv::CharProc{{1.0f, 3.0f, 0, 0}, 2};  // another procedure first
-        kit.procs[2] = sv::CharProc{{2.9f, 3.0f, 0, 0}, gfx::kShardProc};
+        if (shard_procedure) kit.procs[2] = sv::CharProc{{2.9f, 3.0f, 0, 0}, gfx::kShardProc};
         kits.insert(kAreaKit, kit);
         sv::SpellVisualCatalog::Paths paths;
         paths.insert(kAreaEffect, kAreaPath);
@@ -248,6 +248,19 @@ TEST(GroundFxArm, WithoutTheAreaGateShardsButNoAreaModel) {
     EXPECT_EQ(shards->radius, 0.0f) << "no radius field";
     EXPECT_FLOAT_EQ(shards->rate, 3.0f) << "full detail without the setting";
     EXPECT_EQ(t.sounds().size(), 1u);
+}
+
+TEST(GroundFxArm, AKitWithoutTheShardProcedureStillSounds) {
+    GroundWorld t(1, false);
+    const engine::Entity area = t.dynamic_object(6.0f);
+    t.run(t.arm);
+    EXPECT_FALSE(t.w.get<gfx::ShardEmitter>(area));
+    const auto sounds = t.sounds();
+    ASSERT_EQ(sounds.size(), 1u);
+    const auto* play = std::get_if<quarnel_app::creature_anim::SpellKitSound::Play>(&sounds[0].v);
+    ASSERT_TRUE(play);
+    EXPECT_EQ(play->sound, kKitSound);
+    EXPECT_EQ(play->unit, area);
 }
 
 TEST(GroundFxArm, ARadiusThatIsNotANumberIsZero) {
