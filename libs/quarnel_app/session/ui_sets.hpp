@@ -14,5 +14,8 @@ inline const engine::SetLabel UiPaint = engine::declare_set("UiPaint");
 // the frame's units and guild.
 inline const engine::SetLabel UnitFeed = engine::declare_set("UnitFeed");
 inline const engine::SetLabel GuildFeed = engine::declare_set("GuildFeed");
+// Within UnitFeed: the aura feed, which spell casting, the unit frames and the stance bar order
+// against.
+inline const engine::SetLabel AuraEvents = engine::declare_set("AuraEvents");
 
 }  // namespace quarnel_app

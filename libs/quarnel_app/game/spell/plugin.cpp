@@ -45,6 +45,7 @@ void SpellPlugin::build(engine::App& app) {
     app.init_resource<targeting::CorpsePick>();
     app.init_resource<targeting::UnitPick>();
     app.init_resource<targeting::SpellTargeting>();
+    app.init_resource<cast_send::HeldForPick>();
     app.init_resource<targeting::EnchantConfirmItem>();
     app.init_resource<group_relation::GroupRoster>();
     app.init_resource<pending_item_ops::PendingItemOps>();
@@ -75,7 +76,8 @@ void SpellPlugin::build(engine::App& app) {
                                       .in_set(LocalCancel)
                                       .after(WorldStage::Input),
                                   engine::system<&mods::track_class_family>("quarnel_app::spell::mods::track_class_family")
-                                      .after(WorldStage::Net),
+                                      .after(WorldStage::Net)
+                                      .before(UnitFeed),
                                   // The hover code reads the waiting spell's picks in this frame's chain.
                                   engine::system<&targeting::publish_picks_self>(
                                       "quarnel_app::spell::targeting::publish_picks_self")
@@ -88,10 +90,14 @@ void SpellPlugin::build(engine::App& app) {
                                       .before(target::TargetUpdate),
                                   engine::system<&group_relation::publish_group_roster>(
                                       "quarnel_app::spell::group_relation::publish_group_roster")
-                                      .in_set(UiFeed),
+                                      .in_set(UiFeed)
+                                      .before(UnitFeed),
+                                  // After the frame's aura events; the pet bar orders its target-clear
+                                  // stop before this feed from its own plug-in.
                                   engine::system<&targeting::feed_targeting_to_vm>(
                                       "quarnel_app::spell::targeting::feed_targeting_to_vm")
-                                      .in_set(UiFeed),
+                                      .in_set(UnitFeed)
+                                      .after(AuraEvents),
                                   engine::system<&targeting::commit_item_cast_on_pick>(
                                       "quarnel_app::spell::targeting::commit_item_cast_on_pick")
                                       .after(UiInput)));

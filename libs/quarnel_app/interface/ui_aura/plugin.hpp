@@ -15,12 +15,13 @@
 #include <string>
 
 #include "engine/app/app.hpp"
-#include "engine/ecs/label.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 
 namespace quarnel_app::ui_aura {
 
-// The set of the aura feed; spell casting, the unit frames and the stance bar order against it.
-inline const engine::SetLabel AuraEvents = engine::declare_set("AuraEvents");
+// The set of the aura feed, declared with the interface's other sets so that the game floor can
+// order against it.
+using quarnel_app::AuraEvents;
 
 struct UiAuraPlugin final : engine::Plugin {
     std::string name() const override { return "quarnel_app::ui_aura::UiAuraPlugin"; }

@@ -5,6 +5,7 @@
 #include "engine/app/main_schedule.hpp"
 #include "engine/core/log.hpp"
 #include "quarnel_app/interface/script_calls/apply.hpp"
+#include "quarnel_app/game/spell/targeting.hpp"
 #include "quarnel_app/game/target/state.hpp"
 #include "quarnel_app/interface/ui_action/plugin.hpp"
 #include "quarnel_app/game/ui_pet/bar.hpp"
@@ -49,7 +50,8 @@ void UiPetPlugin::build(engine::App& app) {
         engine::Update,
         engine::group(system<&drain::pet_stop_on_old_target_clear>(
                           "quarnel_app::ui_pet::drain::pet_stop_on_old_target_clear")
-                          .in_set(UnitFeed),
+                          .in_set(UnitFeed)
+                          .before<&spell::targeting::feed_targeting_to_vm>(),
                       system<&bar::feed_pet_bar>("quarnel_app::ui_pet::bar::feed_pet_bar")
                           .in_set(UnitFeed)
                           .after<&drain::pet_stop_on_old_target_clear>()

@@ -12,7 +12,8 @@
 //   menu    the abandon and rename permissions and the abandon, dismiss and rename verbs
 //   net     the pet spell list, pet mode, refusal, voice-cue and session-end handlers
 //   plugin  this plug-in
-// Systems: Update in UnitFeed pet_stop_on_old_target_clear → feed_pet_bar (after PetSnapshot,
+// Systems: Update in UnitFeed pet_stop_on_old_target_clear (before the spell feature's
+// feed_targeting_to_vm) → feed_pet_bar (after PetSnapshot,
 // before CooldownEvents), fire_pet_cooldown_events (after CooldownEvents), feed_pet_unit (after
 // PetSnapshot), feed_pet_menu; drain_pet_actions after UiInput and the script calls (TargetUpdate);
 // drain_pet_menu after UiInput.

@@ -1,0 +1,52 @@
+// Where the spell plug-in's systems sit against the interface's unit feeds, with the plug-ins added
+// in an order that only their edges can overcome.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/app/app.hpp"
+#include "engine/app/main_schedule.hpp"
+#include "quarnel_app/game/spell/cast_send.hpp"
+#include "quarnel_app/game/spell/plugin.hpp"
+#include "quarnel_app/interface/ui_aura/plugin.hpp"
+#include "quarnel_app/interface/ui_pet/plugin.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
+
+namespace quarnel_app::spell {
+namespace {
+
+void order_probe() {}
+
+TEST(SpellPlugin, ItsSystemsSitAroundTheUnitFeeds) {
+    engine::App app;
+    app.configure_sets(engine::Update, engine::sets({UiFeed, UiInput}).chain());
+    app.configure_sets(engine::Update, engine::sets({UnitFeed}).in_set(UiFeed));
+    // Registered first, so that registration order alone would put them ahead of the feature's systems.
+    app.add_systems(engine::Update, engine::system<&order_probe>("probe unit feed").in_set(UnitFeed));
+    app.add_systems(engine::Update, engine::system<&order_probe>("probe after the unit feeds").in_set(UiFeed).after(UnitFeed));
+    app.add_plugin(SpellPlugin{});
+    // Added after the spell plug-in: only the feed's edges put the aura and pet systems first.
+    app.add_plugin(ui_aura::UiAuraPlugin{});
+    app.add_plugin(ui_pet::UiPetPlugin{});
+
+    EXPECT_NE(app.world().res<cast_send::HeldForPick>(), nullptr);
+    const std::vector<std::string> order = app.world().schedules().entry(engine::Update).order(app.world());
+    auto at = [&order](std::string_view name) {
+        const auto it = std::ranges::find(order, name);
+        EXPECT_NE(it, order.end()) << name;
+        return it - order.begin();
+    };
+    const auto unit_feed = at("probe unit feed");
+    EXPECT_LT(at("quarnel_app::spell::mods::track_class_family"), unit_feed);
+    EXPECT_LT(at("quarnel_app::spell::group_relation::publish_group_roster"), unit_feed);
+    const auto feed = at("quarnel_app::spell::targeting::feed_targeting_to_vm");
+    EXPECT_LT(feed, at("probe after the unit feeds")) << "in the unit feeds";
+    EXPECT_LT(at("quarnel_app::ui_aura::feed_auras"), feed);
+    EXPECT_LT(at("quarnel_app::ui_pet::drain::pet_stop_on_old_target_clear"), feed);
+}
+
+}  // namespace
+}  // namespace quarnel_app::spell
