@@ -4,6 +4,7 @@
 #include "engine/ecs/state.hpp"
 #include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/game/swing_refusal/swing_refusal.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_world/schedule.hpp"
 
 namespace quarnel_app::swing_refusal {
@@ -17,7 +18,8 @@ void SwingRefusalPlugin::build(engine::App& app) {
                     engine::group(engine::system<&apply_swing_refusals>("quarnel_app::swing_refusal::apply_swing_refusals"),
                                   engine::system<&show_swing_refusal>("quarnel_app::swing_refusal::show_swing_refusal"))
                         .chain()
-                        .after(WorldStage::Net));
+                        .after(WorldStage::Net)
+                        .before(UnitFeed));
     app.add_systems(engine::OnEnter(char_select::ClientState::InWorld),
                     engine::system<&on_world_enter>("quarnel_app::swing_refusal::on_world_enter"));
 }

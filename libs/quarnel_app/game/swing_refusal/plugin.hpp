@@ -1,5 +1,5 @@
 // The swing-refusal feature's plug-in: its resource, its two-step chain after the network stage and
-// its reset on entering the world (the systems are in swing_refusal.hpp).
+// before the unit feeds, and its reset on entering the world (the systems are in swing_refusal.hpp).
 #pragma once
 
 #include <string>

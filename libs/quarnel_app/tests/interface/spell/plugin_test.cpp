@@ -1,5 +1,5 @@
-// Where the spell plug-in's systems sit against the interface's unit feeds, with the plug-ins added
-// in an order that only their edges can overcome.
+// Where the spell plug-in and the swing-refusal chain sit against the interface's unit feeds, with
+// the plug-ins added in an order that only their edges can overcome.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include "engine/app/main_schedule.hpp"
 #include "quarnel_app/game/spell/cast_send.hpp"
 #include "quarnel_app/game/spell/plugin.hpp"
+#include "quarnel_app/game/swing_refusal/plugin.hpp"
 #include "quarnel_app/interface/ui_aura/plugin.hpp"
 #include "quarnel_app/interface/ui_pet/plugin.hpp"
 #include "quarnel_app/session/ui_sets.hpp"
@@ -28,6 +29,7 @@ TEST(SpellPlugin, ItsSystemsSitAroundTheUnitFeeds) {
     app.add_systems(engine::Update, engine::system<&order_probe>("probe unit feed").in_set(UnitFeed));
     app.add_systems(engine::Update, engine::system<&order_probe>("probe after the unit feeds").in_set(UiFeed).after(UnitFeed));
     app.add_plugin(SpellPlugin{});
+    app.add_plugin(swing_refusal::SwingRefusalPlugin{});
     // Added after the spell plug-in: only the feed's edges put the aura and pet systems first.
     app.add_plugin(ui_aura::UiAuraPlugin{});
     app.add_plugin(ui_pet::UiPetPlugin{});
@@ -42,6 +44,8 @@ TEST(SpellPlugin, ItsSystemsSitAroundTheUnitFeeds) {
     const auto unit_feed = at("probe unit feed");
     EXPECT_LT(at("quarnel_app::spell::mods::track_class_family"), unit_feed);
     EXPECT_LT(at("quarnel_app::spell::group_relation::publish_group_roster"), unit_feed);
+    EXPECT_LT(at("quarnel_app::swing_refusal::apply_swing_refusals"), at("quarnel_app::swing_refusal::show_swing_refusal"));
+    EXPECT_LT(at("quarnel_app::swing_refusal::show_swing_refusal"), unit_feed);
     const auto feed = at("quarnel_app::spell::targeting::feed_targeting_to_vm");
     EXPECT_LT(feed, at("probe after the unit feeds")) << "in the unit feeds";
     EXPECT_LT(at("quarnel_app::ui_aura::feed_auras"), feed);
