@@ -7,6 +7,8 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "engine/anim/player.hpp"
 #include "engine/assets/assets.hpp"
@@ -198,6 +200,14 @@ struct GroundWorld {
         for (const auto* m : w.res<engine::Messages<quarnel_app::creature_anim::SpellKitSound>>()->read(cursor)) out.push_back(*m);
         return out;
     }
+    // The kit sound played, as (sound, entity), when it is the only kit sound written.
+    std::optional<std::pair<uint32_t, engine::Entity>> only_play() {
+        const auto all = sounds();
+        if (all.size() != 1) return std::nullopt;
+        const auto* play = std::get_if<quarnel_app::creature_anim::SpellKitSound::Play>(&all[0].v);
+        if (!play) return std::nullopt;
+        return std::pair{play->sound, play->unit};
+    }
 };
 
 TEST(GroundFxArm, AreaModelShardsAndSoundOfADynamicObject) {
@@ -226,12 +236,7 @@ TEST(GroundFxArm, AreaModelShardsAndSoundOfADynamicObject) {
     EXPECT_FLOAT_EQ(shards->rate, 0.99f);
     EXPECT_TRUE(t.w.res<ent::SpellFx>()->models.contains(kAreaPath)) << "both models asked for";
     EXPECT_TRUE(t.w.res<ent::SpellFx>()->models.contains(shards->model));
-    const auto sounds = t.sounds();
-    ASSERT_EQ(sounds.size(), 1u);
-    const auto* play = std::get_if<quarnel_app::creature_anim::SpellKitSound::Play>(&sounds[0].v);
-    ASSERT_TRUE(play);
-    EXPECT_EQ(play->sound, kKitSound);
-    EXPECT_EQ(play->unit, area);
+    EXPECT_EQ(t.only_play(), std::pair(kKitSound, area));
 
     // Armed once: a later run sees no new object.
     t.run(t.arm);
@@ -255,12 +260,7 @@ TEST(GroundFxArm, AKitWithoutTheShardProcedureStillSounds) {
     const engine::Entity area = t.dynamic_object(6.0f);
     t.run(t.arm);
     EXPECT_FALSE(t.w.get<gfx::ShardEmitter>(area));
-    const auto sounds = t.sounds();
-    ASSERT_EQ(sounds.size(), 1u);
-    const auto* play = std::get_if<quarnel_app::creature_anim::SpellKitSound::Play>(&sounds[0].v);
-    ASSERT_TRUE(play);
-    EXPECT_EQ(play->sound, kKitSound);
-    EXPECT_EQ(play->unit, area);
+    EXPECT_EQ(t.only_play(), std::pair(kKitSound, area));
 }
 
 TEST(GroundFxArm, ARadiusThatIsNotANumberIsZero) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <numbers>
-
 #include <string>
 
 #include <fmt/format.h>
@@ -205,14 +205,19 @@ TEST(RemoteMotion, ExtrapolateBlendsOntoTheNextBlock) {
 
 namespace {
 
+// A real clock whose second update was that long after its first.
+void run_clock_to(engine::World& w, std::chrono::milliseconds elapsed) {
+    auto real = engine::RealTime{};
+    real.update_with_duration(engine::Duration::zero());
+    real.update_with_duration(std::chrono::duration_cast<engine::Duration>(elapsed));
+    w.insert_resource(std::move(real));
+}
+
 // Strafing turns the legs off the facing; the twist keeps the upper body on it. The system writes the
 // twist and the rider of the block's deck, and names a unit running on a stale block.
 TEST(RemoteUnits, BodyTwistRidersAndRunaways) {
     engine::World w;
-    auto real = engine::RealTime{};
-    real.update_with_duration(engine::Duration::zero());
-    real.update_with_duration(std::chrono::duration_cast<engine::Duration>(std::chrono::milliseconds(100)));
-    w.insert_resource(std::move(real));
+    run_clock_to(w, std::chrono::milliseconds(100));
     RemoteMotion m;
     m.flags = 0x4;  // strafing left only: the body turns a quarter off the facing
     m.applied_at = remote::local_ms(w.res<engine::RealTime>());
@@ -242,10 +247,7 @@ TEST(RemoteUnits, BodyTwistRidersAndRunaways) {
 TEST(RemoteUnits, TraceLinesKeepTheirDecimals) {
     const engine::env::ScopedEnv env{{"QUARNEL_MOVE_TRACE", "1"}, {"QUARNEL_MOVE_TRACE_TAGS", "run,rem"}};
     engine::World w;
-    auto real = engine::RealTime{};
-    real.update_with_duration(engine::Duration::zero());
-    real.update_with_duration(std::chrono::duration_cast<engine::Duration>(std::chrono::milliseconds(3500)));
-    w.insert_resource(std::move(real));
+    run_clock_to(w, std::chrono::milliseconds(3500));
     RemoteMotion m;
     m.flags = 0x1;  // running forward on a block 3.5 s old
     m.position = {1.0f, 0.5f, 0.0f};
