@@ -54,37 +54,10 @@ size_t MatKeyHash::operator()(const MatKey& k) const {
     return h;
 }
 
-std::optional<MaterialHandle> ModelMaterials::hit(const MatKey& key) {
-    auto it = entries.find(key);
-    if (it == entries.end()) return std::nullopt;
-    it->second.stamp.reset();
-    return it->second.handle;
-}
-
-void ModelMaterials::put(MatKey key, MaterialHandle handle) { entries.insert_or_assign(std::move(key), Entry{std::move(handle), {}}); }
-
-size_t ModelMaterials::evict() {
-    const size_t n = entries.size();
-    entries.clear();
-    return n;
-}
-
-void ModelMaterials::scope(glm::vec3 focus, float now, float radius) {
-    for (auto it = entries.begin(); it != entries.end();) {
-        auto& s = it->second.stamp;
-        if (!s) {
-            s = std::pair{focus, now};
-        } else if (glm::distance(s->first, focus) > radius && now - s->second >= 30.0f) {
-            it = entries.erase(it);
-            continue;
-        }
-        ++it;
-    }
-}
-
 bool evict_model_materials(ModelMaterials& cache, size_t unread_map_changes) {
     if (unread_map_changes == 0) return false;
-    engine::log::info("model materials evicted: {}", cache.evict());
+    engine::log::info("model materials evicted: {}", cache.size());
+    cache.clear();
     return true;
 }
 
@@ -169,9 +142,9 @@ ModelMaterial build_material(const MatKey& k, std::optional<engine::Handle<engin
 namespace {
 MaterialHandle cached_or_built(ModelMaterials& cache, MaterialStore& store, std::optional<engine::Handle<engine::Image>> texture,
                                MatKey key) {
-    if (auto h = cache.hit(key)) return *h;  // the caller's texture handle is released here
+    if (auto h = cache.fetch(key)) return *h;  // the caller's texture handle is released here
     MaterialHandle h = parked::defer(store, build_material(key, std::move(texture)));
-    cache.put(std::move(key), h);
+    cache.insert(std::move(key), h);
     return h;
 }
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/render/image.hpp"
 #include "engine/render/material.hpp"
 #include "quarnel_assets/materials/model.hpp"
+#include "quarnel_assets/spatial_cache.hpp"
 #include "quarnel_m2/models/key_anim.hpp"
 
 namespace quarnel_world::model_mat {
@@ -97,25 +98,10 @@ struct MatKeyHash {
     size_t operator()(const MatKey& k) const;
 };
 
-// The cache: a hit clears the entry's scope stamp; the art-radius scope stamps unused entries and
-// drops old far ones. Holds strong handles, so a cached material lives at least as long as its entry.
-struct ModelMaterials {
-    struct Entry {
-        MaterialHandle handle;
-        std::optional<std::pair<glm::vec3, float>> stamp;  // focus and time when last seen unused
-    };
-    std::unordered_map<MatKey, Entry, MatKeyHash> entries;
-
-    std::optional<MaterialHandle> hit(const MatKey& key);
-    void put(MatKey key, MaterialHandle handle);
-    // A map change: every entry goes (parts keep their materials; only sharing with later requests
-    // ends). Returns how many entries there were.
-    size_t evict();
-    // The art radius on: stamps unstamped entries with (focus, now) and drops those whose stamp lies
-    // farther than `radius` from the focus and is at least 30 seconds old.
-    void scope(glm::vec3 focus, float now, float radius);
-    size_t size() const { return entries.size(); }
-};
+// The cache: a spatial cache of world art (a hit clears the entry's scope stamp; the art scope
+// drops entries stamped far away, on the ground plane, and at least 30 seconds ago). Holds strong
+// handles, so a cached material lives at least as long as its entry.
+struct ModelMaterials : quarnel_assets::spatial_cache::SpatialCache<MatKey, MaterialHandle, MatKeyHash> {};
 
 // The map-change step: with at least one unread map-change message, logs "model materials
 // evicted: <entries>" once and clears the cache (parts keep their materials). Returns whether it

@@ -36,22 +36,13 @@ namespace {
 
 namespace weld = terrain_stream::weld;
 
-// The placed models' material cache as the art scope walks it.
-struct PlacedMaterialScope {
-    model_mat::ModelMaterials& cache;
-    std::size_t size() const { return cache.entries.size(); }
-    void scope(glm::vec3 focus, float now, float radius) { cache.scope(focus, now, radius); }
-};
-
 // Keeps the placed models' material cache to the art of the places in scope; reads and trims
 // without a change mark.
 void scope_placement_art(engine::Option<engine::ResMut<placements::PlacementMaterials>> materials,
                          engine::Option<engine::Res<ArtScopeState>> state,
                          engine::Option<engine::ResMut<ArtCensus>> census) {
-    if (materials && state && census) {
-        PlacedMaterialScope scope{(*materials).bypass_change_detection().cache};
-        apply_art_scope(**state, (*census).bypass_change_detection(), scope, 0);
-    }
+    if (materials && state && census)
+        apply_art_scope(**state, (*census).bypass_change_detection(), (*materials).bypass_change_detection().cache, 0);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ void drop_streamed_world(engine::World& w) {
         release_placement(w, *placements, kGlobalWmoUid, *activity);
     }
     placements->materials.clear();
-    if (auto* mats = w.res_mut_untracked<placements::PlacementMaterials>()) mats->cache.entries.clear();
+    if (auto* mats = w.res_mut_untracked<placements::PlacementMaterials>()) mats->cache.clear();
     if (auto* welds = w.res_mut<terrain_stream::weld::HullWelds>()) welds->clear();
     if (auto* merge = w.res_mut_untracked<placements::StaticMerge>()) merge->clear();
     if (auto* gx = w.res_mut_untracked<static_gx::StaticGx>()) gx->clear();

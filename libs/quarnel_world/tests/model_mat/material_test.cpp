@@ -149,20 +149,20 @@ TEST(ModelMaterialCache, SharesEqualKeysOnly) {
     EXPECT_NE(mm::model_material(s.cache, s.store, tex, owned, {1}), a);
     EXPECT_NE(mm::model_material(s.cache, s.store, texture(s.images), f, {1}), a) << "another texture";
     EXPECT_FALSE(mm::evict_model_materials(s.cache, 0));
-    EXPECT_EQ(s.cache.entries.size(), 4u);
+    EXPECT_EQ(s.cache.size(), 4u);
     EXPECT_TRUE(mm::evict_model_materials(s.cache, 3)) << "one eviction however many messages";
-    EXPECT_TRUE(s.cache.entries.empty());
+    EXPECT_TRUE(s.cache.empty());
     EXPECT_NE(mm::model_material(s.cache, s.store, tex, f, {1}), a) << "a map change ends the sharing";
 
     // The art radius: entries seen unused are stamped, and dropped once far and 30 seconds old.
     s.cache.scope({0, 0, 0}, 0.0f, 100.0f);
     s.cache.scope({500, 0, 0}, 29.0f, 100.0f);
-    EXPECT_EQ(s.cache.entries.size(), 1u);
+    EXPECT_EQ(s.cache.size(), 1u);
     const auto again = mm::model_material(s.cache, s.store, tex, f, {1});  // a hit clears the stamp
     s.cache.scope({500, 0, 0}, 30.0f, 100.0f);
-    EXPECT_EQ(s.cache.entries.size(), 1u) << "used since: stamped afresh instead";
+    EXPECT_EQ(s.cache.size(), 1u) << "used since: stamped afresh instead";
     s.cache.scope({0, 0, 0}, 60.0f, 100.0f);
-    EXPECT_TRUE(s.cache.entries.empty());
+    EXPECT_TRUE(s.cache.empty());
     EXPECT_TRUE(again.is_strong()) << "the part's handle outlives the entry";
 }
 

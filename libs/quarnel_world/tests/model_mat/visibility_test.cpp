@@ -180,7 +180,7 @@ TEST(ModelVisibility, ParallelBatchesDecideAsOneSequentialPass) {
 TEST(ModelMaterialCache, AMapChangeAndTheArtRadiusReachTheCache) {
     World t;
     auto cache = [&]() -> mm::ModelMaterials& { return *t.w().res_mut_untracked<mm::ModelMaterials>(); };
-    cache().put(mm::MatKey{}, t.material(engine::AlphaMode::Opaque));
+    cache().insert(mm::MatKey{}, t.material(engine::AlphaMode::Opaque));
     t.step();
     EXPECT_EQ(cache().size(), 1u) << "no message, no eviction";
     t.w().write(quarnel_world::terrain::MapChange{});
@@ -188,12 +188,15 @@ TEST(ModelMaterialCache, AMapChangeAndTheArtRadiusReachTheCache) {
     EXPECT_EQ(cache().size(), 0u);
 
     namespace ts = quarnel_world::terrain;
-    cache().put(mm::MatKey{}, t.material(engine::AlphaMode::Opaque));
+    cache().insert(mm::MatKey{}, t.material(engine::AlphaMode::Opaque));
     t.w().insert_resource(ts::ArtScopeState{true, glm::vec3(0.0f), 100.0f, 0.0f, 0.0f, true});
     t.w().init_resource<ts::ArtCensus>();
     t.step();
     EXPECT_EQ(cache().size(), 1u) << "stamped near the focus";
-    t.w().insert_resource(ts::ArtScopeState{true, glm::vec3(500, 0, 0), 100.0f, 30.0f, 30.0f, true});
+    t.w().insert_resource(ts::ArtScopeState{true, glm::vec3(0, 0, 5000), 100.0f, 40.0f, 40.0f, true});
+    t.step();
+    EXPECT_EQ(cache().size(), 1u) << "40 s old, straight below the view: height does not count";
+    t.w().insert_resource(ts::ArtScopeState{true, glm::vec3(500, 0, 0), 100.0f, 41.0f, 41.0f, true});
     t.step();
     EXPECT_EQ(cache().size(), 0u);
     EXPECT_EQ(t.w().res<ts::ArtCensus>()->dropped[1], 1u) << "counted under the entity-material tag";
