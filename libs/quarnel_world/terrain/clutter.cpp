@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <string_view>
 
 #include "engine/core/log.hpp"
 
@@ -14,6 +16,7 @@
 #include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/image.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/scene/hierarchy.hpp"
@@ -42,11 +45,6 @@ std::optional<std::string_view> env_view(const std::optional<std::string>& s) {
 }
 
 glm::vec3 to_engine(const std::array<float, 3>& p) { return {-p[1], p[2], -p[0]}; }
-
-// The clutter materials by (texture, wrap flags, cutoff, fade): one per distinct look.
-struct ClutterMaterials {
-    std::map<std::tuple<std::string, bool, bool, float, float>, engine::Handle<ModelMaterial>> by_key;
-};
 
 float dist_sq(glm::vec3 c, glm::vec3 lo, glm::vec3 hi) {
     const glm::vec3 d = glm::max(glm::max(lo - c, c - hi), glm::vec3(0.0f));
@@ -97,23 +95,15 @@ std::pair<std::vector<engine::Entity>, bool> build_chunk(engine::World& w, const
                                    engine::InheritedVisibility{}, engine::ViewVisibility{});
             if (auto* meshes = w.res_mut_untracked<engine::Assets<engine::Mesh>>())
                 w.insert(e, engine::Mesh3d{meshes->add(std::move(mesh))});
-            if (auto* mats = w.res_mut_untracked<engine::Assets<ModelMaterial>>()) {
-                auto& cache = w.init_resource<ClutterMaterials>();
-                const std::string tex = sub.texture.value_or("");
-                auto key = std::tuple{tex, sub.wrap_x, sub.wrap_y, config.alpha, config.fade};
-                auto it = cache.by_key.find(key);
-                if (it == cache.by_key.end()) {
-                    ModelMaterial m;
-                    m.base.alpha = engine::AlphaMode::Mask;
-                    m.base.cutoff = config.alpha;
-                    m.base.double_sided = true;
-                    m.base.cull_back = false;
-                    if (auto* images = w.res_mut_untracked<engine::Assets<engine::Image>>(); images && !tex.empty())
-                        m.base.base_color_texture = assets->texture(tex, sub.wrap_x, sub.wrap_y, *images);
-                    m.ext.clutter_fade = {config.fade * 0.8f, config.fade, 0.0f, 1.0f};
-                    it = cache.by_key.emplace(key, mats->add(std::move(m))).first;
-                }
-                w.insert(e, engine::MeshMaterial3d<ModelMaterial>{it->second});
+            // Alpha-tested, two-sided cards fading out towards the clutter horizon, through the
+            // world's one material cache (swept by the art scope, cleared on a map change).
+            auto* mats = w.res_mut_untracked<engine::Assets<ModelMaterial>>();
+            auto* images = w.res_mut_untracked<engine::Assets<engine::Image>>();
+            if (mats && images) {
+                const auto tex = sub.texture && !sub.texture->empty() ? std::optional<std::string_view>(*sub.texture)
+                                                                      : std::nullopt;
+                w.insert(e, engine::MeshMaterial3d<ModelMaterial>{assets->model_material(
+                                tex, 1, true, config.alpha, config.fade, false, false, sub.wrap_x, sub.wrap_y, *images, *mats)});
             }
             out.push_back(e);
         }

@@ -1,22 +1,29 @@
 // Ground clutter: the settings, the shade and normal of a placement, the merge of a group into one
 // mesh, scattering over a fixture chunk, the horizon, and the nearest-first build of at most eight
-// chunks a frame (a chunk whose models all fail stops taking a slot).
+// chunks a frame (a chunk whose models all fail stops taking a slot), and the materials it takes
+// from the world's one cache.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
+#include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/image.hpp"
+#include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/terrain/tile_mesh.hpp"
 #include "quarnel_world/terrain/clutter.hpp"
+#include "quarnel_world/terrain/state.hpp"
+#include "quarnel_world/terrain/world_art.hpp"
 #include "quarnel_world/view.hpp"
 #include "quarnel_formats/models/loading.hpp"
+#include "tests/fixtures/blp_writer.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
@@ -139,6 +146,70 @@ struct Horizon : ::testing::Test {
         return out;
     }
 };
+
+// Clutter cards take the world's model material: the 0.75 fade ramp, one cache that a map change
+// empties, and a texture that failed once is asked for again on the next build.
+TEST(Clutter, MaterialsComeFromTheWorldCacheWithItsRampAndMapClear) {
+    const auto grass_blp = quarnel_fixtures::BlpWriter::raw_bgra(8, 8, false).bytes();
+    quarnel_fixtures::MemoryChain mc({{"world\\grass.blp", grass_blp}});
+    engine::App app;
+    app.add_plugin(WorldArtPlugin{});
+    auto& w = app.world();
+    w.insert_resource(quarnel_assets::WorldAssets(mc.shared()));
+    w.init_resource<ClutterGeometry>();
+    w.init_resource<engine::Assets<engine::Mesh>>();
+    w.init_resource<engine::Assets<engine::Image>>();
+    w.init_resource<quarnel_assets::world_assets::ModelMaterials>();
+    w.insert_resource(ClutterConfig{});
+    w.spawn(quarnel_world::view::WorldCamera{}, engine::GlobalTransform{});
+    app.update();
+    auto card = [](std::string texture) {
+        quarnel_m2::models::types::RenderSubmesh s;
+        s.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        s.indices = {0, 1, 2};
+        s.texture = std::move(texture);
+        return std::make_shared<const std::vector<quarnel_m2::models::types::RenderSubmesh>>(1, s);
+    };
+    auto& geometry = w.res_mut<ClutterGeometry>()->cache;
+    geometry.insert("grass", card("World\\Grass.blp"));
+    geometry.insert("weed", card("World\\Weed.blp"));  // not in the archives yet
+    ClutterChunk c;
+    for (const char* model : {"grass", "weed"}) c.groups.push_back({model, {ShadedPlacement{{model, {0, -10, 0}, 0, 1}}}});
+    c.min = {10, -1, -1};
+    c.max = {12, 1, 1};
+    const auto chunk = w.spawn(std::move(c));
+
+    const auto material = [&](size_t i) {
+        const auto* m = w.get<engine::MeshMaterial3d<quarnel_assets::world_assets::ModelMaterial>>(
+            w.get<ClutterChunk>(chunk)->built.at(i));
+        return w.res<quarnel_assets::world_assets::ModelMaterials>()->get(m->h.id());
+    };
+    stream_chunk_clutter(w);
+    ASSERT_EQ(w.get<ClutterChunk>(chunk)->built.size(), 2u);
+    EXPECT_EQ(w.res<quarnel_assets::WorldAssets>()->materials.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const auto* m = material(i);
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->ext.clutter_fade, glm::vec4(52.5f, 70.0f, 0.0f, 1.0f));
+    }
+    EXPECT_TRUE(material(0)->base.base_color_texture);
+    EXPECT_EQ(material(0)->base.alpha, engine::AlphaMode::Mask);
+    EXPECT_TRUE(material(0)->base.double_sided);
+    EXPECT_FALSE(material(1)->base.base_color_texture) << "the untextured material stands in";
+
+    // The missing texture turns up: the next build of the chunk finds it.
+    mc.archive("patch.MPQ", {{"world\\weed.blp", grass_blp}});
+    w.res_mut<quarnel_assets::WorldAssets>()->chain = mc.shared();
+    for (auto b : w.get<ClutterChunk>(chunk)->built) w.despawn(b);
+    w.get_mut<ClutterChunk>(chunk)->built.clear();
+    stream_chunk_clutter(w);
+    ASSERT_EQ(w.get<ClutterChunk>(chunk)->built.size(), 2u);
+    EXPECT_TRUE(material(1)->base.base_color_texture);
+
+    w.write(MapChange{});
+    app.update();
+    EXPECT_EQ(w.res<quarnel_assets::WorldAssets>()->materials.size(), 0u);
+}
 
 TEST_F(Horizon, BuildsEightAFrameNearestFirstAndReleasesBeyondTheGap) {
     std::vector<engine::Entity> chunks;
