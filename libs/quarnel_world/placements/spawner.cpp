@@ -121,7 +121,8 @@ struct Run {
         col::PendingCollider pc;
         pc.task = col::build_collider_task(pools->async_compute, std::move(*data));
         pc.body = !col::doodad_hulls_bare();
-        list.push_back(cmds.spawn(std::move(pc), to_engine(t), engine::GlobalTransform{}, collision::PickOccluder{}).id());
+        // The data is already placed in the world, so the collider's entity stands at the origin.
+        list.push_back(cmds.spawn(std::move(pc), engine::Transform{}, engine::GlobalTransform{}, collision::PickOccluder{}).id());
     }
 
     void tag(const std::vector<engine::Entity>& list, const wmo_portal::pick::WorldObject& object) {

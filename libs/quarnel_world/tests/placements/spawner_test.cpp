@@ -1,18 +1,24 @@
 // The placement spawner over a scripted world: readiness, the map-order walk under its cap,
 // retirement of failed models, a WMO with its portal instance and props, and the spawn-work count,
-// which never wraps below zero across spawns, retirements and releases. Also the model forms'
-// budgets.
+// which never wraps below zero across spawns, retirements and releases; where unwelded doodad hulls
+// stand. Also the model forms' budgets.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <numbers>
 #include <set>
+#include <thread>
 
 #include "engine/assets/asset_app.hpp"
 #include "engine/core/env.hpp"
+#include "engine/core/task_pool.hpp"
+#include "engine/render/mesh.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_assets/m2/model.hpp"
 #include "quarnel_assets/wmo/model.hpp"
+#include "quarnel_world/colliders.hpp"
+#include "quarnel_world/collision.hpp"
 #include "quarnel_world/placements/assemble.hpp"
 #include "quarnel_world/placements/forms.hpp"
 #include "quarnel_world/placements/spawner.hpp"
@@ -219,6 +225,44 @@ TEST(PlacementSpawner, WmoPropsRetirementAndPendingNeverUnderflow) {
     qt::release_placement(s.w, pl, 3, activity);
     EXPECT_EQ(pl.pending, 0u);
     EXPECT_EQ(qp::open_work(qt::Placement{}), 1u);
+}
+
+// With hull welding off a doodad's collider is built from data already placed in the world, so it
+// stands where the model does, however the placement is turned and moved.
+TEST(PlacementSpawner, UnweldedDoodadHullStandsWhereItsModelIs) {
+    engine::env::ScopedEnv env({{"QUARNEL_NO_HULL_WELD", "1"}});
+    SpawnWorld s;
+    s.w.insert_resource(engine::TaskPools{});
+    s.w.init_resource<quarnel_world::collision::CollisionWorld>();
+    s.w.init_resource<quarnel_world::collision::ColliderEpoch>();
+    M2Model rock;
+    rock.submeshes.push_back(part(3));
+    // A 2 × 2 slab one yard up, in the model's own axes.
+    rock.collision = quarnel_formats::models::collision::CollisionMesh{{{0, 0, 1}, {2, 0, 1}, {0, 2, 1}, {2, 2, 1}},
+                                                                      {0, 1, 2, 1, 3, 2}};
+    const auto h = s.w.res_mut<engine::Assets<M2Model>>()->add(std::move(rock)).untyped();
+    s.place(1, qt::ModelKind::M2, "mpq://rock.m2", h);
+    auto& t = s.placements().by_uid.at(1).transform;
+    t.rotation = glm::angleAxis(float(std::numbers::pi / 2), glm::vec3(0, 1, 0));
+    t.translation = {300, 5, -400};
+    s.frame();
+    s.frame();
+    ASSERT_TRUE(s.placements().by_uid.at(1).done);
+    namespace col = quarnel_world::terrain_stream::collider;
+    for (int i = 0; i < 2000; ++i) {
+        bool built = true;
+        for (auto [pc] : s.w.query<const col::PendingCollider&>()) built = built && pc.task && pc.task->finished();
+        if (built) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    col::finish_colliders(s.w);
+    // The slab's middle, (1, 1, 1) in the model, is (-1, 1, -1) in engine axes, placed by the turn.
+    const glm::vec3 middle = t.translation + t.rotation * glm::vec3(-1, 1, -1);
+    const auto hit = quarnel_world::collision::cast_ray_normal(*s.w.res<quarnel_world::collision::CollisionWorld>(),
+                                                               middle + glm::vec3(0, 10, 0), {0, -1, 0}, 20.0f, {},
+                                                               [](engine::Entity) { return true; });
+    ASSERT_TRUE(hit) << "a ray down at the model's slab meets its collider";
+    EXPECT_NEAR(hit->distance, 10.0f, 1e-3f);
 }
 
 TEST(PlacementSpawner, FormsBuildUnderTheVertexBudget) {
