@@ -198,14 +198,13 @@ std::vector<LiquidMesh> tile_liquids(std::span<const quarnel_formats::terrain::C
 void spawn_placement_liquids(engine::Commands& commands, const quarnel_assets::wmo::WmoModel& model, const LiquidAssets* assets,
                              engine::Assets<engine::Mesh>& mesh_store, const engine::Transform& placement, engine::Entity instance,
                              std::vector<engine::Entity>& spawned) {
-    constexpr uint32_t kInteriorGroup = 0x2000;
     for (size_t g = 0; g < model.liquids.size(); ++g) {
         if (!model.liquids[g]) continue;
-        bool interior = false;
+        // The root's record of the group says whether it is indoors; without one it is not.
+        const bool interior = g < model.group_infos.size() && model.group_infos[g].interior;
         std::optional<std::pair<glm::vec3, glm::vec3>> box;
         if (g < model.groups.size()) {
             const auto& nav = model.groups[g];
-            interior = (nav.flags & kInteriorGroup) != 0;
             const glm::vec3 lo(nav.bounds_min[0], nav.bounds_min[1], nav.bounds_min[2]);
             const glm::vec3 hi(nav.bounds_max[0], nav.bounds_max[1], nav.bounds_max[2]);
             // A group without geometry keeps its inverted (infinite) box: no floor.

@@ -257,6 +257,8 @@ struct Run {
                 one.liquids.assign(g + 1, std::nullopt);
                 one.liquids[g] = m->liquids[g];
                 if (g < m->groups.size()) one.groups.assign(m->groups.begin(), m->groups.begin() + g + 1);
+                if (g < m->group_infos.size())
+                    one.group_infos.assign(m->group_infos.begin(), m->group_infos.begin() + g + 1);
                 one.material_colors = m->material_colors;
                 std::vector<engine::Entity> surfaces;
                 liquid::spawn_placement_liquids(cmds, one, liquids, *meshes, at, portal, surfaces);

@@ -1,7 +1,7 @@
 // The placement spawner over a scripted world: readiness, the map-order walk under its cap,
 // retirement of failed models, a WMO with its portal instance and props, and the spawn-work count,
 // which never wraps below zero across spawns, retirements and releases; where unwelded doodad hulls
-// stand. Also the model forms' budgets.
+// stand and which shading path a building's liquids take. Also the model forms' budgets.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -19,6 +19,7 @@
 #include "quarnel_assets/wmo/model.hpp"
 #include "quarnel_world/colliders.hpp"
 #include "quarnel_world/collision.hpp"
+#include "quarnel_world/liquid/surface.hpp"
 #include "quarnel_world/placements/assemble.hpp"
 #include "quarnel_world/placements/forms.hpp"
 #include "quarnel_world/placements/spawner.hpp"
@@ -263,6 +264,66 @@ TEST(PlacementSpawner, UnweldedDoodadHullStandsWhereItsModelIs) {
                                                                [](engine::Entity) { return true; });
     ASSERT_TRUE(hit) << "a ray down at the model's slab meets its collider";
     EXPECT_NEAR(hit->distance, 10.0f, 1e-3f);
+}
+
+// A building's liquid takes the interior path when the root's record of its group marks it
+// indoors (neither exterior nor exterior-lit), whatever the group file's header says; a group the
+// root has no record of is outdoors.
+TEST(PlacementSpawner, WmoLiquidsTakeTheRootsInteriorFlag) {
+    SpawnWorld s;
+    engine::Assets<engine::Image> images;
+    engine::Assets<quarnel_world::liquid::LiquidMaterial> materials;
+    const auto liquids = quarnel_world::liquid::build_liquid_assets(
+        [](const std::string&) {
+            quarnel_formats::BlpMipChain c;
+            c.width = c.height = 4;
+            for (uint32_t level = 0;; ++level) {
+                const auto [lw, lh] = c.mip_size(level);
+                c.levels.emplace_back(size_t(lw) * lh * 4, 100);
+                if (lw == 1 && lh == 1) break;
+            }
+            return std::optional<quarnel_formats::BlpMipChain>(std::move(c));
+        },
+        images, materials);
+    s.w.insert_resource(liquids);
+    quarnel_formats::liquid::LiquidMesh pool;
+    pool.width = pool.height = 2;
+    pool.positions = {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+    pool.depths = {0.5f, 0.5f, 0.5f, 0.5f};
+    pool.cells = {1};
+    pool.indices = {0, 1, 2};
+    pool.material = 1;
+    WmoModel hall;
+    hall.submeshes = {part(4)};
+    hall.submesh_groups = {0};
+    hall.groups.resize(3);
+    hall.liquids.assign(3, pool);
+    hall.material_colors = {{0, 0, 0}, {0.25f, 0.5f, 0.75f}};
+    namespace root = quarnel_formats::models::wmo::root;
+    // Group 0: indoors by its header, exterior by the root; group 1: indoors by the root alone;
+    // group 2: indoors by its header, without a root record.
+    hall.groups[0].flags = 0x2000;
+    hall.groups[2].flags = 0x2000;
+    hall.group_infos = {root::WmoGroupInfo{0x08, {}, {}, false, false}, root::WmoGroupInfo{0, {}, {}, true, false}};
+    s.place(1, qt::ModelKind::Wmo, "mpq://hall.wmo", s.w.res_mut<engine::Assets<WmoModel>>()->add(std::move(hall)).untyped());
+    s.frame();
+    s.frame();
+    ASSERT_TRUE(s.placements().by_uid.at(1).done);
+    std::vector<engine::Entity> surfaces;
+    for (auto e : s.placements().by_uid.at(1).entities)
+        if (s.w.has<quarnel_world::liquid::LiquidSurface>(e)) surfaces.push_back(e);
+    ASSERT_EQ(surfaces.size(), 3u);
+    using quarnel_world::liquid::LiquidPath;
+    const LiquidPath want[] = {LiquidPath::WmoExterior, LiquidPath::WmoInterior, LiquidPath::WmoExterior};
+    for (size_t g = 0; g < 3; ++g) {
+        const auto* m = s.w.get<engine::MeshMaterial3d<quarnel_world::liquid::LiquidMaterial>>(surfaces[g]);
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->h.id(), liquids.material(quarnel_formats::liquid::LiquidKind::Still, want[g], false)->id()) << g;
+        const auto* mesh = s.w.res<engine::Assets<engine::Mesh>>()->get(s.w.get<engine::Mesh3d>(surfaces[g])->h.id());
+        ASSERT_TRUE(mesh);
+        EXPECT_EQ(mesh->has(engine::mesh_attr::COLOR.id), want[g] == LiquidPath::WmoInterior)
+            << g << ": only indoor water takes its material's tint";
+    }
 }
 
 TEST(PlacementSpawner, FormsBuildUnderTheVertexBudget) {
