@@ -14,6 +14,7 @@
 
 #include <glm/glm.hpp>
 
+#include "quarnel_world/placements/prop_light.hpp"
 #include "quarnel_world/wmo_portal/state.hpp"
 
 namespace quarnel_world::wmo_portal::interior {
@@ -36,12 +37,8 @@ struct FootprintHit {
     bool operator==(const FootprintHit&) const = default;
 };
 
-struct PropLobeLight {
-    glm::vec3 position{0.0f};
-    glm::vec3 colour{0.0f};
-    float inner = 0, outer = 0;
-    bool operator==(const PropLobeLight&) const = default;
-};
+// A room light as lit things see it: the same record props are lit by.
+using PropLobeLight = placements::PropLobeLight;
 
 // One placement as a candidate, with the caller's key.
 struct Candidate {

@@ -18,6 +18,7 @@
 #include "quarnel_world/lighting/entity_shade/shade.hpp"
 #include "quarnel_world/lighting/prop_probes.hpp"
 #include "quarnel_world/lighting/time_of_day.hpp"
+#include "quarnel_world/placements/prop_light.hpp"
 #include "quarnel_world/switches.hpp"
 #include "quarnel_world/wmo_portal/state.hpp"
 
@@ -30,12 +31,6 @@ using entity_shade::GroundShade;
 using Clock = std::chrono::steady_clock;
 
 glm::vec3 vec(const std::array<float, 3>& c) { return {c[0], c[1], c[2]}; }
-
-float light_weight(const PropLobeLight& l, float d) {
-    if (d <= l.inner || l.outer <= l.inner) return d <= l.outer ? 1.0f : 0.0f;
-    if (d >= l.outer) return 0.0f;
-    return (l.outer - d) / (l.outer - l.inner);
-}
 
 std::string entity_text(engine::Entity e) { return fmt::format("{}v{}", e.index, e.gen); }
 
@@ -96,10 +91,10 @@ void Run::steady(engine::Entity root, InteriorAnchor& anchor) {
         if (!(std::fabs(shade->shade - target) < 0.0015625f && std::max({dc.r, dc.g, dc.b}) < 0.0015625f)) {
             const float intensity = 2.5f - 2.0f * shade->shade;
             const glm::vec3 floor = bake->floor * intensity;
-            const auto probe = fold_interior_probe(shade->colour, floor, bake->bake_position, bake->lights);
+            const auto probe = placements::fold_interior_probe(shade->colour, floor, bake->bake_position, bake->lights);
             if (auto* t = w.res_mut<prop_probes::PropProbes>()) t->update_owned(anchor.probe_slot, probe);
             if (const auto* pl = w.get<ParticleLight>(root)) {
-                const glm::vec3 c = interior_light_up(shade->colour, floor, bake->bake_position, bake->lights);
+                const glm::vec3 c = placements::interior_light_up(shade->colour, floor, bake->bake_position, bake->lights);
                 if (c != pl->colour) w.get_mut<ParticleLight>(root)->colour = c;
             }
             if (const auto* na = w.get<NodeAmbient>(root); na && na->colour != shade->colour)
@@ -168,8 +163,8 @@ void Run::resolve(engine::Entity root, const engine::GlobalTransform& at) {
             s->target_colour = cap;
             intensity = 2.5f - 2.0f * s->shade;
         }
-        const auto probe = fold_interior_probe(amb, floor * intensity, bake_position, v.lights);
-        const glm::vec3 particle = interior_light_up(amb, floor * intensity, bake_position, v.lights);
+        const auto probe = placements::fold_interior_probe(amb, floor * intensity, bake_position, v.lights);
+        const glm::vec3 particle = placements::interior_light_up(amb, floor * intensity, bake_position, v.lights);
         auto* table = w.res_mut<prop_probes::PropProbes>();
         std::optional<uint16_t> got;
         if (table && held_slot) {
@@ -250,33 +245,6 @@ void Run::resolve(engine::Entity root, const engine::GlobalTransform& at) {
 }
 
 }  // namespace
-
-sh::Probe fold_interior_probe(glm::vec3 ambient, glm::vec3 floor, glm::vec3 position,
-                              std::span<const PropLobeLight> lights) {
-    std::vector<sh::LightSample> samples;
-    samples.push_back({{0.0f, -1.0f, 0.0f}, floor});
-    for (const auto& l : lights) {
-        const glm::vec3 to = l.position - position;
-        const float w = light_weight(l, glm::length(to));
-        if (w > 0) samples.push_back({to, l.colour * w});
-    }
-    return sh::prop_probe_coeffs(ambient, samples);
-}
-
-glm::vec3 interior_light_up(glm::vec3 ambient, glm::vec3 floor, glm::vec3 position,
-                            std::span<const PropLobeLight> lights) {
-    glm::vec3 c = ambient + 0.9f * floor;
-    std::vector<std::pair<float, const PropLobeLight*>> near;
-    for (const auto& l : lights) near.push_back({glm::length(l.position - position), &l});
-    std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t i = 0; i < near.size() && i < 3; ++i) {
-        const float d = near[i].first;
-        const float above = near[i].second->position.y - position.y;
-        if (!(above > 0) || !(d > 0)) continue;
-        c += near[i].second->colour * (above / d) / (0.7f * d + 0.03f * d * d);
-    }
-    return c;
-}
 
 ClassifyCounts classify_entity_interior(engine::World& w) {
     const auto started = Clock::now();

@@ -20,13 +20,6 @@ class World;
 
 namespace quarnel_world::lighting::interior {
 
-// The interior probe of a point: the floor colour as a lobe from straight below plus every room
-// light that reaches the point (full weight inside its inner reach, none past its outer), over the
-// ambient colour.
-sh::Probe fold_interior_probe(glm::vec3 ambient, glm::vec3 floor, glm::vec3 position, std::span<const PropLobeLight> lights);
-// The colour particles take there: ambient + 0.9 × floor + the three nearest lights above the point.
-glm::vec3 interior_light_up(glm::vec3 ambient, glm::vec3 floor, glm::vec3 position, std::span<const PropLobeLight> lights);
-
 struct ClassifyCounts {
     uint64_t anchors = 0, resolved = 0, fade_blocked = 0, parts_written = 0;
     float resolve_us = 0;

@@ -21,6 +21,7 @@
 #include "quarnel_world/lighting/prop_probes.hpp"
 #include "quarnel_world/lighting/time_of_day.hpp"
 #include "quarnel_world/mesh_tag.hpp"
+#include "quarnel_world/placements/prop_light.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 
 namespace {
@@ -249,6 +250,50 @@ TEST_F(Hut, WalkingInBakesAProbeAndWalkingOutRestoresTheExteriorLaw) {
     w.res_mut<in::WmoResidency>()->update(std::vector<uint64_t>{7});
     EXPECT_EQ(in::classify_entity_interior(w).resolved, 1u);
     EXPECT_EQ(in::classify_entity_interior(w).resolved, 0u);
+}
+
+// The baked probe and the particle colour are the prop-lighting kernels over the room's lights:
+// one within its inner radius, one whose inner radius passes its reach, one beyond its reach
+// straight above (it raises nothing), and one at the edge of its reach.
+TEST_F(Hut, BakeTakesThePropLightingKernels) {
+    auto* model = w.res_mut<engine::Assets<quarnel_assets::wmo::WmoModel>>()->get_mut(
+        w.get<quarnel_world::wmo_portal::WmoPortalInstance>(hut)->model.id());
+    ASSERT_TRUE(model);
+    // The bake point, inside + (0, 1, 0), is the file point (5, 5, 1.5).
+    auto light = [](std::array<float, 3> at, float inner, float reach, std::array<float, 3> colour) {
+        quarnel_m2::models::records::WmoLight l;
+        l.position = at;
+        l.color = colour;
+        l.intensity = 1;
+        l.attenuation_start = inner;
+        l.attenuation_end = reach;
+        return l;
+    };
+    model->lights = {light({5, 5, 4.5f}, 4, 8, {1, 0, 0}), light({9, 5, 1.5f}, 5, 3, {0, 1, 0}),
+                     light({5, 5, 11.5f}, 2, 8, {0, 0, 1}), light({5, 11, 1.5f}, 2, 6, {1, 1, 1})};
+    model->group_lights.resize(std::max<size_t>(model->group_lights.size(), 1));
+    model->group_lights[0] = {0, 1, 2, 3};
+    place(root, inside);
+    in::classify_entity_interior(w);
+    const auto* anchor = w.get<in::InteriorAnchor>(root);
+    ASSERT_TRUE(anchor && anchor->law == in::kLawBake);
+    const auto* bake = w.get<in::BakeState>(root);
+    ASSERT_TRUE(bake);
+    const glm::vec3 at = inside + glm::vec3(0, 1, 0);
+    const std::vector<quarnel_world::placements::PropLobeLight> lights{
+        {{-5, 4.5f, -5}, {1, 0, 0}, 4, 8}, {{-5, 1.5f, -9}, {0, 1, 0}, 5, 3},
+        {{-5, 11.5f, -5}, {0, 0, 1}, 2, 8}, {{-11, 1.5f, -5}, {1, 1, 1}, 2, 6}};
+    EXPECT_EQ(bake->lights, lights);
+    EXPECT_EQ(bake->bake_position, at);
+    const glm::vec3 ambient(0.2f, 0.3f, 0.4f);
+    const glm::vec3 floor = bake->floor * (2.5f - 2.0f * w.get<GroundShade>(root)->shade);
+    const auto want = quarnel_world::placements::fold_interior_probe(ambient, floor, at, lights);
+    const auto& got = w.res<pp::PropProbes>()->row(anchor->probe_slot);
+    for (size_t r = 0; r < want.size(); ++r)
+        for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(got[r][k], want[r][k]) << "row " << r << " component " << k;
+    const glm::vec3 particle = w.get<in::ParticleLight>(root)->colour;
+    const glm::vec3 lit = quarnel_world::placements::interior_light_up(ambient, floor, at, lights);
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(particle[k], lit[k]) << k;
 }
 
 TEST_F(Hut, PartsWithoutBakePointsAndAFullTableTakeTheDayNightLaw) {
