@@ -258,6 +258,7 @@ ModelSpawn spawn_model_entities(AssemblyInputs& in, const AssemblyRequest& r) {
         dah.clip = host->clip;
         dah.variation = host->variation;
         dah.started = r.start_phase;
+        dah.slept_at = r.start_phase;  // born asleep at its spawn time
         auto hc = in.commands.entity(host->host);
         hc.insert(std::move(dah));
         if (!twins.empty() && r.rig)

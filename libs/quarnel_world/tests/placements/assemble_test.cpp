@@ -1,5 +1,6 @@
 // Model entity assembly: which parts become entities, which go to the merge, and what a part
-// entity carries (its label, tag, fade record and probe marker).
+// entity carries (its label, tag, fade record and probe marker), and what a new animation host
+// starts with.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -11,6 +12,7 @@
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_assets/m2/model.hpp"
 #include "quarnel_world/doodad_anim/lanes.hpp"
+#include "quarnel_world/doodad_anim/mod.hpp"
 #include "quarnel_world/placements/assemble.hpp"
 #include "quarnel_world/static_gx/store.hpp"
 
@@ -296,6 +298,27 @@ TEST(PlacementAssembly, TintLanesArmOnBothMaterialsFromTheLoopOrTheHost) {
         EXPECT_EQ(std::get<da::TintAnimEntry::Seq>(e.source).host, h.host->entity);
     }
     EXPECT_TRUE(hosted.w.get<da::AnimMatPart>(*h.part_entities[0]));
+}
+
+// A new host is asleep since its spawn time.
+TEST(PlacementAssembly, AHostStartsAsleepAtItsSpawnTime) {
+    Assembly a;
+    quarnel_assets::m2::M2Model rig;
+    rig.joints.resize(1);
+    rig.animations.emplace();
+    rig.animations->global_bones.resize(1);
+    a.add_part(0);
+    qp::AssemblyRequest r;
+    r.rig = &rig;
+    r.start_phase = 12.5f;
+    r.fade = qp::FadeRecord{std::nullopt, glm::vec4(0, 0, -20, 10)};
+    const auto s = a.run(r, false);
+    ASSERT_TRUE(s.host);
+    const auto* host = a.w.get<da::DoodadAnimHost>(s.host->entity);
+    ASSERT_TRUE(host);
+    EXPECT_EQ(host->started, 12.5f);
+    EXPECT_EQ(host->slept_at, 12.5f);
+    EXPECT_FALSE(host->awake);
 }
 
 }  // namespace
