@@ -252,7 +252,12 @@ ModelSpawn spawn_model_entities(AssemblyInputs& in, const AssemblyRequest& r) {
                 ph.anchors.emplace_back(rb.definition.bone, *a);
         doodad_anim::DoodadAnimHost dah;
         dah.parts = rig_parts;
-        if (r.fade && r.fade->room) dah.building = r.fade->room;
+        // A prop standing in a placed building's room: the building is its interior, so the gate
+        // wakes it for a camera inside that building without a window.
+        if (r.fade && r.fade->room) {
+            dah.room = r.fade->room->first;
+            dah.building = r.fade->room;
+        }
         dah.radius = sphere.w;
         dah.centre = glm::vec3(sphere);
         dah.clip = host->clip;

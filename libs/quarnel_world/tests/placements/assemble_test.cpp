@@ -6,15 +6,21 @@
 #include <limits>
 #include <variant>
 
+#include "engine/ecs/command_queue.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/scene/transform.hpp"
 #include "quarnel_world/mesh_tag.hpp"
 #include "quarnel_world/model_mat/batch.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_assets/m2/model.hpp"
+#include "quarnel_world/doodad_anim/gate.hpp"
 #include "quarnel_world/doodad_anim/lanes.hpp"
 #include "quarnel_world/doodad_anim/mod.hpp"
 #include "quarnel_world/placements/assemble.hpp"
 #include "quarnel_world/static_gx/store.hpp"
+#include "quarnel_world/view.hpp"
+#include "quarnel_world/wmo_portal/state.hpp"
 
 namespace {
 
@@ -300,25 +306,43 @@ TEST(PlacementAssembly, TintLanesArmOnBothMaterialsFromTheLoopOrTheHost) {
     EXPECT_TRUE(hosted.w.get<da::AnimMatPart>(*h.part_entities[0]));
 }
 
-// A new host is asleep since its spawn time.
-TEST(PlacementAssembly, AHostStartsAsleepAtItsSpawnTime) {
+// A new host is asleep since its spawn time and stands in the room of its building: with the camera
+// inside that building it wakes without a window, though it has no drawable part to follow.
+TEST(PlacementAssembly, AHostStartsAsleepAtItsSpawnTimeInItsRoom) {
+    namespace wp = quarnel_world::wmo_portal;
     Assembly a;
     quarnel_assets::m2::M2Model rig;
     rig.joints.resize(1);
     rig.animations.emplace();
     rig.animations->global_bones.resize(1);
     a.add_part(0);
+    a.forms.clear();  // the part has no form yet: the host has no drawable part
+    wp::WmoPortalInstance inst;
+    inst.visible = {true};
+    const auto building = a.w.spawn(inst);
     qp::AssemblyRequest r;
     r.rig = &rig;
     r.start_phase = 12.5f;
-    r.fade = qp::FadeRecord{std::nullopt, glm::vec4(0, 0, -20, 10)};
+    r.fade = qp::FadeRecord{std::pair{building, std::make_shared<const std::vector<uint16_t>>(1, uint16_t(0))},
+                            glm::vec4(0, 0, -20, 10)};
     const auto s = a.run(r, false);
     ASSERT_TRUE(s.host);
     const auto* host = a.w.get<da::DoodadAnimHost>(s.host->entity);
     ASSERT_TRUE(host);
     EXPECT_EQ(host->started, 12.5f);
     EXPECT_EQ(host->slept_at, 12.5f);
+    EXPECT_EQ(host->room, building);
+    EXPECT_TRUE(host->parts.empty());
     EXPECT_FALSE(host->awake);
+
+    a.w.spawn(engine::GlobalTransform{}, engine::Projection{}, quarnel_world::view::WorldCamera{});  // looking along -z
+    a.w.insert_resource(wp::CameraInteriorClaim{wp::InteriorClaim{wp::WmoRoom{building, 0}, false}});
+    a.w.insert_resource(wp::ExteriorWindows{std::vector<wp::NdcRect>{}});  // indoors, no window
+    engine::CommandQueue q;
+    engine::Commands cmds(a.w, q);
+    da::gate_doodad_anim(a.w, cmds, 13.0f);
+    q.apply(a.w);
+    EXPECT_TRUE(a.w.get<da::DoodadAnimHost>(s.host->entity)->awake);
 }
 
 }  // namespace
