@@ -452,7 +452,10 @@ void Schedule::run(World& w) {
     std::vector<int8_t> set_ok(sets_.size(), -1);
     std::vector<System*> pending;
     auto apply_pending = [&] {
-        for (auto* s : pending) s->apply_deferred(w);
+        for (auto* s : pending) {
+            const RunningSystemScope running(s->name());
+            s->apply_deferred(w);
+        }
         pending.clear();
         w.flush();
     };

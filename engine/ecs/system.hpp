@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/error.hpp"
 #include "engine/ecs/fwd.hpp"
@@ -14,6 +15,22 @@ namespace engine {
 struct SystemOutput {
     bool value = true;
     std::optional<Error> error;
+};
+
+// The name of the system running on this thread (the innermost one, its deferred commands included),
+// empty outside systems: traces that say which system asked for something read it.
+[[nodiscard]] std::string_view running_system() noexcept;
+
+// Names the running system for its lifetime and restores the outer one afterwards.
+class RunningSystemScope {
+public:
+    explicit RunningSystemScope(const std::string& name) noexcept;
+    ~RunningSystemScope();
+    RunningSystemScope(const RunningSystemScope&) = delete;
+    RunningSystemScope& operator=(const RunningSystemScope&) = delete;
+
+private:
+    const std::string* outer_;
 };
 
 class System {

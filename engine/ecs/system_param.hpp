@@ -216,6 +216,7 @@ struct Param<World> : ParamDefaults {
 // for good would otherwise format its message on every frame.
 template <class R>
 struct Param<Res<R>> : ParamDefaults {
+    using resource = R;
     static bool available(State&, World& w) { return w.has_resource<R>(); }
     static std::optional<std::string> validate(State&, World& w) {
         if (w.has_resource<R>()) return std::nullopt;
@@ -228,6 +229,7 @@ struct Param<Res<R>> : ParamDefaults {
 
 template <class R>
 struct Param<ResMut<R>> : ParamDefaults {
+    using resource = R;
     static constexpr bool read_only = false;
     static bool available(State&, World& w) { return w.has_resource<R>(); }
     static std::optional<std::string> validate(State&, World& w) {
@@ -242,6 +244,7 @@ struct Param<ResMut<R>> : ParamDefaults {
 
 template <class R>
 struct Param<NonSend<R>> : ParamDefaults {
+    using resource = R;
     static bool available(State&, World& w) { return w.on_main_thread() && w.has_resource<R>(); }
     static std::optional<std::string> validate(State&, World& w) {
         if (!w.on_main_thread()) return fmt::format("the resource `{}` is main-thread-only", type_name<R>());
@@ -255,6 +258,7 @@ struct Param<NonSend<R>> : ParamDefaults {
 
 template <class R>
 struct Param<NonSendMut<R>> : ParamDefaults {
+    using resource = R;
     static constexpr bool read_only = false;
     static bool available(State& s, World& w) { return Param<NonSend<R>>::available(s, w); }
     static std::optional<std::string> validate(State& s, World& w) { return Param<NonSend<R>>::validate(s, w); }
@@ -270,11 +274,22 @@ struct Param<Option<P>> : ParamDefaults {
     using State = typename Param<P>::State;
     static Option<P> fetch(State& s, World& w, const param_detail::Ctx& c) {
         if constexpr (requires { Param<P>::available(s, w); }) {
-            if (!Param<P>::available(s, w)) return Option<P>();
+            if (!Param<P>::available(s, w)) return none(w);
         } else if (Param<P>::validate(s, w)) {
-            return Option<P>();
+            return none(w);
         }
         return Option<P>(Param<P>::fetch(s, w, c));
+    }
+
+private:
+    // An absent resource is noted for the missing-resource trace; a main-thread resource asked for
+    // from another thread is there, only out of reach.
+    static Option<P> none(World& w) {
+        if constexpr (requires { typename Param<P>::resource; }) {
+            using R = typename Param<P>::resource;
+            if (!w.has_resource<R>()) w.note_missing_resource(type_index<R>(), type_name<R>());
+        }
+        return Option<P>();
     }
 };
 

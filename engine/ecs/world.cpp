@@ -8,6 +8,9 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/log.hpp"
+#include "engine/core/switches.hpp"
+#include "engine/core/trace.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/log.hpp"
 #include "engine/ecs/system.hpp"
@@ -39,9 +42,13 @@ struct World::Impl {
     std::vector<MessageBuffer*> message_buffers;
     std::vector<std::pair<TypeIndex, Entity>> removing;
     std::vector<Entity> despawning;
+    // Resource types that the missing-resource trace has already logged.
+    std::vector<bool> missing_logged;
 };
 
 namespace {
+constexpr TraceChannel kMissingResourceTrace{switches::missing_resource_trace, TraceChannel::Test::Set};
+
 size_t thread_token() { return std::hash<std::thread::id>{}(std::this_thread::get_id()); }
 }  // namespace
 
@@ -266,6 +273,16 @@ void World::run_lifecycle_slow(ComponentStore& s, Lifecycle what, Entity e) {
     if (!impl_->observers.empty() && has_observers(event)) trigger_erased(event, e, nullptr);
 }
 
+void World::note_missing_resource(TypeIndex id, std::string_view name) const {
+    const std::string_view system = running_system();
+    if (system.empty() || !kMissingResourceTrace.on()) return;
+    auto& logged = impl_->missing_logged;
+    if (id >= logged.size()) logged.resize(id + 1);
+    if (logged[id]) return;
+    logged[id] = true;
+    log::info(log::Target{"engine::ecs"}, "missing-resource: `{}` asked for by `{}`", name, system);
+}
+
 World::ResourceSlot* World::res_slot(TypeIndex id) const {
     if (id >= resources_.size() || !resources_[id].box) return nullptr;
     return &resources_[id];
@@ -373,7 +390,10 @@ void World::trigger_erased(TypeIndex event, Entity target, const void* ev) {
             continue;
         }
         auto out = s->run(*this, &in);
-        s->apply_deferred(*this);
+        {
+            const RunningSystemScope running(s->name());
+            s->apply_deferred(*this);
+        }
         flush();
         if (out.error) report_error(ErrorContext::Kind::Observer, s->name(), std::move(*out.error));
     }
@@ -421,7 +441,10 @@ std::expected<void, RunError> World::run_system_erased(SystemId id, void* input)
     // Take the system out while it runs: it may register others (the table may grow) or run itself.
     auto sys = std::move(slot.system);
     auto out = sys->run(*this, input);
-    sys->apply_deferred(*this);
+    {
+        const RunningSystemScope running(sys->name());
+        sys->apply_deferred(*this);
+    }
     flush();
     auto& back = impl_->one_shots[id.index];
     if (back.registered && back.gen == id.gen)

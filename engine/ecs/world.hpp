@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -207,16 +208,27 @@ public:
     template <class R>
     const R* res() const {
         auto* slot = res_slot(type_index<R>());
-        return slot ? &static_cast<ResourceValue<R>*>(slot->box.get())->value : nullptr;
+        if (!slot) {
+            note_missing_resource(type_index<R>(), type_name<R>());
+            return nullptr;
+        }
+        return &static_cast<ResourceValue<R>*>(slot->box.get())->value;
     }
     // Marks the resource changed.
     template <class R>
     R* res_mut() {
         auto* slot = res_slot(type_index<R>());
-        if (!slot) return nullptr;
+        if (!slot) {
+            note_missing_resource(type_index<R>(), type_name<R>());
+            return nullptr;
+        }
         slot->box->ticks.changed = change_tick();
         return &static_cast<ResourceValue<R>*>(slot->box.get())->value;
     }
+    // A resource that a running system asked for and did not find (res, res_mut, an empty optional
+    // parameter): under QUARNEL_MISSING_RESOURCE_TRACE, logged once per type with the system's name.
+    // has_resource is a question, not a lookup, and is not noted.
+    void note_missing_resource(TypeIndex id, std::string_view name) const;
     template <class R>
     bool has_resource() const {
         return res_slot(type_index<R>()) != nullptr;

@@ -1,8 +1,13 @@
 // System parameters: optional resources, change marks through ResMut, locals per instance, inputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "engine/core/env.hpp"
+#include "engine/core/log.hpp"
 #include "engine/ecs/function_system.hpp"
 
 namespace {
@@ -49,6 +54,39 @@ TEST(Params, OptionalMainThreadResourcesFollowTheirThread) {
     reader->run(w, nullptr);
     std::thread([&] { reader->run(w, nullptr); }).join();
     EXPECT_EQ(seen, (std::vector<std::string>{"none/none", "ref/mut", "none/none"}));
+}
+
+// The missing-resource trace: one line per absent type, naming it and the system that asked, through
+// an optional parameter or a lookup through the world; nothing more on later frames, nothing while
+// the switch is unset.
+TEST(Params, MissingResourceTraceLogsEachAbsentTypeOnce) {
+    struct Absent {};
+    struct Looked {};
+    const auto lines = [] {
+        auto all = engine::log::recent();
+        std::erase_if(all, [](const std::string& l) { return l.find("missing-resource: ") == std::string::npos; });
+        return all;
+    };
+    for (const bool traced : {true, false}) {
+        std::vector<std::pair<std::string, std::string>> vars;
+        if (traced) vars.emplace_back("QUARNEL_MISSING_RESOURCE_TRACE", "");
+        const engine::env::ScopedEnv env{vars};
+        engine::log::clear_recent();
+        World w;
+        w.insert_resource(Counter{});
+        auto optional = make_system("optional_reader", [](Option<Res<Absent>>, Option<Res<Counter>>) {});
+        auto lookup = make_system("world_lookup", [](World& world) { (void)world.res<Looked>(); });
+        (void)w.res<Looked>();  // outside any system: not a system's question
+        for (int frame = 0; frame < 2; ++frame) {
+            optional->run(w, nullptr);
+            lookup->run(w, nullptr);
+            EXPECT_EQ(lines().size(), traced ? 2u : 0u) << "frame " << frame;
+        }
+        if (!traced) continue;
+        const auto got = lines();
+        EXPECT_NE(got[0].find("Absent` asked for by `optional_reader`"), std::string::npos) << got[0];
+        EXPECT_NE(got[1].find("Looked` asked for by `world_lookup`"), std::string::npos) << got[1];
+    }
 }
 
 TEST(Params, LocalsBelongToTheInstance) {
