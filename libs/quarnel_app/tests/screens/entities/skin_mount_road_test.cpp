@@ -1,8 +1,7 @@
 // Skin composites and mounts end to end: a fake world server's update objects over loopback become
 // a player who wears the body texture painted from its look over the generated fixture
 // installation, and a creature that rides a horse and is seated again when the server changes its
-// mount. The appearance code's skin request and the rig the visuals attachment gives a posed model
-// are played by two small test systems until that code lands.
+// mount.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,12 +15,10 @@
 #include "engine/assets/plugin.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
-#include "engine/core/task_pool.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/scene/hierarchy.hpp"
-#include "quarnel_app/game/dressing/attach.hpp"
 #include "quarnel_app/game/entities/attach.hpp"
 #include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/game/entities/equipment/attach_types.hpp"
@@ -40,6 +37,7 @@
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/view.hpp"
 #include "quarnel_world/world_plugins.hpp"
+#include "tests/fixtures/installation/dressing_rows.hpp"
 #include "tests/fixtures/installation/entity_extras.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 
@@ -61,76 +59,6 @@ using quarnel_world::rig_anim::RigPose;
 
 constexpr uint64_t kPlayer = 0x10, kRider = 0xF130000123000011ull;
 
-// The look a player's fields give, with nothing worn.
-skin::SkinKey look_of(const ObjectStore& store) {
-    const auto& f = store.fields;
-    skin::SkinKey k;
-    k.race = f.unit_race().value_or(0);
-    k.sex = f.unit_gender().value_or(0);
-    k.skin = f.player_skin().value_or(0);
-    k.face = f.player_face().value_or(0);
-    k.hair_style = f.player_hair_style().value_or(0);
-    k.hair_colour = f.player_hair_color().value_or(0);
-    k.facial_hair = f.player_facial_hair().value_or(0);
-    return k;
-}
-
-// Stands for the appearance code: asks for each attached player's body image and, once it is
-// there, textures the player's parts with it.
-void dress_player_bodies(engine::World& w) {
-    auto* composites = w.res_mut_untracked<skin::SkinComposites>();
-    const auto* sections = w.res<ent::SkinSections>();
-    auto* pools = w.res_mut_untracked<engine::TaskPools>();
-    if (!composites || !sections || !pools) return;
-    std::vector<std::pair<engine::Entity, engine::Handle<engine::Image>>> ready;
-    for (auto [e, ne, store] : w.query<engine::Entity, const NetEntity&, const ObjectStore&,
-                                       engine::With<ent::attach::VisualAttached>>()) {
-        if (ne.kind != EntityKind::Player) continue;
-        auto atlas = skin::body_atlas(*composites, pools->async_compute, sections->sections, sections->chain,
-                                      look_of(store), {});
-        if (atlas.image) ready.emplace_back(e, *atlas.image);
-    }
-    auto* materials = w.res_mut_untracked<engine::Assets<mm::ModelMaterial>>();
-    if (!materials) return;
-    for (auto& [e, image] : ready) {
-        const auto* kids = w.get<engine::Children>(e);
-        if (!kids) continue;
-        for (engine::Entity part : kids->to_vector()) {
-            auto* m = w.get<engine::MeshMaterial3d<mm::ModelMaterial>>(part);
-            if (!m) continue;
-            // The batch materials of a device-less run live on the render side only: start from a
-            // default material then.
-            const auto* current = materials->get(m->h.id());
-            if (current && current->base.base_color_texture == image) continue;
-            mm::ModelMaterial dressed = current ? *current : mm::ModelMaterial{};
-            dressed.base.base_color_texture = image;
-            const auto h = w.res_mut<engine::Assets<mm::ModelMaterial>>()->add(std::move(dressed));
-            w.get_mut<engine::MeshMaterial3d<mm::ModelMaterial>>(part)->h = h;
-        }
-    }
-}
-
-// Stands for the visuals attachment's rig: a unit whose display is built gets the pose of its
-// joints and its attachment points.
-void rig_attached_units(engine::World& w) {
-    const auto* creatures = w.res<ent::Creatures>();
-    if (!creatures) return;
-    std::vector<std::pair<engine::Entity, const ent::display::DisplayModel*>> todo;
-    for (auto [e, ne] : w.query<engine::Entity, const NetEntity&, engine::With<ent::attach::VisualAttached>,
-                                engine::Without<RigPose>>()) {
-        if (!ne.display || ne.kind != EntityKind::Unit) continue;
-        auto it = creatures->displays.find(*ne.display);
-        if (it != creatures->displays.end() && it->second.usable() && !it->second.pivots.empty())
-            todo.emplace_back(e, &it->second);
-    }
-    for (auto [e, d] : todo) {
-        ent::equipment::BoneAttach bones;
-        for (const auto& a : d->attachments) bones.attachments[a.id] = {a.joint, a.offset};
-        w.insert(e, RigPose::make(e, d->pivots));
-        w.insert(e, std::move(bones));
-    }
-}
-
 struct ExtrasWorld {
     std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("quarnel-entity-extras-" + std::to_string(::getpid()));
@@ -148,10 +76,11 @@ struct ExtrasWorld {
         still.living.x = 3;
         const uint32_t one = 0x3F800000;  // scale 1.0
         s.send(0x236, fx::Out{}.u32(0).vec3(5, 6, 7).f32(0.5f).bytes);
-        // A male orc warrior with skin colour 0 and face 0; a wolf riding the horse.
+        // A male orc warrior with skin colour 0 and face 0 on the character model; a wolf riding the
+        // horse.
         s.send(0x0A9, fx::UpdateObject{}
                           .create(kPlayer, 4, living,
-                                  {{0, 0x10}, {2, 0x19}, {4, one}, {36, 2u | 1u << 8}, {131, inst::kWolfDisplay},
+                                  {{0, 0x10}, {2, 0x19}, {4, one}, {36, 2u | 1u << 8}, {131, inst::kPlayerDisplay},
                                    {193, 0}, {194, 0}})
                           .create(kRider, 3, still,
                                   {{0, 0x11}, {2, 0x09}, {4, one}, {131, inst::kWolfDisplay}, {133, inst::kHorseDisplay}})
@@ -165,11 +94,6 @@ struct ExtrasWorld {
 
     ExtrasWorld() {
         road_test::add_entity_client(app, folder);
-        app.add_systems(engine::Update, engine::system("t::rig_attached_units", &rig_attached_units)
-                                            .after<&quarnel_app::dressing::attach_entity_visuals>()
-                                            .before<&quarnel_app::entities::mount::reseat_mounts>());
-        app.add_systems(engine::Update, engine::system("t::dress_player_bodies", &dress_player_bodies)
-                                            .after(ent::EntityVisualsSet));
         // The pixels go to the render world with the first extraction; read them the frame they land.
         app.add_systems(engine::Update, engine::system("t::read_orc_skin", [this](engine::World& w) { read_orc_skin(w); })
                                             .after<&quarnel_app::entities::skin_composite::land_skin_composites>());
@@ -263,9 +187,11 @@ TEST(EntitiesExtrasRoad, PlayerWearsItsComposedSkinAndARiderIsReseated) {
     t.app.update();
     const engine::Entity player = *t.unit(kPlayer);
     bool dressed = false;
+    // A part's material stays parked until the part is drawn: read it live or parked.
+    const auto& materials = *w.res<mm::MaterialStore>();
     for (engine::Entity part : w.get<engine::Children>(player)->to_vector()) {
         const auto* m = w.get<engine::MeshMaterial3d<mm::ModelMaterial>>(part);
-        const auto* mat = m ? w.res<engine::Assets<mm::ModelMaterial>>()->get(m->h.id()) : nullptr;
+        const auto mat = m ? mm::parked::value_of(materials, m->h.id()) : std::nullopt;
         dressed = dressed || (mat && mat->base.base_color_texture == *image);
     }
     EXPECT_TRUE(dressed);
