@@ -5,6 +5,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_app/game/creature_anim/playback.hpp"
 #include "quarnel_app/game/entities/attach.hpp"
 #include "quarnel_assets/paths.hpp"
 #include "quarnel_formats/characters/customization.hpp"
@@ -64,7 +65,8 @@ void pose_corpses(engine::World& world) {
         std::optional<std::pair<engine::AnimationNodeIndex, std::pair<float, bool>>> clip;
     };
     const quarnel_world::terrain::WorldPoint point(world);
-    const auto* anim_data = world.res<quarnel_formats::anim_data::AnimDataCatalog>();
+    const auto* anim_table = world.res<creature_anim::AnimData>();
+    const auto* anim_data = anim_table ? &anim_table->catalog : nullptr;
     std::vector<Pose> poses;
     // Only corpses whose model is attached: one posed before its clips exist would be marked posed
     // with nothing played and keep its default pose for good.

@@ -17,6 +17,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/scene/hierarchy.hpp"
+#include "quarnel_app/game/creature_anim/playback.hpp"
 #include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/game/entities/collision_height.hpp"
 #include "quarnel_app/game/entities/attach.hpp"
@@ -33,6 +34,7 @@
 #include "quarnel_app/game/portrait/glue_booth.hpp"
 #include "quarnel_app/tests/game/entities/entities_tables.hpp"
 #include "quarnel_assets/blp.hpp"
+#include "quarnel_assets/model/anims/anims.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/mesh_tag.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
@@ -666,6 +668,38 @@ TEST(EntitiesCorpse, OrcFemaleSkeletonOnceAndDeathPoses) {
     EXPECT_EQ(death_pose(10.0f, std::nullopt), ent::corpse::kDead);
     EXPECT_EQ(ent::corpse::kDrowned.animation, 132);
     EXPECT_EQ(ent::corpse::kDead.animation, 6);
+}
+
+// The death clip is found through the AnimationData table the programs load: a model without clip 6
+// plays the clip that the table's fallback names, held on its last frame; without the table the id
+// stands and nothing plays.
+TEST(EntitiesCorpse, DeathPoseFollowsTheAnimationDataFallback) {
+    for (const bool table : {true, false}) {
+        SCOPED_TRACE(table ? "with the table" : "without the table");
+        engine::World w;
+        if (table) {
+            quarnel_app::creature_anim::AnimData data;
+            data.catalog.entries[6] = {0, 5};
+            w.insert_resource(std::move(data));
+        }
+        quarnel_assets::model::anims::AnimClip fallen;
+        fallen.animation_id = 5;
+        fallen.duration = 2.0f;
+        fallen.node = 3;
+        quarnel_assets::model::anims::ModelAnimations anims;
+        anims.clips = {fallen};
+        anims.playable = {{0, 0}};
+        const auto corpse = w.spawn(NetEntity{EntityKind::Corpse, 300u, 1.0f}, ent::attach::VisualAttached{},
+                                    engine::Transform{}, std::move(anims), engine::AnimationPlayer{},
+                                    engine::AnimationTransitions{});
+        ent::corpse::pose_corpses(w);
+        EXPECT_TRUE(w.has<ent::corpse::CorpsePosed>(corpse));
+        const auto* playing = w.get<engine::AnimationPlayer>(corpse)->animation(3);
+        ASSERT_EQ(playing != nullptr, table);
+        if (playing) {
+            EXPECT_FLOAT_EQ(playing->seek_time, 2.0f);
+        }
+    }
 }
 
 // ---- display selection ------------------------------------------------------------------------
