@@ -29,6 +29,7 @@
 #include "quarnel_app/game/player/server_ride.hpp"
 #include "quarnel_app/game/player/setup.hpp"
 #include "quarnel_app/game/player/view.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/game/player/world_focus.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "quarnel_app/session/ui_action/spells.hpp"
+#include "quarnel_formats/spells/display.hpp"
 #include "quarnel_world/mesh_tag.hpp"
 
 namespace quarnel_app::player::view {
@@ -60,11 +64,22 @@ void publish_view_subject(engine::ResMut<ViewSubject> subject, engine::Local<Far
     if (!same) subject->subject = found;
 }
 
-ScopedView scope_of(const quarnel_app::net::ObjectStore* self, const ScopeAuras& auras) {
-    if (!self || !auras.value) return {};
+std::optional<int32_t> scope_value(const quarnel_formats::spells::SpellDisplay& spell) {
+    constexpr uint32_t kScopeAura = 76;
+    for (size_t i = 0; i < spell.effect_aura_kinds.size(); ++i)
+        if (spell.effect_aura_kinds[i] == kScopeAura)
+            return static_cast<int32_t>(std::clamp<int64_t>(int64_t{spell.effect_base_points[i]} + spell.effect_base_dice[i],
+                                                            std::numeric_limits<int32_t>::min(),
+                                                            std::numeric_limits<int32_t>::max()));
+    return std::nullopt;
+}
+
+ScopedView scope_of(const quarnel_app::net::ObjectStore* self, const ui_action::Spells* spells) {
+    if (!self || !spells) return {};
     for (const auto& id : self->fields.unit_aura_ids()) {
         if (!id || *id == 0) continue;
-        if (const auto v = auras.value(*id)) {
+        const auto* spell = spells->get(*id);
+        if (const auto v = spell ? scope_value(*spell) : std::nullopt) {
             if (*v > 0) return {true, float(*v) / 90.0f};
             return {};
         }
@@ -73,11 +88,10 @@ ScopedView scope_of(const quarnel_app::net::ObjectStore* self, const ScopeAuras&
 }
 
 void apply_scoped_view(engine::Res<quarnel_app::net::SelfGuid> self, engine::Res<quarnel_app::net::GuidIndex> index,
-                       engine::Query<const quarnel_app::net::ObjectStore&> stores, engine::Option<engine::Res<ScopeAuras>> auras,
-                       engine::ResMut<ScopedView> scoped,
+                       engine::Query<const quarnel_app::net::ObjectStore&> stores,
+                       engine::Option<engine::Res<ui_action::Spells>> spells, engine::ResMut<ScopedView> scoped,
                        engine::Query<engine::Mut<engine::Projection>, engine::With<FlyCam>> cameras) {
-    const ScopeAuras none;
-    const ScopedView now = scope_of(own_store(self.get(), index.get(), stores), auras ? (*auras).get() : none);
+    const ScopedView now = scope_of(own_store(self.get(), index.get(), stores), spells ? &(*spells).get() : nullptr);
     if (scoped.get().active != now.active || scoped.get().factor != now.factor) scoped.edit() = now;
     const float fov = now.active ? kDefaultFov * now.factor : kDefaultFov;
     for (auto [projection] : cameras) {

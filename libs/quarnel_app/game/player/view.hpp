@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 #include <glm/glm.hpp>
@@ -21,6 +20,13 @@
 #include "quarnel_app/game/player/player.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 
+namespace quarnel_formats::spells {
+struct SpellDisplay;
+}
+namespace quarnel_app::ui_action {
+struct Spells;
+}
+
 namespace quarnel_app::player::view {
 
 struct Subject {
@@ -34,11 +40,6 @@ struct ViewSubject {
 struct ScopedView {
     bool active = false;
     float factor = 1.0f;
-};
-
-// The scoping value (aura type 76) of a spell, from the spell table; none when it has none.
-struct ScopeAuras {
-    std::function<std::optional<int32_t>(uint32_t spell)> value;
 };
 
 inline constexpr float kDefaultFov = 0.7853982f;
@@ -58,10 +59,13 @@ void publish_view_subject(engine::ResMut<ViewSubject> subject, engine::Local<Far
                           engine::Query<const engine::Transform&, engine::Opt<const camera::CameraPivot>> bodies,
                           engine::ResMut<net::NetCommands> commands);
 
-// The field of view a scope value gives.
-ScopedView scope_of(const net::ObjectStore* self, const ScopeAuras& auras);
+// The scoping value of a spell: the value of its first effect of aura type 76; none when it has none.
+std::optional<int32_t> scope_value(const quarnel_formats::spells::SpellDisplay& spell);
+// The field of view the first of the player's auras with a scoping value gives (none without the
+// spell table).
+ScopedView scope_of(const net::ObjectStore* self, const ui_action::Spells* spells);
 void apply_scoped_view(engine::Res<net::SelfGuid> self, engine::Res<net::GuidIndex> index,
-                       engine::Query<const net::ObjectStore&> stores, engine::Option<engine::Res<ScopeAuras>> auras,
+                       engine::Query<const net::ObjectStore&> stores, engine::Option<engine::Res<ui_action::Spells>> spells,
                        engine::ResMut<ScopedView> scoped,
                        engine::Query<engine::Mut<engine::Projection>, engine::With<FlyCam>> cameras);
 

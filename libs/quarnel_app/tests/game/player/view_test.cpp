@@ -6,6 +6,9 @@
 #include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/tests/game/player/player_harness.hpp"
 #include "quarnel_app/game/player/view.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
+#include "quarnel_formats/spells/catalog.hpp"
+#include "quarnel_formats/spells/display.hpp"
 #include "quarnel_world/mesh_tag.hpp"
 
 namespace game_player_view_test_file {
@@ -67,13 +70,24 @@ TEST_F(View, FarSightEngagedAndReleasedOnce) {
 }
 
 TEST_F(View, ScopedFieldOfView) {
-    w.insert_resource(ScopeAuras{[](uint32_t spell) -> std::optional<int32_t> {
-        if (spell == 500) return 45;
-        return std::nullopt;
-    }});
+    // Spell 500 scopes by 45 through its second effect (base points 44 and one die); 501 applies
+    // another aura.
+    quarnel_formats::spells::Displays displays;
+    for (const auto& [id, aura] : {std::pair{500u, 76u}, std::pair{501u, 36u}}) {
+        quarnel_formats::spells::SpellDisplay d;
+        d.id = id;
+        d.effect_kinds[1] = 6;
+        d.effect_aura_kinds[1] = aura;
+        d.effect_base_points[1] = 44;
+        d.effect_base_dice[1] = 1;
+        displays.insert(id, d);
+    }
+    quarnel_app::ui_action::Spells spells;
+    spells.catalog = quarnel_formats::spells::SpellCatalog::from_displays(std::move(displays));
+    w.insert_resource(std::move(spells));
     const auto cam = w.spawn(FlyCam{}, engine::Projection{});
     const auto id = w.register_system("scope", &apply_scoped_view);
-    field(47 + 3, 123);
+    field(47 + 3, 501);
     field(47 + 5, 500);
     ASSERT_TRUE(w.run_system(id));
     EXPECT_FLOAT_EQ(std::get<engine::Perspective>(w.get<engine::Projection>(cam)->p).fov, 0.3926991f);
