@@ -82,10 +82,12 @@ vec3 fog(vec3 c) {
     return mix(fc.rgb, c, f);
 }
 
-// Row i of the 64-row swatch between the shallow and the deep colour, in byte steps.
+// Row i of the 64-row swatch between the shallow and the deep colour, in byte steps. Row 63 stops
+// short of the deep colour; the ocean's row 63 is 90 % of that row, fully opaque.
 vec4 swatch_row(vec4 c0, vec4 c1, float i, bool ocean) {
-    if (ocean && i >= 63.0) return vec4(floor(c1.rgb * 0.9), 255.0) / 255.0;
-    return (c0 + floor(i * (c1 - c0) / 64.0)) / 255.0;
+    vec4 row = c0 + floor(i * (c1 - c0) / 64.0);
+    if (ocean && i >= 63.0) row = vec4(floor(row.rgb * 0.9), 255.0);
+    return row / 255.0;
 }
 
 void main() {

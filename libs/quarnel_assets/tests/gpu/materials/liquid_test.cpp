@@ -2,6 +2,10 @@
 // flip and its freeze, and magma's full opacity.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "quarnel_assets/materials/liquid.hpp"
 #include "quarnel_assets/terrain.hpp"
 #include "quarnel_assets/tests/gpu/material_scene.hpp"
@@ -20,13 +24,20 @@ struct LiquidCase {
     float depth = 0.0f;  // uv_1.x
     std::optional<glm::vec4> vertex_colour;
     glm::vec4 expect;  // 0–1, alpha included (an opaque base material keeps the shader's alpha)
+    // Optional overrides: the four water rows, a full light (1, no sun) and frames of no detail,
+    // so that terrain water shows its bare swatch; and the tolerance in bytes.
+    std::optional<std::vector<glm::vec4>> water = std::nullopt;
+    bool bare_swatch = false;
+    double tolerance = 2.0;
 };
 
 // Two frames: frame 0 a dark red with alpha 0.5, frame 1 a dark green with alpha 0.25.
-engine::Image two_frames() {
+// Blank: both frames all zero.
+engine::Image two_frames(bool blank = false) {
     std::vector<uint8_t> bytes;
     for (int i = 0; i < 16; ++i) bytes.insert(bytes.end(), {40, 0, 0, 128});
     for (int i = 0; i < 16; ++i) bytes.insert(bytes.end(), {0, 40, 0, 64});
+    if (blank) std::ranges::fill(bytes, uint8_t{0});
     auto img = quarnel_assets::terrain::alpha_array_image(4, 2, bytes);  // any RGBA8 array will do
     EXPECT_TRUE(img);
     return img ? std::move(*img) : engine::Image{};
@@ -38,7 +49,7 @@ void run_liquid(const LiquidCase& c) {
     std::string why;
     if (!s.open([](engine::App& a) { a.add_plugin(engine::ExtendedMaterialPlugin<LiquidExt>{}); }, why)) QUARNEL_NO_GPU(why);
     LiquidExt ext = c.ext;
-    ext.frames = s.world().res_mut<engine::Assets<engine::Image>>()->add(two_frames());
+    ext.frames = s.world().res_mut<engine::Assets<engine::Image>>()->add(two_frames(c.bare_swatch));
     auto m = s.world().res_mut<engine::Assets<LiquidMaterial>>()->add(LiquidMaterial{engine::StandardMaterial{}, ext});
     engine::Mesh mesh = engine::Mesh::quad(6, 6);
     std::vector<glm::vec2> depth(4, glm::vec2(c.depth, 0));
@@ -51,12 +62,14 @@ void run_liquid(const LiquidCase& c) {
     s.world().spawn(engine::Mesh3d{mh}, engine::MeshMaterial3d<LiquidMaterial>{m}, engine::GlobalTransform{glm::mat4(1)});
     s.camera({0, 0, 2}, kClearBlack);
     // Ambient 0.5, sun along −Z (lighting the +Z quad fully) with diffuse 0.25, no specular.
-    s.rows(0, {{0.5f, 0.5f, 0.5f, 1}, {0.25f, 0.25f, 0.25f, 1}, {0, 0, -1, 1}, {0, 0, 0, 20}, {0, 0, 0, 0}, {0, 0, 0, 0}});
-    s.rows(mat::light_row::water, {{0.2f, 0.4f, 0.6f, 0.5f}, {0.0f, 0.2f, 0.4f, 1.0f}, {0.1f, 0.3f, 0.5f, 0.4f}, {0.4f, 0.6f, 0.8f, 0.8f}});
+    const float ambient = c.bare_swatch ? 1.0f : 0.5f;
+    s.rows(0, {{ambient, ambient, ambient, 1}, {0.25f, 0.25f, 0.25f, 1}, {0, 0, -1, 1}, {0, 0, 0, 20}, {0, 0, 0, 0}, {0, 0, 0, 0}});
+    s.rows(mat::light_row::water, c.water.value_or(std::vector<glm::vec4>{
+                                      {0.2f, 0.4f, 0.6f, 0.5f}, {0.0f, 0.2f, 0.4f, 1.0f}, {0.1f, 0.3f, 0.5f, 0.4f}, {0.4f, 0.6f, 0.8f, 0.8f}}));
     auto img = s.shoot();
     ASSERT_TRUE(img);
     auto p = pixel(*img, 8, 8);
-    for (int k = 0; k < 4; ++k) EXPECT_NEAR(p[k], c.expect[k] * 255.0f, 2.0) << "channel " << k;
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(p[k], c.expect[k] * 255.0f, c.tolerance) << "channel " << k;
 }
 
 LiquidExt liquid(float fullbright, float ocean, mat::LiquidPath path, float frames, float clock, float clock_on = 1) {
@@ -90,6 +103,10 @@ TEST(LiquidMaterial, ArmsSwatchAndFrames) {
          {0.1f, 0.2f + f0, 0.3f, 1}},
         {"WMO interior pool alpha", liquid(0, 0, mat::LiquidPath::WmoInterior, 2, 1.5f / 24), 0, glm::vec4(0.1f, 0.2f, 0.3f, 1),
          {0.1f, 0.2f + f0, 0.3f, 0.5f + a1}},
+        // Shallow 0, deep 255: row 63 is 251, and the deepest ocean 90 % of it, 225 (not 90 % of 255).
+        {"deepest ocean: 90 % of row 63", liquid(0, 1, mat::LiquidPath::Terrain, 1, 0), 1, std::nullopt,
+         {225 / 255.f, 225 / 255.f, 225 / 255.f, 1},
+         std::vector<glm::vec4>{{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 1, 1, 1}}, true, 1.0},
     };
     for (const auto& c : cases) run_liquid(c);
 }
