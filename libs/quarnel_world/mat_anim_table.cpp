@@ -55,16 +55,8 @@ std::optional<uint16_t> MatAnimTable::take_slot() {
 
 bool upload_mat_anim(const MatAnimTable& table, const MatAnimMirrors* mirrors, rig_palette::PaletteBuffer* shared,
                      std::optional<uint64_t>& key) {
-    const uint64_t n = mirrors ? mirrors->buffers.size() : 0;
-    const uint64_t k = table.version ^ (n << 40);
-    if (key == k) return false;
-    key = k;
-    const auto bytes = std::as_bytes(std::span<const Row>(*table.rows));
-    if (shared) shared->write(rig_palette::kMatAnimOffset, bytes);
-    if (mirrors)
-        for (const auto& [name, b] : mirrors->buffers)
-            if (b) b->write(rig_palette::kMatAnimOffset, bytes);
-    return true;
+    return rig_palette::upload_slot_table(table.version, mirrors ? &mirrors->buffers : nullptr, shared,
+                                          rig_palette::kMatAnimOffset, std::as_bytes(std::span<const Row>(*table.rows)), key);
 }
 
 namespace {

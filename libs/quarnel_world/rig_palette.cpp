@@ -387,4 +387,17 @@ UploadStats upload(const RigPaletteExtract& ex, UploadedGenerations& up, Palette
     return st;
 }
 
+bool upload_slot_table(uint64_t version, const std::map<std::string, std::shared_ptr<PaletteBuffer>>* mirrors,
+                       PaletteBuffer* shared, size_t offset, std::span<const std::byte> bytes, std::optional<uint64_t>& key) {
+    const uint64_t n = mirrors ? mirrors->size() : 0;
+    const uint64_t k = version ^ (n << 40);
+    if (key == k) return false;
+    key = k;
+    if (shared) shared->write(offset, bytes);
+    if (mirrors)
+        for (const auto& [name, b] : *mirrors)
+            if (b) b->write(offset, bytes);
+    return true;
+}
+
 }  // namespace quarnel_world::rig_palette

@@ -223,6 +223,12 @@ struct RigPaletteMirrors {
     std::map<std::string, std::shared_ptr<PaletteBuffer>> buffers;
 };
 
+// The upload of a whole slot table at `offset`: when version ^ (mirror count << 40) differs from
+// `key`, writes `bytes` into the shared buffer (when there is one) and then into every mirror; true
+// when it wrote.
+bool upload_slot_table(uint64_t version, const std::map<std::string, std::shared_ptr<PaletteBuffer>>* mirrors,
+                       PaletteBuffer* shared, size_t offset, std::span<const std::byte> bytes, std::optional<uint64_t>& key);
+
 struct UploadedGenerations {
     std::optional<uint64_t> slot_version, origin_version, mirror_origin_version;
     const void* dirty_list = nullptr;

@@ -6,11 +6,9 @@
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/render/plugin.hpp"
-#include "quarnel_assets/materials/light_buffer.hpp"
+#include "quarnel_world/rig_palette_plugin.hpp"
 
 namespace quarnel_world::model_mat {
-
-namespace mat = quarnel_assets::materials;
 
 void InstanceTints::set(uint16_t slot, uint32_t word) {
     if (slot == 0 || slot >= kTintSlots) return;
@@ -20,25 +18,16 @@ void InstanceTints::set(uint16_t slot, uint32_t word) {
     ++version;
 }
 
-bool upload_instance_tints(const InstanceTints& tints, const InstanceTintMirrors* mirrors, mat::SharedLightBuffer* shared,
-                           std::optional<uint64_t>& key) {
-    const uint64_t n = mirrors ? mirrors->buffers.size() : 0;
-    const uint64_t k = tints.version ^ (n << 40);
-    if (key == k) return false;
-    key = k;
-    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(tints.rows->data()), tints.rows->size() * 4);
-    if (shared) (void)shared->write(mat::LightRegion::RigTint, 0, bytes);
-    if (mirrors)
-        for (const auto& [name, buf] : mirrors->buffers)
-            if (buf) buf->write(mat::region(mat::LightRegion::RigTint).offset, std::as_bytes(std::span(*tints.rows)));
-    return true;
+bool upload_instance_tints(const InstanceTints& tints, const InstanceTintMirrors* mirrors,
+                           rig_palette::PaletteBuffer* shared, std::optional<uint64_t>& key) {
+    return rig_palette::upload_slot_table(tints.version, mirrors ? &mirrors->buffers : nullptr, shared,
+                                          rig_palette::kRigTintOffset, std::as_bytes(std::span(*tints.rows)), key);
 }
 
 namespace {
 using engine::Local;
 using engine::Option;
 using engine::Res;
-using engine::ResMut;
 
 // Copies the tint rows into the render world when their version moved, and the mirrors each frame.
 void extract_instance_tints(Option<Res<engine::MainWorld>> mw, Option<Res<InstanceTints>> mine, engine::Commands& cmds) {
@@ -50,12 +39,11 @@ void extract_instance_tints(Option<Res<engine::MainWorld>> mw, Option<Res<Instan
     if (const auto* m = main.res<InstanceTintMirrors>()) cmds.insert_resource(*m);
 }
 
-// The light buffer is written in place, not replaced: no change mark.
+// The shared light buffer is reached through the lighting's writer.
 void upload_instance_tints_system(Option<Res<InstanceTints>> tints, Option<Res<InstanceTintMirrors>> mirrors,
-                                  Option<ResMut<mat::SharedLightBuffer>> shared, Local<std::optional<uint64_t>> key) {
+                                  Option<Res<rig_palette::SharedLightTarget>> target, Local<std::optional<uint64_t>> key) {
     if (!tints) return;
-    upload_instance_tints(**tints, mirrors ? &**mirrors : nullptr,
-                          shared ? &(*shared).bypass_change_detection() : nullptr, *key);
+    upload_instance_tints(**tints, mirrors ? &**mirrors : nullptr, target ? (*target)->buffer.get() : nullptr, *key);
 }
 }  // namespace
 

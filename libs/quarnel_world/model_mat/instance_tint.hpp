@@ -16,9 +16,6 @@
 namespace engine {
 class App;
 }
-namespace quarnel_assets::materials {
-class SharedLightBuffer;
-}
 
 namespace quarnel_world::model_mat {
 
@@ -38,10 +35,10 @@ struct InstanceTintMirrors {
     std::map<std::string, std::shared_ptr<rig_palette::PaletteBuffer>> buffers;
 };
 
-// Writes all 2048 words into the shared light buffer (when there is one) and every mirror when
-// version ^ (mirror count << 40) differs from `key`; true when it wrote.
+// Writes all 2048 words at the rig-tint offset into the shared light buffer (when there is one)
+// and every mirror when version ^ (mirror count << 40) differs from `key`; true when it wrote.
 bool upload_instance_tints(const InstanceTints& tints, const InstanceTintMirrors* mirrors,
-                           quarnel_assets::materials::SharedLightBuffer* shared, std::optional<uint64_t>& key);
+                           rig_palette::PaletteBuffer* shared, std::optional<uint64_t>& key);
 
 void instance_tint_plugin(engine::App& app);
 

@@ -8,12 +8,10 @@
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/render/plugin.hpp"
-#include "quarnel_assets/materials/light_buffer.hpp"
 #include "quarnel_world/rig_palette.hpp"
+#include "quarnel_world/rig_palette_plugin.hpp"
 
 namespace quarnel_world::model_mat {
-
-namespace mat = quarnel_assets::materials;
 
 void WaterClips::set(uint32_t slot, glm::vec2 row) {
     if (slot == 0 || slot >= kClipSlots) return;
@@ -23,20 +21,17 @@ void WaterClips::set(uint32_t slot, glm::vec2 row) {
     ++version;
 }
 
-bool upload_water_clips(const WaterClips& clips, mat::SharedLightBuffer& light, std::optional<uint64_t>& last) {
-    if (last == clips.version) return false;
+bool upload_water_clips(const WaterClips& clips, rig_palette::PaletteBuffer& light, std::optional<uint64_t>& last) {
     static_assert(sizeof(glm::vec2) == 8);
-    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(clips.rows->data()), clips.rows->size() * sizeof(glm::vec2));
-    if (!light.write(mat::LightRegion::WaterClip, 0, bytes)) return false;
-    last = clips.version;
-    return true;
+    // No mirrors: the key is the version alone.
+    return rig_palette::upload_slot_table(clips.version, nullptr, &light, rig_palette::kWaterClipOffset,
+                                          std::as_bytes(std::span(*clips.rows)), last);
 }
 
 namespace {
 using engine::Local;
 using engine::Option;
 using engine::Res;
-using engine::ResMut;
 
 // Copies the clip rows into the render world when their version moved.
 void extract_water_clips(Option<Res<engine::MainWorld>> mw, Option<Res<WaterClips>> mine, engine::Commands& cmds) {
@@ -46,10 +41,10 @@ void extract_water_clips(Option<Res<engine::MainWorld>> mw, Option<Res<WaterClip
     if (!mine || (*mine)->version != clips->version) cmds.insert_resource(*clips);
 }
 
-// The light buffer is written in place, not replaced: no change mark.
-void upload_water_clips_system(Option<Res<WaterClips>> clips, Option<ResMut<mat::SharedLightBuffer>> light,
+// The shared light buffer is reached through the lighting's writer.
+void upload_water_clips_system(Option<Res<WaterClips>> clips, Option<Res<rig_palette::SharedLightTarget>> target,
                                Local<std::optional<uint64_t>> last) {
-    if (clips && light) upload_water_clips(**clips, (*light).bypass_change_detection(), *last);
+    if (clips && target && (*target)->buffer) upload_water_clips(**clips, *(*target)->buffer, *last);
 }
 }  // namespace
 

@@ -16,8 +16,8 @@
 namespace engine {
 class App;
 }
-namespace quarnel_assets::materials {
-class SharedLightBuffer;
+namespace quarnel_world::rig_palette {
+struct PaletteBuffer;
 }
 
 namespace quarnel_world::model_mat {
@@ -33,10 +33,9 @@ struct WaterClips {
     glm::vec2 row(uint32_t slot) const { return slot < kClipSlots ? (*rows)[slot] : glm::vec2(0.0f); }
 };
 
-// All 2048 rows into the light buffer's water-clip region when the version moved since `last`;
+// All 2048 rows at the water-clip offset of the light buffer when the version moved since `last`;
 // true when it wrote.
-bool upload_water_clips(const WaterClips& clips, quarnel_assets::materials::SharedLightBuffer& light,
-                        std::optional<uint64_t>& last);
+bool upload_water_clips(const WaterClips& clips, rig_palette::PaletteBuffer& light, std::optional<uint64_t>& last);
 
 // The table, its copy into the render world and its upload there; a freed rig slot's row is cleared.
 void add_water_clips(engine::App& app);

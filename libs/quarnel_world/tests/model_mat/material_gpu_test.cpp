@@ -1,8 +1,11 @@
 // Materials built by the model-material constructor, drawn on the headless driver into a 4 × 4
 // target: the blend modes their marker bits select, the depth-only pre-fill twin, and the waterline
-// discard of a blended part whose clip row went up through the water-clip table's upload.
+// discard of a blended part whose clip row went up through the water-clip table's upload. The light
+// buffer and its writer are the lighting's, as in the programs; the tint and clip tables are read
+// back from it.
 #include <gtest/gtest.h>
 
+#include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/assets/plugin.hpp"
@@ -14,12 +17,16 @@
 #include "engine/render/gpu/testing/test_window.hpp"
 #include "quarnel_assets/materials/light_buffer.hpp"
 #include "quarnel_assets/materials/shaders.hpp"
+#include "quarnel_world/lighting/global_light.hpp"
+#include "quarnel_world/lighting/plugin.hpp"
 #include "quarnel_world/mesh_tag.hpp"
+#include "quarnel_world/model_mat/instance_tint.hpp"
 #include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
 #include "quarnel_world/model_mat/plugin.hpp"
 #include "quarnel_world/model_mat/water_clip.hpp"
 #include "quarnel_world/model_mat/water_side.hpp"
+#include "quarnel_world/rig_palette.hpp"
 #include "tests/fixtures/screenshots.hpp"
 
 namespace {
@@ -39,6 +46,7 @@ public:
         app.add_plugins(engine::render::window_render_plugins(desc));
         app.add_plugin(std::make_unique<engine::ExtendedMaterialPlugin<mat::GameModelExt>>());
         mm::straddle_plugin(app);
+        mm::instance_tint_plugin(app);
         app.init_resource<Shots>();
         app.update();
         if (!app.world().res<engine::render::RenderCaps>()) {
@@ -49,15 +57,15 @@ public:
             why = r.error().to_string();
             return false;
         }
-        engine::World& rw = app.render_app()->world();
-        auto buf = mat::SharedLightBuffer::create(rw.res_mut<engine::render::RenderDevice>()->device);
-        if (!buf) {
-            why = buf.error().to_string();
+        // The lighting's own set-up makes the buffer, its material binding and the tables' writer;
+        // its per-frame record is left out, so the rows written here stay.
+        quarnel_world::lighting::LightingPlugin{}.finish(app);
+        const auto* shared = app.render_app()->world().res<quarnel_world::lighting::global_light::SharedLight>();
+        if (!shared || !shared->buffer) {
+            why = "the lighting made no light buffer";
             return false;
         }
-        rw.insert_resource(std::move(*buf));
-        light = rw.res_mut_untracked<mat::SharedLightBuffer>();
-        rw.insert_resource(engine::render::MaterialSharedStorage{&light->buffer()});
+        light = shared->buffer.get();
         // Ambient 0, diffuse 0, sun straight down, no fog: unlit materials show their base colour.
         const std::vector<glm::vec4> rows{{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 1, 1}, {0, 0, 0, 20}, {0, 0, 0, 0}, {0, 0, 0, 0}};
         EXPECT_TRUE(light->write_rows(mat::LightRegion::Prefix, 0, rows));
@@ -106,6 +114,18 @@ public:
     engine::Handle<engine::Image> target;
     engine::Handle<engine::Mesh> quad;
 };
+
+// Bytes of the light buffer as the GPU holds them, and a write that bypasses every table's upload.
+template <class T>
+T light_at(const Scene& s, size_t offset) {
+    T v{};
+    glGetNamedBufferSubData(s.light->buffer().gl_name(), GLintptr(offset), sizeof(T), &v);
+    return v;
+}
+template <class T>
+void scribble(const Scene& s, size_t offset, T v) {
+    glNamedBufferSubData(s.light->buffer().gl_name(), GLintptr(offset), sizeof(T), &v);
+}
 
 glm::vec3 pixel(const engine::Image& img, uint32_t x, uint32_t y) {
     const uint8_t* p = &img.data[(size_t(y) * kSize + x) * 4];
@@ -193,6 +213,30 @@ TEST(ModelMaterialGpu, WaterClipDiscardFromTheUploadedTable) {
         EXPECT_EQ(pixel(*img, 2, 0).r > 0.8f, c.top) << "upper half";
         EXPECT_EQ(pixel(*img, 2, 3).r > 0.8f, c.bottom) << "lower half";
     }
+}
+
+TEST(ModelMaterialGpu, TintsAndWaterClipsReachTheLightingsBuffer) {
+    namespace rp = quarnel_world::rig_palette;
+    Scene s;
+    std::string why;
+    if (!s.open(why)) QUARNEL_NO_GPU(why);
+    s.w().res_mut<mm::InstanceTints>()->set(9, 0xFF102030u);
+    s.w().res_mut<mm::WaterClips>()->set(5, {3.5f, -1.0f});
+    s.app.update();
+    EXPECT_EQ(light_at<uint32_t>(s, rp::kRigTintOffset + 4 * 9), 0xFF102030u);
+    EXPECT_EQ(light_at<glm::vec2>(s, rp::kWaterClipOffset + 8 * 5), glm::vec2(3.5f, -1.0f));
+
+    // Unchanged tables are not written again; a moved version writes the whole table.
+    scribble(s, rp::kRigTintOffset + 4 * 9, 7u);
+    scribble(s, rp::kWaterClipOffset + 8 * 5, glm::vec2(7.0f));
+    s.app.update();
+    EXPECT_EQ(light_at<uint32_t>(s, rp::kRigTintOffset + 4 * 9), 7u);
+    EXPECT_EQ(light_at<glm::vec2>(s, rp::kWaterClipOffset + 8 * 5), glm::vec2(7.0f));
+    s.w().res_mut<mm::InstanceTints>()->set(10, 0xFF000000u);
+    s.w().res_mut<mm::WaterClips>()->set(6, {1.0f, 1.0f});
+    s.app.update();
+    EXPECT_EQ(light_at<uint32_t>(s, rp::kRigTintOffset + 4 * 9), 0xFF102030u);
+    EXPECT_EQ(light_at<glm::vec2>(s, rp::kWaterClipOffset + 8 * 5), glm::vec2(3.5f, -1.0f));
 }
 
 }  // namespace
