@@ -12,6 +12,7 @@
 #include "quarnel_assets/m2/model.hpp"
 #include "quarnel_m2/models/m2_batches.hpp"
 #include "quarnel_world/mesh_tag.hpp"
+#include "quarnel_world/model_mat/batch.hpp"
 #include "quarnel_world/model_mat/material.hpp"
 
 namespace quarnel_world::particles::model {
@@ -49,12 +50,7 @@ engine::Mesh submesh_mesh(const quarnel_m2::models::types::RenderSubmesh& s) {
 // The submesh's own material, never shared: built from the batch facts the cache would key on,
 // but added as a fresh asset for this one pool entity.
 engine::Handle<ModelMaterial> slot_material(World& w, const quarnel_assets::model::ModelSubmesh& sub, float scale_factor) {
-    model_mat::MatFacts facts;
-    facts.blend = model_mat::blend_class_of_mode(sub.flags.blend_mode);
-    facts.additive = model_mat::additive_mode(sub.flags.blend_mode) || sub.flags.additive != 0;
-    facts.two_sided = sub.flags.two_sided != 0;
-    facts.unlit = sub.flags.unlit != 0;
-    facts.no_depth_write = sub.flags.no_depth_write != 0;
+    const model_mat::MatFacts facts = model_mat::M2BatchMaterials::facts_of(sub, 0);
     const uint32_t generation = w.res<model_mat::LightBinding>() ? w.res<model_mat::LightBinding>()->generation : 0;
     const auto key = model_mat::MatKey::of(facts, sub.texture ? std::optional(sub.texture->id()) : std::nullopt, generation);
     auto* store = w.res_mut_untracked<engine::Assets<ModelMaterial>>();

@@ -21,6 +21,7 @@
 #include "engine/render/mesh.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_assets/m2/model.hpp"
+#include "quarnel_assets/materials/model.hpp"
 #include "quarnel_world/collision.hpp"
 #include "quarnel_world/lane/buffer.hpp"
 #include "quarnel_world/lighting/interior/parts.hpp"
@@ -533,6 +534,56 @@ TEST(ParticleWorld, ModelParticlesTakeSlotsWithTheirOwnMaterials) {
     const auto* b = s.world().get<ParticleEmitter>(big);
     EXPECT_GT(b->particles.size(), model::kMaxSlots);
     EXPECT_EQ(b->child_draws.size(), model::kMaxSlots);
+}
+
+// A slot material carries its submesh's own render settings: the blend class as it stands (a Mod
+// batch modulates, it does not add), the fog policy, depth-always and environment mapping.
+TEST(ParticleWorld, ModelParticleMaterialsKeepTheirSubmeshSettings) {
+    namespace marker = quarnel_assets::materials::marker;
+    struct Case {
+        const char* name;
+        uint8_t blend, additive, no_depth_test, no_depth_write, env_mapped, fog;
+        uint32_t markers;
+        engine::AlphaMode alpha;
+    } cases[] = {
+        {"opaque, depth always, black fog", 0, 0, 1, 0, 0, 1, marker::opaque | marker::no_depth_test | (1u << marker::fog_shift),
+         engine::AlphaMode::Opaque},
+        {"alpha key, environment-mapped, unfogged", 1, 0, 0, 0, 1, 4, marker::opaque | marker::env_map | (4u << marker::fog_shift),
+         engine::AlphaMode::Mask},
+        {"additive alpha, white fog", 2, 1, 0, 0, 0, 2, marker::additive | (2u << marker::fog_shift), engine::AlphaMode::Blend},
+        {"Mod, grey fog, no depth write", 3, 0, 0, 1, 0, 3, marker::mod | marker::no_depth_write | (3u << marker::fog_shift),
+         engine::AlphaMode::Blend},
+        {"Mod2x, depth always", 4, 0, 1, 0, 0, 0, marker::mod2x | marker::no_depth_test, engine::AlphaMode::Blend},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        auto crate = s.load(inst::kCrateModel);
+        ASSERT_TRUE(crate);
+        for (auto& sub : crate->submeshes) {
+            sub.flags.blend_mode = c.blend, sub.flags.additive = c.additive, sub.flags.no_depth_test = c.no_depth_test;
+            sub.flags.no_depth_write = c.no_depth_write, sub.flags.env_mapped = c.env_mapped, sub.flags.fog_policy = c.fog;
+        }
+        auto record = plain_emitter(ImageHandle{}, 20, 0.4f);
+        record.texture.reset();
+        record.model_at_24 = s.world().res_mut<engine::Assets<M2Model>>()->add(std::move(*crate));
+        const engine::Entity e = s.spawn(record, {0, 0, -5});
+        s.frames(3);
+        const auto* em = s.world().get<ParticleEmitter>(e);
+        ASSERT_FALSE(em->child_draws.empty());
+        const auto* mats = s.world().res<engine::Assets<model_mat::ModelMaterial>>();
+        for (engine::Entity d : em->child_draws[0]) {
+            const auto* m = mats->get(s.world().get<engine::MeshMaterial3d<model_mat::ModelMaterial>>(d)->h.id());
+            ASSERT_NE(m, nullptr);
+            EXPECT_EQ(m->ext.markers(), c.markers);
+            EXPECT_EQ(m->base.alpha, c.alpha);
+            const auto key = m->ext.key();
+            EXPECT_EQ(key.mod, c.blend == 3);
+            EXPECT_EQ(key.mod2x, c.blend == 4);
+            EXPECT_EQ(key.additive, c.additive != 0);
+            EXPECT_EQ(key.no_depth_test, c.no_depth_test != 0);
+        }
+    }
 }
 
 // A slot material in the reach-rung fade mode takes the bucket of the emitter's reach rung as its
