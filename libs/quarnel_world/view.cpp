@@ -10,7 +10,9 @@
 #include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/switches.hpp"
+#include "engine/assets/assets.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/image.hpp"
 #include "engine/render/gpu/device.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/scene/hierarchy.hpp"
@@ -150,6 +152,17 @@ void ViewPlugin::build(engine::App& app) {
     app.add_systems(engine::Update, engine::system<&publish_camera_pose>()
                                         .in_set(CameraPoseSet)
                                         .after(schedule::WorldStage::Input));
+}
+
+std::optional<glm::uvec2> camera_viewport_size(const engine::Camera& camera, const engine::Assets<engine::Image>* images,
+                                               std::optional<glm::uvec2> window_size) {
+    if (camera.viewport) return camera.viewport->size;
+    if (camera.target.kind == engine::RenderTarget::ToImage) {
+        const engine::Image* img = images ? images->get(camera.target.image.id()) : nullptr;
+        if (!img) return std::nullopt;
+        return img->size();
+    }
+    return window_size;
 }
 
 }  // namespace quarnel_world::view

@@ -7,11 +7,18 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/app/plugin.hpp"
 #include "engine/ecs/label.hpp"
 
+namespace engine {
+struct Camera;
+struct Image;
+template <class A>
+class Assets;
+}  // namespace engine
 namespace engine::gpu {
 struct Caps;
 enum class Format : uint8_t;
@@ -31,6 +38,11 @@ struct ViewDistance {
     bool operator==(const ViewDistance&) const = default;
 };
 float far_clip_from_env();
+
+// The size in physical pixels of what a camera draws: its viewport, else its target image's size,
+// else (drawing to the window) the primary window's physical size; none while that is not known.
+std::optional<glm::uvec2> camera_viewport_size(const engine::Camera& camera, const engine::Assets<engine::Image>* images,
+                                               std::optional<glm::uvec2> window_size);
 
 struct MsaaSetting {
     MsaaSetting();  // from QUARNEL_MSAA

@@ -12,6 +12,8 @@
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/platform/window.hpp"
+#include "engine/platform/window_plugin.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "quarnel_assets/m2/model.hpp"
@@ -497,9 +499,12 @@ void emit_draws(World& w, const ParticleFrame& frame, Entity self, const Particl
                                size_t(own_end - own_start)};
         dumps::DepthCamera dc{std::nullopt, frame.view.global.m, frame.view.projection->clip_from_view()};
         if (const auto* c = w.get<engine::Camera>(cam.entity)) {
-            if (c->viewport) dc.viewport = c->viewport->size;
-            else if (c->target.kind == engine::RenderTarget::ToImage && images)
-                if (const auto* img = images->get(c->target.image.id())) dc.viewport = img->size();
+            std::optional<glm::uvec2> window_size;
+            for (auto [win] : w.query<const engine::platform::Window&, engine::With<engine::platform::PrimaryWindow>>()) {
+                window_size = win.physical;
+                break;
+            }
+            dc.viewport = view::camera_viewport_size(*c, images, window_size);
         }
         for (const auto& line : dumps::depth_lines(de, dc)) engine::log::info(kDepthDump, "{}", line);
     }

@@ -123,20 +123,6 @@ void simulate_precip(engine::Option<engine::Res<engine::FrameTime>> time, engine
     mist::run_mist(p.mist, *weather, wind, heights, ray, p.rng, dt, c);
 }
 
-// The width of the camera's viewport in pixels: its own viewport, else its target image's or the
-// primary window's size; none while that is not known.
-std::optional<uint32_t> viewport_width(const engine::Camera* camera, const engine::Assets<engine::Image>* images,
-                                       const std::optional<uint32_t>& window_width) {
-    if (!camera) return std::nullopt;
-    if (camera->viewport) return camera->viewport->size.x;
-    if (camera->target.kind == engine::RenderTarget::ToImage) {
-        const engine::Image* img = images ? images->get(camera->target.image) : nullptr;
-        if (!img) return std::nullopt;
-        return img->desc.w;
-    }
-    return window_width;
-}
-
 void push_precip(engine::Option<engine::Res<Precip>> precip, engine::Option<engine::Res<PrecipAssets>> assets,
                  engine::Res<WeatherIndoors> indoors, engine::Option<engine::Res<lighting::GameLighting>> lighting,
                  engine::Res<WeatherWind> wind, Cameras cameras,
@@ -153,10 +139,10 @@ void push_precip(engine::Option<engine::Res<Precip>> precip, engine::Option<engi
     if (projection)
         if (const auto* persp = std::get_if<engine::Perspective>(&projection->p))
             view.flake_k = std::tan(persp->fov / 2.0f) / 800.0f;
-    std::optional<uint32_t> window_width;
-    if (windows.count() >= 1) window_width = std::get<0>(*windows.begin()).physical.x;
-    const auto width = viewport_width(camera, images ? &**images : nullptr, window_width);
-    view.flakes = width && *width != 0;
+    std::optional<glm::uvec2> window_size;
+    if (windows.count() >= 1) window_size = std::get<0>(*windows.begin()).physical;
+    const auto size = camera ? view::camera_viewport_size(*camera, images ? &**images : nullptr, window_size) : std::nullopt;
+    view.flakes = size && size->x != 0;
     const glm::vec3 fog = lighting ? (*lighting)->fog_color : glm::vec3(0.0f);
     draw_precip(**precip, **assets, *wind, fog, entity, view, quads.edit());
 }

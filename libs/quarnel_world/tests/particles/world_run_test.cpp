@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <optional>
 
 #include "engine/anim/clip.hpp"
 #include "engine/anim/graph.hpp"
@@ -16,6 +18,8 @@
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/query.hpp"
+#include "engine/platform/window.hpp"
+#include "engine/platform/window_plugin.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
@@ -152,26 +156,51 @@ TEST(ParticleWorld, FixtureTorchBurnsIntoTheLaneTheSameAtTheSameSeedAndTime) {
     }
 }
 
+// The dump's screen is the camera's viewport, else (a world camera drawing to the window) the
+// primary window's physical size: the torch straight ahead lands near the middle of either.
 TEST(ParticleWorld, DepthDumpWritesItsWindowOfFramesForTheDrawnTorch) {
-    engine::env::ScopedEnv env({{"QUARNEL_PARTICLE_DEPTHDUMP", "0.2,2"}});
-    engine::log::clear_recent();
-    Scene s;
-    engine::Camera cam;
-    cam.viewport = engine::Viewport{{0, 0}, {320, 180}};
-    s.world().insert(s.camera, cam);
-    burn_torch(nullptr, &s);
-    size_t streams = 0, f0 = 0, f1 = 0, f2 = 0;
-    for (const auto& l : engine::log::recent()) {
-        if (l.find("quarnel_world::particles::depthdump") == std::string::npos) continue;
-        streams += l.find(" stream quads=") != std::string::npos;
-        f0 += l.find("PARTICLE_DEPTHDUMP f=0 ") != std::string::npos;
-        f1 += l.find("PARTICLE_DEPTHDUMP f=1 ") != std::string::npos;
-        f2 += l.find("PARTICLE_DEPTHDUMP f=2 ") != std::string::npos;
+    struct Case {
+        const char* name;
+        std::optional<glm::uvec2> viewport;
+        glm::uvec2 screen;
+    } cases[] = {
+        {"the camera's viewport", glm::uvec2(320, 180), {320, 180}},
+        {"the window's physical size", std::nullopt, {640, 480}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::env::ScopedEnv env({{"QUARNEL_PARTICLE_DEPTHDUMP", "0.2,2"}});
+        engine::log::clear_recent();
+        Scene s;
+        engine::platform::Window window;
+        window.physical = {640, 480};
+        s.world().spawn(window, engine::platform::PrimaryWindow{});
+        engine::Camera cam;
+        if (c.viewport) cam.viewport = engine::Viewport{{0, 0}, *c.viewport};
+        s.world().insert(s.camera, cam);
+        burn_torch(nullptr, &s);
+        size_t streams = 0, f0 = 0, f1 = 0, f2 = 0, placed = 0;
+        for (const auto& l : engine::log::recent()) {
+            if (l.find("quarnel_world::particles::depthdump") == std::string::npos) continue;
+            streams += l.find(" stream quads=") != std::string::npos;
+            f0 += l.find("PARTICLE_DEPTHDUMP f=0 ") != std::string::npos;
+            f1 += l.find("PARTICLE_DEPTHDUMP f=1 ") != std::string::npos;
+            f2 += l.find("PARTICLE_DEPTHDUMP f=2 ") != std::string::npos;
+            if (const size_t at = l.find(" px=("); at != std::string::npos) {
+                float x = 0, y = 0;
+                ASSERT_EQ(std::sscanf(l.c_str() + at, " px=(%f,%f)", &x, &y), 2) << l;
+                EXPECT_NEAR(x, c.screen.x / 2.0f, c.screen.x / 8.0f) << l;
+                EXPECT_GT(y, 0.0f) << l;
+                EXPECT_LT(y, float(c.screen.y)) << l;
+                ++placed;
+            }
+        }
+        EXPECT_EQ(streams, 2u);  // two armed frames, one emitter
+        EXPECT_GT(f0, 2u);       // stream, emitter and particle lines
+        EXPECT_GT(f1, 2u);
+        EXPECT_EQ(f2, 0u);
+        EXPECT_GT(placed, 0u);
     }
-    EXPECT_EQ(streams, 2u);  // two armed frames, one emitter
-    EXPECT_GT(f0, 2u);       // stream, emitter and particle lines
-    EXPECT_GT(f1, 2u);
-    EXPECT_EQ(f2, 0u);
 }
 
 TEST(ParticleWorld, EmitterDumpNamesTheAnchorsWorldObjectAtItsInterval) {
