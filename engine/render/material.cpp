@@ -16,6 +16,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/render/shaders/shaders.hpp"
+#include "engine/render/view.hpp"
 #include "engine/scene/transform.hpp"
 
 namespace engine {
@@ -479,7 +480,7 @@ void prepare_mesh_uniforms(World& rw) {
     if (!st || !dev || !views) return;
     gpu::Device& d = dev->device;
     uint32_t align = d.caps().ubo_align;
-    st->view_stride = round_up(80, align);
+    st->view_stride = round_up(render::kViewBlockBytes, align);
     st->mat_stride = round_up(32, align);
     size_t nv = std::max<size_t>(views->views.size(), 1), nmat = std::max<size_t>(st->frame_mats.size(), 1);
     // A new buffer starts empty: everything is sent again.
@@ -496,11 +497,15 @@ void prepare_mesh_uniforms(World& rw) {
     for (const ExtractedView& v : views->views) {
         auto it = st->view_slot.find(v.camera);
         if (it == st->view_slot.end()) continue;
-        glm::mat4 clip_from_world = v.clip_from_view * glm::inverse(v.world_from_view);
+        const glm::mat4 view_from_world = glm::inverse(v.world_from_view);
+        const glm::mat4 clip_from_world = v.clip_from_view * view_from_world;
         // xyz the camera position, w the view's mip bias (the world shaders add it to their samples).
         const glm::vec4 cam(glm::vec3(v.world_from_view[3]), v.mip_bias);
-        put(size_t(it->second) * st->view_stride, &clip_from_world, 64);
-        put(size_t(it->second) * st->view_stride + 64, &cam, 16);
+        const size_t at = size_t(it->second) * st->view_stride;
+        put(at, &clip_from_world, 64);
+        put(at + 64, &cam, 16);
+        put(at + 80, &view_from_world, 64);
+        put(at + 144, &v.clip_from_view, 64);
     }
     auto send = [&](gpu::Buffer& b, std::vector<uint8_t>& sent) {
         if (buf == sent) return;
@@ -539,7 +544,7 @@ void prepare_mesh_bind_groups(World& rw) {
     if (!st || !assets || !st->view_ubo.valid()) return;
     st->view_groups.assign(st->view_slot.size(), {});
     for (auto& [cam, slot] : st->view_slot)
-        st->view_groups[slot] = gpu::BindGroup{{gpu::BindEntry{0, gpu::BufferBinding{&st->view_ubo, {uint64_t(slot) * st->view_stride, 80}, false, false}},
+        st->view_groups[slot] = gpu::BindGroup{{gpu::BindEntry{0, gpu::BufferBinding{&st->view_ubo, {uint64_t(slot) * st->view_stride, render::kViewBlockBytes}, false, false}},
                                                  gpu::BindEntry{4, gpu::BufferBinding{&st->light_ubo, {0, 48}, false, false}}}};
     st->mesh_group = gpu::BindGroup{{gpu::BindEntry{1, gpu::BufferBinding{&st->draws.buffer(), {st->draws.offset(), st->draws_bytes}, true, false}}}};
     st->mat_groups.assign(st->frame_mats.size(), {});

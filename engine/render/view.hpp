@@ -15,6 +15,10 @@ namespace engine::render {
 
 enum class Graph : uint8_t { Core3d, Core2d };
 
+// Bytes of the per-view uniform block that shaders/view.glsl declares (std140): clip_from_world,
+// the camera (position, mip bias), view_from_world and clip_from_view.
+inline constexpr uint32_t kViewBlockBytes = 208;
+
 struct ExtractedView {
     Entity camera;
     int order = 0;

@@ -15,6 +15,7 @@
 #include "engine/render/graph.hpp"
 #include "engine/render/main_pass.hpp"
 #include "engine/render/plugin.hpp"
+#include "engine/render/view.hpp"
 #include "engine/ui/draw_items.hpp"
 
 namespace engine::ui_draw {
@@ -349,13 +350,23 @@ void add_quad(FrameGeometry& g, DrawState& st, const Item& it, const ExtractedUi
 }
 
 // The view of the interface: physical pixels of the camera's viewport, top left at (0, 0), y down.
-std::array<glm::vec4, 5> ui_view_uniform(glm::vec2 view_size) {
+// The whole view block: the interface's world is its view space, so the projection is the
+// clip-from-world matrix and the view matrix the identity.
+using ViewBlock = std::array<glm::vec4, render::kViewBlockBytes / sizeof(glm::vec4)>;
+ViewBlock ui_view_uniform(glm::vec2 view_size) {
     glm::mat4 clip_from_world(1.0f);
     clip_from_world[0][0] = 2.0f / view_size.x;
     clip_from_world[1][1] = -2.0f / view_size.y;
     clip_from_world[2][2] = 0.0f;
     clip_from_world[3] = glm::vec4(-1.0f, 1.0f, 0.5f, 1.0f);
-    return {clip_from_world[0], clip_from_world[1], clip_from_world[2], clip_from_world[3], glm::vec4(0.0f)};
+    const glm::mat4 view_from_world(1.0f);
+    ViewBlock block{};
+    for (int c = 0; c < 4; ++c) {
+        block[size_t(c)] = clip_from_world[c];
+        block[size_t(5 + c)] = view_from_world[c];
+        block[size_t(9 + c)] = clip_from_world[c];
+    }
+    return block;
 }
 
 bool upload_frame(gpu::Device& d, DrawState& st, const FrameGeometry& g, glm::vec2 view_size) {
@@ -371,7 +382,7 @@ bool upload_frame(gpu::Device& d, DrawState& st, const FrameGeometry& g, glm::ve
 }
 
 void make_bind_groups(DrawState& st, const FrameGeometry& g, const render::RenderAssets& assets) {
-    const uint64_t view_bytes = sizeof(std::array<glm::vec4, 5>);
+    const uint64_t view_bytes = sizeof(ViewBlock);
     st.view_group = gpu::BindGroup{{gpu::BindEntry{0, gpu::BufferBinding{&st.view_ubo, {0, view_bytes}}}}};
     st.slice_view_group = gpu::BindGroup{{gpu::BindEntry{0, gpu::BufferBinding{&st.view_ubo, {0, view_bytes}}},
                                           gpu::BindEntry{1, gpu::BufferBinding{&st.globals_ubo, {0, 16}}}}};
