@@ -71,21 +71,11 @@ const float kHalf = 32.0 * 533.33333;
 
 vec3 safe_normalize(vec3 v) { return dot(v, v) <= 1e-12 ? vec3(0.0) : normalize(v); }
 
-// Sphere-map coordinates from the reflection of the eye ray in view space. The view block carries
-// only clip_from_world: its w row is minus the view's z axis (the eye depth), and its x row, with
-// any off-centre part along z taken out, is the view's x axis; y completes the right-handed basis.
-vec2 env_map_uv(vec3 world, vec3 n) {
-    mat4 m = view.clip_from_world;
-    vec3 back = -vec3(m[0][3], m[1][3], m[2][3]);
-    vec3 r0 = vec3(m[0][0], m[1][0], m[2][0]);
-    if (dot(back, back) <= 0.0) return vec2(0.5);  // no perspective: no eye ray to reflect
-    vec3 z = normalize(back);
-    vec3 x = safe_normalize(r0 - dot(r0, z) * z);
-    vec3 y = cross(z, x);
-    vec3 p = world - view.camera.xyz;
-    vec3 P = vec3(dot(x, p), dot(y, p), dot(z, p));
-    vec3 N = vec3(dot(x, n), dot(y, n), dot(z, n));
-    vec3 R = safe_normalize(P - 2.0 * dot(P, N) * N);
+// Sphere-map coordinates from the reflection of the eye ray in view space: P the view position
+// (the view's rotation of the camera-relative position), N the view normal.
+vec2 env_map_uv(vec3 view_pos, vec3 n) {
+    vec3 N = safe_normalize(mat3(view.view_from_world) * n);
+    vec3 R = safe_normalize(view_pos - 2.0 * dot(view_pos, N) * N);
     return R.xy * 0.5 + 0.5;
 }
 
@@ -116,18 +106,24 @@ void main() {
     }
     frame[3].w = 1.0;
     vec3 origin = game_light.rig_origin[slot].xyz;
-    vec3 world = (frame * vec4(position, 1.0)).xyz + origin;
+    vec3 local = (frame * vec4(position, 1.0)).xyz;
     mat3 m3 = mat3(frame);
     // The inverse transpose by the adjugate: no division, so a degenerate frame stays finite.
     mat3 adj = mat3(cross(m3[1], m3[2]), cross(m3[2], m3[0]), cross(m3[0], m3[1]));
     vec3 n = safe_normalize(adj * n_in);
-    vec3 anchor = origin;
 #else
-    vec3 world = (mesh.world_from_local * vec4(position, 1.0)).xyz;
+    // The mesh's world matrix with its translation taken out as the frame origin.
+    vec3 origin = mesh.world_from_local[3].xyz;
+    vec3 local = mat3(mesh.world_from_local) * position;
     vec3 n = safe_normalize(mat3(mesh.normal_from_local) * n_in);
-    vec3 anchor = mesh.world_from_local[3].xyz;
 #endif
-    gl_Position = view.clip_from_world * vec4(world, 1.0);
+    vec3 anchor = origin;
+    // Composed relative to the camera: no single-precision product mixes a world position far
+    // from the origin with the view transform, which only turns the small offset.
+    vec3 p_cam = local + (origin - view.camera.xyz);
+    vec3 world = p_cam + view.camera.xyz;
+    vec3 view_pos = mat3(view.view_from_world) * p_cam;
+    gl_Position = view.clip_from_view * vec4(view_pos, 1.0);
     v_eye_depth = gl_Position.w;
     // A later WMO batch wins the greater-or-equal test by n units in the last place.
     gl_Position.z *= 1.0 + model.sun_scale.y * 1.1920929e-7;
@@ -195,7 +191,7 @@ void main() {
 #else
     v_uv = vec2(0.0);
 #endif
-    if ((bits & kEnvMap) != 0u) v_uv = env_map_uv(world, n);
+    if ((bits & kEnvMap) != 0u) v_uv = env_map_uv(view_pos, n);
 #ifdef HAS_COLOR
     v_color = color;
 #else

@@ -94,6 +94,61 @@ TEST(ModelMaterial, LightBlockOffsetsMatchTheBufferLayout) {
     });
 }
 
+// Two coplanar WMO batches near (9000, 0, 9000), seen from about three yards by a slightly turned
+// camera: their quads share the plane but not their vertices (another place, size and diagonal),
+// so only positions composed relative to the camera keep the depth steady enough for the later
+// batch order to win on every pixel, in either spawn order.
+// Two coplanar WMO batches near (9000, 0, 9000), seen from about three yards by a slightly turned
+// camera: their quads share the plane but not their vertices (another place, size and diagonal).
+// Composed relative to the camera, their depths are as steady as at the origin, and the later
+// batch order wins every pixel in either spawn order; a world position of 9,000 yards in the
+// product with the view transform lets the earlier batch show through. (Batches whose vertices
+// differ need a few orders apart even at the origin: one order is one unit in the last place.)
+TEST(ModelMaterial, CoplanarWmoBatchesFarFromTheOriginKeepTheirOrder) {
+    const glm::vec3 wall{9000.0f, 0.0f, 9000.0f};
+    for (const bool later_first : {false, true}) {
+        SCOPED_TRACE(later_first ? "the later batch spawned first" : "the later batch spawned last");
+        Scene s;
+        std::string why;
+        if (!s.open([](engine::App& a) { a.add_plugin(engine::ExtendedMaterialPlugin<GameModelExt>{}); }, why)) QUARNEL_NO_GPU(why);
+        auto* meshes = s.world().res_mut<engine::Assets<engine::Mesh>>();
+        const auto wide = meshes->add(engine::Mesh::quad(24, 24)), narrow = meshes->add(engine::Mesh::quad(17, 19));
+        const glm::mat4 first = glm::translate(glm::mat4(1), wall);
+        const glm::mat4 second = glm::rotate(glm::translate(glm::mat4(1), wall + glm::vec3(0.37f, -0.21f, 0.0f)),
+                                             glm::radians(33.0f), glm::vec3(0, 0, 1));
+        auto batch = [&](engine::Handle<engine::Mesh> mesh, const glm::mat4& at, glm::vec4 colour, float order) {
+            GameModelExt ext;
+            ext.model_flags = {1.0f, 0.0f, 0.0f, 1.0f};  // a WMO surface, unlit fullbright
+            ext.sun_scale.y = order;
+            engine::StandardMaterial base;
+            base.base_color = colour;
+            auto m = s.world().res_mut<engine::Assets<ModelMaterial>>()->add(ModelMaterial{base, ext});
+            s.world().spawn(engine::Mesh3d{mesh}, engine::MeshMaterial3d<ModelMaterial>{m}, engine::GlobalTransform{at});
+        };
+        if (later_first) batch(narrow, second, {0, 0, 1, 1}, 5);
+        batch(wide, first, {1, 0, 0, 1}, 1);
+        if (!later_first) batch(narrow, second, {0, 0, 1, 1}, 5);
+        engine::Camera cam;
+        cam.target = engine::RenderTarget::to_image(s.target);
+        cam.clear = kClear;
+        const glm::mat4 eye = glm::rotate(glm::rotate(glm::translate(glm::mat4(1), wall + glm::vec3(0.61f, 0.43f, 3.17f)),
+                                                      glm::radians(11.0f), glm::vec3(0, 1, 0)),
+                                          glm::radians(-7.0f), glm::vec3(1, 0, 0));
+        s.world().spawn(cam, engine::Camera3d{}, engine::Projection{engine::Perspective{glm::half_pi<float>(), 1, 0.1f, 100}},
+                        engine::GlobalTransform{eye});
+        s.rows(0, {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 1, 1}, {0, 0, 0, 20}, {0, 0, 0, 0}, {0, 0, 0, 0}});
+        auto img = s.shoot();
+        ASSERT_TRUE(img);
+        int later = 0;
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x) {
+                const auto p = pixel(*img, x, y);
+                later += p[2] > 250 && p[0] < 5;
+            }
+        EXPECT_EQ(later, int(kSize * kSize)) << "pixels of the later batch";
+    }
+}
+
 // One blended quad across the waterline y = 0 (rig slot 0), and where its halves survive.
 struct ClipCase {
     const char* name;
