@@ -1,10 +1,12 @@
 // The pointer reaching the widgets: a press on a slider moves its value before the press's own
-// script, and a left press on an edit box gives it the focus.
+// script, leaving the window ends its thumb drag, and a left press on an edit box gives it the
+// focus.
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "quarnel_ui/script/host/install_table.hpp"
 #include "quarnel_ui/script/lua50.hpp"
@@ -39,18 +41,20 @@ struct WidgetHost : testing::PointerHost {
     }
 };
 
+// A horizontal slider 200 wide over 0 to 100, at 0, with a 10 × 10 thumb.
+constexpr std::string_view kSlider = R"(
+    local s = box("S", "Slider", 0, 0, 200, 20)
+    s:SetOrientation("HORIZONTAL")
+    s:SetMinMaxValues(0, 100)
+    s:SetValue(0)
+    s:SetThumbTexture("Interface\\Thumb")
+    s:GetThumbTexture():SetWidth(10)
+    s:GetThumbTexture():SetHeight(10)
+)";
+
 TEST(PointerWidgets, APressOnASliderMovesItsValueBeforeOnMouseDown) {
     WidgetHost h;
-    h.setup(R"(
-        local s = box("S", "Slider", 0, 0, 200, 20)
-        s:SetOrientation("HORIZONTAL")
-        s:SetMinMaxValues(0, 100)
-        s:SetValue(0)
-        s:SetThumbTexture("Interface\\Thumb")
-        s:GetThumbTexture():SetWidth(10)
-        s:GetThumbTexture():SetHeight(10)
-        logs(s, "OnMouseDown", "OnValueChanged")
-    )");
+    h.setup(std::string(kSlider) + R"(logs(S, "OnMouseDown", "OnValueChanged"))");
     h.host.mouse_button(150, 10, "LeftButton", true);
     const std::string log = h.take_log();
     EXPECT_EQ(log.rfind("S OnValueChanged ", 0), 0u) << log;
@@ -60,6 +64,19 @@ TEST(PointerWidgets, APressOnASliderMovesItsValueBeforeOnMouseDown) {
     h.host.mouse_button(20, 10, "LeftButton", false);
     h.host.mouse_move(180, 10);
     EXPECT_EQ(h.take_log(), "") << "the release ended the drag";
+}
+
+TEST(PointerWidgets, LeavingTheWindowEndsTheThumbDrag) {
+    WidgetHost h;
+    h.setup(std::string(kSlider) + R"(logs(S, "OnValueChanged"))");
+    h.host.mouse_button(5, 10, "LeftButton", true);
+    EXPECT_EQ(h.take_log(), "") << "a press on the thumb itself keeps the value";
+    h.host.mouse_move(-500, -500);
+    h.host.pointer_left_window();
+    h.take_log();
+    h.host.mouse_move(150, 10);
+    EXPECT_EQ(h.take_log(), "") << "no button is held on the way back";
+    EXPECT_EQ(h.first("return tostring(S:GetValue())"), "0");
 }
 
 TEST(PointerWidgets, ALeftPressOnAnEditBoxFocusesIt) {

@@ -365,6 +365,8 @@ void left_window(lua_State* L) {
             if (unlocked_button_in(*model, frame, ButtonState::state_pushed)) button_edge(*model, frame, 1);
         model->capture.reset();
     }
+    // A thumb drag otherwise ends only at a left release, which the window never sees now.
+    widget_ops().slider_end_drag(L);
     if (stopped) fire_drag_stop(L, *stopped);
 }
 

@@ -48,7 +48,7 @@ struct WidgetOps {
                                                     float y) = nullptr;
     // The pointer moved while a thumb drag is in progress.
     std::optional<SliderValue> (*slider_drag_move)(lua_State* L, model::Model& model, float x, float y) = nullptr;
-    // The left button came up: the thumb drag ends.
+    // The left button came up, or the pointer left the window: the thumb drag ends.
     void (*slider_end_drag)(lua_State* L) = nullptr;
 
     // A left press on the frame (or on nothing): when the point lies in its wheel or value bar,
