@@ -83,6 +83,13 @@ TexCoords::Rect TexCoords::edges() const {
     return out;
 }
 
+std::optional<float> RegionData::measure_wrap_width() const {
+    // A width of 0 (or below, or NaN) means the text does not wrap, the same as none.
+    if (wrap_width && *wrap_width > 0) return wrap_width;
+    if (size && (*size)[0] > 0) return (*size)[0];
+    return std::nullopt;
+}
+
 uint64_t RegionData::measure_key(float width) const { return measure_key_of(text ? *text : std::string_view{}, width); }
 
 uint64_t RegionData::measure_key_of(std::string_view measured_text, float width) const {
@@ -92,9 +99,7 @@ uint64_t RegionData::measure_key_of(std::string_view measured_text, float width)
     value_types_detail::hash_optional_text(h, font);
     value_types_detail::hash_optional_float(h, font_height);
     value_types_detail::hash_optional_float(h, text_height);
-    // A wrap width of 0 (or below, or NaN) means the text does not wrap, the same as none.
-    const bool wraps = wrap_width && *wrap_width > 0;
-    value_types_detail::hash_optional_float(h, wraps ? wrap_width : std::nullopt);
+    value_types_detail::hash_optional_float(h, measure_wrap_width());
     h.write_u8(uint8_t(outline));
     h.write_u32(std::bit_cast<uint32_t>(width));
     return h.finish();

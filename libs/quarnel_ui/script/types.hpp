@@ -153,7 +153,7 @@ struct RegionData {
     std::optional<std::string> font{};  // a font object's name or a font file
     std::optional<float> font_height{};
     std::optional<float> text_height{};
-    std::optional<float> wrap_width{};  // counts only when greater than 0
+    std::optional<float> wrap_width{};  // the tooltip's wrap box; counts only when greater than 0
     Outline outline{};
     // A font string is centred both ways until its justification is set.
     justify::Justify justify{justify::Horizontal::Center, justify::Vertical::Middle};
@@ -200,6 +200,9 @@ struct RegionData {
 
     bool operator==(const RegionData&) const = default;
 
+    // The width a font string's text wraps at: the tooltip's wrap box when one is set, else the
+    // set width when it is greater than 0; nothing when the text does not wrap.
+    std::optional<float> measure_wrap_width() const;
     // The key of the region's current text (the empty text when it has none) measured at `width`.
     uint64_t measure_key(float width) const;
     // The key of `text` with the region's font settings measured at `width`. Anything that can

@@ -1,16 +1,22 @@
-// Text measurement requests: when a font string is stale, what its request carries, the measure
-// list against a full scan, and measuring one font string at once.
+// Text measurement requests: when a font string is stale, what its request carries (the wrap width
+// however the width was set), the measure list against a full scan, and measuring one font string
+// at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <random>
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "quarnel_ui/framexml.hpp"
+#include "quarnel_ui/loader.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/measure.hpp"
 #include "quarnel_ui/script/measure/host.hpp"
@@ -296,6 +302,53 @@ TEST(MeasureRequests, AScriptSizeQueryMeasuresAStaleFontStringNow) {
     ASSERT_FALSE(ran);
     EXPECT_EQ(ran.error().message, "size 8 12");
     EXPECT_EQ(measurer->calls, 1);
+}
+
+// A set width wraps the text at that width however it was set: by SetWidth, by a layout's <Size>
+// or by a SimpleHTML paragraph; a width of 0 does not wrap, and a new width makes it stale.
+TEST(MeasureRequests, ASetWidthWrapsTheTextAtThatWidth) {
+    auto host = UiScript::create();
+    ASSERT_TRUE(host) << host.error().message;
+    auto run = [&](const std::string& chunk) {
+        const Step ran = host->run_chunk(std::span(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size()));
+        EXPECT_TRUE(ran) << (ran ? std::string{} : ran.error().message);
+    };
+    const auto document = framexml::parse(
+        R"(<Ui><Frame name="Quest"><Layers><Layer><FontString name="QuestText" text="from the layout">)"
+        R"(<Size><AbsDimension x="200" y="0"/></Size></FontString></Layer></Layers></Frame></Ui>)");
+    ASSERT_TRUE(document) << document.error().message();
+    const auto report = loader::load_into(host->lua(), *document, "Interface/FrameXML/Quest.xml",
+                                          [](std::string_view) { return std::optional<std::string>(); });
+    EXPECT_TRUE(report.errors.empty());
+    run("local f = CreateFrame('Frame') "
+        "Fixed = f:CreateFontString() Fixed:SetText('set by script') Fixed:SetWidth(200) "
+        "Free = f:CreateFontString() Free:SetText('width of zero') Free:SetWidth(0) "
+        "local page = CreateFrame('SimpleHTML', 'Page') page:SetWidth(200) "
+        "page:SetText('<html><body><p>a paragraph</p></body></html>')");
+    auto measurer = std::make_shared<FixedAdvanceMeasurer>();
+    host->set_text_measurer(measurer);
+    host->resolve_and_measure();
+
+    struct Case {
+        const char* text;
+        bool wraps;
+        float wrap_width;
+    };
+    auto check = [&](std::initializer_list<Case> cases) {
+        for (const Case& c : cases) {
+            const auto asked = std::ranges::find(measurer->asked, std::string(c.text), &types::MeasureRequest::text);
+            ASSERT_NE(asked, measurer->asked.end()) << c.text;
+            EXPECT_EQ(asked->wraps, c.wraps) << c.text;
+            EXPECT_EQ(asked->wrap_width, c.wrap_width) << c.text;
+        }
+        measurer->asked.clear();
+    };
+    check({{"from the layout", true, 200}, {"set by script", true, 200}, {"width of zero", false, 0},
+           {"a paragraph", true, 200}});
+
+    run("Fixed:SetWidth(150)");
+    host->resolve_and_measure();
+    check({{"set by script", true, 150}});
 }
 
 // Without a measurer nothing collects the list; endless text writes must not grow it without end.

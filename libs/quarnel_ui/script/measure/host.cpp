@@ -48,8 +48,9 @@ types::MeasureRequest request_of(const model::Model& model, const types::RegionD
     request.font_file = object ? object->font : data.font;
     request.font_height = data.font_height || !object ? data.font_height : object->height;
     request.text_height = data.text_height;
-    request.wraps = data.wrap_width && *data.wrap_width > 0;
-    request.wrap_width = request.wraps ? *data.wrap_width : 0.0f;
+    const std::optional<float> wrap_width = data.measure_wrap_width();
+    request.wraps = wrap_width.has_value();
+    request.wrap_width = wrap_width.value_or(0.0f);
     request.scale = scale;
     request.outline = data.outline;
     return request;
