@@ -1,5 +1,5 @@
 // The paper-doll and bag verbs over a small inventory: a sword in main hand (16), a bag in bag
-// slot 20, and the cursor loaded by each case.
+// slot 20, bank and key ring slots where a case fills them, and the cursor loaded by each case.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "cursor_fixture.hpp"
+#include "quarnel_ui/script/char_stats/records.hpp"
 #include "quarnel_ui/script/char_stats/state.hpp"
+#include "quarnel_ui/script/container/state.hpp"
 #include "quarnel_ui/script/cursor/bag_verbs.hpp"
 
 namespace quarnel_ui::script::testing {
@@ -165,6 +167,31 @@ TEST_F(CursorVerbs, BagSlotVerbs) {
     EXPECT_EQ(eval("PutItemInBag(22)"), "nil");
     EXPECT_EQ(moves(), (std::vector<ContainerMove>{{0, 3, -100, 22, std::nullopt}}));
     EXPECT_EQ(eval("PutItemInBag(19)"), "nil");
+}
+
+// Bank slots (40-63) and key ring slots (82-113) are read from their containers like any other
+// slot of the player's.
+TEST_F(CursorVerbs, BankAndKeyRingSlotsAreTheirContainersSlots) {
+    struct Case {
+        uint32_t slot;
+        int64_t container;
+        uint32_t slot_number;
+    };
+    for (const Case c : {Case{45, char_stats::bank_container, 6}, Case{82, char_stats::key_ring_container, 1}}) {
+        {
+            auto m = model();
+            container::ContainerSlot stored;
+            stored.item_id = 4496;
+            m->containers[c.container].slots[c.slot_number] = stored;
+        }
+        const std::string slot = std::to_string(c.slot);
+        run("PickupInventoryItem(16)");
+        EXPECT_EQ(eval("PutItemInBag(" + slot + ")"), "1") << slot;
+        EXPECT_EQ(moves(), (std::vector<ContainerMove>{{-100, 16, -100, c.slot, std::nullopt}})) << slot;
+        model()->containers[c.container].slots[c.slot_number].locked = true;
+        EXPECT_EQ(eval("IsInventoryItemLocked(" + slot + ")"), "1") << slot;
+        take_events();
+    }
 }
 
 TEST_F(CursorVerbs, AutoEquipAndUse) {

@@ -60,7 +60,7 @@ bool put_item_in_bag(model::Model& model, uint32_t slot) {
     if (!bag_verbs_detail::bag_verbs_accepted_slot(slot)) return false;
     const CursorItem* held = held_item(model);
     if (!held) return false;
-    if (!inv_slot(model, slot)) {
+    if (!model.inv_slot("player", slot)) {
         (void)doll::pickup_inventory_item(model, slot);
         return false;
     }
@@ -99,7 +99,7 @@ bool put_item_in_backpack(model::Model& model) {
 void pickup_bag_from_slot(model::Model& model, uint32_t slot) {
     if (!bag_verbs_detail::bag_verbs_accepted_slot(slot)) return;
     if (model.cursor->payload) clear_cursor(model);
-    const InvSlotView* view = inv_slot(model, slot);
+    const std::optional<InvSlotView> view = model.inv_slot("player", slot);
     if (!view || view->item_id == 0 || view->locked) return;
     CursorItem item = item_from_view(*view, slot);
     if (!bag_verbs_detail::bag_verbs_holds(item.fits, bag_fit)) return;

@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "quarnel_ui/script/char_stats/state.hpp"
 #include "quarnel_ui/script/container/container.hpp"
 #include "quarnel_ui/script/cursor/args.hpp"
 #include "quarnel_ui/script/cursor/bag_verbs.hpp"
@@ -77,15 +76,6 @@ const CursorItem* held_item(const model::Model& model) {
     if (!model.cursor->payload) return nullptr;
     const auto* item = std::get_if<payload::Item>(&*model.cursor->payload);
     return item ? &item->item : nullptr;
-}
-
-const InvSlotView* inv_slot(const model::Model& model, uint32_t slot) {
-    const std::optional<InvSlotView>* view = nullptr;
-    if (slot < char_stats::equipment_slot_count)
-        view = &model.char_stats->equipment[slot];
-    else if (slot >= char_stats::slot::first_bank_bag && slot <= char_stats::slot::last_bank_bag)
-        view = &model.char_stats->bank_bags[slot - char_stats::slot::first_bank_bag];
-    return view && *view ? &**view : nullptr;
 }
 
 void queue_cursor_update(model::Model& model) {

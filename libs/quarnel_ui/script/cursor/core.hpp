@@ -48,8 +48,6 @@ uint32_t held_count(const model::Model& model, const CursorItem& item);
 // The text between the first "[" and the first "]" after it; empty when either is missing.
 std::string item_link_name(const std::optional<std::string>& link);
 
-// The view of one of the player's worn (0-23) or bank bag (64-69) slots, when the model holds one.
-[[nodiscard]] const InvSlotView* inv_slot(const model::Model& model, uint32_t slot);
 // The item a view of one of the player's inventory slots puts on the cursor: whole stack, from
 // container -100.
 CursorItem item_from_view(const InvSlotView& view, uint32_t slot);

@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -73,7 +74,7 @@ int is_inventory_item_locked_fn(lua_State* L) {
     return args::push_one_or_nil(L, locked);
 }
 
-bool doll_occupied(const InvSlotView* view) { return view && view->item_id != 0 && !view->locked; }
+bool doll_occupied(const std::optional<InvSlotView>& view) { return view && view->item_id != 0 && !view->locked; }
 
 }  // namespace doll_detail
 
@@ -84,7 +85,7 @@ bool pickup_inventory_item(model::Model& model, uint32_t slot) {
         held && (std::holds_alternative<payload::Item>(*held) || std::holds_alternative<payload::MerchantOffer>(*held));
     Neighbours& world = model.cursor_world;
     if (!item_or_offer && (model.cursor->item_pick_armed || world.repair_cursor)) {
-        if (doll_detail::doll_occupied(inv_slot(model, slot))) {
+        if (doll_detail::doll_occupied(model.inv_slot("player", slot))) {
             if (model.cursor->item_pick_armed)
                 model.cursor->item_picks.emplace_back(equipment_bag, slot);
             else if (slot < 20)
@@ -93,7 +94,7 @@ bool pickup_inventory_item(model::Model& model, uint32_t slot) {
         return false;
     }
     if (!held) {
-        const InvSlotView* view = inv_slot(model, slot);
+        const std::optional<InvSlotView> view = model.inv_slot("player", slot);
         if (!doll_detail::doll_occupied(view)) return false;
         held = payload::Item{item_from_view(*view, slot)};
         queue_cursor_update(model);
@@ -145,7 +146,7 @@ bool auto_equip_cursor_item(model::Model& model) {
 void use_inventory_item(model::Model& model, uint32_t slot) {
     clear_cursor(model);
     if (model.cursor_world->repair_cursor) {
-        const InvSlotView* view = inv_slot(model, slot);
+        const std::optional<InvSlotView> view = model.inv_slot("player", slot);
         if (slot >= 1 && slot <= 19 && view && view->item_id != 0) model.char_stats->inventory_repairs.push_back(slot);
         return;
     }
@@ -155,7 +156,7 @@ void use_inventory_item(model::Model& model, uint32_t slot) {
 bool is_inventory_item_locked(const model::Model& model, uint32_t slot) {
     const CursorItem* item = held_item(model);
     if (item && item->bag == equipment_bag && item->slot == slot) return true;
-    const InvSlotView* view = inv_slot(model, slot);
+    const std::optional<InvSlotView> view = model.inv_slot("player", slot);
     return view && view->locked;
 }
 
