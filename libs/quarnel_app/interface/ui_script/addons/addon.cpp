@@ -97,13 +97,19 @@ std::optional<std::vector<uint8_t>> Addon::read(std::string_view path, std::span
     return std::nullopt;
 }
 
-std::optional<std::vector<uint8_t>> read_layer_file(std::span<const EmbeddedFile> files, std::string_view path) {
+std::optional<std::string_view> find_layer_bytes(std::span<const EmbeddedFile> files, std::string_view path) {
     std::string slashed(path);
     std::ranges::replace(slashed, '\\', '/');
     const EmbeddedFile* found = addon_detail::find_layer_file(files, slashed);
     if (!found) found = addon_detail::find_layer_file(files, addon_detail::last_component(slashed));
-    if (!found || !engine::utf8::valid(found->bytes)) return std::nullopt;
-    return std::vector<uint8_t>(found->bytes.begin(), found->bytes.end());
+    if (!found) return std::nullopt;
+    return found->bytes;
+}
+
+std::optional<std::vector<uint8_t>> read_layer_file(std::span<const EmbeddedFile> files, std::string_view path) {
+    const std::optional<std::string_view> found = find_layer_bytes(files, path);
+    if (!found || !engine::utf8::valid(*found)) return std::nullopt;
+    return std::vector<uint8_t>(found->begin(), found->end());
 }
 
 std::optional<std::vector<uint8_t>> read_addon_file(const std::filesystem::path& addons_folder, std::string_view path) {

@@ -80,8 +80,11 @@ struct Addon {
     std::vector<std::string> load_files(quarnel_ui::script::UiScript& host, std::span<const std::string> files) const;
 };
 
-// A layer file by the whole path ("\" read as "/"), failing that by its last component; only a file
-// whose contents are valid UTF-8 counts.
+// A layer file's bytes by the whole path ("\" read as "/"), failing that by its last component,
+// whatever its contents.
+[[nodiscard]] std::optional<std::string_view> find_layer_bytes(std::span<const EmbeddedFile> files,
+                                                               std::string_view path);
+// The same file when its contents are valid UTF-8.
 [[nodiscard]] std::optional<std::vector<uint8_t>> read_layer_file(std::span<const EmbeddedFile> files,
                                                                   std::string_view path);
 

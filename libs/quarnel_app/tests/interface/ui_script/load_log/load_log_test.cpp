@@ -16,6 +16,7 @@
 
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "quarnel_app/interface/ui_script/addons/addon.hpp"
 #include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/interface/ui_script/tick/tick.hpp"
 #include "tests/fixtures/log_lines.hpp"
@@ -161,6 +162,25 @@ TEST(InterfaceDigest, MissingAndNonTextFilesCountByNameOnly) {
     EXPECT_NE(digest(std::nullopt, edited), digest(std::nullopt, missing)) << "a layer edit changes the digest";
     const std::vector<std::string> core = {"Interface\\FrameXML\\A.lua"};
     EXPECT_NE(digest(core, edited), digest(std::nullopt, edited)) << "the core's file list changes it";
+}
+
+// Without game data the digest covers the embedded layer alone: "layer.toc" and the files it lists.
+TEST(InterfaceDigest, TheProgramsDigestCoversTheEmbeddedLayer) {
+    const auto files = addons::layer_files();
+    auto bytes_named = [&](std::string_view name) -> std::optional<std::span<const uint8_t>> {
+        for (const addons::EmbeddedFile& file : files)
+            if (file.name == name) return bytes_of(file.bytes);
+        return std::nullopt;
+    };
+    LayerImage layer{bytes_named("layer.toc").value(), {}};
+    const addons::Addon quarnel = addons::Addon::layer();
+    ASSERT_FALSE(quarnel.toc.files().empty());
+    for (const std::string& name : quarnel.toc.files()) {
+        layer.files.push_back({name, bytes_named(name)});
+        EXPECT_TRUE(layer.files.back().bytes.has_value()) << name;
+    }
+    EXPECT_EQ(framexml_digest(), digest(std::nullopt, layer));
+    EXPECT_NE(framexml_digest(), digest(std::nullopt, {}));
 }
 
 }  // namespace
