@@ -45,15 +45,15 @@ std::string faction_line(const relations::Factions* factions, const net::Reputat
                          const ObjectFields* unit, uint8_t rung) {
     const std::optional<uint32_t> template_id = unit != nullptr ? unit->unit_faction_template() : std::nullopt;
     const auto* row = factions != nullptr && template_id ? factions->catalog.get_template(*template_id) : nullptr;
-    if (row == nullptr) return "reaction: at-war not evaluated (no catalog, store or template)";
+    if (row == nullptr) return "at-war not evaluated (no catalog, store or template)";
     const std::string name(factions->catalog.faction_name(row->faction).value_or("<unnamed>"));
     const auto* info = factions->catalog.reputation_faction(row->faction);
     if (info == nullptr || info->reputation_index < 0)
-        return fmt::format("reaction: faction {} {} has NO reputation slot → the template comparator answers; "
+        return fmt::format("faction {} {} has NO reputation slot → the template comparator answers; "
                            "at-war does not apply",
                            row->faction, name);
     const bool at_war = relations::at_war_with(factions, reputations, row->faction).value_or(false);
-    return fmt::format("reaction: faction {} {} owns reputation slot {} → leg 3 answers with AT WAR = {} (reaction "
+    return fmt::format("faction {} {} owns reputation slot {} → leg 3 answers with AT WAR = {} (reaction "
                        "{}); the standing is never read",
                        row->faction, name, info->reputation_index, at_war, rung);
 }

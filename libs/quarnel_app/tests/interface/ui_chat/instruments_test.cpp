@@ -20,6 +20,7 @@
 #include "quarnel_app/interface/minimap/ping.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/game/target/relations.hpp"
 #include "quarnel_app/game/target/state.hpp"
 #include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/tests/interface/ui_action/error_keys.hpp"
@@ -27,6 +28,7 @@
 #include "quarnel_app/interface/ui_chat/instruments.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_app/tests/interface/ui_chat/chat_probe.hpp"
+#include "quarnel_formats/factions.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_world/lighting/time_of_day.hpp"
 #include "quarnel_world/view.hpp"
@@ -250,8 +252,43 @@ TEST(Reaction, ReportsTheSubjectAndTheMissingStores) {
         EXPECT_EQ(lines[1], "reaction: target — no ObjectStore");
         EXPECT_EQ(lines[2], "reaction: self — no ObjectStore");
         EXPECT_EQ(lines[3], "reaction: duel rung not evaluated (a store is missing)");
-        EXPECT_EQ(lines[5], "reaction: at-war not evaluated (no catalog, store or template)");
+        EXPECT_EQ(lines[5], "at-war not evaluated (no catalog, store or template)");
         EXPECT_TRUE(lines[9].starts_with("reaction: PLATE CATEGORY ")) << lines[9];
+    }
+}
+
+// The faction line names the subject's faction and whether it owns a reputation slot.
+TEST(Reaction, TheFactionLineSaysWhetherTheFactionHasAReputationSlot) {
+    struct Case {
+        const char* name;
+        uint32_t faction_template;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"no reputation slot", 10,
+         "faction 67 Banner has NO reputation slot → the template comparator answers; at-war does not apply"},
+        {"a reputation slot", 11,
+         "faction 76 <unnamed> owns reputation slot 0 → leg 3 answers with AT WAR = false (reaction 3); the standing is "
+         "never read"},
+        {"no template", 12, "at-war not evaluated (no catalog, store or template)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Probe p;
+        quarnel_formats::factions::FactionCatalog catalog;
+        catalog.templates[10].faction = 67;
+        catalog.templates[11].faction = 76;
+        catalog.factions[67].reputation_index = -1;
+        catalog.factions[76].reputation_index = 0;
+        catalog.faction_names[67] = "Banner";
+        p.w.insert_resource(quarnel_app::target::relations::Factions{std::move(catalog)});
+        const engine::Entity subject = p.unit(0xF130000000000024ull);
+        p.w.insert(subject, qnet::ObjectStore{qnet::ObjectFields::from_pairs({{35, c.faction_template}})});
+        p.select(0xF130000000000024ull, subject);
+        p.run(chat::Reaction{std::nullopt});
+        const std::vector<std::string> lines = p.shown();
+        ASSERT_EQ(lines.size(), 10u);
+        EXPECT_EQ(lines[5], c.line);
     }
 }
 
