@@ -29,7 +29,6 @@ constexpr std::array<RaidMember, 24> kTestRaid{{
 uint8_t raid_status(size_t i) {
     switch (i) {
         case 3: return 0x05;  // online and dead
-        case 7: return 0x00;  // offline
         case 12: return 0x41;
         default: return 0x01;
     }
