@@ -224,6 +224,7 @@ TEST(SpellTooltipViews, PetBookUsesThePetsLevelAndBase) {
     bite.mana_cost = 20;
     bite.mana_cost_per_level = 1;
     bite.base_level = 10;
+    bite.spell_level = 15;  // the per-level term counts from the base level, not from here
     bite.max_level = 30;
     bite.range_id = 1;
     bite.form_mask = 0x1;
