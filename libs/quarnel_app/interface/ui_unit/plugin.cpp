@@ -48,12 +48,13 @@ void UiUnitPlugin::build(engine::App& app) {
     app.init_resource<ui_script::LeavingWorldArmed>();
 
     // The unit feeds resolve their tokens, and the chain ends follow, the token table that the aura
-    // feed hands over first.
+    // feed hands over first; the reach table is fresh before any later event's handler asks it.
     app.add_systems(
         engine::Update,
         engine::group(
             system<&fire_leaving_world_on_worldport>("quarnel_app::ui_unit::fire_leaving_world_on_worldport"),
             system<&feed_units>("quarnel_app::ui_unit::feed_units"),
+            system<&feed_unit_reach>("quarnel_app::ui_unit::feed_unit_reach"),
             system<&held::feed_chain_units>("quarnel_app::ui_unit::feed_chain_units"),
             system<&feed_player_control>("quarnel_app::ui_unit::feed_player_control"),
             system<&feed_farsight_focus>("quarnel_app::ui_unit::feed_farsight_focus"),
@@ -64,11 +65,7 @@ void UiUnitPlugin::build(engine::App& app) {
             .in_set(UnitFeed)
             .after(ui_aura::AuraEvents));
 
-    // The reach table follows the aura feed's token table; the language feeds share the unit feeds'
-    // condition.
-    app.add_systems(engine::Update, system<&feed_unit_reach>("quarnel_app::ui_unit::feed_unit_reach")
-                                        .after(ui_aura::AuraEvents)
-                                        .in_set(UnitFeed));
+    // The language feeds share the unit feeds' condition.
     app.add_systems(engine::Update,
                     engine::group(system<&feed_default_language>("quarnel_app::ui_unit::feed_default_language"),
                                   system<&feed_known_languages>("quarnel_app::ui_unit::feed_known_languages"))
