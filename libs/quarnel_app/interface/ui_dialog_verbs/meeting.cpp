@@ -29,6 +29,7 @@ using ui_action::Shown;
 
 constexpr std::string_view kJoinEffect = "HARDCODED Meeting Stone Join";
 constexpr std::string_view kUseTrace = "use";
+constexpr engine::log::Target kMeetingLog{"quarnel_app::ui_dialog_verbs"};
 
 std::string global_or_empty(const UiScript& ui, std::string_view key) {
     return quarnel_ui::strings::global(ui.lua(), key).value_or(std::string{});
@@ -207,7 +208,7 @@ void drain_meeting_stone_joins(ScriptHost vm, engine::MessageReader<MeetingStone
             continue;
         }
         if (traced) quarnel_assets::trace::line(kUseTrace, fmt::format("!SEND CMSG_MEETINGSTONE_JOIN guid={:x}", g));
-        engine::log::debug("meeting stone: join {:x}", g);
+        engine::log::debug(kMeetingLog, "meeting stone: join {:x}", g);
         detail::send(out, qnet::ClientCommand::make<qnet::ClientCommandKind::MeetingStoneJoin>(g));
     }
     if (!lines.empty()) ui_action::show_messages(ui, sink, kTag, lines);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -16,6 +17,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/channel.hpp"
+#include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/game/area/area_table.hpp"
@@ -46,6 +48,7 @@
 #include "quarnel_ui/script.hpp"
 #include "quarnel_app/tests/game/named_systems.hpp"
 #include "quarnel_app/tests/game/recording.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace ui_dialog_verbs_test {
 namespace {
@@ -435,6 +438,25 @@ TEST(MeetingStoneJoins, GroupAndLevelDecideTheJoin) {
         EXPECT_EQ(t.sent(), c.sent) << c.what;
         EXPECT_EQ(t.events(), c.events) << c.what;
     }
+}
+
+// A join's debug line goes through the dialog verbs' log target, so that target's filter shows it.
+TEST(MeetingStoneJoins, AJoinIsLoggedUnderTheDialogVerbsTarget) {
+    const engine::log::Filter saved = engine::log::filter();
+    engine::log::set_filter({engine::log::Level::Info, {{"quarnel_app::ui_dialog_verbs", engine::log::Level::Debug}}});
+    engine::log::clear_recent();
+    DialogApp t(0, false, 20);
+    std::array<int32_t, 24> data{};
+    data[0] = 15;
+    data[1] = 25;
+    t.w.init_resource<quarnel_app::go_templates::GameObjectTemplates>();
+    t.res<quarnel_app::go_templates::GameObjectTemplates>().insert(5, 23, "Stone", data);
+    t.w.write(dv::MeetingStoneUse{0xF110000005000001ull});
+    t.run<&dv::drain_meeting_stone_joins>("joins");
+    const size_t logged = quarnel_fixtures::log_lines_with("meeting stone: join f110000005000001");
+    engine::log::set_filter(saved);
+    EXPECT_EQ(t.sent(), std::vector<std::string>{"MeetingStoneJoin { go_guid: 17370383762851889153 }"});
+    EXPECT_EQ(logged, 1u);
 }
 
 TEST(MeetingStoneFeed, TransitionsNoticesAndTheStatusText) {
