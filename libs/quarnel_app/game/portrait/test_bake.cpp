@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include <fmt/format.h>
@@ -33,7 +35,9 @@ constexpr engine::log::Target kLog{"quarnel_app::portrait::test_bake"};
 // The paper doll's turn, 0.61 rad about the vertical axis.
 constexpr float kPaperDollFacing = 0.61f;
 
-std::string vec_text(glm::vec3 v) { return fmt::format("[{}, {}, {}]", v.x, v.y, v.z); }
+// A vector and an optional vector in their debug forms, as the other traces write them.
+std::string vec_text(glm::vec3 v) { return fmt::format("Vec3({}, {}, {})", v.x, v.y, v.z); }
+std::string optional_vec_text(const std::optional<glm::vec3>& v) { return v ? "Some(" + vec_text(*v) + ")" : "None"; }
 
 framing::CameraSample sample_of(const quarnel_assets::m2::ModelCamera& c) {
     return {c.position, c.target, c.roll, c.fov, c.near_clip, c.far_clip};
@@ -60,7 +64,7 @@ std::string bake_text(const M2Model& model, const framing::DisplayAnchors& a) {
                            model.submeshes.size(), vec_text(cam->position), vec_text(cam->target), cam->fov, cam->near_clip,
                            cam->far_clip);
     return fmt::format("portrait test bake: {} submeshes, NO authored camera \u2014 heuristic head={} pivot={:.2f} foot={:.2f}",
-                       model.submeshes.size(), a.head ? vec_text(*a.head) : std::string("none"), a.height, a.width);
+                       model.submeshes.size(), optional_vec_text(a.head), a.height, a.width);
 }
 
 // One part list for one booth light: the model's submeshes in order, each material the off-world

@@ -164,16 +164,26 @@ TEST(PortraitBakeTest, FillsEveryPortraitBoothAndThePaperDollOnce) {
 TEST(PortraitBakeTest, AnAuthoredCameraFramesThePortraitElseTheHeadIsEstimated) {
     struct Case {
         bool authored;
+        bool head;
         const char* line;
     };
     const Case cases[] = {
-        {true, "AUTHORED camera eye=[0, 1.5, -3] target=[0, 1.25, 0] fov=0.800 near=0.100 far=40.0"},
-        {false, "NO authored camera \u2014 heuristic head="},
+        {true, false, "AUTHORED camera eye=Vec3(0, 1.5, -3) target=Vec3(0, 1.25, 0) fov=0.800 near=0.100 far=40.0"},
+        {false, true, "NO authored camera \u2014 heuristic head=Some(Vec3(0.25, 1.75, 0.5)) pivot="},
+        {false, false, "NO authored camera \u2014 heuristic head=None pivot="},
     };
     for (const Case& c : cases) {
         Bench b{{"QUARNEL_PORTRAIT_TEST", kModel}};
         M2Model& model = b.loaded();
         model.portrait_camera.reset();
+        model.head_joint.reset();
+        model.attachments.clear();
+        if (c.head) {
+            ASSERT_FALSE(model.joints.empty());
+            model.joints[0] = {};
+            model.joints[0].rest_translation = {0.25f, 1.75f, 0.5f};
+            model.head_joint = 0;
+        }
         if (c.authored) model.portrait_camera = quarnel_assets::m2::ModelCamera{{0, 1.5f, -3}, {0, 1.25f, 0}, 0, 0.8f, 0.1f, 40.0f};
         b.light_up();
         b.frame();
