@@ -51,7 +51,9 @@ void on_packet(Event e, engine::ResMut<InstanceState> state) {
                 static constexpr std::string_view kKeys[] = {"INSTANCE_RESET_FAILED", "INSTANCE_RESET_FAILED_OFFLINE",
                                                              "INSTANCE_RESET_FAILED_ZONING"};
                 if (m->reason >= std::size(kKeys)) {
-                    engine::log::debug("ui_instance: SMSG_INSTANCE_RESET_FAILED reason {} fails silently — no line", m->reason);
+                    engine::log::debug("ui_instance: SMSG_INSTANCE_RESET_FAILED reason {} is "
+                                       "INSTANCERESET_FAIL_SILENTLY or above — no line",
+                                       m->reason);
                     return;
                 }
                 s.push(LockoutLine::keyed(kKeys[m->reason], m->map));

@@ -36,6 +36,7 @@
 #include "quarnel_protocol/messages/records.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_world/terrain/state.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::ui_instance {
 namespace {
@@ -198,6 +199,27 @@ TEST(InstanceLines, ServerMessagesBecomeSystemChatLines) {
     t.deliver(ev::SessionEvent(K::InstanceReset, msg::InstanceReset{kHollow}));
     t.frame();
     EXPECT_EQ(t.lines(), (Lines{"Fang Hollow has been reset."}));
+}
+
+// The values that make no line say so in the debug log.
+TEST(InstanceLines, UnknownValuesAreLoggedAsMakingNoLine) {
+    struct Case {
+        ev::SessionEvent event;
+        const char* logged;
+    };
+    Case cases[] = {
+        {ev::SessionEvent(K::InstanceSaveCreated, msg::InstanceSaveCreated{2}),
+         "ui_instance: SMSG_INSTANCE_SAVE_CREATED flag 2 has no arm — no line"},
+        {ev::SessionEvent(K::InstanceResetFailed, msg::InstanceResetFailed{3, kHollow}),
+         "ui_instance: SMSG_INSTANCE_RESET_FAILED reason 3 is INSTANCERESET_FAIL_SILENTLY or above — no line"},
+    };
+    for (Case& c : cases) {
+        quarnel_fixtures::DebugLines debug;
+        InstanceWorld t;
+        t.deliver(std::move(c.event));
+        t.frame();
+        EXPECT_EQ(quarnel_fixtures::log_lines_with(c.logged), 1u) << c.logged;
+    }
 }
 
 // Lines that arrive while no interface exists are lost, not kept for the next one.
