@@ -142,9 +142,9 @@ std::string format_report(std::span<const HandlerRow> rows, float elapsed, uint3
         else group->second += row.self_us;
     }
     std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-    out += "[ui-handlers] by script:";
+    out += "[ui-handlers] by script: ";
     for (size_t i = 0; i < groups.size(); ++i) {
-        out += i == 0 ? " " : "  ";
+        if (i > 0) out += "  ";
         out += fmt::format("{} {:.1f}", groups[i].first, groups[i].second / per);
     }
     out += "\n[ui-handlers]   self/f  total/f  calls/f  handler\n";

@@ -65,6 +65,9 @@ TEST(HandlerProf, ReportLines) {
     size_t lines = 0;
     for (char c : text) lines += c == '\n';
     EXPECT_EQ(lines, 3u + 12u + 1u);
+
+    // Without rows the by-script line keeps its blank after the colon.
+    EXPECT_NE(handler_prof::format_report({}, 1.0f, 1, 0).find("\n[ui-handlers] by script: \n"), std::string::npos);
 }
 
 TEST(HandlerProf, RowsSortBySelfThenLabelThenHandler) {
