@@ -333,7 +333,7 @@ std::vector<ui_pass::UiQuad> bubble_quads(ui_text::engine::TextEngine& engine, c
     const layout::Box text_box{cx - t / 2.0f, cy - h / 2.0f, cx + t / 2.0f, cy + h / 2.0f};
     const ui_text::markup::Rgba colour{bubble.colour.r, bubble.colour.g, bubble.colour.b, bubble.alpha};
     auto glyphs = layout::layout_text_quads_inner(engine, bubble.text, text_box, colour, quarnel_ui::justify::Horizontal::Center,
-                                                  quarnel_ui::justify::Vertical::Middle, depth + 259, font, false, nullptr);
+                                                  quarnel_ui::justify::Vertical::Middle, depth + 259, font, true, nullptr);
     quads.insert(quads.end(), std::make_move_iterator(glyphs.begin()), std::make_move_iterator(glyphs.end()));
     if (drawn_box) *drawn_box = box;
     if (drawn_border) *drawn_border = m.border;

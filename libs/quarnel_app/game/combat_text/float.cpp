@@ -128,14 +128,14 @@ std::optional<std::vector<ui_pass::UiQuad>> draw_text(const WorldText& text, dou
     ui_text::layout::FontSpec font;
     font.size = std::round(view.viewport.diagonal() * scale);
     font.path = face;
-    // One line centred on the point: a box of no size neither wraps nor snaps.
+    // One line centred on the point: a box of no size never wraps, and the top is left unsnapped.
     const ui_text::layout::Box box{point->x, point->y, point->x, point->y};
     std::vector<ui_pass::UiQuad> quads;
     {
         const auto engine = atlas.lock();
         quads = ui_text::layout::layout_text_quads_inner(*engine, text.text, box, unpack_colour(text.colour),
                                                          quarnel_ui::justify::Horizontal::Center,
-                                                         quarnel_ui::justify::Vertical::Middle, 0, font, false, nullptr);
+                                                         quarnel_ui::justify::Vertical::Middle, 0, font, true, nullptr);
     }
     return place_text(std::move(quads), *point, scale, text_opacity(text.category, age), view.viewport, bucket);
 }

@@ -26,7 +26,7 @@ engine::Mesh build_name_mesh(ui_text::engine::TextEngine& text, const std::vecto
         // A box of no size keeps the line on one row.
         const auto quads = ui_text::layout::layout_text_quads_inner(
             text, lines[i], ui_text::layout::Box{}, white, quarnel_ui::justify::Horizontal::Left,
-            quarnel_ui::justify::Vertical::Top, 0, font, false, nullptr);
+            quarnel_ui::justify::Vertical::Top, 0, font, true, nullptr);
         if (quads.empty()) continue;
         float lo = quads.front().rect.min_x, hi = quads.front().rect.max_x;
         for (const auto& q : quads) {

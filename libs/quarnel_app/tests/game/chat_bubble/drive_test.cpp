@@ -31,6 +31,8 @@
 #include "quarnel_app/game/dressing/types.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/render2d/ui_text/engine/gpu.hpp"
+#include "quarnel_app/render2d/ui_text/layout.hpp"
+#include "quarnel_app/render2d/ui_text/layout/measure.hpp"
 #include "quarnel_app/game/vplates.hpp"
 #include "fmt/format.h"
 #include "quarnel_assets/trace.hpp"
@@ -370,6 +372,40 @@ TEST(DriveBubbles, TheBoxStandsOverTheHeadWithFrameTailAndTextInDepthOrder) {
         EXPECT_GE(q.rect.min_y, top + 10 - 1);
         EXPECT_LE(q.rect.max_y, bottom - 10 + 1);
     }
+}
+
+// The bubble's text is laid out with `unsnapped` set: its top stays where the frame's middle puts
+// it, even on a fractional pixel, as the name labels and floating combat text have it.
+TEST(DriveBubbles, TheTextIsLaidOutUnsnappedInItsBox) {
+    Scene s;
+    const cb::Bubble bubble{"Well met, traveller.", {1, 1, 1}, 0, 5, 2, 1};
+    cb::Pending pending;
+    pending.viewport = {800, 600};
+    pending.screen = {400.25f, 300.5f};
+    const auto atlas = s.w.res<gpu::UiFontAtlas>();
+    ASSERT_NE(atlas, nullptr);
+    const auto engine = atlas->lock();
+    cb::BubbleBox box;
+    const auto& art = *s.w.res<cb::BubbleArt>();
+    const std::vector<UiQuad> quads = cb::bubble_quads(*engine, bubble, pending, 0, 1.5f, art, &box);
+    std::vector<UiQuad> text;
+    for (const UiQuad& q : quads)
+        if (q.z == 259) text.push_back(q);
+    ASSERT_FALSE(text.empty());
+
+    namespace layout = quarnel_app::ui_text::layout;
+    layout::FontSpec font;
+    font.size = 10;
+    const float t = layout::measure::measure_text(*engine, bubble.text, false, 0.0f, font).width;
+    const float h = layout::measure::measure_text(*engine, bubble.text, true, t, font).height;
+    const float cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+    const layout::Box text_box{cx - t / 2, cy - h / 2, cx + t / 2, cy + h / 2};
+    ASSERT_NE(text_box.top, std::floor(text_box.top)) << "the case needs a text box with a fractional top";
+    const auto expected = layout::layout_text_quads_inner(*engine, bubble.text, text_box, {1, 1, 1, 1},
+                                                          quarnel_ui::justify::Horizontal::Center,
+                                                          quarnel_ui::justify::Vertical::Middle, 259, font, true, nullptr);
+    ASSERT_EQ(text.size(), expected.size());
+    for (size_t i = 0; i < text.size(); ++i) EXPECT_EQ(text[i].rect, expected[i].rect) << "glyph " << i;
 }
 
 TEST(DriveBubbles, ALongLineWrapsAtTheWrapWidth) {
