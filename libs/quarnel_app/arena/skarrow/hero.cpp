@@ -195,7 +195,9 @@ std::optional<glm::vec3> aim_ray(glm::vec3 origin, glm::vec3 direction, float he
 void drop_stray_buttons(engine::MessageReader<engine::platform::WindowFocused> focus,
                         engine::MessageReader<engine::platform::CursorLeft> left,
                         engine::Option<engine::ResMut<engine::platform::InputState>> input) {
-    for (const auto* f : focus.read())
+    // Stop at the first loss: the messages after it stay unread, so a later loss of the same frame
+    // releases what was pressed in between on the next frame.
+    while (const auto* f = focus.next())
         if (!f->focused) {
             if (input) (*input)->mouse.release_all();
             break;

@@ -10,6 +10,9 @@
 #include "engine/app/app.hpp"
 #include "engine/app/time_plugin.hpp"
 #include "engine/core/time.hpp"
+#include "engine/app/main_schedule.hpp"
+#include "engine/ecs/system_param.hpp"
+#include "engine/platform/input.hpp"
 #include "engine/platform/input_state.hpp"
 #include "quarnel_app/arena/skarrow/auto.hpp"
 #include "quarnel_app/arena/skarrow/data.hpp"
@@ -280,6 +283,35 @@ struct Field {
     glm::vec3 at() { return w().get<engine::Transform>(hero)->translation; }
     glm::vec3 eye() { return w().get<engine::Transform>(camera)->translation; }
 };
+
+// Only the frame's first focus loss is read: a second loss of the same frame stays unread until the
+// next frame, which releases a button pressed in between.
+TEST(ArenaHeroApp, ALaterFocusLossOfTheFrameReleasesButtonsOnTheNextFrame) {
+    using engine::platform::MouseButton;
+    using engine::platform::WindowFocused;
+    engine::App app;
+    app.insert_resource(engine::platform::InputState{});
+    app.add_message<WindowFocused>();
+    app.add_message<engine::platform::CursorLeft>();
+    app.add_systems(engine::Update, hero::make_drop_stray_buttons());
+    // The first frame's window messages, written after the swap as the platform's input step does.
+    app.add_systems(engine::PreUpdate,
+                    engine::system("focus_flicker", [frame = 0](engine::MessageWriter<WindowFocused> focus) mutable {
+                        if (frame++ > 0) return;
+                        for (bool focused : {false, true, false}) focus.write({focused});
+                    }));
+    auto& w = app.world();
+    auto& mouse = w.res_mut<engine::platform::InputState>()->mouse;
+    mouse.press(MouseButton::Left);
+    app.update();
+    EXPECT_FALSE(mouse.pressed(MouseButton::Left)) << "the first loss releases";
+    mouse.press(MouseButton::Right);
+    app.update();
+    EXPECT_FALSE(mouse.pressed(MouseButton::Right)) << "the second loss, read now, releases again";
+    mouse.press(MouseButton::Right);
+    app.update();
+    EXPECT_TRUE(mouse.pressed(MouseButton::Right)) << "no loss is left";
+}
 
 TEST(ArenaHeroApp, WalkingDiagonallyIsNoFasterThanStraight) {
     Field f;
