@@ -59,6 +59,11 @@ void clear_row(engine::Commands& commands, engine::Entity row) {
     });
 }
 
+// The cursor clamped to the bag: its last find, 0 for an empty bag.
+std::size_t clamp_to_bag(const Run& run, std::size_t cursor) {
+    return run.bag.empty() ? 0 : std::min(cursor, run.bag.size() - 1);
+}
+
 }  // namespace refresh_detail
 
 float xp_need(const Run& run) {
@@ -138,7 +143,7 @@ bool bag_keys(const input::Actions& actions, Run& run, std::size_t& cursor) {
             ++cursor;
         }
     }
-    cursor = run.bag.empty() ? 0 : std::min(cursor, run.bag.size() - 1);
+    cursor = refresh_detail::clamp_to_bag(run, cursor);
     for (std::uint8_t k = 0; k < Run::kBagSize; ++k)
         if (std::ranges::find(actions.digits, k) != actions.digits.end() && run.bag.size() > k) (void)run.equip(k);
     if (actions.confirm && actions.digits.empty() && cursor < run.bag.size()) (void)run.equip(cursor);
@@ -379,7 +384,14 @@ void keys(engine::Res<input::Actions> actions, engine::Res<engine::State<Phase>>
             }
             break;
         case Phase::Bag: {
-            // Only a frame that moves, equips or leaves touches the run and the cursor.
+            // The clamp runs every frame, so a cursor an equip left past the end comes back on the
+            // next one; the cursor is written only when it moves, so quiet frames stay unmarked.
+            if (cursor) {
+                const std::size_t index = (*cursor).get().index;
+                const std::size_t clamped = refresh_detail::clamp_to_bag(run.get(), index);
+                if (clamped != index) (*cursor).edit().index = clamped;
+            }
+            // Only a frame that moves, equips or leaves touches the run.
             if (a.menu_commands.empty() && a.digits.empty() && !a.confirm && !a.toggle_bag && !a.back) break;
             std::size_t at = cursor ? (*cursor).get().index : 0;
             if (bag_keys(a, *run, at)) next->set(Phase::Playing);

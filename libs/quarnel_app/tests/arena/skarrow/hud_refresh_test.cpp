@@ -621,6 +621,24 @@ TEST(HudRefresh, BagKeysMoveTheCursorAndEquipFinds) {
     }
 }
 
+// An equip that leaves the cursor past the bag's end is undone by the next frame's clamp, even a
+// frame without bag keys: the gold highlight comes back on the last find.
+TEST(HudRefresh, TheBagCursorIsClampedOnAQuietFrameAfterAnEquip) {
+    Hud t;
+    t.go(Phase::Bag);
+    ArenaRun& run = t.run();
+    run.equipped = {};
+    run.bag = {&data::WEAPONS[0], &data::WEAPONS[1]};
+    t.w().res_mut<BagCursor>()->index = 1;
+    t.key(KeyCode::Enter);
+    ASSERT_EQ(run.bag.size(), 1u) << "the second find went into an empty hand";
+    t.frame();
+    EXPECT_EQ(t.w().res<BagCursor>()->index, 0u);
+    std::vector<LoadoutPanel> panels;
+    for (auto [panel] : t.w().query<const LoadoutPanel&>()) panels.push_back(panel);
+    EXPECT_EQ(panels, (std::vector<LoadoutPanel>{{run.bag_rev, 0}}));
+}
+
 // Panel buttons light up while hovered or pressed and act only on their own panels.
 TEST(HudRefresh, PanelButtonsActOnlyOnTheirPanels) {
     Hud t;
