@@ -27,7 +27,7 @@ TEST(LoginFailText, EachRefusalShowsItsFallback) {
     };
     const std::string unknown_account =
         "The information you have entered is not valid.  Please check the spelling of the account name and "
-        "password.  If you need help in retrieving a lost or stolen password and account.";
+        "password.";
     const std::vector<Case> cases = {
         {FailKind::Logon, 0, "Disconnected from server"},
         {FailKind::Logon, 1, "Unable to connect"},
@@ -71,6 +71,15 @@ TEST(LoginFailText, GlueStringsLoseTheirWebAddressSentence) {
     };
     const std::vector<Case> cases = {
         {"after a comma", "Your account is closed, see www.example.net for help", "Your account is closed."},
+        {"a condition before the comma goes with its sentence", "Closed.  If you need help, see www.example.net.",
+         "Closed."},
+        {"so does one opening with When", "Closed. When in doubt, see www.example.net.", "Closed."},
+        {"and Unless", "Closed. Unless told otherwise, see www.example.net.", "Closed."},
+        {"a main clause before the comma stays", "Closed. Ask for help, see www.example.net.",
+         "Closed. Ask for help."},
+        {"a word that only starts like one", "Closed. Iffy help, see www.example.net.", "Closed. Iffy help."},
+        {"a condition with no sentence before it", "If you need help, see www.example.net.",
+         "If you need help, see www.example.net."},
         {"after a full stop, white space dropped", "Closed.  \tGo to " + kWebPrefix + "example.net now",
          "Closed."},
         {"the secure prefix", "Closed. Go to " + kSecurePrefix + "example.net", "Closed."},
