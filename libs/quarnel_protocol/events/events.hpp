@@ -345,15 +345,19 @@ struct LoginQueued {
     std::optional<std::string> realm;
     std::optional<uint32_t> position;
 };
+// What a terminal login failure asks for that this client never sends: nothing (the failure is not
+// terminal), the account's PIN, or the world server's client module.
+enum class TerminalReason : uint8_t { None, Pin, ClientModule };
 // A logon or world handshake that failed: its text (the error and its causes), the unreachable
 // address when nothing could be dialled, the server's refusal when one refused, and whether it is
-// terminal: the server asks for something this client never does (a client module of the world
-// server, the account's PIN), so no resubmit can cure it and the text itself says why.
+// terminal: the server asks for something this client never does (`reason` says which), so no
+// resubmit can cure it and the text itself says why.
 struct LoginFailed {
     std::string text;
     std::optional<DialFailure> dial;
     std::optional<LoginRefusal> refusal;
     bool terminal = false;
+    TerminalReason reason = TerminalReason::None;
 };
 struct CharacterList {
     std::vector<messages::roster::Character> characters;

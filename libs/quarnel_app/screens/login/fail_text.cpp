@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "quarnel_app/screens/glue_strings.hpp"
-#include "quarnel_protocol/error.hpp"
+#include "quarnel_protocol/events/events.hpp"
 
 namespace quarnel_app::login {
 namespace {
@@ -178,18 +178,23 @@ std::string without_web_address(std::string text) {
 
 }  // namespace
 
-std::string terminal_fail_text(const glue_strings::GlueStrings* glue, std::string_view text) {
-    // The session sends these causes' own texts, so the same texts name them here.
+std::string terminal_fail_text(const glue_strings::GlueStrings* glue, quarnel_protocol::events::TerminalReason reason,
+                               std::string_view text) {
+    using quarnel_protocol::events::TerminalReason;
     static constexpr FailWording kPinRequired{"LOGIN_PIN_UNSUPPORTED",
                                               "This account asks for a PIN, which this client cannot send."};
     static constexpr FailWording kModuleRequired{
         "AUTH_CLIENT_MODULE_UNSUPPORTED",
         "This realm asks for an anticheat module, which this client does not run."};
-    std::optional<FailWording> w;
-    if (text == quarnel_protocol::auth::PinRequired{}.text()) w = kPinRequired;
-    else if (text == quarnel_protocol::world::WorldRefusal::warden_required().text()) w = kModuleRequired;
-    if (!w) return std::string(text);
-    return without_web_address(fail_glue_text(glue, w->key, w->fallback));
+    switch (reason) {
+        case TerminalReason::Pin:
+            return without_web_address(fail_glue_text(glue, kPinRequired.key, kPinRequired.fallback));
+        case TerminalReason::ClientModule:
+            return without_web_address(fail_glue_text(glue, kModuleRequired.key, kModuleRequired.fallback));
+        case TerminalReason::None:
+            break;
+    }
+    return std::string(text);
 }
 
 std::string fail_text(const glue_strings::GlueStrings* glue, FailKind kind, uint8_t code,

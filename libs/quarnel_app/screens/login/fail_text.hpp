@@ -10,6 +10,10 @@
 
 #include "quarnel_protocol/dial_failure.hpp"
 
+namespace quarnel_protocol::events {
+enum class TerminalReason : uint8_t;
+}
+
 namespace quarnel_app::glue_strings {
 struct GlueStrings;
 }
@@ -24,9 +28,10 @@ enum class FailKind : uint8_t { Logon = 0, World = 1, None = 2 };
 [[nodiscard]] std::string fail_text(const glue_strings::GlueStrings* glue, FailKind kind, uint8_t code,
                                     const std::optional<quarnel_protocol::DialFailure>& dial);
 
-// The text of a failure that no resubmit can cure, given the session's own description of it: the
+// The text of a failure that no resubmit can cure, keyed on what the server asked for: the
 // account's PIN or the world server's client module, which this client never sends, get their glue
-// string (or its fallback); a description this screen does not know is shown as it stands.
-[[nodiscard]] std::string terminal_fail_text(const glue_strings::GlueStrings* glue, std::string_view text);
+// string (or its fallback); a failure without a reason shows the session's own `text` as it stands.
+[[nodiscard]] std::string terminal_fail_text(const glue_strings::GlueStrings* glue,
+                                             quarnel_protocol::events::TerminalReason reason, std::string_view text);
 
 }  // namespace quarnel_app::login

@@ -123,7 +123,7 @@ void apply_failure(PolicyFrame& f, const quarnel_protocol::events::LoginFailed& 
     if (failed.terminal) {
         engine::log::warn("login: {}", failed.text);
         drop_credentials(f.intent);
-        f.dialog.open_error(terminal_fail_text(f.glue, failed.text));
+        f.dialog.open_error(terminal_fail_text(f.glue, failed.reason, failed.text));
         if (!f.attended)
             exit_when_driverless(fmt::format("terminal login failure with nobody at the keyboard ({})", failed.text), exit);
         return;

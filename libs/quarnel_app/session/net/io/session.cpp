@@ -187,11 +187,14 @@ struct Session {
     }
 
     // A failure that the login screen shows; its text goes to the log and the screen without secrets.
+    // A failure for good names its reason; it is terminal exactly when it has one.
     void login_failed(std::string text, std::optional<quarnel_protocol::DialFailure> dial,
-                      std::optional<ev::LoginRefusal> refusal, bool terminal = false) {
+                      std::optional<ev::LoginRefusal> refusal, ev::TerminalReason reason = ev::TerminalReason::None) {
         text = clean(std::move(text));
         engine::log::warn("net: login failed: {}", text);
-        send(SessionEvent(SessionEventKind::LoginFailed, ev::LoginFailed{std::move(text), std::move(dial), refusal, terminal}));
+        const bool terminal = reason != ev::TerminalReason::None;
+        send(SessionEvent(SessionEventKind::LoginFailed,
+                          ev::LoginFailed{std::move(text), std::move(dial), refusal, terminal, reason}));
     }
 
     std::string default_world_address() const {
@@ -220,7 +223,7 @@ Outcome Session::start() {
         const Error& e = r.error();
         // No resubmit gets an account that asks for a PIN past this client: the dialog says why.
         if (const auto* pin = e.cause<quarnel_protocol::auth::PinRequired>()) {
-            login_failed(pin->text(), std::nullopt, std::nullopt, true);
+            login_failed(pin->text(), std::nullopt, std::nullopt, ev::TerminalReason::Pin);
             return restart();
         }
         std::optional<quarnel_protocol::DialFailure> dial;
@@ -283,7 +286,7 @@ Outcome Session::world() {
         auto world_refused = [&](const Error& e, std::string prefix) {
             if (const auto* refusal = e.cause<quarnel_protocol::world::WorldRefusal>()) {
                 if (refusal->kind == quarnel_protocol::world::WorldRefusal::Kind::WardenRequired)
-                    login_failed(refusal->text(), std::nullopt, std::nullopt, true);
+                    login_failed(refusal->text(), std::nullopt, std::nullopt, ev::TerminalReason::ClientModule);
                 else
                     login_failed(e.to_string(), std::nullopt, ev::LoginRefusal{ev::LoginRefusal::Server::World, refusal->result});
                 return;

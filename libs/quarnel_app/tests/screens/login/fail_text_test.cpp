@@ -10,6 +10,7 @@
 #include "quarnel_app/screens/glue_strings.hpp"
 #include "quarnel_app/screens/login/fail_text.hpp"
 #include "quarnel_protocol/error.hpp"
+#include "quarnel_protocol/events/events.hpp"
 
 namespace quarnel_app::login {
 namespace {
@@ -119,7 +120,8 @@ TEST(LoginFailText, AnUnreachableAddressIsNamedWhole) {
     for (const Case& c : cases) EXPECT_EQ(fail_text(c.glue, c.kind, 22, c.dial), c.expected) << c.name;
 }
 
-TEST(LoginFailText, AFailureNoResubmitCuresIsWordedLikeARefusal) {
+TEST(LoginFailText, AFailureNoResubmitCuresIsWordedByItsReason) {
+    using quarnel_protocol::events::TerminalReason;
     glue_strings::GlueStrings glue;
     glue.texts = {{"LOGIN_PIN_UNSUPPORTED", "No PIN here, see www.example.net for help"}};
     const std::string pin = quarnel_protocol::auth::PinRequired{}.text();
@@ -127,18 +129,23 @@ TEST(LoginFailText, AFailureNoResubmitCuresIsWordedLikeARefusal) {
     struct Case {
         const char* name;
         const glue_strings::GlueStrings* glue;
+        TerminalReason reason;
         std::string text;
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"a PIN, without glue strings", nullptr, pin, "This account asks for a PIN, which this client cannot send."},
-        {"a PIN, the glue string cut at its address", &glue, pin, "No PIN here."},
-        {"a client module, no glue string for it", &glue, module,
+        {"a PIN, without glue strings", nullptr, TerminalReason::Pin, pin,
+         "This account asks for a PIN, which this client cannot send."},
+        {"a PIN, the glue string cut at its address", &glue, TerminalReason::Pin, pin, "No PIN here."},
+        {"a PIN whose text carries context", &glue, TerminalReason::Pin, "reading logon challenge reply: " + pin,
+         "No PIN here."},
+        {"a client module, no glue string for it", &glue, TerminalReason::ClientModule, module,
          "This realm asks for an anticheat module, which this client does not run."},
-        {"a description the screen does not know", &glue, "the server wants a client module",
+        {"no reason: the text as it stands", &glue, TerminalReason::None, "the server wants a client module",
          "the server wants a client module"},
+        {"no reason, even with a PIN's text", &glue, TerminalReason::None, pin, pin},
     };
-    for (const Case& c : cases) EXPECT_EQ(terminal_fail_text(c.glue, c.text), c.expected) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(terminal_fail_text(c.glue, c.reason, c.text), c.expected) << c.name;
 }
 
 }  // namespace

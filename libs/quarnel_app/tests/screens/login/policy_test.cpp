@@ -253,13 +253,14 @@ TEST(LoginPolicy, IncurableFailuresEndOnlyARunWithNobodyAtTheKeyboard) {
     p.frame(1.0f);
     EXPECT_EQ(p.dialog().text, "the server wants a client module");
 
-    // The PIN refusal reads in the interface's words.
+    // The PIN refusal reads in the interface's words, whatever context the session's text carries.
     PolicyApp pin;
     glue_strings::GlueStrings glue;
     glue.texts = {{"LOGIN_PIN_UNSUPPORTED", "No PIN."}};
     pin.w.insert_resource(std::move(glue));
     pin.attempt(true);
-    pin.fail({quarnel_protocol::auth::PinRequired{}.text(), std::nullopt, std::nullopt, true});
+    pin.fail({"reading logon challenge reply: " + quarnel_protocol::auth::PinRequired{}.text(), std::nullopt,
+              std::nullopt, true, quarnel_protocol::events::TerminalReason::Pin});
     pin.frame(1.0f);
     EXPECT_EQ(pin.dialog().kind, GlueDialogKind::Error);
     EXPECT_EQ(pin.dialog().text, "No PIN.");

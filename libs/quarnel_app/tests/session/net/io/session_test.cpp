@@ -244,6 +244,7 @@ TEST(Sequencer, APinAccountFailsForGoodAndALogonEndedByTheExitReportsNothing) {
         const auto& f = *failed->get<ev::LoginFailed>();
         EXPECT_EQ(f.text, *c.text);
         EXPECT_TRUE(f.terminal);
+        EXPECT_EQ(f.reason, ev::TerminalReason::Pin);
         EXPECT_FALSE(f.refusal || f.dial);
     }
 }
@@ -261,6 +262,28 @@ TEST(Sequencer, AWorldHandshakeEndedByTheExitReportsNothing) {
     EXPECT_EQ(n.next()->kind(), K::LoginStage);
     EXPECT_EQ(n.next()->kind(), K::LoginStage);
     EXPECT_FALSE(n.next(100ms));
+}
+
+// A world server that asks for its client module refuses for good, and the failure names why.
+TEST(Sequencer, AWorldServerAskingForItsClientModuleFailsForGoodWithThatReason) {
+    Net n;
+    n.script.connect = [](const std::string&, const SessionBackend::QueueCallback&) -> Result<void> {
+        return std::unexpected(quarnel_protocol::Error::from(quarnel_protocol::world::WorldRefusal::warden_required())
+                                   .with_context("reading authentication response"));
+    };
+    n.start();
+    n.submit();
+    std::optional<SessionEvent> failed;
+    while (auto e = n.next())
+        if (e->kind() == K::LoginFailed) {
+            failed = std::move(e);
+            break;
+        }
+    ASSERT_TRUE(failed);
+    const auto& f = *failed->get<ev::LoginFailed>();
+    EXPECT_TRUE(f.terminal);
+    EXPECT_EQ(f.reason, ev::TerminalReason::ClientModule);
+    EXPECT_FALSE(f.refusal || f.dial);
 }
 
 TEST(Sequencer, NoRealmsMeansTheRealmListHostAtTheWorldPort) {
