@@ -226,12 +226,6 @@ void TextEngine::ensure_cell(FaceId face, uint16_t px, uint8_t outline, const Gl
     glyph_cells.emplace(key, GlyphInfo{*rect, width, height, left, top});
 }
 
-std::optional<GlyphInfo> TextEngine::cell(size_t face, uint16_t px, uint8_t outline, uint16_t glyph) const {
-    if (face >= faces.size()) return std::nullopt;
-    auto it = glyph_cells.find(GlyphKey{faces[face].id, glyph, px, outline});
-    return it == glyph_cells.end() ? std::nullopt : it->second;
-}
-
 std::optional<GlyphInfo> TextEngine::glyph_cell(uint16_t px, uint8_t outline, const GlyphRef& ref) const {
     auto it = glyph_cells.find(GlyphKey{ref.key.font, ref.glyph, px, outline});
     return it == glyph_cells.end() ? std::nullopt : it->second;

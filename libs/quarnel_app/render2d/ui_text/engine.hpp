@@ -133,8 +133,6 @@ public:
     // Glyph cells are keyed by the face that shaped the glyph (the ref's cache key names it), not
     // the face that was asked for: glyph ids of a fallback face mean other glyphs in the asked one.
     void ensure_cell(FaceId face, uint16_t ppem, uint8_t outline, const GlyphRef& ref);
-    // The cell of a glyph the face itself shaped.
-    std::optional<GlyphInfo> cell(size_t face, uint16_t ppem, uint8_t outline, uint16_t glyph) const;
     // The cell of a shaped glyph, whichever face shaped it.
     std::optional<GlyphInfo> glyph_cell(uint16_t ppem, uint8_t outline, const GlyphRef& ref) const;
 

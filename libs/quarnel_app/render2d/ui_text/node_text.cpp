@@ -128,7 +128,7 @@ std::vector<::engine::PositionedGlyph> NodeText::layout(const ::engine::Text& te
                 const engine::CharCell* cell = e->char_cell(key.face, key.ppem, c);
                 if (!cell) return;
                 for (const engine::GlyphRef& g : cell->glyphs) {
-                    if (auto info = e->cell(key.face, key.ppem, key.outline, g.glyph)) {
+                    if (auto info = e->glyph_cell(key.ppem, key.outline, g)) {
                         ::engine::PositionedGlyph glyph;
                         glyph.image = sheet;
                         glyph.uv = {{info->uv.min_x, info->uv.min_y}, {info->uv.max_x, info->uv.max_y}};

@@ -198,13 +198,13 @@ TEST(TextEngine, ShapesEachCharacterOnceAndRasterisesOnlyWhenAsked) {
     EXPECT_EQ(a->advance, std::floor(a->glyphs[0].width));
     EXPECT_EQ(e->chars_shaped, 1u);
     EXPECT_TRUE(e->sheet.uploads.empty()) << "measuring leaves the sheet alone";
-    EXPECT_FALSE(e->cell(0, 16, 0, a->glyphs[0].glyph));
+    EXPECT_FALSE(e->glyph_cell(16, 0, a->glyphs[0]));
 
     e->ensure_str(0, 16, 0, "A");
     EXPECT_EQ(e->chars_shaped, 1u);
     EXPECT_EQ(e->cells_rasterized, 1u);
     ASSERT_EQ(e->sheet.uploads.size(), 1u);
-    const auto cell = e->cell(0, 16, 0, a->glyphs[0].glyph);
+    const auto cell = e->glyph_cell(16, 0, a->glyphs[0]);
     ASSERT_TRUE(cell);
     EXPECT_GT(cell->height, 8);
     EXPECT_GT(cell->top, 8) << "a capital stands above the baseline";
@@ -217,7 +217,7 @@ TEST(TextEngine, ShapesEachCharacterOnceAndRasterisesOnlyWhenAsked) {
     ASSERT_NE(space, nullptr);
     ASSERT_EQ(space->glyphs.size(), 1u);
     EXPECT_GT(space->advance, 0);
-    EXPECT_FALSE(e->cell(0, 16, 0, space->glyphs[0].glyph));
+    EXPECT_FALSE(e->glyph_cell(16, 0, space->glyphs[0]));
     EXPECT_TRUE(e->glyph_cells.count({e->faces[0].id, space->glyphs[0].glyph, 16, 0}));
     EXPECT_EQ(e->sheet.uploads.size(), 1u);
 }
@@ -269,8 +269,8 @@ TEST(TextEngine, FallsBackToTheFirstRegisteredFaceThatHasTheGlyphAndWarnsOncePer
     // The glyph cell is keyed by the shaping face: the same id in the asked face is another glyph
     // (U+01CD in the monospaced face).
     EXPECT_TRUE(e->glyph_cell(16, 0, cell->glyphs[0]));
-    EXPECT_TRUE(e->cell(0, 16, 0, cell->glyphs[0].glyph));
-    EXPECT_FALSE(e->cell(1, 16, 0, cell->glyphs[0].glyph));
+    EXPECT_TRUE(e->glyph_cells.count({e->faces[0].id, cell->glyphs[0].glyph, 16, 0}));
+    EXPECT_FALSE(e->glyph_cells.count({e->faces[1].id, cell->glyphs[0].glyph, 16, 0}));
 
     // A character the asked face has stays in it.
     e->ensure_str(1, 16, 0, "m");
@@ -286,8 +286,8 @@ TEST(TextEngine, AnOutlineGrowsTheCellByItsRadiusInDevicePixels) {
     e->scale = 1.6f;  // radius 2
     e->ensure_str(0, 20, 0, "H");
     e->ensure_str(0, 20, 1, "H");
-    const uint16_t g = e->char_cell(0, 20, U'H')->glyphs[0].glyph;
-    const auto plain = e->cell(0, 20, 0, g), ringed = e->cell(0, 20, 1, g);
+    const te::GlyphRef g = e->char_cell(0, 20, U'H')->glyphs[0];
+    const auto plain = e->glyph_cell(20, 0, g), ringed = e->glyph_cell(20, 1, g);
     ASSERT_TRUE(plain && ringed);
     EXPECT_EQ(ringed->width, plain->width + 4);
     EXPECT_EQ(ringed->height, plain->height + 4);
@@ -307,8 +307,8 @@ TEST(TextEngine, AFullSheetRefusesCellsForTheFrameWithOneWarning) {
     const size_t full = log_lines_with("ui_text: glyph sheet full (4177920/4194304 texels, 2 cells)");
     e->ensure_str(0, 40, 0, "BC");
     EXPECT_TRUE(e->sheet_full);
-    EXPECT_FALSE(e->cell(0, 40, 0, e->char_cell(0, 40, U'B')->glyphs[0].glyph));
-    EXPECT_FALSE(e->cell(0, 40, 0, e->char_cell(0, 40, U'C')->glyphs[0].glyph));
+    EXPECT_FALSE(e->glyph_cell(40, 0, e->char_cell(0, 40, U'B')->glyphs[0]));
+    EXPECT_FALSE(e->glyph_cell(40, 0, e->char_cell(0, 40, U'C')->glyphs[0]));
     EXPECT_EQ(log_lines_with("ui_text: glyph sheet full ("), before + 1);
     EXPECT_EQ(log_lines_with("ui_text: glyph sheet full (4177920/4194304 texels, 2 cells)"), full + 1);
 }

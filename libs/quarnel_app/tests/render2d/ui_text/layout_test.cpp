@@ -95,7 +95,7 @@ TEST(LayoutTextQuads, PlacesEachGlyphFromItsSheetCell) {
             const te::CharCell* cell = e->char_cell(key.face, key.ppem, ch);
             ASSERT_TRUE(cell && cell->glyphs.size() == 1);
             const te::GlyphRef& glyph = cell->glyphs[0];
-            const std::optional<te::GlyphInfo> info = e->cell(key.face, key.ppem, key.outline, glyph.glyph);
+            const std::optional<te::GlyphInfo> info = e->glyph_cell(key.ppem, key.outline, glyph);
             ASSERT_TRUE(info);
             UiQuad q;
             q.texture = e->sheet.image;

@@ -10,6 +10,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "quarnel_app/render2d/ui_text/engine/gpu.hpp"
+#include "quarnel_app/render2d/ui_text/layout/font.hpp"
 #include "quarnel_app/render2d/ui_text/layout/measure.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "tests/fixtures/installation/interface_fonts.hpp"
@@ -126,6 +127,30 @@ TEST(NodeText, AnArchiveAssetPathNamesTheFontInTheArchives) {
     const glm::vec2 archive = b.measure(text, in("Fonts\\ARIALN.TTF"), one_line, 1, std::nullopt);
     EXPECT_EQ(b.measure(text, in("mpq://Fonts/ARIALN.ttf"), one_line, 1, std::nullopt), archive);
     EXPECT_NE(b.measure(text, font(20), one_line, 1, std::nullopt), archive) << "not the default face";
+}
+
+// A character the node's face lacks is shaped by a fallback face, and drawn from the cell of the
+// glyph that face shaped, not from the cell the same glyph id names in the node's face.
+TEST(NodeText, ACharacterOnlyAFallbackFaceHasDrawsThatFacesGlyph) {
+    NodeTextWorld t;
+    engine::TextBackend& b = t.backend();
+    TextFont narrow = font(20);
+    narrow.font = "Fonts\\ARIALN.TTF";  // monospaced in the fixture, without U+01C4
+    const auto drawn = b.layout(Text::plain("\u01C4"), narrow, TextLayout{}, 1, glm::vec2(200, 40));
+    ASSERT_EQ(drawn.size(), 1u) << "the character is drawn, not left a gap";
+    auto e = t.engine();
+    quarnel_app::ui_text::layout::FontSpec spec;
+    spec.size = 20;
+    spec.path = "Fonts\\ARIALN.TTF";
+    const auto key = quarnel_app::ui_text::layout::face_key(*e, spec);
+    const auto* cell = e->char_cell(key.face, key.ppem, U'\u01C4');
+    ASSERT_TRUE(cell && cell->glyphs.size() == 1);
+    ASSERT_NE(cell->glyphs[0].key.font, e->faces[key.face].id) << "the case needs a glyph of another face";
+    const auto info = e->glyph_cell(key.ppem, key.outline, cell->glyphs[0]);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(drawn[0].uv.min, glm::vec2(info->uv.min_x, info->uv.min_y));
+    EXPECT_EQ(drawn[0].uv.max, glm::vec2(info->uv.max_x, info->uv.max_y));
+    EXPECT_EQ(drawn[0].rect.size(), glm::vec2(info->width, info->height));
 }
 
 }  // namespace

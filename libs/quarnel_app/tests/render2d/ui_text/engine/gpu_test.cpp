@@ -163,7 +163,7 @@ TEST(GlyphAtlas, AFullSheetIsRewoundAtTheFrameBoundary) {
         EXPECT_TRUE(e->sheet.created);
         EXPECT_EQ(e->faces.size(), 4u);
         e->ensure_str(0, 30, 0, "B");
-        const auto cell = e->cell(0, 30, 0, e->char_cell(0, 30, U'B')->glyphs[0].glyph);
+        const auto cell = e->glyph_cell(30, 0, e->char_cell(0, 30, U'B')->glyphs[0]);
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->uv.min_x, 0);
         EXPECT_EQ(cell->uv.min_y, 0) << "drawn again from the top-left corner";
