@@ -2,7 +2,6 @@
 // world and call the steps in their order.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,12 +16,12 @@
 #include "engine/platform/window.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "engine/scene/transform.hpp"
-#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/game/death/net.hpp"
 #include "quarnel_app/session/go_templates/go_templates.hpp"
 #include "quarnel_app/game/area_poi/area_poi.hpp"
 #include "quarnel_app/game/poi_marker/poi_marker.hpp"
 #include "quarnel_app/game/ui_quest/giver.hpp"
+#include "quarnel_app/game/ui_script/resources.hpp"
 #include "quarnel_app/interface/minimap/blips.hpp"
 #include "quarnel_app/interface/minimap/ping.hpp"
 #include "quarnel_app/interface/minimap/view.hpp"
@@ -55,16 +54,6 @@ TileLoader tile_loader(engine::AssetServer* server) {
             "mpq://textures/Minimap/" + std::string(hashed),
             [](quarnel_assets::blp::BlpLoaderSettings& s) { s.variant = quarnel_assets::blp::BlpVariant::MapTile; });
     };
-}
-
-// Logical pixels per interface unit: the window's logical height over 768 times the interface scale.
-float ui_scale_of(const engine::platform::Window* window, const cvars::Cvars* cvars) {
-    if (!window) return 1.0f;
-    float setting = 1.0f;
-    if (cvars)
-        if (auto text = cvars->get("uiScale")) setting = std::strtof(text->c_str(), nullptr);
-    const float s = window->logical().y / 768.0f * setting;
-    return s > 0.0f ? s : 1.0f;
 }
 
 // The drawable, mirrored objects other than the one the player controls.
@@ -195,7 +184,7 @@ void emit_minimap(engine::World& w) {
     }();
     std::optional<glm::vec2> cursor;
     if (window && window->cursor_physical) cursor = glm::vec2(*window->cursor_physical) / window->scale();
-    const BlipView view = blip_view(*widget, k, player->position, ui_scale_of(window, w.res<cvars::Cvars>()), cursor,
+    const BlipView view = blip_view(*widget, k, player->position, ui_scale_of(window, w.res<ui_script::UiScaleCvar>()), cursor,
                                     window ? window->logical().y : 0.0f);
     MinimapBlipHover hover;
     const auto* death = w.res<death::DeathNet>();
@@ -254,6 +243,12 @@ void emit_minimap(engine::World& w) {
     // 14. The click becomes the player's own ping.
     if (k > 0.0f && click)
         if (auto* ping = w.res_mut<ping::MinimapPing>()) ping::seat_click(view, *ping, click);
+}
+
+float ui_scale_of(const engine::platform::Window* window, const ui_script::UiScaleCvar* setting) {
+    if (!window) return 1.0f;
+    const float s = window->logical().y / 768.0f * (setting ? setting->scale : 1.0f);
+    return s > 0.0f ? s : 1.0f;
 }
 
 }  // namespace quarnel_app::minimap::view

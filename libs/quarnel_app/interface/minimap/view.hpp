@@ -17,6 +17,13 @@
 #include "quarnel_app/interface/minimap/interior.hpp"
 #include "quarnel_app/interface/minimap/types.hpp"
 
+namespace engine::platform {
+struct Window;
+}
+namespace quarnel_app::ui_script {
+struct UiScaleCvar;
+}
+
 namespace quarnel_app::minimap::view {
 
 // Starts loading a hashed minimap tile ("mpq://textures/Minimap/" + name, undecoded).
@@ -64,6 +71,10 @@ float emit_map(const MapFrame& frame, MinimapTileCache& cache, const TileLoader&
 size_t list_interior_tiles(const interior::InteriorView& view, glm::vec3 player, float radius, float s,
                            const quarnel_formats::minimap_translate::MinimapTranslate& translate,
                            MinimapTileCache& cache, const TileLoader& load, composite::MinimapComposite& out);
+
+// Logical pixels per interface unit: the window's logical height over 768 times the scale the
+// interface is laid out with (1 without the setting); 1 without a window or when not positive.
+float ui_scale_of(const engine::platform::Window* window, const ui_script::UiScaleCvar* setting);
 
 // The view handed to the blips.
 BlipView blip_view(const MinimapWidget& widget, float k, glm::vec3 player, float ui_scale,

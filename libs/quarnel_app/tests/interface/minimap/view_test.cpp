@@ -9,6 +9,8 @@
 
 #include <glm/gtc/constants.hpp>
 
+#include "engine/platform/window.hpp"
+#include "quarnel_app/game/ui_script/resources.hpp"
 #include "quarnel_app/interface/minimap/view.hpp"
 #include "quarnel_assets/world_assets/images.hpp"
 
@@ -302,6 +304,22 @@ TEST(MinimapBlipView, SnapsThePlayerToHalfAPixelAndScalesTheCursor) {
     ASSERT_TRUE(v.cursor_ui);
     EXPECT_EQ(*v.cursor_ui, glm::vec2(25, 250));
     EXPECT_EQ(blip_view(w, 0.5f, {}, 0.0f, std::nullopt, 600).ui_scale, 1.0f);
+}
+
+// The blips' scale is the interface's own: the window's logical height over 768 times the scale
+// the interface is laid out with, whatever the stored setting's text says.
+TEST(MinimapBlipView, TheInterfaceScaleIsTheOneTheInterfaceIsLaidOutWith) {
+    engine::platform::Window window;
+    window.physical = {2048, 1200};
+    window.scale_factor = 2.0f;
+    const ui_script::UiScaleCvar laid_out{1.5f};
+    const MinimapWidget w = widget_at(0);
+    EXPECT_FLOAT_EQ(blip_view(w, 0.5f, {}, ui_scale_of(&window, &laid_out), std::nullopt, 600).ui_scale,
+                    600.0f / 768.0f * 1.5f);
+    EXPECT_FLOAT_EQ(ui_scale_of(&window, nullptr), 600.0f / 768.0f) << "no setting: 1";
+    EXPECT_EQ(ui_scale_of(nullptr, &laid_out), 1.0f) << "no window";
+    window.physical = {0, 0};
+    EXPECT_EQ(ui_scale_of(&window, &laid_out), 1.0f) << "not positive";
 }
 
 }  // namespace
