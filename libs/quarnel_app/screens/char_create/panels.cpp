@@ -63,11 +63,15 @@ void backdrop(engine::Commands& commands, Entity panel, const art::GlueArt& art,
     glue::backdrop::backdrop_border(commands, panel, *art.text_panel_edges, 32, widgets::kFaceWhite);
 }
 
+// The panel icon's top and size, and how far it reaches into the text area below the area's top.
+constexpr float kIconTop = -8, kIconSize = 48, kAreaTop = 10;
+constexpr float kIconOverhang = kIconTop + kIconSize - kAreaTop;
+
 // The text area: title, description and (race panel only) the racial abilities, scrolled as one.
 Entity text_area(engine::Commands& commands, Entity panel, PanelKind kind, const std::string& font, float s) {
     Node n = widgets::absolute_node();
     n.left = Val::px(17 * s);
-    n.top = Val::px(10 * s);
+    n.top = Val::px(kAreaTop * s);
     n.bottom = Val::px(10 * s);
     n.width = Val::px(190 * s);
     n.direction = engine::FlexDirection::Column;
@@ -79,6 +83,11 @@ Entity text_area(engine::Commands& commands, Entity panel, PanelKind kind, const
     const uint8_t sub = uint8_t(kind);
     Node title;
     title.margin.left = Val::px(32 * s);  // clears the icon
+    // The icon also hangs 30 units down into the area (it ends 40 below the panel's top, the area
+    // starts 10 below it) and draws above the texts: a title row of only its own text's height let
+    // the icon cover the first words of the description. The title row is as tall as the overhang,
+    // so the description starts below the icon.
+    title.height = Val::px(kIconOverhang * s);
     widgets::outlined_text(commands, area, title, std::tuple<>(), widgets::GlueTextSpec{"", widgets::kGlueGold, 18, false},
                            font, s, DynText{DynText::Name, sub});
     Node body;
@@ -102,7 +111,7 @@ void panel(engine::Commands& commands, Entity stack, const art::GlueArt& art, co
     engine::ImageNode empty;
     empty.colour = glm::vec4(0.0f);
     // Overhangs the panel's top-left corner, above the backing and the border.
-    commands.spawn(empty, at(-3, -8, 48, 48, s), engine::ZIndex{1}, DynIcon{DynIcon::Chosen, uint8_t(spec.kind)},
+    commands.spawn(empty, at(-3, kIconTop, 48, kIconSize, s), engine::ZIndex{1}, DynIcon{DynIcon::Chosen, uint8_t(spec.kind)},
                    engine::ChildOf{p});
     const Entity area = text_area(commands, p, spec.kind, font, s);
     if (art.scroll) scrollbar(commands, p, *art.scroll, area, spec.height, s);

@@ -116,6 +116,29 @@ TEST(CharCreatePanels, TheStackHangsFromTheTopRightCorner) {
     }
 }
 
+// The icon draws above the texts and hangs into the text area: each panel's description (and the
+// race panel's abilities) starts below the icon's bottom edge, not under it.
+TEST(CharCreatePanels, TheDescriptionsStartBelowTheIcons) {
+    for (const float s : {1.0f, 2.0f}) {
+        FullArt a(true, true);
+        Stack st(a.art, s);
+        engine::layout_ui(st.w, engine::UiViewport{{0, 0}, {1600, 1536}, 1, true});
+        std::map<uint8_t, float> icon_bottom;
+        for (auto [e, icon] : st.w.query<Entity, const DynIcon&>())
+            icon_bottom[icon.sub] = st.w.get<engine::ComputedNode>(e)->rect().max.y;
+        ASSERT_EQ(icon_bottom.size(), 3u);
+        size_t texts = 0;
+        for (auto [e, m] : st.w.query<Entity, const DynText&>()) {
+            if (m.kind == DynText::Name) continue;
+            const uint8_t panel = m.kind == DynText::Abilities ? 1 : m.sub;
+            EXPECT_GE(st.w.get<engine::ComputedNode>(e)->rect().min.y, icon_bottom.at(panel))
+                << int(m.kind) << "/" << int(m.sub) << " at " << s;
+            ++texts;
+        }
+        EXPECT_EQ(texts, 4u);
+    }
+}
+
 // Text scrolled out of a panel's text area is cut at the area's edges, panel by panel.
 TEST(CharCreatePanels, TheTextsShowOnlyInsideTheirTextArea) {
     FullArt a(true, true);
