@@ -62,7 +62,12 @@ Result<std::pair<std::string, uint16_t>> host_port(std::string_view text, uint16
     return HostPort{std::string(text), default_port};
 }
 
-Result<Conn> dial(std::string_view host, uint16_t port, StopSignal* stop) {
+// Unlike a plain connect, which lasts as long as the operating system's own connect does (over two
+// minutes against a server that drops connection requests), each attempt here ends at
+// `connect_timeout`: this client's own choice of bound, so that a silent address ends "Connecting"
+// with "nothing answered at …" in about the time a silent server that did accept takes to fail.
+Result<Conn> dial(std::string_view host, uint16_t port, StopSignal* stop,
+                  std::optional<std::chrono::milliseconds> connect_timeout) {
     const std::string address = address_text(host, port);
     const std::string host_z(host);
     const std::string port_z = std::to_string(port);
@@ -81,7 +86,7 @@ Result<Conn> dial(std::string_view host, uint16_t port, StopSignal* stop) {
     if (!list) return std::unexpected(Error::from(DialFailure{address, true}));
     IoError last = IoError::os(ECONNREFUSED);
     for (const addrinfo* a = list.get(); a; a = a->ai_next) {
-        auto conn = Conn::connect(a->ai_addr, unsigned(a->ai_addrlen), stop);
+        auto conn = Conn::connect(a->ai_addr, unsigned(a->ai_addrlen), stop, connect_timeout);
         if (conn) return std::move(*conn);
         if (stop && stop->stopped()) return std::unexpected(Error(fmt::format("dialling {} was stopped", address)));
         last = conn.error();
@@ -111,7 +116,7 @@ Result<Logon> logon(std::string_view host_text, std::string_view username, std::
     std::optional<quarnel_srp::PublicKey> server_key;
     for (int attempt = 1; attempt <= MAX_CHALLENGE_DIALS; ++attempt) {
         if (options.stop && options.stop->stopped()) return std::unexpected(Error("the logon was stopped"));
-        auto next = dial(host, port, options.stop);
+        auto next = dial(host, port, options.stop, options.connect_timeout);
         if (!next) return std::unexpected(std::move(next.error()));
         StopSignal::Watch next_watch = StopSignal::watch(options.stop, *next);
         if (auto r = next->set_read_timeout(options.read_timeout); !r)

@@ -29,6 +29,9 @@ struct LogonOptions {
     // Every read of the logon waits at most this long, so a server that stops answering cannot hold
     // the logon for ever. No value: wait without limit.
     std::optional<std::chrono::milliseconds> read_timeout = std::chrono::seconds(30);
+    // Each connect attempt of the dial waits at most this long. No value: the operating system's
+    // own connect time-out.
+    std::optional<std::chrono::milliseconds> connect_timeout = transport::native::kConnectTimeout;
     // Longest realm name or address accepted.
     size_t max_realm_text = auth::kMaxRealmText;
     // The client's secret comes from here (the system's generator when null).
@@ -68,9 +71,11 @@ Result<Logon> logon(std::string_view host, std::string_view username, std::strin
 // later as a name nobody can find.
 Result<std::pair<std::string, uint16_t>> host_port(std::string_view text, uint16_t default_port);
 
-// Resolves and connects to each address in turn; DialFailure when none resolves or accepts. A given
+// Resolves and connects to each address in turn; DialFailure when none resolves or accepts. Each
+// attempt waits at most `connect_timeout` (no value: the operating system's own time-out). A given
 // stop signal ends a connect under way at once and fails the dial.
-Result<transport::native::Conn> dial(std::string_view host, uint16_t port,
-                                     transport::native::StopSignal* stop = nullptr);
+Result<transport::native::Conn> dial(
+    std::string_view host, uint16_t port, transport::native::StopSignal* stop = nullptr,
+    std::optional<std::chrono::milliseconds> connect_timeout = transport::native::kConnectTimeout);
 
 }  // namespace quarnel_protocol

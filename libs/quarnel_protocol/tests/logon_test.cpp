@@ -2,6 +2,13 @@
 // is computed with GMP, independently of the client's arithmetic.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <future>
+
 #include <fmt/format.h>
 
 #include "quarnel_protocol/logon.hpp"
@@ -318,6 +325,43 @@ TEST(Logon, BadCredentialsAndUnreachableServers) {
     EXPECT_TRUE(unresolved.error().cause<DialFailure>()->unresolved);
     EXPECT_TRUE(unresolved.error().to_string().starts_with("resolving : "));
     EXPECT_TRUE(unresolved.error().to_string().ends_with(": cannot find a server called :3724"));
+}
+
+// A listener whose queue of connections is full drops further connection requests, as a server
+// that nothing answers at does: each attempt ends at its deadline, and a stop ends it at once.
+TEST(Dial, AnUnansweredConnectEndsAtItsDeadlineOrAtTheStop) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    const uint16_t port = ntohs(a.sin_port);
+    auto queued = dial("127.0.0.1", port);  // fills the queue: it is never accepted
+    ASSERT_TRUE(queued) << queued.error().to_string();
+
+    const auto before = std::chrono::steady_clock::now();
+    auto unanswered = dial("127.0.0.1", port, nullptr, 300ms);
+    const auto took = std::chrono::steady_clock::now() - before;
+    ASSERT_FALSE(unanswered);
+    EXPECT_EQ(unanswered.error().to_string(),
+              fmt::format("connecting: Connection timed out: nothing answered at 127.0.0.1:{}", port));
+    ASSERT_NE(unanswered.error().cause<DialFailure>(), nullptr);
+    EXPECT_GE(took, 300ms);
+    EXPECT_LT(took, 2s);
+
+    transport::native::StopSignal stop;
+    auto dialling = std::async(std::launch::async, [&] { return dial("127.0.0.1", port, &stop, 60s); });
+    EXPECT_EQ(dialling.wait_for(200ms), std::future_status::timeout) << "nothing answers";
+    stop.stop();
+    ASSERT_EQ(dialling.wait_for(2s), std::future_status::ready);
+    auto stopped = dialling.get();
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error().to_string(), fmt::format("dialling 127.0.0.1:{} was stopped", port));
+    ::close(listener);
 }
 
 TEST(Logon, RedialsWhileTheTopByteOfBIsZero) {

@@ -63,29 +63,44 @@ void socket_shutdown(const Socket& s) {
     if (s.valid()) ::shutdown(s.fd(), SHUT_RDWR);
 }
 
-IoResult<Conn> Conn::connect(const sockaddr* address, unsigned address_length, StopSignal* stop) {
+IoResult<Conn> Conn::connect(const sockaddr* address, unsigned address_length, StopSignal* stop,
+                             std::optional<std::chrono::milliseconds> timeout) {
     Socket s(::socket(address->sa_family, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP));
     if (!s.valid()) return std::unexpected(IoError::os(errno));
     // Declared after the socket, so that it ends before the socket closes. Shutting a connecting
     // socket down aborts its connect; a stop that lands between this watch and the connect itself
-    // is left to the caller's bounded wait.
+    // is seen when the wait ends.
     bool stopped = false;
     const StopSignal::Watch watch = StopSignal::watch_fd(stop, s.fd(), &stopped);
     if (stopped) return std::unexpected(IoError::os(ECONNABORTED));
+    // The connect runs without blocking, so that the wait for it can end at the deadline; the
+    // socket blocks again once it is connected.
+    const int flags = ::fcntl(s.fd(), F_GETFL);
+    if (flags < 0 || ::fcntl(s.fd(), F_SETFL, flags | O_NONBLOCK) != 0) return std::unexpected(IoError::os(errno));
     if (::connect(s.fd(), address, socklen_t(address_length)) != 0) {
-        if (errno != EINTR) return std::unexpected(IoError::os(errno));
-        // An interrupted connect goes on in the background: wait for it to finish and take its
-        // outcome from the socket.
+        if (errno != EINPROGRESS && errno != EINTR) return std::unexpected(IoError::os(errno));
+        using Clock = std::chrono::steady_clock;
+        const std::optional<Clock::time_point> deadline =
+            timeout ? std::optional(Clock::now() + *timeout) : std::nullopt;
         pollfd p{s.fd(), POLLOUT, 0};
-        int r;
-        while ((r = ::poll(&p, 1, -1)) < 0 && errno == EINTR) {
+        for (;;) {
+            int wait_ms = -1;
+            if (deadline) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+                wait_ms = int(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 1 << 30));
+            }
+            const int r = ::poll(&p, 1, wait_ms);
+            if (r > 0) break;
+            if (r == 0) return std::unexpected(IoError::os(ETIMEDOUT));
+            if (errno != EINTR) return std::unexpected(IoError::os(errno));
         }
-        if (r < 0) return std::unexpected(IoError::os(errno));
         int err = 0;
         socklen_t len = sizeof err;
         if (::getsockopt(s.fd(), SOL_SOCKET, SO_ERROR, &err, &len) != 0) return std::unexpected(IoError::os(errno));
         if (err != 0) return std::unexpected(IoError::os(err));
     }
+    if (stop && stop->stopped()) return std::unexpected(IoError::os(ECONNABORTED));
+    if (::fcntl(s.fd(), F_SETFL, flags) != 0) return std::unexpected(IoError::os(errno));
     return Conn(std::move(s));
 }
 

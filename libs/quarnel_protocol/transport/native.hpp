@@ -68,12 +68,17 @@ private:
 
 class StopSignal;
 
+// How long one connect attempt of the logon and the world handshake waits by default.
+inline constexpr std::chrono::milliseconds kConnectTimeout = std::chrono::seconds(10);
+
 class Conn final : public ByteReader, public ByteWriter {
 public:
-    // Connects a new TCP socket to one address (blocking, the operating system's own time-out).
-    // A given stop signal ends the wait at once: a connect under way is aborted, and one begun
-    // after the stop fails without dialling.
-    static IoResult<Conn> connect(const sockaddr* address, unsigned address_length, StopSignal* stop = nullptr);
+    // Connects a new TCP socket to one address, blocking until it is connected, it fails, or the
+    // time-out passes (a time-out fails with the operating system's "timed out" error; no value
+    // leaves the wait to the operating system's own time-out). A given stop signal ends the wait at
+    // once: a connect under way is aborted, and one begun after the stop fails without dialling.
+    static IoResult<Conn> connect(const sockaddr* address, unsigned address_length, StopSignal* stop = nullptr,
+                                  std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
     IoResult<size_t> read(std::span<uint8_t> out) override { return socket_read(socket_, out); }
     IoResult<size_t> write(std::span<const uint8_t> bytes) override { return socket_write(socket_, bytes); }

@@ -58,7 +58,7 @@ Result<WorldSession> WorldSession::connect_queued(std::string_view realm_address
     const auto& [host, port] = *address;
     if (options.stop && options.stop->stopped())
         return std::unexpected(Error("the world connection was stopped").with_context("connecting to world server"));
-    auto dialled = dial(host, port, options.stop);
+    auto dialled = dial(host, port, options.stop, options.connect_timeout);
     if (!dialled) return std::unexpected(std::move(dialled.error()).with_context("connecting to world server"));
     transport::native::Conn conn = std::move(*dialled);
     // Declared after the connection it watches, so that it ends first.

@@ -29,6 +29,9 @@ using messages::roster::Character;
 struct SessionOptions {
     // Every read of the handshake and the character screens waits at most this long.
     std::chrono::milliseconds read_timeout = std::chrono::seconds(10);
+    // Each connect attempt of the dial waits at most this long. No value: the operating system's
+    // own connect time-out.
+    std::optional<std::chrono::milliseconds> connect_timeout = transport::native::kConnectTimeout;
     // The read time-out while the login is queued.
     std::chrono::milliseconds queue_timeout = std::chrono::seconds(300);
     // The longest one character-screen operation (list, create, delete) may take in all, however
