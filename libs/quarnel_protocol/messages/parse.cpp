@@ -86,17 +86,24 @@ ParseResult<ServerPacket> read_char_enum(wire::ReadCursor& c) {
     return ServerPacket(K::CharEnum, std::move(list));
 }
 
-ParseResult<ServerPacket> read_compressed_update(wire::ReadCursor& c, uint64_t& inner_unread, Budget& budget) {
+// A compressed body: the u32 size the sender declares for the inflated data, then one zlib stream.
+// The declared size is the sender's word and only sizes the first reservation; what limits the
+// output is the frame's inflate allowance, which the inflated bytes are taken from.
+ParseResult<std::vector<uint8_t>> inflate_body(wire::ReadCursor& c, Budget& budget) {
     BodyReader in(c);
     const uint32_t declared = in.u32();
     if (!in.ok()) return std::unexpected(ParseError::eof());
-    const size_t limit = std::min<size_t>(declared, budget.left);
-    // The declared size is the sender's word: reserve no more than a moves block would.
-    auto inflated = inflate_stream(c.rest(), limit, std::min<size_t>(limit, kMaxMovesReserve));
+    auto inflated = inflate_stream(c.rest(), budget.left, std::min<size_t>(declared, kMaxMovesReserve));
     if (!inflated) return std::unexpected(std::move(inflated.error()));
     budget.left -= inflated->first.size();
     (void)c.take(inflated->second);
-    wire::ReadCursor inner(inflated->first);
+    return std::move(inflated->first);
+}
+
+ParseResult<ServerPacket> read_compressed_update(wire::ReadCursor& c, uint64_t& inner_unread, Budget& budget) {
+    auto inflated = inflate_body(c, budget);
+    if (!inflated) return std::unexpected(std::move(inflated.error()));
+    wire::ReadCursor inner(*inflated);
     auto blocks = update_object::read_update_object(inner);
     if (!blocks) return std::unexpected(std::move(blocks.error()));
     inner_unread = inner.remaining();
@@ -104,15 +111,9 @@ ParseResult<ServerPacket> read_compressed_update(wire::ReadCursor& c, uint64_t& 
 }
 
 ParseResult<std::vector<ServerPacket>> compressed_moves(wire::ReadCursor& c, Budget& budget) {
-    BodyReader in(c);
-    const uint32_t declared = in.u32();
-    if (!in.ok()) return std::unexpected(ParseError::eof());
-    const size_t limit = std::min<size_t>(declared, budget.left);
-    auto inflated = inflate_stream(c.rest(), limit, std::min<size_t>(limit, kMaxMovesReserve));
+    auto inflated = inflate_body(c, budget);
     if (!inflated) return std::unexpected(std::move(inflated.error()));
-    budget.left -= inflated->first.size();
-    (void)c.take(inflated->second);
-    const std::vector<uint8_t>& data = inflated->first;
+    const std::vector<uint8_t>& data = *inflated;
     std::vector<ServerPacket> out;
     size_t pos = 0;
     while (pos < data.size()) {

@@ -493,9 +493,19 @@ TEST(Dispatch, InflatedOutputIsCappedPerFrame) {
     auto r = parse_server(0x1F6, fx::compressed(big));
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().kind, ParseError::Kind::InvalidData);
-    // the declared size caps the output too
+    // the declared size caps nothing: an update declared one byte short or as 0, and compressed
+    // moves declared short, all parse whole
     const Bytes inner = fx::UpdateObject{}.values(3, {{22, 1}}).body();
-    EXPECT_FALSE(parse_server(0x1F6, fx::compressed(inner, uint32_t(inner.size() - 1))));
+    for (const uint32_t declared : {uint32_t(inner.size() - 1), 0u}) {
+        auto update = parse_server(0x1F6, fx::compressed(inner, declared));
+        ASSERT_TRUE(update) << declared << ": " << update.error().text;
+        EXPECT_EQ(update->kind(), PacketKind::UpdateObject) << declared;
+    }
+    const Bytes records = fx::moves_record(0x1F6, fx::compressed(inner));
+    auto short_moves = parse_server(0x2FB, fx::compressed(records, 1));
+    ASSERT_TRUE(short_moves) << short_moves.error().text;
+    ASSERT_NE(short_moves->get<packet::CompressedMoves>(), nullptr);
+    EXPECT_EQ(short_moves->get<packet::CompressedMoves>()->packets.size(), 1u);
     // nested compressed updates inside compressed moves share the frame's allowance: each record
     // stays small, their sum does not
     const Bytes nested = fx::compressed(Bytes(220000, 0));
