@@ -22,7 +22,8 @@ const engine::env::Once<bool> kAnimCost(&read_anim_cost);
 
 constexpr std::array<uint16_t, 21> kAttack = {17, 18, 16, 16, 17, 18, 19, 17, 18, 16, 19,
                                               17, 18, 16, 17, 85, 16, 19, 16, 16, 19};
-constexpr std::array<uint16_t, 18> kParry = {21, 22, 0, 0, 21, 22, 23, 21, 22, 0, 23, 21, 22, 20, 21, 21, 0, 23};
+// 0: that subclass parries with no animation (14, the miscellaneous weapons, among them).
+constexpr std::array<uint16_t, 18> kParry = {21, 22, 0, 0, 21, 22, 23, 21, 22, 0, 23, 21, 22, 20, 0, 21, 0, 23};
 
 bool is_weapon(const std::optional<ItemKind>& k) { return k && k->first == kWeaponClass; }
 

@@ -852,7 +852,8 @@ TEST(AnimDriveImpacts, MarkersSupersedeAndVanishedAttackers) {
 
 TEST(AnimDriveTables, AttackParryAndReadyBySubclass) {
     const uint16_t attack[] = {17, 18, 16, 16, 17, 18, 19, 17, 18, 16, 19, 17, 18, 16, 17, 85, 16, 19, 16, 16, 19};
-    const uint16_t parry[] = {21, 22, 0, 0, 21, 22, 23, 21, 22, 0, 23, 21, 22, 20, 21, 21, 0, 23};
+    // No parry (0) for 2, 3, 9, 16 and 14, the miscellaneous weapons, beside 13's 20 and 15's 21.
+    const uint16_t parry[] = {21, 22, 0, 0, 21, 22, 23, 21, 22, 0, 23, 21, 22, 20, 0, 21, 0, 23};
     const uint16_t ready[] = {26, 27, 25, 25, 26, 27, 28, 26, 27, 25, 28, 26, 27, 26, 26, 26, 25, 28};
     for (uint8_t sub = 0; sub < 21; ++sub) {
         ca::Wielded w;
