@@ -58,10 +58,11 @@ std::optional<uint16_t> defense_anim(uint32_t victim_state, const Wielded* wield
 
 void drive_animations(engine::World& w, engine::Local<DriveMemory> memory, engine::Commands commands) {
     DriveMemory& mem = *memory;
-    // The frame's requests, per unit; then what every unit reads.
-    FrameRequests requests = gather_requests(w, mem);
-    const bool cost = anim_cost_enabled();
+    // What every unit reads, then the frame's requests, per unit (a rider's mount poses are
+    // checked against its mount's id resolved through the animation data).
     const FrameResources res = gather_resources(w);
+    FrameRequests requests = gather_requests(w, mem, res.data);
+    const bool cost = anim_cost_enabled();
     if (!res.rng) return;
     play::Rng& rng = *res.rng;
 

@@ -67,7 +67,7 @@ std::optional<select::PathView> path_of(const quarnel_app::net::motion::spline::
 
 // ---- gathering ---------------------------------------------------------------------------------
 
-FrameRequests gather_requests(engine::World& w, DriveMemory& mem) {
+FrameRequests gather_requests(engine::World& w, DriveMemory& mem, const play::Catalog* data) {
     FrameRequests r;
     for (const SwingMessage* s : take<SwingMessage>(w, mem.swings))
         if ((s->hit_info & 0x10000) == 0) r.oneshots[s->attacker].push_back({true, s->hit_info, 0, false, s->seq});
@@ -78,13 +78,14 @@ FrameRequests gather_requests(engine::World& w, DriveMemory& mem) {
     for (const SwingSlowdown* m : take<SwingSlowdown>(w, mem.slowdowns)) r.slowed.insert(m->attacker);
     for (const EmoteAnim* m : take<EmoteAnim>(w, mem.emotes))
         r.oneshots[m->entity].push_back({false, 0, m->anim, m->armed, m->seq});
-    pass_mount_poses(w, r.oneshots);
+    pass_mount_poses(w, r.oneshots, data);
     for (const BaseAnimRecompute* m : take<BaseAnimRecompute>(w, mem.recomputes)) r.recomputes[m->entity] = m->anim;
     for (const SheathRequest* m : take<SheathRequest>(w, mem.sheaths)) r.sheaths[m->entity] = {m->state, m->ceremony};
     return r;
 }
 
-void pass_mount_poses(const engine::World& w, std::unordered_map<engine::Entity, std::vector<Request>>& oneshots) {
+void pass_mount_poses(const engine::World& w, std::unordered_map<engine::Entity, std::vector<Request>>& oneshots,
+                      const play::Catalog* data) {
     std::vector<std::pair<engine::Entity, Request>> passed;
     for (const auto& [rider, list] : oneshots) {
         const auto* child = w.get<MountChild>(rider);
@@ -96,7 +97,7 @@ void pass_mount_poses(const engine::World& w, std::unordered_map<engine::Entity,
             if (r.swing || !select::route_mounted(r.id).mount_pose) continue;
             if (r.armed && md && manims) {
                 const bool shows = (md->overlay.state != Overlay::None && md->overlay.anim == r.id) ||
-                                   md->resolved_anim(*manims, nullptr) == r.id;
+                                   md->resolved_anim(*manims, data) == r.id;
                 if (shows) continue;
             }
             passed.push_back({child->mount, Request{false, 0, r.id, false, r.seq}});

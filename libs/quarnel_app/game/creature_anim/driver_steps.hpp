@@ -71,11 +71,13 @@ struct FrameRequests {
     std::unordered_map<engine::Entity, std::pair<uint8_t, bool>> sheaths;  // (state, ceremony)
 };
 
-// Reads every message the driver takes, in a fixed order, and hands the riders' mount poses on.
-FrameRequests gather_requests(engine::World& w, DriveMemory& mem);
+// Reads every message the driver takes, in a fixed order, and hands the riders' mount poses on
+// (`data`: the animation data the mounts' ids resolve through, if loaded).
+FrameRequests gather_requests(engine::World& w, DriveMemory& mem, const play::Catalog* data);
 // A mounted rider's mount poses play on its mount model as well; an armed pose the mount already
-// shows is not asked again.
-void pass_mount_poses(const engine::World& w, std::unordered_map<engine::Entity, std::vector<Request>>& oneshots);
+// shows (its overlay, or its base id resolved through `data`) is not asked again.
+void pass_mount_poses(const engine::World& w, std::unordered_map<engine::Entity, std::vector<Request>>& oneshots,
+                      const play::Catalog* data);
 
 // The resources every unit of the frame reads.
 struct FrameResources {

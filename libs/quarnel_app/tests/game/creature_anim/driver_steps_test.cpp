@@ -13,6 +13,8 @@
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/game/creature_anim/driver_steps.hpp"
+#include "quarnel_app/game/creature_anim/playback.hpp"
+#include "quarnel_app/game/entities/mount.hpp"
 #include "quarnel_app/session/net/motion/facing.hpp"
 #include "quarnel_app/game/ui_loot/state.hpp"
 #include "quarnel_app/tests/game/anim_rig.hpp"
@@ -203,6 +205,49 @@ TEST(AnimDriveSteps, RequestsInPlayOrderWithAttacksAndTheDefenceLast) {
     EXPECT_EQ(list, (std::vector<std::pair<uint16_t, bool>>{{118, true}, {118, false}}));
     drv::order_requests(e, nullptr, std::nullopt, nullptr, list);
     EXPECT_TRUE(list.empty());
+}
+
+// A rider's armed mount pose is held back when the mount already shows it: its base id counts as the
+// animation data resolves it for the mount's model, not as the mode asks for it.
+TEST(AnimDriveSteps, ArmedMountPoseAgainstTheMountsResolvedId) {
+    constexpr uint16_t kRun = 5;
+    ca::AnimData data;
+    data.catalog.entries[4] = {0, kRun};  // walk falls back to run
+    data.catalog.entries[6] = {0, 0};     // 6 has no fallback
+    struct Case {
+        uint16_t gait;
+        const ca::AnimData* data;
+        bool passed;
+    };
+    const Case cases[] = {
+        {4, &data, false},   // the model lacks walk and shows run: the mount already runs
+        {6, &data, true},    // 6 resolves to nothing the model has: run is asked
+        {kRun, &data, false},
+        {4, nullptr, true},  // without the data the id stands as it is
+    };
+    for (const Case& c : cases) {
+        engine::World w;
+        anim_rig::ModelAnimations model;
+        model.clips.push_back({});
+        model.clips.back().animation_id = 0;
+        model.clips.push_back({});
+        model.clips.back().animation_id = kRun;
+        model.playable.push_back({0, 0});  // a lookup table that ends before the asked ids
+        AnimDriver md;
+        md.gait = c.gait;
+        const engine::Entity mount = w.spawn(model, md);
+        quarnel_app::net::ObjectStore store;
+        store.fields.insert(133, 14);  // the mount display id
+        const engine::Entity rider = w.spawn(ca::MountChild{mount}, store);
+        std::unordered_map<engine::Entity, std::vector<drv::Request>> oneshots;
+        oneshots[rider] = {{false, 0, kRun, true, 3}};
+        drv::pass_mount_poses(w, oneshots, c.data ? &c.data->catalog : nullptr);
+        const auto copy = oneshots.find(mount);
+        EXPECT_EQ(copy != oneshots.end(), c.passed) << c.gait << (c.data ? " with data" : " without data");
+        if (copy != oneshots.end()) {
+            EXPECT_EQ(copy->second.at(0).id, kRun);
+        }
+    }
 }
 
 TEST(AnimDriveSteps, DefenceByVictimStateAndWoundlessCreatures) {
