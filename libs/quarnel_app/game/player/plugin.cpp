@@ -32,6 +32,9 @@
 #include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/game/player/world_focus.hpp"
 #include "quarnel_assets/world_assets.hpp"
+#include "quarnel_world/lighting/interior/classify.hpp"
+#include "quarnel_world/model_mat/fade_systems.hpp"
+#include "quarnel_world/model_mat/visibility.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_protocol/messages/progression.hpp"
 #include "quarnel_world/schedule.hpp"
@@ -163,8 +166,13 @@ void PlayerPlugin::build(engine::App& app) {
                         .in_set(stage::Input)
                         .in_set(InWorldGated)
                         .before(PlayerControlSet));
+    // The fade amount is the controller's, which a capture run holds: the body is left as it is drawn.
     app.add_systems(engine::Update, engine::system<&view::apply_self_model_fade>("quarnel_app::player::view::apply_self_model_fade")
-                                        .after(PlayerControlSet));
+                                        .after(PlayerControlSet)
+                                        .after<&quarnel_world::lighting::interior::classify_entity_interior>()
+                                        .after<&quarnel_world::model_mat::apply_render_fade>()
+                                        .after(quarnel_world::model_mat::ModelVisSet)
+                                        .run_if(engine::not_(engine::resource_exists<CaptureMode>())));
     app.world().init_resource<view::ViewSubject>();
     app.world().init_resource<world_focus::Viewer>();
     app.world().init_resource<world_focus::ViewFocus>();

@@ -2,14 +2,19 @@
 // parts restored exactly once.
 #include <gtest/gtest.h>
 
+#include "engine/app/app.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/tests/game/player/player_harness.hpp"
+#include "quarnel_app/game/capture_mode.hpp"
+#include "quarnel_app/game/player/plugin.hpp"
 #include "quarnel_app/game/player/view.hpp"
+#include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 #include "quarnel_formats/spells/display.hpp"
 #include "quarnel_world/mesh_tag.hpp"
+#include "quarnel_world/schedule.hpp"
 
 namespace game_player_view_test_file {
 
@@ -123,6 +128,30 @@ TEST_F(View, SelfFadeHidesAndRestoresTheBodyOnce) {
     w.get_mut<engine::MeshTag>(part)->v = 99;
     amount(1.0f);
     EXPECT_EQ(w.get<engine::MeshTag>(part)->v, 99u) << "restored exactly once";
+}
+
+// The self-fade follows the controller's amount, which a capture run holds: under `CaptureMode` the
+// body stays drawn although the amount left behind is 0.
+TEST(SelfFadeRun, ACaptureRunLeavesTheBodyDrawn) {
+    for (const bool capture : {false, true}) {
+        engine::App app;
+        app.add_plugin(quarnel_world::schedule::SchedulePlugin{});
+        app.add_plugin(net::NetPlugin(false));
+        app.add_plugin(PlayerPlugin{});
+        auto& w = app.world();
+        if (capture) w.insert_resource(quarnel_app::CaptureMode{});
+        w.insert_resource(net::SelfGuid{7});
+        const auto me = w.spawn(net::SelfPlayer{}, net::ObjectStore{});
+        w.insert_resource(net::GuidIndex{{{7, me}}});
+        const auto part = w.spawn(engine::MeshTag{quarnel_world::mesh_tag::spawn_tag(5, 1.0f)},
+                                  engine::Visibility::Inherited, engine::ChildOf{me});
+        w.res_mut<camera::CameraControl>()->self_fade = 0.0f;
+        app.update();
+        app.update();
+        ASSERT_TRUE(w.has<net::Embodied>(me));
+        EXPECT_EQ(*w.get<engine::Visibility>(part), capture ? engine::Visibility::Inherited : engine::Visibility::Hidden)
+            << (capture ? "capture run" : "play");
+    }
 }
 
 }  // namespace
