@@ -101,7 +101,8 @@ void PlayerPlugin::build(engine::App& app) {
                     engine::system<&server_ride::drive_self_ride>("quarnel_app::player::server_ride::drive_self_ride")
                         .in_set(stage::Input)
                         .in_set(InWorldGated)
-                        .before(PlayerControlSet));
+                        .before(PlayerControlSet)
+                        .run_if(engine::not_(engine::resource_exists<CaptureMode>())));
     app.add_observer("quarnel_app::player::camera::on_cvar", &on_camera_cvar);
     app.add_observer("quarnel_app::player::camera_dynamics::on_cvar", &camera_dynamics::on_cvar);
     app.add_systems(engine::Startup, engine::system<&setup::setup_player>("quarnel_app::player::setup::setup_player")

@@ -352,6 +352,17 @@ TEST(PlayerSession, ServerRideEndsWithOneSplineDone) {
     const auto s = t.seen();
     EXPECT_EQ(std::count(s.begin() + mark, s.end(), uint16_t(0x2C9)), 1);
 
+    // A capture run holds the ride as it holds the controller: a spline that comes meanwhile never
+    // takes the player, which stays where it was, and no spline done is sent for it.
+    t.w().insert_resource(CaptureMode{});
+    const glm::vec3 held_at = t.p().position;
+    const size_t again = t.seen().size();
+    t.send(0x0DD, fx::Out{}.packed_guid(kMe).vec3(8, 6, 7).u32(43).u8(0).u32(0x100).u32(300).u32(1).vec3(11, 6, 7).bytes);
+    EXPECT_FALSE(t.frames_until([&] { return t.p().server_ride || t.p().position != held_at; }, 600ms));
+    const auto during = t.seen();
+    EXPECT_EQ(std::count(during.begin() + again, during.end(), uint16_t(0x2C9)), 0);
+    t.w().remove_resource<CaptureMode>();
+
     t.w().write(engine::AppExit::success());
     t.app.update();
 }
