@@ -183,6 +183,9 @@ void on_teleport(const quarnel_app::net::TeleportMessage& m, double now, Player&
 
 void on_self_move(const quarnel_app::net::SelfMoveMessage& msg, double now, const Transports& transports, Player& p, FlyCam& cam) {
     const auto& m = msg.movement;
+    // Whether the server last heard the player falling: a relayed move that is not falling lands
+    // only that fall, not an airborne state begun here and not sent yet.
+    const bool sent_falling = p.sent.flags & move_flags::Falling;
     p.sent.flags = (p.sent.flags & kMemoKeeps) | (m.flags & kMoveSets);
     p.swimming = m.flags & 0x200000u;
     p.walking = m.flags & 0x100u;
@@ -224,7 +227,7 @@ void on_self_move(const quarnel_app::net::SelfMoveMessage& msg, double now, cons
         p.fall_start = now - double(t);
         p.falling_far = m.flags & move_flags::FallingFar;
         p.jump_dir_bits = m.flags & 0xfu;
-    } else {
+    } else if (sent_falling) {
         land(p);
     }
     p.landing = false;

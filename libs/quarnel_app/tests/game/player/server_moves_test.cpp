@@ -274,6 +274,24 @@ TEST_F(ServerMoves, KnockBacksTeleportsAndFalls) {
     EXPECT_FALSE(p.airborne);
 }
 
+// A relayed move that is not falling lands the fall the server last heard of, and only that: an
+// airborne state begun here and not sent yet goes on.
+TEST_F(ServerMoves, RelayedStandLandsOnlyAFallThatWasSent) {
+    for (const uint32_t sent : {0x1u, 0x2001u}) {
+        p.airborne = true;
+        p.vertical_speed = -3.0f;
+        p.falling_far = true;
+        p.sent.flags = sent;
+        net::SelfMoveMessage stand;
+        apply({.self_moves = std::span(&stand, 1)});
+        const bool landed = sent & 0x2000u;
+        EXPECT_EQ(p.airborne, !landed) << std::hex << sent;
+        EXPECT_EQ(p.vertical_speed, landed ? 0.0f : -3.0f) << std::hex << sent;
+        EXPECT_EQ(p.falling_far, !landed) << std::hex << sent;
+        EXPECT_EQ(p.sent.flags & 0x2000u, 0u) << "the merge still takes the message's flags";
+    }
+}
+
 TEST_F(ServerMoves, PlacementAndSpeedsBeforeIt) {
     p = Player{};
     p.saved_pitch = 0.3f;
