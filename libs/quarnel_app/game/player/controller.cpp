@@ -11,6 +11,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/platform/input_state.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/game/creature_anim/types.hpp"
@@ -547,6 +548,12 @@ void parked(Frame& f, const ServerMoveResult& result) {
     keys.back = f.bindings.pressed(Input::MoveBackward);
     keys.left = f.bindings.pressed(Input::StrafeLeft);
     keys.right = f.bindings.pressed(Input::StrafeRight);
+    if (const auto* input = f.world.res<engine::platform::InputState>()) {
+        using engine::platform::KeyCode;
+        keys.up = input->keys.pressed(KeyCode::Space);
+        keys.down = input->keys.pressed(KeyCode::KeyC);
+        keys.fast = input->keys.pressed(KeyCode::ControlLeft);
+    }
     const auto* capture = f.world.res<UiKeyboardCapture>();
     if (auto* t = f.world.get_mut<engine::Transform>(f.cam_entity))
         camera::fly_free(f.cc, f.cam, *t, keys, capture && capture->edit_box_focused, f.dt);

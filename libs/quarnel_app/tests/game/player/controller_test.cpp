@@ -13,6 +13,7 @@
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/function_system.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/platform/input_state.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/game/bindings/script_input.hpp"
 #include "quarnel_app/session/creature_anim/messages.hpp"
@@ -439,6 +440,31 @@ TEST(ControlLoop, SwimPitchIsTheCameraPitchWithTheSmartPivotOffset) {
             EXPECT_FLOAT_EQ(p.camera_pitch_seen, c.cam_pitch + c.offset) << c.name << ": remembered unclamped";
         }
     }
+}
+
+// Free flight rises on Space and sinks on C along the world's up axis, at the fly speed, five times
+// as fast while the left Control key is held.
+TEST(ControlLoop, FreeFlightRisesSinksAndHurriesOnTheKeyboard) {
+    Rig rig;
+    rig.p().free_fly = true;
+    auto& input = rig.world.insert_resource(engine::platform::InputState{});
+    rig.frame();
+    std::optional<engine::Entity> cam;
+    for (auto [e, fly] : rig.world.query<engine::Entity, const FlyCam&>()) cam = e;
+    ASSERT_TRUE(cam);
+    const float speed = rig.world.get<FlyCam>(*cam)->speed;
+    auto climb = [&](std::initializer_list<engine::platform::KeyCode> held) {
+        input.keys.release_all();
+        for (const auto k : held) input.keys.press(k);
+        const float before = rig.world.get<engine::Transform>(*cam)->translation.y;
+        rig.frame();
+        return rig.world.get<engine::Transform>(*cam)->translation.y - before;
+    };
+    using engine::platform::KeyCode;
+    EXPECT_NEAR(climb({KeyCode::Space}), speed * kDt, 1e-4f);
+    EXPECT_NEAR(climb({KeyCode::Space, KeyCode::ControlLeft}), 5.0f * speed * kDt, 1e-3f);
+    EXPECT_NEAR(climb({KeyCode::KeyC}), -speed * kDt, 1e-4f);
+    EXPECT_EQ(climb({}), 0.0f);
 }
 
 }  // namespace
