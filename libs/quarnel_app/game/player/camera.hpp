@@ -109,6 +109,9 @@ struct MouseFrame {
     bool cursor_in_view = true;
     bool over_ui = false;
     bool loading_screen = false;
+    // The platform's codes of the held mouse buttons beyond left, right, middle, back and forward,
+    // in the order they went down.
+    std::vector<uint16_t> other_held;
 };
 enum class ScriptLook : uint8_t { Start, Stop };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cmath>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -662,7 +663,8 @@ void driven(Frame& f, const Facts& k, const Corrected& c) {
     Player& p = f.p;
     const BodyState& b = k.b;
     const bool allowed = !(p.rooted || b.dead || k.viewing_other);
-    const input::MoveAxes axes = input::move_axes(f.bindings, {}, p, f.cc, k.look.mouse_steer, allowed, k.may_act);
+    const input::MouseButtons buttons{k.mouse ? std::span<const uint16_t>(k.mouse->other_held) : std::span<const uint16_t>()};
+    const input::MoveAxes axes = input::move_axes(f.bindings, buttons, p, f.cc, k.look.mouse_steer, allowed, k.may_act);
     tell_nameplates(f.world, axes);
     const float turn_rate = b.speeds && b.speeds->turn_rate > 0 ? b.speeds->turn_rate : kPi;
     const bool turned = turn_by_keys(p, f.cam, axes, turn_rate, f.dt, k.sway);

@@ -1,5 +1,6 @@
 #include "quarnel_app/game/player/mouse_wiring.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "quarnel_world/wmo_portal/pick.hpp"
@@ -14,11 +15,23 @@ glm::vec2 logical_of(glm::dvec2 physical, float scale) {
 glm::dvec2 physical_of(glm::vec2 logical, float scale) { return glm::dvec2(logical) * double(scale > 0.0f ? scale : 1.0f); }
 
 void read_world_mouse(engine::Option<engine::Res<ep::InputState>> input,
+                      engine::Option<engine::MessageReader<ep::MouseButtonInput>> buttons,
                       engine::Query<const ep::Window&, engine::With<ep::PrimaryWindow>> windows,
                       engine::ResMut<camera::MouseFrame> frame) {
     camera::MouseFrame f;
     f.over_ui = frame.get().over_ui;
     f.loading_screen = frame.get().loading_screen;
+    f.other_held = frame.get().other_held;
+    if (buttons)
+        for (const ep::MouseButtonInput* b : (*buttons).read()) {
+            if (b->button != ep::MouseButton::Other) continue;
+            const auto at = std::find(f.other_held.begin(), f.other_held.end(), b->other);
+            if (b->pressed && at == f.other_held.end()) f.other_held.push_back(b->other);
+            if (!b->pressed && at != f.other_held.end()) f.other_held.erase(at);
+        }
+    // With no such button down in the input state (which lets every button go when the window loses
+    // the focus) none is held, whatever releases these messages missed.
+    if (!input || !(*input).get().mouse.pressed(ep::MouseButton::Other)) f.other_held.clear();
     if (input) {
         const ep::InputState& in = (*input).get();
         f.right_down = in.mouse.pressed(ep::MouseButton::Right);

@@ -21,7 +21,10 @@ namespace quarnel_app::player::mouse_wiring {
 glm::vec2 logical_of(glm::dvec2 physical, float scale);
 glm::dvec2 physical_of(glm::vec2 logical, float scale);
 
+// The frame's mouse from the input state; the codes of held `Other` buttons are kept from the
+// button messages, as the input state holds them all as one button.
 void read_world_mouse(engine::Option<engine::Res<engine::platform::InputState>> input,
+                      engine::Option<engine::MessageReader<engine::platform::MouseButtonInput>> buttons,
                       engine::Query<const engine::platform::Window&, engine::With<engine::platform::PrimaryWindow>> windows,
                       engine::ResMut<camera::MouseFrame> frame);
 void apply_look_cursor(engine::ResMut<camera::LookEffects> effects,

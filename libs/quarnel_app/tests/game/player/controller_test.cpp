@@ -25,6 +25,7 @@
 #include "quarnel_app/game/player/setup.hpp"
 #include "quarnel_app/game/player/state.hpp"
 #include "quarnel_app/game/player/controller.hpp"
+#include "quarnel_app/game/player/mouse_wiring.hpp"
 #include "quarnel_app/game/player/world_focus.hpp"
 #include "quarnel_app/game/spell/inflight.hpp"
 #include "quarnel_app/tests/game/player/player_harness.hpp"
@@ -32,6 +33,7 @@
 #include "quarnel_app/game/ui_loot/move_start.hpp"
 #include "quarnel_app/game/ui_script/resources.hpp"
 #include "quarnel_world/collision.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace player_controller_test {
 namespace {
@@ -465,6 +467,35 @@ TEST(ControlLoop, FreeFlightRisesSinksAndHurriesOnTheKeyboard) {
     EXPECT_NEAR(climb({KeyCode::Space, KeyCode::ControlLeft}), 5.0f * speed * kDt, 1e-3f);
     EXPECT_NEAR(climb({KeyCode::KeyC}), -speed * kDt, 1e-4f);
     EXPECT_EQ(climb({}), 0.0f);
+}
+
+// A held mouse button beyond the five the game knows is logged with its code on every frame the
+// player drives, from the press the window reported until its release.
+TEST(ControlLoop, AHeldUnmappedMouseButtonIsLoggedWithItsCode) {
+    namespace ep = engine::platform;
+    Rig rig;
+    auto& input = rig.world.insert_resource(ep::InputState{});
+    rig.world.init_resource<engine::Messages<ep::MouseButtonInput>>();
+    rig.world.init_resource<camera::MouseFrame>();
+    const auto read = rig.world.register_system("read", &mouse_wiring::read_world_mouse);
+    auto frame_with = [&](std::optional<bool> press) {
+        if (press) {
+            const ep::MouseButtonInput event{ep::MouseButton::Other, *press, 8};
+            input.apply(event);
+            rig.world.res_mut<engine::Messages<ep::MouseButtonInput>>()->write(event);
+        }
+        ASSERT_TRUE(rig.world.run_system(read));
+        rig.frame();
+    };
+    const std::string line = "mouse: unmapped button Other(8)";
+    size_t seen = quarnel_fixtures::log_lines_with(line);
+    frame_with(true);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with(line) - seen, 1u) << "the frame it went down";
+    frame_with(std::nullopt);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with(line) - seen, 2u) << "and every frame it stays down";
+    frame_with(false);
+    frame_with(std::nullopt);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with(line) - seen, 2u) << "nothing once it is released";
 }
 
 }  // namespace
