@@ -115,12 +115,22 @@ void apply_despawn_fade(engine::World& w) {
     }
 }
 
+MaterialHandle fade_material(bool translucent, const FadeMaterials& mats, const lighting::interior::InteriorLit* lit,
+                             bool far_side, const FarSideTwins* twins) {
+    // A part under the probe-bake law fades through its interior-lit twin, and settles on whichever
+    // material its interior law selects.
+    const bool baked = lit && lit->law == lighting::interior::kLawBake;
+    const MaterialHandle& choice = translucent ? (baked && mats.interior_blend ? *mats.interior_blend : mats.blend)
+                                   : lit       ? (baked && lit->bake_point ? lit->baked_material : lit->base_material)
+                                               : mats.base;
+    return twins ? far_resolved(choice, far_side, *twins) : choice;
+}
+
 void apply_render_fade(engine::World& w) {
     const float now = now_of(w);
     const auto* twins = w.res<FarSideTwins>();
     std::vector<engine::Entity> done;
     using lighting::interior::InteriorLit;
-    using lighting::interior::kLawBake;
     for (auto [e, f, tag, mat, anim, mats, lit, far] :
          w.query<engine::Entity, const RenderFade&, engine::Mut<engine::MeshTag>, engine::Mut<Mat3d>,
                  engine::Opt<const doodad_anim::MatAnim>, engine::Opt<const FadeMaterials>, engine::Opt<const InteriorLit>,
@@ -131,13 +141,7 @@ void apply_render_fade(engine::World& w) {
         const uint32_t word = mesh_tag::with_alpha(tag->v, t);
         if (word != tag->v) tag.edit().v = word;
         if (mats) {
-            // A part under the probe-bake law fades through its interior-lit twin, and settles on
-            // whichever material its interior law selects.
-            const bool baked = lit && lit->law == kLawBake;
-            const MaterialHandle& choice = t < 1.0f ? (baked && mats->interior_blend ? *mats->interior_blend : mats->blend)
-                                           : lit ? (baked && lit->bake_point ? lit->baked_material : lit->base_material)
-                                                 : mats->base;
-            MaterialHandle resolved = twins ? far_resolved(choice, far != nullptr, *twins) : choice;
+            MaterialHandle resolved = fade_material(t < 1.0f, *mats, lit, far != nullptr, twins);
             if (mat->h.id() != resolved.id()) mat.edit().h = std::move(resolved);
         }
         if (p >= 1.0f && f.to >= 1.0f) done.push_back(e);

@@ -6,13 +6,26 @@
 #include <optional>
 
 #include "engine/ecs/messages.hpp"
+#include "quarnel_world/model_mat/material.hpp"
 
 namespace engine {
 class App;
 class World;
 }  // namespace engine
+namespace quarnel_world::lighting::interior {
+struct InteriorLit;
+}
 
 namespace quarnel_world::model_mat {
+
+struct FadeMaterials;
+struct FarSideTwins;
+
+// The material a part with fade materials draws with: while translucent its blend twin (the
+// interior-lit blend twin under the probe-bake law), else the material its interior law selects
+// (or its base); then the far-side twin where the part lies beyond water.
+MaterialHandle fade_material(bool translucent, const FadeMaterials& mats, const lighting::interior::InteriorLit* lit,
+                             bool far_side, const FarSideTwins* twins);
 
 void arm_appear_fade(engine::World& w, std::optional<float>& shown_since);
 void apply_despawn_fade(engine::World& w);

@@ -21,6 +21,7 @@
 #include "quarnel_world/lighting/interior/parts.hpp"
 #include "quarnel_world/mesh_tag.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
+#include "quarnel_world/model_mat/fade_systems.hpp"
 #include "quarnel_world/model_mat/instance_tint.hpp"
 #include "quarnel_world/model_mat/water_side.hpp"
 #include "quarnel_world/rig_palette.hpp"
@@ -41,16 +42,6 @@ std::optional<Rgb> read_tint_probe() {
 }
 const engine::env::Once<std::optional<Rgb>> kTintProbe{&read_tint_probe};
 
-// The material a part draws with at this alpha, before the far-side-of-water twin. The opaque
-// threshold, not 1, picks the opaque material: the eased ramp back reaches the threshold below 1,
-// and the one restoring pass must put the opaque materials back.
-const mm::MaterialHandle& part_material(float alpha, const mm::FadeMaterials& mats, const InteriorLit* lit) {
-    const bool baked = lit && lit->law == quarnel_world::lighting::interior::kLawBake;
-    if (alpha < kOpaqueAlpha) return baked && mats.interior_blend ? *mats.interior_blend : mats.blend;
-    if (lit) return baked && lit->bake_point ? lit->baked_material : lit->base_material;
-    return mats.base;
-}
-
 // One model part: its tag's alpha and its material; true when it needs its interior light again.
 bool author_part(engine::World& w, engine::Entity e, float alpha, float now) {
     const auto* mats = w.get<mm::FadeMaterials>(e);
@@ -64,9 +55,11 @@ bool author_part(engine::World& w, engine::Entity e, float alpha, float now) {
     const float drawn = own * (anim ? anim->value : 1.0f) * alpha;
     if (const uint32_t word = quarnel_world::mesh_tag::with_alpha(tag->v, drawn); word != tag->v) w.get_mut<engine::MeshTag>(e)->v = word;
 
+    // The opaque threshold, not 1, picks the opaque material: the eased ramp back reaches the
+    // threshold below 1, and the one restoring pass must put the opaque materials back.
     const auto* lit = w.get<InteriorLit>(e);
-    mm::MaterialHandle choice = part_material(alpha, *mats, lit);
-    if (const auto* twins = w.res<mm::FarSideTwins>()) choice = mm::far_resolved(choice, w.has<mm::FarSideOfWater>(e), *twins);
+    mm::MaterialHandle choice =
+        mm::fade_material(alpha < kOpaqueAlpha, *mats, lit, w.has<mm::FarSideOfWater>(e), w.res<mm::FarSideTwins>());
     if (material->h.id() == choice.id()) return false;
     w.get_mut<Mat3d>(e)->h = std::move(choice);
     return alpha >= kOpaqueAlpha && lit;
