@@ -10,7 +10,11 @@
 
 #include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_formats/spells/display.hpp"
+#include "quarnel_world/lighting/interior/parts.hpp"
 #include "quarnel_world/mesh_tag.hpp"
+#include "quarnel_world/model_mat/fade_systems.hpp"
+#include "quarnel_world/model_mat/material.hpp"
+#include "quarnel_world/model_mat/water_side.hpp"
 
 namespace quarnel_app::player::view {
 
@@ -100,8 +104,29 @@ void apply_scoped_view(engine::Res<quarnel_app::net::SelfGuid> self, engine::Res
     }
 }
 
+namespace {
+
+// A part with fade materials draws with its blend twin while the body is translucent and with its
+// normal material otherwise; true when an interior-lit part went back to its normal material, which
+// its interior law must then write again.
+bool take_fade_material(engine::World& world, engine::Entity e, bool translucent) {
+    namespace mm = quarnel_world::model_mat;
+    const auto* mats = world.get<mm::FadeMaterials>(e);
+    const auto* material = world.get<engine::MeshMaterial3d<mm::ModelMaterial>>(e);
+    if (!mats || !material) return false;
+    const auto* lit = world.get<quarnel_world::lighting::interior::InteriorLit>(e);
+    mm::MaterialHandle choice =
+        mm::fade_material(translucent, *mats, lit, world.has<mm::FarSideOfWater>(e), world.res<mm::FarSideTwins>());
+    if (material->h.id() == choice.id()) return false;
+    world.get_mut<engine::MeshMaterial3d<mm::ModelMaterial>>(e)->h = std::move(choice);
+    return !translucent && lit;
+}
+
+}  // namespace
+
 void apply_self_fade_to_descendants(engine::World& world, engine::Entity root, float amount) {
     // The links themselves are the truth; the parents' child lists may not be kept in every world.
+    std::vector<engine::Entity> reauthor;
     std::unordered_multimap<uint64_t, engine::Entity> children;
     for (auto [e, link] : world.query<engine::Entity, const engine::ChildOf&>()) children.emplace(link.parent.bits(), e);
     std::vector<engine::Entity> stack{root};
@@ -122,6 +147,7 @@ void apply_self_fade_to_descendants(engine::World& world, engine::Entity root, f
             tag->v = back.tag;
             world.insert(e, back.visibility);
             world.remove<FadeSaved>(e);
+            if (take_fade_material(world, e, false)) reauthor.push_back(e);
             continue;
         }
         if (!saved) {
@@ -135,8 +161,12 @@ void apply_self_fade_to_descendants(engine::World& world, engine::Entity root, f
         } else {
             tag->v = quarnel_world::mesh_tag::with_alpha(keep.tag, amount);
             world.insert(e, keep.visibility);
+            take_fade_material(world, e, true);
         }
     }
+    if (!reauthor.empty())
+        if (auto* again = world.res_mut<quarnel_world::lighting::interior::InteriorReauthor>())
+            again->list.insert(again->list.end(), reauthor.begin(), reauthor.end());
 }
 
 void apply_self_model_fade(engine::World& world) {

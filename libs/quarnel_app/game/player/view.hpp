@@ -74,7 +74,9 @@ using quarnel_world::model_mat::PendingAppearFade;
 using quarnel_world::model_mat::RenderFade;
 
 // One fade amount on an entity and every descendant, each visited once: 1 and above restores the
-// parts, 0 and below hides them, in between writes the amount as their mesh-tag alpha.
+// parts (their normal materials among them, an interior-lit part queued for its law again), 0 and
+// below hides them, in between writes the amount as their mesh-tag alpha and switches the parts
+// with fade materials to their blend twins.
 void apply_self_fade_to_descendants(engine::World& world, engine::Entity root, float amount);
 void apply_self_model_fade(engine::World& world);
 

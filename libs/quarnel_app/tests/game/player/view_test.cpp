@@ -13,7 +13,10 @@
 #include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_formats/spells/catalog.hpp"
 #include "quarnel_formats/spells/display.hpp"
+#include "quarnel_world/lighting/interior/parts.hpp"
 #include "quarnel_world/mesh_tag.hpp"
+#include "quarnel_world/model_mat/material.hpp"
+#include "quarnel_world/model_mat/water_side.hpp"
 #include "quarnel_world/schedule.hpp"
 
 namespace game_player_view_test_file {
@@ -128,6 +131,65 @@ TEST_F(View, SelfFadeHidesAndRestoresTheBodyOnce) {
     w.get_mut<engine::MeshTag>(part)->v = 99;
     amount(1.0f);
     EXPECT_EQ(w.get<engine::MeshTag>(part)->v, 99u) << "restored exactly once";
+}
+
+// In between, the self-fade draws the parts with fade materials through their blend twins: the
+// interior-lit blend twin under the probe-bake law, the far-side twin beyond water. At 1 each takes
+// its normal material back once, and an interior-lit part is queued for its law again.
+TEST_F(View, SelfFadeSwitchesThePartsToTheirBlendTwinsAndBack) {
+    namespace mm = quarnel_world::model_mat;
+    namespace in = quarnel_world::lighting::interior;
+    using Mat3d = engine::MeshMaterial3d<mm::ModelMaterial>;
+    mm::MaterialStore store;
+    auto material = [&](engine::AlphaMode alpha) {
+        mm::ModelMaterial m;
+        m.base.alpha = alpha;
+        return store.add(m);
+    };
+    w.insert_resource(camera::CameraControl{});
+    w.init_resource<in::InteriorReauthor>();
+    auto& twins = w.init_resource<mm::FarSideTwins>();
+    w.insert(me, net::Embodied{});
+    const uint32_t tag = quarnel_world::mesh_tag::spawn_tag(5, 1.0f);
+    auto part = [&](const mm::FadeMaterials& mats, const mm::MaterialHandle& worn) {
+        return w.spawn(engine::MeshTag{tag}, engine::Visibility::Inherited, engine::ChildOf{me}, mats, Mat3d{worn});
+    };
+    const auto base = material(engine::AlphaMode::Opaque), blend = material(engine::AlphaMode::Blend);
+    const auto plain = part({base, blend, std::nullopt, std::nullopt}, base);
+    const auto lit_base = material(engine::AlphaMode::Opaque), baked = material(engine::AlphaMode::Opaque),
+               lit_blend = material(engine::AlphaMode::Blend), interior_blend = material(engine::AlphaMode::Blend);
+    const auto lit = part({lit_base, lit_blend, interior_blend, std::nullopt}, baked);
+    in::InteriorLit law;
+    law.bake_point = glm::vec3(0.0f);
+    law.baked_material = baked;
+    law.base_material = lit_base;
+    law.law = in::kLawBake;
+    w.insert(lit, law);
+    const auto far_base = material(engine::AlphaMode::Opaque), far_blend = material(engine::AlphaMode::Blend);
+    const auto far_twin = mm::far_twin(twins, store, far_blend);
+    const auto far = part({far_base, far_blend, std::nullopt, std::nullopt}, far_base);
+    w.insert(far, mm::FarSideOfWater{});
+    const auto id = w.register_system("fade", &apply_self_model_fade);
+    auto amount = [&](float a) {
+        w.res_mut<camera::CameraControl>()->self_fade = a;
+        ASSERT_TRUE(w.run_system(id));
+    };
+    auto worn = [&](engine::Entity e) { return w.get<Mat3d>(e)->h.id(); };
+
+    amount(0.5f);
+    EXPECT_EQ(worn(plain), blend.id());
+    EXPECT_EQ(worn(lit), interior_blend.id());
+    EXPECT_EQ(worn(far), far_twin.id());
+    EXPECT_TRUE(w.res<in::InteriorReauthor>()->list.empty());
+    amount(1.0f);
+    EXPECT_EQ(worn(plain), base.id());
+    EXPECT_EQ(worn(lit), baked.id()) << "the material its law selects";
+    EXPECT_EQ(worn(far), far_base.id());
+    EXPECT_EQ(w.res<in::InteriorReauthor>()->list, std::vector<engine::Entity>{lit});
+    w.get_mut<Mat3d>(plain)->h = blend;
+    amount(1.0f);
+    EXPECT_EQ(worn(plain), blend.id()) << "switched back once";
+    EXPECT_EQ(w.res<in::InteriorReauthor>()->list.size(), 1u);
 }
 
 // The self-fade follows the controller's amount, which a capture run holds: under `CaptureMode` the
