@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.hpp"
+#include "quarnel_app/session/ghost_probe.hpp"
 #include "quarnel_app/game/player/move_trace.hpp"
 #include "quarnel_app/game/player/stream.hpp"
 #include "quarnel_wdt/wdt.hpp"
@@ -63,6 +64,8 @@ void publish_viewer(engine::ResMut<Viewer> viewer, engine::Option<engine::Res<Pl
         look.ghost = store.fields.player_is_ghost();
         break;
     }
+    // A ghost-probe run forces the ghost look, with or without a self player.
+    if (const auto forced = ghost_probe()) look.ghost = *forced;
     const float factor = control ? (*control)->camera_factor : 1.0f;
     Viewer v = viewer_of(player ? &(*player).get() : nullptr, look, factor, loading && (*loading)->up);
     // The self fade belongs to the camera's own writer; it is carried over as it stands.

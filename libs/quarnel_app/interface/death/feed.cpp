@@ -4,14 +4,13 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/game/spell/cast_send.hpp"
 #include "quarnel_app/game/spell/cast_target.hpp"
-#include "quarnel_app/session/switches.hpp"
+#include "quarnel_app/session/ghost_probe.hpp"
 #include "quarnel_app/session/ui_action/error_queues.hpp"
 #include "quarnel_app/interface/ui_bind_confirm/gate.hpp"
 #include "quarnel_app/interface/ui_items/item_use.hpp"
@@ -160,23 +159,6 @@ FeedOutputs feed_step(const FeedInputs& in, const DeathNet& net, DeathFeedState&
     detail::step_offers(in, net, memo, out.events);
     detail::step_corpse_range(in, net, memo, out.events);
     return out;
-}
-
-std::optional<bool> parse_ghost_probe(std::string_view value) {
-    const auto first = value.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string_view::npos) return std::nullopt;
-    value = value.substr(first, value.find_last_not_of(" \t\r\n\f\v") - first + 1);
-    if (value == "1" || value == "true") return true;
-    if (value == "0" || value == "false") return false;
-    return std::nullopt;
-}
-
-std::optional<bool> ghost_probe() {
-    static constexpr engine::env::Once<std::optional<bool>> once{+[]() -> std::optional<bool> {
-        const auto v = quarnel_app::switches::ghost_probe.var();
-        return v ? parse_ghost_probe(*v) : std::nullopt;
-    }};
-    return once.get();
 }
 
 SelfRes resolve_self_res(const qnet::ObjectFields& me, const SelfResSources& from) {
@@ -346,7 +328,7 @@ void drain_death(engine::World& w) {
 void drive_death_look(engine::Query<const qnet::ObjectStore&, engine::With<qnet::SelfPlayer>> me,
                       engine::ResMut<quarnel_world::ffx_glow::FfxDeathFade> fade) {
     float target = 0.0f;
-    if (const auto forced = ghost_probe()) target = *forced ? 1.0f : 0.0f;
+    if (const auto forced = quarnel_app::ghost_probe()) target = *forced ? 1.0f : 0.0f;
     else if (auto player = me.begin(); player != me.end()) target = std::get<0>(*player).fields.player_is_ghost() ? 1.0f : 0.0f;
     if (fade.get().v != target) fade.edit().v = target;
 }

@@ -113,11 +113,6 @@ CorpseRange corpse_range(const DeathNet& net, bool ghost, std::optional<uint32_t
 // events to fire in order; `state` carries the memory between frames.
 FeedOutputs feed_step(const FeedInputs& in, const DeathNet& net, DeathFeedState& state);
 
-// The QUARNEL_GHOST_PROBE switch: forced on, forced off, or none.
-std::optional<bool> ghost_probe();
-// The same reading of one value.
-std::optional<bool> parse_ghost_probe(std::string_view value);
-
 // Where the self-resurrection option is looked for: the spell names, the carried items and their
 // templates (a template not cached yet is asked for through `commands`).
 struct SelfResSources {

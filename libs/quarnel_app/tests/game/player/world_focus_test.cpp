@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "engine/core/env.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/game/player/world_focus.hpp"
@@ -241,6 +242,37 @@ TEST(ViewFocus, SystemsReadTheCameraFactorAndTheRoster) {
     const auto& f = *w.res<ViewFocus>();
     ASSERT_TRUE(f.roster);
     EXPECT_EQ(*f.roster, (std::pair<uint32_t, glm::vec3>{1, {10, 20, 30}}));
+}
+
+// The ghost-probe switch replaces the self player's ghost flag in the published viewer, also when
+// there is no self player.
+TEST(Viewer, TheGhostProbeOverridesTheGhostFlag) {
+    namespace net = quarnel_app::net;
+    struct Case {
+        const char* probe;  // nullptr: unset
+        std::optional<bool> ghost;  // the self player's flag; none: no self player
+        bool want;
+    };
+    const Case cases[] = {
+        {nullptr, true, true}, {nullptr, false, false}, {"1", false, true},
+        {"0", true, false},    {"1", std::nullopt, true}, {"0", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        engine::env::ScopedEnv env{{"QUARNEL_GHOST_PROBE", c.probe ? c.probe : ""}};
+        engine::World w;
+        w.insert_resource(Viewer{});
+        w.insert_resource(Player{});
+        if (c.ghost) {
+            net::ObjectStore store;
+            store.fields = net::ObjectFields::from_pairs({{190, *c.ghost ? 0x10u : 0u}});
+            w.spawn(store, net::SelfPlayer{});
+        }
+        if (!c.want) w.res_mut<Viewer>()->ghost = true;  // a change must be published either way
+        const auto viewer = w.register_system("viewer", &publish_viewer);
+        ASSERT_TRUE(w.run_system(viewer));
+        EXPECT_EQ(w.res<Viewer>()->ghost, c.want) << (c.probe ? c.probe : "unset") << " "
+                                                  << (c.ghost ? (*c.ghost ? "ghost" : "alive") : "no self player");
+    }
 }
 
 }  // namespace

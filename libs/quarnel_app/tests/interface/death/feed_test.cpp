@@ -204,16 +204,6 @@ TEST(DeathFeed, OffersFireOnceTheirCounterMoves) {
     EXPECT_EQ(out.events[0], (UiEvent{"CONFIRM_XP_LOSS", {int64_t(99)}})) << "5 % of 1999, truncated";
 }
 
-TEST(DeathFeed, GhostProbeValues) {
-    struct Case {
-        const char* value;
-        std::optional<bool> forced;
-    };
-    const Case cases[] = {{"1", true}, {" true\n", true}, {"0", false}, {"false", false},
-                          {"yes", std::nullopt}, {"TRUE", std::nullopt}, {"", std::nullopt}};
-    for (const Case& c : cases) EXPECT_EQ(death::parse_ghost_probe(c.value), c.forced) << '"' << c.value << '"';
-}
-
 // ---- the systems -------------------------------------------------------------------------------
 
 struct DeathHost final : quarnel_app_test::QuietScriptHost {
