@@ -71,6 +71,37 @@ private:
     int fd_;
 };
 
+// A loopback listener that nothing answers at: it never accepts, and one connection of its own
+// fills its queue of connections, so the handshake of every further connect is dropped.
+class UnansweredListener {
+public:
+    UnansweredListener() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        address_.sin_family = AF_INET;
+        address_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof address_;
+        ok_ = listener_ >= 0 && ::bind(listener_, address(), sizeof address_) == 0 && ::listen(listener_, 0) == 0 &&
+              ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address_), &len) == 0;
+        queued_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        ok_ = ok_ && queued_ >= 0 && ::connect(queued_, address(), sizeof address_) == 0;
+    }
+    UnansweredListener(const UnansweredListener&) = delete;
+    UnansweredListener& operator=(const UnansweredListener&) = delete;
+    ~UnansweredListener() {
+        if (queued_ >= 0) ::close(queued_);
+        if (listener_ >= 0) ::close(listener_);
+    }
+    [[nodiscard]] bool ok() const { return ok_; }
+    [[nodiscard]] const sockaddr* address() const { return reinterpret_cast<const sockaddr*>(&address_); }
+    [[nodiscard]] unsigned address_length() const { return sizeof address_; }
+    [[nodiscard]] uint16_t port() const { return ntohs(address_.sin_port); }
+
+private:
+    int listener_ = -1, queued_ = -1;
+    sockaddr_in address_{};
+    bool ok_ = false;
+};
+
 class FakeLogonServer {
 public:
     // Called for the n-th accepted connection (0-based); returning false stops the server. The

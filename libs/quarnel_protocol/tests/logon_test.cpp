@@ -2,11 +2,6 @@
 // is computed with GMP, independently of the client's arithmetic.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <future>
 
 #include <fmt/format.h>
@@ -330,18 +325,9 @@ TEST(Logon, BadCredentialsAndUnreachableServers) {
 // A listener whose queue of connections is full drops further connection requests, as a server
 // that nothing answers at does: each attempt ends at its deadline, and a stop ends it at once.
 TEST(Dial, AnUnansweredConnectEndsAtItsDeadlineOrAtTheStop) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    socklen_t len = sizeof a;
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
-    const uint16_t port = ntohs(a.sin_port);
-    auto queued = dial("127.0.0.1", port);  // fills the queue: it is never accepted
-    ASSERT_TRUE(queued) << queued.error().to_string();
+    const testing::UnansweredListener silent;
+    ASSERT_TRUE(silent.ok());
+    const uint16_t port = silent.port();
 
     const auto before = std::chrono::steady_clock::now();
     auto unanswered = dial("127.0.0.1", port, nullptr, 300ms);
@@ -361,7 +347,6 @@ TEST(Dial, AnUnansweredConnectEndsAtItsDeadlineOrAtTheStop) {
     auto stopped = dialling.get();
     ASSERT_FALSE(stopped);
     EXPECT_EQ(stopped.error().to_string(), fmt::format("dialling 127.0.0.1:{} was stopped", port));
-    ::close(listener);
 }
 
 TEST(Logon, RedialsWhileTheTopByteOfBIsZero) {

@@ -133,19 +133,11 @@ TEST(StopSignal, EndsTheReadsOfWatchedConnectionsOnly) {
 // The stop aborts a connect that waits for a server that does not answer (a listener whose queue of
 // connections is full drops the handshake), and a connect begun after the stop fails at once.
 TEST(StopSignal, AbortsAConnectUnderWay) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    socklen_t len = sizeof a;
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
-    Conn queued = connect_to(ntohs(a.sin_port));  // fills the queue: it is never accepted
+    const testing::UnansweredListener silent;
+    ASSERT_TRUE(silent.ok());
     StopSignal signal;
     auto dialling = std::async(std::launch::async, [&] {
-        return Conn::connect(reinterpret_cast<const sockaddr*>(&a), sizeof a, &signal);
+        return Conn::connect(silent.address(), silent.address_length(), &signal);
     });
     EXPECT_EQ(dialling.wait_for(200ms), std::future_status::timeout) << "the server does not answer";
     signal.stop();
@@ -153,9 +145,8 @@ TEST(StopSignal, AbortsAConnectUnderWay) {
     EXPECT_FALSE(dialling.get());
 
     const auto before = std::chrono::steady_clock::now();
-    EXPECT_FALSE(Conn::connect(reinterpret_cast<const sockaddr*>(&a), sizeof a, &signal));
+    EXPECT_FALSE(Conn::connect(silent.address(), silent.address_length(), &signal));
     EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
-    ::close(listener);
 }
 
 TEST(Conn, HalvesOutliveEachOther) {
