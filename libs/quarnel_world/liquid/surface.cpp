@@ -200,15 +200,15 @@ void spawn_placement_liquids(engine::Commands& commands, const quarnel_assets::w
                              std::vector<engine::Entity>& spawned) {
     for (size_t g = 0; g < model.liquids.size(); ++g) {
         if (!model.liquids[g]) continue;
-        // The root's record of the group says whether it is indoors; without one it is not.
-        const bool interior = g < model.group_infos.size() && model.group_infos[g].interior;
+        // The root's record of the group says whether it is indoors and bounds its pool; without one
+        // the liquid is outdoors and its pool has no floor.
+        const bool has_record = g < model.group_infos.size();
+        const bool interior = has_record && model.group_infos[g].interior;
         std::optional<std::pair<glm::vec3, glm::vec3>> box;
-        if (g < model.groups.size()) {
-            const auto& nav = model.groups[g];
-            const glm::vec3 lo(nav.bounds_min[0], nav.bounds_min[1], nav.bounds_min[2]);
-            const glm::vec3 hi(nav.bounds_max[0], nav.bounds_max[1], nav.bounds_max[2]);
-            // A group without geometry keeps its inverted (infinite) box: no floor.
-            if (lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z) box.emplace(lo, hi);
+        if (has_record) {
+            const auto& record = model.group_infos[g];
+            box.emplace(glm::vec3(record.bounds_min[0], record.bounds_min[1], record.bounds_min[2]),
+                        glm::vec3(record.bounds_max[0], record.bounds_max[1], record.bounds_max[2]));
         }
         const WmoPool pool = WmoPool::make(WmoRoom{instance, uint16_t(std::min<size_t>(g, UINT16_MAX))}, placement, box);
         spawn_wmo_liquids(commands, &*model.liquids[g], assets, mesh_store, placement, interior, pool, model.material_colors, spawned);

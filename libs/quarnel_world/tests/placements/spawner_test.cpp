@@ -4,6 +4,8 @@
 // stand and which shading path a building's liquids take. Also the model forms' budgets.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <map>
 #include <numbers>
 #include <set>
@@ -20,6 +22,7 @@
 #include "quarnel_world/colliders.hpp"
 #include "quarnel_world/collision.hpp"
 #include "quarnel_world/liquid/surface.hpp"
+#include "quarnel_world/liquid/query.hpp"
 #include "quarnel_world/placements/assemble.hpp"
 #include "quarnel_world/placements/forms.hpp"
 #include "quarnel_world/placements/spawner.hpp"
@@ -304,7 +307,10 @@ TEST(PlacementSpawner, WmoLiquidsTakeTheRootsInteriorFlag) {
     // group 2: indoors by its header, without a root record.
     hall.groups[0].flags = 0x2000;
     hall.groups[2].flags = 0x2000;
-    hall.group_infos = {root::WmoGroupInfo{0x08, {}, {}, false, false}, root::WmoGroupInfo{0, {}, {}, true, false}};
+    // The pools' floors come from the root's records too, not from the group files' own bounds.
+    hall.group_infos = {root::WmoGroupInfo{0x08, {-5, -5, -2}, {5, 5, 3}, false, false},
+                        root::WmoGroupInfo{0, {-5, -5, -7}, {5, 5, 3}, true, false}};
+    for (auto& group : hall.groups) group.bounds_min = {-1, -1, 10}, group.bounds_max = {1, 1, 12};
     s.place(1, qt::ModelKind::Wmo, "mpq://hall.wmo", s.w.res_mut<engine::Assets<WmoModel>>()->add(std::move(hall)).untyped());
     s.frame();
     s.frame();
@@ -323,6 +329,12 @@ TEST(PlacementSpawner, WmoLiquidsTakeTheRootsInteriorFlag) {
         ASSERT_TRUE(mesh);
         EXPECT_EQ(mesh->has(engine::mesh_attr::COLOR.id), want[g] == LiquidPath::WmoInterior)
             << g << ": only indoor water takes its material's tint";
+    }
+    const float floors[] = {-2.0f, -7.0f, -std::numeric_limits<float>::infinity()};
+    for (size_t g = 0; g < 3; ++g) {
+        const auto* info = s.w.get<quarnel_world::liquid::WaterChunkInfo>(surfaces[g]);
+        ASSERT_TRUE(info && info->pool) << g;
+        EXPECT_EQ(info->pool->floor_z, floors[g]) << g << ": the pool's floor is its root record's lowest corner";
     }
 }
 
