@@ -442,9 +442,7 @@ TEST(MeetingStoneJoins, GroupAndLevelDecideTheJoin) {
 
 // A join's debug line goes through the dialog verbs' log target, so that target's filter shows it.
 TEST(MeetingStoneJoins, AJoinIsLoggedUnderTheDialogVerbsTarget) {
-    const engine::log::Filter saved = engine::log::filter();
-    engine::log::set_filter({engine::log::Level::Info, {{"quarnel_app::ui_dialog_verbs", engine::log::Level::Debug}}});
-    engine::log::clear_recent();
+    const quarnel_fixtures::TargetLines lines("quarnel_app::ui_dialog_verbs", engine::log::Level::Debug);
     DialogApp t(0, false, 20);
     std::array<int32_t, 24> data{};
     data[0] = 15;
@@ -453,10 +451,8 @@ TEST(MeetingStoneJoins, AJoinIsLoggedUnderTheDialogVerbsTarget) {
     t.res<quarnel_app::go_templates::GameObjectTemplates>().insert(5, 23, "Stone", data);
     t.w.write(dv::MeetingStoneUse{0xF110000005000001ull});
     t.run<&dv::drain_meeting_stone_joins>("joins");
-    const size_t logged = quarnel_fixtures::log_lines_with("meeting stone: join f110000005000001");
-    engine::log::set_filter(saved);
     EXPECT_EQ(t.sent(), std::vector<std::string>{"MeetingStoneJoin { go_guid: 17370383762851889153 }"});
-    EXPECT_EQ(logged, 1u);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("quarnel_app::ui_dialog_verbs: meeting stone: join f110000005000001"), 1u);
 }
 
 TEST(MeetingStoneFeed, TransitionsNoticesAndTheStatusText) {
