@@ -70,7 +70,8 @@ struct AutoRepeatActive {
     std::optional<uint32_t> spell;
 };
 
-// Raised by the control loop in the frame the player starts to move; taken by local_self_cancel.
+// Raised by the control loop in the frame the player starts to move; taken by local_self_cancel at
+// the next run of the unit feeds.
 struct LocalMoveStart {
     bool raised = false;
 };

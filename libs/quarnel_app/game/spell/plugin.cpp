@@ -14,7 +14,6 @@
 #include "quarnel_app/session/spell/mods.hpp"
 #include "quarnel_app/game/spell/net.hpp"
 #include "quarnel_app/game/spell/targeting.hpp"
-#include "quarnel_app/game/target/state.hpp"
 #include "quarnel_app/session/ui_action/error_queues.hpp"
 #include "quarnel_app/game/ui_action/go_opener_casts.hpp"
 #include "quarnel_app/game/ui_action/player_actions.hpp"
@@ -73,21 +72,22 @@ void SpellPlugin::build(engine::App& app) {
     app.add_systems(engine::Update,
                     engine::group(engine::system<&inflight::local_self_cancel>(
                                       "quarnel_app::spell::inflight::local_self_cancel")
-                                      .in_set(LocalCancel)
-                                      .after(WorldStage::Input),
+                                      .in_set(UnitFeed)
+                                      .in_set(LocalCancel),
                                   engine::system<&mods::track_class_family>("quarnel_app::spell::mods::track_class_family")
                                       .after(WorldStage::Net)
                                       .before(UnitFeed),
-                                  // The hover code reads the waiting spell's picks in this frame's chain.
+                                  // With the interface's feeds, so the hover of the targeting chain, which
+                                  // follows the world's input, reads the waiting spell's picks.
                                   engine::system<&targeting::publish_picks_self>(
                                       "quarnel_app::spell::targeting::publish_picks_self")
-                                      .before(target::TargetUpdate),
+                                      .in_set(UiFeed),
                                   engine::system<&targeting::publish_corpse_pick>(
                                       "quarnel_app::spell::targeting::publish_corpse_pick")
-                                      .before(target::TargetUpdate),
+                                      .in_set(UiFeed),
                                   engine::system<&targeting::publish_unit_pick>(
                                       "quarnel_app::spell::targeting::publish_unit_pick")
-                                      .before(target::TargetUpdate),
+                                      .in_set(UiFeed),
                                   engine::system<&group_relation::publish_group_roster>(
                                       "quarnel_app::spell::group_relation::publish_group_roster")
                                       .in_set(UiFeed)

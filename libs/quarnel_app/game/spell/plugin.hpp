@@ -32,8 +32,8 @@
 
 namespace quarnel_app::spell {
 
-// Holds the local self-cancel, which follows the world's input stage; the edges it pushes onto the
-// cast bar are fired by the next run of the unit feeds.
+// Holds the local self-cancel, which runs with the unit feeds; the cast bar's feed follows it, so a
+// cast cancelled in a frame is off the bar when the bar is fed.
 inline const engine::SetLabel LocalCancel = engine::declare_set("quarnel_app::spell::LocalCancel");
 
 struct SpellPlugin final : engine::Plugin {

@@ -1,6 +1,7 @@
 #include "quarnel_app/interface/ui_cast/plugin.hpp"
 
 #include "engine/app/main_schedule.hpp"
+#include "quarnel_app/game/spell/plugin.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/interface/ui_cast/feed.hpp"
 #include "quarnel_app/session/ui_sets.hpp"
@@ -10,10 +11,11 @@ namespace quarnel_app::ui_cast {
 
 void UiCastPlugin::build(engine::App& app) {
     app.init_resource<CastBarFeed>();
-    // With the unit feeds, before the interface's input: the local self-cancel follows the world's
-    // input, which comes later in the frame, so the edges it pushes are fired in the next frame.
-    app.add_systems(engine::Update,
-                    engine::system<&feed_cast_bar>("quarnel_app::ui_cast::feed_cast_bar").in_set(UnitFeed));
+    // With the unit feeds, after the local self-cancel, so that the edges a cancel pushes are fired
+    // in its frame.
+    app.add_systems(engine::Update, engine::system<&feed_cast_bar>("quarnel_app::ui_cast::feed_cast_bar")
+                                        .in_set(UnitFeed)
+                                        .after(spell::LocalCancel));
 }
 
 }  // namespace quarnel_app::ui_cast

@@ -5,7 +5,7 @@
 //   plugin              this plug-in
 //   edges (game floor)  the queue of cast-bar edges
 //   feed                the feed that fires them and sets the casting flag
-// Systems, in order: Update feed_cast_bar (UnitFeed).
+// Systems, in order: Update feed_cast_bar (UnitFeed, after the spell feature's LocalCancel).
 #pragma once
 
 #include <string>

@@ -13,6 +13,7 @@
 #include "quarnel_app/game/spell/plugin.hpp"
 #include "quarnel_app/game/swing_refusal/plugin.hpp"
 #include "quarnel_app/interface/ui_aura/plugin.hpp"
+#include "quarnel_app/interface/ui_cast/plugin.hpp"
 #include "quarnel_app/interface/ui_pet/plugin.hpp"
 #include "quarnel_app/session/ui_sets.hpp"
 
@@ -28,11 +29,18 @@ TEST(SpellPlugin, ItsSystemsSitAroundTheUnitFeeds) {
     // Registered first, so that registration order alone would put them ahead of the feature's systems.
     app.add_systems(engine::Update, engine::system<&order_probe>("probe unit feed").in_set(UnitFeed));
     app.add_systems(engine::Update, engine::system<&order_probe>("probe after the unit feeds").in_set(UiFeed).after(UnitFeed));
+    app.add_systems(engine::Update, engine::system<&order_probe>("probe interface input").in_set(UiInput));
+    // Registered before the spell plug-in: only the bar's edge puts the cast-bar feed after the cancel.
+    app.add_plugin(ui_cast::UiCastPlugin{});
     app.add_plugin(SpellPlugin{});
     app.add_plugin(swing_refusal::SwingRefusalPlugin{});
     // Added after the spell plug-in: only the feed's edges put the aura and pet systems first.
     app.add_plugin(ui_aura::UiAuraPlugin{});
     app.add_plugin(ui_pet::UiPetPlugin{});
+    // Registered last, so that registration order alone would put them after the feature's systems.
+    app.add_systems(engine::Update, engine::system<&order_probe>("probe before the interface feeds").before(UiFeed));
+    app.add_systems(engine::Update,
+                    engine::system<&order_probe>("probe before the unit feeds").in_set(UiFeed).before(UnitFeed));
 
     EXPECT_NE(app.world().res<cast_send::HeldForPick>(), nullptr);
     const std::vector<std::string> order = app.world().schedules().entry(engine::Update).order(app.world());
@@ -50,6 +58,17 @@ TEST(SpellPlugin, ItsSystemsSitAroundTheUnitFeeds) {
     EXPECT_LT(feed, at("probe after the unit feeds")) << "in the unit feeds";
     EXPECT_LT(at("quarnel_app::ui_aura::feed_auras"), feed);
     EXPECT_LT(at("quarnel_app::ui_pet::drain::pet_stop_on_old_target_clear"), feed);
+
+    const auto cancel = at("quarnel_app::spell::inflight::local_self_cancel");
+    EXPECT_LT(at("probe before the unit feeds"), cancel) << "in the unit feeds";
+    EXPECT_LT(cancel, at("probe after the unit feeds")) << "in the unit feeds";
+    EXPECT_LT(cancel, at("quarnel_app::ui_cast::feed_cast_bar"));
+    for (const std::string_view pick : {"quarnel_app::spell::targeting::publish_picks_self",
+                                        "quarnel_app::spell::targeting::publish_corpse_pick",
+                                        "quarnel_app::spell::targeting::publish_unit_pick"}) {
+        EXPECT_LT(at("probe before the interface feeds"), at(pick)) << pick << " in the interface feeds";
+        EXPECT_LT(at(pick), at("probe interface input")) << pick << " in the interface feeds";
+    }
 }
 
 }  // namespace
