@@ -20,6 +20,7 @@
 #include "quarnel_app/game/creature_anim/playback.hpp"
 #include "quarnel_app/game/entities/mount.hpp"
 #include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/session/vec_text.hpp"
 #include "quarnel_app/game/world_touch/view.hpp"
 #include "quarnel_assets/model/anims/anims.hpp"
 #include "quarnel_world/collision.hpp"
@@ -105,11 +106,10 @@ void report_self(const engine::Transform& owner, const ShadowBox& box, const std
                        box.max.y, verts.size(), lo.y, hi.y);
     engine::log::debug("self shadow uvs: {}", uvs);
     const auto [rlo, rhi] = shadow_rect(q, box);
-    engine::log::debug("self shadow box: bmin [{:.3}, {:.3}, {:.3}] bmax [{:.3}, {:.3}, {:.3}] "
-                       "rect x [{:.3f}, {:.3f}] z [{:.3f}, {:.3f}] "
+    engine::log::debug("self shadow box: bmin {} bmax {} rect x [{:.3f}, {:.3f}] z [{:.3f}, {:.3f}] "
                        "(extent {:.3f}x{:.3f}, centre offset ({:.3f}, {:.3f}))",
-                       box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z, rlo.x, rhi.x, rlo.y, rhi.y, rhi.x - rlo.x,
-                       rhi.y - rlo.y, (rlo.x + rhi.x) * 0.5f, (rlo.y + rhi.y) * 0.5f);
+                       vec_plain(box.min), vec_plain(box.max), rlo.x, rhi.x, rlo.y, rhi.y, rhi.x - rlo.x, rhi.y - rlo.y,
+                       (rlo.x + rhi.x) * 0.5f, (rlo.y + rhi.y) * 0.5f);
 }
 
 }  // namespace detail

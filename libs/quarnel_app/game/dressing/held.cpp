@@ -20,6 +20,7 @@
 #include "quarnel_app/session/net/objects.hpp"
 #include "quarnel_app/game/portrait/parts.hpp"
 #include "quarnel_app/game/world_touch/props.hpp"
+#include "quarnel_app/session/vec_text.hpp"
 #include "quarnel_assets/coords.hpp"
 #include "quarnel_world/billboard.hpp"
 #include "quarnel_world/doodad_anim/lanes.hpp"
@@ -262,12 +263,9 @@ std::optional<engine::Entity> spawn_slot(engine::World& w, engine::Commands& cmd
                                     DespawnWith{r})
                              .id();
                 binding.pivot = pt::vec3(*em.host_pivot);
-                const glm::vec3 pivot = info.pivot;
-                engine::log::debug(kLog,
-                                   "item fx: display {} bone {} rides a {} billboard frame (pivot [{:.3}, {:.3}, {:.3}], "
-                                   "chain offset {:.3f} yd)",
+                engine::log::debug(kLog, "item fx: display {} bone {} rides a {} billboard frame (pivot {}, chain offset {:.3f} yd)",
                                    slot.display, em.definition.bone, quarnel_m2::models::types::to_string(info.kind),
-                                   pivot.x, pivot.y, pivot.z, glm::length(pt::vec3(em.definition.position) - binding.pivot));
+                                   vec_debug(info.pivot), glm::length(pt::vec3(em.definition.position) - binding.pivot));
             } else if (own_pose) {
                 if (auto a = own_pose->anchor_for(cmds, r, em.definition.bone)) {
                     parent = *a;

@@ -20,6 +20,7 @@
 #include "quarnel_app/game/portrait/glue_scene.hpp"
 #include "quarnel_app/game/portrait/preview_convert.hpp"
 #include "quarnel_app/game/portrait/registry.hpp"
+#include "quarnel_app/session/vec_text.hpp"
 
 namespace quarnel_app::portrait::glue_booth {
 
@@ -249,9 +250,9 @@ void sync_glue_pet(engine::Commands commands, engine::Res<GluePetBake> bake, eng
     s.pet_revision = b.revision;
     engine::log::info(kLog,
                       "glue pet: display {} up \u2014 {} part(s), {} camera-facing, {} emitter(s) ({} on a billboard "
-                      "frame), scale {:.3f} at ({:.3f}, {:.3f}, {:.3f})",
+                      "frame), scale {:.3f} at {}",
                       b.display, parts.size(), cards.size(), fx.emitters, fx.billboard_holders, b.scale,
-                      s.pet_position.x, s.pet_position.y, s.pet_position.z);
+                      vec_plain(s.pet_position));
 }
 
 }  // namespace quarnel_app::portrait::glue_booth

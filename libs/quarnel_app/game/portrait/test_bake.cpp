@@ -18,6 +18,7 @@
 #include "quarnel_app/game/portrait/framing.hpp"
 #include "quarnel_app/game/portrait/registry.hpp"
 #include "quarnel_app/game/ui_models/dump.hpp"
+#include "quarnel_app/session/vec_text.hpp"
 #include "quarnel_app/session/switches.hpp"
 #include "quarnel_assets/paths.hpp"
 #include "quarnel_world/model_mat/batch.hpp"
@@ -35,9 +36,8 @@ constexpr engine::log::Target kLog{"quarnel_app::portrait::test_bake"};
 // The paper doll's turn, 0.61 rad about the vertical axis.
 constexpr float kPaperDollFacing = 0.61f;
 
-// A vector and an optional vector in their debug forms, as the other traces write them.
-std::string vec_text(glm::vec3 v) { return fmt::format("Vec3({}, {}, {})", v.x, v.y, v.z); }
-std::string optional_vec_text(const std::optional<glm::vec3>& v) { return v ? "Some(" + vec_text(*v) + ")" : "None"; }
+// An optional vector in its debug form, as the other traces write it.
+std::string optional_vec_text(const std::optional<glm::vec3>& v) { return v ? "Some(" + vec_debug(*v) + ")" : "None"; }
 
 framing::CameraSample sample_of(const quarnel_assets::m2::ModelCamera& c) {
     return {c.position, c.target, c.roll, c.fov, c.near_clip, c.far_clip};
@@ -61,7 +61,7 @@ framing::DisplayAnchors anchors_of(const M2Model& model) {
 std::string bake_text(const M2Model& model, const framing::DisplayAnchors& a) {
     if (const auto& cam = model.portrait_camera)
         return fmt::format("portrait test bake: {} submeshes, AUTHORED camera eye={} target={} fov={:.3f} near={:.3f} far={:.1f}",
-                           model.submeshes.size(), vec_text(cam->position), vec_text(cam->target), cam->fov, cam->near_clip,
+                           model.submeshes.size(), vec_debug(cam->position), vec_debug(cam->target), cam->fov, cam->near_clip,
                            cam->far_clip);
     return fmt::format("portrait test bake: {} submeshes, NO authored camera \u2014 heuristic head={} pivot={:.2f} foot={:.2f}",
                        model.submeshes.size(), optional_vec_text(a.head), a.height, a.width);

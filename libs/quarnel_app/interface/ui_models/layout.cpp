@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "quarnel_app/session/vec_text.hpp"
+
 namespace quarnel_app::ui_models {
 
 std::vector<Cell> shelf_pack(std::span<const std::array<uint32_t, 2>> sizes, uint32_t side) {
@@ -122,12 +124,11 @@ std::array<float, 2> projection_terms(float fov, float aspect) {
 std::string perspective_leg(std::optional<uint32_t> camera, uint8_t slot, uint32_t t_ms,
                             const quarnel_assets::m2::CameraPose& pose, const PaneFraming& f, const TileRequest& r) {
     const auto [m00, m11] = projection_terms(pose.fov, f.aspect);
-    const glm::vec3& p = f.root.translation;
     return fmt::format(
         "persp[cam {} slot {} t={}ms] fov={:.5f} aspect={:.4f} near={:.4f} far={:.3f} eye={:.3f},{:.3f},{:.3f} "
-        "fwd={:.3f},{:.3f},{:.3f} root(s={:.4f} pos=Vec3({}, {}, {})) m00={:.4f} m11={:.4f}",
+        "fwd={:.3f},{:.3f},{:.3f} root(s={:.4f} pos={}) m00={:.4f} m11={:.4f}",
         debug_optional(camera), slot, t_ms, pose.fov, f.aspect, pose.near_clip, pose.far_clip, f.eye.x, f.eye.y, f.eye.z,
-        f.forward.x, f.forward.y, f.forward.z, r.cam_scale, p.x, p.y, p.z, m00, m11);
+        f.forward.x, f.forward.y, f.forward.z, r.cam_scale, vec_debug(f.root.translation), m00, m11);
 }
 
 }  // namespace quarnel_app::ui_models

@@ -244,6 +244,17 @@ TEST_F(ShadowWorld, RiderTakesItsMountsBoundsAndScale) {
     EXPECT_EQ(w.get<ShadowKey>(shadow())->box_max, glm::vec3(1.5f));
 }
 
+TEST_F(ShadowWorld, ThePlayersBoxLineGivesTheCornersInFull) {
+    *w.get_mut<engine::Transform>(unit) = engine::Transform{{0, 0, 0}, glm::quat(1, 0, 0, 0), glm::vec3(1.125f)};
+    w.insert(unit, qnet::Embodied{});
+    const quarnel_fixtures::DebugLines debug;
+    frame();
+    EXPECT_EQ(quarnel_fixtures::log_lines_with(
+                  "self shadow box: bmin [-0.5625, 0, -0.5625] bmax [0.5625, 2.25, 0.5625] rect x [-0.562, 0.562] "),
+              1u)
+        << "each corner as a plain vector";
+}
+
 TEST_F(ShadowWorld, OverAHoleTheShadowIsRetriedEveryFrame) {
     w.get_mut<engine::Transform>(unit)->translation = {20, 0, 0};
     frame();

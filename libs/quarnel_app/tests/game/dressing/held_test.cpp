@@ -28,6 +28,7 @@
 #include "quarnel_world/rig_palette.hpp"
 #include "quarnel_world/rig_rider.hpp"
 #include "quarnel_world/tests/emitter_fixture.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace game_dressing_held_test_file {
 
@@ -347,7 +348,15 @@ TEST(DressHeldRigs, EffectsHangUnderTheRoot) {
         const size_t slot = flexing ? 2 : 0;
         const uint16_t attach = flexing ? 2 : 1;
         f.hold(slot, 100, attach);
-        const engine::Entity r = f.root(slot);
+        engine::Entity r;
+        {
+            const quarnel_fixtures::DebugLines lines;
+            r = f.root(slot);
+            EXPECT_EQ(quarnel_fixtures::log_lines_with(
+                          "item fx: display 100 bone 2 rides a Spherical billboard frame (pivot Vec3(-0, 2, -0), chain offset "),
+                      1u)
+                << "the pivot in its debug form";
+        }
 
         const auto* effects = f.w.get<portrait::PortraitEffects>(r);
         ASSERT_TRUE(effects);

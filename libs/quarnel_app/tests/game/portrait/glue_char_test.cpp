@@ -32,6 +32,7 @@
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/particles/emitter.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::portrait::glue_booth {
 namespace {
@@ -495,7 +496,14 @@ TEST_F(GlueChar, ThePetStandsOncePerBakeAndOnlyWithTheScene) {
     pet_frame();
     EXPECT_TRUE(under(root).empty()) << "waits for the scene's light";
     scene().light = scene_light;
-    pet_frame();
+    {
+        const quarnel_fixtures::DebugLines lines;
+        pet_frame();
+        EXPECT_EQ(quarnel_fixtures::log_lines_with(
+                      " up \u2014 1 part(s), 0 camera-facing, 0 emitter(s) (0 on a billboard frame), scale 0.000 at [2, 0, 1]"),
+                  1u)
+            << "the stand as a plain vector";
+    }
     const auto first = under(root);
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(scene().pet_revision, 3u);
