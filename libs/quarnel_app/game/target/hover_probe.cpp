@@ -8,6 +8,7 @@
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "quarnel_app/session/switches.hpp"
+#include "quarnel_app/session/vec_text.hpp"
 
 namespace quarnel_app::target::hover_probe {
 
@@ -106,8 +107,8 @@ void LockedAim::hold(engine::Entity e, const glm::mat4& world, glm::vec3 point) 
     if (held) return;
     const glm::vec3 local = glm::vec3(glm::inverse(world) * glm::vec4(point, 1.0f));
     held = std::pair{e, local};
-    engine::log::info(detail::kProbe, "hover probe: LOCKED on {}v{} at its own ({}, {}, {}) \u2014 the aim holds here now",
-                      e.index, e.gen, local.x, local.y, local.z);
+    engine::log::info(detail::kProbe, "hover probe: LOCKED on {}v{} at its own {} \u2014 the aim holds here now", e.index,
+                      e.gen, vec_debug(local));
 }
 
 void ProbeReport::say(std::string text) {

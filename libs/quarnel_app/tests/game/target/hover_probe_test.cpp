@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "quarnel_app/session/go_templates/go_templates.hpp"
@@ -143,6 +145,13 @@ TEST(HoverProbe, LockHoldsTheAimOnTheFirstPublishedObject) {
         EXPECT_NEAR(hover_probe::now()->y, held->y, 1e-3f);
     }
     EXPECT_EQ(lines_with("hover probe: LOCKED on"), 1u) << "taken once, held for good";
+}
+
+TEST(HoverProbe, TheLockLineNamesTheEntityAndThePointInItsOwnSpace) {
+    engine::log::clear_recent();
+    hover_probe::LockedAim aim;
+    aim.hold(engine::Entity{7, 2}, glm::translate(glm::mat4(1.0f), glm::vec3(1, 2, 3)), glm::vec3(1.5f, 2, 2.75f));
+    EXPECT_EQ(lines_with("hover probe: LOCKED on 7v2 at its own Vec3(0.5, 0, -0.25) \u2014 the aim holds here now"), 1u);
 }
 
 }  // namespace
