@@ -41,7 +41,7 @@ std::optional<M2BatchMaterials> M2BatchMaterials::of(engine::World& w) {
 MatFacts M2BatchMaterials::facts_of(const ModelSubmesh& b, uint16_t order) {
     const auto& f = b.flags;
     MatFacts m;
-    m.blend = BlendClass(std::min<uint8_t>(f.blend_mode, 4));
+    m.blend = blend_class_of(f.blend_mode);
     m.two_sided = f.two_sided, m.interior = f.interior, m.unlit = f.unlit, m.additive = f.additive;
     m.no_depth_write = f.no_depth_write, m.depth_always = f.no_depth_test;
     m.fog = FogPolicy(std::min<uint8_t>(f.fog_policy, 4));
@@ -132,7 +132,7 @@ std::optional<std::pair<MaterialHandle, MaterialHandle>> M2BatchMaterials::skybo
     if (!light_) return std::nullopt;
     const auto& b = batch.flags;
     MatFacts f;
-    f.blend = BlendClass(std::min<uint8_t>(b.blend_mode, 4));
+    f.blend = blend_class_of(b.blend_mode);
     f.two_sided = b.two_sided, f.unlit = b.unlit, f.additive = b.additive;
     f.fog = FogPolicy(std::min<uint8_t>(b.fog_policy, 4));
     f.env_mapped = b.env_mapped;

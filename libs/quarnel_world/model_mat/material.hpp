@@ -3,6 +3,7 @@
 // are parked (see parked.hpp) until a part that uses them is in view.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,6 +39,10 @@ enum class PartClass : uint8_t { Doodad = 0, Wmo = 1, Creature = 2, GameObject =
 // additive modes (3 and 4) also set the separate additive flag.
 BlendClass blend_class_of_mode(uint16_t mode);
 bool additive_mode(uint16_t mode);
+
+// A batch's blend class byte as the format readers set it (the file's blend mode already mapped,
+// its additive modes carried by the batch's own additive flag); a byte past Mod2x reads as Mod2x.
+inline BlendClass blend_class_of(uint8_t blend) { return BlendClass(std::min<uint8_t>(blend, 4)); }
 
 // Every entity that draws a model batch with a model material.
 struct ModelPart {

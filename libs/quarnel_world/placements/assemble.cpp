@@ -15,6 +15,7 @@
 #include "quarnel_world/mesh_tag.hpp"
 #include "quarnel_world/model_mat/batch.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
+#include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/placements/census.hpp"
 #include "quarnel_world/rig_palette.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
@@ -197,7 +198,7 @@ ModelSpawn spawn_model_entities(AssemblyInputs& in, const AssemblyRequest& r) {
         auto ec = in.commands.spawn(
             engine::Mesh3d{form.mesh}, engine::MeshMaterial3d<mm::ModelMaterial>{resting}, engine::GlobalTransform{},
             engine::Visibility::Inherited, engine::InheritedVisibility{}, engine::ViewVisibility{},
-            mm::ModelPart{wmo ? mm::PartClass::Wmo : mm::PartClass::Doodad, mm::BlendClass(std::min<uint8_t>(part.flags.blend_mode, 4))},
+            mm::ModelPart{wmo ? mm::PartClass::Wmo : mm::PartClass::Doodad, mm::blend_class_of(part.flags.blend_mode)},
             EntityPathWhy{*label}, wmo_portal::pick::PickMesh{part.submesh}, engine::MeshTag{tag});
         if (!part.billboard) {
             ec.insert(r.transform);

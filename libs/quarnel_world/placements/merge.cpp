@@ -11,6 +11,7 @@
 #include "engine/render/mesh.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_world/mesh_tag.hpp"
+#include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/switches.hpp"
 #include "quarnel_world/terrain/progress.hpp"
 #include "quarnel_world/terrain/state.hpp"
@@ -286,7 +287,7 @@ std::optional<engine::Entity> spawn_blob(engine::World& w, const BlobView& v) {
         engine::Mesh3d{mesh}, engine::MeshMaterial3d<model_mat::ModelMaterial>{*v.material}, at, engine::GlobalTransform{},
         engine::Visibility::Inherited, engine::InheritedVisibility{}, engine::ViewVisibility{},
         model_mat::ModelPart{v.wmo ? model_mat::PartClass::Wmo : model_mat::PartClass::Doodad,
-                             model_mat::BlendClass(std::min<uint8_t>(v.blend, 4))},
+                             model_mat::blend_class_of(v.blend)},
         engine::MeshTag{mesh_tag::kAlphaMask}, engine::Aabb::from_min_max(lo, hi), engine::NoAutoAabb{},
         wmo_portal::pick::WorldObject{"static-merge", fmt::format("{} batches merged", v.parts.size()), 0, v.wmo},
         wmo_portal::pick::PickBlob{std::make_shared<const std::vector<wmo_portal::pick::PickMember>>(std::move(members))});

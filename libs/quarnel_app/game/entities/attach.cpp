@@ -160,7 +160,7 @@ void attach_entity_visuals(engine::World& w) {
                     w.insert(e, engine::Mesh3d{part.mesh});
                 }
                 w.insert(e, engine::MeshMaterial3d<mm::ModelMaterial>{part.material});
-                w.insert(e, mm::ModelPart{cls, mm::BlendClass(std::min<uint8_t>(part.batch.flags.blend_mode, 4))});
+                w.insert(e, mm::ModelPart{cls, mm::blend_class_of(part.batch.flags.blend_mode)});
                 if (part.bounds) w.insert(e, engine::Aabb{part.bounds->center, part.bounds->half_extents});
             }
             w.insert(p.unit, ModelBound{union_of(*d->parts)});
