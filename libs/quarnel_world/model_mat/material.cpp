@@ -12,13 +12,6 @@ namespace quarnel_world::model_mat {
 
 namespace marker = quarnel_assets::materials::marker;
 
-BlendClass blend_class_of_mode(uint16_t mode) {
-    static constexpr BlendClass table[7] = {BlendClass::Opaque, BlendClass::AlphaKey, BlendClass::Alpha, BlendClass::Alpha,
-                                            BlendClass::Alpha,  BlendClass::Mod,      BlendClass::Mod2x};
-    return mode < 7 ? table[mode] : BlendClass::Alpha;
-}
-bool additive_mode(uint16_t mode) { return mode == 3 || mode == 4; }
-
 MatKey MatKey::of(const MatFacts& f, std::optional<engine::AssetId<engine::Image>> texture, uint32_t light_generation) {
     MatKey k;
     k.light_generation = light_generation;

@@ -35,11 +35,6 @@ enum class ShadeSel : uint8_t { Lit = 0, Matte = 1, Shadowed = 2, Rig = 3 };
 enum class WmoBatchClass : uint8_t { Trans = 0, Int = 1, Ext = 2 };
 enum class PartClass : uint8_t { Doodad = 0, Wmo = 1, Creature = 2, GameObject = 3 };
 
-// The served game's M2 blend modes 0-6 map to 0, 1, 2, 2, 2, 3, 4, every later mode to 2; its
-// additive modes (3 and 4) also set the separate additive flag.
-BlendClass blend_class_of_mode(uint16_t mode);
-bool additive_mode(uint16_t mode);
-
 // A batch's blend class byte as the format readers set it (the file's blend mode already mapped,
 // its additive modes carried by the batch's own additive flag); a byte past Mod2x reads as Mod2x.
 inline BlendClass blend_class_of(uint8_t blend) { return BlendClass(std::min<uint8_t>(blend, 4)); }

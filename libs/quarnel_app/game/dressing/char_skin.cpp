@@ -12,6 +12,7 @@
 #include "quarnel_assets/gpu_blp.hpp"
 #include "quarnel_formats/chain.hpp"
 #include "quarnel_world/model_mat/batch.hpp"
+#include "quarnel_world/model_mat/material.hpp"
 
 namespace quarnel_app::dressing {
 
@@ -225,7 +226,7 @@ namespace {
 
 std::optional<MaterialSet> set_of(quarnel_world::model_mat::M2BatchMaterials& m, engine::Handle<engine::Image> image,
                                   uint8_t blend, bool two_sided) {
-    auto v = m.char_variants(image, quarnel_world::model_mat::blend_class_of_mode(blend), two_sided);
+    auto v = m.char_variants(image, quarnel_world::model_mat::blend_class_of(blend), two_sided);
     if (!v) return std::nullopt;
     return MaterialSet{v->base, v->matte, v->interior, v->interior_blend, v->blend, v->prefill};
 }

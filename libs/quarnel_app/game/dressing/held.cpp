@@ -94,7 +94,7 @@ engine::EntityCommands spawn_drawn(engine::Commands& cmds, const EntityPart& par
     const auto [material, alpha] = s.fade.seed(mm::SeedMaterials{part.material, part.variants[3]}, s.now);
     auto ec = cmds.spawn(engine::Transform{}, engine::GlobalTransform{}, engine::Mesh3d{std::move(mesh)},
                          engine::MeshMaterial3d<mm::ModelMaterial>{material},
-                         mm::ModelPart{mm::PartClass::Creature, mm::blend_class_of_mode(part.batch.flags.blend_mode)},
+                         mm::ModelPart{mm::PartClass::Creature, mm::blend_class_of(part.batch.flags.blend_mode)},
                          pick::PickMesh{part.batch.submesh},
                          engine::MeshTag{quarnel_world::mesh_tag::spawn_tag(s.tag_slot, alpha)},
                          engine::InheritedVisibility{}, engine::ViewVisibility{});

@@ -39,7 +39,7 @@ bool has_tint(const EntityPart& p) { return p.batch.colour_seq || p.batch.colour
 
 mm::ModelPart model_part(const EntityPart& p, uint8_t kind_flags) {
     return {kind_flags == 3 ? mm::PartClass::GameObject : mm::PartClass::Creature,
-            mm::blend_class_of_mode(blend_mode(p))};
+            mm::blend_class_of(blend_mode(p))};
 }
 
 pick::WorldObject world_object(const ObjectDescription& d) { return {d.label, d.detail, d.display, d.flags}; }

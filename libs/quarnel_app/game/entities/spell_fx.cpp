@@ -24,6 +24,7 @@
 #include "quarnel_world/mesh_tag.hpp"
 #include "quarnel_world/model_mat/batch.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
+#include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
 #include "quarnel_world/particles/emitter.hpp"
 #include "quarnel_world/ribbons/trail.hpp"
@@ -49,7 +50,7 @@ bool scrolls(const EntityPart& p) {
 }
 
 mm::ModelPart model_part(const EntityPart& p) {
-    return {mm::PartClass::Creature, mm::blend_class_of_mode(p.batch.flags.blend_mode)};
+    return {mm::PartClass::Creature, mm::blend_class_of(p.batch.flags.blend_mode)};
 }
 
 glm::vec3 vec3_of(const quarnel_m2::Vec3& v) { return {v[0], v[1], v[2]}; }
@@ -86,9 +87,9 @@ void spawn_decal(engine::Commands& cmds, const EntityPart& p, const display::Dis
     const auto* material = res.materials->get(p.material.id());
     if (!material || !material->base.base_color_texture) return;
     const uint32_t fog = (material->ext.markers() >> 4) & 7u;
-    const uint16_t mode = p.batch.flags.blend_mode;
+    const auto& flags = p.batch.flags;
     const engine::Entity decal = quarnel_world::lane::ground_fx::spawn_ground_fx_decal(
-        cmds, *material->base.base_color_texture, uint8_t(mm::blend_class_of_mode(mode)), mm::additive_mode(mode), fog,
+        cmds, *material->base.base_color_texture, flags.blend_mode, flags.additive != 0, fog,
         p.batch.colour_global, start, quad, parent, inverse_bind);
     if (p.batch.alpha_track) {
         auto anim = da::MatAnim::driving_tag(p.batch.alpha_track, start, sequence);

@@ -31,6 +31,7 @@
 #include "quarnel_world/doodad_anim/spawn.hpp"
 #include "quarnel_world/mesh_tag.hpp"
 #include "quarnel_world/model_mat/batch.hpp"
+#include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/placements/forms.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/rig_palette.hpp"
@@ -224,7 +225,7 @@ void spawn_parts(engine::Commands& cmds, BuildKit& kit, const M2Model& model, co
         auto material = kit.materials ? kit.materials->steady(part, part.texture, 0) : std::nullopt;
         if (!material) continue;
         const mm::ModelPart kind{mm::PartClass::Creature,
-                                 mm::blend_class_of_mode(part.submesh ? part.flags.blend_mode : uint8_t(0))};
+                                 mm::blend_class_of(part.submesh ? part.flags.blend_mode : uint8_t(0))};
         if (!part.billboard) {
             engine::Handle<engine::Mesh> mesh;
             if (seat.skin != 0) mesh = skinned && i < skinned->size() ? (*skinned)[i] : engine::Handle<engine::Mesh>{};

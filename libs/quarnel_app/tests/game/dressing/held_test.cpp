@@ -4,6 +4,8 @@
 // mirror, and the re-seating of every mirror when the item moves to another attachment point.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <glm/gtc/epsilon.hpp>
 
 #include "engine/anim/player.hpp"
@@ -323,6 +325,24 @@ TEST(DressHeldRigs, PartsCarryTheirMirrorAndInteriorLight) {
         EXPECT_EQ(interior->baked_material, lit);
         EXPECT_EQ(interior->bake_point, baked ? glm::vec3(0, 1.2f, 0) : glm::vec3(0, 0.25f, 0));
         EXPECT_EQ(f.w.get<quarnel_world::lighting::interior::ClassifiedBy>(drawn[0])->root, f.u);
+    }
+}
+
+// A held piece's lane is its batch's blend class as it stands: Mod and Mod2x stay themselves.
+TEST(DressHeldRigs, PartsTakeTheirBatchsBlendClassAsTheirLane) {
+    using B = mm::BlendClass;
+    const std::pair<uint8_t, B> cases[] = {{0, B::Opaque}, {1, B::AlphaKey}, {2, B::Alpha}, {3, B::Mod}, {4, B::Mod2x}};
+    for (const auto& [blend, lane] : cases) {
+        SCOPED_TRACE(int(blend));
+        RigFixture f;
+        auto d = f.model();
+        (*d.parts)[0].batch.flags.blend_mode = blend;
+        f.add(100, std::move(d));
+        f.hold(0, 100, 1);
+        const auto drawn = f.under<mm::ModelPart>(f.root(0));
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(f.w.get<mm::ModelPart>(drawn[0])->cls, mm::PartClass::Creature);
+        EXPECT_EQ(f.w.get<mm::ModelPart>(drawn[0])->lane, lane);
     }
 }
 

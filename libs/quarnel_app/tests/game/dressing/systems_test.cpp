@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <latch>
+#include <utility>
+#include <vector>
 
 #include "engine/anim/player.hpp"
 #include "engine/assets/assets.hpp"
+#include "engine/assets/server.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/task_pool.hpp"
 #include "engine/ecs/command_queue.hpp"
@@ -38,8 +41,12 @@
 #include "quarnel_app/game/portrait/dressup.hpp"
 #include "quarnel_app/game/portrait/preview_bakes.hpp"
 #include "quarnel_app/game/target/state.hpp"
+#include "quarnel_assets/materials/model.hpp"
+#include "quarnel_formats/characters/sections.hpp"
+#include "quarnel_world/model_mat/batch.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/model_mat/material.hpp"
+#include "quarnel_world/model_mat/parked.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/rig_palette.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
@@ -294,6 +301,25 @@ TEST(DressParts, GameObjectTintGetsOwnedCopiesCreaturesShare) {
     EXPECT_NE(*(*owned)[0], p.material);
     EXPECT_TRUE(dr::mat_animated(p, true));
     EXPECT_FALSE(dr::mat_animated(p, false));
+}
+
+// A dressed part's lane is its batch's blend class as it stands: Mod and Mod2x stay themselves.
+TEST(DressParts, PartsTakeTheirBatchsBlendClassAsTheirLane) {
+    using B = mm::BlendClass;
+    const std::pair<uint8_t, B> cases[] = {{0, B::Opaque}, {1, B::AlphaKey}, {2, B::Alpha}, {3, B::Mod}, {4, B::Mod2x}};
+    for (const auto& [blend, lane] : cases) {
+        SCOPED_TRACE(int(blend));
+        Fixture f;
+        auto d = f.display();
+        (*d.parts)[0].batch.flags.blend_mode = blend;
+        f.w.res_mut<ent::Creatures>()->displays.emplace(7, std::move(d));
+        const auto e = f.unit(EntityKind::Unit, 7);
+        f.attach();
+        std::vector<mm::ModelPart> parts;
+        for (auto k : f.children(e))
+            if (f.w.has<dr::DressedPart>(k)) parts.push_back(*f.w.get<mm::ModelPart>(k));
+        EXPECT_EQ(parts, (std::vector<mm::ModelPart>{{mm::PartClass::Creature, lane}}));
+    }
 }
 
 // ---- equipment ---------------------------------------------------------------------------------
@@ -668,6 +694,45 @@ TEST(DressSkin, TheForcedAtlasPaintsAQueuedJobHere) {
     const auto cached = c.images.fetch(*key);
     EXPECT_TRUE(cached && !*cached);
     gate.count_down();
+}
+
+// The hair material takes its part's blend class as it stands: a Mod batch multiplies, a Mod2x
+// batch doubles, neither becomes a plain alpha blend.
+TEST(DressSkin, TheHairMaterialKeepsItsPartsBlendClass) {
+    namespace marker = quarnel_assets::materials::marker;
+    quarnel_fixtures::DbcWriter table(10);
+    table.row({1, 1, 0, int{quarnel_formats::characters::sections::Hair}, 1, 4, "Hair1.blp", "", "", 0});
+    quarnel_fixtures::MemoryChain data({{"DBFilesClient\\CharSections.dbc", table.bytes()}});
+    auto loaded = quarnel_formats::characters::sections::CharSections::load(data.chain());
+    ASSERT_TRUE(loaded) << loaded.error().to_string();
+    const ent::SkinSections sections{std::move(*loaded), nullptr};
+    const dr::CharLook look{dr::CharLook::Composite{0}, 1, 0, 0, 1, 4, 0};
+    struct Case {
+        uint8_t blend;
+        uint32_t bits;
+        engine::AlphaMode alpha;
+    } cases[] = {
+        {0, marker::opaque, engine::AlphaMode::Opaque}, {1, marker::opaque, engine::AlphaMode::Mask},
+        {2, 0, engine::AlphaMode::Blend},               {3, marker::mod, engine::AlphaMode::Blend},
+        {4, marker::mod2x, engine::AlphaMode::Blend},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.blend));
+        Fixture f;
+        auto hair = f.part();
+        hair.texture_role = 1;
+        hair.batch.flags.blend_mode = c.blend;
+        auto& store = *f.w.res_mut<mm::MaterialStore>();
+        mm::ModelMaterials cache;
+        mm::M2BatchMaterials materials(cache, store, mm::LightBinding{0});
+        engine::AssetServer server;
+        const auto skins = dr::build_char_skin_materials(look, std::nullopt, 0, nullptr, &sections, {hair}, server, &materials);
+        ASSERT_TRUE(skins.sets[2]);
+        const auto value = mm::parked::value_of(store, (*skins.sets[2])[0]->id());
+        ASSERT_TRUE(value);
+        EXPECT_EQ(value->ext.markers() & (marker::opaque | marker::mod | marker::mod2x | marker::additive), c.bits);
+        EXPECT_EQ(value->base.alpha, c.alpha);
+    }
 }
 
 // ---- previews ----------------------------------------------------------------------------------

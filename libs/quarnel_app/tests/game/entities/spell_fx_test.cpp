@@ -359,6 +359,47 @@ TEST(FxAttach, AtGroundLevelAGroundQuadIsProjectedWithItsSharedMaterialInsteadOf
     EXPECT_EQ(g.w.res<fx::FxTintAnims>()->running.size(), 1u);
 }
 
+// Every part keeps its batch's blend class as it stands: the mesh part and the card carry it as
+// their lane, and a ground quad projects with it (a Mod batch multiplies, a Mod2x batch doubles)
+// unless the batch's own additive flag makes it add.
+TEST(FxAttach, PartsCardsAndGroundQuadsKeepTheBatchsBlendClass) {
+    namespace gfx = quarnel_world::lane::ground_fx;
+    using quarnel_world::lane::EffectBlend;
+    struct Case {
+        uint8_t blend, additive;
+        mm::BlendClass lane;
+        EffectBlend decal;
+    } cases[] = {
+        {0, 0, mm::BlendClass::Opaque, EffectBlend::Opaque},   {1, 0, mm::BlendClass::AlphaKey, EffectBlend::Alpha},
+        {2, 0, mm::BlendClass::Alpha, EffectBlend::Alpha},     {2, 1, mm::BlendClass::Alpha, EffectBlend::Add},
+        {3, 0, mm::BlendClass::Mod, EffectBlend::Multiply},    {4, 0, mm::BlendClass::Mod2x, EffectBlend::Mod2x},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "class " << int(c.blend) << " additive " << int(c.additive));
+        FxFixture f;
+        auto model = f.effect();
+        quarnel_m2::models::types::GroundQuad quad;
+        quad.corners = {{{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}}};
+        model.parts->push_back(f.part());
+        model.parts->back().batch.ground_quad = quad;
+        f.w.res_mut<mm::MaterialStore>()->get_mut(model.parts->back().material.id())->base.base_color_texture =
+            engine::Handle<engine::Image>::fixed(4);
+        for (auto& p : *model.parts) p.batch.flags.blend_mode = c.blend, p.batch.flags.additive = c.additive;
+        const auto root = f.w.spawn(engine::Transform{}, engine::GlobalTransform{});
+        ASSERT_TRUE(f.attach(root, model, std::nullopt, fx::kNoLife, true));
+        size_t parts = 0;
+        for (auto [part] : f.w.query<const mm::ModelPart&>()) {
+            EXPECT_EQ(part.cls, mm::PartClass::Creature);
+            EXPECT_EQ(part.lane, c.lane);
+            ++parts;
+        }
+        EXPECT_EQ(parts, 2u) << "the mesh part and the card";
+        std::vector<EffectBlend> decals;
+        for (auto [d] : f.w.query<const gfx::GroundFxDecal&>()) decals.push_back(d.blend);
+        EXPECT_EQ(decals, std::vector<EffectBlend>{c.decal});
+    }
+}
+
 // The sample model file (joints, clips, batches, cards of a billboarded joint, an emitter and a
 // ribbon) loaded through the effect-model cache and built by the display: every record of it is
 // instanced, and its ground quad only at ground level.

@@ -4,17 +4,26 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/assets/assets.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/render/mesh.hpp"
 #include "engine/scene/hierarchy.hpp"
+#include "engine/scene/transform.hpp"
 #include "quarnel_app/game/entities/equipment/attach_types.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/game/quest_markers/markers.hpp"
 #include "quarnel_app/game/ui_quest/giver.hpp"
 #include "quarnel_app/game/ui_taxi/flight_master.hpp"
+#include "quarnel_assets/m2/model.hpp"
+#include "quarnel_assets/model/skeleton.hpp"
 #include "quarnel_assets/world_assets.hpp"
+#include "quarnel_world/model_mat/material.hpp"
+#include "quarnel_world/rig_anim/pose.hpp"
+#include "quarnel_world/rig_palette.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
 namespace game_quest_markers_markers_test_file {
@@ -23,6 +32,7 @@ namespace {
 
 namespace qm = quarnel_app::quest_markers;
 namespace qnet = quarnel_app::net;
+namespace mm = quarnel_world::model_mat;
 using quarnel_app::entities::equipment::BoneAttach;
 using quarnel_app::ui_quest::QuestGiver;
 using quarnel_app::ui_taxi::FlightMasterStatus;
@@ -131,6 +141,47 @@ TEST(QuestMarkSync, WithoutAnInstallationNothingHappens) {
     s.w.remove_resource<quarnel_assets::WorldAssets>();
     s.givers().set_status(kGiver, 5);
     EXPECT_TRUE(s.roots().empty());
+}
+
+// Every part of a mark, ordinary or camera-facing, takes its batch's blend class as it stands for
+// its lane: Mod and Mod2x stay themselves.
+TEST(QuestMarkBuild, PartsTakeTheirBatchsBlendClassAsTheirLane) {
+    using B = mm::BlendClass;
+    const std::pair<uint8_t, B> cases[] = {{0, B::Opaque}, {1, B::AlphaKey}, {2, B::Alpha}, {3, B::Mod}, {4, B::Mod2x}};
+    for (const auto& [blend, lane] : cases) {
+        SCOPED_TRACE(int(blend));
+        engine::World w;
+        w.insert_resource(engine::Assets<quarnel_assets::m2::M2Model>{});
+        w.insert_resource(engine::Assets<engine::Mesh>{});
+        w.insert_resource(quarnel_world::rig_palette::RigPalettes{});
+        w.insert_resource(mm::ModelMaterials{});
+        w.insert_resource(mm::MaterialStore{});
+        w.insert_resource(mm::LightBinding{});
+        w.insert_resource(qnet::GuidIndex{});
+        const engine::Entity npc = w.spawn(qnet::Guid{kGiver}, engine::Transform{}, engine::GlobalTransform{});
+        w.res_mut<qnet::GuidIndex>()->map[kGiver] = npc;
+        BoneAttach attach;
+        attach.attachments[qm::kHeadSlot] = {0, glm::vec3(0, 0, 1)};
+        w.insert(npc, std::move(attach));
+        const std::vector<quarnel_assets::model::ModelJoint> joints(1);
+        w.insert(npc, quarnel_world::rig_anim::RigPose::make(npc, joints));
+
+        quarnel_assets::m2::M2Model model;
+        model.submeshes.resize(2);
+        model.submeshes[1].billboard = quarnel_assets::model::BillboardInfo{};
+        for (auto& part : model.submeshes) {
+            part.submesh = std::make_shared<const quarnel_m2::models::types::RenderSubmesh>();
+            part.flags.blend_mode = blend;
+        }
+        qm::QuestMarkerRoot root;
+        root.model = w.res_mut<engine::Assets<quarnel_assets::m2::M2Model>>()->add(std::move(model));
+        root.guid = kGiver;
+        w.spawn(std::move(root), engine::Transform{}, engine::GlobalTransform{});
+        qm::build_markers(w);
+        std::vector<mm::ModelPart> parts;
+        for (auto [part] : w.query<const mm::ModelPart&>()) parts.push_back(part);
+        EXPECT_EQ(parts, (std::vector<mm::ModelPart>(2, {mm::PartClass::Creature, lane})));
+    }
 }
 
 TEST(QuestMarkSeat, TheAnchorsScaleIsCancelledOnce) {
