@@ -19,6 +19,7 @@
 #include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/game/portrait/parts.hpp"
 #include "quarnel_app/game/world_touch/props.hpp"
+#include "quarnel_app/tests/game/blend_classes.hpp"
 #include "quarnel_world/billboard.hpp"
 #include "quarnel_world/doodad_anim/mat_anim.hpp"
 #include "quarnel_world/lighting/global_light.hpp"
@@ -330,9 +331,7 @@ TEST(DressHeldRigs, PartsCarryTheirMirrorAndInteriorLight) {
 
 // A held piece's lane is its batch's blend class as it stands: Mod and Mod2x stay themselves.
 TEST(DressHeldRigs, PartsTakeTheirBatchsBlendClassAsTheirLane) {
-    using B = mm::BlendClass;
-    const std::pair<uint8_t, B> cases[] = {{0, B::Opaque}, {1, B::AlphaKey}, {2, B::Alpha}, {3, B::Mod}, {4, B::Mod2x}};
-    for (const auto& [blend, lane] : cases) {
+    for (const auto& [blend, lane] : quarnel_app::testing::kBlendClasses) {
         SCOPED_TRACE(int(blend));
         RigFixture f;
         auto d = f.model();

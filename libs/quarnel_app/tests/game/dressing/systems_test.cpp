@@ -41,6 +41,7 @@
 #include "quarnel_app/game/portrait/dressup.hpp"
 #include "quarnel_app/game/portrait/preview_bakes.hpp"
 #include "quarnel_app/game/target/state.hpp"
+#include "quarnel_app/tests/game/blend_classes.hpp"
 #include "quarnel_assets/materials/model.hpp"
 #include "quarnel_formats/characters/sections.hpp"
 #include "quarnel_world/model_mat/batch.hpp"
@@ -305,9 +306,7 @@ TEST(DressParts, GameObjectTintGetsOwnedCopiesCreaturesShare) {
 
 // A dressed part's lane is its batch's blend class as it stands: Mod and Mod2x stay themselves.
 TEST(DressParts, PartsTakeTheirBatchsBlendClassAsTheirLane) {
-    using B = mm::BlendClass;
-    const std::pair<uint8_t, B> cases[] = {{0, B::Opaque}, {1, B::AlphaKey}, {2, B::Alpha}, {3, B::Mod}, {4, B::Mod2x}};
-    for (const auto& [blend, lane] : cases) {
+    for (const auto& [blend, lane] : quarnel_app::testing::kBlendClasses) {
         SCOPED_TRACE(int(blend));
         Fixture f;
         auto d = f.display();

@@ -18,6 +18,7 @@
 #include "quarnel_app/game/quest_markers/markers.hpp"
 #include "quarnel_app/game/ui_quest/giver.hpp"
 #include "quarnel_app/game/ui_taxi/flight_master.hpp"
+#include "quarnel_app/tests/game/blend_classes.hpp"
 #include "quarnel_assets/m2/model.hpp"
 #include "quarnel_assets/model/skeleton.hpp"
 #include "quarnel_assets/world_assets.hpp"
@@ -146,9 +147,7 @@ TEST(QuestMarkSync, WithoutAnInstallationNothingHappens) {
 // Every part of a mark, ordinary or camera-facing, takes its batch's blend class as it stands for
 // its lane: Mod and Mod2x stay themselves.
 TEST(QuestMarkBuild, PartsTakeTheirBatchsBlendClassAsTheirLane) {
-    using B = mm::BlendClass;
-    const std::pair<uint8_t, B> cases[] = {{0, B::Opaque}, {1, B::AlphaKey}, {2, B::Alpha}, {3, B::Mod}, {4, B::Mod2x}};
-    for (const auto& [blend, lane] : cases) {
+    for (const auto& [blend, lane] : quarnel_app::testing::kBlendClasses) {
         SCOPED_TRACE(int(blend));
         engine::World w;
         w.insert_resource(engine::Assets<quarnel_assets::m2::M2Model>{});
