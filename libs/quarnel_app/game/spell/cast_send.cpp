@@ -1,5 +1,7 @@
 #include "quarnel_app/game/spell/cast_send.hpp"
 
+#include <optional>
+
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/game/creature_anim/auto_attack.hpp"
@@ -228,24 +230,22 @@ CastSend CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& 
     // 7. Reagents and totems, counted over what the player carries.
     const auto* items = w.res<items::Items>();
     // Without the object index nothing carried can be seen, and the server decides.
-    if (const auto* index = w.res<quarnel_app::net::GuidIndex>(); caster && s && env.player && index) {
-        const quarnel_app::net::Objects objects(*index, w.query<const quarnel_app::net::ObjectStore&>(),
-                                                w.query<engine::Entity, engine::With<quarnel_app::net::SelfPlayer>>());
-        if (ui_action::reagent_totem_refusal(spell, s, caster, objects, env.errors)) return CastSend::Refused;
-    }
+    const auto* index = w.res<quarnel_app::net::GuidIndex>();
+    std::optional<quarnel_app::net::Objects> objects;
+    if (index)
+        objects.emplace(*index, w.query<const quarnel_app::net::ObjectStore&>(),
+                        w.query<engine::Entity, engine::With<quarnel_app::net::SelfPlayer>>());
+    if (caster && s && env.player && objects && ui_action::reagent_totem_refusal(spell, s, caster, *objects, env.errors))
+        return CastSend::Refused;
     // 8. Equipped item.
     if (caster && s && items) {
-        const auto* index = w.res<quarnel_app::net::GuidIndex>();
         const usable::StoreOf stores = [&w, index](uint64_t guid) -> const cast_target::ObjectFields* {
             return detail::store_of(w, index ? index->find(guid) : std::nullopt);
         };
         // The slot a disarm takes away does not count as equipped.
         int disarmed = -1;
-        if (index) {
-            const quarnel_app::net::Objects objects(*index, w.query<const quarnel_app::net::ObjectStore&>(),
-                                                    w.query<engine::Entity, engine::With<quarnel_app::net::SelfPlayer>>());
-            if (const auto slot = items::disarmed_equipment_slot_cached(*caster, objects, *items)) disarmed = *slot;
-        }
+        if (objects)
+            if (const auto slot = items::disarmed_equipment_slot_cached(*caster, *objects, *items)) disarmed = *slot;
         if (!usable::equipped_item_fits_cached(*s, *caster, stores, *items, disarmed)) {
             const uint8_t code = (s->attributes_ex3 & detail::kMainHand)  ? 0x1a
                                  : (s->attributes_ex3 & detail::kOffHand) ? 0x1b
