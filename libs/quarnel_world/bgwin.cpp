@@ -84,9 +84,9 @@ bool no_pixel_run() {
 
 void BgWinPlugin::build(engine::App&) {
     if (background_run())
-        engine::log::info(
-            engine::log::Target{"quarnel_world::bgwin"}, "bgwin: instrumented run — window opens unfocused behind your work, then behaves normally (Cmd-Tab/click "
-            "to raise it; QUARNEL_BG=0 for a normal focused window)");
+        engine::log::info(engine::log::Target{"quarnel_world::bgwin"},
+                          "bgwin: instrumented run — window opens unfocused behind your work, then behaves normally "
+                          "(Cmd-Tab/click to raise it; QUARNEL_BG=0 for a normal focused window)");
 }
 
 }  // namespace quarnel_world::bgwin
