@@ -62,7 +62,7 @@ std::string lossy(std::string_view bytes) {
 
 std::span<const std::string_view> files() { return detail::kFiles; }
 
-std::optional<std::string> unescape(std::string_view raw) {
+std::string unescape(std::string_view raw) {
     std::string out;
     out.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -82,9 +82,8 @@ std::optional<std::string> unescape(std::string_view raw) {
                 ++i;
             }
             --i;
-            // No byte has such a value: the line is refused rather than stored with a wrapped byte.
-            if (value > 255) return std::nullopt;
-            out += static_cast<char>(value);
+            // Three digits can name more than a byte holds: the value wraps (300 is a comma).
+            out += static_cast<char>(value % 256);
             continue;
         }
         switch (e) {
@@ -126,9 +125,7 @@ std::optional<Pair> parse_line(std::string_view line) {
     std::string_view rest = detail::trim_start(value.substr(close + 1));
     if (rest.starts_with(';')) rest = detail::trim_start(rest.substr(1));
     if (!rest.empty() && !rest.starts_with("--")) return std::nullopt;
-    auto text = unescape(value.substr(1, close - 1));
-    if (!text) return std::nullopt;
-    return Pair{std::string(key), detail::lossy(*text)};
+    return Pair{std::string(key), detail::lossy(unescape(value.substr(1, close - 1)))};
 }
 
 std::vector<Pair> parse(std::string_view bytes) {

@@ -42,9 +42,9 @@ using Pair = std::pair<std::string, std::string>;
 // The two files, in the order they are read; a later file's key replaces an earlier one's.
 std::span<const std::string_view> files();
 
-// The value bytes between the quotes with their escapes resolved. A decimal escape of one to three
-// digits above 255 stores nothing for the line: none.
-std::optional<std::string> unescape(std::string_view raw);
+// The value bytes between the quotes with their escapes resolved; a decimal escape of one to three
+// digits writes its value modulo 256.
+std::string unescape(std::string_view raw);
 // One line: (key, text) when it is a simple assignment of a double-quoted text to an upper-case
 // key, optionally followed by a semicolon and a trailing comment; none for every other line.
 std::optional<Pair> parse_line(std::string_view line);

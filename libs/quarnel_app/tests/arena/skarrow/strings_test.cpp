@@ -43,9 +43,9 @@ TEST(SkarrowStrings, LinesThatAreSimpleAssignmentsStoreTheirUnescapedText) {
         {"TAIL = \"ab\\", std::nullopt},
         {R"(ZERO = "a\0b";)", Pair{"ZERO", std::string("a\0b", 3)}},
         {R"(EDGE = "\255";)", Pair{"EDGE", "\xEF\xBF\xBD"}},  // a lone byte 255 is no UTF-8
-        // A decimal escape above 255 names no byte: the line stores nothing.
-        {R"(WRAP = "a\300b";)", std::nullopt},
-        {R"(WRAP = "\999";)", std::nullopt},
+        // A decimal escape above 255 wraps to its value modulo 256; 999 is the lone byte 231.
+        {R"(WRAP = "a\300b";)", Pair{"WRAP", "a,b"}},
+        {R"(WRAP = "\999";)", Pair{"WRAP", "\xEF\xBF\xBD"}},
         {R"(CAT = "a" .. "b";)", std::nullopt},
         {R"(TWO = "a"; OTHER = "b")", std::nullopt},
         {R"(STRAY = "a";x)", std::nullopt},
