@@ -42,7 +42,7 @@ using engine::Val;
 constexpr float kEntrance = 0.38f;  // seconds of a card's entrance
 constexpr float kPickTime = 0.28f;  // seconds of the pick animation
 constexpr float kStagger = 0.09f;   // seconds between the cards' entrances
-constexpr float kSmoothingStep = 0.05f;  // the longest frame the hover and tilt smoothing takes
+constexpr float kLongestStep = 0.05f;  // the longest frame the cards take: a stall slows them, never skips them
 
 // The rarity colours as the table gives them (sRGB), for the mixes the card's parts take.
 constexpr std::array<glm::vec3, 5> RARITY_SRGB{{
@@ -212,10 +212,7 @@ float approach(float from, float to, float w) { return from + (to - from) * w; }
 
 CardLook step_card(Card& card, const CardFrame& f) {
     using namespace screen_detail;
-    // The smoothing of hover and tilt takes at most 0.05 s a frame, so a stall does not snap them;
-    // the entrance and the pick run on the whole frame time, so that at a low frame rate the cards
-    // still stand in place within 0.56 s and a pick still applies after 0.28 s.
-    const float w = 1.0f - std::exp(-14.0f * std::min(f.dt, kSmoothingStep));
+    const float w = 1.0f - std::exp(-14.0f * f.dt);
     card.appear += f.dt;
     bool shown = card.appear >= 0.0f;
     const float p = std::clamp(card.appear / kEntrance, 0.0f, 1.0f);
@@ -369,7 +366,7 @@ void animate_cards(engine::Commands commands, engine::Res<engine::State<Phase>> 
         return;
     }
     const float t = time->elapsed_secs();
-    const float dt = time->delta_secs();
+    const float dt = std::min(time->delta_secs(), kLongestStep);
     for (auto [e, transform] : nodes.rays) {
         if (transform) (*transform).set_if_neq(rays_transform(t));
         else commands.entity(e).insert(rays_transform(t));

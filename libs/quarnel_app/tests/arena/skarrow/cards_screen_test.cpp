@@ -131,13 +131,13 @@ TEST(CardScreen, EnteringTheLevelUpDealsTheOfferLeftToRightHiddenAtTheirFirstPos
     EXPECT_EQ(*s.w().get<engine::Visibility>(dealt[2]), engine::Visibility::Hidden);
 }
 
-// The entrance and the pick take their real time at any frame rate: at 5 frames a second as at
-// 50, the three cards stand in place, full size and upright 0.6 s after the deal (the last one's
-// entrance ends at 0.56 s), and a chosen card applies 0.28 s after the key.
-TEST(CardScreen, TheCardsEnterAndThePickPlaysInRealTimeAtAnyFrameRate) {
-    for (const auto frame_ms : {20ms, 200ms}) {
-        SCOPED_TRACE(frame_ms.count());
-        Screen s(1, frame_ms);
+// A frame counts for at most 0.05 s: at 50 frames a second the three cards stand in place, full
+// size and upright 0.6 s after the deal (the last one's entrance ends at 0.56 s) and a chosen card
+// applies 0.28 s after the key; a 0.5 s frame moves the entrance and the pending pick by 0.05 s
+// only, so the pick applies on the sixth such frame.
+TEST(CardScreen, AFrameAdvancesTheCardsByAtMostAFiftiethOfASecond) {
+    {
+        Screen s;
         s.frames(0.6f - s.frame_time);  // the deal's frame was the first
         const auto dealt = s.cards();
         ASSERT_EQ(dealt.size(), 3u);
@@ -156,6 +156,22 @@ TEST(CardScreen, TheCardsEnterAndThePickPlaysInRealTimeAtAnyFrameRate) {
         EXPECT_FALSE(s.pending());
         EXPECT_EQ(s.phase(), Phase::Playing);
     }
+    Screen s(1, 500ms);
+    const auto dealt = s.cards();
+    ASSERT_EQ(dealt.size(), 3u);
+    const float before = s.w().get<cards::Card>(dealt[0])->appear;
+    s.frame();
+    EXPECT_NEAR(s.w().get<cards::Card>(dealt[0])->appear - before, 0.05f, 1e-5f);
+    s.frame(digits({0}));
+    ASSERT_TRUE(s.pending());
+    EXPECT_NEAR(s.pending()->seconds, 0.05f, 1e-5f);
+    for (int k = 0; k < 4; ++k) s.frame();
+    ASSERT_TRUE(s.pending()) << "five long frames are 0.25 s of the pick";
+    EXPECT_NEAR(s.pending()->seconds, 0.25f, 1e-5f);
+    s.frame();
+    EXPECT_FALSE(s.pending());
+    s.frame();
+    EXPECT_EQ(s.phase(), Phase::Playing);
 }
 
 TEST(CardScreen, ADigitKeyPicksItsCardOnlyOnceThePickAnimationHasPlayed) {
