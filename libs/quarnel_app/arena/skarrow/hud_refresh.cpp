@@ -384,15 +384,18 @@ void keys(engine::Res<input::Actions> actions, engine::Res<engine::State<Phase>>
             }
             break;
         case Phase::Bag: {
-            // The clamp runs every frame, so a cursor an equip left past the end comes back on the
-            // next one; the cursor is written only when it moves, so quiet frames stay unmarked.
-            if (cursor) {
-                const std::size_t index = (*cursor).get().index;
-                const std::size_t clamped = refresh_detail::clamp_to_bag(run.get(), index);
-                if (clamped != index) (*cursor).edit().index = clamped;
+            // The clamp comes after the frame's moves, so a cursor an equip left one past the end
+            // steps back from there; a frame without bag keys only clamps it. The cursor is written
+            // only when it moves, and only a frame that moves, equips or leaves touches the run, so
+            // quiet frames stay unmarked.
+            if (a.menu_commands.empty() && a.digits.empty() && !a.confirm && !a.toggle_bag && !a.back) {
+                if (cursor) {
+                    const std::size_t index = (*cursor).get().index;
+                    const std::size_t clamped = refresh_detail::clamp_to_bag(run.get(), index);
+                    if (clamped != index) (*cursor).edit().index = clamped;
+                }
+                break;
             }
-            // Only a frame that moves, equips or leaves touches the run.
-            if (a.menu_commands.empty() && a.digits.empty() && !a.confirm && !a.toggle_bag && !a.back) break;
             std::size_t at = cursor ? (*cursor).get().index : 0;
             if (bag_keys(a, *run, at)) next->set(Phase::Playing);
             if (cursor && (*cursor).get().index != at) (*cursor).edit().index = at;

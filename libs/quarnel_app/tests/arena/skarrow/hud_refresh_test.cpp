@@ -639,6 +639,24 @@ TEST(HudRefresh, TheBagCursorIsClampedOnAQuietFrameAfterAnEquip) {
     EXPECT_EQ(panels, (std::vector<LoadoutPanel>{{run.bag_rev, 0}}));
 }
 
+// The moves come before the clamp: with the cursor one past the end after an equip, Up in the next
+// frame steps back from there, onto the last find.
+TEST(HudRefresh, AMoveAfterAnEquipStepsBackFromPastTheEnd) {
+    Hud t;
+    t.go(Phase::Bag);
+    ArenaRun& run = t.run();
+    run.equipped = {};
+    run.bag = {&data::WEAPONS[0], &data::WEAPONS[1], &data::WEAPONS[2]};
+    const auto* b = run.bag[1];
+    t.w().res_mut<BagCursor>()->index = 2;
+    t.key(KeyCode::Enter);
+    ASSERT_EQ(run.bag.size(), 2u) << "the third find went into an empty hand";
+    ASSERT_EQ(t.w().res<BagCursor>()->index, 2u) << "one past the end until the next frame";
+    t.key(KeyCode::ArrowUp);
+    EXPECT_EQ(t.w().res<BagCursor>()->index, 1u);
+    EXPECT_EQ(run.bag[1], b);
+}
+
 // Panel buttons light up while hovered or pressed and act only on their own panels.
 TEST(HudRefresh, PanelButtonsActOnlyOnTheirPanels) {
     Hud t;
