@@ -90,18 +90,21 @@ void copy_text(char* dst, size_t cap, const char* src, size_t len) {
     dst[len] = 0;
 }
 
-void write_all(int fd, const char* s, size_t len) {
+// Whether every byte went out.
+bool write_all(int fd, const char* s, size_t len) {
     while (len > 0) {
         ssize_t n = ::write(fd, s, len);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return;
+            return false;
         }
+        if (n == 0) return false;
         s += n;
         len -= size_t(n);
     }
+    return true;
 }
-void write_str(int fd, const char* s) { write_all(fd, s, std::strlen(s)); }
+void write_str(int fd, const char* s) { (void)write_all(fd, s, std::strlen(s)); }
 
 // mkdir -p over a copy of the path.
 bool make_dirs(const char* path) {
@@ -197,16 +200,18 @@ void write_report_text() {
     if (!make_dirs(g.diagnostics)) return;
     const int fd = ::open(g.file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return;
-    write_all(fd, g.text, o.n);
+    // A report that did not go out whole (a full disk, a refusing device) is not announced: the
+    // user would be sent to an empty or cut file. The backtrace writer gives no result.
+    bool whole = write_all(fd, g.text, o.n);
     ::backtrace_symbols_fd(g.frames, frames, fd);
     char tail[96];
     Out t{tail, sizeof tail};
     t.put("last ");
     t.put((unsigned long long)log_lines);
     t.put(" log lines (oldest first):\n");
-    write_all(fd, tail, t.n);
-    write_all(fd, g.log, log_bytes);
-    if (::close(fd) != 0) return;
+    whole = write_all(fd, tail, t.n) && whole;
+    whole = write_all(fd, g.log, log_bytes) && whole;
+    if (::close(fd) != 0 || !whole) return;
     write_str(STDERR_FILENO, "crash report written to ");
     write_str(STDERR_FILENO, g.file);
     write_str(STDERR_FILENO, "\n");

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -31,15 +32,17 @@ quarnel_world::build_id::BuildId build() {
 
 // Runs `crash` in a child process with the hook installed over `home` (in a capture run there is
 // no per-user folder); returns the child's wait status.
-int crash_in_child(const fs::path& home, std::function<void()> crash, bool capture = false) {
+// The child's standard error goes to `stderr_to` (else nowhere, to keep the test's output readable).
+int crash_in_child(const fs::path& home, std::function<void()> crash, bool capture = false,
+                   const fs::path& stderr_to = "/dev/null") {
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setenv("QUARNEL_HOME", home.c_str(), 1);
         if (capture) ::setenv("QUARNEL_CAPTURE", "1", 1);
         else ::unsetenv("QUARNEL_CAPTURE");
-        ::close(STDERR_FILENO);  // keep the test's output readable
-        ::open("/dev/null", O_WRONLY);
+        ::close(STDERR_FILENO);
+        ::open(stderr_to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         engine::log::clear_recent();
         engine::log::set_console(false);
         quarnel_app::crash::install(build());
@@ -156,6 +159,28 @@ TEST(CrashHook, TwoThreadsCrashingAtOnceWriteOneReport) {
     ASSERT_EQ(reports(dir.path()).size(), 1u);
     const std::string panic = lines_of(slurp(reports(dir.path())[0]))[6];
     EXPECT_TRUE(panic == "panic:     first" || panic == "panic:     second") << panic;
+}
+
+// The line that sends the user to the report is printed only when every byte of it went out: a
+// report on a device that refuses writes (each second's file name there is /dev/full) prints none.
+TEST(CrashHook, AReportThatCannotBeWrittenIsNotAnnounced) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused);
+        TempDir dir;
+        const fs::path folder = dir.path() / "Diagnostics";
+        if (refused) {
+            fs::create_directories(folder);
+            const long long now = std::chrono::duration_cast<std::chrono::seconds>(
+                                      std::chrono::system_clock::now().time_since_epoch())
+                                      .count();
+            for (long long t = now - 2; t <= now + 30; ++t)
+                fs::create_symlink("/dev/full", folder / ("crash-" + std::to_string(t) + ".txt"));
+        }
+        const fs::path err = dir.path() / "stderr.txt";
+        crash_in_child(dir.path(), [] { throw std::runtime_error("x"); }, false, err);
+        const std::string printed = slurp(err);
+        EXPECT_EQ(printed.find("crash report written to ") != std::string::npos, !refused) << printed;
+    }
 }
 
 TEST(CrashHook, NoHomeFolderMeansNoReport) {
