@@ -25,12 +25,14 @@ bool update_progress(WorldLoadProgress& p, const ProgressInputs& in) {
     const auto& by_uid = in.placements->by_uid;
     const bool focus_wanted = std::find(wanted.begin(), wanted.end(), in.focus_tile) != wanted.end();
     const auto global = by_uid.find(kGlobalWmoUid);
+    // The focus waits only for the map's building itself; its props are counted as work (step 4).
+    const bool global_done = global != by_uid.end() && global->second.done;
     const bool global_ready = global != by_uid.end() && global->second.ready();
 
     p.focus_tile = in.focus_tile;
     p.focus_ready = !focus_wanted || tile_done(s, in.focus_tile);
     if (in.wdt_loading) p.focus_ready = false;
-    if (in.wmo_world && !global_ready) p.focus_ready = false;
+    if (in.wmo_world && !global_done) p.focus_ready = false;
 
     if (!p.focus_ready || (in.was_settled && !in.settled)) p.complete = false;
     if (!p.complete) {

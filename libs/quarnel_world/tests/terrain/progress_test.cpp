@@ -32,8 +32,9 @@ struct Fixture {
         pl.done = done;
         return pl;
     }
-    void update(TileKey focus, bool settled = true, bool was_settled = true) {
+    void update(TileKey focus, bool settled = true, bool was_settled = true, bool wmo_world = false) {
         ProgressInputs in;
+        in.wmo_world = wmo_world;
         in.focus_tile = focus;
         in.wanted = &wanted;
         in.streamer = &s;
@@ -126,6 +127,27 @@ TEST(LoadProgress, CompleteLatchesUntilHeldOrMovedOntoAnUnreadyTile) {
     f.update({11, 10});
     EXPECT_FALSE(f.p.focus_ready);
     EXPECT_FALSE(f.p.complete);
+}
+
+// On a map that is one building the focus waits for the building alone, the near ring for its props
+// too: a prop that never loads keeps the load from completing, not the focus from being ready.
+TEST(LoadProgress, AMapBuildingReadiesTheFocusBeforeItsProps) {
+    Fixture f;
+    f.update({32, 32}, true, true, true);
+    EXPECT_FALSE(f.p.focus_ready) << "the building does not exist yet";
+    Placement& building = f.place(kGlobalWmoUid, true);
+    building.props = {prop(true), prop(false)};
+    f.update({32, 32}, true, true, true);
+    EXPECT_TRUE(f.p.focus_ready);
+    EXPECT_FALSE(f.p.near_ready);
+    EXPECT_FALSE(f.p.complete);
+    EXPECT_EQ(f.p.total, 1u);
+    EXPECT_EQ(f.p.done, 0u);
+    building.props[1].done = true;
+    f.update({32, 32}, true, true, true);
+    EXPECT_TRUE(f.p.near_ready);
+    EXPECT_TRUE(f.p.complete);
+    EXPECT_EQ(f.p.done, 1u);
 }
 
 TEST(LoadProgress, StaticGeometryFlushAllWhenOnlyUndrawnRegionsRemain) {
