@@ -52,8 +52,9 @@ struct CvarHostSeen {
 std::string_view gx_api_name(std::string_view backend);
 
 // The view offers sample counts over one colour and one depth format; the scripts list each count
-// with the bits of the formats the interface chooses among.
-inline constexpr uint32_t kFormatColorBits = 32, kFormatDepthBits = 24;
+// with the bits the swap chain's settings name (gxColorBits and gxDepthBits, both 32), so the
+// current format is found among them.
+inline constexpr uint32_t kFormatColorBits = 32, kFormatDepthBits = 32;
 // One format per sample count the view offers, in its order; none without the view's list.
 std::vector<quarnel_ui::script::cvars::MultisampleFormat> multisample_formats(
     const quarnel_world::view::MsaaFormats* formats);

@@ -66,7 +66,7 @@ TEST(CvarExchange, EachNewInterpreterIsSeededOnceAndGetsNothingQueuedBeforeIt) {
     sync_cvars(x.w);
     EXPECT_EQ(eval(first, "return GetCVar('farclip')"), Strings{"400"}) << "the seed carries the value";
     EXPECT_EQ(eval(first, "return GetMultisampleFormats()"),
-              (Strings{"32", "24", "1", "32", "24", "2", "32", "24", "4"}));
+              (Strings{"32", "32", "1", "32", "32", "2", "32", "32", "4"}));
     EXPECT_EQ(eval(first, "return GetVideoCaps()"), (Strings{"1", "1", "1", "1", "0", "16", "1"}));
     EXPECT_EQ(x.heard(), Strings{"farclip=400"});
 
@@ -86,9 +86,18 @@ TEST(CvarExchange, EachNewInterpreterIsSeededOnceAndGetsNothingQueuedBeforeIt) {
     sync_cvars(x.w);
     EXPECT_EQ(eval(second, "return GetCVar('farclip')"), Strings{"450"});
     EXPECT_EQ(eval(second, "return GetMultisampleFormats()"),
-              (Strings{"32", "24", "1", "32", "24", "2", "32", "24", "4"}));
+              (Strings{"32", "32", "1", "32", "32", "2", "32", "32", "4"}));
     EXPECT_TRUE(x.store().to_vm.empty());
     EXPECT_TRUE(second.take_cvar_changes().empty()) << "the seed is no script write";
+}
+
+// The formats carry the bits the settings store, so the current one is found by its sample count.
+TEST(CvarExchange, TheCurrentMultisampleFormatIsTheOfferedOneOfTheStoredCount) {
+    ExchangeWorld x;
+    x.store().load_file({{"gxMultisample", "4"}});
+    auto& vm = x.install();
+    sync_cvars(x.w);
+    EXPECT_EQ(eval(vm, "return GetCurrentMultisampleFormat()"), Strings{"3"});
 }
 
 TEST(CvarExchange, WithoutTheViewsCountsTheInterpreterListsNoFormat) {
