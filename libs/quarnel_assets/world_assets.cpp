@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kAddonPrefix = "interface\\addons\\";
+const engine::log::Target kTarget{"quarnel_assets::world_assets"};
 
 void mix(size_t& seed, size_t v) { seed ^= v + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2); }
 
@@ -179,11 +180,11 @@ std::optional<DecodedImage> decode_sprite(const quarnel_formats::chain::Chain* c
     if (!resolving.empty()) {
         std::string list;
         for (const auto& r : resolving) list += (list.empty() ? "" : ", ") + r;
-        engine::log::warn("texture miss: '{}' RESOLVES but will not decode ({}) \u2014 the file is there and the "
+        engine::log::warn(kTarget, "texture miss: '{}' RESOLVES but will not decode ({}) \u2014 the file is there and the "
                           "decoder refused it",
                           path, list);
     } else {
-        engine::log::warn("texture miss: '{}' does not resolve in the patch chain{} (tried {}, {})", path,
+        engine::log::warn(kTarget, "texture miss: '{}' does not resolve in the patch chain{} (tried {}, {})", path,
                           root ? " or the AddOns folder" : "", candidates[0], candidates[1]);
     }
     return std::nullopt;

@@ -142,12 +142,12 @@ TEST(InterfaceImages, DecoderChosenByContentWithLooseFallback) {
     EXPECT_EQ(std::pair(b->width, b->height), std::pair(8u, 4u));
     engine::log::clear_recent();
     EXPECT_FALSE(wa::decode_sprite(chain, std::nullopt, "interface\\icons\\old.blp"));
-    EXPECT_EQ(log_lines_with("texture miss: 'interface\\icons\\old.blp' RESOLVES but will not decode (interface\\icons\\old.blp)"), 1u);
+    EXPECT_EQ(log_lines_with("quarnel_assets::world_assets: texture miss: 'interface\\icons\\old.blp' RESOLVES but will not decode (interface\\icons\\old.blp)"), 1u);
     auto c = wa::decode_sprite(chain, root.path, "Interface\\AddOns\\Addon\\broken.blp");
     ASSERT_TRUE(c);
     EXPECT_EQ(c->width, 2u);
     EXPECT_FALSE(wa::decode_sprite(chain, std::nullopt, "interface\\nothing.tga"));
-    EXPECT_EQ(log_lines_with("texture miss: 'interface\\nothing.tga' does not resolve in the patch chain (tried "
+    EXPECT_EQ(log_lines_with("quarnel_assets::world_assets: texture miss: 'interface\\nothing.tga' does not resolve in the patch chain (tried "
                             "interface\\nothing.tga, interface\\nothing.blp)"),
               1u);
     EXPECT_EQ(wa::sprite_dimensions(chain, std::nullopt, "interface\\icons\\tga_as"), std::pair(4u, 2u));
