@@ -49,9 +49,10 @@ float gain_for(bool is_live, std::optional<float> lighting_glow, uint8_t glue) {
     return kGlue[std::min<uint8_t>(glue, 2)];
 }
 
+// Drunkenness hazes the view on land too; under a liquid the haze is at least the liquid's.
 float haze_for(float drunk, std::optional<uint8_t> v) {
     const bool submerged = v && *v != 0;
-    return submerged ? std::fmax(drunk, 84.0f / 255.0f) : 0.0f;
+    return std::fmax(drunk, submerged ? 84.0f / 255.0f : 0.0f);
 }
 
 FfxWave wave_for(double elapsed_secs, std::optional<uint8_t> v, bool is_live) {
@@ -74,7 +75,11 @@ std::string wave_dump_line(const FfxWave& w, std::optional<uint8_t> v, bool is_l
                         : byte == 0   ? "off \u2014 the eye is dry"
                         : byte == 255 ? "off \u2014 no submersion verdict resolved yet"
                                       : "WARPING";
-    const std::string verdict_text = v ? fmt::format("Some({})", *v) : std::string("None");
+    // The verdict as an optional liquid reads: None, or Some(Water); a byte no liquid has shows as it is.
+    std::string verdict_text = "None";
+    if (v && *v <= uint8_t(quarnel_formats::light::Submersion::Slime))
+        verdict_text = fmt::format("Some({})", liquid::submersion_name(quarnel_formats::light::Submersion(*v)));
+    else if (v) verdict_text = fmt::format("Some({})", *v);
     return fmt::format("glow-wave: {} \u2014 verdict {} phase {:.3f}/{:.3f} (periods 3174 / 2805 ms)", state, verdict_text,
                        w.phase_a, w.phase_b);
 }

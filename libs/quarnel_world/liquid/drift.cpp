@@ -155,7 +155,8 @@ std::string status(Submersion verdict, const DriftCloud& cloud, bool have_textur
 }
 
 std::string dump_line(const std::string& st, const DriftCloud& c) {
-    const char* mode = !c.mode ? "none" : *c.mode == DriftMode::Water ? "Water" : "Magma";
+    // The optional mode as it reads in its debug form: None, Some(Water) or Some(Magma).
+    const char* mode = !c.mode ? "None" : *c.mode == DriftMode::Water ? "Some(Water)" : "Some(Magma)";
     const float elev = std::asin(std::clamp(c.gust_dir.y, -1.0f, 1.0f)) * 57.29578f;
     return fmt::format("drift: {} \u2014 mode {} submitted {}/{} (cap {}) wrapped {} | gust dir [{:.3f} {:.3f} {:.3f}] "
                        "elev {:.1f}\u00b0 freq {:.4f} amp {:.4f} phase {:.1f}/{:.1f}s",

@@ -41,6 +41,7 @@ TEST(GlowControls, GainByLiveStateLightingAndGlueByte) {
         EXPECT_FLOAT_EQ(fg::gain_for(c.live, c.lighting, c.glue), c.gain) << c.live << " glue " << int(c.glue);
 }
 
+// Drunkenness hazes the view on land as under a liquid; a liquid gives at least its own haze.
 TEST(GlowControls, HazeIsTheLargerOfDrunkAndSubmersion) {
     struct Case {
         float drunk;
@@ -48,7 +49,8 @@ TEST(GlowControls, HazeIsTheLargerOfDrunkAndSubmersion) {
         float haze;
     };
     const Case cases[] = {
-        {0.5f, 3, 0.5f}, {0.2f, 3, 84.0f / 255.0f}, {0.9f, 0, 0.0f}, {0.9f, std::nullopt, 0.0f}, {0.0f, 255, 84.0f / 255.0f},
+        {0.5f, 3, 0.5f},       {0.2f, 3, 84.0f / 255.0f},   {0.9f, 0, 0.9f},
+        {0.9f, std::nullopt, 0.9f}, {0.0f, 255, 84.0f / 255.0f}, {0.0f, 0, 0.0f},
     };
     for (const auto& c : cases) EXPECT_FLOAT_EQ(fg::haze_for(c.drunk, c.verdict), c.haze) << c.drunk;
 }
@@ -77,8 +79,8 @@ TEST(GlowControls, WavePhasesAndActivity) {
         EXPECT_EQ(w.active, c.active) << c.secs;
     }
     EXPECT_EQ(fg::wave_dump_line(fg::wave_for(0.5, 3, false), 3, false),
-              "glow-wave: off \u2014 not in world \u2014 verdict Some(3) phase 0.158/0.178 (periods 3174 / 2805 ms)");
-    EXPECT_NE(fg::wave_dump_line({}, 0, true).find("off \u2014 the eye is dry \u2014 verdict Some(0)"), std::string::npos);
+              "glow-wave: off \u2014 not in world \u2014 verdict Some(Magma) phase 0.158/0.178 (periods 3174 / 2805 ms)");
+    EXPECT_NE(fg::wave_dump_line({}, 0, true).find("off \u2014 the eye is dry \u2014 verdict Some(Dry)"), std::string::npos);
     EXPECT_NE(fg::wave_dump_line({}, std::nullopt, true).find("off \u2014 no submersion verdict resolved yet \u2014 verdict None"),
               std::string::npos);
     EXPECT_NE(fg::wave_dump_line({}, 7, true).find("WARPING"), std::string::npos);

@@ -101,9 +101,9 @@ TEST(DriftSystems, DryWaterMagmaSlimeAndTheCameraShift) {
             if (l.find(text) != std::string::npos) return true;
         return false;
     };
-    EXPECT_TRUE(logged("drift: dry (the eye is not in a liquid) \u2014 mode none"));
-    EXPECT_TRUE(logged("drift: drawing \u2014 mode Water submitted 666/4000 (cap 666)"));
-    EXPECT_TRUE(logged("drift: disabled (slime, or never configured) \u2014 mode none submitted 0/4000"));
+    EXPECT_TRUE(logged("drift: dry (the eye is not in a liquid) \u2014 mode None"));
+    EXPECT_TRUE(logged("drift: drawing \u2014 mode Some(Water) submitted 666/4000 (cap 666)"));
+    EXPECT_TRUE(logged("drift: disabled (slime, or never configured) \u2014 mode None submitted 0/4000"));
 }
 
 }  // namespace

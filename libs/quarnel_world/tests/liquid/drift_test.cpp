@@ -81,7 +81,7 @@ TEST(DriftMotes, QuadCapCullAndStatus) {
     EXPECT_EQ(status(Submersion::Water, c, true, true, 0), "submerged, but every mote culled");
     EXPECT_EQ(status(Submersion::Dry, c, true, true, 0), "dry (the eye is not in a liquid)");
     EXPECT_EQ(status(Submersion::Water, c, false, true, 0), "no texture resource yet");
-    EXPECT_EQ(dump_line("drawing", c).rfind("drift: drawing \u2014 mode Water submitted 0/4000 (cap 666) wrapped 0 | gust dir [1.000 0.000 0.000] elev 0.0\u00b0 freq 0.0125 amp 0.0050 phase 0.0/40.0s", 0), 0u);
+    EXPECT_EQ(dump_line("drawing", c).rfind("drift: drawing \u2014 mode Some(Water) submitted 0/4000 (cap 666) wrapped 0 | gust dir [1.000 0.000 0.000] elev 0.0\u00b0 freq 0.0125 amp 0.0050 phase 0.0/40.0s", 0), 0u);
 
     engine::env::ScopedEnv off({{"QUARNEL_NO_PARTICLES", "1"}});
     DriftCloud none;
