@@ -55,6 +55,8 @@ std::unique_ptr<Sink> open_sink() {
     sink->fd = fd;
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const double epoch = now.count() < 0 ? 0.0 : std::chrono::duration<double>(now).count();
+    // Milliseconds of the epoch: three significant digits (1.73e+09) could not line the trace up
+    // against the wall clock, which is what the stamp is for.
     write_all(fd, fmt::format("# t0={:.3f} (unix epoch seconds at t=0)\n", epoch));
     sink->t0 = std::chrono::steady_clock::now();
     return sink;
