@@ -27,6 +27,10 @@ template <class T>
 constexpr std::string_view type_name_of() {
     return pretty_argument(__PRETTY_FUNCTION__, "T = ");
 }
+// Held in constants: called outside a constant expression, the compiler is free to scan the
+// signature text on every call, and the names are asked for on paths that run every frame.
+template <class T>
+inline constexpr std::string_view type_name_v = type_name_of<T>();
 }  // namespace detail
 
 template <class T>
@@ -40,6 +44,8 @@ template <auto F>
 constexpr std::string_view value_name_of() {
     return pretty_argument(__PRETTY_FUNCTION__, "F = ");
 }
+template <auto F>
+inline constexpr std::string_view value_name_v = value_name_of<F>();
 // The last component of a qualified name, outside template arguments: "a::b::f" -> "f".
 constexpr std::string_view last_component(std::string_view q) {
     int depth = 0;
@@ -57,13 +63,14 @@ inline constexpr char value_tag = 0;
 // "quarnel_world::sky::follow_camera" for &quarnel_world::sky::follow_camera.
 template <auto F>
 constexpr std::string_view qualified_value_name() {
-    return detail::value_name_of<F>();
+    return detail::value_name_v<F>;
 }
 // "follow_camera" for &quarnel_world::sky::follow_camera: the name a system made from the function
 // carries unless its registration names it.
 template <auto F>
 constexpr std::string_view value_name() {
-    return detail::last_component(detail::value_name_of<F>());
+    constexpr std::string_view name = detail::last_component(detail::value_name_v<F>);
+    return name;
 }
 // One address per function (or other constant): how an ordering edge finds the system made from it.
 template <auto F>
@@ -74,7 +81,7 @@ constexpr const void* value_key() {
 // "engine::Transform" for engine::Transform; used in messages about missing parameters.
 template <class T>
 constexpr std::string_view type_name() {
-    return detail::type_name_of<T>();
+    return detail::type_name_v<T>;
 }
 
 }  // namespace engine
