@@ -25,7 +25,6 @@ std::optional<Source>& current_source() {
     static std::optional<Source> s;
     return s;
 }
-std::atomic<std::uint64_t> g_generation{1};
 
 std::optional<std::string> process_lookup(std::string_view name) {
     const std::string key(name);
@@ -118,9 +117,7 @@ void override_source(Source source) { exchange_source(std::move(source)); }
 
 void reset_source() { exchange_source(std::nullopt); }
 
-void reset_cached() { g_generation.fetch_add(1, std::memory_order_acq_rel); }
-
-std::uint64_t generation() noexcept { return g_generation.load(std::memory_order_acquire); }
+void reset_cached() { detail::generation.fetch_add(1, std::memory_order_acq_rel); }
 
 ScopedEnv::ScopedEnv(std::initializer_list<std::pair<std::string_view, std::string_view>> vars) {
     std::vector<std::pair<std::string, std::string>> v;

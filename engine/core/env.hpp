@@ -95,8 +95,12 @@ void override_source(Source source);
 void reset_source();
 // Forgets every value read once (env::Once, trace channels).
 void reset_cached();
-// Bumped by override_source, reset_source and reset_cached.
-[[nodiscard]] std::uint64_t generation() noexcept;
+namespace detail {
+inline constinit std::atomic<std::uint64_t> generation{1};
+}
+// Bumped by override_source, reset_source and reset_cached. In line: every idle trace channel reads
+// it on each test, some on paths that run many times a frame.
+[[nodiscard]] inline std::uint64_t generation() noexcept { return detail::generation.load(std::memory_order_acquire); }
 
 // Installs `next` (nothing: the process environment) and returns what was installed before.
 std::optional<Source> exchange_source(std::optional<Source> next);

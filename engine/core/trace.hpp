@@ -5,7 +5,7 @@
 //   inline constexpr engine::TraceChannel CAST_TRACE{quarnel_app::switches::cast_trace, engine::TraceChannel::Test::Set};
 //   if (CAST_TRACE.on()) engine::log::info("cast-trace: SEND move {}", kind);
 //
-// Callers build trace lines only when on() is true, so an idle channel costs one atomic load.
+// Callers build trace lines only when on() is true, so an idle channel costs two atomic loads, in line.
 #pragma once
 
 #include <atomic>
