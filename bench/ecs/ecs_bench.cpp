@@ -16,11 +16,14 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "bench/ecs/bench_components.hpp"
 #include "bench/ecs/frozen/commands.hpp"
 #include "bench/ecs/frozen/function_system.hpp"
 #include "bench/ecs/frozen/query.hpp"
+#include "engine/core/env.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/function_system.hpp"
 #include "engine/ecs/query.hpp"
@@ -359,6 +362,44 @@ void BM_ScheduleOverhead(benchmark::State& state) {
 }
 BENCHMARK(BM_ScheduleOverhead);
 
+// --- resource lookups with the missing-resource trace switched off: a resource absent by design (the
+// terrain before a map loads, the loading cover outside a load) is asked for every frame, and a miss
+// should cost about what a hit does ---
+
+struct Present {};
+struct Absent {};
+
+// The trace's switch unset whatever the shell holds.
+std::vector<std::pair<std::string, std::string>> no_switches() { return {}; }
+
+template <class Case>
+void BM_ResourceLookup(benchmark::State& state) {
+    const env::ScopedEnv quiet(no_switches());
+    constexpr int kLookups = 1000;
+    World w;
+    if constexpr (std::is_same_v<Case, Present>) w.insert_resource(Health{});
+    // Inside a running system, as the lookups the trace watches are.
+    auto sys = make_system("lookups", [](World& world) {
+        for (int i = 0; i < kLookups; ++i) benchmark::DoNotOptimize(world.res<Health>());
+    });
+    for (auto _ : state) sys->run(w, nullptr);
+    state.SetItemsProcessed(state.iterations() * kLookups);
+}
+BENCHMARK_TEMPLATE(BM_ResourceLookup, Present);
+BENCHMARK_TEMPLATE(BM_ResourceLookup, Absent);
+
+template <class Case>
+void BM_OptionalResource(benchmark::State& state) {
+    const env::ScopedEnv quiet(no_switches());
+    World w;
+    if constexpr (std::is_same_v<Case, Present>) w.insert_resource(Health{});
+    auto sys = make_system("optional", [](Option<Res<Health>> h) { benchmark::DoNotOptimize(h); });
+    for (auto _ : state) sys->run(w, nullptr);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_TEMPLATE(BM_OptionalResource, Present);
+BENCHMARK_TEMPLATE(BM_OptionalResource, Absent);
+
 // --- the ratio table: each operation on the engine (Now) and on the frozen copy (Before) ---
 
 struct Now {
@@ -641,6 +682,13 @@ public:
             std::printf("%-30s %10.1f %10.1f %8.3f", "heap bytes/entity, 3 comps", f, n, n / f);
             peer(n, bytes_.count("BM_Memory<Peer>") ? bytes_["BM_Memory<Peer>"] : 0.0);
             std::printf("\n");
+        }
+        std::printf("\n%-30s %10s %10s %8s\n", "trace off", "present", "absent", "abs/pres");
+        for (const auto& [what, op] : {std::pair{"resource lookup", "BM_ResourceLookup"},
+                                       std::pair{"optional resource parameter", "BM_OptionalResource"}}) {
+            double p = get(std::string(op) + "<Present>"), a = get(std::string(op) + "<Absent>");
+            if (p == 0 || a == 0) continue;
+            std::printf("%-30s %10.4g %10.4g %8.3f\n", what, p, a, a / p);
         }
         std::printf("(CPU times, in the unit of each benchmark's own output)\n");
     }

@@ -283,11 +283,11 @@ struct Param<Option<P>> : ParamDefaults {
 
 private:
     // An absent resource is noted for the missing-resource trace; a main-thread resource asked for
-    // from another thread is there, only out of reach.
+    // from another thread is there, only out of reach. The switch is tested before the world is asked.
     static Option<P> none(World& w) {
         if constexpr (requires { typename Param<P>::resource; }) {
             using R = typename Param<P>::resource;
-            if (!w.has_resource<R>()) w.note_missing_resource(type_index<R>(), type_name<R>());
+            if (kMissingResourceTrace.on() && !w.has_resource<R>()) w.note_missing_resource<R>();
         }
         return Option<P>();
     }

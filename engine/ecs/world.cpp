@@ -9,8 +9,6 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
-#include "engine/core/switches.hpp"
-#include "engine/core/trace.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/log.hpp"
 #include "engine/ecs/system.hpp"
@@ -47,8 +45,6 @@ struct World::Impl {
 };
 
 namespace {
-constexpr TraceChannel kMissingResourceTrace{switches::missing_resource_trace, TraceChannel::Test::Set};
-
 size_t thread_token() { return std::hash<std::thread::id>{}(std::this_thread::get_id()); }
 }  // namespace
 
@@ -273,9 +269,9 @@ void World::run_lifecycle_slow(ComponentStore& s, Lifecycle what, Entity e) {
     if (!impl_->observers.empty() && has_observers(event)) trigger_erased(event, e, nullptr);
 }
 
-void World::note_missing_resource(TypeIndex id, std::string_view name) const {
+void World::log_missing_resource(TypeIndex id, std::string_view name) const {
     const std::string_view system = running_system();
-    if (system.empty() || !kMissingResourceTrace.on()) return;
+    if (system.empty()) return;
     auto& logged = impl_->missing_logged;
     if (id >= logged.size()) logged.resize(id + 1);
     if (logged[id]) return;

@@ -18,6 +18,7 @@
 #include "engine/ecs/fwd.hpp"
 #include "engine/ecs/label.hpp"
 #include "engine/ecs/messages.hpp"
+#include "engine/ecs/missing_resource_trace.hpp"
 #include "engine/ecs/storage.hpp"
 #include "engine/ecs/type_index.hpp"
 
@@ -208,8 +209,8 @@ public:
     template <class R>
     const R* res() const {
         auto* slot = res_slot(type_index<R>());
-        if (!slot) {
-            note_missing_resource(type_index<R>(), type_name<R>());
+        if (!slot) [[unlikely]] {
+            note_missing_resource<R>();
             return nullptr;
         }
         return &static_cast<ResourceValue<R>*>(slot->box.get())->value;
@@ -218,8 +219,8 @@ public:
     template <class R>
     R* res_mut() {
         auto* slot = res_slot(type_index<R>());
-        if (!slot) {
-            note_missing_resource(type_index<R>(), type_name<R>());
+        if (!slot) [[unlikely]] {
+            note_missing_resource<R>();
             return nullptr;
         }
         slot->box->ticks.changed = change_tick();
@@ -227,8 +228,13 @@ public:
     }
     // A resource that a running system asked for and did not find (res, res_mut, an empty optional
     // parameter): under QUARNEL_MISSING_RESOURCE_TRACE, logged once per type with the system's name.
-    // has_resource is a question, not a lookup, and is not noted.
-    void note_missing_resource(TypeIndex id, std::string_view name) const;
+    // While the switch is off this is its one test. has_resource is a question, not a lookup, and is
+    // not noted.
+    template <class R>
+    void note_missing_resource() const {
+        if (kMissingResourceTrace.on()) [[unlikely]]
+            log_missing_resource(type_index<R>(), type_name<R>());
+    }
     template <class R>
     bool has_resource() const {
         return res_slot(type_index<R>()) != nullptr;
@@ -410,6 +416,8 @@ private:
     struct Impl;
 
     ResourceSlot* res_slot(TypeIndex id) const;
+    // The trace's line, once per type, when a system is running (the switch is on).
+    [[gnu::cold]] void log_missing_resource(TypeIndex id, std::string_view name) const;
     void put_resource(TypeIndex id, std::unique_ptr<ResourceBox> box, bool non_send);
     std::unique_ptr<ResourceBox> take_resource(TypeIndex id);
     void add_store(std::unique_ptr<ComponentStore> s);
