@@ -1,8 +1,8 @@
 // The world frame through the viewer's boot and camera path over the generated fixture
 // installation, at 640 × 360 on the headless driver: wall and process-CPU milliseconds per frame
 // (median, 95th percentile) and GPU milliseconds per render pass, with the camera still and along
-// the check run's flight (which adds the tiles made resident per second and the worst stream
-// pass), and the draw calls per frame. The baseline, measured in the same run, is a bare engine
+// the viewer tests' check flight (which adds the tiles made resident per second and the worst
+// stream pass), and the draw calls per frame. The baseline, measured in the same run, is a bare engine
 // frame: window, render plug-ins and one HDR camera, nothing else. Each world subsystem that lands
 // adds its cost to the figures.
 #include <benchmark/benchmark.h>
@@ -33,6 +33,7 @@
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/worldview/worldview.hpp"
 #include "tests/fixtures/installation/installation.hpp"
+#include "tests/worldview/harness/check_flight.hpp"
 
 namespace {
 
@@ -119,9 +120,9 @@ Figures baseline() {
     return step(app);
 }
 
-// The viewer over the fixture installation at the anchor the golden picture uses: still, or (a
-// check run's camera path) flying out across the tiles and back, streaming as it goes. A fixed
-// 50 ms frame step makes the flight the same path frame by frame in every run.
+// The viewer over the fixture installation at the anchor the golden picture uses: still, or (the
+// viewer tests' check flight, in a check run) flying out across the tiles and back, streaming as
+// it goes. A fixed 50 ms frame step makes the flight the same path frame by frame in every run.
 struct WorldRun {
     Figures frames;
     quarnel_world::terrain::StreamActivity stream;
@@ -144,6 +145,7 @@ WorldRun world_frame(const fs::path& data, bool flight) {
     engine::env::ScopedEnv env(vars);
     engine::App app;
     bench_fixture::boot_viewer(app);
+    if (flight) app.add_plugin("worldview_harness::flight_plugin", &worldview_harness::flight_plugin);
     WorldRun run;
     const quarnel_world::terrain::StreamActivity* activity = nullptr;
     quarnel_world::terrain::StreamActivity before;
@@ -185,7 +187,7 @@ void world_bench(benchmark::State& state, bool flight) {
 
 // Still at the golden picture's anchor.
 void BM_WorldFrame(benchmark::State& state) { world_bench(state, false); }
-// Along the check run's flight across the tiles.
+// Along the check flight across the tiles.
 void BM_WorldFrameFlight(benchmark::State& state) { world_bench(state, true); }
 BENCHMARK(BM_WorldFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldFrameFlight)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,9 @@
-// The viewer as CI runs it, headless through SDL's offscreen driver: a check run with no
-// installation; a check run over the generated fixture installation that flies across its tiles;
-// and check runs with a screenshot over it (from the default view, at two times of day, in rain and
-// at close anchors), whose pictures must stay within a small distance of the stored golden ones.
+// The viewer as CI runs it, headless through SDL's offscreen driver: check runs with no
+// installation and over the generated fixture installation; a check run that flies across the
+// fixture's tiles; and check runs with a screenshot over it (from the default view, at two times of
+// day, in rain and at close anchors), whose pictures must stay within a small distance of the
+// stored golden ones. The flight runs the viewer through the test harness (harness/), which adds
+// its own plug-ins to the viewer's start-up; everything else runs the viewer program itself.
 //
 // The pictures change whenever a world feature draws something new. To take the new pictures as
 // the golden ones, run this test with QUARNEL_UPDATE_GOLDEN=1 (`make worldview-golden`), look at
@@ -43,8 +45,10 @@ std::string slurp(const fs::path& p) {
     return s.str();
 }
 
-// Runs the viewer with these variables added to the environment; its status and both streams.
-ViewerRun run_viewer(const std::vector<std::pair<std::string, std::string>>& vars, const std::string& name) {
+// Runs the viewer with these variables added to the environment; its status and both streams. With
+// harness arguments it is the harness that runs, with them.
+ViewerRun run_viewer(const std::vector<std::pair<std::string, std::string>>& vars, const std::string& name,
+                     const std::vector<std::string>& harness_args = {}) {
     const fs::path dir = fs::path(QUARNEL_WORLDVIEW_OUT) / name;
     fs::create_directories(dir);
     const fs::path out = dir / "stdout", err = dir / "stderr";
@@ -54,7 +58,11 @@ ViewerRun run_viewer(const std::vector<std::pair<std::string, std::string>>& var
         ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
         ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
         for (const auto& [k, v] : vars) ::setenv(k.c_str(), v.c_str(), 1);
-        ::execl(QUARNEL_WORLDVIEW_EXE, QUARNEL_WORLDVIEW_EXE, static_cast<char*>(nullptr));
+        const char* exe = harness_args.empty() ? QUARNEL_WORLDVIEW_EXE : QUARNEL_WORLDVIEW_HARNESS_EXE;
+        std::vector<char*> argv{const_cast<char*>(exe)};
+        for (const auto& a : harness_args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(exe, argv.data());
         ::_exit(127);
     }
     int st = 0;
@@ -84,8 +92,22 @@ std::string errors_in(const std::string& err) {
     return out;
 }
 
-// A check run that flies its path across the fixture tiles: every tile leaves the stream window
-// and comes back, and no system faults on the way.
+// The viewer's own check run over the fixture installation: no system faults, nothing logs an
+// error, and the run is only the check (no flight of its own, so nothing reports one).
+TEST(WorldviewRuns, CheckOverTheFixtureInstallation) {
+    const ViewerRun r = run_viewer({{"QUARNEL_DATA", QUARNEL_FIXTURE_DATA_DIR},
+                                    {"QUARNEL_WORLDVIEW_CHECK", "3"},
+                                    {"QUARNEL_WIN", "160x90"},
+                                    {"QUARNEL_WORLDVIEW_AT", "-533,-533,40"}},
+                                   "fixture_check");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, kOk) << "the check reports no faults\n" << r.err;
+    EXPECT_EQ(errors_in(r.err), "");
+    EXPECT_EQ(r.err.find("flight"), std::string::npos) << r.err;
+}
+
+// A check run whose camera the harness flies across the fixture tiles: every tile leaves the
+// stream window and comes back, and no system faults on the way.
 TEST(WorldviewRuns, CheckFlightStreamsTheFixtureTilesOutAndIn) {
     // With a fixed 100 ms step the ten seconds are a hundred frames, and the flight's six-second
     // circuit is done once whatever the machine's speed.
@@ -94,11 +116,11 @@ TEST(WorldviewRuns, CheckFlightStreamsTheFixtureTilesOutAndIn) {
                                     {"QUARNEL_FIXED_DT", "100,0"},
                                     {"QUARNEL_WIN", "160x90"},
                                     {"QUARNEL_WORLDVIEW_AT", "-533,-533,40"}},
-                                   "flight");
+                                   "flight", {"--fly-check-path"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out, kOk) << "the check reports no faults\n" << r.err;
     EXPECT_EQ(errors_in(r.err), "");
-    const std::string tag = "worldview: check flight \u2014 ";
+    const std::string tag = "harness: check flight \u2014 ";
     const size_t at = r.err.find(tag);
     ASSERT_NE(at, std::string::npos) << r.err;
     unsigned requested = 0, built = 0, dropped = 0;

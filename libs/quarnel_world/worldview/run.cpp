@@ -26,8 +26,6 @@ namespace quarnel_world::worldview {
 
 namespace {
 
-const engine::SetLabel kFlySet = engine::declare_set("quarnel_world::worldview::FlySet");
-
 std::string quoted_list(const std::vector<std::filesystem::path>& paths) {
     std::string out = "[";
     for (size_t i = 0; i < paths.size(); ++i) {
@@ -59,27 +57,16 @@ engine::platform::Window primary_window() {
     return w;
 }
 
-// The viewer's systems over the whole world, each with its own state.
-void fly_system(engine::World& w, engine::Local<engine::MessageCursor> wheel) { fly(w, *wheel); }
+// The screenshot system over the whole world, with its own state.
 void shoot_and_exit_system(engine::World& w, engine::Local<ShotState> shot) { shoot_and_exit(w, *shot); }
 
 }  // namespace
 
 void plugin(engine::App& app) {
     app.add_systems(engine::Startup, engine::system<&spawn_view_camera>("worldview::spawn_view_camera").after(quarnel_assets::AssetSet));
-    app.add_systems(engine::Update, engine::system<&fly_system>("worldview::fly")
-                                        .in_set(schedule::WorldStage::Input)
-                                        .in_set(kFlySet));
-    if (quarnel_world::switches::worldview_shot.set()) {
+    app.add_systems(engine::Update, engine::system<&fly>("worldview::fly").in_set(schedule::WorldStage::Input));
+    if (quarnel_world::switches::worldview_shot.set())
         app.add_systems(engine::Update, engine::system<&shoot_and_exit_system>("worldview::shoot_and_exit"));
-    } else if (quarnel_world::switches::worldview_check.set()) {
-        // A screenshot needs a still, known view; a check run without one flies, so that streaming
-        // in and out is part of what it checks.
-        app.insert_resource(CheckFlight{});
-        app.add_systems(engine::Update, engine::system<&fly_check_path>("worldview::fly_check_path")
-                                            .after(kFlySet)
-                                            .in_set(schedule::WorldStage::Input));
-    }
 }
 
 void boot(engine::App& app, const build_id::BuildId& build) {
@@ -113,14 +100,14 @@ void boot(engine::App& app, const build_id::BuildId& build) {
     quarnel_assets::register_asset_loaders(app);
 }
 
-int run(const build_id::BuildId& build) {
+int run(const build_id::BuildId& build, const std::function<void(engine::App&)>& extend) {
     const bool check = quarnel_world::switches::worldview_check.set();
     int status = 0;
     {
         engine::App app;
         boot(app, build);
+        if (extend) extend(app);
         status = app.run();
-        if (const std::string flight = flight_summary(app.world()); !flight.empty()) engine::log::info(kTarget, "{}", flight);
     }
     if (check) {
         const auto list = faults();

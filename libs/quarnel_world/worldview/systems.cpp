@@ -2,13 +2,11 @@
 // the check deadline, and the fault set of a check run.
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <set>
 
-#include <fmt/format.h>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/app/app_exit.hpp"
@@ -18,6 +16,7 @@
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/query.hpp"
+#include "engine/ecs/system_param.hpp"
 #include "engine/platform/input_state.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "engine/render/camera.hpp"
@@ -176,18 +175,6 @@ void fly_step(ViewCam& cam, engine::Transform& t, const FlyInput& in) {
     t.translation += glm::normalize(dir) * cam.speed * mult * in.dt;
 }
 
-glm::vec3 check_flight_offset(double t) {
-    if (!(t > 0)) return glm::vec3(0);
-    // A triangle wave in thirds of the reach: 0 → +reach in the first quarter, +reach → −reach in
-    // the middle half, −reach → 0 in the last quarter. The served game's +x is the engine's −z.
-    const double phase = std::fmod(t, kFlightPeriod) / kFlightPeriod;
-    double x = 0;
-    if (phase < 0.25) x = phase * 4;
-    else if (phase < 0.75) x = 1 - (phase - 0.25) * 4;
-    else x = -1 + (phase - 0.75) * 4;
-    return glm::vec3(0, 0, -float(x) * kFlightReach);
-}
-
 std::string fault_text(const engine::Error& error, const engine::ErrorContext& context) { return context.describe(error); }
 
 void record_fault(const engine::Error& error, const engine::ErrorContext& context) {
@@ -231,10 +218,10 @@ void spawn_view_camera(engine::World& w) {
             engine::GlobalTransform{t.matrix()}, ViewCam{});
 }
 
-void fly(engine::World& w, engine::MessageCursor& wheel_cursor) {
+void fly(engine::World& w, engine::Local<engine::MessageCursor> wheel_cursor) {
     FlyInput in;
     if (const auto* wheel = w.res<engine::Messages<engine::platform::MouseWheel>>())
-        while (const auto* m = wheel->next(wheel_cursor)) in.wheel.push_back(m->y);
+        while (const auto* m = wheel->next(*wheel_cursor)) in.wheel.push_back(m->y);
     std::optional<engine::Entity> cam;
     size_t count = 0;
     for (auto [e] : w.query<engine::Entity, engine::With<engine::Transform, ViewCam>>()) {
@@ -275,40 +262,12 @@ void fly(engine::World& w, engine::MessageCursor& wheel_cursor) {
     fly_step(*vc, *t, in);
 }
 
-void fly_check_path(engine::World& w) {
-    auto* flight = w.res_mut_untracked<CheckFlight>();
-    if (!flight) return;
-    std::optional<engine::Entity> cam;
-    size_t count = 0;
-    for (auto [e] : w.query<engine::Entity, engine::With<engine::Transform, ViewCam>>()) {
-        cam = e;
-        ++count;
-    }
-    if (count != 1) return;
-    const auto* clock = w.res<engine::FrameTime>();
-    const double now = clock ? clock->elapsed_secs_f64() : 0.0;
-    auto* t = w.get_mut<engine::Transform>(*cam);
-    if (!flight->start) {
-        flight->start = t->translation;
-        flight->t0 = now;
-    }
-    t->translation = *flight->start + check_flight_offset(now - flight->t0);
-}
-
 bool world_loaded(const engine::World& w) {
     if (const auto* server = w.res<engine::AssetServer>(); server && server->pending() != 0) return false;
     const auto* streamer = w.res<terrain::TerrainStreamer>();
     if (!streamer || !streamer->map_dir) return true;
     const auto* progress = w.res<terrain::WorldLoadProgress>();
     return streamer->settled && progress && progress->focus_ready;
-}
-
-std::string flight_summary(const engine::World& w) {
-    const auto* flight = w.res<CheckFlight>();
-    const auto* a = w.res<terrain::StreamActivity>();
-    if (!flight || !a) return "";
-    return fmt::format("worldview: check flight \u2014 {} tiles requested, {} made resident, {} dropped; worst stream pass {:.2f} ms",
-                       a->tiles_requested, a->tiles_built, a->tiles_dropped, a->worst_stream_ms);
 }
 
 void shoot_and_exit(engine::World& w, ShotState& state) {

@@ -4,16 +4,16 @@
 //
 // Files of worldview/:
 //   worldview  the viewer's resources, its pure steps and its systems, declared here
-//   systems    the camera, the flight, the check flight, the screenshot and the check's end
+//   systems    the camera, the flight, the screenshot and the check's end
 //   run        the viewer's plug-in, its boot and its entry point
 //
 // Chain of systems, in order:
 //   Startup  worldview::spawn_view_camera after AssetSet
-//   Update   worldview::fly (Input stage) → worldview::fly_check_path (in a check run without a
-//            screenshot); worldview::shoot_and_exit (in a screenshot run); worldview::end_check
-//            (in a check run)
+//   Update   worldview::fly (Input stage); worldview::shoot_and_exit (in a screenshot run);
+//            worldview::end_check (in a check run)
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,14 +44,6 @@ struct CheckDeadline {
     float secs = 10;
 };
 
-// Only in a check run without a screenshot: the camera flies a fixed path out from where it
-// started and back, so that the tiles around the anchor stream out and in while the run looks for
-// faults. `start` is the camera's place and `t0` the frame clock when the flight began.
-struct CheckFlight {
-    std::optional<glm::vec3> start;
-    double t0 = 0;
-};
-
 // How a screenshot run stands: the moment the shot was asked for, and (in a capture run) how many
 // frames in a row the world has been loaded around the camera.
 struct ShotState {
@@ -61,11 +53,6 @@ struct ShotState {
 
 inline constexpr glm::vec3 kDefaultAnchor{-8949.95f, -132.49f, 100.0f};
 
-// The check flight: out along the served game's +x to this reach, across to −reach and back to the
-// start in one period, then again. A reach past the stream window's release distance (14 chunks,
-// 467 yd) makes the tiles on the far side leave and come back on every leg.
-inline constexpr float kFlightReach = 600.0f;  // yards
-inline constexpr double kFlightPeriod = 6.0;   // seconds of the frame clock
 // In a capture run the shot also waits for this many frames in a row with the world loaded.
 inline constexpr uint32_t kShotQuietFrames = 10;
 
@@ -100,9 +87,6 @@ struct FlyInput {
 };
 void fly_step(ViewCam& cam, engine::Transform& t, const FlyInput& in);
 
-// The check flight's offset from its start (engine axes) after `t` seconds of flight.
-glm::vec3 check_flight_offset(double t);
-
 // ---- faults of a check run ----
 
 // "system `name`: text" (or run condition, command, observer).
@@ -118,9 +102,8 @@ std::string check_report(const std::vector<std::string>& faults, bool installati
 // ---- systems and the plug-in ----
 
 void spawn_view_camera(engine::World& world);
-void fly(engine::World& world, engine::MessageCursor& wheel);
-// Moves the viewer's camera along the check flight (after `fly`, whose keys it overrides).
-void fly_check_path(engine::World& world);
+// The wheel's cursor is the system's own, so each frame reads only that frame's wheel messages.
+void fly(engine::World& world, engine::Local<engine::MessageCursor> wheel);
 // Whether the world around the camera has loaded: no asset load in flight and, once a map streams,
 // the stream pass settled with the focus tile done. A world without terrain counts as loaded.
 bool world_loaded(const engine::World& world);
@@ -129,15 +112,14 @@ bool world_loaded(const engine::World& world);
 // streamed.
 void shoot_and_exit(engine::World& world, ShotState& shot);
 void end_check(engine::World& world);
-// The stream figures of a check flight, for the log at the end of the run (empty without a flight).
-std::string flight_summary(const engine::World& world);
 
 void plugin(engine::App& app);
 
 // Steps 1 to 8 of the start-up, up to the loop: the app is then ready to run (or to be stepped
 // frame by frame, as the frame benchmark does).
 void boot(engine::App& app, const build_id::BuildId& build);
-// Runs the viewer until its loop ends; its exit status.
-int run(const build_id::BuildId& build);
+// Runs the viewer until its loop ends; its exit status. `extend`, when given, adds a harness's own
+// plug-ins after the start-up and before the loop; the viewer program passes none.
+int run(const build_id::BuildId& build, const std::function<void(engine::App&)>& extend = {});
 
 }  // namespace quarnel_world::worldview

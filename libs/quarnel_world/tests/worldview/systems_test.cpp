@@ -176,6 +176,37 @@ TEST(WorldviewBoot, CameraSpawnedAtStartAndFlownFromInput) {
     EXPECT_TRUE(w.get<engine::platform::Window>(window)->cursor.visible);
 }
 
+// A check run without a screenshot leaves the camera to the keys: it moves while W is held and
+// then stays where W left it, frame after frame on a running clock.
+TEST(WorldviewBoot, CheckRunCameraStaysWhereTheKeysLeaveIt) {
+    engine::env::ScopedEnv env({{"QUARNEL_WORLDVIEW_CHECK", "5"}, {"QUARNEL_WORLDVIEW_AT", "10,20,30"}});
+    engine::App app;
+    app.add_plugins(engine::default_plugins());
+    app.add_plugins(quarnel_world::world_plugins::WorldPlugins());
+    app.add_plugin("quarnel_world::worldview::plugin", &wv::plugin);
+    auto& w = app.world();
+    w.insert_resource(engine::TimeUpdateStrategy::manual_duration(std::chrono::milliseconds(100)));
+    w.init_resource<engine::platform::InputState>();
+    app.update();
+    std::vector<engine::Entity> cams;
+    for (auto [e] : w.query<engine::Entity, engine::With<wv::ViewCam>>()) cams.push_back(e);
+    ASSERT_EQ(cams.size(), 1u);
+    auto place = [&] { return w.get<engine::Transform>(cams[0])->translation; };
+    app.update();
+    const glm::vec3 start = place();
+    expect_vec(start, glm::vec3(-20, 30, -10) + glm::vec3(0, 60, 60), "over the anchor", 1e-3f);
+    w.res_mut<engine::platform::InputState>()->keys.press(engine::platform::KeyCode::KeyW);
+    app.update();
+    const glm::vec3 left = place();
+    EXPECT_GT(glm::length(left - start), 1.0f) << "W flies the camera";
+    w.res_mut<engine::platform::InputState>()->keys.release(engine::platform::KeyCode::KeyW);
+    for (int frame = 0; frame < 30; ++frame) {
+        app.update();
+        expect_vec(place(), left, "frame " + std::to_string(frame) + " after W");
+    }
+    EXPECT_GT(w.res<engine::FrameTime>()->elapsed_secs_f64(), 3.0) << "the clock ran";
+}
+
 // The start-up's order: the tuned engine defaults, the thread-priority, background-window and
 // quit-routing plug-ins, the world group (the shader library first), the viewer's own plug-in, then
 // the asset loaders; the world counts as entered and the build record is a resource.
@@ -314,30 +345,6 @@ TEST(WorldviewShot, CaptureRunWaitsForTheLoadedWorld) {
     EXPECT_EQ(screenshots(), 0u) << "not yet ten frames in a row";
     frame();
     EXPECT_EQ(screenshots(), 1u);
-}
-
-// The check flight: out to the reach along the served game's +x (the engine's −z), across to the
-// other side and home in one period, then round again; a camera moved by it keeps its height.
-TEST(WorldviewCheck, FlightPathAndTheCameraItMoves) {
-    const float r = wv::kFlightReach;
-    const double p = wv::kFlightPeriod;
-    const std::pair<double, float> path[] = {{-1, 0},      {0, 0},        {p / 8, -r / 2}, {p / 4, -r}, {p / 2, 0},
-                                             {3 * p / 4, r}, {7 * p / 8, r / 2}, {p, 0},      {p + p / 4, -r}};
-    for (const auto& [t, z] : path) expect_vec(wv::check_flight_offset(t), glm::vec3(0, 0, z), "at " + std::to_string(t), 1e-2f);
-
-    engine::World w;
-    w.insert_resource(engine::FrameTime{});
-    w.insert_resource(wv::CheckFlight{});
-    const glm::vec3 start(10, 70, 20);
-    const engine::Entity cam = w.spawn(engine::Transform{start}, wv::ViewCam{});
-    auto at = [&](double secs) {
-        w.res_mut<engine::FrameTime>()->advance_to(engine::duration_from_secs(secs));
-        wv::fly_check_path(w);
-        return w.get<engine::Transform>(cam)->translation;
-    };
-    expect_vec(at(2.0), start, "the flight starts where the camera stands");
-    expect_vec(at(2.0 + p / 4), start + glm::vec3(0, 0, -r), "a quarter in", 1e-2f);
-    expect_vec(at(2.0 + p), start, "home after one period", 1e-2f);
 }
 
 TEST(WorldviewCheck, DeadlineOnRealTime) {
