@@ -2,8 +2,9 @@
 // installation and over the generated fixture installation; a check run that flies across the
 // fixture's tiles; and check runs with a screenshot over it (from the default view, at two times of
 // day, in rain and at close anchors), whose pictures must stay within a small distance of the
-// stored golden ones. The flight runs the viewer through the test harness (harness/), which adds
-// its own plug-ins to the viewer's start-up; everything else runs the viewer program itself.
+// stored golden ones. The flight and the shots that must not depend on how fast this machine
+// streams run the viewer through the test harness (harness/), which adds its own plug-ins to the
+// viewer's start-up; everything else runs the viewer program itself.
 //
 // The pictures change whenever a world feature draws something new. To take the new pictures as
 // the golden ones, run this test with QUARNEL_UPDATE_GOLDEN=1 (`make worldview-golden`), look at
@@ -167,17 +168,19 @@ using Vars = std::vector<std::pair<std::string, std::string>>;
 
 // A check run with a screenshot over the fixture installation at a fixed time of day; the shot and
 // where it was written.
-// A capture run waits for the world to load and holds what moves still (the liquids at their first
-// frame); without it the shot is taken at its time on the fixed frame clock, everything moving.
+// A capture run holds what moves still (the liquids at their first frame) and goes through the
+// harness, which holds the frame clock until the world has loaded; without it the viewer itself
+// takes the shot at its time on the fixed frame clock, everything moving.
 // `unset` names variables of the usual set that this run goes without.
 std::optional<std::pair<Picture, fs::path>> viewer_shot(const std::string& clock, const Vars& extra, const std::string& tag,
                                                         bool capture = true, const std::vector<std::string>& unset = {}) {
     const std::string name = clock + tag;
     const fs::path shot = fs::path(QUARNEL_WORLDVIEW_OUT) / ("fixture_shot_" + name + ".png");
     fs::remove(shot);
-    // A fixed frame step and a capture run make the shot the same in every run: the shot waits for
-    // the world around the camera to have loaded, and what moves is held still. The deadline only
-    // guards against a hang. The camera looks over the first tile's pond towards its building.
+    // A fixed frame step and a capture run make the shot the same in every run: the frame clock
+    // starts once the world around the camera has loaded, and what moves is held still. The
+    // deadline only guards against a hang. The camera looks over the first tile's pond towards its
+    // building.
     std::vector<std::pair<std::string, std::string>> vars{{"QUARNEL_DATA", QUARNEL_FIXTURE_DATA_DIR},
                                                           {"QUARNEL_WORLDVIEW_CHECK", "120"},
                                                           {"QUARNEL_WORLDVIEW_SHOT", shot.string()},
@@ -197,7 +200,7 @@ std::optional<std::pair<Picture, fs::path>> viewer_shot(const std::string& clock
     std::erase_if(vars, [&](const auto& kv) {
         return (!capture && kv.first == "QUARNEL_CAPTURE") || std::find(unset.begin(), unset.end(), kv.first) != unset.end();
     });
-    const ViewerRun r = run_viewer(vars, "fixture_" + name);
+    const ViewerRun r = run_viewer(vars, "fixture_" + name, capture ? std::vector<std::string>{"--hold-clock"} : std::vector<std::string>{});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out, kOk) << "the check reports no faults\n" << r.err;
     EXPECT_EQ(r.err.find("no game install found"), std::string::npos) << r.err;
@@ -311,8 +314,9 @@ TEST(WorldviewRuns, FixtureTorchBurnsWithItsEmitter) {
     const Vars at_torch{{"QUARNEL_WORLDVIEW_AT", "-330.1,-82.63,-28.8"}, {"QUARNEL_WORLDVIEW_SHOT_AT", "4"}};
     auto unlit = at_torch;
     unlit.emplace_back("QUARNEL_NO_PARTICLES", "1");
-    // A world that loads late shifts the shot by a frame or two and moves the flame's particles:
-    // allow them to differ, the flame check below still wants them there.
+    // The flame's particles are the one thing here that a capture run does not hold still, and
+    // the least repeatable part of the picture: allow them to differ, the flame check below still
+    // wants them there.
     const auto burning = shot_at_clock("720", golden_dir / "fixture_torch_320x180.png", at_torch, "_torch", 10);
     const auto out = viewer_shot("720", unlit, "_torch_off");
     ASSERT_TRUE(burning && out);

@@ -23,7 +23,6 @@
 #include "engine/render/plugin.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_formats/exports.hpp"
-#include "quarnel_world/dev_state.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
 #include "quarnel_world/switches.hpp"
 #include "quarnel_world/terrain/state.hpp"
@@ -277,10 +276,6 @@ void shoot_and_exit(engine::World& w, ShotState& state) {
         if (now >= *state.taken + 2.0)
             if (auto* exits = w.res_mut_untracked<engine::Messages<engine::AppExit>>()) exits->write(engine::AppExit::success());
         return;
-    }
-    if (dev_state::deterministic_run()) {
-        state.ready_frames = world_loaded(w) ? state.ready_frames + 1 : 0;
-        if (state.ready_frames < kShotQuietFrames) return;
     }
     if (now < parse_shot_at(quarnel_world::switches::worldview_shot_at.var())) return;
     const std::string path = quarnel_world::switches::worldview_shot.var().value_or("");

@@ -44,17 +44,12 @@ struct CheckDeadline {
     float secs = 10;
 };
 
-// How a screenshot run stands: the moment the shot was asked for, and (in a capture run) how many
-// frames in a row the world has been loaded around the camera.
+// How a screenshot run stands: the moment on the frame clock the shot was asked for.
 struct ShotState {
     std::optional<double> taken;
-    uint32_t ready_frames = 0;
 };
 
 inline constexpr glm::vec3 kDefaultAnchor{-8949.95f, -132.49f, 100.0f};
-
-// In a capture run the shot also waits for this many frames in a row with the world loaded.
-inline constexpr uint32_t kShotQuietFrames = 10;
 
 // ---- the environment's texts ----
 
@@ -105,11 +100,9 @@ void spawn_view_camera(engine::World& world);
 // The wheel's cursor is the system's own, so each frame reads only that frame's wheel messages.
 void fly(engine::World& world, engine::Local<engine::MessageCursor> wheel);
 // Whether the world around the camera has loaded: no asset load in flight and, once a map streams,
-// the stream pass settled with the focus tile done. A world without terrain counts as loaded.
+// the stream pass settled with the focus tile done. A world without terrain counts as loaded. What a
+// picture that must not depend on this machine's streaming speed waits for.
 bool world_loaded(const engine::World& world);
-// In a capture run (QUARNEL_CAPTURE set) the shot waits, past its time, until the world has been loaded
-// for kShotQuietFrames frames in a row: the picture then does not depend on how fast this machine
-// streamed.
 void shoot_and_exit(engine::World& world, ShotState& shot);
 void end_check(engine::World& world);
 

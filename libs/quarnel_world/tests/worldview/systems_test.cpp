@@ -316,35 +316,39 @@ TEST(WorldviewShot, RequestedAtTheShotTimeAndExitTwoSecondsLater) {
     }
 }
 
-// In a capture run the shot waits past its time until the world has been loaded for ten frames in
-// a row; a streaming world that is not settled holds it, and a world without terrain does not.
-TEST(WorldviewShot, CaptureRunWaitsForTheLoadedWorld) {
+// What a picture that must not depend on streaming speed waits for: a world without terrain is
+// loaded; a streaming one once its stream pass has settled and its focus tile is done.
+TEST(WorldviewShot, WorldLoadedOnceSettledWithTheFocusTileDone) {
+    engine::World w;
+    EXPECT_TRUE(wv::world_loaded(w)) << "no terrain: nothing to wait for";
+    w.init_resource<quarnel_world::terrain::TerrainStreamer>().map_dir = "Testland";
+    w.init_resource<quarnel_world::terrain::WorldLoadProgress>();
+    EXPECT_FALSE(wv::world_loaded(w)) << "the stream pass has not settled";
+    w.res_mut<quarnel_world::terrain::TerrainStreamer>()->settled = true;
+    EXPECT_FALSE(wv::world_loaded(w)) << "the focus tile is not done";
+    w.res_mut<quarnel_world::terrain::WorldLoadProgress>()->focus_ready = true;
+    EXPECT_TRUE(wv::world_loaded(w));
+}
+
+// A capture run takes its shot at the shot time like any other: a streaming world that has not
+// settled, and whose focus tile is not done, does not hold it.
+TEST(WorldviewShot, CaptureRunShootsAtTheShotTimeWithTheWorldStillLoading) {
     engine::env::ScopedEnv env({{"QUARNEL_WORLDVIEW_SHOT", "/nonexistent/shot.png"}, {"QUARNEL_WORLDVIEW_SHOT_AT", "1"}, {"QUARNEL_CAPTURE", "1"}});
     engine::World w;
     w.insert_resource(engine::FrameTime{});
     w.add_message<engine::AppExit>();
-    wv::ShotState shot;
-    double now = 0;
-    auto frame = [&] {
-        now += 0.05;
-        w.res_mut<engine::FrameTime>()->advance_to(engine::duration_from_secs(now));
-        wv::shoot_and_exit(w, shot);
-    };
-    auto screenshots = [&] { return w.query<engine::Entity, engine::With<engine::Screenshot>>().count(); };
-    EXPECT_TRUE(wv::world_loaded(w)) << "no terrain: nothing to wait for";
     w.init_resource<quarnel_world::terrain::TerrainStreamer>().map_dir = "Testland";
     w.init_resource<quarnel_world::terrain::WorldLoadProgress>();
-    for (int i = 0; i < 40; ++i) frame();
-    EXPECT_EQ(screenshots(), 0u) << "the stream pass has not settled";
-    w.res_mut<quarnel_world::terrain::TerrainStreamer>()->settled = true;
-    for (int i = 0; i < 20; ++i) frame();
-    EXPECT_EQ(screenshots(), 0u) << "the focus tile is not done";
-    w.res_mut<quarnel_world::terrain::WorldLoadProgress>()->focus_ready = true;
-    EXPECT_TRUE(wv::world_loaded(w));
-    for (uint32_t i = 0; i + 1 < wv::kShotQuietFrames; ++i) frame();
-    EXPECT_EQ(screenshots(), 0u) << "not yet ten frames in a row";
-    frame();
+    ASSERT_FALSE(wv::world_loaded(w));
+    wv::ShotState shot;
+    auto screenshots = [&] { return w.query<engine::Entity, engine::With<engine::Screenshot>>().count(); };
+    w.res_mut<engine::FrameTime>()->advance_to(engine::duration_from_secs(0.95));
+    wv::shoot_and_exit(w, shot);
+    EXPECT_EQ(screenshots(), 0u);
+    w.res_mut<engine::FrameTime>()->advance_to(engine::duration_from_secs(1.0));
+    wv::shoot_and_exit(w, shot);
     EXPECT_EQ(screenshots(), 1u);
+    EXPECT_EQ(shot.taken, 1.0);
 }
 
 TEST(WorldviewCheck, DeadlineOnRealTime) {
