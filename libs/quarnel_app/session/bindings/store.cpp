@@ -159,11 +159,12 @@ void save_requested_sets(UiScript& host, const BindingFiles& files) {
     for (int set : host.take_keybind_requests()) {
         const std::string text = to_diff(host.keybind_snapshot(), host.default_bindings());
         const std::optional<Path>& path = set == 1 ? files.account : set == 2 ? files.character : std::nullopt;
-        if (!path) continue;
-        if (auto r = local_state::write_atomic(*path, text); !r) {
-            engine::log::warn("bindings: saving {}: {}", path->string(), r.error().message());
-            continue;  // the character set stays as it was while the account set could not be written
+        if (path) {
+            if (auto r = local_state::write_atomic(*path, text); !r)
+                engine::log::warn("bindings: saving {}: {}", path->string(), r.error().message());
         }
+        // Choosing the account-wide set ends the character-specific one even when the account text
+        // could not be written: the user gave that set up, so deleting its file loses nothing kept.
         if (set == 1 && files.character) {
             if (auto r = local_state::remove_file(*files.character); !r)
                 engine::log::warn("bindings: deleting {}: {}", files.character->string(), r.error().message());

@@ -263,14 +263,16 @@ TEST(BindingDiffs, SeedSaveAndDeleteThroughTheHomeFolder) {
     EXPECT_EQ(again.loaded, (std::vector<int>{1, 2}));
     EXPECT_EQ(again.seeded[2], (std::optional<std::vector<BindingPair>>({{"SPACE", "JUMP"}, {"UP", "MOVEFORWARD"}})));
 
-    // An account write that fails keeps the character file: nothing is lost.
+    // Choosing the account set ends the character-specific one, even when the account text cannot
+    // be written.
     std::filesystem::create_directories(*files.account);  // a folder where the file would go
     host.requests = {1};
     store::save_requested_sets(host, files);
-    EXPECT_TRUE(std::filesystem::exists(*files.character));
+    EXPECT_FALSE(std::filesystem::exists(*files.character));
+    EXPECT_TRUE(std::filesystem::is_directory(*files.account));
     std::filesystem::remove_all(*files.account);
     // A saved account set ends the character-specific one.
-    host.requests = {1};
+    host.requests = {2, 1};
     store::save_requested_sets(host, files);
     EXPECT_TRUE(std::filesystem::is_regular_file(*files.account));
     EXPECT_FALSE(std::filesystem::exists(*files.character));
