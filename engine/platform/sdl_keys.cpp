@@ -129,6 +129,13 @@ KeyCode key_code_from_scancode(SDL_Scancode sc) {
     }
 }
 
+SDL_Scancode scancode_from_key_code(KeyCode code) {
+    if (code == KeyCode::Unidentified) return SDL_SCANCODE_UNKNOWN;
+    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc)
+        if (key_code_from_scancode(SDL_Scancode(sc)) == code) return SDL_Scancode(sc);
+    return SDL_SCANCODE_UNKNOWN;
+}
+
 namespace {
 
 void append_utf8(std::string& out, uint32_t cp) {

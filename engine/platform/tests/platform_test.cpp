@@ -2,6 +2,8 @@
 // engine messages out.
 #include "engine/platform/platform.hpp"
 
+#include "engine/platform/key_layout.hpp"
+
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -85,6 +87,31 @@ TEST_F(PlatformTest, KeyPressCarriesItsTextAndReleaseKeepsTheLogicalKey) {
     auto& enter = std::get<KeyboardInput>(ev[3]);
     EXPECT_EQ(enter.code, KeyCode::NumpadEnter);
     EXPECT_TRUE(enter.logical.is(NamedKey::Enter));
+}
+
+TEST_F(PlatformTest, LayoutKeysComeFromTheRunningKeymap) {
+    using K = LayoutKey::Kind;
+    struct Case {
+        KeyCode code;
+        std::optional<LayoutKey> key;
+    };
+    // The off-screen driver keeps the library's default (US) keymap.
+    const Case cases[] = {
+        {KeyCode::KeyQ, LayoutKey{K::Character, U'q', 0}},
+        {KeyCode::Digit1, LayoutKey{K::Character, U'1', 0}},
+        {KeyCode::Semicolon, LayoutKey{K::Character, U';', 0}},
+        {KeyCode::Backslash, LayoutKey{K::Character, U'\\', 0}},
+        {KeyCode::Numpad5, LayoutKey{K::Keypad, 0, 0}},
+        {KeyCode::NumpadComma, LayoutKey{K::Keypad, 0, 0}},
+        {KeyCode::F5, LayoutKey{K::Function, 0, 5}},
+        {KeyCode::F13, LayoutKey{K::Function, 0, 13}},
+        {KeyCode::ShiftLeft, LayoutKey{K::Other, 0, 0}},
+        {KeyCode::Unidentified, std::nullopt},  // no scan code
+    };
+    for (const Case& c : cases) EXPECT_EQ(layout_key(c.code), c.key) << key_code_name(c.code);
+    window.reset();
+    platform.reset();
+    EXPECT_EQ(layout_key(KeyCode::KeyQ), std::nullopt);  // no window system, no layout
 }
 
 TEST_F(PlatformTest, MouseWindowAndCloseEvents) {

@@ -1,10 +1,11 @@
 #include "quarnel_app/session/bindings/layout.hpp"
 
+#include <utf8proc.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include "engine/core/log.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/platform/input.hpp"
+#include "engine/platform/key_layout.hpp"
 #include "quarnel_app/session/bindings/chord.hpp"
 
 namespace quarnel_app::bindings::layout {
@@ -63,6 +64,51 @@ uint32_t dead_key_character(xkb_keysym_t sym) {
 
 // Virtual-key codes of the keys that answer "fixed" when the layout puts them on a position key.
 constexpr uint32_t kVkOem = 0xBA;  // a punctuation key: its character decides
+constexpr uint32_t kVkNumpad0 = 0x60;
+constexpr uint32_t kVkF1 = 0x70;
+constexpr uint32_t kVkDelete = 0x2E;
+
+// A dead key whose layout reports the combining form of its accent is named by the spacing form, as
+// the stored binding files name it.
+char32_t spacing_accent(char32_t c) {
+    switch (c) {
+        case 0x300: return U'`';
+        case 0x301: return 0xB4;
+        case 0x302: return U'^';
+        case 0x303: return U'~';
+        case 0x308: return 0xA8;
+        case 0x30A: return 0xB0;
+        case 0x30C: return 0x2C7;
+        case 0x327: return 0xB8;
+        default: return c;
+    }
+}
+
+bool has_case(char32_t c) { return utf8proc_toupper(utf8proc_int32_t(c)) != utf8proc_tolower(utf8proc_int32_t(c)); }
+
+// What a layout puts on a position key, in the shape the naming rules take: the virtual key a
+// Windows layout reports for it and its unshifted character.
+std::optional<LayoutAnswer> windows_answer(KeyCode code, const engine::platform::LayoutKey& key) {
+    using Kind = engine::platform::LayoutKey::Kind;
+    switch (key.kind) {
+        case Kind::Keypad: return LayoutAnswer{kVkNumpad0, 0};
+        case Kind::Function: return LayoutAnswer{kVkF1 + key.function - 1u, 0};
+        case Kind::Other: return LayoutAnswer{kVkOem, 0};
+        case Kind::Character: break;
+    }
+    const uint32_t ch = spacing_accent(key.character);
+    // The digit row keeps its digits under every layout, as the virtual keys of Windows layouts do.
+    if (is_digit_key(code)) return LayoutAnswer{uint32_t('0') + uint32_t(code) - uint32_t(KeyCode::Digit0), ch};
+    if (ch >= 'a' && ch <= 'z') return LayoutAnswer{ch - 'a' + 'A', ch};
+    if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) return LayoutAnswer{ch, ch};
+    // The control characters of backspace, tab, return, escape, space and delete are those keys.
+    if (ch == 0x08 || ch == 0x09 || ch == 0x0D || ch == 0x1B || ch == 0x20) return LayoutAnswer{ch, ch};
+    if (ch == 0x7F) return LayoutAnswer{kVkDelete, ch};
+    // Keys of the letter block keep their Latin virtual key under non-Latin layouts.
+    if (is_letter_key(code) && ch > 0x7F && has_case(ch))
+        return LayoutAnswer{uint32_t('A') + uint32_t(code) - uint32_t(KeyCode::KeyA), ch};
+    return LayoutAnswer{kVkOem, ch};
+}
 
 class XkbLayout final : public KeyboardLayout {
 public:
@@ -75,6 +121,7 @@ public:
     XkbLayout& operator=(const XkbLayout&) = delete;
 
     std::optional<LayoutAnswer> ask(KeyCode code) override {
+        using Kind = engine::platform::LayoutKey::Kind;
         const Position* p = find(code);
         if (!p) return std::nullopt;
         const xkb_keycode_t kc = xkb_keycode_t(p->evdev) + 8;  // X keycodes are evdev codes plus 8
@@ -82,23 +129,29 @@ public:
         const int n = xkb_keymap_key_get_syms_by_level(keymap_, kc, 0, 0, &syms);
         if (n <= 0 || syms[0] == XKB_KEY_NoSymbol) return std::nullopt;
         const xkb_keysym_t sym = syms[0];
+        if (sym >= XKB_KEY_KP_Space && sym <= XKB_KEY_KP_9) return windows_answer(code, {Kind::Keypad, 0, 0});
+        if (sym >= XKB_KEY_F1 && sym <= XKB_KEY_F24)
+            return windows_answer(code, {Kind::Function, 0, uint8_t(1 + sym - XKB_KEY_F1)});
         uint32_t ch = xkb_keysym_to_utf32(sym);
         if (ch == 0) ch = dead_key_character(sym);
-        if (is_digit_key(code)) return LayoutAnswer{uint32_t('0') + uint32_t(code) - uint32_t(KeyCode::Digit0), ch};
-        if (ch >= 'a' && ch <= 'z') return LayoutAnswer{ch - 'a' + 'A', ch};
-        if (ch >= 'A' && ch <= 'Z') return LayoutAnswer{ch, ch};
-        if (ch >= '0' && ch <= '9') return LayoutAnswer{ch, ch};
-        // Keys of the letter block keep their Latin virtual key under non-Latin layouts.
-        if (is_letter_key(code) && ch > 0x7F && xkb_keysym_to_upper(sym) != xkb_keysym_to_lower(sym))
-            return LayoutAnswer{uint32_t('A') + uint32_t(code) - uint32_t(KeyCode::KeyA), ch};
-        if (sym >= XKB_KEY_KP_Space && sym <= XKB_KEY_KP_9) return LayoutAnswer{0x60, ch};
-        if (sym >= XKB_KEY_F1 && sym <= XKB_KEY_F12) return LayoutAnswer{0x70 + (sym - XKB_KEY_F1), ch};
-        return LayoutAnswer{kVkOem, ch};
+        if (ch == 0) return windows_answer(code, {Kind::Other, 0, 0});
+        return windows_answer(code, {Kind::Character, char32_t(ch), 0});
     }
 
 private:
     xkb_context* ctx_;
     xkb_keymap* keymap_;
+};
+
+// The layout the windowing system has in force, asked afresh for every key.
+class WindowingLayout final : public KeyboardLayout {
+public:
+    std::optional<LayoutAnswer> ask(KeyCode code) override {
+        if (!find(code)) return std::nullopt;
+        const auto key = engine::platform::layout_key(code);
+        if (!key) return std::nullopt;
+        return windows_answer(code, *key);
+    }
 };
 
 }  // namespace
@@ -143,6 +196,8 @@ std::unique_ptr<KeyboardLayout> xkb_layout(const std::string& layout, const std:
     return std::make_unique<XkbLayout>(ctx, keymap);
 }
 
+std::unique_ptr<KeyboardLayout> windowing_layout() { return std::make_unique<WindowingLayout>(); }
+
 bool record_key(LayoutNames& names, KeyboardLayout* layout, KeyCode code) {
     if (!position(code)) return false;
     const std::optional<LayoutAnswer> answer = layout ? layout->ask(code) : std::nullopt;
@@ -168,12 +223,7 @@ void record_layout_names(engine::MessageReader<engine::platform::KeyboardInput> 
 void plugin(engine::App& app) {
     app.init_resource<LayoutNames>();
     app.add_message<engine::platform::KeyboardInput>();
-    if (!app.world().has_resource<ActiveLayout>()) {
-        ActiveLayout active;
-        active.layout = xkb_layout();
-        if (!active.layout) engine::log::warn("bindings: no keyboard layout could be read; keys keep their default names");
-        app.world().insert_non_send_resource(std::move(active));
-    }
+    if (!app.world().has_resource<ActiveLayout>()) app.world().insert_non_send_resource(ActiveLayout{windowing_layout()});
     app.add_systems(engine::PreUpdate, engine::system<&record_layout_names>());
 }
 

@@ -56,12 +56,19 @@ public:
     virtual std::optional<LayoutAnswer> ask(KeyCode code) = 0;
 };
 
-// The X keyboard layout through xkbcommon (the keymaps of xkb-data): `layout` and `variant` as in
-// the XKB rule names; empty takes what the environment (XKB_DEFAULT_LAYOUT …) or the system says.
+// The keyboard layout the windowing system has in force at the moment each key is asked about, so
+// that a layout switched while the program runs names a key from its next event on. While no
+// window system runs it answers nothing, and position keys keep their default characters.
+std::unique_ptr<KeyboardLayout> windowing_layout();
+
+// A fixed X keyboard layout through xkbcommon (the keymaps of xkb-data), whatever the desktop uses:
+// `layout` and `variant` as in the XKB rule names; empty takes xkbcommon's defaults
+// (XKB_DEFAULT_LAYOUT …, else "us").
 std::unique_ptr<KeyboardLayout> xkb_layout(const std::string& layout = {}, const std::string& variant = {});
 
-// The layout the recording asks (resource; main thread). Without one, position keys keep their
-// default characters.
+// The layout the recording asks (resource; main thread): the windowing system's unless something
+// set another before the plug-in was added. Without one, position keys keep their default
+// characters.
 struct ActiveLayout {
     std::shared_ptr<KeyboardLayout> layout;
 };
@@ -74,7 +81,8 @@ bool record_key(LayoutNames& names, KeyboardLayout* layout, KeyCode code);
 void record_layout_names(engine::MessageReader<engine::platform::KeyboardInput> keys, engine::ResMut<LayoutNames> names,
                          engine::Option<engine::NonSend<ActiveLayout>> active);
 
-// Inserts LayoutNames (empty) and ActiveLayout unless present, and adds the recording to PreUpdate.
+// Inserts LayoutNames (empty) and ActiveLayout (the windowing system's layout) unless present, and
+// adds the recording to PreUpdate.
 void plugin(engine::App& app);
 
 }  // namespace quarnel_app::bindings::layout

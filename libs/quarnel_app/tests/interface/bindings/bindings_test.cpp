@@ -1,6 +1,6 @@
-// Key names and chords, the keyboard layout's names (with the fr and de keymaps of xkb-data), the
-// stored binding diffs round-tripped through a temporary folder, and the dispatch over scripted
-// input frames, with a recording script host.
+// Key names and chords, the keyboard layout's names (the windowing system's, and the fr and de
+// keymaps of xkb-data), the stored binding diffs round-tripped through a temporary folder, and the
+// dispatch over scripted input frames, with a recording script host.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/platform/platform.hpp"
 #include "quarnel_app/game/bindings/dispatch.hpp"
 #include "quarnel_app/interface/bindings/plugin.hpp"
 #include "quarnel_app/session/bindings/store.hpp"
@@ -210,6 +211,55 @@ TEST(LayoutNames, FrenchAndGermanKeymapsFromXkbData) {
         layout::record_key(names, l.get(), c.code);
         EXPECT_EQ(chord::key_token(c.code, names), c.token) << c.layout << " " << engine::platform::key_code_name(c.code);
     }
+}
+
+// An app with the bindings plug-in, as the programs add it.
+void add_bindings(engine::App& app) {
+    app.add_plugin(BindingsPlugin{});
+    app.world().insert_resource(engine::platform::InputState{});
+}
+
+// One frame of an app whose only keyboard event is a press of `code`; the token it leaves.
+std::optional<KeyName> token_after_press(engine::App& app, KeyCode code) {
+    app.world().write(KeyboardInput{code, {}, true, {}, false});
+    app.update();
+    return chord::key_token(code, *app.world().res<layout::LayoutNames>());
+}
+
+TEST(LayoutNames, EachEventOfAKeyRefreshesItsNameFromTheLayoutInForce) {
+    auto l = std::make_shared<ScriptedLayout>();
+    engine::App app;
+    app.world().insert_non_send_resource(layout::ActiveLayout{l});
+    add_bindings(app);
+    l->answers[KeyCode::KeyQ] = layout::LayoutAnswer{'A', 'a'};  // a French layout
+    EXPECT_EQ(token_after_press(app, KeyCode::KeyQ), KeyName::character(U'A'));
+    l->answers[KeyCode::KeyQ] = layout::LayoutAnswer{'Q', 'q'};  // switched to a US one
+    EXPECT_EQ(token_after_press(app, KeyCode::KeyQ), KeyName::character(U'Q'));
+}
+
+TEST(LayoutNames, TheProgramsAskTheWindowingSystemNotAFixedKeymap) {
+    // xkbcommon's own default names a French layout; the layout in force is the window system's,
+    // the off-screen driver's US keymap here.
+    struct DefaultLayout {
+        std::optional<std::string> saved;
+        DefaultLayout() {
+            if (const char* v = std::getenv("XKB_DEFAULT_LAYOUT")) saved = v;
+            setenv("XKB_DEFAULT_LAYOUT", "fr", 1);
+        }
+        ~DefaultLayout() {
+            if (saved)
+                setenv("XKB_DEFAULT_LAYOUT", saved->c_str(), 1);
+            else
+                unsetenv("XKB_DEFAULT_LAYOUT");
+        }
+    } french_default;
+    auto platform = engine::platform::Platform::init();
+    ASSERT_TRUE(platform) << platform.error().to_string();
+    engine::App app;
+    add_bindings(app);
+    EXPECT_EQ(token_after_press(app, KeyCode::KeyQ), KeyName::character(U'Q'));
+    EXPECT_EQ(token_after_press(app, KeyCode::Semicolon), KeyName::character(U';'));
+    EXPECT_EQ(token_after_press(app, KeyCode::Digit1), KeyName::character(U'1'));
 }
 
 TEST(BindingDiffs, ReadResolveAndCompute) {
