@@ -25,7 +25,6 @@
 #include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/session/switches.hpp"
 #include "quarnel_app/tools/perf/clock.hpp"
-#include "quarnel_app/session/shutdown.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_assets/coords.hpp"
 #include "quarnel_assets/m2/model.hpp"
@@ -55,12 +54,13 @@ std::string first_line(const engine::render::RenderCaps* caps) {
                        info.timestamps ? "yes" : "no");
 }
 
-// Appends one row; false when the file cannot be opened or written.
-bool append(const Path& path, const std::string& row) {
+// Appends one row, creating the file when it is gone. A row that cannot be appended is lost without
+// a message: the journal is a recorder for performance work, and the next row tries again.
+void append(const Path& path, const std::string& row) {
     std::FILE* f = std::fopen(path.c_str(), "ab");
-    if (!f) return false;
-    const bool ok = std::fwrite(row.data(), 1, row.size(), f) == row.size();
-    return std::fclose(f) == 0 && ok;
+    if (!f) return;
+    (void)std::fwrite(row.data(), 1, row.size(), f);
+    std::fclose(f);
 }
 
 }  // namespace
@@ -222,9 +222,8 @@ bool ensure_open(engine::World& w, FpsJournal& j, float elapsed) {
     if (!std::filesystem::exists(std::filesystem::symlink_status(*path, ec))) {
         const std::string head = first_line(w.res<engine::render::RenderCaps>()) + "\n" + std::string(kHeader) + "\n";
         if (auto r = local_state::write_atomic(*path, head); !r) {
-            if (!j.create_warned) engine::log::warn("fps journal: cannot create {}: {}", path->string(), r.error().message());
-            j.create_warned = true;
-            return false;
+            engine::log::warn("fps journal: cannot create {}: {}", path->string(), r.error().message());
+            return false;  // the next frame tries again
         }
     }
     engine::log::info("fps journal: writing {}", path->string());
@@ -268,7 +267,7 @@ void journal_fps(engine::World& w) {
     std::vector<float> samples = std::exchange(j->samples, {});
     if (samples.empty()) return;
     const std::string row = row_text(w, *j, e, std::move(samples));
-    if (!append(*j->open_path, row)) ++j->lost_rows;  // counted; the count is logged once, at exit
+    append(*j->open_path, row);
 }
 
 void FpsJournalPlugin::build(engine::App& app) {
@@ -279,9 +278,6 @@ void FpsJournalPlugin::build(engine::App& app) {
     if (auto v = quarnel_app::switches::fps_journal.var(); v && !v->empty()) j.env_path = Path(*v);
     app.insert_resource(std::move(j));
     app.add_systems(engine::Update, engine::system<&journal_fps>());
-    shutdown::on_app_exit(app, engine::system("report_lost_journal_rows", [](engine::Res<FpsJournal> j) {
-        if (j->lost_rows > 0) engine::log::warn("fps journal: {} rows could not be appended", j->lost_rows);
-    }));
 }
 
 }  // namespace quarnel_app::perf::journal

@@ -5,7 +5,7 @@
 // Files:
 //   clock     the CPU clocks of the journal: process and thread CPU time
 //   journal   this plug-in: the journal's rows, its file and its cvar
-// Systems, in order: Update journal_fps; on exit report_lost_journal_rows.
+// Systems, in order: Update journal_fps.
 #pragma once
 
 #include <array>
@@ -62,10 +62,6 @@ struct FpsJournal {
     CpuReading process_cpu, thread_cpu;
     float last_row_secs = 0;
     GpuAccum gpu;
-    // A file that could not be created is warned about once per run; rows that could not be
-    // appended are counted and the count logged once.
-    bool create_warned = false;
-    uint64_t lost_rows = 0;
 };
 
 // The statistics of one row's frame times: mean and the 95th percentile, by the journal's rules.

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/core/env.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/diagnostics.hpp"
@@ -97,7 +98,7 @@ TEST(FpsJournal, RowsEverySecondAndTheSettingOpensAndClosesTheFile) {
     EXPECT_EQ(lines.size(), 2u + 3u);  // two rows, then one after reopening
 }
 
-TEST(FpsJournal, AnUncreatableFileIsWarnedOnceAndTheEnvironmentOverridesTheSetting) {
+TEST(FpsJournal, AnUncreatableFileIsWarnedEveryFrameAndTheEnvironmentOverridesTheSetting) {
     quarnel_app_test::TempDir home;
     std::ofstream(home.path() / "plain") << "x";
     engine::World w;
@@ -106,8 +107,13 @@ TEST(FpsJournal, AnUncreatableFileIsWarnedOnceAndTheEnvironmentOverridesTheSetti
     w.insert_resource(std::move(j));
     w.insert_resource(FpsJournalSetting{false});
     w.insert_resource(engine::RealTime());
+    engine::log::clear_recent();
     for (int i = 0; i < 3; ++i) journal_fps(w);
-    EXPECT_TRUE(w.res<FpsJournal>()->create_warned);
+    size_t warnings = 0;
+    for (const std::string& l : engine::log::recent())
+        if (l.find("fps journal: cannot create " + (home.path() / "plain" / "journal.csv").string() + ": ") != std::string::npos)
+            ++warnings;
+    EXPECT_EQ(warnings, 3u);  // every frame tries again and warns again
     EXPECT_FALSE(w.res<FpsJournal>()->open_path);
     w.res_mut<FpsJournal>()->env_path = home.path() / "env.csv";
     journal_fps(w);
