@@ -10,8 +10,8 @@ namespace {
 uint32_t level_side(uint32_t side, uint32_t level) { return std::max<uint32_t>(1, side >> level); }
 
 // The E bytes a DXT level of its size needs, taken from its offset on: a stored size smaller than E
-// does not shorten the read (the bytes that follow are the level's too). The walk decodes only
-// levels whose E bytes are in the file; the zero fill covers nothing but direct calls.
+// does not shorten the read (the bytes that follow are the level's too), and where the file ends
+// first the rest stays zero.
 std::vector<uint8_t> dxt_level_bytes(std::span<const uint8_t> file, uint32_t offset, BlockFormat format,
                                      uint32_t width, uint32_t height) {
     const uint64_t expected = dxt_expected_size(format, width, height);
@@ -30,17 +30,20 @@ std::vector<uint8_t> dxt_to_rgba(BlockFormat format, std::span<const uint8_t> bl
     return rgba;
 }
 
-// The bytes a level's decoding reads from its offset on: a DXT level takes E bytes whatever its
-// stored size claims, the other kinds their stored size.
-uint64_t level_extent(const BlpHeader& h, uint32_t width, uint32_t height, uint32_t size) {
-    if (h.compression != kDxt) return size;
-    return std::max<uint64_t>(size, dxt_expected_size(dxt_format(h.alpha_type), width, height));
+// Whether a level's bytes lie in the file: its stored run must end inside it. A DXT level is read as
+// E bytes whatever its stored size says and zero-filled where the file ends first; that fill may be
+// no longer than the file itself, so that a header naming a huge texture over a few stored bytes
+// cannot make a small file allocate and decode hundreds of megabytes.
+bool level_in_file(const BlpHeader& h, uint64_t file_size, uint32_t width, uint32_t height, uint32_t offset,
+                   uint32_t size) {
+    // 64-bit: an offset near 4 GiB plus a size cannot wrap around to pass.
+    if (uint64_t(offset) + size > file_size) return false;
+    if (h.compression != kDxt) return true;
+    return uint64_t(offset) + dxt_expected_size(dxt_format(h.alpha_type), width, height) <= 2 * file_size;
 }
 
 // Walks the levels as both decoders do; `level_fn(index, width, height, offset, size)` decodes one
-// whose bytes are all in the file and returns false (with its error set) to stop. Only levels whose
-// bytes are present are decoded, so what a texture makes stays a small multiple of its file: a
-// level after the first that runs past the end ends the chain, a level 0 that does fails.
+// whose bytes are in the file and returns false (with its error set) to stop.
 template <class LevelFn>
 std::expected<void, Error> walk_levels(const BlpHeader& h, std::span<const uint8_t> file, LevelFn&& level_fn) {
     const uint32_t n = decoded_level_count(h);
@@ -49,11 +52,7 @@ std::expected<void, Error> walk_levels(const BlpHeader& h, std::span<const uint8
         // Only the levels after the first end the list with an empty entry.
         if (i > 0 && (offset == 0 || size == 0)) break;
         const uint32_t w = level_side(h.width, i), hgt = level_side(h.height, i);
-        // 64-bit: an offset near 4 GiB plus a size cannot wrap around to pass.
-        if (uint64_t(offset) + level_extent(h, w, hgt, size) > file.size()) {
-            if (i > 0) break;
-            return std::unexpected(Error::mip_out_of_bounds(i));
-        }
+        if (!level_in_file(h, file.size(), w, hgt, offset, size)) return std::unexpected(Error::mip_out_of_bounds(i));
         auto r = level_fn(i, w, hgt, offset, size);
         if (!r) return std::unexpected(r.error());
     }

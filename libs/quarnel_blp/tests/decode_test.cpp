@@ -1,5 +1,6 @@
 #include "quarnel_blp/decode.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "tests/fixtures/blp_writer.hpp"
@@ -119,7 +120,7 @@ TEST(BlpLevels, EmptyEntryEndsTheListButNotAtLevelZero) {
     EXPECT_EQ(decode_error(w.bytes()), "truncated BLP: raw3 pixels");
 }
 
-TEST(BlpLevels, LevelsPastTheEndEndTheChainAndAMissingLevelZeroFails) {
+TEST(BlpLevels, ALevelPastTheEndFailsWithItsIndex) {
     auto w = BlpWriter::raw_bgra(8, 8, true);
     const auto len = uint32_t(w.bytes().size());
     const uint32_t last_offset = 1172 + uint32_t(w.levels[0].size() + w.levels[1].size());
@@ -130,27 +131,18 @@ TEST(BlpLevels, LevelsPastTheEndEndTheChainAndAMissingLevelZeroFails) {
     struct Case {
         const char* what;
         uint32_t level, offset, size;
-        size_t levels;  // decoded, or 0 for the error
     } cases[] = {
-        {"one byte past the end", 2, last_offset, len - last_offset + 1, 2},
+        {"one byte past the end", 2, last_offset, len - last_offset + 1},
         // 0xFFFFFF00 + 0x200 wraps to 0x100 in 32 bits.
-        {"wrapping in 32 bits", 1, 0xFFFFFF00u, 0x200, 1},
-        {"level 0 past the end", 0, len, 1, 0},
+        {"wrapping in 32 bits", 1, 0xFFFFFF00u, 0x200},
+        {"level 0 past the end", 0, len, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto m = w;
         m.offset_override[c.level] = c.offset;
         m.size_override[c.level] = c.size;
-        if (c.levels == 0) {
-            EXPECT_EQ(decode_error(m.bytes()), "BLP mip level 0 out of bounds");
-            continue;
-        }
-        EXPECT_EQ(decode_error(m.bytes()), "");
-        auto n = decode_native(m.bytes());
-        ASSERT_TRUE(n);
-        EXPECT_EQ(n->levels.size(), c.levels);
-        EXPECT_EQ(n->level_count, 3u);
+        EXPECT_EQ(decode_error(m.bytes()), fmt::format("BLP mip level {} out of bounds", c.level));
     }
 }
 
@@ -253,21 +245,27 @@ TEST(BlpDxt, ShortLevelsReadOnButOnlyBytesInTheFileDecode) {
     ASSERT_TRUE(d);
     EXPECT_EQ(d->levels[0].pixels[4 * 4 * 7], 255);  // red in the second block's rows
 
-    // The file ends after the first block: level 0's bytes are not all there.
+    // The file ends after the first block: the second one reads as zero (colour 0, opaque).
     auto bytes = w.bytes();
     bytes.resize(bytes.size() - 8);
-    EXPECT_EQ(decode_error(bytes), "BLP mip level 0 out of bounds");
+    auto cut = decode(bytes);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->levels[0].pixels[0], 255);
+    EXPECT_EQ(cut->levels[0].pixels[4 * 4 * 7], 0);
+    EXPECT_EQ(cut->levels[0].pixels[4 * 4 * 7 + 3], 255);
 
-    // A later level whose blocks run past the end ends the chain there, whatever its stored size
-    // claims: an 8 × 8 level 1 needs four blocks, and only one follows its offset.
+    // A later level whose blocks run past the end is zero-filled there too: an 8 × 8 level 1 needs
+    // four blocks, and only one follows its offset.
     auto chain = BlpWriter::dxt(0, 16, 16, true, as_vector(dxt1_block(0xF800, 0, 0)));
     const auto full = chain.bytes();
     chain.offset_override[1] = uint32_t(full.size() - 8);
     chain.size_override[1] = 8;
     auto n = decode_native(chain.bytes());
     ASSERT_TRUE(n);
-    EXPECT_EQ(n->levels.size(), 1u);
-    EXPECT_EQ(decode(chain.bytes())->levels.size(), 1u);
+    ASSERT_EQ(n->levels.size(), 4u);
+    EXPECT_EQ(n->levels[1].data.size(), 32u);
+    EXPECT_EQ(std::vector<uint8_t>(n->levels[1].data.begin() + 8, n->levels[1].data.end()), std::vector<uint8_t>(24, 0));
+    EXPECT_EQ(decode(chain.bytes())->levels.size(), 4u);
 
     // An 8192 × 8192 texture in 1,180 bytes, every level naming its one block, decodes nothing.
     BlpWriter hostile;
