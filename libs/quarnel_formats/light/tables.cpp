@@ -35,23 +35,21 @@ struct Segment {
 };
 
 // Assumes at least two keys. `times` may be longer or shorter than the values when a file had
-// ill-typed cells; only the first `n` of both are used. Key times wrap modulo the day like the time
-// itself: with every key and the time below a day, each fraction below lies in [0, 1], so a band
-// whose keys are past the day (or out of order) never extrapolates beyond its values.
-Segment segment_at(const std::vector<uint32_t>& stored, size_t n, uint32_t t) {
-    t %= kDayLength;
-    const auto times = [&](size_t i) { return stored[i] % kDayLength; };
-    const uint32_t first = times(0);
-    const uint32_t last = times(n - 1);
+// ill-typed cells; only the first `n` of both are used. Neither the time nor the key times are taken
+// modulo the day: a time of a day or more counts on from the last key, and the differences are
+// unsigned, so such a time may run past the first key's value.
+Segment segment_at(const std::vector<uint32_t>& times, size_t n, uint32_t t) {
+    const uint32_t first = times[0];
+    const uint32_t last = times[n - 1];
     if (t < first || t >= last) {
         const uint32_t span = first + kDayLength - last;
         const uint32_t since = (t < first ? t + kDayLength : t) - last;
         return {n - 1, 0, span == 0 ? 0.0f : static_cast<float>(since) / static_cast<float>(span)};
     }
     for (size_t j = 1; j < n; ++j) {
-        if (times(j) >= t) {
-            const uint32_t width = times(j) - times(j - 1);
-            const float f = width == 0 ? 0.0f : static_cast<float>(t - times(j - 1)) / static_cast<float>(width);
+        if (times[j] >= t) {
+            const uint32_t width = times[j] - times[j - 1];
+            const float f = width == 0 ? 0.0f : static_cast<float>(t - times[j - 1]) / static_cast<float>(width);
             return {j - 1, j, f};
         }
     }

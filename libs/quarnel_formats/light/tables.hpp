@@ -48,8 +48,8 @@ engine::Result<std::unordered_map<uint32_t, ColorBand>> load_bands(const chain::
 engine::Result<std::unordered_map<uint32_t, FloatBand>> load_float_bands(const chain::Chain& chain,
                                                                          std::string_view path, dbc::Schema schema);
 
-// The band's value at a time of day; none when the band has no values. Times of a day or more
-// are taken modulo the day, so a curve never runs past its keys.
+// The band's value at a time of day; none when the band has no values. A time of a day or more is
+// not wrapped: it counts on from the last key.
 std::optional<std::array<float, 3>> sample_color(const ColorBand& band, uint32_t time);
 std::optional<float> sample_float(const FloatBand& band, uint32_t time);
 
