@@ -179,6 +179,9 @@ std::vector<std::string> help(engine::World& world, std::string_view rest) {
     return out;
 }
 
+// The environment switches are declared once, each with its help text, so that a developer can see
+// from inside the running program which debug switches exist and which ones this run was started with;
+// they are read only at start-up, so the console lists them and never sets them.
 std::vector<std::string> envlist(engine::World&, std::string_view rest) {
     const auto [word, ignored] = split(rest);
     (void)ignored;
