@@ -74,6 +74,9 @@ Result<void> ArchiveFile::decode_run(uint64_t index, uint64_t expected, std::spa
 }
 
 Result<void> ArchiveFile::decode_stored(uint64_t index, std::span<const uint8_t> stored, std::vector<uint8_t>& out) {
+    // Where the archive recorded a sector's checksum, bytes that disagree with it are damaged: a
+    // raw sector, or a zlib stream that still inflates to the expected length, would otherwise hand
+    // corrupted content to the game as if it were sound, so the sector is refused instead.
     if (index < checksums_.size() && checksums_[index] != 0) {
         // The format records 0 for a sector it did not checksum.
         const uint32_t actual = uint32_t(libdeflate_adler32(0, stored.data(), stored.size()));
