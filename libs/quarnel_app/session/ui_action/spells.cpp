@@ -54,6 +54,9 @@ int32_t Spells::cast_time_unclamped_ms(const spells_ns::SpellDisplay& spell, uin
                                        const quarnel_app::spell::mods::SpellModifiers* modifiers) const {
     const auto* row = cast_times.get(spell.cast_time_id);
     if (!row) return 0;
+    // Cast times scale from the spell's own level (its spell_level column), the rule both the
+    // tooltip's cast-time cell and the cast ladder's moving check are written against; durations
+    // and power costs scale from the base level instead.
     const int32_t base = row->resolved_ms(static_cast<int32_t>(level), static_cast<int32_t>(spell.spell_level));
     return modifiers ? modifiers->apply(spell, quarnel_app::spell::mods::kOpCastTime, base) : base;
 }
