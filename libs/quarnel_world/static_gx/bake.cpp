@@ -5,6 +5,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/assets/assets.hpp"
 #include "engine/core/log.hpp"
 #include "quarnel_world/static_gx/log.hpp"
 
@@ -69,11 +70,10 @@ void sort_items(std::vector<GxItem>& items, CellKind kind) {
     });
 }
 
-void bake_cell(GxCellDraw& out, std::span<const GxItem> items) {
+GxBakedMesh bake_cell(GxCellDraw& out, std::span<const GxItem> items) {
     out = GxCellDraw{};
-    auto mesh = std::make_shared<GxBakedMesh>();
+    GxBakedMesh mesh;
     std::vector<glm::dvec3> world;
-    std::vector<glm::dvec3> anchors;
     Box all;
     std::vector<std::pair<uint16_t, Box>> groups;
     const size_t n = std::min(items.size(), kMaxCellItems);
@@ -91,10 +91,9 @@ void bake_cell(GxCellDraw& out, std::span<const GxItem> items) {
             }
             gbox = &f->second;
         }
-        anchors.push_back(glm::dvec3(it.transform.translation));
         const glm::dquat rot(it.transform.rotation);
         const glm::dvec3 trans(it.transform.translation), sc(it.transform.scale);
-        const uint32_t base = uint32_t(mesh->vertices.size());
+        const uint32_t base = uint32_t(world.size());
         const bool normals = g.normals.size() == g.positions.size();
         const bool colours = has_colours(g);
         for (size_t v = 0; v < g.positions.size(); ++v) {
@@ -104,32 +103,31 @@ void bake_cell(GxCellDraw& out, std::span<const GxItem> items) {
             world.push_back(wp);
             all.add(wp);
             if (gbox) gbox->add(wp);
-            GxVertex gv{};
             if (normals) {
                 const auto& nn = g.normals[v];
                 const glm::vec3 r = it.transform.rotation * glm::vec3(-nn[1], nn[2], -nn[0]);
                 const float len = glm::length(r);
-                gv.normal = (len > 0.0f && std::isfinite(len)) ? r / len : glm::vec3(0.0f);
+                mesh.normals.push_back((len > 0.0f && std::isfinite(len)) ? r / len : glm::vec3(0.0f));
             } else {
-                gv.normal = {0, 1, 0};
+                mesh.normals.push_back({0, 1, 0});
             }
-            gv.uv = v < g.uvs.size() ? glm::vec2(g.uvs[v][0], g.uvs[v][1]) : glm::vec2(0.0f);
-            gv.color = colours ? glm::vec4(g.colors[v][0], g.colors[v][1], g.colors[v][2], g.colors[v][3]) : glm::vec4(1.0f);
-            gv.word = word;
-            mesh->vertices.push_back(gv);
+            mesh.uvs.push_back(v < g.uvs.size() ? glm::vec2(g.uvs[v][0], g.uvs[v][1]) : glm::vec2(0.0f));
+            mesh.colors.push_back(colours ? glm::vec4(g.colors[v][0], g.colors[v][1], g.colors[v][2], g.colors[v][3])
+                                          : glm::vec4(1.0f));
+            mesh.words.push_back(word);
         }
-        const uint32_t istart = uint32_t(mesh->indices.size());
+        const uint32_t istart = uint32_t(mesh.indices.size());
         const size_t count = g.positions.size();
         for (uint32_t i : g.indices)
             // An index past the item's own vertices would draw another item's triangle.
-            mesh->indices.push_back(i < count ? base + i : base);
+            mesh.indices.push_back(i < count ? base + i : base);
         GxItemDraw d;
         d.group = key;
         d.texture = it.texture;
         d.index_start = istart;
-        d.index_end = uint32_t(mesh->indices.size());
+        d.index_end = uint32_t(mesh.indices.size());
         d.vertex_start = base;
-        d.vertex_end = uint32_t(mesh->vertices.size());
+        d.vertex_end = uint32_t(world.size());
         d.batch_order = it.wmo ? it.wmo->batch_order : 0;
         d.probe_slot = (it.prop && it.prop->interior) ? it.prop->probe_slot : 0;
         d.cutout = it.cutout;
@@ -140,14 +138,30 @@ void bake_cell(GxCellDraw& out, std::span<const GxItem> items) {
     const glm::dvec3 centre = all.empty() ? glm::dvec3(0.0) : (all.lo + all.hi) * 0.5;
     out.origin = glm::vec3(centre);
     const glm::dvec3 origin(out.origin);
-    for (size_t v = 0; v < world.size(); ++v) mesh->vertices[v].position = glm::vec3(world[v] - origin);
-    for (const auto& d : out.items)
-        for (uint32_t v = d.vertex_start; v < d.vertex_end; ++v)
-            mesh->vertices[v].anchor = glm::vec3(anchors[&d - out.items.data()] - origin);
+    mesh.positions.reserve(world.size());
+    for (const auto& wp : world) mesh.positions.push_back(glm::vec3(wp - origin));
+    mesh.anchors.reserve(world.size());
+    for (size_t i = 0; i < out.items.size(); ++i) {
+        const glm::vec3 anchor(glm::dvec3(items[i].transform.translation) - origin);
+        mesh.anchors.insert(mesh.anchors.end(), out.items[i].vertex_end - out.items[i].vertex_start, anchor);
+    }
     out.bounds = all.relative(origin);
     for (auto& [k, b] : groups) out.groups.push_back({k, b.relative(origin)});
     out.item_mask.assign((out.items.size() + 63) / 64, 0);
-    out.mesh = std::move(mesh);
+    return mesh;
+}
+
+engine::Mesh render_mesh(GxBakedMesh&& baked) {
+    engine::Mesh m;
+    m.keep_cpu = false;
+    m.set_positions(baked.positions);
+    m.set_normals(baked.normals);
+    m.set_uvs(baked.uvs);
+    m.set_colors(baked.colors);
+    m.set(GX_WORD, engine::attribute_bytes(baked.words));
+    m.set(GX_ANCHOR, engine::attribute_bytes(baked.anchors));
+    m.set_indices(std::move(baked.indices));
+    return m;
 }
 
 namespace {
@@ -170,7 +184,8 @@ void census_declines(StaticGx& gx, uint32_t now) {
 }
 
 template <class Map, class Draws, class Name>
-void flush_kind(Map& cells, Draws& draws, CellKind kind, uint32_t now, bool all, Name&& name) {
+void flush_kind(Map& cells, Draws& draws, CellKind kind, uint32_t now, bool all, engine::Assets<engine::Mesh>* meshes,
+                Name&& name) {
     for (auto& [key, cell] : cells) {
         const bool drawn = draws.contains(key);
         const uint32_t quiet = drawn ? kQuietDrawn : kQuietFirst;
@@ -192,7 +207,9 @@ void flush_kind(Map& cells, Draws& draws, CellKind kind, uint32_t now, bool all,
             cell.reevaluate = true;
         }
         auto draw = std::make_shared<GxCellDraw>();
-        bake_cell(*draw, cell.items);
+        GxBakedMesh baked = bake_cell(*draw, cell.items);
+        // A mesh without vertices could not be uploaded; the record then draws nothing.
+        if (meshes && !baked.positions.empty()) draw->mesh = meshes->add(render_mesh(std::move(baked)));
         const uint32_t verts = draw->items.empty() ? 0 : draw->items.back().vertex_end;
         name(key, cell, *draw, verts);
         if (kind == CellKind::Prop) draw->referrer_sets = cell.referrer_sets;
@@ -202,20 +219,20 @@ void flush_kind(Map& cells, Draws& draws, CellKind kind, uint32_t now, bool all,
 
 }  // namespace
 
-void flush_static_gx(StaticGx& gx) {
+void flush_static_gx(StaticGx& gx, engine::Assets<engine::Mesh>* meshes) {
     auto guard = gx_perf_guard(0);
     const uint32_t now = ++gx.frame;
     census_declines(gx, now);
     const bool all = std::exchange(gx.flush_all, false);
-    flush_kind(gx.cells, gx.grid_draws, CellKind::Grid, now, all, [](const CellKey& k, GxCell& c, GxCellDraw&, uint32_t v) {
+    flush_kind(gx.cells, gx.grid_draws, CellKind::Grid, now, all, meshes, [](const CellKey& k, GxCell& c, GxCellDraw&, uint32_t v) {
         engine::log::debug(kLog, "static-gx: cell ({},{}) baked — {} item(s), {} vert(s)", k.first, k.second,
                            c.items.size(), v);
     });
-    flush_kind(gx.wmo_cells, gx.wmo_draws, CellKind::Wmo, now, all, [](engine::Entity e, GxCell& c, GxCellDraw& d, uint32_t v) {
+    flush_kind(gx.wmo_cells, gx.wmo_draws, CellKind::Wmo, now, all, meshes, [](engine::Entity e, GxCell& c, GxCellDraw& d, uint32_t v) {
         engine::log::debug(kLog, "static-gx: wmo {} baked — {} item(s), {} group(s), {} vert(s)", e.bits(),
                            c.items.size(), d.groups.size(), v);
     });
-    flush_kind(gx.prop_cells, gx.prop_draws, CellKind::Prop, now, all, [](engine::Entity e, GxCell& c, GxCellDraw&, uint32_t v) {
+    flush_kind(gx.prop_cells, gx.prop_draws, CellKind::Prop, now, all, meshes, [](engine::Entity e, GxCell& c, GxCellDraw&, uint32_t v) {
         engine::log::debug(kLog, "static-gx: props {} baked — {} item(s), {} set(s), {} vert(s)", e.bits(),
                            c.items.size(), c.referrer_sets.size(), v);
     });

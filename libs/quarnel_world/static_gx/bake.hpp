@@ -4,9 +4,20 @@
 
 #include <span>
 
+#include "engine/render/mesh.hpp"
 #include "quarnel_world/static_gx/store.hpp"
 
+namespace engine {
+template <class A>
+class Assets;
+}
+
 namespace quarnel_world::static_gx {
+
+// The two attributes of the baked mesh beyond the engine's own, at the shader locations between
+// UV and colour, so that the mesh's interleaved layout is the one the pipelines declare.
+inline constexpr engine::MeshAttr GX_WORD{988101, engine::gpu::VertexAttr::U32, "Gx_Word", 3};
+inline constexpr engine::MeshAttr GX_ANCHOR{988102, engine::gpu::VertexAttr::F32x3, "Gx_Anchor", 4};
 
 inline constexpr uint32_t WORD_WRAP_X = 1u << 16;
 inline constexpr uint32_t WORD_WRAP_Y = 1u << 17;
@@ -28,14 +39,33 @@ inline constexpr uint32_t kDirtyCap = 600;
 
 enum class CellKind : uint8_t { Grid, Wmo, Prop };
 
+// The merged mesh of one cell as the bake builds it, one entry per vertex in each attribute list.
+// It lives only until the bake hands it to the mesh store.
+struct GxBakedMesh {
+    std::vector<glm::vec3> positions;  // relative to the cell's origin
+    std::vector<glm::vec3> normals;
+    std::vector<glm::vec2> uvs;
+    std::vector<glm::vec4> colors;
+    std::vector<uint32_t> words;
+    // The item's translation, relative to the origin like the position: the shader adds the cell's
+    // origin back before choosing point lights.
+    std::vector<glm::vec3> anchors;
+    std::vector<uint32_t> indices;
+};
+
 // The flag word of item `index`.
 uint32_t item_word(const GxItem& item, uint32_t index);
 // Sorts a cell's items stably by pipeline byte, texture and (WMO, prop cells) group key.
 void sort_items(std::vector<GxItem>& items, CellKind kind);
-// Bakes the items, already sorted, in their order into `out`.
-void bake_cell(GxCellDraw& out, std::span<const GxItem> items);
+// Bakes the items, already sorted, in their order into `out` and returns the cell's mesh data
+// (`out.mesh` is left empty).
+GxBakedMesh bake_cell(GxCellDraw& out, std::span<const GxItem> items);
+// The mesh asset of a bake: for the render world only, so the main world gives its data up at the
+// first extraction.
+engine::Mesh render_mesh(GxBakedMesh&& baked);
 // One frame of the bake: advance the frame, write the census line when due, bake the cells whose
-// quiet period has passed and keep the published draws in step.
-void flush_static_gx(StaticGx& gx);
+// quiet period has passed and keep the published draws in step. Each new bake's mesh goes into
+// `meshes`; without a mesh store (no render world) the records carry no mesh.
+void flush_static_gx(StaticGx& gx, engine::Assets<engine::Mesh>* meshes);
 
 }  // namespace quarnel_world::static_gx

@@ -7,18 +7,15 @@
 
 #include <glm/gtc/matrix_inverse.hpp>
 
+#include "quarnel_world/static_gx/bake.hpp"
+
 namespace quarnel_world::static_gx {
 
 namespace gpu = engine::gpu;
 
 const gpu::VertexLayout& gx_vertex_layout() {
-    static const gpu::VertexLayout layout{64,
-                                          {{0, gpu::VertexAttr::F32x3, 0},
-                                           {1, gpu::VertexAttr::F32x3, 12},
-                                           {2, gpu::VertexAttr::F32x2, 24},
-                                           {3, gpu::VertexAttr::U32, 32},
-                                           {4, gpu::VertexAttr::F32x3, 36},
-                                           {5, gpu::VertexAttr::F32x4, 48}}};
+    // The layout the engine gives the bake's mesh, so the pipelines read what is uploaded.
+    static const gpu::VertexLayout layout = render_mesh(GxBakedMesh{}).layout();
     return layout;
 }
 
@@ -80,12 +77,6 @@ engine::Result<std::optional<GxCellGpu>> assemble_region(gpu::Device& device, Gx
     }
 
     GxCellGpu out;
-    static const GxBakedMesh kEmpty;
-    const GxBakedMesh& mesh = draw.mesh ? *draw.mesh : kEmpty;
-    auto v = filled(device, "static_gx_vertices", bytes(mesh.vertices), gpu::Vertex);
-    if (!v) return std::unexpected(engine::Error(v.error()).context("static-gx vertices"));
-    auto i = filled(device, "static_gx_indices", bytes(mesh.indices), gpu::Index);
-    if (!i) return std::unexpected(engine::Error(i.error()).context("static-gx indices"));
     std::vector<uint16_t> layers;
     layers.reserve(at.size());
     for (const auto& a : at) layers.push_back(a.layer);
@@ -97,8 +88,6 @@ engine::Result<std::optional<GxCellGpu>> assemble_region(gpu::Device& device, Gx
     const std::vector<float> origin{draw.origin.x, draw.origin.y, draw.origin.z, 0.0f};
     auto c = filled(device, "static_gx_cell", bytes(origin), gpu::Uniform);
     if (!c) return std::unexpected(engine::Error(c.error()).context("static-gx cell"));
-    out.vertices = std::move(*v);
-    out.indices = std::move(*i);
     out.records_buffer = std::move(*r);
     out.cell_buffer = std::move(*c);
     out.item_slots.reserve(at.size());
@@ -109,9 +98,8 @@ engine::Result<std::optional<GxCellGpu>> assemble_region(gpu::Device& device, Gx
         out.item_slots.push_back(uint16_t(slot));
     }
     out.runs = build_runs(draw.items, out.item_slots, draw.item_mask);
-    out.mesh_id = draw.mesh;
+    out.mesh_id = draw.mesh.id();
     out.mask_version = draw.mask_version;
-    out.index_count = uint32_t(mesh.indices.size());
     for (const auto& t : textures) pool.ledger.retain(t);
     out.textures = std::move(textures);
     return std::optional<GxCellGpu>{std::move(out)};

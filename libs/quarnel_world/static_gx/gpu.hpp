@@ -1,6 +1,7 @@
-// The device side of one baked cell: its own vertex and index buffers (drawn with base-vertex
-// indexed draws), the item records and the cell uniform, one bind group per texture class it
-// samples, and the pipeline of each variant. Also the texture pool's array textures.
+// The device side of one baked cell: the item records and the cell uniform, one bind group per
+// texture class it samples, and the pipeline of each variant; its vertices and indices are the
+// engine's upload of the cell's mesh asset, named by identity. Also the texture pool's array
+// textures.
 #pragma once
 
 #include <deque>
@@ -69,17 +70,16 @@ struct GxSamplers {
 };
 
 struct GxCellGpu {
-    engine::gpu::Buffer vertices, indices, records_buffer, cell_buffer;
+    engine::gpu::Buffer records_buffer, cell_buffer;
     // Per slot: its pool class and the bind group over the cell's buffers and that class's array.
     std::vector<std::pair<uint16_t, engine::gpu::BindGroup>> slots;
     std::vector<uint16_t> item_slots;
     std::vector<GxRun> runs;
     std::vector<glm::uvec4> records;
     std::vector<uint8_t> fog_applied;
-    // The bake it was built from (a re-bake brings a new one); kept so that its identity stays unique.
-    std::shared_ptr<const GxBakedMesh> mesh_id;
+    // The mesh of the bake it was built from (a re-bake brings a new one).
+    engine::AssetId<engine::Mesh> mesh_id;
     uint32_t mask_version = 0;
-    uint32_t index_count = 0;
     // The pooled textures the cell holds a layer of, given back when it goes.
     std::vector<TextureId> textures;
 

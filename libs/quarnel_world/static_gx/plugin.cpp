@@ -4,6 +4,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
+#include "engine/assets/assets.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
@@ -56,7 +57,7 @@ std::vector<engine::Entity> spawn_exiles(engine::World& w, const GxFader& f, flo
 }  // namespace
 
 void flush_system(engine::World& w) {
-    if (auto* gx = w.res_mut<StaticGx>()) flush_static_gx(*gx);
+    if (auto* gx = w.res_mut<StaticGx>()) flush_static_gx(*gx, w.res_mut<engine::Assets<engine::Mesh>>());
 }
 
 void cull_system(engine::World& w) {
@@ -124,7 +125,10 @@ void StaticGxPlugin::build(engine::App& app) {
                         .chain()
                         .no_sync()
                         .after(engine::labels::TransformPropagate)
-                        .after(engine::labels::CheckVisibility));
+                        .after(engine::labels::CheckVisibility)
+                        // The bake's new meshes are announced in the same frame's asset messages,
+                        // so a re-baked cell's mesh reaches the GPU with the record that names it.
+                        .before(engine::labels::AssetEvents));
     build_render_side(app);
 }
 

@@ -9,12 +9,13 @@
 //   publish.hpp/.cpp  the pass's result handed to the render world, marked only when it differs
 //   pick.hpp/.cpp     pick rays against the statics the last culling left visible
 //   pool.hpp/.cpp     the render side's device-free records: item rows, draw runs, texture ledger
-//   gpu.hpp/.cpp      one baked cell on the device: buffers, item records, uniform, bind groups
+//   gpu.hpp/.cpp      one baked cell on the device: item records, uniform, bind groups (its mesh
+//                     is the engine's, uploaded from the render-only mesh asset of the bake)
 //   render.hpp/.cpp   the render side: extraction, cell assembly, pipelines, the graph node
 // Chain, as the schedules run it:
 //   Update          mark_world_camera
 //   PostUpdate      flush_static_gx → cull_cells → publish_gx_world (chained, no commands applied
-//                   inside; after TransformPropagate and CheckVisibility)
+//                   inside; after TransformPropagate and CheckVisibility, before AssetEvents)
 //   Extract         extract_static_gx
 //   RenderStartup   static_gx::init_pipelines
 //   Render          prepare_static_gx (PrepareResources) → static_gx::prepare_view_bind

@@ -38,7 +38,7 @@ template <class Key>
 void retain_published(std::map<Key, GxCellGpu>& cache, const auto& published, GxTexturePool& pool) {
     for (auto it = cache.begin(); it != cache.end();) {
         auto p = published.find(it->first);
-        if (p != published.end() && p->second && p->second->mesh == it->second.mesh_id) {
+        if (p != published.end() && p->second && p->second->mesh.id() == it->second.mesh_id) {
             ++it;
             continue;
         }
@@ -79,19 +79,22 @@ bool specialize_pipelines(GxPipelines& p, gpu::PipelineCache& cache, gpu::Format
     return true;
 }
 
-std::vector<GxDrawRef> draw_list(const GxWorld& world, const GxGpuCache& cache) {
+std::vector<GxDrawRef> draw_list(const GxWorld& world, const GxGpuCache& cache, const render::RenderAssets* meshes) {
     std::vector<GxDrawRef> out;
+    auto add = [&](const GxCellGpu& cell, const std::vector<uint8_t>* visible_groups) {
+        out.push_back({&cell, meshes ? meshes->mesh(cell.mesh_id) : nullptr, visible_groups});
+    };
     for (const auto& [e, sel] : world.wmo_sels) {
         auto g = cache.wmo.find(e);
-        if (g != cache.wmo.end() && world.wmo_draws.count(e)) out.push_back({&g->second, &sel.visible_groups});
+        if (g != cache.wmo.end() && world.wmo_draws.count(e)) add(g->second, &sel.visible_groups);
     }
     for (const auto& vis : world.doodad_vis) {
         if (const auto* grid = std::get_if<GxGridVis>(&vis)) {
             auto g = cache.grid.find(grid->key);
-            if (g != cache.grid.end() && world.grid_draws.count(grid->key)) out.push_back({&g->second, nullptr});
+            if (g != cache.grid.end() && world.grid_draws.count(grid->key)) add(g->second, nullptr);
         } else if (const auto* prop = std::get_if<GxPropVis>(&vis)) {
             auto g = cache.prop.find(prop->owner);
-            if (g != cache.prop.end() && world.prop_draws.count(prop->owner)) out.push_back({&g->second, &prop->visible_groups});
+            if (g != cache.prop.end() && world.prop_draws.count(prop->owner)) add(g->second, &prop->visible_groups);
         }
     }
     return out;
@@ -107,12 +110,13 @@ uint32_t record_draws(gpu::RenderPass& pass, std::span<const GxDrawRef> draws,
     uint32_t n = 0;
     for (const GxDrawRef& d : draws) {
         const GxCellGpu& cell = *d.cell;
-        if (!cell.vertices.valid() || !cell.indices.valid() || cell.index_count == 0) continue;
-        pass.set_vertex_buffer(0, cell.vertices);
-        pass.set_index_buffer(cell.indices, 0, true);
+        const render::GpuMesh* mesh = d.mesh;
+        if (!mesh || !mesh->vertices.valid() || !mesh->indices.valid() || mesh->index_count == 0) continue;
+        pass.set_vertex_buffer(0, mesh->vertices);
+        pass.set_index_buffer(mesh->indices, 0, true);
         for (const GxRun& run : cell.runs) {
             if (!run_visible(run, d.visible_groups)) continue;
-            if (run.slot >= cell.slots.size() || run.index_end <= run.index_start || run.index_end > cell.index_count) continue;
+            if (run.slot >= cell.slots.size() || run.index_end <= run.index_start || run.index_end > mesh->index_count) continue;
             auto p = pipelines.find({run.cutout != 0, run.two_sided != 0});
             if (p == pipelines.end() || !p->second) continue;
             pass.set_pipeline(*p->second);
@@ -344,7 +348,7 @@ void StaticGxNode::run(gpu::Encoder& encoder, const render::ExtractedView& view,
     if (!gpu_cache || !pipes || !cache || !bind) return;
     auto group = bind->groups.find(view.camera);
     if (group == bind->groups.end()) return;
-    const std::vector<GxDrawRef> draws = draw_list(*world, *gpu_cache);
+    const std::vector<GxDrawRef> draws = draw_list(*world, *gpu_cache, rw.res<render::RenderAssets>());
     if (draws.empty()) return;
     // Every variant ready, or nothing this frame: a half-drawn static world would flicker.
     std::map<std::pair<bool, bool>, const gpu::Pipeline*> ready;

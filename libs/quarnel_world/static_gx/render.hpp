@@ -17,6 +17,11 @@
 #include "quarnel_world/static_gx/gpu.hpp"
 #include "quarnel_world/static_gx/publish.hpp"
 
+namespace engine::render {
+struct GpuMesh;
+struct RenderAssets;
+}
+
 namespace quarnel_world::static_gx {
 
 inline constexpr engine::Label StaticGxLabel{"static_gx"};
@@ -58,20 +63,24 @@ std::pair<engine::gpu::SamplerDesc, engine::gpu::SamplerDesc> gx_sampler_descs(c
 // Queues the four variants anew when the target format or sample count changed; true when it did.
 bool specialize_pipelines(GxPipelines& p, engine::gpu::PipelineCache& cache, engine::gpu::Format target, uint32_t samples);
 
-// One cell to draw: its GPU side and, for WMO and prop cells, which of its groups are visible.
+// One cell to draw: its GPU side, the engine's upload of its mesh (none while not uploaded) and,
+// for WMO and prop cells, which of its groups are visible.
 struct GxDrawRef {
     const GxCellGpu* cell = nullptr;
+    const engine::render::GpuMesh* mesh = nullptr;
     const std::vector<uint8_t>* visible_groups = nullptr;
 };
 // WMO cells of the selection first, then the grid and prop cells of the visible list, each in
-// list order, leaving out those not assembled or no longer published.
-std::vector<GxDrawRef> draw_list(const GxWorld& world, const GxGpuCache& cache);
+// list order, leaving out those not assembled or no longer published. Meshes are looked up in
+// `meshes` (the render world's uploaded assets; none: no mesh yet).
+std::vector<GxDrawRef> draw_list(const GxWorld& world, const GxGpuCache& cache, const engine::render::RenderAssets* meshes);
 // Whether a run is drawn under a selection: an ungrouped run always, a grouped one only when its
 // group's byte is set.
 bool run_visible(const GxRun& run, const std::vector<uint8_t>* visible_groups);
 
-// Records the draws into an open pass with the view group bound; the variants by (cutout,
-// two-sided) must all be ready. Returns the number of draw calls.
+// Records the draws into an open pass with the view group bound, skipping a cell whose mesh is not
+// uploaded (it is drawn in a later frame as it is); the variants by (cutout, two-sided) must all be
+// ready. Returns the number of draw calls.
 uint32_t record_draws(engine::gpu::RenderPass& pass, std::span<const GxDrawRef> draws,
                       const std::map<std::pair<bool, bool>, const engine::gpu::Pipeline*>& pipelines,
                       const engine::gpu::BindGroup& view_group);

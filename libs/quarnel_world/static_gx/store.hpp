@@ -216,33 +216,16 @@ struct GxItemDraw {
     bool operator==(const GxItemDraw&) const = default;
 };
 
-// One baked vertex: 64 bytes in the order of the static-geometry shader's inputs (locations 0, 1,
-// 2, 3, 4, 5 at offsets 0, 12, 24, 32, 36, 48).
-struct GxVertex {
-    glm::vec3 position;  // relative to the cell's origin
-    glm::vec3 normal;
-    glm::vec2 uv;
-    uint32_t word;
-    glm::vec3 anchor;  // the item's translation, relative to the origin like the position: the
-                       // shader adds the cell's origin back before choosing point lights
-    glm::vec4 color;
-};
-static_assert(offsetof(GxVertex, word) == 32 && offsetof(GxVertex, anchor) == 36 && offsetof(GxVertex, color) == 48);
-static_assert(sizeof(GxVertex) == 64);
-
-// The merged mesh of one cell, kept for the render side only.
-struct GxBakedMesh {
-    std::vector<GxVertex> vertices;
-    std::vector<uint32_t> indices;
-};
-
 struct GxCellDraw {
     engine::Aabb bounds;
     std::vector<GxItemDraw> items;
     std::vector<uint64_t> item_mask;
     std::vector<std::pair<uint16_t, engine::Aabb>> groups;
     std::vector<std::shared_ptr<const std::vector<uint16_t>>> referrer_sets;
-    std::shared_ptr<const GxBakedMesh> mesh;
+    // The cell's merged mesh, made for the render world only: once extracted, the main world's
+    // asset keeps no vertices or indices. Empty when the cell has no vertices or there is no mesh
+    // store.
+    engine::Handle<engine::Mesh> mesh;
     glm::vec3 origin{0.0f};
     uint32_t mask_version = 0;
 };

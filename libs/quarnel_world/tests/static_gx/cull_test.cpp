@@ -33,7 +33,7 @@ struct FadeWorld {
         c.fade_seed = gx::GxFadeSeed{{}, std::nullopt, {}, {}, 0.3f, {0, 0, 0}};
         EXPECT_TRUE(s.divert(std::move(c)));
         s.flush_all = true;
-        gx::flush_static_gx(s);
+        gx::flush_static_gx(s, nullptr);
         world.spawn_exiles = [this](const gx::GxFader&, float, bool) {
             spawned.push_back(engine::Entity{next++, 0});
             return std::vector<engine::Entity>{spawned.back()};

@@ -5,7 +5,9 @@
 
 #include <cstring>
 
+#include "engine/assets/assets.hpp"
 #include "engine/platform/platform.hpp"
+#include "engine/render/plugin.hpp"
 #include "engine/render/gpu/device.hpp"
 #include "engine/render/gpu/testing/gpu_required.hpp"
 #include "engine/render/gpu/testing/test_window.hpp"
@@ -82,6 +84,8 @@ struct GxScene {
     std::optional<gpu::Texture> target, depth;
     std::optional<gpu::TextureView> target_view, depth_view;
     std::map<gx::TextureId, gpu::Texture> sources;
+    engine::Assets<engine::Mesh> meshes;
+    engine::render::RenderAssets uploaded;
 
     explicit GxScene(gpu::Device& d)
         : device(d), cache(d, [](std::string_view p) -> std::optional<std::string> {
@@ -154,12 +158,37 @@ struct GxScene {
         return std::move(**cell);
     }
 
+    // Bakes the items into a record whose mesh is uploaded the way the engine uploads mesh assets.
+    gx::GxCellDraw baked(const std::vector<gx::GxItem>& items) {
+        gx::GxCellDraw d;
+        engine::Mesh mesh = gx::render_mesh(gx::bake_cell(d, items));
+        engine::render::GpuMesh g;
+        g.layout = mesh.layout();
+        g.vertex_count = mesh.vertex_count();
+        const auto vertices = mesh.interleaved();
+        const auto& indices = mesh.indices();
+        EXPECT_TRUE(vertices && !vertices->empty() && !indices.empty());
+        if (!vertices || vertices->empty() || indices.empty()) return d;
+        auto vb = device.buffer("mesh vertices", vertices->size(), gpu::Vertex | gpu::CopyDst);
+        auto ib = device.buffer("mesh indices", indices.size() * 4, gpu::Index | gpu::CopyDst);
+        EXPECT_TRUE(vb && ib);
+        if (!vb || !ib) return d;
+        EXPECT_TRUE(device.queue().write_buffer(*vb, 0, *vertices));
+        EXPECT_TRUE(device.queue().write_buffer(*ib, 0, {reinterpret_cast<const uint8_t*>(indices.data()), indices.size() * 4}));
+        g.vertices = std::move(*vb);
+        g.indices = std::move(*ib);
+        g.index_count = uint32_t(indices.size());
+        d.mesh = meshes.add(std::move(mesh));
+        uploaded.meshes[d.mesh.id()] = std::move(g);
+        return d;
+    }
+
     // Draws the cells in order (each bound at its final place) and reads the centre pixel.
     std::array<uint8_t, 4> shoot(std::vector<gx::GxCellGpu*> cells, std::vector<const std::vector<uint8_t>*> visible = {}) {
         std::vector<gx::GxDrawRef> draws;
         for (size_t i = 0; i < cells.size(); ++i) {
             gx::bind_slots(*cells[i], pool, {&pipes.repeat, &pipes.clamp});
-            draws.push_back({cells[i], i < visible.size() ? visible[i] : nullptr});
+            draws.push_back({cells[i], uploaded.mesh(cells[i]->mesh_id), i < visible.size() ? visible[i] : nullptr});
         }
         std::map<std::pair<bool, bool>, const gpu::Pipeline*> ready;
         for (const auto& [k, id] : pipes.pipelines) ready[k] = cache.get(id);
@@ -179,12 +208,6 @@ struct GxScene {
     uint32_t draw_calls = 0;
 };
 
-gx::GxCellDraw baked(const std::vector<gx::GxItem>& items) {
-    gx::GxCellDraw d;
-    gx::bake_cell(d, items);
-    return d;
-}
-
 uint32_t rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) { return r | g << 8 | b << 16 | uint32_t(a) << 24; }
 
 #define GX_SCENE(scene)                                         \
@@ -199,7 +222,7 @@ uint32_t rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) { return r | g <
 TEST(StaticGxGpu, MaskedItemsAreHiddenByRecordAndByRun) {
     GX_SCENE(s);
     // Item 0 white, item 1 half grey at the same depth: the later item of the cell wins.
-    gx::GxCellDraw draw = baked({cover({1, 1, 1, 1}), cover({0.5f, 0.5f, 0.5f, 1})});
+    gx::GxCellDraw draw = s.baked({cover({1, 1, 1, 1}), cover({0.5f, 0.5f, 0.5f, 1})});
     auto cell = s.assemble(draw);
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->slots.size(), 1u);  // both untextured: the one white class
@@ -233,7 +256,7 @@ TEST(StaticGxGpu, HigherBatchOrderWinsCoplanarWhateverTheDrawOrder) {
     for (bool seven_first : {false, true}) {
         SCOPED_TRACE(seven_first);
         // Two cells, so the draw order is the caller's and not the bake's.
-        gx::GxCellDraw a = baked({batch(3, 0.25f)}), b = baked({batch(7, 0.75f)});
+        gx::GxCellDraw a = s.baked({batch(3, 0.25f)}), b = s.baked({batch(7, 0.75f)});
         auto ca = s.assemble(a), cb = s.assemble(b);
         ASSERT_TRUE(ca && cb);
         const auto px = seven_first ? s.shoot({&*cb, &*ca}) : s.shoot({&*ca, &*cb});
@@ -256,7 +279,7 @@ TEST(StaticGxGpu, WrapBitsChooseTheSamplerAndTheHeldAxis) {
         item.texture = gx::TextureId{7, 1};
         item.wrap_x = c.wrap_x;
         item.wrap_y = c.wrap_y;
-        auto draw = baked({item});
+        auto draw = s.baked({item});
         auto cell = s.assemble(draw);
         ASSERT_TRUE(cell);
         const auto px = s.shoot({&*cell});
@@ -273,7 +296,7 @@ TEST(StaticGxGpu, CutoutKeepsAlpha224AndDiscards223) {
         auto item = cover({1, 1, 1, 1});
         item.texture = id;
         item.cutout = true;
-        auto draw = baked({item});
+        auto draw = s.baked({item});
         auto cell = s.assemble(draw);
         ASSERT_TRUE(cell);
         ASSERT_EQ(cell->runs.size(), 1u);
@@ -309,7 +332,7 @@ TEST(StaticGxGpu, FogAndTheFarWallByEyeDepth) {
         item.fog_off = c.fog_off;
         item.wmo = gx::GxWmoFacts{};
         item.wmo->group = 0;
-        auto draw = baked({item});
+        auto draw = s.baked({item});
         auto cell = s.assemble(draw);
         ASSERT_TRUE(cell);
         const std::vector<uint8_t> fog{uint8_t(c.interior_fog ? 1 : 0)};
@@ -329,7 +352,7 @@ TEST(StaticGxGpu, SelectionSkipsHiddenGroupsAndRunsMergeIntoOneDrawPerSlot) {
         i.wmo->group = group;
         return i;
     };
-    auto draw = baked({grouped(0, 0.25f), grouped(1, 0.75f)});
+    auto draw = s.baked({grouped(0, 0.25f), grouped(1, 0.75f)});
     auto cell = s.assemble(draw);
     ASSERT_TRUE(cell);
     ASSERT_EQ(cell->runs.size(), 2u);  // two groups: two runs
@@ -344,7 +367,7 @@ TEST(StaticGxGpu, SelectionSkipsHiddenGroupsAndRunsMergeIntoOneDrawPerSlot) {
     EXPECT_EQ(s.draw_calls, 2u);
 
     // Ungrouped items of one texture and variant are one run, one draw.
-    auto flat = baked({cover({1, 1, 1, 1}), cover({1, 1, 1, 1}), cover({1, 1, 1, 1})});
+    auto flat = s.baked({cover({1, 1, 1, 1}), cover({1, 1, 1, 1}), cover({1, 1, 1, 1})});
     auto merged = s.assemble(flat);
     ASSERT_TRUE(merged);
     s.shoot({&*merged});
@@ -359,7 +382,7 @@ TEST(StaticGxGpu, CellWaitsForItsTexturesAndSharesPoolLayers) {
         return i;
     };
     s.add_solid(gx::TextureId{1, 1}, rgba(255, 0, 0));
-    auto draw = baked({textured(1), textured(2)});
+    auto draw = s.baked({textured(1), textured(2)});
     EXPECT_FALSE(s.assemble(draw));  // texture 2 not prepared yet
     ASSERT_TRUE(s.pool.ledger.find(gx::TextureId{1, 1}));  // texture 1 already has its layer
     s.add_solid(gx::TextureId{2, 1}, rgba(0, 255, 0));
@@ -372,7 +395,7 @@ TEST(StaticGxGpu, CellWaitsForItsTexturesAndSharesPoolLayers) {
     gx::release_region(*cell, s.pool);
     EXPECT_EQ(s.pool.ledger.free_layers(), 2u);
     s.add_solid(gx::TextureId{3, 1}, rgba(0, 0, 255));
-    auto again = s.assemble(baked({textured(3)}));
+    auto again = s.assemble(s.baked({textured(3)}));
     ASSERT_TRUE(again);
     EXPECT_LT(again->records[0].x, 2u);
     EXPECT_EQ(s.pool.arrays.size(), 1u);

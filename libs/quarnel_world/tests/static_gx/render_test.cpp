@@ -149,6 +149,52 @@ TEST(StaticGxFrame, DivertedPartReachesOnlyTheWorldCamerasView) {
     EXPECT_EQ((*gone)[0], 0);
 }
 
+// The bake's mesh is made for the render world: once the cell draws, the main world's asset of it
+// holds no vertices; a re-bake's mesh is on the GPU in the frame that publishes it (no frame
+// without the cell), and the old mesh leaves both worlds.
+TEST(StaticGxFrame, BakedMeshLivesOnlyInTheRenderWorld) {
+    QUARNEL_NEEDS_STATIC_GX();
+    GxFrameScene s;
+    std::string why;
+    if (!s.open(why)) QUARNEL_NO_GPU(why);
+    s.camera(0, true);
+    s.divert_quad();
+    auto px = s.shoot(0);
+    ASSERT_TRUE(px);
+    EXPECT_NEAR((*px)[0], 128, 2);
+    auto published = [&] {
+        const auto& draws = s.world().res<gx::StaticGx>()->grid_draws;
+        EXPECT_EQ(draws.size(), 1u);
+        return draws.empty() ? engine::AssetId<engine::Mesh>{} : draws.begin()->second->mesh.id();
+    };
+    const auto& meshes = *s.world().res<engine::Assets<engine::Mesh>>();
+    const auto* uploaded = s.render_world().res<engine::render::RenderAssets>();
+    ASSERT_TRUE(uploaded);
+    const auto first = published();
+    const engine::Mesh* kept = meshes.get(first);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->vertex_count(), 0u);
+    EXPECT_TRUE(kept->indices().empty());
+    ASSERT_TRUE(uploaded->mesh(first));
+    EXPECT_EQ(uploaded->mesh(first)->index_count, 6u);
+
+    s.divert_quad();
+    s.app.update();
+    const auto second = published();
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(uploaded->mesh(second));
+    const auto& cache = s.render_world().res<gx::GxGpuCache>()->grid;
+    ASSERT_EQ(cache.size(), 1u);
+    EXPECT_EQ(cache.begin()->second.mesh_id, second);
+    px = s.shoot(0);
+    ASSERT_TRUE(px);
+    EXPECT_NEAR((*px)[0], 128, 2);
+    EXPECT_FALSE(meshes.contains(first));
+    EXPECT_FALSE(uploaded->mesh(first));
+    ASSERT_TRUE(meshes.get(second));
+    EXPECT_EQ(meshes.get(second)->vertex_count(), 0u);
+}
+
 // A texture whose load fails is sampled as white, so its cell is drawn instead of waiting forever.
 TEST(StaticGxFrame, FailedTextureLoadFallsBackToWhite) {
     QUARNEL_NEEDS_STATIC_GX();
@@ -236,7 +282,13 @@ TEST(StaticGxRenderSide, DrawListPutsWmoCellsFirstAndSkipsWhatIsMissing) {
     cache.wmo[w2];
     cache.wmo[gone];  // assembled once, no longer published
     cache.prop[p1];
-    const auto list = gx::draw_list(world, cache);
+    // Only the grid cell's mesh is uploaded yet.
+    const engine::AssetId<engine::Mesh> uploaded_id{7, 1};
+    cache.grid[{1, 1}].mesh_id = uploaded_id;
+    cache.prop[p1].mesh_id = engine::AssetId<engine::Mesh>{8, 1};
+    engine::render::RenderAssets meshes;
+    meshes.meshes[uploaded_id];
+    const auto list = gx::draw_list(world, cache, &meshes);
     ASSERT_EQ(list.size(), 4u);
     EXPECT_EQ(list[0].cell, &cache.wmo[w2]);
     EXPECT_EQ(*list[0].visible_groups, sel_a.visible_groups);
@@ -244,7 +296,9 @@ TEST(StaticGxRenderSide, DrawListPutsWmoCellsFirstAndSkipsWhatIsMissing) {
     const gx::GxCellGpu* grid_cell = &cache.grid[gx::CellKey{1, 1}];
     EXPECT_EQ(list[2].cell, grid_cell);
     EXPECT_EQ(list[2].visible_groups, nullptr);
+    EXPECT_EQ(list[2].mesh, meshes.mesh(uploaded_id));
     EXPECT_EQ(list[3].cell, &cache.prop[p1]);
+    EXPECT_EQ(list[3].mesh, nullptr);
     EXPECT_EQ(*list[3].visible_groups, prop.visible_groups);
 
     gx::GxRun grouped;

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.hpp"
-
+#include "engine/assets/assets.hpp"
 #include "quarnel_world/static_gx/bake.hpp"
+#include "quarnel_world/static_gx/gpu.hpp"
 #include "quarnel_world/static_gx/store.hpp"
 
 namespace gx = quarnel_world::static_gx;
@@ -169,10 +170,11 @@ TEST(StaticGxBake, BytesOriginsAndWords) {
     b.transform.translation = {1002, 10, 2000};
     gx::GxCellDraw d;
     const std::vector<gx::GxItem> items{a, b};
-    gx::bake_cell(d, items);
+    const gx::GxBakedMesh m = gx::bake_cell(d, items);
     ASSERT_EQ(d.items.size(), 2u);
-    ASSERT_EQ(d.mesh->vertices.size(), 6u);
-    EXPECT_EQ(d.mesh->indices, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
+    ASSERT_EQ(m.positions.size(), 6u);
+    for (size_t n : {m.normals.size(), m.uvs.size(), m.colors.size(), m.words.size(), m.anchors.size()}) EXPECT_EQ(n, 6u);
+    EXPECT_EQ(m.indices, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(d.items[1].vertex_start, 3u);
     EXPECT_EQ(d.items[1].index_start, 3u);
     EXPECT_EQ(d.items[0].sidn, (std::array<uint8_t, 3>{9, 8, 7}));
@@ -181,22 +183,55 @@ TEST(StaticGxBake, BytesOriginsAndWords) {
     const glm::vec3 origin = d.origin;
     EXPECT_FLOAT_EQ(origin.x, 1000.0f);
     EXPECT_FLOAT_EQ(origin.z, 1999.0f);
-    const auto& v1 = d.mesh->vertices[1];
-    EXPECT_FLOAT_EQ(v1.position.x + origin.x, 1000.0f);
-    EXPECT_FLOAT_EQ(v1.position.z + origin.z, 1998.0f);
-    EXPECT_EQ(v1.anchor + origin, a.transform.translation);
-    EXPECT_EQ(v1.normal, glm::vec3(0, 1, 0));  // game +Z is engine up
-    EXPECT_EQ(d.mesh->vertices[0].uv, glm::vec2(0.5f, 0.5f));
-    EXPECT_EQ(v1.uv, glm::vec2(0.0f));  // fewer UVs than positions
-    EXPECT_EQ(v1.color, glm::vec4(0, 1, 0, 1));
-    EXPECT_EQ(d.mesh->vertices[4].color, glm::vec4(1.0f));
+    EXPECT_FLOAT_EQ(m.positions[1].x + origin.x, 1000.0f);
+    EXPECT_FLOAT_EQ(m.positions[1].z + origin.z, 1998.0f);
+    EXPECT_EQ(m.anchors[1] + origin, a.transform.translation);
+    EXPECT_EQ(m.anchors[4] + origin, b.transform.translation);
+    EXPECT_EQ(m.normals[1], glm::vec3(0, 1, 0));  // game +Z is engine up
+    EXPECT_EQ(m.uvs[0], glm::vec2(0.5f, 0.5f));
+    EXPECT_EQ(m.uvs[1], glm::vec2(0.0f));  // fewer UVs than positions
+    EXPECT_EQ(m.colors[1], glm::vec4(0, 1, 0, 1));
+    EXPECT_EQ(m.colors[4], glm::vec4(1.0f));
     const uint32_t w = gx::WORD_WRAP_X | gx::WORD_SHADE_LIT | gx::WORD_WMO | gx::WORD_INTERIOR | gx::WORD_CLASS_INT |
                        gx::WORD_WINDOW;
-    EXPECT_EQ(v1.word, w | gx::WORD_HAS_VC);
-    EXPECT_EQ(d.mesh->vertices[4].word, w | 1u);
+    EXPECT_EQ(m.words[1], w | gx::WORD_HAS_VC);
+    EXPECT_EQ(m.words[4], w | 1u);
     ASSERT_EQ(d.groups.size(), 2u);
     EXPECT_EQ(d.groups[1].first, 6);
     EXPECT_FLOAT_EQ(d.bounds.half.x, 2.0f);  // engine x spans 998..1002
+}
+
+// The record names its mesh; the vertices go to the mesh store for the render world alone, laid
+// out as the shader reads them.
+TEST(StaticGxBake, MeshGoesToTheStoreForTheRenderWorldOnly) {
+    auto s = store();
+    engine::Assets<engine::Mesh> meshes;
+    ASSERT_TRUE(s.divert(part()));
+    s.flush_all = true;
+    gx::flush_static_gx(s, &meshes);
+    ASSERT_EQ(s.grid_draws.size(), 1u);
+    const engine::AssetId<engine::Mesh> first = s.grid_draws.begin()->second->mesh.id();
+    const engine::Mesh* m = meshes.get(first);
+    ASSERT_TRUE(m);
+    EXPECT_FALSE(m->keep_cpu);
+    EXPECT_EQ(m->vertex_count(), 3u);
+    EXPECT_EQ(m->indices(), (std::vector<uint32_t>{0, 1, 2}));
+    using A = engine::gpu::VertexAttr;
+    const engine::gpu::VertexLayout shader_inputs{
+        64, {{0, A::F32x3, 0}, {1, A::F32x3, 12}, {2, A::F32x2, 24}, {3, A::U32, 32}, {4, A::F32x3, 36}, {5, A::F32x4, 48}}};
+    EXPECT_EQ(m->layout(), shader_inputs);
+    EXPECT_EQ(gx::gx_vertex_layout(), shader_inputs);
+
+    // A re-bake makes a new mesh; the old one goes with the old record.
+    ASSERT_TRUE(s.divert(part(2)));
+    s.flush_all = true;
+    gx::flush_static_gx(s, &meshes);
+    const engine::AssetId<engine::Mesh> second = s.grid_draws.begin()->second->mesh.id();
+    EXPECT_NE(second, first);
+    meshes.handle_drops();
+    EXPECT_FALSE(meshes.contains(first));
+    ASSERT_TRUE(meshes.get(second));
+    EXPECT_EQ(meshes.get(second)->vertex_count(), 6u);
 }
 
 TEST(StaticGxBake, SortIsStableByPipelineTextureAndGroup) {
@@ -219,10 +254,10 @@ TEST(StaticGxBake, QuietPeriodsAndRemoval) {
     auto s = store();
     ASSERT_TRUE(s.divert(part()));
     const auto key = s.cells.begin()->first;
-    for (int i = 0; i < 14; ++i) gx::flush_static_gx(s);
+    for (int i = 0; i < 14; ++i) gx::flush_static_gx(s, nullptr);
     EXPECT_FALSE(s.grid_draws.contains(key));
     EXPECT_EQ(s.undrawn_regions(), 1u);
-    gx::flush_static_gx(s);  // 15 quiet frames
+    gx::flush_static_gx(s, nullptr);  // 15 quiet frames
     ASSERT_TRUE(s.grid_draws.contains(key));
     EXPECT_EQ(s.undrawn_regions(), 0u);
 
@@ -231,7 +266,7 @@ TEST(StaticGxBake, QuietPeriodsAndRemoval) {
     int rebaked_at = -1;
     for (int i = 1; i <= 700 && rebaked_at < 0; ++i) {
         ASSERT_TRUE(s.divert(part(9)));
-        gx::flush_static_gx(s);
+        gx::flush_static_gx(s, nullptr);
         if (s.grid_draws.at(key) != first) rebaked_at = i;
     }
     EXPECT_EQ(rebaked_at, 600);
@@ -239,7 +274,7 @@ TEST(StaticGxBake, QuietPeriodsAndRemoval) {
 
     s.release_owner(32, 32);
     s.flush_all = true;
-    gx::flush_static_gx(s);
+    gx::flush_static_gx(s, nullptr);
     EXPECT_FALSE(s.grid_draws.contains(key));
     EXPECT_FALSE(s.flush_all);
 }
@@ -255,10 +290,10 @@ TEST(StaticGxBake, CensusLineOnceTheDeclinesSettle) {
     auto env = part();
     env.env_map = true;
     EXPECT_FALSE(s.divert(std::move(env)));
-    for (int i = 0; i < 60; ++i) gx::flush_static_gx(s);
+    for (int i = 0; i < 60; ++i) gx::flush_static_gx(s, nullptr);
     EXPECT_EQ(census_lines(), 0u);  // changed at frame 1, not yet 60 quiet frames
-    gx::flush_static_gx(s);
+    gx::flush_static_gx(s, nullptr);
     EXPECT_EQ(census_lines(), 1u);
-    for (int i = 0; i < 700; ++i) gx::flush_static_gx(s);
+    for (int i = 0; i < 700; ++i) gx::flush_static_gx(s, nullptr);
     EXPECT_EQ(census_lines(), 1u);  // unchanged: not written again
 }
