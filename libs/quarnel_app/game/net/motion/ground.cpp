@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
+#include <limits>
 #include <string>
 #include <unordered_set>
 
@@ -18,6 +19,7 @@
 #include "quarnel_app/session/net/motion/remote.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/session/switches.hpp"
+#include "quarnel_world/liquid/spatial.hpp"
 #include "quarnel_world/terrain/world_point.hpp"
 #include "quarnel_world/world_unit.hpp"
 
@@ -35,6 +37,22 @@ bool eligible(const engine::World& w, engine::Entity e, const NetEntity& ne) {
     // Other players move by relayed blocks; only a server ride of theirs is seated here.
     return ne.kind == EntityKind::Player && (w.has<Spline>(e) || w.has<GroundClamped>(e)) &&
            !w.has<remote::RemoteMotion>(e);
+}
+
+// The world point reads the world's liquid records with their claim rules: magma is not water, a
+// building's pool belongs to its rooms, the lowest of stacked surfaces counts, and a surface is found
+// however deep under it the unit is. Only a world kept without those records, over a stand-in
+// ground, asks the ground's own surfaces.
+bool world_liquids(const engine::World& w) { return w.res<quarnel_world::liquid::WaterIndex>() != nullptr; }
+
+glm::vec3 game_point(glm::vec3 p) { return {-p.z, -p.x, p.y}; }
+
+// The liquid surface a water walker may stand on. A room that is liquid as a whole has no surface
+// (the world point marks it with the largest float): there is nothing to stand on.
+std::optional<float> walkable_liquid(const quarnel_world::terrain::WorldPoint& point, engine::Entity e, glm::vec3 at) {
+    const auto [kind, surface] = point.liquid_at(quarnel_world::terrain::RoomSubject::of(e), game_point(at));
+    if (kind == quarnel_world::terrain::kNoLiquid || surface == std::numeric_limits<float>::max()) return std::nullopt;
+    return surface;
 }
 
 std::vector<engine::Entity> eligible_units(engine::World& w) {
@@ -118,6 +136,7 @@ void mark_swimming_creatures(engine::World& w) {
     for (auto [e] : w.query<engine::Entity, engine::Changed<engine::Transform>>()) changed.insert(e.bits());
     for (auto [e] : w.query<engine::Entity, engine::Changed<ObjectStore>>()) changed.insert(e.bits());
     const quarnel_world::terrain::WorldPoint point(w);
+    const bool liquids = world_liquids(w);
     std::vector<std::pair<engine::Entity, bool>> verdicts;
     for (engine::Entity e : eligible_units(w)) {
         if (w.has<SwimEvaluated>(e) && !changed.contains(e.bits())) continue;
@@ -133,11 +152,8 @@ void mark_swimming_creatures(engine::World& w) {
         bool verdict = false;
         if (store && (store->fields.raw(46) & 0x8808u)) {
             const glm::vec3 p = t->translation;
-            // Indoors only the room's own water counts (a cellar under a lake is dry); outdoors the
-            // liquid layer of the collision world answers.
-            const auto surface = claim.kind == quarnel_world::terrain::RoomClaim::Kind::InRoom
-                                     ? point.water_surface_at(subject, glm::vec3(-p.z, -p.x, p.y))
-                                     : clamp->world->water_surface_at(p.x, p.z, p.y);
+            const auto surface =
+                liquids ? point.water_surface_at(subject, game_point(p)) : clamp->world->water_surface_at(p.x, p.z, p.y);
             const float depth = surface ? *surface - t->translation.y : -3.4028235e38f;
             verdict = swims(now, depth, swim_threshold(w.get<entities::collision_height::CollisionHeight>(e)));
         }
@@ -193,6 +209,8 @@ void ground_clamp_creatures(engine::World& w) {
     const auto started = std::chrono::steady_clock::now();
     const GroundWorld& ground = *clamp->world;
     const bool memory = seat_memory();
+    const quarnel_world::terrain::WorldPoint point(w);
+    const bool liquids = world_liquids(w);
     const auto traced = clamp_trace_display();
     ClampCost cost;
     for (engine::Entity e : eligible_units(w)) {
@@ -223,7 +241,8 @@ void ground_clamp_creatures(engine::World& w) {
                 ++cost.armed;
         }
         std::optional<float> liquid;
-        if (modes & 0x10000000u) liquid = ground.liquid_at(pos.x, pos.z, origin);
+        if (modes & 0x10000000u)
+            liquid = liquids ? walkable_liquid(point, e, glm::vec3(pos.x, origin, pos.z)) : ground.liquid_at(pos.x, pos.z, origin);
         const float hover = (modes & 0x40000000u) ? 1.0f : 0.0f;
         const std::optional<std::pair<uint32_t, spline::Clock::time_point>> key =
             path ? std::optional(std::pair(path->id, path->start)) : std::nullopt;

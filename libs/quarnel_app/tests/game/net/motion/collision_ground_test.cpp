@@ -4,6 +4,12 @@
 #include "quarnel_app/game/net/motion/collision_ground.hpp"
 #include "quarnel_app/session/net/motion/remote.hpp"
 #include "quarnel_app/game/player/player.hpp"
+#include "quarnel_app/session/net/motion/modes.hpp"
+#include "quarnel_world/liquid/query.hpp"
+#include "quarnel_world/liquid/spatial.hpp"
+#include "quarnel_world/wmo_portal/state.hpp"
+#include "quarnel_world/wmo_portal/tracking.hpp"
+#include "quarnel_world/world_unit.hpp"
 
 namespace game_net_motion_collision_ground_test_file {
 
@@ -35,6 +41,24 @@ struct Terrain {
         w.insert_resource(coll::ColliderEpoch{});
     }
     ground::CollisionGround ground() const { return {*w.res<coll::CollisionWorld>(), nullptr}; }
+    // The liquid record of the layer at 3, as the world keeps it beside the collider.
+    void liquid(quarnel_world::liquid::LiquidKind kind) {
+        namespace liq = quarnel_world::liquid;
+        const auto e = w.spawn(liq::WaterChunkInfo::make(std::nullopt, kind, 2, 2,
+                                                         {{-20, -20, 3}, {20, -20, 3}, {-20, 20, 3}, {20, 20, 3}}, {true}));
+        w.init_resource<liq::WaterIndex>().insert(e, -20, 20, -20, 20);
+    }
+    // A unit the room tracker has placed outdoors, with its unit flags and move modes.
+    engine::Entity unit(float height, uint32_t unit_flags, uint32_t modes) {
+        ObjectStore store;
+        store.fields = ObjectFields::from_pairs({{46, unit_flags}});
+        store.fields.block_len = 188;
+        const engine::Entity e = w.spawn(NetEntity{EntityKind::Unit, {}, 1}, store, engine::Transform::from_translation({0, height, 10}),
+                                         quarnel_world::world_unit::WorldUnit{}, quarnel_world::wmo_portal::interior::UnitWmoRoom{},
+                                         modes::UnitMoveModes{modes});
+        return e;
+    }
+    float y(engine::Entity e) const { return w.get<engine::Transform>(e)->translation.y; }
 };
 
 TEST(CollisionGround, RaysStepsAndWater) {
@@ -100,6 +124,39 @@ TEST(CollisionGround, ClampAndRemoteStepUseTheCollisionWorld) {
     m.position = {0, 3, 0};
     remote::extrapolate(m, &speeds, 1.0f, 0, out, remote::StepContext{&g, true, 0});
     EXPECT_NEAR(out.translation.x, -10.0f, 1e-3f);
+}
+
+// The liquid layer of the collision holds every liquid alike; whether a unit swims or walks on one is
+// the world's liquid records' answer, found however deep under the surface the unit stands.
+TEST(CollisionGround, SwimmingAndWaterWalkingAskTheWorldsLiquids) {
+    using quarnel_world::liquid::LiquidKind;
+    struct Case {
+        const char* name;
+        LiquidKind kind;
+        bool swims;
+    } cases[] = {{"magma 3 yd deep is no water", LiquidKind::Magma, false}, {"water 3 yd deep", LiquidKind::Still, true}};
+    for (const Case& c : cases) {
+        Terrain t;
+        t.liquid(c.kind);
+        const engine::Entity creature = t.unit(0.0f, 0x8u, 0);
+        ground::mark_swimming_creatures(t.w);
+        EXPECT_EQ(t.w.has<spline::CreatureSwimming>(creature), c.swims) << c.name;
+    }
+
+    Terrain t;
+    t.liquid(LiquidKind::Still);
+    const engine::Entity walker = t.unit(1.0f, 0, 0x10000000u);
+    ground::ground_clamp_creatures(t.w);
+    EXPECT_NEAR(t.y(walker), 3.0f, 1e-5f) << "a water walker 2 yd under the surface stands on it";
+
+    // A room that is liquid as a whole has no surface to stand on: the walker keeps to the floor.
+    quarnel_world::wmo_portal::WmoPortalInstance flooded;
+    flooded.group_liquid = {0};
+    const engine::Entity hall = t.w.spawn(std::move(flooded));
+    t.w.insert(walker, quarnel_world::wmo_portal::interior::UnitWmoRoom{quarnel_world::wmo_portal::WmoRoom{hall, 0}});
+    t.w.get_mut<engine::Transform>(walker)->translation.y = 1.0f;
+    ground::ground_clamp_creatures(t.w);
+    EXPECT_NEAR(t.y(walker), 0.0f, 1e-3f);
 }
 
 }  // namespace

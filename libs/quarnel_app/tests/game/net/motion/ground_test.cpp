@@ -4,6 +4,8 @@
 #include "quarnel_app/game/net/motion/ground.hpp"
 #include "quarnel_app/game/entities/collision_height.hpp"
 #include "quarnel_app/session/net/motion/modes.hpp"
+#include "quarnel_world/liquid/query.hpp"
+#include "quarnel_world/liquid/spatial.hpp"
 #include "quarnel_world/wmo_portal/state.hpp"
 #include "quarnel_world/wmo_portal/tracking.hpp"
 #include "quarnel_world/world_unit.hpp"
@@ -146,6 +148,10 @@ TEST(GroundClamp, SwimUsesCollisionHeightAndWaitsForTheRoom) {
     EXPECT_FALSE(s.w.has<CreatureSwimming>(s.unit));
 
     // Indoors only the room's water counts: a cellar under the lake is dry, a flooded room is not.
+    namespace liquid = quarnel_world::liquid;
+    const auto lake = s.w.spawn(liquid::WaterChunkInfo::make(std::nullopt, liquid::LiquidKind::Still, 2, 2,
+                                                             {{-20, -20, 0}, {20, -20, 0}, {-20, 20, 0}, {20, 20, 0}}, {true}));
+    s.w.init_resource<liquid::WaterIndex>().insert(lake, -20, 20, -20, 20);
     using quarnel_world::wmo_portal::interior::UnitWmoRoom;
     quarnel_world::wmo_portal::WmoPortalInstance building;
     building.group_liquid = {255, 1};
