@@ -1,5 +1,5 @@
 # The build record's commit header (cmake/commit_header.cmake): in a checkout it names HEAD and the
-# day HEAD was committed, counted in UTC; outside one, zeros and the day of the build.
+# day HEAD was committed, counted in UTC; outside one, an empty commit and the day of the build.
 #   cmake -DSCRIPT=<commit_header.cmake> -DWORK=<scratch folder> -P commit_header_test.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/checkout ${WORK}/plain)
@@ -40,5 +40,5 @@ git(rev-parse HEAD)
 expect_header(${WORK}/checkout ${git_out} 2026-01-02)
 
 string(TIMESTAMP today "%Y-%m-%d" UTC)
-expect_header(${WORK}/plain 0000000000000000000000000000000000000000 ${today})
+expect_header(${WORK}/plain "" ${today})
 file(REMOVE_RECURSE ${WORK})
