@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/env.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_world/doodad_anim/mod.hpp"
@@ -26,13 +27,19 @@ std::optional<float> parse_census_period(const char* v) {
     return f;
 }
 
-std::optional<float> rig_census_every() {
-    static const std::optional<float> every = [] {
-        const auto v = quarnel_world::switches::rig_census.raw();
-        return parse_census_period(v ? v->c_str() : nullptr);
-    }();
-    return every;
+namespace {
+
+// A value that is not valid text turns the census off, as an unset one does.
+std::optional<float> read_census_period() {
+    const auto v = quarnel_world::switches::rig_census.var();
+    return parse_census_period(v ? v->c_str() : nullptr);
 }
+
+const engine::env::Once<std::optional<float>> kCensusEvery(&read_census_period);
+
+}  // namespace
+
+std::optional<float> rig_census_every() { return kCensusEvery.get(); }
 
 std::optional<std::string> census_rig_palettes(engine::World& w, float now, float& next, std::optional<float> period) {
     if (!period || now < next) return std::nullopt;

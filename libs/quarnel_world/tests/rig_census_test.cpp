@@ -2,6 +2,7 @@
 // units and the light probes read from the world), and the refusals it resets.
 #include <gtest/gtest.h>
 
+#include "engine/core/env.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_world/doodad_anim/mod.hpp"
 #include "quarnel_world/lighting/prop_probes.hpp"
@@ -19,6 +20,14 @@ TEST(RigCensus, PeriodFromTheVariable) {
     EXPECT_EQ(parse_census_period("abc"), 5.0f);
     EXPECT_EQ(parse_census_period("1"), 1.0f);
     EXPECT_EQ(parse_census_period("0.5"), 0.5f);
+    struct Case {
+        const char* value;
+        std::optional<float> every;
+    };
+    for (const Case& c : {Case{"2", 2.0f}, Case{"x", 5.0f}, Case{"\xff", std::nullopt}}) {
+        engine::env::ScopedEnv env({{"QUARNEL_RIG_CENSUS", c.value}});
+        EXPECT_EQ(rig_census_every(), c.every) << "a value that is not text prints no census";
+    }
 }
 
 TEST(RigCensus, LineCountsClassesAndResetsDenials) {
