@@ -195,15 +195,12 @@ struct Run {
         return true;
     }
 
-    bool spawn_wmo(uint32_t uid, terrain::Placement& p) {
-        const WmoModel* m = lookup(wmos, p.model);
-        if (!m || !forms_ready(1, p.model, kStaticForm, p.transform.translation)) return false;
-        const wmo_portal::pick::WorldObject object{p.url, "", uid, 1};
-        const auto shared_object = std::make_shared<const wmo_portal::pick::WorldObject>(object);
-        const engine::Transform at = to_engine(p.transform);
-        const size_t n = m->groups.size();
-        // Every WMO placement stands for its portal graph, so the liquid queries and the room
-        // trackers find it; only a WMO with portal lists ties its parts to the flood's verdict.
+    // Only a WMO with a portal graph, or one that names itself by a WMO id, stands for rooms: the
+    // flood, the room trackers and the indoor queries see none of the others.
+    std::optional<engine::Entity> spawn_portal_instance(const terrain::Placement& p, const WmoModel& m,
+                                                        const engine::Transform& at, bool portals) {
+        if (!portals && m.wmo_id == 0) return std::nullopt;
+        const size_t n = m.groups.size();
         wmo_portal::Affine affine;
         affine.linear = glm::mat3_cast(p.transform.rotation) * glm::mat3(glm::vec3(p.transform.scale.x, 0, 0),
                                                                         glm::vec3(0, p.transform.scale.y, 0),
@@ -213,10 +210,20 @@ struct Run {
         // Only a group without a liquid grid of its own is liquid as a whole; a group with a grid
         // names the grid's liquid in its header.
         for (size_t g = 0; g < n; ++g)
-            if (g >= m->liquids.size() || !m->liquids[g])
-                inst.group_liquid[g] = group_liquid_kind(m->groups[g].liquid_type).value_or(255);
-        const engine::Entity portal = cmds.spawn(std::move(inst), at, engine::GlobalTransform{}).id();
+            if (g >= m.liquids.size() || !m.liquids[g])
+                inst.group_liquid[g] = group_liquid_kind(m.groups[g].liquid_type).value_or(255);
+        return cmds.spawn(std::move(inst), at, engine::GlobalTransform{}).id();
+    }
+
+    bool spawn_wmo(uint32_t uid, terrain::Placement& p) {
+        const WmoModel* m = lookup(wmos, p.model);
+        if (!m || !forms_ready(1, p.model, kStaticForm, p.transform.translation)) return false;
+        const wmo_portal::pick::WorldObject object{p.url, "", uid, 1};
+        const auto shared_object = std::make_shared<const wmo_portal::pick::WorldObject>(object);
+        const engine::Transform at = to_engine(p.transform);
+        const size_t n = m->groups.size();
         const bool portals = has_portal_lists(*m);
+        const std::optional<engine::Entity> portal = spawn_portal_instance(p, *m, at, portals);
 
         const ModelKey key{1, p.model.id()};
         AssemblyRequest r;
@@ -232,9 +239,9 @@ struct Run {
         r.merge_site.portals = portals;
         r.merge_site.uid = uid;
         r.merge_site.part_groups = m->submesh_groups;
-        if (in.gx) {
+        if (in.gx && portal) {
             r.gx_site.kind = GxSite::kWmo;
-            r.gx_site.instance = portal;
+            r.gx_site.instance = *portal;
             r.gx_site.part_groups = m->submesh_groups;
         }
         ModelSpawn s = spawn_model_entities(in, r);
@@ -243,12 +250,12 @@ struct Run {
         for (auto e : list) cmds.entity(e).insert(wmo_portal::exterior_cull::ExteriorScene{});
         std::vector<GroupList> single;
         for (size_t g = 0; g < n && g <= 0xFFFF; ++g) single.push_back(std::make_shared<const std::vector<uint16_t>>(1, uint16_t(g)));
-        if (portals)
+        if (portal && portals)
             for (size_t i = 0; i < s.part_entities.size() && i < m->submesh_groups.size(); ++i)
                 if (s.part_entities[i] && m->submesh_groups[i] < single.size())
-                    cmds.entity(*s.part_entities[i]).insert(wmo_portal::WmoGroupVis{portal, single[m->submesh_groups[i]]});
+                    cmds.entity(*s.part_entities[i]).insert(wmo_portal::WmoGroupVis{*portal, single[m->submesh_groups[i]]});
         p.portal = portal;
-        list.push_back(portal);
+        if (portal) list.push_back(*portal);
         // Liquids: each surface is tied to its group.
         if (meshes) {
             for (size_t g = 0; g < m->liquids.size(); ++g) {
@@ -261,10 +268,13 @@ struct Run {
                     one.group_infos.assign(m->group_infos.begin(), m->group_infos.begin() + g + 1);
                 one.material_colors = m->material_colors;
                 std::vector<engine::Entity> surfaces;
-                liquid::spawn_placement_liquids(cmds, one, liquids, *meshes, at, portal, surfaces);
+                // Without a portal instance the pool has no owner: only an asker with no claim of
+                // its own counts that liquid.
+                liquid::spawn_placement_liquids(cmds, one, liquids, *meshes, at, portal.value_or(engine::Entity::PLACEHOLDER),
+                                                surfaces);
                 for (auto e : surfaces) {
                     cmds.entity(e).insert(wmo_portal::exterior_cull::ExteriorScene{});
-                    if (g < single.size()) cmds.entity(e).insert(wmo_portal::WmoGroupVis{portal, single[g]});
+                    if (portal && g < single.size()) cmds.entity(e).insert(wmo_portal::WmoGroupVis{*portal, single[g]});
                     list.push_back(e);
                 }
             }
@@ -291,7 +301,7 @@ struct Run {
             if (light.kind != 0) continue;
             auto rooms = light_rooms(*m, l);
             std::optional<Room> room;
-            if (!rooms.empty()) room.emplace(portal, std::make_shared<const std::vector<uint16_t>>(std::move(rooms)));
+            if (portal && !rooms.empty()) room.emplace(*portal, std::make_shared<const std::vector<uint16_t>>(std::move(rooms)));
             const glm::vec3 local = quarnel_assets::coords::game_to_engine(glm::vec3(light.position[0], light.position[1], light.position[2]));
             spawn_point_light(cmds, p.transform.translation + p.transform.rotation * (p.transform.scale * local),
                               glm::vec3(light.color[0], light.color[1], light.color[2]), light.intensity, room, list);

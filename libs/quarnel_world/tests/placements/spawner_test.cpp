@@ -26,6 +26,10 @@
 #include "quarnel_world/placements/assemble.hpp"
 #include "quarnel_world/placements/forms.hpp"
 #include "quarnel_world/placements/spawner.hpp"
+#include "quarnel_world/static_gx/store.hpp"
+#include "quarnel_world/wmo_portal/exterior_cull.hpp"
+#include "quarnel_world/wmo_portal/pick.hpp"
+#include "quarnel_world/lighting/global_light.hpp"
 #include "quarnel_world/terrain/release.hpp"
 #include "quarnel_world/wmo_portal/state.hpp"
 
@@ -103,7 +107,38 @@ struct SpawnWorld {
         qp::furnish_model_forms(w);
         return qp::spawn_loaded_placements(w);
     }
+    // Liquid materials over flat stand-in textures, inserted so that buildings spawn their pools.
+    quarnel_world::liquid::LiquidAssets liquids() {
+        const auto built = quarnel_world::liquid::build_liquid_assets(
+            [](const std::string&) {
+                quarnel_formats::BlpMipChain c;
+                c.width = c.height = 4;
+                for (uint32_t level = 0;; ++level) {
+                    const auto [lw, lh] = c.mip_size(level);
+                    c.levels.emplace_back(size_t(lw) * lh * 4, 100);
+                    if (lw == 1 && lh == 1) break;
+                }
+                return std::optional<quarnel_formats::BlpMipChain>(std::move(c));
+            },
+            images, materials);
+        w.insert_resource(built);
+        return built;
+    }
+    engine::Assets<engine::Image> images;
+    engine::Assets<quarnel_world::liquid::LiquidMaterial> materials;
 };
+
+// A single wet cell of still water a yard up.
+quarnel_formats::liquid::LiquidMesh one_cell_pool() {
+    quarnel_formats::liquid::LiquidMesh pool;
+    pool.width = pool.height = 2;
+    pool.positions = {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+    pool.depths = {0.5f, 0.5f, 0.5f, 0.5f};
+    pool.cells = {1};
+    pool.indices = {0, 1, 2};
+    pool.material = 1;
+    return pool;
+}
 
 TEST(PlacementSpawner, WalksInMapOrderUnderTheSettledCap) {
     SpawnWorld s;
@@ -173,6 +208,7 @@ TEST(PlacementSpawner, WmoPropsRetirementAndPendingNeverUnderflow) {
     spot.kind = 2;
     hut.lights = {spot, omni};
     hut.group_lights = {{1}, {}};
+    hut.wmo_id = 7;  // named by an id: a portal instance without a portal graph
     const auto wmo = s.w.res_mut<engine::Assets<WmoModel>>()->add(std::move(hut)).untyped();
     s.place(1, qt::ModelKind::M2, "mpq://broken.m2", s.io->models["mpq://broken.m2"] = s.m2("mpq://broken.m2"));
     s.place(2, qt::ModelKind::Wmo, "mpq://hut.wmo", wmo);
@@ -231,6 +267,98 @@ TEST(PlacementSpawner, WmoPropsRetirementAndPendingNeverUnderflow) {
     EXPECT_EQ(qp::open_work(qt::Placement{}), 1u);
 }
 
+// Only a building with a portal graph or a WMO id stands for rooms; without one its liquids,
+// lights and props belong to no room and the static-geometry pass has no cell to file them under.
+TEST(PlacementSpawner, APortalInstanceOnlyForPortalsOrAWmoId) {
+    namespace wp = quarnel_world::wmo_portal;
+    struct Case {
+        const char* name;
+        bool portals;
+        uint32_t wmo_id;
+        bool instance, part_vis;
+    };
+    const Case cases[] = {
+        {"no portals, id 0", false, 0, false, false},
+        {"no portals, id 9", false, 9, true, false},
+        {"portals, id 0", true, 0, true, true},
+    };
+    for (const bool gx : {false, true})
+        for (const auto& c : cases) {
+            SpawnWorld s;
+            s.liquids();
+            if (gx) s.w.init_resource<quarnel_world::static_gx::StaticGx>();
+            s.m2("mpq://world/props/p0.m2");
+            WmoModel m;
+            m.wmo_id = c.wmo_id;
+            if (c.portals) {
+                m.portals.resize(1);
+                m.portal_refs.resize(1);
+            }
+            m.submeshes = {part(4), part(4)};
+            m.submesh_groups = {0, 1};
+            m.groups.resize(2);
+            m.liquids = {std::nullopt, one_cell_pool()};
+            quarnel_formats::models::wmo::root::WmoDoodad d;
+            d.name = "World\\Props\\P0.mdx";
+            d.rotation = {0, 0, 0, 1};
+            m.doodads = {d};
+            m.doodad_sets = {{0, 1}};
+            m.doodad_groups = {std::make_shared<const std::vector<uint16_t>>(std::vector<uint16_t>{1})};
+            m.lights.resize(1);  // an omni light that group 0 names
+            m.group_lights = {{0}, {}};
+            s.place(1, qt::ModelKind::Wmo, "mpq://hall.wmo", s.w.res_mut<engine::Assets<WmoModel>>()->add(std::move(m)).untyped());
+            for (int i = 0; i < 4; ++i) s.frame();
+            const auto& hall = s.placements().by_uid.at(1);
+            ASSERT_TRUE(hall.done && hall.props.size() == 1 && hall.props[0].done) << c.name;
+            EXPECT_EQ(hall.portal.has_value(), c.instance) << c.name;
+            EXPECT_EQ(s.w.query<const wp::WmoPortalInstance&>().count(), c.instance ? 1u : 0u) << c.name;
+            size_t parts = 0, parts_tied = 0, surfaces = 0, surfaces_tied = 0, props = 0, props_tied = 0, props_exterior = 0;
+            for (auto e : hall.entities) {
+                const auto* o = s.w.get<wp::pick::WorldObject>(e);
+                const bool tied = s.w.has<wp::WmoGroupVis>(e);
+                if (s.w.has<quarnel_world::liquid::LiquidSurface>(e)) {
+                    ++surfaces;
+                    surfaces_tied += tied;
+                    const auto* info = s.w.get<quarnel_world::liquid::WaterChunkInfo>(e);
+                    ASSERT_TRUE(info && info->pool) << c.name;
+                    EXPECT_EQ(info->pool->room.instance, hall.portal.value_or(engine::Entity::PLACEHOLDER)) << c.name;
+                } else if (o && o->is_wmo && s.w.has<qp::EntityPathWhy>(e)) {
+                    ++parts;
+                    parts_tied += tied;
+                } else if (o && o->detail.find("WMO prop") != std::string::npos) {
+                    ++props;
+                    props_tied += tied;
+                    props_exterior += s.w.has<wp::exterior_cull::ExteriorScene>(e);
+                }
+            }
+            EXPECT_EQ(surfaces, 1u) << c.name;
+            EXPECT_EQ(surfaces_tied, c.instance ? 1u : 0u) << c.name;
+            EXPECT_TRUE(props > 0 || (gx && c.instance)) << c.name << ": only the pass takes a prop's parts";
+            EXPECT_EQ(props_tied, c.instance ? props : 0u) << c.name;
+            EXPECT_EQ(props_exterior, c.instance ? props : 0u) << c.name;
+            size_t rooms = 0;
+            for (auto [r] : s.w.query<const quarnel_world::lighting::global_light::LightRooms&>()) {
+                ++rooms;
+                EXPECT_EQ(r.groups, (std::vector<uint16_t>{0})) << c.name;
+            }
+            EXPECT_EQ(rooms, c.instance ? 1u : 0u) << c.name;
+            if (!gx) {
+                EXPECT_EQ(parts, 2u) << c.name;
+                EXPECT_EQ(parts_tied, c.part_vis ? 2u : 0u) << c.name;
+            } else {
+                const auto& pass = *s.w.res<quarnel_world::static_gx::StaticGx>();
+                EXPECT_EQ(pass.declines[4], c.instance ? 0u : 1u) << c.name << ": the prop without a building's instance";
+                for (auto e : hall.entities) {
+                    const auto* o = s.w.get<wp::pick::WorldObject>(e);
+                    const auto* why = s.w.get<qp::EntityPathWhy>(e);
+                    if (o && o->is_wmo && why && !c.instance) {
+                        EXPECT_STREQ(why->why, "gx-off") << c.name;
+                    }
+                }
+            }
+        }
+}
+
 // With hull welding off a doodad's collider is built from data already placed in the world, so it
 // stands where the model does, however the placement is turned and moved.
 TEST(PlacementSpawner, UnweldedDoodadHullStandsWhereItsModelIs) {
@@ -274,28 +402,8 @@ TEST(PlacementSpawner, UnweldedDoodadHullStandsWhereItsModelIs) {
 // root has no record of is outdoors.
 TEST(PlacementSpawner, WmoLiquidsTakeTheRootsInteriorFlag) {
     SpawnWorld s;
-    engine::Assets<engine::Image> images;
-    engine::Assets<quarnel_world::liquid::LiquidMaterial> materials;
-    const auto liquids = quarnel_world::liquid::build_liquid_assets(
-        [](const std::string&) {
-            quarnel_formats::BlpMipChain c;
-            c.width = c.height = 4;
-            for (uint32_t level = 0;; ++level) {
-                const auto [lw, lh] = c.mip_size(level);
-                c.levels.emplace_back(size_t(lw) * lh * 4, 100);
-                if (lw == 1 && lh == 1) break;
-            }
-            return std::optional<quarnel_formats::BlpMipChain>(std::move(c));
-        },
-        images, materials);
-    s.w.insert_resource(liquids);
-    quarnel_formats::liquid::LiquidMesh pool;
-    pool.width = pool.height = 2;
-    pool.positions = {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
-    pool.depths = {0.5f, 0.5f, 0.5f, 0.5f};
-    pool.cells = {1};
-    pool.indices = {0, 1, 2};
-    pool.material = 1;
+    const auto liquids = s.liquids();
+    const auto pool = one_cell_pool();
     WmoModel hall;
     hall.submeshes = {part(4)};
     hall.submesh_groups = {0};
