@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "engine/assets/assets.hpp"
-#include "engine/core/log.hpp"
+#include "engine/core/fatal.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/query.hpp"
@@ -78,26 +78,8 @@ void refresh_twin(FarSideTwins& twins, MaterialStore& store, MaterialId source) 
     if (it == twins.far.end()) return;
     const auto value = source_value(store, source);
     if (!value) return;
-    const MaterialId twin = it->second.id();
-    if (!store.contains(twin)) {
-        // `far` holds the twin strongly, so its asset cannot be gone; if it is, rebuild it rather
-        // than stop a running client over a diagnostic.
-        assert(false && "far twin slot is strongly held");
-        static bool warned = false;
-        if (!warned) {
-            warned = true;
-            engine::log::warn("model materials: far twin slot is strongly held, yet the twin was gone; rebuilt");
-        }
-    }
-    if (!store.insert(twin, far_twin_of(*value))) {
-        // The id itself went stale: the pair gets a fresh twin.
-        auto back = twins.near.extract(twin);
-        MaterialHandle fresh = store.reserve_handle();
-        store.insert(fresh.id(), far_twin_of(*value));
-        if (back) twins.near.emplace(fresh.id(), std::move(back.mapped()));
-        it->second = fresh;
-        ++twins.edits;
-    }
+    // `far` holds the twin strongly, so its id cannot have gone stale.
+    if (!store.insert(it->second.id(), far_twin_of(*value))) engine::fatal("far twin slot is strongly held");
 }
 
 namespace {

@@ -53,9 +53,8 @@ MaterialHandle far_twin(FarSideTwins& twins, MaterialStore& store, const Materia
 // The twin when the part is far and one exists, else the handle itself.
 MaterialHandle far_resolved(const MaterialHandle& h, bool far, const FarSideTwins& twins);
 
-// A source was modified: its twin is rebuilt in place (same id). A twin missing from the store
-// breaks the invariant that `far` holds it strongly; debug builds stop on it, release builds log
-// once and put a fresh twin under the same id instead of stopping the program.
+// A source was modified: its twin is rebuilt in place (same id). `far` holds the twin strongly,
+// so the id cannot go stale; if it has, the invariant is broken and the program stops.
 void refresh_twin(FarSideTwins& twins, MaterialStore& store, MaterialId source);
 
 // Once a frame, in Update after the submersion verdict and before the model visibility set; the

@@ -141,20 +141,27 @@ TEST(WaterSide, EditedSourcesKeepTheirTwinAndUnusedPairsGoAtTheSweep) {
     EXPECT_TRUE(s.twins().near.empty());
 }
 
-// `far` holds every twin strongly, so a twin missing from the store is a broken invariant: debug
-// builds stop on it; a released client logs once and rebuilds the twin rather than stopping.
-TEST(WaterSide, AMissingTwinIsRebuiltInReleaseBuilds) {
+// The refresh replaces the twin under its own id; the id is held strongly, so a twin whose
+// asset went is filled in again, and only an id that went stale is a broken invariant.
+TEST(WaterSide, ARefreshKeepsTheTwinsIdAndAStaleIdStops) {
     WaterScene s;
     s.t.step();
     const auto twin = *s.twins().far_of(s.blended);
     s.t.store().remove(twin.id());
-    EXPECT_DEBUG_DEATH(
-        {
-            mm::refresh_twin(s.twins(), s.t.store(), s.blended.id());
-            ASSERT_NE(s.t.store().get(s.twins().far_of(s.blended)->id()), nullptr);
-            EXPECT_EQ(s.t.store().get(s.twins().far_of(s.blended)->id())->ext.markers() & marker::far_copy, marker::far_copy);
-        },
-        "far twin slot is strongly held");
+    mm::refresh_twin(s.twins(), s.t.store(), s.blended.id());
+    EXPECT_EQ(s.twins().far_of(s.blended)->id(), twin.id());
+    ASSERT_NE(s.t.store().get(twin.id()), nullptr);
+    EXPECT_EQ(s.t.store().get(twin.id())->ext.markers() & marker::far_copy, marker::far_copy);
+
+    mm::MaterialStore store;
+    const auto source = store.add(mm::ModelMaterial{});
+    auto gone = store.add(mm::ModelMaterial{});
+    const auto stale = gone.id();
+    gone = {};
+    store.handle_drops();
+    mm::FarSideTwins twins;
+    twins.far.emplace(source.id(), mm::MaterialHandle::weak(stale));
+    EXPECT_DEATH(mm::refresh_twin(twins, store, source.id()), "far twin slot is strongly held");
 }
 
 // A part beyond the water wears the far-side twin; its material's UV lane still ticks, found
