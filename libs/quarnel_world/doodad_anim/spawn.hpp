@@ -17,8 +17,8 @@
 
 namespace quarnel_world::doodad_anim {
 
-// The model's fixed-clip setting (the model assets do not carry it yet; the placement spawner
-// passes it): no setting, a clip index, or "not animated".
+// A model's fixed-clip setting: no setting, a clip index, or "not animated". The model loader
+// names a fixed clip for no model, so the spawners pass no setting.
 struct FixedClip {
     struct None {};
     struct NotAnimated {};

@@ -96,13 +96,12 @@ ModelSpawn spawn_model_entities(AssemblyInputs& in, const AssemblyRequest& r) {
                                     : glm::vec4(r.transform.translation +
                                                     r.transform.rotation * (r.transform.scale * r.local_centre),
                                                 r.local_radius);
-    // 2. The animation host.
+    // 2. The animation host; the host decides itself whether the model moves or makes sounds.
     std::optional<doodad_anim::AnimHostSpawn> host;
     if (r.rig) {
         bool unbillboarded = false;
         for (const auto& p : r.parts) unbillboarded |= !p.billboard;
-        if ((unbillboarded || !r.rig->emitters.empty() || !r.rig->ribbons.empty()) &&
-            doodad_anim::wants_rig(*r.rig, {}))
+        if (unbillboarded || !r.rig->emitters.empty() || !r.rig->ribbons.empty())
             host = doodad_anim::spawn_anim_host(in.commands, *r.rig, {}, r.transform, engine::Visibility::Inherited);
     }
     if (host) out.entities.push_back(host->host);

@@ -3,7 +3,9 @@
 // starts with.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
+#include <string_view>
 #include <variant>
 
 #include "engine/ecs/command_queue.hpp"
@@ -304,6 +306,36 @@ TEST(PlacementAssembly, TintLanesArmOnBothMaterialsFromTheLoopOrTheHost) {
         EXPECT_EQ(std::get<da::TintAnimEntry::Seq>(e.source).host, h.host->entity);
     }
     EXPECT_TRUE(hosted.w.get<da::AnimMatPart>(*h.part_entities[0]));
+}
+
+// A prop whose idle clip makes sounds gets a host even though nothing moves it, so the doodad
+// sound events can read its clips; a still, silent prop gets none.
+TEST(PlacementAssembly, APropArmedOnlyForSoundsGetsAHost) {
+    for (const char* id : {"$DSL", "$XYZ"}) {
+        Assembly a;
+        quarnel_assets::m2::M2Model rig;
+        rig.joints.resize(1);
+        rig.animations.emplace();
+        quarnel_assets::model::anims::ClipEvent ev;
+        std::memcpy(ev.identifier.data(), id, 4);
+        quarnel_assets::model::anims::AnimClip stand;
+        stand.duration = 2.0f;
+        stand.node = 1;
+        stand.events = std::make_shared<const std::vector<quarnel_assets::model::anims::ClipEvent>>(1, ev);
+        rig.animations->clips = {stand};
+        a.add_part(0);
+        qp::AssemblyRequest r;
+        r.rig = &rig;
+        const auto s = a.run(r, false);
+        const bool sounds = std::string_view(id) == "$DSL";
+        ASSERT_EQ(s.host.has_value(), sounds) << id;
+        if (!sounds) continue;
+        EXPECT_TRUE(a.w.get<quarnel_assets::model::anims::ModelAnimations>(s.host->entity)) << "the clips for the sound events";
+        const auto* host = a.w.get<da::DoodadAnimHost>(s.host->entity);
+        ASSERT_TRUE(host);
+        EXPECT_EQ(host->clip, (std::optional<std::pair<engine::AnimationNodeIndex, float>>{{1, 2.0f}}));
+        EXPECT_EQ(host->variation, std::optional<uint16_t>(0));
+    }
 }
 
 // A new host is asleep since its spawn time and stands in the room of its building: with the camera
