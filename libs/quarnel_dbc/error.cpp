@@ -12,10 +12,8 @@ std::string Error::message() const {
             return fmt::format("schema has {} fields but file has {}", first, second);
         case ErrorKind::StringRefOutOfBounds: return fmt::format("string ref {} out of bounds", first);
         case ErrorKind::Overflow: return "record_count * record_size + string_block_size overflows usize";
-        case ErrorKind::RecordSizeTooSmall:
-            return fmt::format("record size {} is smaller than {} fields of 4 bytes", first, second);
         case ErrorKind::OverBudget:
-            return fmt::format("texts read from the table exceed its work budget of {} bytes", first);
+            return fmt::format("{} read from the table exceed its work budget of {} bytes", what, first);
     }
     return "unknown DBC error";
 }

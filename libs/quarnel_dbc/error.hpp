@@ -14,18 +14,18 @@ enum class ErrorKind : uint8_t {
     FieldCountMismatch,
     StringRefOutOfBounds,
     Overflow,
-    // The header's record size cannot hold its fields (4 bytes each): the records would overlap.
-    RecordSizeTooSmall,
-    // The texts read from one table passed its work budget (many cells naming one long text).
+    // What one table hands out passed its work budget: its texts (many cells naming one long text)
+    // or its cells (records far narrower than their fields, each byte read again by many cells).
     OverBudget,
 };
 
 struct Error {
     ErrorKind kind = ErrorKind::BadMagic;
-    // Truncated: what is missing (one of a few fixed texts).
+    // Truncated: what is missing (one of a few fixed texts); OverBudget: what was read ("texts",
+    // "cells").
     std::string_view what;
     // FieldCountMismatch: the schema's total and the file's count; StringRefOutOfBounds: the offset
-    // in `first`; RecordSizeTooSmall: the record size and the field count; OverBudget: the budget.
+    // in `first`; OverBudget: the budget.
     uint64_t first = 0;
     uint64_t second = 0;
 
@@ -38,9 +38,8 @@ struct Error {
         return {ErrorKind::StringRefOutOfBounds, {}, offset, 0};
     }
     static Error overflow() { return {ErrorKind::Overflow, {}, 0, 0}; }
-    static Error over_budget(uint64_t budget) { return {ErrorKind::OverBudget, {}, budget, 0}; }
-    static Error record_size_too_small(uint32_t record_size, uint32_t field_count) {
-        return {ErrorKind::RecordSizeTooSmall, {}, record_size, field_count};
+    static Error over_budget(uint64_t budget, std::string_view what = "texts") {
+        return {ErrorKind::OverBudget, what, budget, 0};
     }
 
     [[nodiscard]] std::string message() const;

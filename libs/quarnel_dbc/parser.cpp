@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "quarnel_bytes/budget.hpp"
 #include "quarnel_bytes/capped.hpp"
 #include "quarnel_bytes/cursor.hpp"
 
@@ -18,6 +19,15 @@ std::optional<uint64_t> claimed_body_size(uint32_t record_count, uint32_t record
     const uint64_t sum = uint64_t(record_count) * record_size + string_block;
     if (sum > std::numeric_limits<size_t>::max()) return std::nullopt;
     return sum;
+}
+
+// The 4 bytes at `at`, little-endian; the bytes past the records area read as 0.
+uint32_t column_bits(std::span<const uint8_t> records, uint64_t at) {
+    if (at + 4 <= records.size()) return quarnel_bytes::load_u32(records.data() + at);
+    uint32_t v = 0;
+    for (uint64_t i = 0; i < 4; ++i)
+        if (at + i < records.size()) v |= uint32_t(records[at + i]) << (8 * i);
+    return v;
 }
 
 }  // namespace
@@ -34,11 +44,6 @@ std::expected<DbcParser, Error> DbcParser::parse(std::span<const uint8_t> bytes)
     p.string_block_size_ = load_u32(bytes.data() + 16);
     p.body_ = bytes.subspan(kHeaderSize);
 
-    // Records narrower than their fields would make each record's last columns read the next
-    // record's first ones; such a header is refused here, before anything is sized from it.
-    if (uint64_t(p.record_size_) < uint64_t(p.field_count_) * 4) {
-        return std::unexpected(Error::record_size_too_small(p.record_size_, p.field_count_));
-    }
     const auto claimed = claimed_body_size(p.record_count_, p.record_size_, p.string_block_size_);
     if (!claimed) return std::unexpected(Error::overflow());
     if (p.body_.size() < *claimed) return std::unexpected(Error::truncated("records + string block"));
@@ -81,18 +86,16 @@ std::expected<RecordSet, Error> DbcParser::parse_records(const DbcParser& p) {
     }
     const uint64_t rows = quarnel_bytes::capped(p.record_count_, p.record_size_, records.size());
     const size_t columns = kinds.size();
-    if (uint64_t(p.record_size_) < uint64_t(columns) * 4) {
-        return std::unexpected(Error::record_size_too_small(p.record_size_, p.field_count_));
-    }
+    // Records narrower than their fields read their last columns from the next record, so every
+    // byte of a small file can stand in many cells; the cells are bounded by the file's size.
+    const uint64_t limit = quarnel_bytes::kBudgetUnitsPerByte * (kHeaderSize + p.body_.size()) + quarnel_bytes::kBudgetAllowance;
+    if (columns != 0 && rows > limit / 4 / columns) return std::unexpected(Error::over_budget(limit, "cells"));
 
-    // Every value read lies inside the records area: record r's last column ends at
-    // r * record_size + 4 * columns <= (r + 1) * record_size.
     std::vector<Value> values;
     values.resize(rows * columns);
     Value* out = values.data();
     for (uint64_t r = 0; r < rows; ++r) {
-        const uint8_t* row = records.data() + r * p.record_size_;
-        for (size_t k = 0; k < columns; ++k) *out++ = Value{kinds[k], quarnel_bytes::load_u32(row + 4 * k)};
+        for (size_t k = 0; k < columns; ++k) *out++ = Value{kinds[k], column_bits(records, r * p.record_size_ + 4 * k)};
     }
     return RecordSet(std::move(names), rows, std::move(values), std::vector<uint8_t>(block.begin(), block.end()));
 }

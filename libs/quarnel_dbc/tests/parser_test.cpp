@@ -106,19 +106,6 @@ TEST(DbcParser, RefusesBadHeaders) {
         w.header.string_block_size = 0xFFFFFFFFu;
         cases.push_back({"every size at its maximum", w.bytes(), "truncated DBC: records + string block"});
     }
-    {
-        // Two fields in records of 4 bytes would read each record's second field from the next one.
-        DbcWriter w = valid;
-        w.header.record_size = 4;
-        cases.push_back({"record size below fields", w.bytes(), "record size 4 is smaller than 2 fields of 4 bytes"});
-    }
-    {
-        DbcWriter w(1);
-        w.header.record_count = 0xFFFFFFFFu;
-        w.header.field_count = 0x40000000u;
-        w.header.record_size = 0;
-        cases.push_back({"huge field count", w.bytes(), "record size 0 is smaller than 1073741824 fields of 4 bytes"});
-    }
     for (const auto& c : cases) {
         auto p = DbcParser::parse(c.bytes);
         ASSERT_FALSE(p) << c.name;
@@ -186,16 +173,54 @@ TEST(DbcParser, RecordsNeedASchema) {
 }
 
 TEST(DbcParser, ZeroRecordSize) {
-    DbcWriter empty(0);
-    auto set = read(empty.bytes(), Schema("Empty"));
-    ASSERT_TRUE(set) << set.error().message();
-    EXPECT_TRUE(set->empty());
+    for (const uint32_t fields : {0u, 2u}) {
+        DbcWriter empty(fields);
+        empty.record_size(0);
+        auto set = read(empty.bytes(), plain_schema(fields));
+        ASSERT_TRUE(set) << fields << ": " << set.error().message();
+        EXPECT_TRUE(set->empty());
 
-    DbcWriter claims(0);
-    claims.header.record_count = 3;
-    auto r = read(claims.bytes(), Schema("Empty"));
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().message(), "truncated DBC: records claimed at record_size 0");
+        DbcWriter claims(fields);
+        claims.record_size(0);
+        claims.header.record_count = 3;
+        auto r = read(claims.bytes(), plain_schema(fields));
+        ASSERT_FALSE(r) << fields;
+        EXPECT_EQ(r.error().message(), "truncated DBC: records claimed at record_size 0") << fields;
+    }
+    // A header of a billion fields in records of no bytes is read as far as the schema check.
+    DbcWriter huge(1);
+    huge.header.record_count = 0xFFFFFFFFu;
+    huge.header.field_count = 0x40000000u;
+    huge.header.record_size = 0;
+    const auto bytes = huge.bytes();
+    auto p = DbcParser::parse(bytes);
+    ASSERT_TRUE(p) << p.error().message();
+    EXPECT_EQ(DbcParser::with_schema(*p, plain_schema(1)).error(), Error::field_count_mismatch(1, 0x40000000u));
+}
+
+// Columns are read at a stride of 4 whatever the record size: narrower records read their last
+// columns from the next record, and bytes past the records area read as 0.
+TEST(DbcParser, NarrowRecordsReadIntoTheNextRecord) {
+    DbcWriter w(2);
+    w.row({0x11u, 0xAAu}).row({0x22u, 0xBBu}).row({0x33u, 0xCCu});
+    w.record_size(6);  // each record keeps its first field and two bytes of its second
+    auto set = read(w.bytes(), plain_schema(2));
+    ASSERT_TRUE(set) << set.error().message();
+    ASSERT_EQ(set->size(), 3u);
+    // Record r's second column is bytes 4..7 from its start: two of its own, two of the next.
+    EXPECT_EQ(set->record(0)[1].raw, 0x0022'00AAu);
+    EXPECT_EQ(set->record(1)[1].raw, 0x0033'00BBu);
+    EXPECT_EQ(set->record(2)[1].raw, 0x0000'00CCu);
+    EXPECT_EQ(set->record(2)[0].raw, 0x33u);
+
+    // A file of records one byte wide whose cells would build far more than the file holds.
+    DbcWriter wide(64);
+    wide.record_size(1);
+    for (int i = 0; i < 4096; ++i) wide.row({1u});
+    auto refused = read(wide.bytes(), plain_schema(64));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message(),
+              fmt::format("cells read from the table exceed its work budget of {} bytes", 4 * (20 + 4096 + 1) + 65536));
 }
 
 TEST(DbcParser, WideRecordsLeaveTrailingBytesUnread) {
