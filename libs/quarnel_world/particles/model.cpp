@@ -8,12 +8,12 @@
 #include "engine/ecs/world.hpp"
 #include "engine/render/material.hpp"
 #include "engine/scene/visibility.hpp"
-#include "quarnel_assets/coords.hpp"
 #include "quarnel_assets/m2/model.hpp"
 #include "quarnel_m2/models/m2_batches.hpp"
 #include "quarnel_world/mesh_tag.hpp"
 #include "quarnel_world/model_mat/batch.hpp"
 #include "quarnel_world/model_mat/material.hpp"
+#include "quarnel_world/placements/forms.hpp"
 
 namespace quarnel_world::particles::model {
 
@@ -22,30 +22,6 @@ namespace {
 using engine::Entity;
 using engine::World;
 using model_mat::ModelMaterial;
-
-uint64_t model_key(engine::AssetId<quarnel_assets::m2::M2Model> id) { return (uint64_t(id.gen) << 32) | id.index; }
-
-engine::Mesh submesh_mesh(const quarnel_m2::models::types::RenderSubmesh& s) {
-    std::vector<glm::vec3> pos, nrm;
-    std::vector<glm::vec2> uv;
-    const size_t n = s.positions.size();
-    pos.reserve(n);
-    for (const auto& p : s.positions) pos.push_back(quarnel_assets::coords::game_to_engine(p));
-    for (size_t i = 0; i < n; ++i) {
-        nrm.push_back(i < s.normals.size() ? quarnel_assets::coords::game_to_engine(s.normals[i]) : glm::vec3(0, 1, 0));
-        uv.push_back(i < s.uvs.size() ? glm::vec2(s.uvs[i][0], s.uvs[i][1]) : glm::vec2(0.0f));
-    }
-    std::vector<uint32_t> idx;
-    idx.reserve(s.indices.size());
-    for (uint32_t i : s.indices)
-        if (i < n) idx.push_back(i);  // an index past the vertices would read out of the buffer
-    engine::Mesh m;
-    m.set_positions(pos);
-    m.set_normals(nrm);
-    m.set_uvs(uv);
-    m.set_indices(std::move(idx));
-    return m;
-}
 
 // The submesh's own material, never shared: built from the batch facts the cache would key on,
 // but added as a fresh asset for this one pool entity.
@@ -102,7 +78,7 @@ void update_model_particles(World& w) {
     auto* meshes = w.res_mut_untracked<engine::Assets<engine::Mesh>>();
     auto* materials = w.res_mut_untracked<engine::Assets<ModelMaterial>>();
     if (!models || !meshes || !materials) return;
-    auto& forms = w.init_resource<ModelParticleForms>();
+    auto& forms = w.init_resource<placements::ModelForms>();
 
     // Grow the pools first: spawning moves component storage, so it cannot happen while iterating.
     struct Grow {
@@ -119,15 +95,16 @@ void update_model_particles(World& w) {
         const auto* em = w.get<ParticleEmitter>(g.emitter);
         const auto* m = models->get(em->geometry_model->id());
         if (!m) continue;  // tried again next frame
-        auto& list = forms.by_model[model_key(em->geometry_model->id())];
-        if (list.empty())
-            for (const auto& sub : m->submeshes) list.push_back(sub.submesh ? meshes->add(submesh_mesh(*sub.submesh)) : default_mesh());
+        // The same meshes as the model's placed parts, with their baked colours and billboard pivots.
+        const placements::ModelKey key{0, em->geometry_model->id().untyped()};
+        forms.ensure_now(key, placements::kStaticForm | placements::kSkinnedForm, m->submeshes, *meshes);
+        const auto* list = forms.static_meshes(key);
         const float scale = em->scale_factor;
         std::vector<std::vector<Entity>> added;
         for (size_t slot = em->child_draws.size(); slot < g.slots; ++slot) {
             std::vector<Entity> group;
             for (size_t i = 0; i < m->submeshes.size(); ++i) {
-                const auto mesh = i < list.size() ? list[i] : default_mesh();
+                const auto mesh = list && i < list->size() && (*list)[i].mesh.id().valid() ? (*list)[i].mesh : default_mesh();
                 const auto mat = slot_material(w, m->submeshes[i], scale);
                 group.push_back(w.spawn(engine::Transform{}, engine::GlobalTransform{}, engine::Visibility::Hidden,
                                         engine::InheritedVisibility{}, engine::ViewVisibility{}, engine::NoFrustumCulling{},

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/assets/handle.hpp"
@@ -18,11 +17,6 @@
 namespace quarnel_world::particles::model {
 
 inline constexpr size_t kMaxSlots = 128;
-
-// The meshes of a geometry model's submeshes, built once per model.
-struct ModelParticleForms {
-    std::unordered_map<uint64_t, std::vector<engine::Handle<engine::Mesh>>> by_model;
-};
 
 // The fixed mesh of submeshes the forms lack.
 engine::Handle<engine::Mesh> default_mesh();

@@ -18,7 +18,7 @@ using namespace quarnel_world::particles::sim_steps;
 namespace ec = quarnel_world::wmo_portal::exterior_cull;
 using engine::Entity;
 
-void expect_near(glm::vec3 got, glm::vec3 want) {
+void expect_point_near(glm::vec3 got, glm::vec3 want) {
     EXPECT_NEAR(got.x, want.x, 1e-5f);
     EXPECT_NEAR(got.y, want.y, 1e-5f);
     EXPECT_NEAR(got.z, want.z, 1e-5f);
@@ -360,13 +360,13 @@ TEST(ParticleSimSteps, EmitterMotionCarriesFollowersInheritsVelocityAndPlacesThe
         EmitterPose pose;
         pose.translation = {1, 0, 0};
         const EmitterMotion got = move_emitter(e, pose, 0.1f);
-        expect_near(got.point, {1, 0, 0});
+        expect_point_near(got.point, {1, 0, 0});
         EXPECT_EQ(e.previous_position, std::optional(got.point));
-        expect_near(got.carry, c.carry);
-        expect_near(e.carried_velocity, c.carried_velocity);
+        expect_point_near(got.carry, c.carry);
+        expect_point_near(e.carried_velocity, c.carried_velocity);
         EXPECT_NEAR(e.motion_sample_clock, c.sample_clock_after, 1e-6f);
         ASSERT_EQ(got.sink.has_value(), c.sink.has_value());
-        if (c.sink) expect_near(*got.sink, *c.sink);
+        if (c.sink) expect_point_near(*got.sink, *c.sink);
     }
 }
 
