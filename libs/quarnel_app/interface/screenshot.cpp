@@ -74,7 +74,9 @@ std::expected<std::filesystem::path, std::string> write_new_file(const std::file
     }
     for (uint32_t n = std::max<uint32_t>(number, 1); n < kMaxPerSecond; ++n) {
         const std::filesystem::path path = folder / file_name(unix_seconds, n);
-        // Exclusive creation: a file of that name, from this run or another, is never replaced.
+        // Exclusive creation: a file of that name (an earlier run's in the same second, or one
+        // written before the clock stepped back) is a picture the user took, so it is never
+        // replaced; the capture takes the next free number of that second instead.
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0) {
             if (errno == EEXIST) continue;

@@ -166,6 +166,8 @@ void run_random_properties(engine::World& w, RandomPropertyFeedState& state, Req
     if (pushed) return;
     const auto* properties = w.res<entities::RandomProperties>();
     const auto* enchants = w.res<entities::Enchants>();
+    // The table goes to the interface once per VM, so it waits for both catalogs: pushed without
+    // the enchantments, its suffixes would never get their lines.
     if (!properties || !enchants) return;
     std::map<uint32_t, RandomPropertyView> views = random_property_views(properties->catalog, enchants->catalog);
     const auto with_lines = std::ranges::count_if(views, [](const auto& v) { return !v.second.enchants.empty(); });
