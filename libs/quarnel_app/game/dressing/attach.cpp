@@ -28,22 +28,25 @@ namespace mm = quarnel_world::model_mat;
 
 // Attaches one entity; false when it is left for a later frame (nothing queued then).
 bool attach_one(engine::World& w, engine::Commands& cmds, Resources& r, engine::Entity e) {
-    const AttachInputs in = gather_attach(w, r, e);
-    const auto& ne = *in.entity;
+    AttachInputs in = gather_attach(w, r, e);
+    // A copy: seating the rider below spawns entities, which may move the components `in` points at.
+    const net::NetEntity ne = *in.entity;
     if (!ready_to_attach(ne.kind, in.equipment)) return false;
     Choice choice = choose_display(w, ne, in.store);
     if (choice.wait) return false;
     const DisplayModel* model = model_usable(choice.model) ? choice.model : nullptr;
     if (!model) {
         attach_stand_in(w, cmds, r, e, ne, choice);
-        finish_attach(cmds, e, ne, choice.applied);
+        finish_attach(cmds, e, ne, in.store, choice.applied);
         return true;
     }
     // 5–6: the worn set and the look.
     const Look look = resolve_look(w, r, e, ne, in, *model);
     if (look.pending) return false;
-    // 7.
-    drop_old_mount(w, cmds, e, in.store);
+    // 7: the mount; the rider waits for it, then hosts its rig on the seat.
+    const MountSeat mount = seat_on_mount(w, cmds, e, in);
+    if (mount.pending) return false;
+    in = gather_attach(w, r, e);
     // 8–10.
     auto unit = cmds.entity(e);
     stamp_lighting(w, unit, e, ne.kind, *model);
@@ -53,7 +56,7 @@ bool attach_one(engine::World& w, engine::Commands& cmds, Resources& r, engine::
     const auto* anims = model->animations ? &*model->animations : nullptr;
     std::optional<Rig> rig;
     if (wants_skeleton(ne.kind, !model->pivots.empty(), anims, go_static))
-        rig = make_skeleton(w, cmds, r, e, ne.kind, *model);
+        rig = make_skeleton(w, cmds, r, e, ne.kind, *model, mount.seat);
     // 12: animation components.
     if (anims) insert_animation(unit, ne.kind, *anims, go_static);
     // 13: attachment points and the twist.
@@ -78,7 +81,7 @@ bool attach_one(engine::World& w, engine::Commands& cmds, Resources& r, engine::
     // 21.
     seat_rig(cmds, unit, e, *model, rig);
     if (ne.kind == EntityKind::GameObject) place_body(w, cmds, e, model, ne.scale);
-    finish_attach(cmds, e, ne, choice.applied);
+    finish_attach(cmds, e, ne, in.store, choice.applied);
     return true;
 }
 

@@ -227,11 +227,12 @@ void attach_stand_in(engine::World& w, engine::Commands& cmds, const Resources& 
     }
 }
 
-void finish_attach(engine::Commands& cmds, engine::Entity e, const net::NetEntity& ne, const AppliedDisplay& applied) {
+void finish_attach(engine::Commands& cmds, engine::Entity e, const net::NetEntity& ne, const net::ObjectStore* store,
+                   const AppliedDisplay& applied) {
     auto ec = cmds.entity(e);
-    // The rider is not seated yet: the mount re-seating at the end of the chain spawns the mount,
-    // seats the rig once the mount's visuals are attached and then records the mount id.
-    if (ne.kind == EntityKind::Player || ne.kind == EntityKind::Unit) ec.insert(AppliedMount{0});
+    // The mount re-seating at the end of the chain then only follows later changes of the id.
+    if (ne.kind == EntityKind::Player || ne.kind == EntityKind::Unit)
+        ec.insert(AppliedMount{store ? store->fields.unit_mount_display_id() : 0});
     ec.insert(VisualAttached{}).insert(applied).remove<Reattached>().remove<ShownRebuild>();
 }
 
@@ -256,9 +257,30 @@ Look resolve_look(const engine::World& w, const Resources& r, engine::Entity e, 
     return out;
 }
 
-void drop_old_mount(const engine::World& w, engine::Commands& cmds, engine::Entity e, const net::ObjectStore* store) {
+MountSeat seat_on_mount(engine::World& w, engine::Commands& cmds, engine::Entity e, const AttachInputs& in) {
+    const EntityKind kind = in.entity->kind;
+    const bool rider = kind == EntityKind::Player || kind == EntityKind::Unit;
+    const uint32_t display = rider && in.store ? in.store->fields.unit_mount_display_id() : 0;
+    if (display == 0) {
+        drop_old_mount(w, cmds, e);
+        return {};
+    }
+    const auto* child = w.get<creature_anim::MountChild>(e);
+    const auto* arrival = w.get<entities::selection::Arrival>(e);
+    const auto out = entities::mount::seat_or_spawn_mount(
+        w, e, child ? std::optional(child->mount) : std::nullopt, display, in.reattached,
+        arrival ? std::optional(arrival->seconds) : std::nullopt);
+    switch (out.kind) {
+        case entities::mount::SeatOutcome::Kind::Pending: return {.pending = true, .seat = std::nullopt};
+        case entities::mount::SeatOutcome::Kind::Seated: return {.pending = false, .seat = out.seat};
+        case entities::mount::SeatOutcome::Kind::NoAttachment: break;
+    }
+    return {};
+}
+
+void drop_old_mount(const engine::World& w, engine::Commands& cmds, engine::Entity e) {
     const auto* mc = w.get<creature_anim::MountChild>(e);
-    if (!mc || (store && store->fields.unit_mount_display_id() != 0)) return;
+    if (!mc) return;
     if (w.alive(mc->mount)) {
         auto m = cmds.entity(mc->mount);
         engine::despawn_recursive(m);
@@ -304,14 +326,14 @@ bool wants_skeleton(EntityKind kind, bool joints, const quarnel_assets::model::a
 }
 
 std::optional<Rig> make_skeleton(const engine::World& w, engine::Commands& cmds, const Resources& r, engine::Entity e,
-                                 EntityKind kind, const DisplayModel& model) {
+                                 EntityKind kind, const DisplayModel& model, std::optional<engine::Entity> seat) {
     const bool any_skinned =
         std::any_of(model.parts->begin(), model.parts->end(), [](const auto& p) { return p.skinned_mesh.has_value(); });
-    engine::Entity host = e;
-    // The rider is never seated here (the mount re-seating that follows seats it and drops the
-    // node), so a conforming unit always stands on its node at first. Without bind poses no
-    // skeleton is made and the node would hold nothing.
-    if ((kind == EntityKind::Player || kind == EntityKind::Unit) && model.tilt_flags != 0 && model.inverse_bindposes) {
+    engine::Entity host = seat.value_or(e);
+    // A seated rider follows its mount's back, not the ground. Without bind poses no skeleton is
+    // made and the node would hold nothing.
+    if (!seat && (kind == EntityKind::Player || kind == EntityKind::Unit) && model.tilt_flags != 0 &&
+        model.inverse_bindposes) {
         const auto* body = w.get<entities::mount::MountBody>(e);
         auto node = cmds.spawn(engine::Transform{}, engine::GlobalTransform{}, engine::Visibility::Inherited,
                                engine::InheritedVisibility{},

@@ -87,8 +87,10 @@ bool model_usable(const DisplayModel* m);
 // collision body) for the rest.
 void attach_stand_in(engine::World& w, engine::Commands& cmds, const Resources& r, engine::Entity e,
                      const net::NetEntity& ne, Choice& choice);
-// The stamps every handled entity ends with.
-void finish_attach(engine::Commands& cmds, engine::Entity e, const net::NetEntity& ne, const AppliedDisplay& applied);
+// The stamps every handled entity ends with; a player or unit records the mount id its store holds
+// now, since the rider was brought in line with it here.
+void finish_attach(engine::Commands& cmds, engine::Entity e, const net::NetEntity& ne, const net::ObjectStore* store,
+                   const AppliedDisplay& applied);
 
 // 5–6: the worn set, the look and the body atlas; pending while the atlas is being composited.
 struct Look {
@@ -100,8 +102,17 @@ struct Look {
 Look resolve_look(const engine::World& w, const Resources& r, engine::Entity e, const net::NetEntity& ne,
                   const AttachInputs& in, const DisplayModel& model);
 
-// 7: no mount seating here; a unit no longer mounted loses its old mount entity.
-void drop_old_mount(const engine::World& w, engine::Commands& cmds, engine::Entity e, const net::ObjectStore* store);
+// 7: a mounted player or unit spawns its mount and waits (pending) until the mount's visuals are
+// attached; then it is seated on the mount's attachment 0 (the seat hosts its rig), or, when the
+// mount has no such point, it stands. Seating edits the world at once, so the components read
+// before it are read again after. Any other entity loses an old mount entity.
+struct MountSeat {
+    bool pending = false;
+    std::optional<engine::Entity> seat;
+};
+MountSeat seat_on_mount(engine::World& w, engine::Commands& cmds, engine::Entity e, const AttachInputs& in);
+// A unit no longer mounted (or not a rider at all) loses its old mount entity.
+void drop_old_mount(const engine::World& w, engine::Commands& cmds, engine::Entity e);
 
 // 8–10: the lighting markers, and what picking shows of the object.
 void stamp_lighting(const engine::World& w, engine::EntityCommands& unit, engine::Entity e, EntityKind kind,
@@ -110,12 +121,12 @@ ObjectDescription describe_object(const net::NetEntity& ne, const DisplayModel& 
 // Whether a game object's model stands still; other kinds always do.
 bool stands_still(const net::NetEntity& ne, const net::ObjectStore* store);
 
-// 11: whether the entity gets a skeleton, and the skeleton instance (on a conform node when the
-// model tilts to the ground).
+// 11: whether the entity gets a skeleton, and the skeleton instance (on the mount's seat when the
+// rider is seated, else on a conform node when the model tilts to the ground).
 bool wants_skeleton(EntityKind kind, bool joints, const quarnel_assets::model::anims::ModelAnimations* anims,
                     bool go_static);
 std::optional<Rig> make_skeleton(const engine::World& w, engine::Commands& cmds, const Resources& r, engine::Entity e,
-                                 EntityKind kind, const DisplayModel& model);
+                                 EntityKind kind, const DisplayModel& model, std::optional<engine::Entity> seat);
 
 // 12: the animation components; a moving game object starts on its idle.
 void insert_animation(engine::EntityCommands& unit, EntityKind kind,

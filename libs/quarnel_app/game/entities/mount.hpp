@@ -1,8 +1,9 @@
 // Mounts: a mounted unit is one server object with a mount display id; the mount is drawn as a model
 // entity of its own under the rider, and the rider's skeleton is seated on the mount's attachment 0.
-// reseat_mounts follows every rider's mount display id: it spawns the mount, waits for its visuals,
-// seats the rider, and on dismount (or a change of mount) puts the rider's rig back and removes the
-// mount.
+// A rider mounted when its visuals attach waits there for its mount and is seated by the attach
+// itself; reseat_mounts follows the changes of the mount display id after that: it spawns the
+// mount, waits for its visuals, seats the rider, and on dismount (or a change of mount) puts the
+// rider's rig back and removes the mount.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The attachment's steps run alone: which entities may attach yet, which get a skeleton, the twist
 // and the attachment points taken from the model, the game objects that stand still, the scale
-// against an easing display refresh, the stamps that end every attach, and the old mount a
-// dismounted unit drops.
+// against an easing display refresh, the stamps that end every attach, and the old mount an entity
+// that rides nothing drops.
 #include <gtest/gtest.h>
 
 #include "engine/ecs/command_queue.hpp"
@@ -162,48 +162,63 @@ TEST(DressAttachSteps, ScaleGoesOnTheTransformUnlessTheRefreshEasesIt) {
     EXPECT_FALSE(q.w.has<engine::Transform>(e));
 }
 
-TEST(DressAttachSteps, EveryAttachEndsWithItsStampsAndOnlyUnitsWaitForTheirMount) {
-    for (const EntityKind kind : {EntityKind::Player, EntityKind::Unit, EntityKind::GameObject, EntityKind::Corpse}) {
-        Queue q;
-        const engine::Entity e = q.w.spawn(dr::Reattached{}, dr::ShownRebuild{});
-        dr::AppliedDisplay applied;
-        applied.display = 42;
-        applied.stand_in = true;
-        steps::finish_attach(q.cmds, e, {kind, 42, 1.0f}, applied);
-        q.apply();
-        const bool unit = kind == EntityKind::Player || kind == EntityKind::Unit;
-        EXPECT_TRUE(q.w.has<dr::VisualAttached>(e)) << int(kind);
-        ASSERT_TRUE(q.w.get<dr::AppliedDisplay>(e)) << int(kind);
-        EXPECT_EQ(*q.w.get<dr::AppliedDisplay>(e), applied) << int(kind);
-        EXPECT_FALSE(q.w.has<dr::Reattached>(e)) << int(kind);
-        EXPECT_FALSE(q.w.has<dr::ShownRebuild>(e)) << int(kind);
-        EXPECT_EQ(q.w.has<dr::AppliedMount>(e), unit) << int(kind);
-    }
+TEST(DressAttachSteps, EveryAttachEndsWithItsStampsAndRidersRecordTheirMountNow) {
+    constexpr uint16_t kMountDisplayField = 133;
+    net::ObjectStore mounted;
+    mounted.fields.insert(kMountDisplayField, 14u);
+    const net::ObjectStore* const stores[] = {&mounted, nullptr};
+    for (const EntityKind kind : {EntityKind::Player, EntityKind::Unit, EntityKind::GameObject, EntityKind::Corpse})
+        for (const net::ObjectStore* store : stores) {
+            Queue q;
+            const engine::Entity e = q.w.spawn(dr::Reattached{}, dr::ShownRebuild{});
+            dr::AppliedDisplay applied;
+            applied.display = 42;
+            applied.stand_in = true;
+            steps::finish_attach(q.cmds, e, {kind, 42, 1.0f}, store, applied);
+            q.apply();
+            const bool unit = kind == EntityKind::Player || kind == EntityKind::Unit;
+            EXPECT_TRUE(q.w.has<dr::VisualAttached>(e)) << int(kind);
+            ASSERT_TRUE(q.w.get<dr::AppliedDisplay>(e)) << int(kind);
+            EXPECT_EQ(*q.w.get<dr::AppliedDisplay>(e), applied) << int(kind);
+            EXPECT_FALSE(q.w.has<dr::Reattached>(e)) << int(kind);
+            EXPECT_FALSE(q.w.has<dr::ShownRebuild>(e)) << int(kind);
+            ASSERT_EQ(q.w.has<dr::AppliedMount>(e), unit) << int(kind);
+            if (unit) {
+                EXPECT_EQ(q.w.get<dr::AppliedMount>(e)->display, store ? 14u : 0u) << int(kind);
+            }
+        }
 }
 
-TEST(DressAttachSteps, ADismountedUnitDropsItsOldMount) {
+TEST(DressAttachSteps, AnEntityThatRidesNothingDropsItsOldMount) {
+    // Not mounted, no update fields, or not a kind that rides: the old mount entity goes and the
+    // entity hosts its own rig.
     constexpr uint16_t kMountDisplayField = 133;
-    for (const uint32_t mount_display : {0u, 14u}) {
+    net::ObjectStore dismounted, mounted;
+    dismounted.fields.insert(kMountDisplayField, 0u);
+    mounted.fields.insert(kMountDisplayField, 14u);
+    struct Case {
+        EntityKind kind;
+        const net::ObjectStore* store;
+    };
+    const Case cases[] = {{EntityKind::Unit, &dismounted},
+                          {EntityKind::Player, nullptr},
+                          {EntityKind::GameObject, &mounted},
+                          {EntityKind::Corpse, &mounted}};
+    for (const Case& c : cases) {
         Queue q;
         const engine::Entity mount = q.w.spawn();
         const engine::Entity e = q.w.spawn(quarnel_app::entities::mount::MountChild{mount});
-        net::ObjectStore store;
-        store.fields.insert(kMountDisplayField, mount_display);
-        ASSERT_EQ(store.fields.unit_mount_display_id(), mount_display);
-        steps::drop_old_mount(q.w, q.cmds, e, &store);
+        const net::NetEntity ne{c.kind, 1, 1.0f};
+        steps::AttachInputs in;
+        in.entity = &ne;
+        in.store = c.store;
+        const steps::MountSeat seat = steps::seat_on_mount(q.w, q.cmds, e, in);
         q.apply();
-        const bool kept = mount_display != 0;
-        EXPECT_EQ(q.w.alive(mount), kept) << mount_display;
-        EXPECT_EQ(q.w.has<quarnel_app::entities::mount::MountChild>(e), kept) << mount_display;
+        EXPECT_FALSE(seat.pending) << int(c.kind);
+        EXPECT_FALSE(seat.seat) << int(c.kind);
+        EXPECT_FALSE(q.w.alive(mount)) << int(c.kind);
+        EXPECT_FALSE(q.w.has<quarnel_app::entities::mount::MountChild>(e)) << int(c.kind);
     }
-    // Without update fields the unit counts as not mounted.
-    Queue q;
-    const engine::Entity mount = q.w.spawn();
-    const engine::Entity e = q.w.spawn(quarnel_app::entities::mount::MountChild{mount});
-    steps::drop_old_mount(q.w, q.cmds, e, nullptr);
-    q.apply();
-    EXPECT_FALSE(q.w.alive(mount));
-    EXPECT_FALSE(q.w.has<quarnel_app::entities::mount::MountChild>(e));
 }
 
 }  // namespace

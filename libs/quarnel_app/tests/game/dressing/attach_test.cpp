@@ -1,7 +1,7 @@
 // The attach step's remaining outputs over fake display models: game-object collision bodies (a
 // transport's following it), game-object animation state per type, conform nodes as rig hosts,
-// carried lights and ribbons on their joints, and the portrait records of parts and cards with
-// the re-dressing rewriting them.
+// riders that wait for their mount and attach seated (or standing), carried lights and ribbons on
+// their joints, and the portrait records of parts and cards with the re-dressing rewriting them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -267,6 +267,86 @@ TEST(DressAttachConform, ATiltingUnitStandsOnItsNodeUntilSeated) {
     const engine::Entity seat = f.w.get<RigPose>(walker)->host;
     EXPECT_NE(seat, walker);
     EXPECT_FALSE(f.w.has<ent::conform::ConformNode>(seat));
+}
+
+// ---- mounts ------------------------------------------------------------------------------------
+
+TEST(DressAttachMount, ARiderAttachesOnceItsMountIsSeatedOrRefused) {
+    struct Case {
+        const char* name;
+        bool rider_joints;
+        uint8_t rider_tilt;
+        bool saddle;  // the mount authors attachment 0
+    };
+    const Case cases[] = {
+        {"seated", true, 0, true},
+        {"a tilting rider, seated", true, 3, true},
+        {"no saddle: stands", true, 0, false},
+        {"a rider without joints keeps its mount", false, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World f;
+        constexpr uint32_t kRider = 1, kHorse = 3;
+        auto rider_display = f.display(c.rider_joints);
+        rider_display.tilt_flags = c.rider_tilt;
+        f.w.res_mut<ent::Creatures>()->displays.emplace(kRider, std::move(rider_display));
+        // The horse's model is still loading.
+        f.w.res_mut<ent::Creatures>()->displays.emplace(kHorse, DisplayModel{});
+        ObjectFields fields;
+        fields.insert(kMountField, kHorse);
+        const auto rider = f.spawn(EntityKind::Unit, kRider, std::move(fields));
+
+        for (int frame = 0; frame < 3; ++frame) f.attach();
+        EXPECT_FALSE(f.w.has<dr::VisualAttached>(rider));
+        EXPECT_FALSE(f.w.has<RigPose>(rider));
+        ASSERT_TRUE(f.w.has<ent::mount::MountChild>(rider));
+        const engine::Entity mount = f.w.get<ent::mount::MountChild>(rider)->mount;
+        EXPECT_EQ(f.children(rider), std::vector<engine::Entity>{mount}) << "nothing of the rider is drawn yet";
+
+        auto horse = f.display(true);
+        horse.attachments = {{glm::vec3(0, 1.5f, 0), uint16_t(c.saddle ? 0 : 5), 2}};
+        f.w.res_mut<ent::Creatures>()->displays[kHorse] = std::move(horse);
+        f.attach();
+        ASSERT_TRUE(f.w.has<dr::VisualAttached>(mount));
+        EXPECT_FALSE(f.w.has<dr::VisualAttached>(rider));
+        f.attach();
+        ASSERT_TRUE(f.w.has<dr::VisualAttached>(rider));
+        ASSERT_TRUE(f.w.get<ent::mount::AppliedMount>(rider));
+        EXPECT_EQ(f.w.get<ent::mount::AppliedMount>(rider)->display, kHorse);
+        ASSERT_TRUE(f.w.has<ent::mount::MountChild>(rider));
+        EXPECT_EQ(f.w.get<ent::mount::MountChild>(rider)->mount, mount);
+
+        const auto* rig = f.w.get<RigPose>(rider);
+        ASSERT_EQ(rig != nullptr, c.rider_joints);
+        if (rig && c.saddle) {
+            const engine::Entity seat = rig->host;
+            ASSERT_TRUE(f.w.has<quarnel_world::rig_anim::RigFrame>(seat));
+            EXPECT_EQ(f.w.get<quarnel_world::rig_anim::RigFrame>(seat)->rig, rider);
+            const auto& anchors = f.w.get<RigPose>(mount)->anchors;
+            const auto saddle_joint =
+                std::find_if(anchors.begin(), anchors.end(), [](const auto& a) { return a.first == 2; });
+            ASSERT_NE(saddle_joint, anchors.end());
+            EXPECT_EQ(f.w.get<engine::ChildOf>(seat)->parent, saddle_joint->second);
+            EXPECT_EQ(f.w.get<engine::Transform>(seat)->translation, glm::vec3(0, 1.5f, 0));
+        } else if (rig) {
+            EXPECT_EQ(rig->host, rider);
+        }
+        // A seated rider never stands on a conform node.
+        for (engine::Entity child : f.children(rider)) EXPECT_FALSE(f.w.has<ent::conform::ConformNode>(child));
+
+        // The re-seating at the end of the chain has nothing left to do: no second try, and the
+        // mount stays.
+        const engine::Entity host = rig ? rig->host : rider;
+        ent::mount::reseat_mounts(f.w);
+        EXPECT_EQ(f.w.get<ent::mount::AppliedMount>(rider)->display, kHorse);
+        ASSERT_TRUE(f.w.has<ent::mount::MountChild>(rider));
+        EXPECT_EQ(f.w.get<ent::mount::MountChild>(rider)->mount, mount);
+        EXPECT_TRUE(f.w.alive(mount));
+        if (rig) {
+            EXPECT_EQ(f.w.get<RigPose>(rider)->host, host);
+        }
+    }
 }
 
 // ---- lights and ribbons ------------------------------------------------------------------------
