@@ -99,7 +99,8 @@ void on_cvar(std::string_view name, std::string_view value, LookConfig& look, Zo
 
 // ---- the mouse look ----------------------------------------------------------------------------
 
-// This frame's mouse as the window reports it.
+// This frame's mouse as the window reports it, with what keeps it from the world: the cursor
+// outside the world camera's view, over an interface frame, or under the loading screen.
 struct MouseFrame {
     bool right_down = false, left_down = false;
     bool right_went_down = false, left_went_down = false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "quarnel_app/game/ui_script/resources.hpp"
+#include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
 
 namespace quarnel_app::player::mouse_wiring {
@@ -14,13 +16,24 @@ glm::vec2 logical_of(glm::dvec2 physical, float scale) {
 }
 glm::dvec2 physical_of(glm::vec2 logical, float scale) { return glm::dvec2(logical) * double(scale > 0.0f ? scale : 1.0f); }
 
+bool cursor_in_view(std::optional<glm::dvec2> cursor, bool focused, glm::uvec2 window_physical,
+                    const std::optional<engine::Viewport>& viewport) {
+    if (!cursor || !focused) return false;
+    auto inside = [c = *cursor](glm::uvec2 pos, glm::uvec2 size) {
+        return c.x >= double(pos.x) && c.y >= double(pos.y) && c.x < double(pos.x) + double(size.x) &&
+               c.y < double(pos.y) + double(size.y);
+    };
+    return inside(glm::uvec2(0), window_physical) && (!viewport || inside(viewport->pos, viewport->size));
+}
+
 void read_world_mouse(engine::Option<engine::Res<ep::InputState>> input,
                       engine::Option<engine::MessageReader<ep::MouseButtonInput>> buttons,
                       engine::Query<const ep::Window&, engine::With<ep::PrimaryWindow>> windows,
+                      engine::Query<engine::Opt<const engine::Camera>, engine::With<FlyCam>> cameras, MouseCover cover,
                       engine::ResMut<camera::MouseFrame> frame) {
     camera::MouseFrame f;
-    f.over_ui = frame.get().over_ui;
-    f.loading_screen = frame.get().loading_screen;
+    f.over_ui = cover.over_ui && (*cover.over_ui)->over;
+    f.loading_screen = cover.loading && (*cover.loading)->up;
     f.other_held = frame.get().other_held;
     if (buttons)
         for (const ep::MouseButtonInput* b : (*buttons).read()) {
@@ -40,9 +53,14 @@ void read_world_mouse(engine::Option<engine::Res<ep::InputState>> input,
         f.left_went_down = in.mouse.just_pressed(ep::MouseButton::Left);
         f.right_went_up = in.mouse.just_released(ep::MouseButton::Right);
         f.motion = in.motion.delta;
-        f.cursor_in_view = in.cursor.has_value() && in.focused;
+        const auto camera = cameras.single();
+        f.cursor_in_view = false;
         for (auto [w] : windows) {
             if (in.cursor) f.cursor = logical_of(*in.cursor, w.scale());
+            if (camera) {
+                const auto [cam] = *camera;
+                f.cursor_in_view = cursor_in_view(in.cursor, in.focused, w.physical, cam ? cam->viewport : std::nullopt);
+            }
             break;
         }
     }

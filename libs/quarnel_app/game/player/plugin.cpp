@@ -23,6 +23,8 @@
 #include "quarnel_app/game/player/controller.hpp"
 #include "quarnel_app/game/player/land.hpp"
 #include "quarnel_app/game/player/mouse_wiring.hpp"
+#include "quarnel_app/game/ui_script/resources.hpp"
+#include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_app/game/player/embodiment.hpp"
 #include "quarnel_app/game/player/follow.hpp"
 #include "quarnel_app/game/player/server_moves.hpp"
@@ -52,14 +54,17 @@ void on_camera_cvar(engine::Trigger<cvars::CvarChanged> ev, engine::ResMut<camer
 }
 
 // The mouse latch reads this frame's mouse as the window wiring left it, with the interface's
-// mouse-look calls since the last frame; the interface learns whether the camera now turns.
+// mouse-look calls since the last frame; the interface learns whether the camera now turns. The
+// calls are taken even without the world camera, so none waits to replay when one comes.
 void latch_world_mouse(engine::Option<engine::NonSend<ui_script::InstalledHost>> host,
+                       engine::Query<engine::Entity, engine::With<FlyCam>> cameras,
                        engine::Res<camera::MouseFrame> mouse, engine::ResMut<camera::CameraControl> control) {
     quarnel_app::UiScript* seam = host ? &(*host).get().seam() : nullptr;
     std::vector<camera::ScriptLook> calls;
     if (seam)
         for (const bool start : seam->take_mouselook_calls())
             calls.push_back(start ? camera::ScriptLook::Start : camera::ScriptLook::Stop);
+    if (!cameras.single()) return;
     const bool turning = camera::latch_world_mouse(control.edit(), mouse.get(), calls);
     if (seam) seam->set_turn_or_action_held(turning);
 }

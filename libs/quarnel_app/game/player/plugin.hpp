@@ -18,8 +18,7 @@
 //   gait           how the model turns toward the facing or the strafe direction
 //   input          the look bits and the move axes from the bindings and the mouse
 //   land           the developer landing of a free-flying player
-//   mouse_sdl      the SDL side of the mouse look
-//   mouse_wiring   the mouse look's wiring to the engine's window
+//   mouse_wiring   the mouse look's wiring to the engine's window, the interface and the loading screen
 //   move_trace     the movement trace, one line per event under its tag
 //   mover          the kinematic mover
 //   player         the player's control resource
