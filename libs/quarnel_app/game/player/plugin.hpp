@@ -13,6 +13,10 @@
 //   camera_file    the per-character camera file, and its plug-in
 //   camera_views   the five numbered camera views, and their plug-in
 //   controller     the control loop: server moves, input, the mover, posture, the pose, the stream
+//   controller_steps  what the control loop's files share, and its three frames after the corrections
+//   controller_driven  the driven frame: axes, turning, posture, water, the step, flags, pose, stream
+//   controller_undriven  the parked frame (with free flight) and the undriven frame
+//   controller_seat  the camera's seat on the subject for the driven and undriven frames
 //   embodiment     which entity is the player's body and which one this client drives
 //   follow         auto-follow, and the one test of whether the player's input ends it
 //   gait           how the model turns toward the facing or the strafe direction

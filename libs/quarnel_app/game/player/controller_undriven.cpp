@@ -1,0 +1,67 @@
+// The frames of a body the player does not drive: parked (no body, or the free camera, which flies
+// on the movement keys) and undriven (the server drives the body, or it is not yet the player's),
+// where the camera sits on the subject and the mover stays parked.
+#include <optional>
+
+#include "engine/ecs/world.hpp"
+#include "engine/platform/input_state.hpp"
+#include "engine/scene/transform.hpp"
+#include "quarnel_app/game/player/camera.hpp"
+#include "quarnel_app/game/player/controller_steps.hpp"
+#include "quarnel_app/game/player/move_trace.hpp"
+#include "quarnel_app/game/player/server_moves.hpp"
+#include "quarnel_app/game/player/stream.hpp"
+#include "quarnel_app/session/net/motion/facing.hpp"
+#include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/session/ui_script_host.hpp"
+
+namespace quarnel_app::player::controller::detail {
+
+// A knockback the mover will not fly is only traced, and dropped.
+void drop_knockback(Player& p) {
+    if (!p.knockback) return;
+    move_trace::knockback(true, p.knockback->launch);
+    p.knockback.reset();
+}
+
+void undriven(engine::World& world, Player& p, net::NetCommands& commands, const ServerMoveResult& result,
+              std::optional<engine::Entity> body, engine::Entity cam_entity, FlyCam& cam, float dt,
+              const camera::FollowConfig& follow, const SubjectFacts& facts) {
+    if (p.control_lost && !p.reseat_pending && body)
+        if (const auto* t = world.get<engine::Transform>(*body)) {
+            p.position = t->translation;
+            p.facing = p.yaw2 = net::motion::yaw_of(t->rotation);
+        }
+    seat_camera(world, cam_entity, cam, p, dt, pivot_height_of(world, body, p), p.sent.flags, follow, facts);
+    if (!p.server_ride) park_mover(commands, p);
+    ack_speeds_undriven(commands, p, result.owed_acks());
+    drop_knockback(p);
+}
+
+void parked(Frame& f, const ServerMoveResult& result) {
+    park_mover(f.commands, f.p);
+    ack_speeds_undriven(f.commands, f.p, result.owed_acks());
+    drop_knockback(f.p);
+    if (!f.p.free_fly) return;
+    camera::FlyKeys keys;
+    keys.forward = f.bindings.pressed(Input::MoveForward);
+    keys.back = f.bindings.pressed(Input::MoveBackward);
+    keys.left = f.bindings.pressed(Input::StrafeLeft);
+    keys.right = f.bindings.pressed(Input::StrafeRight);
+    if (const auto* input = f.world.res<engine::platform::InputState>()) {
+        using engine::platform::KeyCode;
+        keys.up = input->keys.pressed(KeyCode::Space);
+        keys.down = input->keys.pressed(KeyCode::KeyC);
+        keys.fast = input->keys.pressed(KeyCode::ControlLeft);
+    }
+    const auto* capture = f.world.res<UiKeyboardCapture>();
+    if (auto* t = f.world.get_mut<engine::Transform>(f.cam_entity))
+        camera::fly_free(f.cc, f.cam, *t, keys, capture && capture->edit_box_focused, f.dt);
+}
+
+bool not_ours_to_drive(engine::World& world, const Player& p, std::optional<engine::Entity> body) {
+    const bool drivable = body && world.has<net::ActiveMover>(*body) && !waiting_for_boat(p);
+    return (p.server_ride && !p.control_lost) || p.control_lost || p.reseat_pending || !drivable;
+}
+
+}  // namespace quarnel_app::player::controller::detail
