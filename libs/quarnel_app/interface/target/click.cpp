@@ -28,7 +28,6 @@ const engine::log::Target kLog{"quarnel_app::target::click"};
 using net::ClientCommand;
 using K = net::ClientCommandKind;
 
-constexpr uint8_t kTypeUnit = 3, kTypePlayer = 4, kTypeGameObject = 5, kTypeCorpse = 7;
 constexpr uint32_t kUnitLootable = 0x01, kUnitTapped = 0x20, kUnitSkinnable = 0x04000000;
 constexpr uint32_t kPlayerGhost = 0x10;
 constexpr uint32_t kCastableMounted = 0x01000000;
@@ -82,6 +81,12 @@ const net::ObjectFields* Dispatch::fields_of(engine::Entity entity) const {
     if (!row) return nullptr;
     const auto* store = std::get<1>(*row);
     return store ? &store->fields : nullptr;
+}
+
+std::optional<net::EntityKind> Dispatch::kind_of(engine::Entity entity) const {
+    const auto row = objects.get(entity);
+    if (!row || !std::get<3>(*row)) return std::nullopt;
+    return std::get<3>(*row)->kind;
 }
 
 float Dispatch::melee_reach(engine::Entity entity) const {
@@ -436,32 +441,33 @@ void act_on_arrival(Dispatch d) {
     if (found == (**d.index).map.end()) return;
     const engine::Entity e = found->second;
     const auto* fields = d.fields_of(e);
-    const uint8_t kind = fields ? fields->object_type() : 0;
+    const auto kind = d.kind_of(e);
     const float d2 = d.dist_sq(e).value_or(std::numeric_limits<float>::infinity());
     engine::log::debug(detail::kLog, "approach: arrived for {} at {:#x}, {:.2f} yd", player::approach::name(*verb), guid,
                        std::sqrt(d2));
-    const bool unit = kind == detail::kTypeUnit || kind == detail::kTypePlayer;
+    const bool unit = kind == net::EntityKind::Unit || kind == net::EntityKind::Player;
+    const bool corpse = kind == net::EntityKind::Corpse;
     switch (*verb) {
     case ApproachVerb::Talk:
         if (unit) d.talk(e, guid, d2 <= kInteractReach2, false);
         break;
     case ApproachVerb::Loot:
-        if (unit && (fields->unit_dynamic_flags() & detail::kUnitLootable) != 0) {
+        if (unit && fields && (fields->unit_dynamic_flags() & detail::kUnitLootable) != 0) {
             const float reach = d.melee_reach(e);
             d.loot_unit(e, guid, d2 <= reach * reach || d.auto_move.can_auto_interact(), false);
         }
         break;
     case ApproachVerb::Use:
-        if (kind == detail::kTypeGameObject)
-            d.use_gameobject(e, guid, d2 <= use_limit2(fields->gameobject_type_id()), d.auto_move.can_auto_interact());
+        if (kind == net::EntityKind::GameObject) {
+            const int64_t type = fields ? int64_t(fields->gameobject_type_id()) : -1;
+            d.use_gameobject(e, guid, d2 <= use_limit2(type), d.auto_move.can_auto_interact());
+        }
         break;
     case ApproachVerb::Skin: {
-        const bool corpse_like = kind == detail::kTypePlayer || kind == detail::kTypeCorpse;
+        const bool corpse_like = kind == net::EntityKind::Player || corpse;
         std::optional<uint32_t> spell;
         if (d.learned) spell = corpse_like ? (**d.learned).insignia : (**d.learned).skinning;
-        if (spell)
-            d.skin(e, guid, *spell, kind == detail::kTypeCorpse ? player::approach::kCorpse : player::approach::kUnit,
-                   true, false);
+        if (spell) d.skin(e, guid, *spell, corpse ? player::approach::kCorpse : player::approach::kUnit, true, false);
         break;
     }
     }
@@ -478,19 +484,19 @@ void act_on_interact(engine::MessageReader<Interact> requests, Dispatch d, curso
     std::optional<cursor_mode::CursorInputs> in;
     for (const Interact* r : requests.read()) {
         const auto row = d.objects.get(r->entity);
-        if (!row || !std::get<0>(*row) || !std::get<1>(*row)) continue;
+        if (!row || !std::get<0>(*row) || !std::get<3>(*row)) continue;
         const uint64_t guid = std::get<0>(*row)->value;
-        const uint8_t kind = std::get<1>(*row)->fields.object_type();
+        const net::EntityKind kind = std::get<3>(*row)->kind;
         PressPick pick;
         pick.hovered.distance = 0;
         pick.object.distance = 0;
-        if (kind == detail::kTypeGameObject) {
+        if (kind == net::EntityKind::GameObject) {
             pick.object.object = guid;
             pick.object.entity = r->entity;
-        } else if (kind == detail::kTypeCorpse) {
+        } else if (kind == net::EntityKind::Corpse) {
             pick.hovered.corpse = guid;
             pick.hovered.corpse_entity = r->entity;
-        } else if (kind == detail::kTypeUnit || kind == detail::kTypePlayer) {
+        } else if (kind == net::EntityKind::Unit || kind == net::EntityKind::Player) {
             pick.hovered.unit = guid;
             pick.hovered.unit_entity = r->entity;
         } else {

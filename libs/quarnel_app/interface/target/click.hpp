@@ -100,7 +100,8 @@ struct Dispatch {
     engine::Query<engine::Entity, const net::Guid&, engine::Opt<const net::ObjectStore>,
                   engine::Opt<const creature_anim::Engaged>, engine::With<net::SelfPlayer>>
         self;
-    engine::Query<engine::Opt<const net::Guid>, engine::Opt<const net::ObjectStore>, engine::Opt<const engine::Transform>>
+    engine::Query<engine::Opt<const net::Guid>, engine::Opt<const net::ObjectStore>, engine::Opt<const engine::Transform>,
+                  engine::Opt<const net::NetEntity>>
         objects;
     engine::Option<engine::Res<net::GuidIndex>> index;
     player::approach::AutoMove auto_move;
@@ -144,6 +145,8 @@ struct Dispatch {
     [[nodiscard]] std::optional<Me> me() const;
     [[nodiscard]] const net::ObjectFields* self_store() const;
     [[nodiscard]] const net::ObjectFields* fields_of(engine::Entity entity) const;
+    // The replicated-object kind the entity layer gave the entity; none for an entity without a body.
+    [[nodiscard]] std::optional<net::EntityKind> kind_of(engine::Entity entity) const;
     [[nodiscard]] float melee_reach(engine::Entity entity) const;
     [[nodiscard]] std::optional<float> dist_sq(engine::Entity entity) const;
     [[nodiscard]] bool mounted() const;

@@ -90,9 +90,20 @@ struct ClickWorld : seam_test::SeamWorld {
         my_fields.insert(my_fields.begin(), {{2, 0x19}, {22, 100}, {28, 100}});
         me = spawn_self(kMe, qnet::ObjectFields::from_pairs(my_fields));
     }
+    // The entity layer's kind follows the object's type mask, as a creation block gives both.
     engine::Entity place(uint64_t guid, float yards, Fields fields) {
+        uint32_t mask = 0;
+        for (const auto& [field, value] : fields)
+            if (field == 2) mask = value;
+        const auto kind = (mask & 0x80)   ? qnet::EntityKind::Corpse
+                          : (mask & 0x20) ? qnet::EntityKind::GameObject
+                          : (mask & 0x10) ? qnet::EntityKind::Player
+                          : (mask & 0x08) ? qnet::EntityKind::Unit
+                                          : qnet::EntityKind::Other;
+        qnet::NetEntity body;
+        body.kind = kind;
         const auto e = w.spawn(qnet::Guid{guid}, engine::Transform::from_translation({0.0f, 0.0f, -yards}),
-                               qnet::ObjectStore{qnet::ObjectFields::from_pairs(fields)});
+                               qnet::ObjectStore{qnet::ObjectFields::from_pairs(fields)}, body);
         w.res_mut<qnet::GuidIndex>()->map[guid] = e;
         return e;
     }
@@ -417,6 +428,38 @@ TEST(ClickDispatch, OutOfReachApproachesThenActsOnArrival) {
     }
 }
 
+// A walk to a PvP corpse takes its insignia on arrival, with the insignia spell even when the player
+// also knows skinning.
+TEST(ClickDispatch, AnInsigniaWalkTakesTheInsigniaOnArrival) {
+    constexpr uint64_t kCorpse = 0xF101000000000009ull;
+    ClickWorld s({{130, 0}});
+    s.auto_interact();
+    auto& learned = *s.w.res_mut<ui_action::LearnedAbilities>();
+    learned.skinning = kSkinning;
+    learned.insignia = kInsignia;
+    const auto corpse = s.place(kCorpse, 20.0f, {{2, 0x81}, {35, 0x20}});
+    PressPick p;
+    p.hovered.corpse = kCorpse;
+    p.hovered.corpse_entity = corpse;
+    p.hovered.distance = 20.0f;
+    p.cursor.unable = true;
+    s.press() = p;
+    s.right_click();
+    EXPECT_TRUE(s.sent().empty());
+    EXPECT_EQ(s.walk().verb, ApproachVerb::Skin);
+    EXPECT_FLOAT_EQ(s.walk().reach, kInsigniaReach);
+
+    s.w.get_mut<engine::Transform>(s.me)->translation = {0.0f, 0.0f, -16.0f};
+    auto& walk = *s.w.res_mut<player::approach::Approach>();
+    walk.arrival_verb = ApproachVerb::Skin;
+    walk.arrival_target = kCorpse;
+    s.run(&act_on_arrival);
+    std::vector<std::pair<uint32_t, uint64_t>> casts;
+    while (auto c = s.channel.second.try_recv())
+        if (const auto* a = c->get<K::CastSpell>()) casts.emplace_back(std::get<0>(*a), std::get<1>(*a).value_or(0));
+    EXPECT_EQ(casts, (std::vector<std::pair<uint32_t, uint64_t>>{{kInsignia, kCorpse}}));
+}
+
 TEST(ClickDispatch, CorpseBeforeUnitAndUnitBeforeAnEquallyNearObject) {
     ClickWorld s;
     const auto npc = s.place(kNpc, 3.0f, unit({{147, 0x1}}));
@@ -707,10 +750,11 @@ TEST(ClickDispatch, InteractRequestsActWithoutSelectingAndMeasureTheirReach) {
     const auto npc = s.place(kNpc, 3.0f, unit({{147, 0x1}}));
     const auto near_chest = s.place(kChest, 3.0f, object(3));
     const auto far_chest = s.place(kChest + 1, 20.0f, object(3));
+    const auto corpse = s.place(0xF101000000000009ull, 2.0f, {{2, 0x81}, {36, 0x1}});
     const auto id = s.w.register_system("act_on_interact", &act_on_interact);
-    for (const auto e : {npc, near_chest, far_chest}) s.w.res_mut<engine::Messages<Interact>>()->write({e});
+    for (const auto e : {npc, near_chest, far_chest, corpse}) s.w.res_mut<engine::Messages<Interact>>()->write({e});
     ASSERT_TRUE(s.w.run_system(id));
-    EXPECT_EQ(s.sent(), (std::vector<K>{K::GossipHello, K::GameObjUse}));
+    EXPECT_EQ(s.sent(), (std::vector<K>{K::GossipHello, K::GameObjUse, K::Loot}));
     EXPECT_EQ(s.errors(), std::vector<std::string>{"ERR_USE_TOO_FAR"});
     EXPECT_FALSE(s.w.res<Selection>()->target) << "only an attack selects";
 }
