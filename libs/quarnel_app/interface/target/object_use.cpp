@@ -101,7 +101,7 @@ void Dispatch::use_gameobject(engine::Entity entity, uint64_t guid, bool in_rang
     }
     if (type == kGoMeetingStone) {
         if (!in_range) return out_of_reach(entity, guid, type, can_approach);
-        engine::log::debug(kLog, "right-click meeting stone: {:x}", guid);
+        engine::log::debug(kLog, "right-click meeting stone: {:#x}", guid);
         stone_uses.write(ui_dialog_verbs::MeetingStoneUse{guid});
         return;
     }

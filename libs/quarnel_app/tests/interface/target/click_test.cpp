@@ -36,6 +36,7 @@
 #include "quarnel_formats/spells/catalog.hpp"
 #include "quarnel_app/game/ui_spellbook/skill_lines.hpp"
 #include "quarnel_formats/skill_lines.hpp"
+#include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 #include "tests/fixtures/record_builder.hpp"
 #include "tests/fixtures/table_rows.hpp"
@@ -562,6 +563,19 @@ TEST(ObjectUse, TypesRangeAndMount) {
             EXPECT_FLOAT_EQ(s.walk().reach, *c.approach_reach);
         }
     }
+}
+
+TEST(ObjectUse, AMeetingStoneInReachIsJoinedOnTheClient) {
+    ClickWorld s;
+    const auto stone = s.place(kChest, 3.0f, object(kGoMeetingStone));
+    s.press() = object_pick(stone, kChest);
+    const quarnel_fixtures::DebugLines debug;
+    s.right_click();
+    engine::MessageCursor cursor;
+    const auto uses = s.w.res_mut<engine::Messages<ui_dialog_verbs::MeetingStoneUse>>()->read(cursor);
+    ASSERT_EQ(uses.size(), 1u);
+    EXPECT_EQ(uses[0]->stone, kChest);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("right-click meeting stone: 0xf110000000000077"), 1u);
 }
 
 // Lock.dbc with a door opened by a key or lock picking and an herb node; LockType.dbc naming them.
