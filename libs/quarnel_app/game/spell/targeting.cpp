@@ -65,9 +65,9 @@ std::string bind_debug(const TargetedBind& bind) {
             else if constexpr (std::is_same_v<B, cast_send::BindObject>) return fmt::format("Object({:#x})", b.guid);
             else if constexpr (std::is_same_v<B, cast_send::BindItem>) return fmt::format("Item({:#x})", b.guid);
             else if constexpr (std::is_same_v<B, cast_send::BindSource>)
-                return fmt::format("Source({:.2}, {:.2}, {:.2})", b.point.x, b.point.y, b.point.z);
+                return fmt::format("Source({:.2f}, {:.2f}, {:.2f})", b.point.x, b.point.y, b.point.z);
             else if constexpr (std::is_same_v<B, cast_send::BindDest>)
-                return fmt::format("Dest({:.2}, {:.2}, {:.2})", b.point.x, b.point.y, b.point.z);
+                return fmt::format("Dest({:.2f}, {:.2f}, {:.2f})", b.point.x, b.point.y, b.point.z);
             else
                 return fmt::format("Corpse({}, {:#x})", b.kind == cast_send::CorpseTarget::Ally ? "Ally" : "Enemy", b.guid);
         },
