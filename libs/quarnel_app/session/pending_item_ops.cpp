@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/log.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/session/ui_items/positions.hpp"
 
@@ -11,7 +10,6 @@ namespace quarnel_app::pending_item_ops {
 namespace detail {
 
 constexpr uint16_t kStackCountField = 14;
-const engine::log::Target kLog{"quarnel_app::pending_item_ops"};
 
 bool still_holds(const PendingItemEntry& e, const SlotLookup* inventory, const StackCounts& counts) {
     if (!inventory) return e.guid == 0 && e.count == 0;
@@ -87,40 +85,8 @@ void PendingItemOps::clear_session() {
     ++revision;
 }
 
-std::optional<Position> interface_position(uint8_t container, uint8_t slot) {
-    using namespace ui_items;
-    const auto within = [&](uint8_t first, uint8_t count) { return slot >= first && slot < first + count; };
-    if (container == kPlayerBag) {
-        // Equipment, bag slots and bank bag slots are the inventory's slot ids: the wire slot plus one.
-        if (slot < kFirstBagSlot + kBagSlots || within(kBankBagFirst, kBankBagSlots))
-            return Position{kInventory, uint32_t(slot) + 1};
-        if (within(kBackpackFirst, kBackpackSlots)) return Position{kBackpack, uint32_t(slot - kBackpackFirst) + 1};
-        if (within(kBankFirst, kBankSlots)) return Position{kBank, uint32_t(slot - kBankFirst) + 1};
-        if (within(kKeyringFirst, kKeyringSlots)) return Position{kKeyring, uint32_t(slot - kKeyringFirst) + 1};
-        return std::nullopt;
-    }
-    if (slot >= kMaxBagSlots) return std::nullopt;
-    if (container >= kFirstBagSlot && container < kFirstBagSlot + kBagSlots)
-        return Position{int64_t(container - kFirstBagSlot) + 1, uint32_t(slot) + 1};
-    if (container >= kBankBagFirst && container < kBankBagFirst + kBankBagSlots)
-        return Position{int64_t(container - kBankBagFirst) + kFirstBankBagContainer, uint32_t(slot) + 1};
-    return std::nullopt;
-}
-
 std::optional<uint64_t> CarriedSlots::slot_guid(int64_t bag, uint32_t slot) const {
     return ui_items::slot_guid(*player_, bag, slot, *objects_);
-}
-
-bool lock_item_use(PendingItemOps& ops, const net::ObjectFields& player, const net::Objects& objects,
-                   uint8_t container, uint8_t slot) {
-    const auto at = interface_position(container, slot);
-    if (!at) return false;
-    const auto guid = ui_items::slot_guid(player, at->first, at->second - 1, objects);
-    if (!guid) return false;
-    const uint32_t count = ObjectCounts(objects).count(*guid);
-    ops.add({PendingItemEntry{at->first, at->second, *guid, count}});
-    engine::log::debug(detail::kLog, "pending_item_ops: use of {:#x} locks ({}, {})", *guid, at->first, at->second);
-    return true;
 }
 
 }  // namespace quarnel_app::pending_item_ops

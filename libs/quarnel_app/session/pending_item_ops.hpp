@@ -78,12 +78,6 @@ struct LockTransitions {
     std::vector<Position> released;
 };
 
-// The interface position of an item the served game addresses by a wire position: the player's own
-// slots are the inventory (-100: equipment, bag slots and bank bag slots by slot id), the backpack (0),
-// the bank (-1) and the keyring (-2); a wire bag 19–22 is container 1–4, 63–68 container 5–10.
-// Slots become 1-based. Wire positions the interface does not number have none.
-std::optional<Position> interface_position(uint8_t container, uint8_t slot);
-
 // The player's carried items as the interface's item lookup.
 class CarriedSlots final : public SlotLookup {
 public:
@@ -94,11 +88,5 @@ private:
     const net::ObjectFields* player_;
     const net::Objects* objects_;
 };
-
-// Locks the position of an item use just sent, addressed as the served game addresses it, with what
-// the position holds now; nothing when the interface does not number the position or it holds no
-// item. True when a lock was added.
-bool lock_item_use(PendingItemOps& ops, const net::ObjectFields& player, const net::Objects& objects,
-                   uint8_t container, uint8_t slot);
 
 }  // namespace quarnel_app::pending_item_ops

@@ -10,7 +10,6 @@
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/session/pending_item_ops.hpp"
 #include "quarnel_app/game/player/plugin.hpp"
 #include "quarnel_app/session/spell/cooldowns.hpp"
 #include "quarnel_app/game/spell/inflight.hpp"
@@ -126,19 +125,6 @@ void arm(engine::World& w, uint32_t spell, const SpellDisplay* s, bool item, inf
     if (!pending) return;
     if (item) pending->arm_item(spell, now);
     else pending->arm(spell, now, blocks(s));
-}
-
-// An item use that went out locks the item's position until the server's answer shows in the
-// replicated objects.
-void lock_used_item(engine::World& w, const Env& env, const ItemCast& item) {
-    if (!env.net) return;
-    auto* ops = w.res_mut<pending_item_ops::PendingItemOps>();
-    const auto* index = w.res<quarnel_app::net::GuidIndex>();
-    const auto* me = store_of(w, env.player);
-    if (!ops || !index || !me) return;
-    const quarnel_app::net::Objects objects(*index, w.query<const quarnel_app::net::ObjectStore&>(),
-                                            w.query<engine::Entity, engine::With<quarnel_app::net::SelfPlayer>>());
-    (void)pending_item_ops::lock_item_use(*ops, *me, objects, item.bag, item.slot);
 }
 
 void gcd(engine::World& w, uint32_t spell, const SpellDisplay* s, inflight::Instant now) {
@@ -419,7 +405,6 @@ CastSend CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& 
         else if (main_hand) target = items_msg::ItemTarget{*main_hand};
         else if (unit) target = items_msg::UnitTarget{*unit};
         env.send(ClientCommand::make<CK::UseItem>(item->bag, item->slot, item->spell_index, target));
-        detail::lock_used_item(w, env, *item);
     }
     // 24. The cast in flight.
     detail::arm(w, spell, s, item.has_value(), now);
@@ -474,7 +459,6 @@ void CastLadder::commit_targeted(uint32_t spell, const std::optional<ItemCast>& 
             },
             bind);
         env.send(ClientCommand::make<CK::UseItem>(item->bag, item->slot, item->spell_index, target));
-        detail::lock_used_item(w, env, *item);
     }
     detail::arm(w, spell, s, item.has_value(), now);
     detail::gcd(w, spell, s, now);

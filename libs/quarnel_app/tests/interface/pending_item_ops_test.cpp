@@ -120,27 +120,9 @@ TEST(PendingItemOps, ClearingRules) {
     EXPECT_EQ(ops.revision, r + 1);
 }
 
-TEST(PendingItemOps, PositionsAsTheInterfaceNumbersThem) {
-    struct Case {
-        uint8_t container, slot;
-        std::optional<Position> at;
-    };
-    const Case cases[] = {
-        {255, 0, Position{-100, 1}},  {255, 22, Position{-100, 23}}, {255, 23, Position{0, 1}},
-        {255, 38, Position{0, 16}},   {255, 39, Position{-1, 1}},    {255, 62, Position{-1, 24}},
-        {255, 63, Position{-100, 64}}, {255, 68, Position{-100, 69}}, {255, 69, std::nullopt},
-        {255, 81, Position{-2, 1}},   {255, 96, Position{-2, 16}},   {255, 97, std::nullopt},
-        {19, 0, Position{1, 1}},      {22, 35, Position{4, 36}},     {22, 36, std::nullopt},
-        {63, 0, Position{5, 1}},      {68, 35, Position{10, 36}},    {69, 0, std::nullopt},
-        {18, 0, std::nullopt},        {0, 0, std::nullopt},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(interface_position(c.container, c.slot), c.at) << int(c.container) << "/" << int(c.slot);
-}
-
-// A used item's lock: what the position held when the use went out, until the replicated objects
-// change it or the session ends.
-TEST(PendingItemOps, AUseLockEndsWhenThePositionChangesOrTheSessionEnds) {
+// The bag feed's lock pass over the replicated objects: a lock holds while the position keeps what
+// it held and ends when its stack changes or the session ends.
+TEST(PendingItemOps, TheLockFeedEndsALockWhenThePositionChangesOrTheSessionEnds) {
     namespace qnet = quarnel_app::net;
     engine::App app;
     engine::World& w = app.world();
@@ -152,16 +134,10 @@ TEST(PendingItemOps, AUseLockEndsWhenThePositionChangesOrTheSessionEnds) {
     // Five of an item in the third backpack slot.
     const engine::Entity item = w.spawn(qnet::Guid{kStack}, qnet::ObjectStore{qnet::ObjectFields::from_pairs({{14, 5}})});
     w.res_mut<qnet::GuidIndex>()->map[kStack] = item;
-    const engine::Entity me = w.spawn(qnet::SelfPlayer{}, qnet::ObjectStore{qnet::ObjectFields::from_pairs(
-                                                            {{536, uint32_t(kStack)}, {537, uint32_t(kStack >> 32)}})});
-    const auto lock = [&](uint8_t slot) {
-        const qnet::Objects objects(*w.res<qnet::GuidIndex>(), w.query<const qnet::ObjectStore&>(),
-                                    w.query<engine::Entity, engine::With<qnet::SelfPlayer>>());
-        return lock_item_use(*w.res_mut<PendingItemOps>(), w.get<qnet::ObjectStore>(me)->fields, objects, 255, slot);
-    };
-    EXPECT_FALSE(lock(24)) << "an empty slot locks nothing";
-    ASSERT_TRUE(lock(25));
-    EXPECT_EQ(w.res<PendingItemOps>()->ops, (std::vector<std::vector<PendingItemEntry>>{{{0, 3, kStack, 5}}}));
+    w.spawn(qnet::SelfPlayer{},
+            qnet::ObjectStore{qnet::ObjectFields::from_pairs({{536, uint32_t(kStack)}, {537, uint32_t(kStack >> 32)}})});
+    const auto lock = [&](uint32_t count) { w.res_mut<PendingItemOps>()->add({{0, 3, kStack, count}}); };
+    lock(5);
     app.update();
     EXPECT_TRUE(w.res<PendingItemOps>()->contains(0, 3)) << "the server has not answered yet";
     w.get_mut<qnet::ObjectStore>(item)->fields.insert(14, 4u);
@@ -169,7 +145,7 @@ TEST(PendingItemOps, AUseLockEndsWhenThePositionChangesOrTheSessionEnds) {
     EXPECT_TRUE(w.res<PendingItemOps>()->ops.empty()) << "one of the stack was used up";
     EXPECT_EQ(w.res<LockTransitions>()->released, (std::vector<Position>{{0, 3}})) << "the release is queued for the interface";
 
-    ASSERT_TRUE(lock(25));
+    lock(4);
     w.res_mut<engine::Messages<qnet::DisconnectedMessage>>()->write(qnet::DisconnectedMessage{"bye"});
     app.update();
     EXPECT_TRUE(w.res<PendingItemOps>()->ops.empty()) << "a session end drops every lock";

@@ -441,51 +441,35 @@ TEST(SpellCastLadder, APickRaisesTheCursorAndANewCastAbandonsIt) {
     EXPECT_FALSE(l.w.res<quarnel_app::spell::targeting::SpellTargeting>()->waiting());
 }
 
-// An item use locks the position it was used from, with what the position holds, only once the use
-// goes out.
-TEST(SpellCastLadder, AnItemUseLocksItsPositionOnlyWhenItGoesOut) {
+// An item use is a cast: it goes out as the use-item message and leaves the item's position unlocked,
+// since nothing in the replicated objects would end a lock on an item that is not used up.
+TEST(SpellCastLadder, AnItemUseSendsTheUseAndLocksNothing) {
     namespace ops = quarnel_app::pending_item_ops;
-    constexpr uint64_t kDraught = 0x4000000000000021ull;
-    struct Case {
-        const char* name;
-        void (*setup)(Ladder&);
-        uint8_t pack_slot;  // the backpack slot used, 23 + this as the served game numbers it
-        bool targeted;      // committed from a pick rather than through the ladder
-        std::vector<ops::PendingItemEntry> locked;
-    };
-    const Case cases[] = {
-        {"a use sent", [](Ladder&) {}, 2, false, {{0, 3, kDraught, 4}}},
-        {"a use refused while a cast is in flight",
-         [](Ladder& l) { l.w.res_mut<inflight::PendingCast>()->arm(kBolt, inflight::Clock::now(), true); }, 2, false, {}},
-        {"a use refused for the dead", [](Ladder& l) { l.store({{22, 0}, {28, 100}}); }, 2, false, {}},
-        {"a use from an empty slot", [](Ladder&) {}, 5, false, {}},
-        {"a use committed from a pick", [](Ladder&) {}, 2, true, {{0, 3, kDraught, 4}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    constexpr uint64_t kHearthstone = 0x4000000000000021ull;
+    for (const bool targeted : {false, true}) {
+        SCOPED_TRACE(targeted ? "committed from a pick" : "through the ladder");
         Ladder l;
         l.w.init_resource<ops::PendingItemOps>();
-        l.carry(2, kDraught, 858, 4);
-        c.setup(l);
-        const cs::ItemCast item{std::nullopt, 858, 255, uint8_t(23 + c.pack_slot), 0};
+        l.carry(2, kHearthstone, 6948, 1);
+        const cs::ItemCast item{std::nullopt, 6948, 255, uint8_t(23 + 2), 0};
         cs::CastLadder ladder{&l.w};
-        if (c.targeted) ladder.commit_targeted(kHeal, item, cs::BindUnit{kMe});
+        if (targeted) ladder.commit_targeted(kHeal, item, cs::BindUnit{kMe});
         else {
             quarnel_app_test::QuietScriptHost host;
             quarnel_app::ui_bind_confirm::BindGate gate{&l.w};
             quarnel_app::ui_items::ItemUseRequest use;
             use.known = true;
-            use.item = kDraught;
+            use.item = kHearthstone;
             use.use_spell = kHeal;
             use.entry = item.entry;
             use.wire_bag = item.bag;
             use.wire_slot = item.slot;
             quarnel_app::ui_items::send_item_use(use, l.context, ladder, host, gate, false, nullptr);
         }
-        const auto& pending = l.w.res<ops::PendingItemOps>()->ops;
-        std::vector<ops::PendingItemEntry> locked;
-        for (const auto& op : pending) locked.insert(locked.end(), op.begin(), op.end());
-        EXPECT_EQ(locked, c.locked);
+        const auto c = l.channel.second.try_recv();
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->kind(), CK::UseItem) << c->debug();
+        EXPECT_TRUE(l.w.res<ops::PendingItemOps>()->ops.empty());
     }
 }
 
@@ -528,7 +512,7 @@ TEST(SpellCastLadder, GameObjectOpenersDrainThroughTheLadderAndTheItemUse) {
     const auto* object = std::get_if<quarnel_protocol::messages::items::ObjectTarget>(&std::get<3>(*use));
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->guid, kChest);
-    EXPECT_TRUE(l.w.res<quarnel_app::pending_item_ops::PendingItemOps>()->contains(0, 1)) << "the key is locked";
+    EXPECT_FALSE(l.w.res<quarnel_app::pending_item_ops::PendingItemOps>()->contains(0, 1)) << "a key use locks nothing";
     const auto& left = *l.w.res<quarnel_app::ui_action::GoOpenerCasts>();
     EXPECT_TRUE(left.spells.empty());
     EXPECT_TRUE(left.keys.empty());
