@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/log.hpp"
 #include "quarnel_formats/chain.hpp"
 #include "quarnel_formats/table_rows.hpp"
 
@@ -148,14 +147,9 @@ engine::Result<CreatureCatalog> load_creature_catalog(const chain::Chain& chain)
     for (const dbc::Record r : displays->records()) {
         if (auto d = display_row_from(*displays, r)) cat.displays.insert_or_assign(d->first, std::move(d->second));
     }
-    // Optional: without it creatures simply have no humanoid appearance. A file that is there but
-    // broken is worth one line, since it hides every NPC's looks.
-    if (auto extra = load_creature_display_info_extra(chain)) {
-        cat.appearances = std::move(*extra);
-    } else if (chain.contains(kExtraPath)) {
-        engine::log::warn("creatures: CreatureDisplayInfoExtra.dbc unusable, NPCs lose their appearance: {}",
-                          extra.error().to_string());
-    }
+    // Optional: missing or broken alike, creatures simply have no humanoid appearance and the load
+    // goes on without a word.
+    if (auto extra = load_creature_display_info_extra(chain)) cat.appearances = std::move(*extra);
     return cat;
 }
 

@@ -142,9 +142,7 @@ TEST(CreatureCatalog, OptionalAppearanceTableAndRequiredOnes) {
     auto still = load_creature_catalog(broken.chain());
     ASSERT_TRUE(still);
     EXPECT_TRUE(still->appearances.empty());
-    const auto lines = engine::log::recent();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("parsing CreatureDisplayInfoExtra header"), std::string::npos) << lines[0];
+    EXPECT_TRUE(engine::log::recent().empty());  // a broken one too
 
     quarnel_fixtures::MemoryChain no_display({{"DBFilesClient\\CreatureModelData.dbc", model_data()}});
     auto failed = load_creature_catalog(no_display.chain());
