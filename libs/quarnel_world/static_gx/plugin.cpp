@@ -26,25 +26,25 @@ namespace quarnel_world::static_gx {
 
 namespace {
 
+// An exile is an ordinary model part, so the per-part visibility pass fades it continuously across
+// the band: it needs a Visibility to be visited, and its fade centre in the model's own frame, as
+// the pass places it by the entity's transform.
 std::vector<engine::Entity> spawn_exiles(engine::World& w, const GxFader& f, float alpha, bool visible) {
     std::vector<engine::Entity> out;
     engine::GlobalTransform global{f.transform.matrix()};
     const uint32_t tag = uint32_t(std::max(1.0f, std::round(std::min(alpha, 1.0f) * 63.0f)));
+    const auto cls = f.world_object && f.world_object->is_wmo ? model_mat::PartClass::Wmo : model_mat::PartClass::Doodad;
     for (const auto& b : f.batches) {
         const auto material = alpha < 1.0f ? b.fade_twin : b.resting;
         const engine::Entity e = w.spawn(engine::Mesh3d{b.mesh}, engine::MeshMaterial3d<model_mat::ModelMaterial>{material},
-                                         f.transform, global, model_mat::ModelPart{}, placements::EntityPathWhy{"exile"},
-                                         wmo_portal::pick::PickMesh{b.geometry},
+                                         f.transform, global, model_mat::ModelPart{cls, model_mat::blend_class_of(b.blend)},
+                                         placements::EntityPathWhy{"exile"}, wmo_portal::pick::PickMesh{b.geometry},
                                          wmo_portal::pick::WorldObject(f.world_object ? *f.world_object : WorldObject{}),
                                          engine::MeshTag{tag},
-                                         model_mat::DoodadFade{b.resting, b.fade_twin, f.radius, f.centre},
+                                         model_mat::DoodadFade{b.resting, b.fade_twin, f.radius, f.local_centre},
                                          wmo_portal::exterior_cull::ExteriorScene{});
-        if (visible) {
-            w.insert(e, engine::InheritedVisibility{true});
-        } else {
-            w.insert(e, engine::Visibility::Hidden);
-            w.insert(e, engine::InheritedVisibility{false});
-        }
+        w.insert(e, visible ? engine::Visibility::Inherited : engine::Visibility::Hidden);
+        w.insert(e, engine::InheritedVisibility{visible});
         if (b.box) {
             w.insert(e, *b.box);
             w.insert(e, engine::NoAutoAabb{});

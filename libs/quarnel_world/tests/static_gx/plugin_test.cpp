@@ -9,6 +9,10 @@
 #include "engine/render/mesh.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/transform.hpp"
+#include "engine/scene/visibility.hpp"
+#include "quarnel_world/mesh_tag.hpp"
+#include "quarnel_world/model_mat/fade.hpp"
+#include "quarnel_world/model_mat/visibility.hpp"
 #include "quarnel_world/placements/assemble.hpp"
 #include "quarnel_world/static_gx/cull.hpp"
 #include "quarnel_world/static_gx/plugin.hpp"
@@ -87,4 +91,51 @@ TEST(StaticGxPlugin, ExileEntitiesCarryTheirReasonAndAlpha) {
         exiles.emplace_back(why.why, tag.v);
     // alpha (50.3 - 45) / 10 = 0.53, quantised to 63rds
     EXPECT_EQ(exiles, (std::vector<std::pair<std::string, uint32_t>>{{"exile", 33}}));
+}
+
+// Between evaluations of its cell an exile is faded by the per-part visibility pass like any other
+// prop: around the doodad's own centre, wherever the doodad stands, and in its batch's blend lane.
+TEST(StaticGxPlugin, AnExileFadesAcrossTheBandAroundItsOwnCentre) {
+    QUARNEL_NEEDS_STATIC_GX();
+    namespace mm = quarnel_world::model_mat;
+    engine::App app;
+    app.add_plugin(engine::VisibilityPlugin{});
+    app.add_plugin(gx::StaticGxPlugin{});
+    auto& w = app.world();
+    const auto camera_at = [](float x) {
+        glm::mat4 at(1.0f);
+        at[3] = glm::vec4(x, 0, 0, 1);
+        return engine::GlobalTransform{at};
+    };
+    const auto cam = w.spawn(quarnel_world::view::WorldCamera{}, camera_at(1045), engine::Projection{});
+    auto* store = w.res_mut<gx::StaticGx>();
+    ASSERT_TRUE(store);
+    store->lanes = {};
+    gx::GxCandidate c;
+    auto m = std::make_shared<gx::RenderSubmesh>();
+    m->positions = {{0, 0, 0}, {0, 0.1f, 0}, {0, 0, 0.1f}};
+    m->indices = {0, 1, 2};
+    c.geometry = m;
+    c.world_object = std::make_shared<gx::WorldObject>();
+    c.transform.translation = {1000, 0, 0};
+    c.blend = 1;
+    c.fade_seed = gx::GxFadeSeed{{}, std::nullopt, {}, {}, 0.3f, {0, 0, 0}};
+    ASSERT_TRUE(store->divert(std::move(c)));
+    store->flush_all = true;
+    app.update();
+
+    std::vector<engine::Entity> exiles;
+    for (auto [e] : w.query<engine::Entity, engine::With<quarnel_world::placements::EntityPathWhy>>()) exiles.push_back(e);
+    ASSERT_EQ(exiles.size(), 1u);
+    const engine::Entity exile = exiles[0];
+    ASSERT_TRUE(w.get<mm::ModelPart>(exile));
+    EXPECT_EQ(*w.get<mm::ModelPart>(exile), (mm::ModelPart{mm::PartClass::Doodad, mm::BlendClass::AlphaKey}));
+
+    // Still in the band, so the cell keeps its exile; alpha (50.3 - 48) / 10 = 0.23, 14 of 63.
+    w.insert(cam, camera_at(1048));
+    mm::VisState vis;
+    mm::apply_model_visibility(w, vis);
+    ASSERT_TRUE(w.get<engine::Visibility>(exile));
+    EXPECT_EQ(*w.get<engine::Visibility>(exile), engine::Visibility::Inherited);
+    EXPECT_EQ(w.get<engine::MeshTag>(exile)->v & quarnel_world::mesh_tag::kAlphaMask, 14u);
 }
