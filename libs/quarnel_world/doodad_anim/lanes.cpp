@@ -22,6 +22,7 @@
 #include "quarnel_world/model_mat/water_side.hpp"
 #include "quarnel_world/switches.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
+#include "quarnel_world/wmo_portal/state.hpp"
 
 namespace quarnel_world::doodad_anim {
 
@@ -145,9 +146,11 @@ bool register_uv(UvAnimMaterials& uv, mat_anim_table::MatAnimTable& table, LaneM
         return false;
     }
     if (const auto* h = std::get_if<UvLoop::Host>(&lane.v))
-        engine::log::debug(kLog, "mat-anim: per-placement UV lane armed for host {} (slot {})", h->host.bits(), *slot);
+        engine::log::debug(kLog, "mat-anim: per-placement UV lane armed for host {} (slot {})",
+                           wmo_portal::entity_text(h->host), *slot);
     else if (const auto* e = std::get_if<UvLoop::Effect>(&lane.v))
-        engine::log::debug(kLog, "mat-anim: per-instance UV lane armed for effect {} (slot {})", e->effect.bits(), *slot);
+        engine::log::debug(kLog, "mat-anim: per-instance UV lane armed for effect {} (slot {})",
+                           wmo_portal::entity_text(e->effect), *slot);
     uv.entries.emplace(m, UvAnimEntry{std::nullopt, std::move(lane), glm::vec2(seed->x, seed->y), *slot});
     return true;
 }

@@ -8,6 +8,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/core/log.hpp"
 #include "quarnel_world/static_gx/log.hpp"
+#include "quarnel_world/wmo_portal/state.hpp"
 
 namespace quarnel_world::static_gx {
 
@@ -229,12 +230,12 @@ void flush_static_gx(StaticGx& gx, engine::Assets<engine::Mesh>* meshes) {
                            c.items.size(), v);
     });
     flush_kind(gx.wmo_cells, gx.wmo_draws, CellKind::Wmo, now, all, meshes, [](engine::Entity e, GxCell& c, GxCellDraw& d, uint32_t v) {
-        engine::log::debug(kLog, "static-gx: wmo {} baked — {} item(s), {} group(s), {} vert(s)", e.bits(),
-                           c.items.size(), d.groups.size(), v);
+        engine::log::debug(kLog, "static-gx: wmo {} baked — {} item(s), {} group(s), {} vert(s)",
+                           wmo_portal::entity_text(e), c.items.size(), d.groups.size(), v);
     });
     flush_kind(gx.prop_cells, gx.prop_draws, CellKind::Prop, now, all, meshes, [](engine::Entity e, GxCell& c, GxCellDraw&, uint32_t v) {
-        engine::log::debug(kLog, "static-gx: props {} baked — {} item(s), {} set(s), {} vert(s)", e.bits(),
-                           c.items.size(), c.referrer_sets.size(), v);
+        engine::log::debug(kLog, "static-gx: props {} baked — {} item(s), {} set(s), {} vert(s)",
+                           wmo_portal::entity_text(e), c.items.size(), c.referrer_sets.size(), v);
     });
 }
 

@@ -297,3 +297,28 @@ TEST(StaticGxBake, CensusLineOnceTheDeclinesSettle) {
     for (int i = 0; i < 700; ++i) gx::flush_static_gx(s, nullptr);
     EXPECT_EQ(census_lines(), 1u);  // unchanged: not written again
 }
+
+// The debug lines name a building's cells by its entity as the engine writes entities elsewhere,
+// so they can be matched against the portal pass's lines.
+TEST(StaticGxBake, BakeLinesNameTheBuildingByIndexAndGeneration) {
+    auto s = store();
+    auto wmo = part();
+    wmo.wmo = gx::GxWmoCandidate{engine::Entity{7, 2}, 3, 9, 0, std::array<uint8_t, 3>{1, 2, 3}, true, true};
+    ASSERT_TRUE(s.divert(std::move(wmo)));
+    auto prop = part(2);
+    prop.prop = gx::GxPropCandidate{engine::Entity{8, 3}, std::make_shared<const std::vector<uint16_t>>(1, 0), false, 0};
+    ASSERT_TRUE(s.divert(std::move(prop)));
+    const engine::log::Filter before = engine::log::filter();
+    engine::log::set_level(engine::log::Level::Debug);
+    engine::log::clear_recent();
+    s.flush_all = true;
+    gx::flush_static_gx(s, nullptr);
+    engine::log::set_filter(before);
+    const auto logged = [](std::string_view text) {
+        for (const auto& l : engine::log::recent())
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(logged("static-gx: wmo 7v2 baked — 1 item(s), 1 group(s), 3 vert(s)"));
+    EXPECT_TRUE(logged("static-gx: props 8v3 baked — 1 item(s), 1 set(s), 3 vert(s)"));
+}
