@@ -196,7 +196,7 @@ engine::Result<std::optional<GxLayer>> GxTexturePool::layer_for(gpu::Device& dev
         const gpu::Texture& dst = arrays[placed->at.cls];
         if (white) {
             const uint8_t texel[4] = {255, 255, 255, 255};
-            if (auto w = device.queue().write_texture(dst, 0, 0, gpu::URect{0, 0, 1, 1}, texel); !w)
+            if (auto w = device.queue().write_texture(dst, 0, placed->at.layer, gpu::URect{0, 0, 1, 1}, texel); !w)
                 return give_back(w.error());
         } else {
             // The copy takes each level's own size, so 2x2 and 1x1 levels of a block format copy

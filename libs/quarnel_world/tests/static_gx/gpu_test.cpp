@@ -443,6 +443,36 @@ TEST(StaticGxGpu, PoolCopiesSmallCompressedMipsAndFallsBackToWhite) {
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
+// A one-texel texture of the white texel's own format reaches the pool first: the white texel goes
+// into the layer handed to it and leaves the texture's layer as it was.
+TEST(StaticGxGpu, WhiteTexelFillsItsOwnLayerBesideAOneTexelTexture) {
+    auto& env = gpu_env();
+    if (!env.device) QUARNEL_NO_GPU(env.error);
+    gpu::Device& device = *env.device;
+    (void)device.take_errors();
+    const std::vector<uint8_t> texel{10, 20, 30, 255};
+    const std::vector<std::span<const uint8_t>> level{texel};
+    auto src = device.texture(gpu::TextureDesc{"one texel", 1, 1, 1, 1, 1, gpu::Format::RGBA8Srgb}, level);
+    ASSERT_TRUE(src) << src.error().to_string();
+
+    gx::GxTexturePool pool;
+    using S = gx::GxPoolLedger::Source;
+    auto textured = pool.layer_for(device, gx::TextureId{1}, &*src, S::Ready);
+    ASSERT_TRUE(textured && *textured) << (textured ? "" : textured.error().to_string());
+    auto white = pool.layer_for(device, std::nullopt, nullptr, S::Ready);
+    ASSERT_TRUE(white && *white) << (white ? "" : white.error().to_string());
+    ASSERT_EQ((*white)->cls, (*textured)->cls);
+    ASSERT_NE((*white)->layer, (*textured)->layer);
+    const auto read = [&](const gx::GxLayer& at) {
+        auto got = device.queue().read_texture(pool.arrays[at.cls], 0, at.layer);
+        return got ? *got : std::vector<uint8_t>{};
+    };
+    EXPECT_EQ(read(**textured), texel);
+    EXPECT_EQ(read(**white), (std::vector<uint8_t>{255, 255, 255, 255}));
+    const auto errors = device.take_errors();
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 // A ledger allowing more layers than the device: the class that outgrows the device cannot be
 // made. The texture that asked for it is not left holding an unfilled layer, and a class made
 // after it still gets its own array.
