@@ -41,8 +41,8 @@ float card_trace_alpha(const uint32_t* tag) {
 }
 
 std::string card_trace_line(engine::Entity card, engine::Entity host, float scale_x, float alpha, glm::vec3 position) {
-    return fmt::format("card={}v{} owner={}v{} scale={:.3f} a={:.2f} pivot=({:.2f},{:.2f},{:.2f})", card.index, card.gen,
-                       host.index, host.gen, scale_x, alpha, position.x, position.y, position.z);
+    return fmt::format("card={}v{} owner={}v{} scale={:.3f} a={:.2f} pivot=[{:.2f}, {:.2f}, {:.2f}]", card.index,
+                       card.gen, host.index, host.gen, scale_x, alpha, position.x, position.y, position.z);
 }
 
 BillboardCard BillboardCard::make(const quarnel_assets::model::BillboardInfo& info, const engine::Transform& at) {

@@ -205,7 +205,7 @@ TEST_F(FrameApp, FollowingCardsWriteTheCardTraceInItsWindow) {
     std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     std::filesystem::remove(path);
     EXPECT_NE(text.find(billboard::card_trace_line(card, host, 2.0f, 21.0f / 63.0f, {3, 2, 0})), std::string::npos) << text;
-    EXPECT_NE(text.find("scale=2.000 a=0.33 pivot=(3.00,2.00,0.00)"), std::string::npos) << text;
+    EXPECT_NE(text.find("scale=2.000 a=0.33 pivot=[3.00, 2.00, 0.00]"), std::string::npos) << text;
 }
 
 TEST_F(FrameApp, JointEntityRigTurnsItsBillboardedJointAndWhatHangsBelow) {
