@@ -64,6 +64,7 @@ struct ParticleEmitterDef {
     OverLife over_life;
     uint32_t flags = 0;
     Vec3 position{};
+    // burst_multiplier: the share of the emitter's own motion its new particles carry (flag 0x40).
     float tail_length = 0, drag = 0, burst_multiplier = 0, spin = 0, twinkle_speed = 0, twinkle_percent = 0,
           twinkle_scale_min = 0, twinkle_scale_max = 0, follow_speed1 = 0, follow_scale1 = 0, follow_speed2 = 0,
           follow_scale2 = 0;

@@ -40,8 +40,6 @@ using engine::World;
 namespace ec = wmo_portal::exterior_cull;
 
 constexpr engine::log::Target kSim{"quarnel_world::particles::sim"};
-// The parsed definition carries no inherit factor of its own: the emitter motion is inherited whole.
-constexpr float kInheritScale = 1.0f;
 constexpr engine::log::Target kDepthDump{"quarnel_world::particles::depthdump"};
 
 // The world object's name of an entity, else of its first child that has one; lower-cased by the
@@ -376,7 +374,8 @@ EmitterMotion move_emitter(ParticleEmitter& e, const EmitterPose& pose, float dt
         e.motion_sample_clock += dt;
         if (e.motion_sample_clock > 0.033333335f) {
             e.carried_velocity = e.particles.empty() ? glm::vec3(0.0f)
-                                                     : kInheritScale * delta * (1.0f / 30.0f) / e.motion_sample_clock;
+                                                     : e.def.burst_multiplier * delta * (1.0f / 30.0f) /
+                                                           e.motion_sample_clock;
             e.motion_sample_clock = 0;
         }
     }

@@ -333,8 +333,8 @@ TEST(ParticleSimSteps, EmitterMotionCarriesFollowersInheritsVelocityAndPlacesThe
         {"follow with a flat ramp carries nothing", flags::Follow, Shape::Plane, glm::vec3(0), {3, 3}, {1, 1}, 0, true, {},
          {}, 0, {}},
         {"no follow flag", 0, Shape::Plane, glm::vec3(0), {0, 20}, {0, 1}, 0, true, {}, {}, 0, {}},
-        {"inherit: sample due", flags::InheritMotion, Shape::Plane, glm::vec3(0), {}, {}, 0.03f, true, {},
-         step * (1.0f / 30.0f) / 0.13f, 0, {}},
+        {"inherit: sample due, scaled by the definition's share", flags::InheritMotion, Shape::Plane, glm::vec3(0), {},
+         {}, 0.03f, true, {}, 0.5f * step * (1.0f / 30.0f) / 0.13f, 0, {}},
         {"inherit: due without particles", flags::InheritMotion, Shape::Plane, glm::vec3(0), {}, {}, 0.03f, false, {}, {},
          0, {}},
         {"inherit: not due yet", flags::InheritMotion, Shape::Plane, glm::vec3(0), {}, {}, -0.09f, true, {}, {}, 0.01f,
@@ -354,6 +354,7 @@ TEST(ParticleSimSteps, EmitterMotionCarriesFollowersInheritsVelocityAndPlacesThe
         e.def.follow_speed2 = c.follow_speeds.y;
         e.def.follow_scale1 = c.follow_scales.x;
         e.def.follow_scale2 = c.follow_scales.y;
+        e.def.burst_multiplier = 0.5f;
         e.previous_position = c.previous;
         e.motion_sample_clock = c.sample_clock;
         if (c.particles) e.particles.resize(1);
