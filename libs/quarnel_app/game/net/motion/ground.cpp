@@ -4,7 +4,6 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
-#include <limits>
 #include <string>
 #include <unordered_set>
 
@@ -15,11 +14,11 @@
 #include "quarnel_app/game/entities/collision_height.hpp"
 #include "quarnel_app/session/net/io/trace.hpp"
 #include "quarnel_app/game/net/motion/collision_ground.hpp"
+#include "quarnel_app/game/net/motion/liquid_floor.hpp"
 #include "quarnel_app/session/net/motion/modes.hpp"
 #include "quarnel_app/session/net/motion/remote.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/session/switches.hpp"
-#include "quarnel_world/liquid/spatial.hpp"
 #include "quarnel_world/terrain/world_point.hpp"
 #include "quarnel_world/world_unit.hpp"
 
@@ -39,21 +38,7 @@ bool eligible(const engine::World& w, engine::Entity e, const NetEntity& ne) {
            !w.has<remote::RemoteMotion>(e);
 }
 
-// The world point reads the world's liquid records with their claim rules: magma is not water, a
-// building's pool belongs to its rooms, the lowest of stacked surfaces counts, and a surface is found
-// however deep under it the unit is. Only a world kept without those records, over a stand-in
-// ground, asks the ground's own surfaces.
-bool world_liquids(const engine::World& w) { return w.res<quarnel_world::liquid::WaterIndex>() != nullptr; }
-
 glm::vec3 game_point(glm::vec3 p) { return {-p.z, -p.x, p.y}; }
-
-// The liquid surface a water walker may stand on. A room that is liquid as a whole has no surface
-// (the world point marks it with the largest float): there is nothing to stand on.
-std::optional<float> walkable_liquid(const quarnel_world::terrain::WorldPoint& point, engine::Entity e, glm::vec3 at) {
-    const auto [kind, surface] = point.liquid_at(quarnel_world::terrain::RoomSubject::of(e), game_point(at));
-    if (kind == quarnel_world::terrain::kNoLiquid || surface == std::numeric_limits<float>::max()) return std::nullopt;
-    return surface;
-}
 
 std::vector<engine::Entity> eligible_units(engine::World& w) {
     std::vector<engine::Entity> out;
@@ -242,7 +227,7 @@ void ground_clamp_creatures(engine::World& w) {
         }
         std::optional<float> liquid;
         if (modes & 0x10000000u)
-            liquid = liquids ? walkable_liquid(point, e, glm::vec3(pos.x, origin, pos.z)) : ground.liquid_at(pos.x, pos.z, origin);
+            liquid = water_walk_floor(point, liquids, ground, e, glm::vec3(pos.x, origin, pos.z));
         const float hover = (modes & 0x40000000u) ? 1.0f : 0.0f;
         const std::optional<std::pair<uint32_t, spline::Clock::time_point>> key =
             path ? std::optional(std::pair(path->id, path->start)) : std::nullopt;

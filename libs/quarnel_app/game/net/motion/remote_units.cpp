@@ -11,8 +11,11 @@
 #include "quarnel_app/session/net/io/trace.hpp"
 #include "quarnel_app/session/net/motion/facing.hpp"
 #include "quarnel_app/game/net/motion/ground.hpp"
+#include "quarnel_app/game/net/motion/liquid_floor.hpp"
 #include "quarnel_app/session/net/motion/modes.hpp"
 #include "quarnel_app/session/transport/components.hpp"
+#include "quarnel_assets/coords.hpp"
+#include "quarnel_world/terrain/world_point.hpp"
 
 namespace quarnel_app::net::motion::remote {
 
@@ -24,6 +27,8 @@ void extrapolate_remote_units(engine::World& world, engine::Local<RunawayWatch> 
     const double now = local_ms(clock);
     const float dt = clock ? clock->delta_secs() : 0.0f;
     const auto ground = ground::ground_view(world);
+    const quarnel_world::terrain::WorldPoint point(world);
+    const bool liquids = ground::world_liquids(world);
     std::vector<engine::Entity> units;
     for (auto [e, m, t] : world.query<engine::Entity, const RemoteMotion&, const engine::Transform&,
                                       engine::Without<spline::Spline, ActiveMover>>())
@@ -53,8 +58,13 @@ void extrapolate_remote_units(engine::World& world, engine::Local<RunawayWatch> 
             }
         }
         const auto* modes = world.get<modes::UnitMoveModes>(e);
-        const StepContext context{ground ? ground->world : nullptr, world.has<TransportRider>(e),
-                                  modes ? modes->bits : 0};
+        const uint32_t mode_bits = modes ? modes->bits : 0;
+        std::optional<float> water_floor;
+        if (ground && walks_on_water(m.flags, mode_bits))
+            water_floor = ground::water_walk_floor(point, liquids, *ground->world, e,
+                                                   quarnel_assets::coords::game_to_engine(m.position));
+        const StepContext context{ground ? ground->world : nullptr, world.has<TransportRider>(e), mode_bits,
+                                  water_floor};
         const float z_before = m.position[2];
         engine::Transform t = *world.get<engine::Transform>(e);
         const Extrapolated x = extrapolate(m, world.get<UnitSpeeds>(e), dt, now, t, context);

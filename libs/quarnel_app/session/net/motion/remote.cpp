@@ -226,7 +226,7 @@ float collision_step(const RemoteMotion& m, Step& c, float dt, const StepContext
         ground::StepOptions o;
         o.step_height = 1.0f;
         o.hover_height = (flags & 0x40000000u) ? 1.0f : 0.0f;
-        if (((flags | ctx.modes) & 0x10000000u)) o.liquid_floor = ctx.ground->liquid_at(from.x, from.z, from.y);
+        if (walks_on_water(flags, ctx.modes)) o.liquid_floor = ctx.water_floor;
         const ground::StepResult r = ctx.ground->grounded_step(start, velocity, dt, o);
         const auto g = quarnel_assets::coords::engine_to_game(r.centre - glm::vec3(0, ground::kCapsuleLift, 0));
         stepped = r.no_floor ? std::array<float, 3>{g[0], g[1], c.position[2]} : g;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -117,12 +118,19 @@ void drain_pending_moves(engine::Commands commands, engine::Option<engine::Res<e
 [[nodiscard]] bool remote_flat();
 [[nodiscard]] bool idle_gate();
 
+// Whether a unit with these movement flags and server-set mode bits stands on liquid surfaces.
+[[nodiscard]] constexpr bool walks_on_water(uint32_t flags, uint32_t modes) {
+    return ((flags | modes) & 0x10000000u) != 0;
+}
+
 // What a frame's collision step of one unit needs: the ground (none: no step), whether it stands on
-// a transport deck, and its server-set mode bits.
+// a transport deck, its server-set mode bits, and for a water walker the liquid surface under its
+// position as the world's liquid records give it (none: nothing to stand on).
 struct StepContext {
     const ground::GroundWorld* ground = nullptr;
     bool on_transport = false;
     uint32_t modes = 0;
+    std::optional<float> water_floor;
 };
 
 struct Extrapolated {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/time.hpp"
+#include "engine/ecs/system_param.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/game/net/motion/collision_ground.hpp"
+#include "quarnel_app/game/net/motion/remote_units.hpp"
 #include "quarnel_app/session/net/motion/remote.hpp"
 #include "quarnel_app/game/player/player.hpp"
 #include "quarnel_app/session/net/motion/modes.hpp"
@@ -117,12 +120,12 @@ TEST(CollisionGround, ClampAndRemoteStepUseTheCollisionWorld) {
     m.position = {0, 3, 0};
     UnitSpeeds speeds;
     engine::Transform out;
-    const auto x = remote::extrapolate(m, &speeds, 1.0f, 0, out, remote::StepContext{&g, false, 0});
+    const auto x = remote::extrapolate(m, &speeds, 1.0f, 0, out, remote::StepContext{&g, false, 0, std::nullopt});
     EXPECT_NEAR(out.translation.x, -5.0f + kRadius, 0.05f);
     EXPECT_GT(x.held, 2.0f);
     // On a transport deck the unit is not stepped.
     m.position = {0, 3, 0};
-    remote::extrapolate(m, &speeds, 1.0f, 0, out, remote::StepContext{&g, true, 0});
+    remote::extrapolate(m, &speeds, 1.0f, 0, out, remote::StepContext{&g, true, 0, std::nullopt});
     EXPECT_NEAR(out.translation.x, -10.0f, 1e-3f);
 }
 
@@ -157,6 +160,41 @@ TEST(CollisionGround, SwimmingAndWaterWalkingAskTheWorldsLiquids) {
     t.w.get_mut<engine::Transform>(walker)->translation.y = 1.0f;
     ground::ground_clamp_creatures(t.w);
     EXPECT_NEAR(t.y(walker), 0.0f, 1e-3f);
+}
+
+// A relayed water walker stands on the surface the world's liquid records give under it, as the
+// creatures do: a flooded room has none, though the collision's liquid layer runs through it.
+TEST(CollisionGround, RemoteWaterWalkersStandOnTheWorldsLiquids) {
+    struct Case {
+        const char* name;
+        bool flooded;
+        float height;
+    } cases[] = {{"open water: onto the surface", false, 3.0f}, {"a flooded room: nothing to stand on", true, 3.2f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Terrain t;
+        t.liquid(quarnel_world::liquid::LiquidKind::Still);
+        engine::RealTime clock;
+        clock.update_with_duration(engine::Duration::zero());
+        clock.update_with_duration(std::chrono::duration_cast<engine::Duration>(std::chrono::milliseconds(100)));
+        t.w.insert_resource(std::move(clock));
+        remote::RemoteMotion m;
+        m.flags = 0x10000001u;  // running forward, water walking
+        m.position = {0, 0, 3.2f};
+        quarnel_world::wmo_portal::interior::UnitWmoRoom room;
+        if (c.flooded) {
+            quarnel_world::wmo_portal::WmoPortalInstance hall;
+            hall.group_liquid = {0};
+            room.room = quarnel_world::wmo_portal::WmoRoom{t.w.spawn(std::move(hall)), 0};
+        }
+        const engine::Entity walker = t.w.spawn(m, engine::Transform{}, UnitSpeeds{}, NetEntity{EntityKind::Unit, {}, 1},
+                                                quarnel_world::world_unit::WorldUnit{}, room);
+        remote::RunawayWatch watch;
+        remote::RemoteTraceClock traced;
+        remote::extrapolate_remote_units(t.w, engine::Local<remote::RunawayWatch>(&watch),
+                                         engine::Local<remote::RemoteTraceClock>(&traced));
+        EXPECT_NEAR(t.y(walker), c.height, 1e-3f);
+    }
 }
 
 }  // namespace
