@@ -407,7 +407,8 @@ SpawnContext spawn_context(engine::Commands& cmds, const Resources& r, engine::E
     ctx.unit = e;
     ctx.skins = &dress.skins;
     ctx.object = object;
-    ctx.fade_from = in.reattached ? std::nullopt : std::optional(in.appear);
+    // A fresh unit's parts wait with it until the world is shown; a re-attached one is shown.
+    ctx.fade = in.reattached ? mm::PartFade::shown() : mm::PartFade::pending(r.now, in.appear);
     ctx.body_center = model.body_center;
     ctx.now = r.now;
     ctx.rig_slot = rig ? rig->second : 0;
@@ -431,7 +432,7 @@ void spawn_part_groups(engine::Commands& cmds, engine::EntityCommands& unit, Res
         fades = spawn_group(cmds, group_part(r.merged, r.meshes, *model.parts, g.indices), g.indices, ctx, r.mat) ||
                 fades;
     }
-    if (fades) unit.insert(mm::UnitAppearFade::running(in.appear));
+    if (fades) unit.insert(mm::UnitAppearFade::waiting(r.now, in.appear));
     else if (in.reattached) unit.remove<mm::UnitAppearFade>();
 }
 

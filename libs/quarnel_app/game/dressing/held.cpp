@@ -207,7 +207,7 @@ std::optional<engine::Entity> spawn_slot(engine::World& w, engine::Commands& cmd
     const auto* appear = w.get<mm::UnitAppearFade>(unit);
     const auto* time = w.res<engine::FrameTime>();
     s.now = time ? time->elapsed_secs() : 0.0f;
-    if (appear && appear->kind == mm::UnitAppearFade::Running) s.fade = mm::PartFade::running(appear->a);
+    s.fade = fade_following(appear);
 
     std::vector<const EntityPart*> cards;
     for (const auto& part : parts) {

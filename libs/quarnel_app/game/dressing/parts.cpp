@@ -44,12 +44,13 @@ mm::ModelPart model_part(const EntityPart& p, uint8_t kind_flags) {
 
 pick::WorldObject world_object(const ObjectDescription& d) { return {d.label, d.detail, d.display, d.flags}; }
 
-// The part's opening fade: a fresh unit fades in from its appear time, a rebuilt one is shown.
-mm::PartFade fade_of(const SpawnContext& ctx) {
-    return ctx.fade_from ? mm::PartFade::running(*ctx.fade_from) : mm::PartFade::shown();
-}
-
 }  // namespace
+
+mm::PartFade fade_following(const mm::UnitAppearFade* appear) {
+    if (!appear) return mm::PartFade::shown();
+    if (appear->kind == mm::UnitAppearFade::Waiting) return mm::PartFade::pending(appear->a, appear->b);
+    return mm::PartFade::running(appear->a);
+}
 
 MaterialSet part_material_set(const EntityPart& part, const CharSkinMaterials* skins) {
     if (const MaterialSet* s = skin_set_of(part, skins)) return *s;
@@ -113,7 +114,7 @@ bool spawn_group(engine::Commands& cmds, const EntityPart& part, const std::vect
     const bool skin = !owned && skin_set_of(part, ctx.skins) != nullptr;
     const MaterialSet set = owned ? *owned : part_material_set(part, ctx.skins);
     // set: main, matte, interior, interior blend, blend, depth pre-fill.
-    const mm::PartFade fade = fade_of(ctx);
+    const mm::PartFade& fade = ctx.fade;
     const auto [seeded, alpha] = fade.seed(mm::SeedMaterials{*set[0], set[4]}, ctx.now);
     const uint32_t tag = quarnel_world::mesh_tag::spawn_tag(ctx.rig_slot, alpha);
 
@@ -172,7 +173,9 @@ bool spawn_group(engine::Commands& cmds, const EntityPart& part, const std::vect
     if (part.batch.alpha_track) ec.insert(da::MatAnim::following(part.batch.alpha_track, ctx.unit));
     if (mat_animated(part, owned.has_value())) ec.insert(da::AnimMatPart{mm::lane_id(set[0]->id())});
     const bool dressed = fade.dress(ec, mm::DressMaterials{*set[0], set[4], set[3], set[5]});
-    return dressed && ctx.fade_from.has_value();
+    // A shown part only carries its fade materials; counting it would give a re-attached unit an
+    // appear fade again.
+    return dressed && fade.kind != mm::PartFade::Shown;
 }
 
 }  // namespace quarnel_app::dressing

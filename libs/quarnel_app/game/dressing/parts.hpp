@@ -11,6 +11,7 @@
 
 #include "engine/ecs/commands.hpp"
 #include "quarnel_app/game/dressing/merged.hpp"
+#include "quarnel_world/model_mat/fade.hpp"
 
 namespace quarnel_world::doodad_anim {
 struct UvAnimMaterials;
@@ -34,8 +35,8 @@ struct SpawnContext {
     engine::Entity unit;
     const CharSkinMaterials* skins = nullptr;
     ObjectDescription object;
-    // None: no fade; else the fade-in's start.
-    std::optional<float> fade_from;
+    // The unit's appear fade as its new parts follow it: shown, waiting to be armed, or running.
+    quarnel_world::model_mat::PartFade fade;
     glm::vec3 body_center{0.0f};
     float now = 0;
     uint16_t rig_slot = 0;
@@ -49,6 +50,9 @@ struct MaterialResources {
     quarnel_world::mat_anim_table::MatAnimTable* table = nullptr;
     quarnel_world::model_mat::MaterialStore* store = nullptr;
 };
+
+// The fade a part spawned now follows: its unit's appear fade while it waits or runs, else none.
+quarnel_world::model_mat::PartFade fade_following(const quarnel_world::model_mat::UnitAppearFade* appear);
 
 // The set a part draws with: the skin set of its slot when present, else its own.
 MaterialSet part_material_set(const EntityPart& part, const CharSkinMaterials* skins);

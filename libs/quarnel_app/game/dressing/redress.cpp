@@ -158,7 +158,7 @@ void redress_player_looks(engine::World& w) {
         ctx.skins = &skins;
         ctx.object = {display_label(model.handle), fmt::format("emitters: {}", model.emitters.size()),
                       ne.display.value_or(0), 2};
-        if (const auto* f = w.get<mm::UnitAppearFade>(e); f && f->kind == mm::UnitAppearFade::Running) ctx.fade_from = f->a;
+        ctx.fade = fade_following(w.get<mm::UnitAppearFade>(e));
         const auto* bake = w.get<quarnel_world::lighting::interior::BodyBakeCenter>(e);
         ctx.body_center = bake ? bake->local : model.body_center;
         ctx.now = now;

@@ -13,6 +13,7 @@
 #include "engine/assets/server.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/task_pool.hpp"
+#include "engine/core/time.hpp"
 #include "engine/ecs/command_queue.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/world.hpp"
@@ -34,6 +35,7 @@
 #include "quarnel_app/game/dressing/twist.hpp"
 #include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/game/entities/corpse.hpp"
+#include "quarnel_app/game/entities/selection.hpp"
 #include "quarnel_app/game/entities/skin_composite.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/net/objects.hpp"
@@ -45,11 +47,14 @@
 #include "quarnel_assets/materials/model.hpp"
 #include "quarnel_formats/characters/sections.hpp"
 #include "quarnel_world/model_mat/batch.hpp"
+#include "quarnel_world/mesh_tag.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
+#include "quarnel_world/model_mat/fade_systems.hpp"
 #include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/rig_palette.hpp"
+#include "quarnel_world/view.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
 #include "tests/fixtures/dbc_writer.hpp"
 #include "tests/fixtures/log_lines.hpp"
@@ -249,6 +254,49 @@ TEST(DressAttach, AReattachedUnitDoesNotFadeIn) {
     ASSERT_TRUE(f.w.has<dr::VisualAttached>(e));
     EXPECT_FALSE(f.w.has<mm::UnitAppearFade>(e));
     EXPECT_FALSE(f.w.has<dr::Reattached>(e));
+}
+
+// A unit that arrives behind the loading screen waits, with its parts, until the world is shown,
+// and then fades in from nothing.
+TEST(DressAttach, AFreshUnitWaitsForTheWorldToBeShownBeforeFadingIn) {
+    Fixture f;
+    auto d = f.display(1);
+    (*d.parts)[0].variants[3] = f.material();  // a blended variant: the part can fade
+    f.w.res_mut<ent::Creatures>()->displays.emplace(7, std::move(d));
+    auto& clock = f.w.init_resource<engine::FrameTime>();
+    clock.advance_by(engine::duration_from_secs(10));
+    const auto e = f.unit(EntityKind::Unit, 7);
+    f.w.insert(e, ent::selection::Arrival{9.5f});
+    f.attach();
+    ASSERT_TRUE(f.w.has<dr::VisualAttached>(e));
+    ASSERT_TRUE(f.w.get<mm::UnitAppearFade>(e));
+    EXPECT_EQ(*f.w.get<mm::UnitAppearFade>(e), mm::UnitAppearFade::waiting(10.0f, 9.5f));
+    std::vector<engine::Entity> parts;
+    for (auto k : f.children(e))
+        if (f.w.has<dr::DressedPart>(k)) parts.push_back(k);
+    ASSERT_EQ(parts.size(), 1u);
+    const engine::Entity part = parts[0];
+    ASSERT_TRUE(f.w.get<mm::PendingAppearFade>(part));
+    EXPECT_EQ(*f.w.get<mm::PendingAppearFade>(part), (mm::PendingAppearFade{10.0f, 9.5f}));
+    EXPECT_FALSE(f.w.has<mm::RenderFade>(part));
+    EXPECT_EQ(f.w.get<engine::MeshTag>(part)->v & quarnel_world::mesh_tag::kAlphaMask, 1u);
+
+    // Still loading three seconds later: nothing starts.
+    quarnel_world::view::Viewer covered;
+    covered.loading = true;
+    f.w.insert_resource(covered);
+    std::optional<float> shown_since;
+    f.w.res_mut<engine::FrameTime>()->advance_by(engine::duration_from_secs(3));
+    mm::arm_appear_fade(f.w, shown_since);
+    EXPECT_TRUE(f.w.has<mm::PendingAppearFade>(part));
+    EXPECT_EQ(f.w.get<mm::UnitAppearFade>(e)->kind, mm::UnitAppearFade::Waiting);
+    // The cover drops: both fades start at that moment, not at the arrival.
+    f.w.res_mut<quarnel_world::view::Viewer>()->loading = false;
+    f.w.res_mut<engine::FrameTime>()->advance_by(engine::duration_from_secs(1));
+    mm::arm_appear_fade(f.w, shown_since);
+    ASSERT_TRUE(f.w.get<mm::RenderFade>(part));
+    EXPECT_FLOAT_EQ(f.w.get<mm::RenderFade>(part)->start, 14.0f);
+    EXPECT_EQ(*f.w.get<mm::UnitAppearFade>(e), mm::UnitAppearFade::running(14.0f));
 }
 
 TEST(DressAttach, StillLoadingWaits) {
@@ -593,6 +641,40 @@ TEST(DressHeld, CardsGoWithTheirRoot) {
     engine::despawn_recursive(f.w, *root);
     dr::despawn_orphans(f.w);
     EXPECT_FALSE(f.w.alive(cards[0]));
+}
+
+// A held item drawn while its unit fades in follows the unit's fade: it waits with a waiting unit
+// and runs with a running one.
+TEST(DressHeld, HeldPartsFollowTheirUnitsAppearFade) {
+    struct Case {
+        const char* name;
+        std::optional<mm::UnitAppearFade> appear;
+        std::optional<mm::PendingAppearFade> pending;
+        std::optional<float> running_from;
+    } cases[] = {
+        {"waiting", mm::UnitAppearFade::waiting(1.0f, 2.0f), mm::PendingAppearFade{1.0f, 2.0f}, std::nullopt},
+        {"running", mm::UnitAppearFade::running(3.0f), std::nullopt, 3.0f},
+        {"shown", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldFixture f;
+        if (c.appear) f.w.insert(f.u, *c.appear);
+        else f.w.remove<mm::UnitAppearFade>(f.u);
+        f.hold(dr::HeldSlot{5000, 0, 1, dr::ItemModelKind::of(dr::ItemModelKind::Weapon)});
+        f.run();
+        ASSERT_TRUE(f.root(0));
+        size_t drawn = 0;
+        for (engine::Entity k : f.children(*f.root(0))) {
+            if (!f.w.has<mm::ModelPart>(k)) continue;
+            ++drawn;
+            const auto* pending = f.w.get<mm::PendingAppearFade>(k);
+            EXPECT_EQ(pending ? std::optional(*pending) : std::nullopt, c.pending);
+            const auto* fade = f.w.get<mm::RenderFade>(k);
+            EXPECT_EQ(fade ? std::optional(fade->start) : std::nullopt, c.running_from);
+        }
+        EXPECT_EQ(drawn, 2u);
+    }
 }
 
 // ---- re-dressing -------------------------------------------------------------------------------
