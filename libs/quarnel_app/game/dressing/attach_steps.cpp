@@ -210,9 +210,6 @@ void attach_stand_in(engine::World& w, engine::Commands& cmds, const Resources& 
         case EntityKind::Unit:
             spawn_cube(cmds, *r.cubes, e, ne.kind, ne.display);
             choice.applied.stand_in = true;
-            cmds.entity(e).insert(ModelBound{
-                engine::Aabb{glm::vec3(0, ne.kind == EntityKind::Player ? 1.0f : 2.0f, 0),
-                             ne.kind == EntityKind::Player ? glm::vec3(0.4f, 1.0f, 0.4f) : glm::vec3(1, 2, 1)}});
             break;
         case EntityKind::GameObject:
             engine::log::debug(kLog, "gameobject (display {}) has no usable model — not rendering",

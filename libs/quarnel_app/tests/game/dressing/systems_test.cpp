@@ -134,6 +134,8 @@ TEST(DressAttach, TheBoxPerKindLiftedAndLabelled) {
         EXPECT_FLOAT_EQ(f.w.get<engine::Transform>(kids[0])->translation.y, lift);
         EXPECT_EQ(f.w.get<quarnel_world::wmo_portal::pick::WorldObject>(kids[0])->path, label);
         EXPECT_TRUE(f.w.get<dr::AppliedDisplay>(e)->stand_in);
+        // The box is no model: the unit hands the world the zero box.
+        EXPECT_FALSE(f.w.has<dr::ModelBound>(e));
     }
     f.w.insert(player, dr::Equipment{{}, false});
     f.attach();
@@ -145,6 +147,7 @@ TEST(DressAttach, TheBoxPerKindLiftedAndLabelled) {
     ASSERT_EQ(kids.size(), 1u);
     EXPECT_FLOAT_EQ(f.w.get<engine::Transform>(kids[0])->translation.y, 1.0f);
     EXPECT_EQ(f.w.get<quarnel_world::wmo_portal::pick::WorldObject>(kids[0])->path, "Player (no model)");
+    EXPECT_FALSE(f.w.has<dr::ModelBound>(player));
 }
 
 TEST(DressAttach, ModelsAreDressedAndStamped) {

@@ -156,7 +156,7 @@ TEST(EntitiesDisplayRoad, UnitsFromTheServerAreDrawnWithTheirDisplays) {
         EXPECT_EQ(w.get<engine::Mesh3d>(parts[0])->h, cubes.tall);
         EXPECT_EQ(w.get<engine::MeshMaterial3d<engine::StandardMaterial>>(parts[0])->h, cubes.red);
         EXPECT_TRUE(w.get<ent::attach::AppliedDisplay>(t.unit(g))->stand_in);
-        EXPECT_TRUE(w.has<ent::attach::ModelBound>(t.unit(g)));
+        EXPECT_FALSE(w.has<ent::attach::ModelBound>(t.unit(g)));
     }
     EXPECT_TRUE(creatures.displays.at(inst::kMissingModelDisplay).load_failed);
 
