@@ -107,26 +107,16 @@ struct Launch {
         }
     }
 
-    // A shot whose caster cannot place it still lands on the server: its impacts are reported at
-    // once, as for a missile that had no way to go.
-    void drop(const QueuedGo& shot) {
-        for (const Aim& aim : shot_aims(shot.request)) {
-            const auto to = at.aim_point(aim);
-            if (!to) continue;
-            arrival_handoff(missile_of(shot, aim, 0.0f), *to, out);
-        }
-    }
-
+    // Shots whose caster cannot place them (it has no world transform) are dropped without any
+    // impact.
     void release(engine::Entity caster, std::optional<Tag> tag, const std::vector<QueuedGo>& shots) {
         const auto from = at.launch_world_pos(caster, tag);
-        for (const QueuedGo& shot : shots) {
-            if (from) go(shot, *from);
-            else drop(shot);
-        }
+        if (!from) return;
+        for (const QueuedGo& shot : shots) go(shot, *from);
     }
 };
 
-// The time-out pass over the held shots: the lists of casters gone are resolved, and a list leaves
+// The time-out pass over the held shots: the lists of casters gone are dropped, and a list leaves
 // when one of its shots is due (its cast animation ended, or none showed within the time-out).
 void time_out_held(PendingMissiles& pending, float dt, const Globals& globals, const Casters& casters,
                    const creature_anim::AnimData* anim_data, Launch& launch) {
@@ -150,10 +140,7 @@ void time_out_held(PendingMissiles& pending, float dt, const Globals& globals, c
         }
         if (any_due) due.push_back(caster);
     }
-    for (engine::Entity caster : gone) {
-        auto node = pending.by_caster.extract(caster);
-        for (const QueuedGo& shot : node.mapped()) launch.drop(shot);
-    }
+    for (engine::Entity caster : gone) pending.by_caster.erase(caster);
     std::vector<std::pair<engine::Entity, std::vector<QueuedGo>>> aside;
     for (engine::Entity caster : due) {
         auto node = pending.by_caster.extract(caster);
@@ -284,8 +271,8 @@ void spawn_missiles(engine::Commands cmds, engine::Option<engine::Res<engine::Fr
             pending_res.edit().by_caster[r->caster].push_back(std::move(shot));
             continue;
         }
+        // A caster without a world transform drops its shot, without any impact.
         if (const auto from = at.launch_world_pos(r->caster, std::nullopt)) launch.go(shot, *from);
-        else launch.drop(shot);
     }
     if (pending.by_caster.empty()) {
         events.mark_all_read();

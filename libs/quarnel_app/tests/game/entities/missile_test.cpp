@@ -1,6 +1,6 @@
 // Spell missiles: shots held for their caster's release (by event, by the time-out, until the cast
 // animation ends), the flight that arrives exactly when its time is used up, the impacts and misses
-// an arrival hands on, and the impacts still reported when the caster cannot place its shot.
+// an arrival hands on, and the shots dropped without an impact when the caster cannot place them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -262,32 +262,38 @@ TEST(Missile, HeldShotWaitsOutTheCastAnimationHoweverLongItPlays) {
     EXPECT_FLOAT_EQ(fly[0].second.remaining, 10.0f - 2.5f);
 }
 
-// A caster that cannot place its shot (no world transform) does not swallow the spell: the
-// impacts are reported at once, without a missile.
-TEST(Missile, ShotWithoutACasterTransformStillReportsItsImpact) {
+// A caster that cannot place its shot (no world transform) drops it: no missile, no impact, no
+// defence and no miss text, whether the shot went at once, waited for a release event that finds
+// no point, or was held until the time-out pass found the caster gone.
+TEST(Missile, ShotWithoutACasterTransformIsDroppedWithoutAnyImpact) {
+    enum class Way { Immediate, Released, TimedOut };
     struct Case {
         const char* name;
-        bool wait;
+        Way way;
     };
-    for (const Case c : {Case{"immediate", false}, Case{"held", true}}) {
+    for (const Case c : {Case{"immediate", Way::Immediate}, Case{"released without a point", Way::Released},
+                         Case{"held while the caster went", Way::TimedOut}}) {
         SCOPED_TRACE(c.name);
         Sky s;
         const auto caster = s.unit({0, 0, 0});
-        const auto target = s.unit({30, 0, 0});
-        if (!c.wait) s.w.remove<engine::GlobalTransform>(caster);
-        s.w.write(shot(caster, {{target, std::nullopt}}, 10.0f, c.wait));
+        const auto hit = s.unit({30, 0, 0}), dodged = s.unit({30, 0, 2});
+        const bool held = c.way != Way::Immediate;
+        if (!held) s.w.remove<engine::GlobalTransform>(caster);
+        s.w.write(shot(caster, {{hit, std::nullopt}, {dodged, 3}}, 10.0f, held));
         s.frame(0.05f);
-        if (c.wait) {
+        if (held) {
+            EXPECT_TRUE(s.w.res<ms::PendingMissiles>()->releasing(caster));
             s.w.remove<engine::GlobalTransform>(caster);
+            if (c.way == Way::Released) s.w.write(event(caster, ms::kTagCsl));
             s.frame(0.05f);
         }
         EXPECT_TRUE(s.flying().empty());
         EXPECT_FALSE(s.w.res<ms::PendingMissiles>()->releasing(caster));
-        const auto casts = s.casts.take(s.w);
-        ASSERT_EQ(casts.size(), 1u);
-        EXPECT_EQ(casts[0].kind, CastEvent::Kind::Impact);
-        EXPECT_EQ(casts[0].caster, target);
+        EXPECT_TRUE(s.casts.take(s.w).empty());
+        EXPECT_TRUE(s.defenses.take(s.w).empty());
+        EXPECT_TRUE(s.misses.take(s.w).empty());
         EXPECT_TRUE(s.sounds.take(s.w).empty());
+        EXPECT_EQ(s.w.res<ca::PlaySeq>()->value, 40u);
     }
 }
 
