@@ -98,23 +98,23 @@ std::optional<ZoneStep> zone_step(const ZoneInputs& in, ZoneCache& cache) {
 
     Place p = terrain_place(*in.areas, *in.area, *area);
     const bool indoors = in.interior.has_value();
-    // Standing on in the same group of the same building raises no event; the state below
-    // is still refreshed, so that ZoneInfo and the interface never keep a stale PvP state.
-    bool same_room = false;
     if (in.interior) {
         const auto& key = in.interior->key;
-        same_room = key.group_id != 0 && cache.indoors && cache.interior_wmo_id == key.root_id &&
-                    cache.interior_group_id == key.group_id;
+        // Standing on in the same group of the same building feeds nothing.
+        if (key.group_id != 0 && cache.indoors && cache.interior_wmo_id == key.root_id &&
+            cache.interior_group_id == key.group_id)
+            return std::nullopt;
         cache.interior_wmo_id = key.root_id;
         apply_interior(*in.areas, *in.area, *in.interior, p);
     }
     const std::string minimap = p.subzone_text.empty() ? p.zone_text : p.subzone_text;
 
     ZoneStep step;
-    if (!same_room) {
-        step.zone_event = zone_event_for(cache, p, indoors);
-        step.minimap_changed = minimap != cache.minimap_text;
-    }
+    step.zone_event = zone_event_for(cache, p, indoors);
+    step.minimap_changed = minimap != cache.minimap_text;
+    // The state and the texts move with the zone events: a frame without one, whose minimap text
+    // stands, writes nothing else.
+    if (!step.zone_event && !step.minimap_changed) return std::nullopt;
     auto [pvp, faction] = pvp_of(in, p.zone_row ? p.zone_row->faction_group_mask : 0);
     step.info = ZoneInfo{p.zone_text,       p.real_zone_text, p.subzone_text, minimap,
                          std::move(faction), std::move(pvp),  p.zone_id,      indoors,

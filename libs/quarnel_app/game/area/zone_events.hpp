@@ -85,8 +85,9 @@ struct ZoneStep {
     bool minimap_changed = false;
 };
 
-// None when the frame is skipped (no area, or an area the catalog lacks); the cache is then left
-// alone. Otherwise the cache is brought up to date.
+// None when nothing is fed this frame: no area, an area the catalog lacks, the same group of the
+// same building as last fed, or no zone event with the minimap text unchanged; the cache then keeps
+// what it had (but for the building's id). Otherwise the cache is brought up to date.
 std::optional<ZoneStep> zone_step(const ZoneInputs& in, ZoneCache& cache);
 
 // Startup, after AssetSet: AreaTableRes from the archives, when there are any.

@@ -1,6 +1,7 @@
 // The zone feed: which event a walk through zones, sub-zones and buildings raises, what the texts
-// and ZoneInfo say, the PvP state from the faction tables, the refresh of a state whose texts did
-// not change, the per-VM cache on the recording host, and the catalog's start-up load.
+// and ZoneInfo say, the PvP state from the faction tables, the quiet frames that feed nothing (a
+// state that changed under unchanged texts waits for the next zone event), the per-VM cache on the
+// recording host, and the catalog's start-up load.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -79,20 +80,20 @@ TEST(ZoneStep, AWalkThroughZonesSubZonesAndABuildingRaisesItsEvents) {
         const char* what;
         std::optional<uint32_t> area;
         std::optional<AreaInteriorRows> interior;
-        std::optional<std::string_view> event;  // none when the frame is skipped or quiet
+        std::optional<std::string_view> event;
         bool minimap;
         std::string zone, subzone, minimap_text;
-        bool skipped = false;
+        bool nothing_fed = false;  // skipped, or quiet: no event and the minimap text unchanged
     };
     const std::vector<Frame> walk{
         {"first frame: the zone is new", kHollow, {}, kZoneChangedNewArea, true, "Green Hollow", "", "Green Hollow"},
-        {"the same area again: nothing", kHollow, {}, {}, false, "Green Hollow", "", "Green Hollow"},
+        {"the same area again: nothing", kHollow, {}, {}, false, "", "", "", true},
         {"no area: skipped", {}, {}, {}, false, "", "", "", true},
         {"an area the catalog lacks: skipped", 404, {}, {}, false, "", "", "", true},
         {"into a sub-zone", kShore, {}, kZoneChanged, true, "Green Hollow", "Pond Shore", "Pond Shore"},
         {"into a named group of a building", kShore, inside(100, "Hut"), kZoneChangedIndoors, true, "Green Hollow", "Hut",
          "Hut"},
-        {"staying in that group", kShore, inside(100, "Hut"), {}, false, "Green Hollow", "Hut", "Hut"},
+        {"staying in that group", kShore, inside(100, "Hut"), {}, false, "", "", "", true},
         {"a group without a name under a default row named like the sub-zone", kShore,
          inside(101, "", "Pond Shore"), kZoneChangedIndoors, true, "Green Hollow", "Pond Shore", "Pond Shore"},
         {"a default row names the building", kShore, inside(102, std::nullopt, "Keep"), kZoneChangedIndoors, true, "Keep",
@@ -111,9 +112,10 @@ TEST(ZoneStep, AWalkThroughZonesSubZonesAndABuildingRaisesItsEvents) {
     for (const Frame& f : walk) {
         const ZoneCache before = cache;
         const auto step = zone_step({&areas, f.area, f.interior, nullptr, nullptr}, cache);
-        ASSERT_EQ(step.has_value(), !f.skipped) << f.what;
+        ASSERT_EQ(step.has_value(), !f.nothing_fed) << f.what;
         if (!step) {
             EXPECT_EQ(cache.zone_text, before.zone_text) << f.what;
+            EXPECT_EQ(cache.indoors, before.indoors) << f.what;
             EXPECT_EQ(cache.pushed, before.pushed) << f.what;
             continue;
         }
@@ -186,34 +188,33 @@ TEST(ZoneStep, PvpTypeAndControllingFactionFromTheZonesGroupMask) {
     }
 }
 
-TEST(ZoneStep, StateThatChangesUnderUnchangedTextsIsRefreshedWithoutEvents) {
+// Frames without a zone event and with the minimap text unchanged feed nothing, whatever else
+// changed under the texts (the player's faction, the building around him): the next zone event
+// brings it.
+TEST(ZoneStep, StateThatChangesUnderUnchangedTextsWaitsForTheNextZoneEvent) {
     const AreaTableCatalog areas = catalog();
     const auto catalog_of_factions = factions();
     ZoneCache cache;
     net::ObjectFields me = fields_with_template(1);
     ASSERT_TRUE(zone_step({&areas, kShore, {}, &catalog_of_factions, &me}, cache));
-    // The player's faction template changes: the texts stay, the PvP state follows.
+    const ZoneCache fed = cache;
+    // The player's faction template changes, then he enters a building whose rows name nothing.
     me = fields_with_template(2);
-    auto step = zone_step({&areas, kShore, {}, &catalog_of_factions, &me}, cache);
+    EXPECT_FALSE(zone_step({&areas, kShore, {}, &catalog_of_factions, &me}, cache));
+    EXPECT_FALSE(zone_step({&areas, kShore, inside(0, std::nullopt), &catalog_of_factions, &me}, cache));
+    EXPECT_EQ(cache.pushed, fed.pushed);
+    EXPECT_FALSE(cache.indoors);
+    // Into another sub-zone: the event carries the state as it is now.
+    auto step = zone_step({&areas, kMill, {}, &catalog_of_factions, &me}, cache);
     ASSERT_TRUE(step);
-    EXPECT_FALSE(step->zone_event);
-    EXPECT_FALSE(step->minimap_changed);
+    EXPECT_EQ(step->zone_event, kZoneChanged);
     EXPECT_EQ(step->info.pvp_type, "hostile");
     ASSERT_TRUE(step->push);
     EXPECT_EQ(step->push->pvp_type, "hostile");
-    // A building whose rows name nothing: the texts are the terrain's, the player is indoors.
-    step = zone_step({&areas, kShore, inside(0, std::nullopt), &catalog_of_factions, &me}, cache);
-    ASSERT_TRUE(step);
-    EXPECT_FALSE(step->zone_event);
-    EXPECT_TRUE(step->info.indoors);
-    EXPECT_FALSE(step->push) << "the interface's texts did not change";
-    // Standing in one named group, the PvP state still follows.
-    ASSERT_TRUE(zone_step({&areas, kShore, inside(100, "Hut"), &catalog_of_factions, &me}, cache));
+    // Standing in one named group feeds nothing either.
+    ASSERT_TRUE(zone_step({&areas, kMill, inside(100, "Hut"), &catalog_of_factions, &me}, cache));
     me = fields_with_template(3);
-    step = zone_step({&areas, kShore, inside(100, "Hut"), &catalog_of_factions, &me}, cache);
-    ASSERT_TRUE(step);
-    EXPECT_FALSE(step->zone_event);
-    EXPECT_EQ(step->info.pvp_type, "contested");
+    EXPECT_FALSE(zone_step({&areas, kMill, inside(100, "Hut"), &catalog_of_factions, &me}, cache));
 }
 
 // The host's calls in order: "event NAME" or "texts ZONE/SUB".
@@ -282,14 +283,16 @@ TEST(FeedZoneEvents, UsesThePlayersFieldsOnlyWhenThereIsExactlyOnePlayer) {
     Feed t;
     t.w().insert_resource(target::relations::Factions{factions()});
     const auto me = t.w().spawn(net::ObjectStore{fields_with_template(2)}, net::SelfPlayer{});
-    t.app.update();
-    EXPECT_EQ(t.w().res<ZoneInfo>()->pvp_type, "hostile");
+    auto walk_to = [&](uint32_t area) {
+        t.w().res_mut<quarnel_world::terrain::CurrentArea>()->id = area;
+        t.app.update();
+        return t.w().res<ZoneInfo>()->pvp_type;
+    };
+    EXPECT_EQ(walk_to(kHollow), "hostile");
     t.w().spawn(net::ObjectStore{fields_with_template(1)}, net::SelfPlayer{});
-    t.app.update();
-    EXPECT_EQ(t.w().res<ZoneInfo>()->pvp_type, "");
+    EXPECT_EQ(walk_to(kShore), "");
     t.w().despawn(me);
-    t.app.update();
-    EXPECT_EQ(t.w().res<ZoneInfo>()->pvp_type, "friendly");
+    EXPECT_EQ(walk_to(kMill), "friendly");
 }
 
 std::vector<quarnel_fixtures::NamedBytes> installation_tables(bool with_area_table) {
