@@ -145,12 +145,11 @@ void apply_camera_shake(engine::Option<engine::Res<player::view::ViewSubject>> v
             yaw = detail::yaw_of(world.m);
             suppressed = motion && ((motion->flags & kSwimmingFlag) || motion->flying);
         }
-    if (live->live.empty()) return;
-    // Ended shakes go even while the camera is left alone (swimming or flying), so that a long swim
-    // does not pile them up; the camera sees the same shakes as when they went at the swim's end.
+    // While the subject swims or flies the camera and the list are both left alone; shakes that
+    // ended meanwhile go at the first frame after.
+    if (live->live.empty() || suppressed) return;
     const float now = (*time)->elapsed_secs();
     live.edit().evaluate(now);
-    if (suppressed) return;
     auto [camera] = *cameras.single();
     const glm::vec3 offset = shake_offset(*live, camera.get().translation, now, yaw);
     if (offset != glm::vec3(0.0f)) camera.edit().translation += offset;

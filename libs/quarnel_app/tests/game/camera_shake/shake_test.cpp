@@ -1,6 +1,7 @@
-// The camera shake: the law (falloff, decay, the strongest per direction, the facing), the
-// pruning that waits while the viewed character swims or flies, and the sources that start shakes
-// (kits on units, footsteps within 50 yards, death thuds and game objects' "$SHK" at any range).
+// The camera shake: the law (falloff, decay, the strongest per direction, the facing), the camera
+// and the list both left alone while the viewed character swims or flies, and the sources that
+// start shakes (kits on units, footsteps within 50 yards, death thuds and game objects' "$SHK" at
+// any range).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -135,7 +136,7 @@ struct ShakeApp {
 
 engine::GlobalTransform at_point(glm::vec3 p) { return engine::GlobalTransform::from(engine::Transform{p}); }
 
-TEST(CameraShakeApply, LeavesTheCameraButPrunesWhileTheSubjectSwimsOrFlies) {
+TEST(CameraShakeApply, NeitherMovesTheCameraNorPrunesWhileTheSubjectSwimsOrFlies) {
     struct Case {
         const char* what;
         uint32_t flags;
@@ -150,10 +151,11 @@ TEST(CameraShakeApply, LeavesTheCameraButPrunesWhileTheSubjectSwimsOrFlies) {
         EXPECT_EQ(t.camera_at(), glm::vec3(0)) << c.what << ": the camera is left alone";
         EXPECT_EQ(t.live_ids(), (std::vector<uint32_t>{1, 2})) << c.what;
         t.at(5.5f);  // past the first shake's end, inside the second's
-        EXPECT_EQ(t.live_ids(), std::vector<uint32_t>{2}) << c.what << ": an ended shake goes meanwhile";
+        EXPECT_EQ(t.live_ids(), (std::vector<uint32_t>{1, 2})) << c.what << ": an ended shake stays meanwhile";
         EXPECT_EQ(t.camera_at(), glm::vec3(0)) << c.what;
         *t.w().get_mut<MovementState>(subject) = MovementState{};
         t.at(5.5f);  // one second into the second shake: its quarter-cycle peak
+        EXPECT_EQ(t.live_ids(), std::vector<uint32_t>{2}) << c.what << ": the ended shake goes once the suppression ends";
         EXPECT_NEAR(t.camera_at().z, -1.0f, 1e-4f) << c.what << ": back on the ground, the live shake moves the camera";
     }
 }
