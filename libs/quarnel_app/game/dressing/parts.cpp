@@ -167,6 +167,11 @@ bool spawn_group(engine::Commands& cmds, const EntityPart& part, const std::vect
         drawn = ec.id();
     }
     auto ec = cmds.entity(drawn);
+    // The interior switch binds the set's probe-lit twin (its interior variant, the second after the
+    // main material) beside the main material, and only a part that has that twin gets it (a skin
+    // set always has). The interior-blend variant beside it is a fade twin: the fade draws it while
+    // the part is translucent, and bound as the opaque interior material it would leave the part
+    // see-through once the fade is over.
     if (set[2] || skin)
         ec.insert(interior::InteriorLit{ctx.body_center, set[2].value_or(*set[0]), *set[0]})
             .insert(interior::ClassifiedBy{ctx.unit});

@@ -49,7 +49,10 @@ struct Want {
 bool settled(const DisplayModel* m) { return m && !m->pending(); }
 
 // A part's own blended twin and its depth pre-fill (the entity variants are matte, interior,
-// interior blend, blend, pre-fill).
+// interior blend, blend, pre-fill). The booth draws `blend` in place of the material while the
+// model is faded, so it must be the alpha-blended twin (a set's fifth handle); the third is the
+// opaque interior-lit material and would draw a ghost solid. The records carry no other faded
+// material: `blend` is it.
 std::optional<MaterialHandle> own_blend(const EntityPart& p) { return p.variants[3]; }
 std::optional<MaterialHandle> own_prefill(const EntityPart& p) { return p.variants[4]; }
 

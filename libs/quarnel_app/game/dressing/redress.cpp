@@ -143,6 +143,7 @@ void redress_player_looks(engine::World& w) {
             MaterialHandle draw = *set[0];
             if (const auto* lit = w.get<quarnel_world::lighting::interior::InteriorLit>(c)) {
                 auto next = *lit;
+                // The same probe-lit twin the part was spawned with.
                 draw = next.repoint(*set[0], set[2]);
                 cmds.entity(c).insert(next);
             }

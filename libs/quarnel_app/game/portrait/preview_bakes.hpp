@@ -25,7 +25,7 @@ struct AlphaAnim;
 namespace quarnel_app::portrait::glue_booth {
 
 // One drawable part. `blend` is the blended twin drawn instead of `material` while the model
-// fades, `prefill` the depth pre-fill that goes with it.
+// fades (the part's only faded material), `prefill` the depth pre-fill that goes with it.
 struct PreviewPart {
     engine::Handle<engine::Mesh> mesh;
     MaterialHandle material;
