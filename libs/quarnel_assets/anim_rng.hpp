@@ -19,7 +19,9 @@ struct AnimRng {
         state = state * 214013u + 2531011u;
         return uint16_t((state >> 16) & 0x7FFF);
     }
-    // In [min, max - 1] when max > min, min otherwise; never 0.
+    // In [min, max - 1] when max > min, min otherwise; never 0. The generator's own rule: the
+    // span max - min is scaled by a 15-bit fraction below 1, so max itself is never drawn (1 and 3
+    // give 1 or 2, each half the time).
     uint32_t replay_count(uint32_t min, uint32_t max);
 };
 
