@@ -7,7 +7,9 @@ namespace quarnel_app::doodad_events {
 namespace detail {
 
 // The previous frame's time when the entry held the same node; the entry becomes (node, t). Unlike
-// the creatures' tracks there is no start-of-clip allowance: a doodad's first frame only records.
+// the creatures' tracks there is no start-of-clip allowance: a doodad's clip time runs from the
+// clock, so a doodad that wakes finds its clip anywhere and a first time near 0 does not mean the
+// clip just started; its first frame only records.
 std::optional<float> previous_time(creature_anim::events::TrackMap& map, engine::Entity e, uint32_t node, float t) {
     const auto it = map.find(e);
     std::optional<float> previous;

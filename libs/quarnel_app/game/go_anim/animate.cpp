@@ -236,6 +236,8 @@ void fire_go_anim_events(
                 current = &c;
             }
         if (!current) continue;
+        // The creatures' cursor, start-of-clip allowance included: a door's or chest's markers at
+        // time 0 of a one-shot fire on the clip's second frame instead of never.
         const auto from = ev::advance_track(*tracks, e, uint32_t(current->node), seek);
         if (!from || *from == seek || !current->events || current->events->empty()) continue;
         // The pose places markers only while the entity it names is still there.
