@@ -123,15 +123,15 @@ ParseResult<ActionButtons> read_action_buttons(wire::ReadCursor& c) {
         in.fail();
         return std::unexpected(ParseError::eof());
     }
-    // Slots end at 255: words past it have no slot of their own and stay unread (the caller sees
-    // them in the unread count) instead of all landing on the last slot.
-    const size_t words = std::min(in.remaining() / 4, kMaxActionSlot + 1);
+    // Slots end at 255: every word from there on lands on the last slot. The frame's size bounds
+    // the word count.
+    const size_t words = in.remaining() / 4;
     ActionButtons r;
     r.buttons.reserve(std::min<size_t>(words, 144));
     for (size_t i = 0; i < words; ++i) {
         const uint32_t w = in.u32();
         if (w == 0) continue;
-        r.buttons.push_back(ActionButton{w & 0xFFFFFF, uint8_t(i), uint8_t(w >> 24)});
+        r.buttons.push_back(ActionButton{w & 0xFFFFFF, uint8_t(std::min(i, kMaxActionSlot)), uint8_t(w >> 24)});
     }
     return finish(in, std::move(r));
 }

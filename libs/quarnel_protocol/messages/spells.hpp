@@ -65,7 +65,7 @@ struct SpellDelayed { uint64_t caster = 0; uint32_t delay_ms = 0; };
 struct SpellModifier { uint8_t effect_index = 0; uint8_t operation = 0; int32_t value = 0; bool percent = false; };
 struct SpellChainTargets { uint64_t caster = 0; uint32_t spell = 0; std::vector<uint64_t> targets; };
 
-// The highest slot an action button can name; words past it are left unread.
+// The highest slot an action button can name; every later word lands on it.
 inline constexpr size_t kMaxActionSlot = 255;
 
 ParseResult<SpellCastTargets> read_spell_cast_targets(wire::ReadCursor& c);

@@ -2,6 +2,8 @@
 // decoder.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "quarnel_protocol/messages/spells.hpp"
 #include "quarnel_protocol/tests/messages/family_cases.hpp"
 
@@ -109,16 +111,18 @@ INSTANTIATE_TEST_SUITE_P(
                EXPECT_EQ(r.buttons[0].type, 0x40);
                EXPECT_EQ(r.buttons[0].action, 0x85u);
            }),
-        // words past slot 255 are reported as unread, not folded onto slot 255
-        ok("action_buttons_past_255_unread", 0x129, words(300, {{255, 0x01000001}, {256, 0x01000002}, {299, 0x01000003}}),
-           PK::ActionButtons, EK::ActionButtons,
+        // every word from index 255 on goes to slot 255, in index order
+        ok("action_buttons_past_255_on_the_last_slot", 0x129,
+           words(300, {{254, 0x01000007}, {255, 0x01000001}, {256, 0x01000002}, {299, 0x02000003}}), PK::ActionButtons,
+           EK::ActionButtons,
            [](const ServerPacket& p) {
                auto& r = rec<spells::ActionButtons>(p);
-               ASSERT_EQ(r.buttons.size(), 1u);
-               EXPECT_EQ(r.buttons[0].slot, 255);
-               EXPECT_EQ(r.buttons[0].action, 1u);
-           },
-           44 * 4),
+               ASSERT_EQ(r.buttons.size(), 4u);
+               const std::vector<std::array<uint32_t, 3>> want = {{254, 1, 7}, {255, 1, 1}, {255, 1, 2}, {255, 2, 3}};
+               for (size_t i = 0; i < want.size(); ++i)
+                   EXPECT_EQ((std::array<uint32_t, 3>{r.buttons[i].slot, r.buttons[i].type, r.buttons[i].action}), want[i])
+                       << i;
+           }),
         ok("action_buttons_empty", 0x129, {}, PK::ActionButtons, EK::ActionButtons),
         bad("action_buttons_ragged", 0x129, Bytes{1, 2, 3, 4, 5}),
         ok("initial_spells_empty_is_5_bytes", 0x12A, out().u8(0).u16(0).u16(0).bytes, PK::InitialSpells, EK::SpellBook),
