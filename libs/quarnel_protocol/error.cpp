@@ -13,18 +13,6 @@ std::string world::WorldRefusal::text() const {
     return fmt::format("world server refused the session: result {:#04x}", result);
 }
 
-std::string world::StreamEnd::text() const {
-    switch (kind) {
-        case Kind::Closed: return "the connection was closed";
-        case Kind::ClosedInMessage:
-            if (!in_body) return "the connection was closed in the middle of a message header";
-            return fmt::format("the connection was closed in the middle of a message (opcode {:#06x}, {}-byte body)",
-                               opcode, body_length);
-        case Kind::Reset: return "the server reset the connection";
-    }
-    return "the connection was closed";
-}
-
 std::string DialFailure::text() const {
     if (unresolved) return fmt::format("cannot find a server called {}", address);
     return fmt::format("nothing answered at {}", address);

@@ -3,7 +3,6 @@
 // for keep their typed value.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -48,28 +47,12 @@ struct WorldRefusal {
     [[nodiscard]] std::string text() const;
     bool operator==(const WorldRefusal&) const = default;
 };
-
-// How a world stream being read came to its end: the connection was closed between messages or in
-// the middle of one (the header, or the body of `opcode`), or the server reset it. None of these is
-// a fault of this client.
-struct StreamEnd {
-    enum class Kind : uint8_t { Closed, ClosedInMessage, Reset };
-    Kind kind = Kind::Closed;
-    bool in_body = false;     // ClosedInMessage: the header was whole
-    uint16_t opcode = 0;      // ClosedInMessage in the body
-    size_t body_length = 0;   // ClosedInMessage in the body
-    // "the connection was closed" / "the connection was closed in the middle of a message header" /
-    // "the connection was closed in the middle of a message (opcode 0x00a9, 120-byte body)" /
-    // "the server reset the connection"
-    [[nodiscard]] std::string text() const;
-    bool operator==(const StreamEnd&) const = default;
-};
 }  // namespace world
 
 class Error {
 public:
     using Cause = std::variant<std::monostate, IoError, auth::AuthReject, DialFailure, quarnel_srp::MatchProofsError,
-                               world::WorldRefusal, world::StreamEnd, auth::PinRequired>;
+                               world::WorldRefusal, auth::PinRequired>;
 
     // A root error with its text and, when callers may test for it, its typed cause.
     explicit Error(std::string text, Cause cause = {}) : chain_(std::move(text)), cause_(std::move(cause)) {}
@@ -78,7 +61,6 @@ public:
     static Error from(const auth::PinRequired& p) { return Error(p.text(), p); }
     static Error from(const DialFailure& d) { return Error(d.text(), d); }
     static Error from(const world::WorldRefusal& r) { return Error(r.text(), r); }
-    static Error from(const world::StreamEnd& e) { return Error(e.text(), e); }
 
     Error& context(std::string outer) {
         chain_.context(std::move(outer));

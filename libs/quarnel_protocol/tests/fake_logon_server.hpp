@@ -62,6 +62,11 @@ public:
         }
         return true;
     }
+    // Ends the server's direction of the stream: the client reads the end of it, without the reset a
+    // close with unread client bytes would send.
+    void hang_up() {
+        if (fd_ >= 0) ::shutdown(fd_, SHUT_WR);
+    }
     void close() {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;

@@ -196,7 +196,7 @@ TEST(WorldMutation, ReaderSurvivesAStreamOfGarbageFrames) {
     for (int i = 0; i < kFrames; ++i) ASSERT_TRUE(reader.poll()) << i;
     auto end = reader.poll();
     ASSERT_FALSE(end);
-    EXPECT_EQ(end.error().to_string(), "world stream closed: the connection was closed");
+    EXPECT_EQ(end.error().to_string(), "world stream closed: failed to fill whole buffer");
 }
 
 TEST(WorldMutation, DamagedStreamsOfFramesStayWithinTheirBudget) {

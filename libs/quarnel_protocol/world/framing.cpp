@@ -1,7 +1,6 @@
 #include "quarnel_protocol/world/framing.hpp"
 
 #include <array>
-#include <cerrno>
 
 #include <fmt/format.h>
 
@@ -29,12 +28,7 @@ Result<void> send_packet(transport::ByteWriter& sink, EncrypterHalf* encrypter, 
 
 std::expected<Frame, FrameError> read_frame(transport::ByteReader& source, DecrypterHalf* decrypter) {
     std::array<uint8_t, 4> header{};
-    // The first read alone tells a stream that ended between frames from one cut inside a header.
-    auto first = source.read(header);
-    if (!first) return std::unexpected(FrameError{first.error(), true, 0, 0});
-    if (*first == 0) return std::unexpected(FrameError{IoError::eof(), true, 0, 0, true});
-    if (auto r = source.read_exact(std::span(header).subspan(*first)); !r)
-        return std::unexpected(FrameError{r.error(), true, 0, 0});
+    if (auto r = source.read_exact(header); !r) return std::unexpected(FrameError{r.error(), true, 0, 0});
     if (decrypter) decrypter->decrypt(header);
     const uint16_t size = uint16_t(header[0] << 8 | header[1]);
     Frame f;
@@ -47,23 +41,12 @@ std::expected<Frame, FrameError> read_frame(transport::ByteReader& source, Decry
     return f;
 }
 
-Error stream_error(const FrameError& e) {
-    using Kind = StreamEnd::Kind;
-    if (e.error.kind == IoError::Kind::UnexpectedEof) {
-        if (e.between_frames) return Error::from(StreamEnd{Kind::Closed});
-        return Error::from(StreamEnd{Kind::ClosedInMessage, !e.header_failed, e.opcode, e.body_length});
-    }
-    if (e.error.kind == IoError::Kind::Os && (e.error.os_error == ECONNRESET || e.error.os_error == ECONNABORTED))
-        return Error::from(StreamEnd{Kind::Reset});
-    return Error(e.error);
-}
-
 Result<ServerPacket> recv_packet(transport::ByteReader& source, DecrypterHalf* decrypter) {
     auto f = read_frame(source, decrypter);
     if (!f) {
         const FrameError& e = f.error();
-        if (e.header_failed) return std::unexpected(stream_error(e).with_context("reading world header"));
-        return std::unexpected(stream_error(e).with_context(
+        if (e.header_failed) return std::unexpected(Error(e.error).with_context("reading world header"));
+        return std::unexpected(Error(e.error).with_context(
             fmt::format("reading world body (opcode {:#x}, {} bytes)", e.opcode, e.body_length)));
     }
     return parse_frame(*f);

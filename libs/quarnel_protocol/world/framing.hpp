@@ -32,19 +32,15 @@ struct Frame {
     std::vector<uint8_t> body;
 };
 
-// Reads one server frame without parsing it. A failed read gives the I/O error and says which part
-// (`header_failed`) broke; `between_frames` says the stream ended before the first header byte.
+// Reads one server frame without parsing it. A failed read gives the I/O error as it stands (a peer
+// that closed the connection is the end-of-data error) and says which part (`header_failed`) broke.
 struct FrameError {
     IoError error;
     bool header_failed = true;
     uint16_t opcode = 0;
     size_t body_length = 0;
-    bool between_frames = false;
 };
 std::expected<Frame, FrameError> read_frame(transport::ByteReader& source, DecrypterHalf* decrypter);
-// A failed read in words: how the connection ended (a StreamEnd cause) when it was closed or reset,
-// the I/O error's own text otherwise.
-Error stream_error(const FrameError& e);
 
 // Parses a frame read by read_frame; a refused body is "parsing opcode {:#x}: {}".
 Result<ServerPacket> parse_frame(const Frame& frame);

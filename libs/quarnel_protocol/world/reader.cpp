@@ -27,7 +27,7 @@ WorldReader::WorldReader(std::unique_ptr<transport::ByteReader> source, Decrypte
 
 Result<events::Poll> WorldReader::poll() {
     auto f = read_frame(*source_, &decrypter_);
-    if (!f) return std::unexpected(stream_error(f.error()).with_context("world stream closed"));
+    if (!f) return std::unexpected(Error(f.error().error).with_context("world stream closed"));
     events::Poll out;
     out.opcode = f->opcode;
     auto parsed = messages::parse::parse_server_with_tail(f->opcode, f->body);

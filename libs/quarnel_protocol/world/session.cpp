@@ -133,8 +133,8 @@ Result<ServerPacket> WorldSession::receive(std::optional<Clock::time_point> dead
     auto f = read_frame(conn_, &crypto_.decrypter);
     if (!f) {
         const FrameError& e = f.error();
-        if (e.header_failed) return std::unexpected(stream_error(e).with_context("reading world header"));
-        return std::unexpected(stream_error(e).with_context(
+        if (e.header_failed) return std::unexpected(Error(e.error).with_context("reading world header"));
+        return std::unexpected(Error(e.error).with_context(
             fmt::format("reading world body (opcode {:#x}, {} bytes)", e.opcode, e.body_length)));
     }
     auto p = parse_frame(*f);
@@ -221,7 +221,7 @@ Result<void> WorldSession::logout(std::chrono::milliseconds timeout) {
             // A time-out is waited through; a connection that has ended will never bring the answer,
             // so waiting on would only spin until the deadline.
             const auto* io = p.error().cause<IoError>();
-            if ((io && io->kind != IoError::Kind::TimedOut) || p.error().cause<StreamEnd>()) break;
+            if (io && io->kind != IoError::Kind::TimedOut) break;
             continue;
         }
         if (p->kind() == PacketKind::LogoutComplete) {

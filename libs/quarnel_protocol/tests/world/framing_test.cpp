@@ -97,11 +97,9 @@ TEST(Framing, ReceiveErrors) {
     transport::MemoryReader in(header_only);
     auto r = recv_packet(in, nullptr);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().to_string(),
-              "reading world body (opcode 0x1ed, 6 bytes): the connection was closed in the middle of a message "
-              "(opcode 0x01ed, 6-byte body)");
+    EXPECT_EQ(r.error().to_string(), "reading world body (opcode 0x1ed, 6 bytes): failed to fill whole buffer");
     transport::MemoryReader none(std::span<const uint8_t>{});
-    EXPECT_EQ(recv_packet(none, nullptr).error().to_string(), "reading world header: the connection was closed");
+    EXPECT_EQ(recv_packet(none, nullptr).error().to_string(), "reading world header: failed to fill whole buffer");
     const Bytes bad = quarnel_fixtures::world::server_frame(0x04C, {0, 0, 0, 0});
     transport::MemoryReader pb(bad);
     EXPECT_EQ(recv_packet(pb, nullptr).error().to_string(), "parsing opcode 0x4c: failed to fill whole buffer");
@@ -128,7 +126,9 @@ private:
     std::optional<IoError> end_;
 };
 
-TEST(WorldReader, SaysHowTheConnectionEnded) {
+// However the connection ends, the reader gives the read's own error: a peer that closed it is the
+// end-of-data error, wherever in a frame it stopped.
+TEST(WorldReader, AnEndedConnectionGivesTheReadsOwnError) {
     // Two enciphered frames; each case keeps the first whole and ends somewhere after it.
     EncrypterHalf server(key());
     Bytes stream;
@@ -139,24 +139,20 @@ TEST(WorldReader, SaysHowTheConnectionEnded) {
     }
     const size_t one = stream.size() / 2;
     auto first = [&](size_t extra) { return Bytes(stream.begin(), stream.begin() + long(one + extra)); };
-    using Kind = StreamEnd::Kind;
     struct Case {
         const char* name;
         Bytes bytes;
         std::optional<IoError> end;
         std::string text;
-        std::optional<Kind> kind;
     };
     const std::vector<Case> cases = {
-        {"closed between messages", first(0), std::nullopt, "the connection was closed", Kind::Closed},
-        {"closed inside a header", first(2), std::nullopt, "the connection was closed in the middle of a message header",
-         Kind::ClosedInMessage},
-        {"closed inside a body", first(7), std::nullopt,
-         "the connection was closed in the middle of a message (opcode 0x01dd, 6-byte body)", Kind::ClosedInMessage},
-        {"reset", first(0), IoError::os(ECONNRESET), "the server reset the connection", Kind::Reset},
-        {"reset inside a body", first(5), IoError::os(ECONNRESET), "the server reset the connection", Kind::Reset},
-        {"another failure", first(0), IoError::os(EIO), std::strerror(EIO), std::nullopt},
-        {"a time-out", first(0), IoError::timed_out(), "read timed out", std::nullopt},
+        {"closed between messages", first(0), std::nullopt, "failed to fill whole buffer"},
+        {"closed inside a header", first(2), std::nullopt, "failed to fill whole buffer"},
+        {"closed inside a body", first(7), std::nullopt, "failed to fill whole buffer"},
+        {"reset", first(0), IoError::os(ECONNRESET), std::strerror(ECONNRESET)},
+        {"reset inside a body", first(5), IoError::os(ECONNRESET), std::strerror(ECONNRESET)},
+        {"another failure", first(0), IoError::os(EIO), std::strerror(EIO)},
+        {"a time-out", first(0), IoError::timed_out(), "read timed out"},
     };
     for (const Case& c : cases) {
         reader::WorldReader r(std::make_unique<EndingReader>(c.bytes, c.end), DecrypterHalf(key()));
@@ -164,8 +160,8 @@ TEST(WorldReader, SaysHowTheConnectionEnded) {
         auto end = r.poll();
         ASSERT_FALSE(end) << c.name;
         EXPECT_EQ(end.error().to_string(), "world stream closed: " + c.text) << c.name;
-        const StreamEnd* how = end.error().cause<StreamEnd>();
-        EXPECT_EQ(how ? std::optional(how->kind) : std::nullopt, c.kind) << c.name;
+        const IoError* io = end.error().cause<IoError>();
+        EXPECT_EQ(io ? std::optional(*io) : std::nullopt, c.end.value_or(IoError::eof())) << c.name;
     }
 }
 

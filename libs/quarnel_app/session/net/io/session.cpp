@@ -470,22 +470,12 @@ Outcome Session::read_loop(std::unique_ptr<WorldStream> stream, const std::share
 
 }  // namespace
 
-engine::log::Level failure_level(const Error& e) {
-    using Kind = quarnel_protocol::world::StreamEnd::Kind;
-    const auto* end = e.cause<quarnel_protocol::world::StreamEnd>();
-    if (!end) return engine::log::Level::Error;
-    return end->kind == Kind::Closed ? engine::log::Level::Info : engine::log::Level::Warn;
-}
-
 Outcome run(NetContext& context) {
     Session s{context, {}, {}, {}, {}, false};
     Outcome out = s.start();
     // The writer lets go of this session's write half: nothing more goes to a torn-down session.
     if (s.handed_over) context.handover.send(WriterHandover{});
-    if (out.error) {
-        out.level = failure_level(*out.error);
-        out.error = Error(s.clean(out.error->to_string()));
-    }
+    if (out.error) out.error = Error(s.clean(out.error->to_string()));
     return out;
 }
 
@@ -503,7 +493,7 @@ void sequencer(NetContext& context) {
             case OutcomeKind::LoggedOut: reason = "logged out"; break;
             case OutcomeKind::CharacterLoginRefused: reason = "character login refused"; break;
             case OutcomeKind::Failed:
-                engine::log::write(out.level, {}, "net: " + out.error->to_string());
+                engine::log::error("net: {}", out.error->to_string());
                 reason = "disconnected: " + out.error->to_string();
                 break;
         }

@@ -176,13 +176,7 @@ enum class OutcomeKind : uint8_t { End, Restart, LoggedOut, CharacterLoginRefuse
 struct Outcome {
     OutcomeKind kind = OutcomeKind::End;
     std::optional<Error> error;
-    // The level a failure is logged at: an error of ours, or a warning or note when the connection
-    // ended under us (a close is no fault of this client, a reset is worth a warning).
-    engine::log::Level level = engine::log::Level::Error;
 };
-
-// The level at which a failed session's error is logged.
-engine::log::Level failure_level(const Error& e);
 
 // One session to its outcome.
 Outcome run(NetContext& context);

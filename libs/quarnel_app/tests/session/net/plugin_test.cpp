@@ -17,6 +17,7 @@
 #include "quarnel_app/session/net/state.hpp"
 #include "quarnel_app/session/spell/cooldowns.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace session_net_plugin_test_file {
 
@@ -198,6 +199,15 @@ struct Loopback {
                           .create(0x10, 4, living, {{0, 0x10}, {2, 0x19}, {34, 60}, {131, 49}})
                           .create(0xF130000123000045ull, 3, still, {{0, 0x45}, {2, 0x09}, {4, 0x3F800000}, {131, 300}})
                           .body());
+        if (script == WorldScript::HangsUp) {
+            // Once the client has the objects, end the stream under it; close once it has seen that.
+            const auto limit = std::chrono::steady_clock::now() + 10s;
+            while (hang_up == 0 && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(5ms);
+            peer.hang_up();
+            while (hang_up == 1 && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(5ms);
+            world_done = true;
+            return false;
+        }
         // Then silence, until the client goes away (the exit or the silence watch shuts its socket).
         while (s.read().first < 0xFFFE) {
         }
@@ -205,10 +215,11 @@ struct Loopback {
         return false;
     }
 
-    // What the world server does: lets the character in, waits on a creation it never answers, or
-    // never starts the handshake.
-    enum class WorldScript { Enters, Creates, Silent };
+    // What the world server does: lets the character in, waits on a creation it never answers,
+    // never starts the handshake, or lets the character in and closes the connection once told to.
+    enum class WorldScript { Enters, Creates, Silent, HangsUp };
     WorldScript script = WorldScript::Enters;
+    std::atomic<int> hang_up{0};  // 1: end the stream now; 2: the client has seen the end
 
     explicit Loopback(io::WriterOptions writer = {}, WorldScript world_script = WorldScript::Enters,
                       std::chrono::milliseconds world_timeout = 3s) : script(world_script) {
@@ -293,6 +304,25 @@ TEST(NetPlugin, LogsOnEntersTheWorldAndStopsAtExit) {
     w.write(engine::AppExit::success());
     t.app.update();
     EXPECT_TRUE(w.res<NetRuntime>()->joined());
+    t.world.join();
+    EXPECT_TRUE(t.world_done);
+}
+
+// A server that closes the world connection ends the session with the read's own error, logged once
+// as an error and shown as the reason.
+TEST(NetPlugin, AWorldServerThatHangsUpEndsTheSessionWithTheReadsError) {
+    Loopback t({}, Loopback::WorldScript::HangsUp);
+    ASSERT_TRUE(t.world.ok() && t.logon.ok());
+    engine::log::clear_recent();
+    t.submit();
+    ASSERT_TRUE(t.frames_until([&] { return t.objects() == 2; }));
+    t.hang_up = 1;
+    const bool ended = t.frames_until([&] { return t.w().res<NetStatus>()->last_end.has_value(); });
+    t.hang_up = 2;
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(*t.w().res<NetStatus>()->last_end, "disconnected: world stream closed: failed to fill whole buffer");
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("ERROR net: world stream closed: failed to fill whole buffer"), 1u);
+    EXPECT_EQ(t.seen.back(), K::Disconnected);
     t.world.join();
     EXPECT_TRUE(t.world_done);
 }

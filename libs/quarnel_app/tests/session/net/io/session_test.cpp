@@ -433,23 +433,21 @@ TEST(ReadLoop, UnparseableRunsUpTo1024AreToleratedAnd1025EndTheSession) {
     EXPECT_EQ(log_lines_with("ERROR net: world stream desynced after 1024 skipped packets"), 1u);
 }
 
-TEST(ReadLoop, EachWayTheConnectionEndsIsLoggedAtItsLevel) {
+// However the connection ends, the failed session is logged once at error level and reported with
+// the read's own error.
+TEST(ReadLoop, EveryWayTheConnectionEndsIsLoggedAsAnError) {
     using quarnel_protocol::Error;
-    using quarnel_protocol::world::StreamEnd;
-    auto ended = [](StreamEnd e) { return Error::from(e).with_context("world stream closed"); };
+    using quarnel_protocol::IoError;
+    auto ended = [](IoError e) { return Error(e).with_context("world stream closed"); };
     struct Case {
         const char* name;
         Error error;
-        std::string level;
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"closed", ended({StreamEnd::Kind::Closed}), "INFO ", "world stream closed: the connection was closed"},
-        {"closed in a message", ended({StreamEnd::Kind::ClosedInMessage, true, 0x1DD, 6}), "WARN ",
-         "world stream closed: the connection was closed in the middle of a message (opcode 0x01dd, 6-byte body)"},
-        {"reset", ended({StreamEnd::Kind::Reset}), "WARN ", "world stream closed: the server reset the connection"},
-        {"another failure", Error(quarnel_protocol::IoError::os(EIO)).with_context("world stream closed"), "ERROR",
-         std::string("world stream closed: ") + std::strerror(EIO)},
+        {"closed", ended(IoError::eof()), "world stream closed: failed to fill whole buffer"},
+        {"reset", ended(IoError::os(ECONNRESET)), std::string("world stream closed: ") + std::strerror(ECONNRESET)},
+        {"another failure", ended(IoError::os(EIO)), std::string("world stream closed: ") + std::strerror(EIO)},
     };
     for (const Case& c : cases) {
         Net n;
@@ -459,8 +457,8 @@ TEST(ReadLoop, EachWayTheConnectionEndsIsLoggedAtItsLevel) {
         ASSERT_FALSE(events.empty()) << c.name;
         ASSERT_EQ(events.back().kind(), K::Disconnected) << c.name;
         EXPECT_EQ(events.back().get<ev::Disconnected>()->text, "disconnected: " + c.text) << c.name;
-        EXPECT_EQ(log_lines_with(c.level + " net: " + c.text), 1u) << c.name;
-        EXPECT_EQ(log_lines_with("fill whole buffer"), 0u) << c.name;
+        EXPECT_EQ(log_lines_with("ERROR net: " + c.text), 1u) << c.name;
+        EXPECT_EQ(log_lines_with("net: world stream closed"), 1u) << c.name;
     }
 }
 
