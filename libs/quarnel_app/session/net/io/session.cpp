@@ -186,12 +186,11 @@ struct Session {
         return redact(std::move(text), request.password, logon ? &logon->session_key() : nullptr);
     }
 
-    // A failure that the login screen shows; its text goes to the log and the screen without secrets.
-    // A failure for good names its reason; it is terminal exactly when it has one.
+    // A failure that the login screen shows (and logs); its text carries no secrets. A failure for
+    // good names its reason; it is terminal exactly when it has one.
     void login_failed(std::string text, std::optional<quarnel_protocol::DialFailure> dial,
                       std::optional<ev::LoginRefusal> refusal, ev::TerminalReason reason = ev::TerminalReason::None) {
         text = clean(std::move(text));
-        engine::log::warn("net: login failed: {}", text);
         const bool terminal = reason != ev::TerminalReason::None;
         send(SessionEvent(SessionEventKind::LoginFailed,
                           ev::LoginFailed{std::move(text), std::move(dial), refusal, terminal, reason}));

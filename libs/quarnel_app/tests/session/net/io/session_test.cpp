@@ -203,9 +203,13 @@ TEST(Sequencer, LogonFailureIsReportedUnlessAbandonedAndNeverCarriesThePassword)
     engine::log::clear_recent();
     n.start();
     n.submit();
-    EXPECT_EQ(n.until(K::LoginFailed), (std::vector<K>{K::LoginStage, K::LoginFailed}));
+    EXPECT_EQ(n.next()->kind(), K::LoginStage);
+    auto failed = n.next();
+    ASSERT_TRUE(failed && failed->kind() == K::LoginFailed);
+    EXPECT_EQ(failed->get<ev::LoginFailed>()->text, "reading logon proof: server said: bad password <redacted>");
+    // The login screen logs the failure it shows; the network thread adds no line of its own.
     EXPECT_EQ(log_lines_with("hunter2"), 0u);
-    EXPECT_EQ(log_lines_with("net: login failed: reading logon proof: server said: bad password <redacted>"), 1u);
+    EXPECT_EQ(log_lines_with("net: login failed"), 0u);
     // The generation moved before the failure came back: nothing but the stage.
     n.login.first.send(LoginRequest{"acc", "hunter2", "logon.test", n.abandon->load() + 7});
     EXPECT_EQ(n.next()->kind(), K::LoginStage);
