@@ -381,7 +381,7 @@ Outcome Session::world() {
                         engine::log::info("net: SMSG_ADDON_INFO — {} record(s), {} hidden from the AddOn index space",
                                           states->size(), hidden->size());
                     } else {
-                        engine::log::warn("net: no SMSG_ADDON_INFO — the AddOn count stays 0");
+                        engine::log::warn("net: no SMSG_ADDON_INFO — GetNumAddOns() stays 0, as the reference's would");
                     }
                     auto tutorial = link->take_tutorial_flags();
                     const uint32_t rested = link->billing_rested();

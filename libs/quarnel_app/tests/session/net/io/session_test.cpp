@@ -478,6 +478,18 @@ TEST(ReadLoop, LoggedOutEndsTheSessionAndDropsTheRest) {
     EXPECT_EQ(events.back().get<ev::Disconnected>()->text, "logged out");
 }
 
+// A server that sent no addon reply: the world is entered with no addon result, and the warning says
+// what that leaves.
+TEST(CharacterScreen, WithoutAnAddonReplyTheWorldIsEnteredWithNone) {
+    Net n;
+    engine::log::clear_recent();
+    auto events = world_session(n);
+    ASSERT_FALSE(events.empty());
+    ASSERT_EQ(events.front().kind(), K::Connected);
+    EXPECT_FALSE(events.front().get<ev::Connected>()->hidden_addons);
+    EXPECT_EQ(log_lines_with("WARN  net: no SMSG_ADDON_INFO — GetNumAddOns() stays 0, as the reference's would"), 1u);
+}
+
 TEST(CharacterScreen, DeleteSuccessListsAgainAndLeaveRestartsSilently) {
     Net n;
     n.start();
