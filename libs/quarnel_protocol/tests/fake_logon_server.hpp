@@ -67,6 +67,10 @@ public:
     void hang_up() {
         if (fd_ >= 0) ::shutdown(fd_, SHUT_WR);
     }
+    // Ends the connection in both directions, from any thread: a read blocked on it returns.
+    void cut() {
+        if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+    }
     void close() {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;

@@ -84,7 +84,7 @@ bool NetRuntime::shutdown(std::chrono::milliseconds bound) {
 namespace {
 
 void spawn_net(NetRuntime& runtime, NetPluginOptions& options, engine::Receiver<ClientCommand> commands,
-               engine::Receiver<io::WriterHandover> handover_rx, io::NetContext context,
+               engine::Receiver<WorldWriter> handover_rx, io::NetContext context,
                engine::Sender<ClientCommand> commands_tx, engine::Sender<io::LoginRequest> login_tx,
                engine::Sender<RealmRequest> realm_tx, engine::Sender<CharRequest> chars_tx) {
     auto t = std::make_unique<NetRuntime::Threads>(NetRuntime::Threads{
@@ -131,7 +131,7 @@ void NetPlugin::build(engine::App& app) {
     auto [chars_tx, chars_rx] = engine::unbounded<CharRequest>();
     auto [realm_tx, realm_rx] = engine::unbounded<RealmRequest>();
     auto [login_tx, login_rx] = engine::unbounded<io::LoginRequest>();
-    auto [handover_tx, handover_rx] = engine::unbounded<io::WriterHandover>();
+    auto [handover_tx, handover_rx] = engine::unbounded<WorldWriter>();
     LoginAbandon abandon;
     PingShared ping;
 

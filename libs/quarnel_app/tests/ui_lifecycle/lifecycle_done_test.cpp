@@ -158,6 +158,11 @@ struct LifecycleWorld {
         std::lock_guard lock(send_mutex);
         if (peer) peer->send(opcode, body);
     }
+    // The server ends the connection (the client keeps its write half open after a logout).
+    void cut() {
+        std::lock_guard lock(send_mutex);
+        if (peer) peer->peer.cut();
+    }
 };
 
 // Both servers outlive the test; the world side waits as long for the client's next frame.
@@ -481,6 +486,7 @@ TEST(LifecycleDone, TheInterfaceLivesThroughEntryReloadAndLogout) {
     // The account logs in again and Ann is picked from the new character list, as the screen's Enter
     // World does.
     const int lists_before = c.servers.world_side.lists;
+    c.servers.world_side.cut();  // this server answers one connection at a time
     c.log_in();
     ASSERT_TRUE(c.frames_until([&] {
         return c.servers.world_side.lists > lists_before && c.state() == ClientState::CharSelect &&

@@ -178,7 +178,6 @@ struct Session {
     std::unique_ptr<LogonLink> logon;
     std::optional<RealmInfo> realm;
     std::string world_address;
-    bool handed_over = false;
 
     [[nodiscard]] bool abandoned() const { return ctx.abandon->load() != request.generation; }
     bool send(SessionEvent e) { return ctx.events.send(std::move(e)).has_value(); }
@@ -205,7 +204,7 @@ struct Session {
     Outcome start();
     std::optional<Outcome> realm_list();
     Outcome world();
-    Outcome read_loop(std::unique_ptr<WorldStream> stream, const std::shared_ptr<SessionWatch>& watch);
+    Outcome read_loop(std::unique_ptr<WorldStream> stream);
 };
 
 Outcome Session::start() {
@@ -391,15 +390,12 @@ Outcome Session::world() {
                     link.reset();
                     // The writer gets the session before the application hears of it, so the first
                     // commands the application sends in the world have a connection to go out on.
-                    auto watch = std::make_shared<SessionWatch>();
-                    watch->note_inbound(ctx.options.clocks.steady());
-                    if (!ctx.handover.send(WriterHandover{std::move(split->second), watch})) return end();
-                    handed_over = true;
+                    if (!ctx.handover.send(std::move(split->second))) return end();
                     if (!send(SessionEvent(SessionEventKind::Connected,
                                            ev::Connected{name, cr->guid, std::move(tutorial), rested, std::move(hidden)})))
                         return end();
                     engine::log::info("net: connected to {}", world_address);
-                    return read_loop(std::move(split->first), watch);
+                    return read_loop(std::move(split->first));
                 }
             }
         }
@@ -407,18 +403,14 @@ Outcome Session::world() {
     }
 }
 
-Outcome Session::read_loop(std::unique_ptr<WorldStream> stream, const std::shared_ptr<SessionWatch>& watch) {
+Outcome Session::read_loop(std::unique_ptr<WorldStream> stream) {
     uint32_t skipped = 0, warned = 0;
     for (;;) {
+        // No read time-out in the world: the read waits for the next message however long the
+        // server stays silent. The reader's error already reads "world stream closed: …".
         auto polled = stream->poll();
-        if (!polled) {
-            if (watch->silenced.load())
-                return failed(Error("the world server sent nothing for too long").with_context("world stream closed"));
-            // The reader's error already reads "world stream closed: …".
-            return failed(std::move(polled.error()));
-        }
+        if (!polled) return failed(std::move(polled.error()));
         note_inbound(ctx.options.clocks);
-        watch->note_inbound(ctx.options.clocks.steady());
         ev::Poll& p = *polled;
         const auto name = quarnel_protocol::messages::opcode_names::opcode_name(p.opcode);
         const std::string_view opname = name ? *name : std::string_view("?");
@@ -470,10 +462,8 @@ Outcome Session::read_loop(std::unique_ptr<WorldStream> stream, const std::share
 }  // namespace
 
 Outcome run(NetContext& context) {
-    Session s{context, {}, {}, {}, {}, false};
+    Session s{context, {}, {}, {}, {}};
     Outcome out = s.start();
-    // The writer lets go of this session's write half: nothing more goes to a torn-down session.
-    if (s.handed_over) context.handover.send(WriterHandover{});
     if (out.error) out.error = Error(s.clean(out.error->to_string()));
     return out;
 }

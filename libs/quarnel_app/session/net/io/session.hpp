@@ -162,7 +162,7 @@ struct NetOptions {
 
 struct NetContext {
     engine::Sender<SessionEvent> events;
-    engine::Sender<WriterHandover> handover;
+    engine::Sender<WorldWriter> handover;
     Parks parks;
     AbandonCounter abandon;
     PingHandle ping;

@@ -24,7 +24,6 @@ using Clock = std::chrono::steady_clock;
 
 struct WriterState {
     std::optional<WorldWriter> writer;
-    std::shared_ptr<SessionWatch> watch;
     std::optional<Clock::time_point> next_ping;
     uint32_t warnings = 0;
     size_t traced = 0;
@@ -33,104 +32,90 @@ struct WriterState {
     explicit WriterState(const WriterOptions& o) : options(o) {}
     bool may_warn() { return warnings++ < options.warning_cap; }
 
-    void drop_writer() {
+    // A new connection: the old one goes (its reader has already ended), the ping clock and the
+    // warning count start again.
+    void take(WorldWriter w, const PingHandle& ping, Clock::time_point now) {
         if (writer) writer->shutdown();
-        writer.reset();
-        watch.reset();
-        next_ping.reset();
+        writer = std::move(w);
         traced = 0;
+        if (trace::enabled_for("out")) writer->watch_sends();
+        {
+            std::lock_guard lock(ping->mutex);
+            ping->clock.clear();
+        }
+        next_ping = now + options.ping_interval;
+        warnings = 0;
+    }
+
+    void send_ping(const PingHandle& ping, Clock::time_point now) {
+        next_ping = now + options.ping_interval;
+        PingClock::Ping p{};
+        {
+            std::lock_guard lock(ping->mutex);
+            p = ping->clock.next_ping(now);
+        }
+        if (auto r = writer->ping(p.sequence, p.latency_ms); !r && may_warn())
+            engine::log::warn("net: ping send failed: {}", r.error().to_string());
+        trace_sends(*writer, traced);
+    }
+
+    void write(ClientCommand command) {
+        if (!writer) {
+            if (trace::enabled()) trace::write("wire", "DROPPED — no live session: {}", command.debug());
+            if (may_warn()) engine::log::warn("net: dropping command — not connected: {}", command.debug());
+            return;
+        }
+        if (auto r = io::dispatch(*writer, std::move(command)); !r) {
+            if (trace::enabled()) trace::write("wire", "SEND FAILED: {}", r.error().to_string());
+            if (may_warn()) engine::log::warn("net: send failed: {}", r.error().to_string());
+        }
+        trace_sends(*writer, traced);
     }
 };
 
 }  // namespace
 
-void writer_loop(engine::Receiver<ClientCommand> commands, engine::Receiver<WriterHandover> handover, PingHandle ping,
+void writer_loop(engine::Receiver<ClientCommand> commands, engine::Receiver<WorldWriter> handover, PingHandle ping,
                  WriterOptions options) {
     WriterState s(options);
     bool handover_open = true;
     for (;;) {
-        // The handover is looked at first: a command the application sent once it heard of a new
-        // session must find that session's writer, not be dropped for want of it.
+        // A waiting hand-over goes before everything else: the session hands its writer over before
+        // the application hears of it, so a command sent on the news of a new session is written on
+        // that session's connection, never dropped or sent down the old one.
         engine::Select select;
         std::optional<size_t> handover_index;
         if (handover_open) handover_index = select.recv(handover);
         const size_t commands_index = select.recv(commands);
-
-        std::optional<Clock::time_point> deadline = s.next_ping;
-        if (s.writer && s.watch) {
-            const Clock::time_point silent_at =
-                Clock::time_point(Clock::duration(s.watch->last_inbound_ns.load())) + options.silence_limit;
-            if (!deadline || silent_at < *deadline) deadline = silent_at;
-        }
-        const std::optional<size_t> ready = deadline ? select.ready_deadline(*deadline) : select.ready();
+        const std::optional<size_t> ready = s.next_ping ? select.ready_deadline(*s.next_ping) : select.ready();
         const Clock::time_point now = options.clocks.steady();
 
-        if (!ready) {
-            // A timer: the silence watch first (a dead connection needs no ping), then the ping.
-            if (s.writer && s.watch &&
-                now >= Clock::time_point(Clock::duration(s.watch->last_inbound_ns.load())) + options.silence_limit) {
-                engine::log::warn("net: the world server sent nothing for {} ms — closing the connection",
-                                  options.silence_limit.count());
-                s.watch->silenced.store(true);
-                s.drop_writer();
-                continue;
-            }
-            if (s.next_ping && now >= *s.next_ping) {
-                s.next_ping = now + options.ping_interval;
-                PingClock::Ping p{};
-                {
-                    std::lock_guard lock(ping->mutex);
-                    p = ping->clock.next_ping(now);
-                }
-                if (auto r = s.writer->ping(p.sequence, p.latency_ms); !r && s.may_warn())
-                    engine::log::warn("net: ping send failed: {}", r.error().to_string());
-                trace_sends(*s.writer, s.traced);
-            }
-            continue;
-        }
-
-        if (handover_index && *ready == *handover_index) {
+        if (ready && handover_index && *ready == *handover_index) {
             auto got = handover.try_recv();
-            if (!got) {
-                if (got.error() == engine::TryRecvError::Disconnected) handover_open = false;
-                continue;
-            }
-            s.drop_writer();
-            if (!got->writer) continue;  // the session ended
-            s.writer = std::move(got->writer);
-            s.watch = got->watch ? std::move(got->watch) : std::make_shared<SessionWatch>();
-            if (s.watch->last_inbound_ns.load() == 0) s.watch->note_inbound(now);
-            if (trace::enabled_for("out")) s.writer->watch_sends();
-            {
-                std::lock_guard lock(ping->mutex);
-                ping->clock.clear();
-            }
-            s.next_ping = now + options.ping_interval;
-            s.warnings = 0;
+            if (got) s.take(std::move(*got), ping, now);
+            else if (got.error() == engine::TryRecvError::Disconnected) handover_open = false;
             continue;
         }
 
-        if (*ready == commands_index) {
-            auto got = commands.try_recv();
-            if (!got) {
-                if (got.error() == engine::TryRecvError::Disconnected) {
-                    // The application is ending: wake the reader and go.
-                    s.drop_writer();
-                    return;
-                }
-                continue;
-            }
-            if (!s.writer) {
-                if (trace::enabled()) trace::write("wire", "DROPPED — no live session: {}", got->debug());
-                if (s.may_warn()) engine::log::warn("net: dropping command — not connected: {}", got->debug());
-                continue;
-            }
-            if (auto r = io::dispatch(*s.writer, std::move(*got)); !r) {
-                if (trace::enabled()) trace::write("wire", "SEND FAILED: {}", r.error().to_string());
-                if (s.may_warn()) engine::log::warn("net: send failed: {}", r.error().to_string());
-            }
-            trace_sends(*s.writer, s.traced);
+        const bool ping_due = s.next_ping && now >= *s.next_ping;
+        const bool command_ready = ready && *ready == commands_index;
+        if (ping_due && !command_ready) {
+            s.send_ping(ping, now);
+            continue;
         }
+        if (!command_ready) continue;
+
+        auto got = commands.try_recv();
+        if (!got) {
+            if (got.error() == engine::TryRecvError::Disconnected) {
+                // The application is ending: shutting the connection down wakes the reader, which
+                // the exit joins.
+                if (s.writer) s.writer->shutdown();
+                return;
+            }
+            continue;
+        }
+        s.write(std::move(*got));
     }
 }
 

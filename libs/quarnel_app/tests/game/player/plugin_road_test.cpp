@@ -86,6 +86,11 @@ struct PlayerSession {
         std::lock_guard lock(send_mutex);
         if (peer) peer->send(opcode, body);
     }
+    // The server ends the world connection (the client keeps its write half open after a logout).
+    void cut_world() {
+        std::lock_guard lock(send_mutex);
+        if (peer) peer->peer.cut();
+    }
     void submit() {
         w().res_mut<net::LoginSubmit>()->tx.send(net::io::LoginRequest{
             "acc", "pw", fmt::format("127.0.0.1:{}", logon.port()), w().res<net::LoginAbandon>()->counter->load()});
@@ -318,6 +323,7 @@ TEST(PlayerSession, ScriptedMovementAndServerMovesReachTheServer) {
     ASSERT_TRUE(t.frames_until([&] { return std::filesystem::exists(file); }));
     EXPECT_TRUE(t.p().inactive) << "the session's end resets the player";
     for (auto [cam] : t.w().query<engine::Mut<player::FlyCam>>()) cam.edit().pitch = 0.0f;
+    t.cut_world();  // this server answers one connection at a time
     t.submit();
     ASSERT_TRUE(t.frames_until([&] { return !t.p().inactive; })) << "logged in again";
     EXPECT_EQ(t.w().res<player::camera::CameraControl>()->zoom, 8.0f);

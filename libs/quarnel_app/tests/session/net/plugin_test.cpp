@@ -208,7 +208,7 @@ struct Loopback {
             world_done = true;
             return false;
         }
-        // Then silence, until the client goes away (the exit or the silence watch shuts its socket).
+        // Then silence, until the client goes away (the exit shuts its socket).
         while (s.read().first < 0xFFFE) {
         }
         world_done = true;
@@ -360,17 +360,18 @@ TEST(NetPlugin, ExitWakesAThreadWaitingForASilentWorldServer) {
     EXPECT_EQ(t.seen, (std::vector<K>{K::RealmList})) << "the exit is no failure to report";
 }
 
-// A world server that falls silent ends the session instead of leaving the player "in the world".
-TEST(NetPlugin, ASilentWorldServerEndsTheSession) {
-    Loopback t({.ping_interval = 1h, .silence_limit = 300ms});
+// A world server that falls silent leaves the session in the world: nothing times the reads out.
+TEST(NetPlugin, ASilentWorldServerLeavesTheSessionInTheWorld) {
+    Loopback t({.ping_interval = 1h});
     ASSERT_TRUE(t.world.ok() && t.logon.ok());
     t.submit();
-    ASSERT_TRUE(t.frames_until([&] { return t.w().res<NetStatus>()->last_end.has_value(); }));
-    EXPECT_EQ(*t.w().res<NetStatus>()->last_end,
-              "disconnected: world stream closed: the world server sent nothing for too long");
-    EXPECT_EQ(t.w().res<NetStatus>()->state, 0);
-    EXPECT_EQ(t.objects(), 0u);
-    EXPECT_EQ(t.seen.back(), K::Disconnected);
+    ASSERT_TRUE(t.frames_until([&] { return t.objects() == 2; }));
+    EXPECT_FALSE(t.frames_until([&] { return t.w().res<NetStatus>()->last_end.has_value(); }, 600ms));
+    EXPECT_EQ(t.w().res<NetStatus>()->state, 1);
+    EXPECT_EQ(t.seen.back(), K::Connected);
+    t.w().write(engine::AppExit::success());
+    t.app.update();
+    EXPECT_TRUE(t.w().res<NetRuntime>()->joined());
     t.world.join();
     EXPECT_TRUE(t.world_done);
 }

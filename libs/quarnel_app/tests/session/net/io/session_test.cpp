@@ -135,8 +135,7 @@ struct Net {
     Script script;
     ScriptedBackend backend{&script};
     std::pair<engine::Sender<SessionEvent>, engine::Receiver<SessionEvent>> events = engine::unbounded<SessionEvent>();
-    std::pair<engine::Sender<WriterHandover>, engine::Receiver<WriterHandover>> handover =
-        engine::unbounded<WriterHandover>();
+    std::pair<engine::Sender<WorldWriter>, engine::Receiver<WorldWriter>> handover = engine::unbounded<WorldWriter>();
     std::pair<engine::Sender<LoginRequest>, engine::Receiver<LoginRequest>> login = engine::unbounded<LoginRequest>();
     std::pair<engine::Sender<RealmRequest>, engine::Receiver<RealmRequest>> realms = engine::unbounded<RealmRequest>();
     std::pair<engine::Sender<CharRequest>, engine::Receiver<CharRequest>> chars = engine::unbounded<CharRequest>();
@@ -152,7 +151,7 @@ struct Net {
         ctx.interrupt = interrupt;
         // Only the thread holds its ends.
         events.first = engine::unbounded<SessionEvent>().first;
-        handover.first = engine::unbounded<WriterHandover>().first;
+        handover.first = engine::unbounded<WorldWriter>().first;
         login.second = engine::unbounded<LoginRequest>().second;
         realms.second = engine::unbounded<RealmRequest>().second;
         chars.second = engine::unbounded<CharRequest>().second;
@@ -372,16 +371,14 @@ TEST(CharacterScreen, WakesOnEitherChannelAndServesTheRealmFirst) {
     create.create.name = "Bo";
     n.chars.first.send(create);
     EXPECT_EQ(n.until(K::Connected), (std::vector<K>{K::CharActionResult, K::RealmList, K::Connected}));
-    auto first = n.handover.second.recv_timeout(3s);
-    ASSERT_TRUE(first && first->writer);
-    // The stream ends at once: the session fails, the writer is told, and Disconnected follows.
+    ASSERT_TRUE(n.handover.second.recv_timeout(3s));
+    // The stream ends at once: the session fails and Disconnected follows. Nothing is handed to the
+    // writer for the end: it keeps the session's write half until the next world is entered.
     auto d = n.next();
     ASSERT_TRUE(d);
     EXPECT_EQ(d->kind(), K::Disconnected);
     EXPECT_TRUE(d->get<ev::Disconnected>()->text.starts_with("disconnected: world stream closed: "));
-    auto ended = n.handover.second.recv_timeout(3s);
-    ASSERT_TRUE(ended);
-    EXPECT_FALSE(ended->writer);
+    EXPECT_FALSE(n.handover.second.recv_timeout(100ms));
     n.stop();
     EXPECT_EQ(n.script.calls, (std::vector<std::string>{"connect logon.test:8085", "char_enum", "create Bo",
                                                         "login 0x4d", "mover 0x4d"}));

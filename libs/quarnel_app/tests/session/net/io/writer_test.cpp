@@ -69,18 +69,22 @@ WorldWriter writer_on(const std::shared_ptr<Wire>& wire) {
 struct Writer {
     std::pair<engine::Sender<ClientCommand>, engine::Receiver<ClientCommand>> commands =
         engine::unbounded<ClientCommand>();
-    std::pair<engine::Sender<WriterHandover>, engine::Receiver<WriterHandover>> handover =
-        engine::unbounded<WriterHandover>();
+    std::pair<engine::Sender<WorldWriter>, engine::Receiver<WorldWriter>> handover = engine::unbounded<WorldWriter>();
     PingHandle ping = std::make_shared<SharedPingClock>();
     std::optional<engine::Sender<ClientCommand>> tx{commands.first};
+    WriterOptions options;
     std::thread thread;
 
-    explicit Writer(WriterOptions options) {
-        thread = std::thread([rx = commands.second, hv = handover.second, p = ping, options]() mutable {
-            writer_loop(std::move(rx), std::move(hv), p, options);
+    // The thread starts at once unless told to wait, so that a test can queue for it first.
+    explicit Writer(WriterOptions o, bool start_now = true) : options(o) {
+        if (start_now) start();
+    }
+    void start() {
+        thread = std::thread([rx = commands.second, hv = handover.second, p = ping, o = options]() mutable {
+            writer_loop(std::move(rx), std::move(hv), p, o);
         });
         commands.first = engine::unbounded<ClientCommand>().first;  // only `tx` keeps the channel
-        handover.second = engine::unbounded<WriterHandover>().second;
+        handover.second = engine::unbounded<WorldWriter>().second;
     }
     ~Writer() { stop(); }
     void stop() {
@@ -96,9 +100,9 @@ struct Writer {
             std::this_thread::sleep_for(1ms);
         std::this_thread::sleep_for(5ms);
     }
-    void hand(const std::shared_ptr<Wire>& wire, std::shared_ptr<SessionWatch> watch = {}) {
+    void hand(const std::shared_ptr<Wire>& wire) {
         settle();
-        ASSERT_TRUE(handover.first.send(WriterHandover{writer_on(wire), std::move(watch)}));
+        ASSERT_TRUE(handover.first.send(writer_on(wire)));
         settle();
     }
 };
@@ -155,25 +159,19 @@ TEST(WriterThread, PingsOnTheIntervalAndRestartsTheSequenceOnANewConnection) {
     EXPECT_EQ(second->sent()[0].second, (Bytes{1, 0, 0, 0, 0, 0, 0, 0}));
 }
 
-TEST(WriterThread, NothingGoesToASessionThatEnded) {
+// Nothing tells the writer that a session ended: a command after it goes to the old connection and
+// fails there, and the pings keep going to it too.
+TEST(WriterThread, TheLastWriterStaysWhenItsConnectionIsGone) {
     engine::log::clear_recent();
     Writer w({.ping_interval = 30ms});
     auto wire = std::make_shared<Wire>();
     w.hand(wire);
+    wire->fail = true;  // the server closed the connection
     w.send(ClientCommand::make<CK::QueryTime>());
-    ASSERT_TRUE(eventually([&] {
-        for (const auto& [op, body] : wire->sent())
-            if (op == 0x1CE) return true;
-        return false;
-    }));
-    ASSERT_TRUE(w.handover.first.send(WriterHandover{}));  // the session ended
-    w.settle();
-    ASSERT_TRUE(eventually([&] { return wire->shut.load(); }));
-    const size_t before = wire->count();
-    w.send(ClientCommand::make<CK::QueryTime>());
-    std::this_thread::sleep_for(100ms);  // several ping intervals
-    EXPECT_EQ(wire->count(), before);
-    EXPECT_EQ(log_lines_with("net: dropping command — not connected: QueryTime"), 1u);
+    ASSERT_TRUE(eventually([&] { return log_lines_with("net: ping send failed: ") >= 2; }));
+    EXPECT_EQ(log_lines_with("net: send failed: sending opcode 0x1ce: "), 1u);
+    EXPECT_EQ(log_lines_with("not connected"), 0u);
+    EXPECT_FALSE(wire->shut);
 }
 
 TEST(WriterTrace, SentPacketsAreTracedOnceEach) {
@@ -198,27 +196,11 @@ TEST(WriterTrace, SentPacketsAreTracedOnceEach) {
     EXPECT_EQ(log_lines_with("[out]"), 1u);
 }
 
-TEST(WriterThread, ASilentServerHasItsConnectionShut) {
-    Writer w({.ping_interval = 1h, .silence_limit = 60ms});
+TEST(WriterThread, AClosedHandoverDoesNotEndTheThread) {
+    Writer w({.ping_interval = 1h});
     auto wire = std::make_shared<Wire>();
-    auto watch = std::make_shared<SessionWatch>();
-    watch->note_inbound(std::chrono::steady_clock::now());
-    w.hand(wire, watch);
-    ASSERT_TRUE(eventually([&] { return wire->shut.load(); }));
-    EXPECT_TRUE(watch->silenced);
-}
-
-TEST(WriterThread, TrafficKeepsTheConnectionAndAClosedHandoverDoesNotEndTheThread) {
-    Writer w({.ping_interval = 1h, .silence_limit = 80ms});
-    auto wire = std::make_shared<Wire>();
-    auto watch = std::make_shared<SessionWatch>();
-    w.hand(wire, watch);
-    for (int i = 0; i < 10; ++i) {
-        watch->note_inbound(std::chrono::steady_clock::now());
-        std::this_thread::sleep_for(20ms);
-    }
-    EXPECT_FALSE(wire->shut);
-    w.handover.first = engine::unbounded<WriterHandover>().first;  // the reader thread has gone
+    w.hand(wire);
+    w.handover.first = engine::unbounded<WorldWriter>().first;  // the reader thread has gone
     w.send(ClientCommand::make<CK::QueryTime>());
     ASSERT_TRUE(eventually([&] { return wire->count() == 1; }));
 }
