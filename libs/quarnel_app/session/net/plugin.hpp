@@ -59,7 +59,10 @@ struct LoginAbandon {
 // Owns the two network threads. At the exit frame (or when the world is dropped) it closes the
 // channels the threads wait on and ends every read blocked on a connection: the logon's and the world
 // handshake's through the backend's stop, the character screen's through the interrupt; in the world
-// the writer shuts the socket down, which wakes the reader. Both are joined within a bound.
+// the writer shuts the socket down, which wakes the reader. Both are joined within a bound rather
+// than left to end with the process: a thread still running while the program's statics (the log,
+// the trace sinks) are torn down would run into them, and a thread object still joinable when it is
+// destroyed ends the program.
 class NetRuntime {
 public:
     NetRuntime() = default;
