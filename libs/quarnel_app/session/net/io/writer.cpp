@@ -1,5 +1,7 @@
 #include "quarnel_app/session/net/io/writer.hpp"
 
+#include <random>
+
 #include "engine/core/log.hpp"
 #include "quarnel_app/session/net/io/trace.hpp"
 #include "quarnel_protocol/messages/opcode_names.hpp"
@@ -27,6 +29,7 @@ struct WriterState {
     std::optional<Clock::time_point> next_ping;
     uint32_t warnings = 0;
     size_t traced = 0;
+    std::minstd_rand coin{std::random_device{}()};
     const WriterOptions& options;
 
     explicit WriterState(const WriterOptions& o) : options(o) {}
@@ -97,9 +100,10 @@ void writer_loop(engine::Receiver<ClientCommand> commands, engine::Receiver<Worl
             continue;
         }
 
+        // A due ping and a waiting command are chosen between by a coin: neither starves the other.
         const bool ping_due = s.next_ping && now >= *s.next_ping;
         const bool command_ready = ready && *ready == commands_index;
-        if (ping_due && !command_ready) {
+        if (ping_due && (!command_ready || (s.coin() & 1) == 0)) {
             s.send_ping(ping, now);
             continue;
         }

@@ -174,6 +174,27 @@ TEST(WriterThread, TheLastWriterStaysWhenItsConnectionIsGone) {
     EXPECT_FALSE(wire->shut);
 }
 
+// A ping that falls due while commands keep coming is not put off until they stop. With no interval
+// the ping is due at every turn, so only a choice that favours the commands lets them all go first.
+TEST(WriterThread, ADuePingIsNotStarvedByWaitingCommands) {
+    Writer w({.ping_interval = 0ms}, false);
+    auto wire = std::make_shared<Wire>();
+    ASSERT_TRUE(w.handover.first.send(writer_on(wire)));
+    constexpr int kCommands = 2000;
+    for (int i = 0; i < kCommands; ++i) w.send(ClientCommand::make<CK::QueryTime>());
+    w.start();
+    ASSERT_TRUE(eventually([&] { return wire->count() > size_t(kCommands); }, 20s));
+    w.stop();
+    const auto sent = wire->sent();
+    size_t first_ping = sent.size(), commands = 0;
+    for (size_t i = 0; i < sent.size(); ++i) {
+        if (sent[i].first == 0x1DC && first_ping == sent.size()) first_ping = i;
+        commands += sent[i].first == 0x1CE;
+    }
+    EXPECT_EQ(commands, size_t(kCommands));
+    EXPECT_LT(first_ping, size_t(kCommands)) << "the first ping waited for every command";
+}
+
 TEST(WriterTrace, SentPacketsAreTracedOnceEach) {
     engine::env::override_source({[](std::string_view name) -> std::optional<std::string> {
                                       if (name == "QUARNEL_MOVE_TRACE") return std::string("1");
