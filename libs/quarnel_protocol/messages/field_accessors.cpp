@@ -362,8 +362,7 @@ std::optional<Quad> OF::dynamicobject_position() const { return position4(*this,
 O64 OF::corpse_owner() const { return g(*this, 6); }
 O32 OF::corpse_display_id() const { return nz(*this, 12); }
 std::optional<std::pair<uint32_t, uint8_t>> OF::corpse_item(uint8_t s) const {
-    // Fields after the 19 item slots hold the look and flags: reading them as items would be noise.
-    if (s >= kCorpseItemSlots || !is_sent(13u + s)) return std::nullopt;
+    if (!is_sent(13u + s)) return std::nullopt;
     const uint32_t w = values[13u + s];
     if ((w & 0xFFFFFF) == 0) return std::nullopt;
     return std::pair{w & 0xFFFFFFu, uint8_t(w >> 24)};

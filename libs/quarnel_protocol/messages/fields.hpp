@@ -294,10 +294,9 @@ public:
     [[nodiscard]] std::optional<Quad> dynamicobject_position() const;
 
     // Corpse.
-    static constexpr uint8_t kCorpseItemSlots = 19;
     [[nodiscard]] std::optional<uint64_t> corpse_owner() const;
     [[nodiscard]] std::optional<uint32_t> corpse_display_id() const;
-    // Slots 0..18; any other slot is absent (the fields after the slots belong to other data).
+    // Field 13 + s; the corpse's own item slots are 0..18.
     [[nodiscard]] std::optional<std::pair<uint32_t, uint8_t>> corpse_item(uint8_t s) const;
     [[nodiscard]] std::optional<std::array<uint8_t, 7>> corpse_look() const;
     [[nodiscard]] uint8_t corpse_race() const;

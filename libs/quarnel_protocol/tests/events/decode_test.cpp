@@ -151,11 +151,12 @@ TEST(FieldAccessors, SlotsAurasSkillsAndQuests) {
     go.block_len = 17;
     EXPECT_FALSE(go.gameobject_position());
 
-    // corpse items exist in slots 0..18 only: slot 19 would read the look field
-    auto corpse = ObjectFields::from_pairs({{13, 0x01000010}, {32, 0x03020100}});
+    // a corpse item slot is field 13 + s whatever s is: slot 19 reads the field after the 19 slots
+    auto corpse = ObjectFields::from_pairs({{13, 0x01000010}, {32, 0x03020100}, {14, 0x05000000}});
     EXPECT_EQ(corpse.corpse_item(0), (std::pair<uint32_t, uint8_t>{0x10, 1}));
-    EXPECT_FALSE(corpse.corpse_item(19));
-    EXPECT_FALSE(corpse.corpse_item(255));
+    EXPECT_FALSE(corpse.corpse_item(1)) << "a display id of 0 is no item";
+    EXPECT_EQ(corpse.corpse_item(19), (std::pair<uint32_t, uint8_t>{0x020100, 3}));
+    EXPECT_FALSE(corpse.corpse_item(255)) << "not sent";
 }
 
 TEST(Reader, HexPreview) {
