@@ -22,6 +22,8 @@
 #include "quarnel_app/game/capture_mode.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/session/net/handlers/registry.hpp"
+#include "quarnel_app/session/net/handlers/table.hpp"
 #include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_app/arena/skarrow/no_install.hpp"
@@ -197,6 +199,22 @@ TEST(GamePlugins, MembersInOrderWithTheBuiltOnesInTheGroup) {
     ASSERT_NE(offline.get_plugin<net::NetPlugin>(), nullptr);
     EXPECT_FALSE(offline.get_plugin<net::NetPlugin>()->spawn_threads);
     EXPECT_TRUE(offline.world().res<net::NetRuntime>()->joined());
+}
+
+// The game's plug-ins register exactly the handlers of the registration table, kind by kind in its
+// running order: no handler the table does not list, none it lists missing.
+TEST(GamePlugins, RegisterTheHandlersOfTheRegistrationTable) {
+    engine::App app;
+    app.add_plugins(game_plugins::GamePlugins{false, char_select::ClientState::InWorld}.build());
+    const auto& registry = *app.world().res<net::handlers::NetHandlers>();
+    size_t registered = 0;
+    for (const auto& [kind, entries] : registry.by_kind) {
+        std::vector<std::string_view> names;
+        for (const auto& entry : entries) names.push_back(entry.name);
+        EXPECT_EQ(names, net::handlers::handlers_of(kind)) << "kind " << kind;
+        registered += entries.size();
+    }
+    EXPECT_EQ(registered, net::handlers::registration_table().size());
 }
 
 TEST(GamePlugins, SwitchTheEnginesDebugLinesOnForTheGamesLines) {

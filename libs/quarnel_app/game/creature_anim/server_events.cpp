@@ -87,14 +87,15 @@ void on_mount_special(engine::In<SessionEvent> e, Guids guids, SelfGuidRes self,
 void on_text_emote(engine::In<SessionEvent> e, Guids guids, engine::MessageWriter<qn::EmoteMessage> out) {
     const auto* m = e->get<msg::TextEmote>();
     if (!m) return;
-    // Written whether or not the performer is known: the chat line (the chat feed's) does not need its body.
-    out.write(qn::EmoteMessage{{m->text_emote, m->guid}, 0, guids->find(m->guid)});
+    // Written whether or not the performer is known. The message also carries the text-emote line:
+    // the chat log lies above this module, and the chat feed queues the line from it.
+    out.write(qn::EmoteMessage{{m->text_emote, m->guid}, 0, guids->find(m->guid), m->name});
 }
 
 void on_emote(engine::In<SessionEvent> e, Guids guids, engine::MessageWriter<qn::EmoteMessage> out) {
     const auto* m = e->get<msg::Emote>();
     if (!m) return;
-    out.write(qn::EmoteMessage{*m, 1, guids->find(m->guid)});
+    out.write(qn::EmoteMessage{*m, 1, guids->find(m->guid), {}});
 }
 
 void on_play_spell_visual(engine::In<SessionEvent> e, Guids guids, engine::ResMut<PlaySeq> seq,

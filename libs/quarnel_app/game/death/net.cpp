@@ -53,11 +53,6 @@ void on_spirit_healer_confirm(engine::In<ev::SessionEvent> e, engine::ResMut<Dea
     death->healer_count += 1;
 }
 
-void on_durability_damage_death(engine::In<ev::SessionEvent>, engine::ResMut<DeathNet> death) {
-    // The chat feed writes its combat-log line from the same event.
-    death->durability_losses += 1;
-}
-
 MoveMode mode_of(msg::MoveToggleKind k) {
     switch (k) {
         case msg::MoveToggleKind::WaterWalk: return MoveMode::WaterWalk;
@@ -94,8 +89,6 @@ void register_handlers(engine::App& app) {
         .net_handler(K::ResurrectRequest, "quarnel_app::death::net::on_resurrect_request", &on_resurrect_request)
         .net_handler(K::SpiritHealerConfirm, "quarnel_app::death::net::on_spirit_healer_confirm",
                      &on_spirit_healer_confirm)
-        .net_handler(K::DurabilityDamageDeath, "quarnel_app::death::net::on_durability_damage_death",
-                     &on_durability_damage_death)
         .net_handler(K::MoveMode, "quarnel_app::death::net::on_move_mode", &on_move_mode)
         .net_handler(K::Disconnected, "quarnel_app::death::net::on_session_end", &on_session_end);
 }

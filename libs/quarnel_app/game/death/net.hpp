@@ -4,13 +4,15 @@
 // state waits in `DeathNet` for the death feature.
 //
 // Files:
-//   net                     the death and resurrection handlers and the DeathNet state they fill
-//   feed (interface floor)  the plug-in (DeathPlugin): the death state and events for the interface,
-//                           its death verbs, the ghost look
+//   net                               the death and resurrection handlers and the DeathNet state they fill
+//   feed (interface floor)            the plug-in (DeathPlugin): the death state and events for the
+//                                     interface, its death verbs, the ghost look
+//   durability_line (interface floor) the handler of the durability lost on death, whose combat-log
+//                                     line goes to the chat log above this floor
 // Systems per frame (feed.hpp): end_session_death_feed, feed_death, drain_death, drive_death_look;
 // one-shot handlers in registration order: on_corpse_query,
-// on_corpse_reclaim_delay, on_resurrect_request, on_spirit_healer_confirm,
-// on_durability_damage_death, on_move_mode, on_session_end.
+// on_corpse_reclaim_delay, on_resurrect_request, on_spirit_healer_confirm, on_move_mode,
+// on_session_end; then on_durability_damage_death, which DeathPlugin registers.
 #pragma once
 
 #include <cstdint>
@@ -40,8 +42,6 @@ struct DeathNet {
     uint32_t corpse_map_id = 0;
     uint32_t reclaim_count = 0, resurrect_count = 0, healer_count = 0;
     bool water_walk = false;
-    // Death-time durability losses, for the combat log.
-    uint32_t durability_losses = 0;
 };
 
 namespace net {

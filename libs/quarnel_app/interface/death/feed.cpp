@@ -12,6 +12,7 @@
 #include "quarnel_app/game/spell/cast_target.hpp"
 #include "quarnel_app/session/ghost_probe.hpp"
 #include "quarnel_app/session/ui_action/error_queues.hpp"
+#include "quarnel_app/interface/death/durability_line.hpp"
 #include "quarnel_app/interface/ui_bind_confirm/gate.hpp"
 #include "quarnel_app/interface/ui_items/item_use.hpp"
 #include "quarnel_app/session/ui_items/positions.hpp"
@@ -335,6 +336,7 @@ void drive_death_look(engine::Query<const qnet::ObjectStore&, engine::With<qnet:
 
 void DeathPlugin::build(engine::App& app) {
     net::register_handlers(app);
+    net::register_durability_line(app);
     app.init_resource<DeathFeedState>();
     app.init_resource<quarnel_world::ffx_glow::FfxDeathFade>();
     app.add_message<quarnel_app::net::DisconnectedMessage>();

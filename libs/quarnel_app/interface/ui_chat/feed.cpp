@@ -14,6 +14,7 @@
 #include "quarnel_app/game/creature_anim/gesture.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/session/net/state.hpp"
 #include "quarnel_app/session/npc_text/npc_text.hpp"
 #include "quarnel_app/interface/text_filter.hpp"
@@ -538,6 +539,11 @@ void load_emote_texts(engine::Commands commands, engine::Option<engine::Res<quar
     }
     engine::log::info("chat: {} emote sentence tables", catalog->variants.size());
     commands.insert_resource(EmoteTexts{std::move(*catalog)});
+}
+
+void queue_text_emotes(engine::MessageReader<qnet::EmoteMessage> emotes, engine::ResMut<ChatLog> log) {
+    for (const qnet::EmoteMessage* m : emotes.read())
+        if (m->kind == 0) log.edit().push_text_emote(m->emote.guid, m->emote.emote, m->name);
 }
 
 void played_time_bridge(engine::Option<engine::NonSendMut<UiScript>> host,

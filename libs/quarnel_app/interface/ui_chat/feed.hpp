@@ -4,7 +4,8 @@
 //
 // Systems and where they run: load_emote_texts at start-up after the world asset set; feed_chat in
 // UiFeed after UnitFeed and GuildFeed (and after the language, watch-line, broadcast and channel
-// seeding systems), only while the in-game interface is up; played_time_bridge in UiFeed.
+// seeding systems), only while the in-game interface is up; queue_text_emotes in UiFeed before it;
+// played_time_bridge in UiFeed.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +47,7 @@ namespace quarnel_app::names {
 struct NameCache;
 }
 namespace quarnel_app::net {
+struct EmoteMessage;
 struct NetCommands;
 struct PlayedTimeAnswer;
 }  // namespace quarnel_app::net
@@ -262,6 +264,10 @@ void feed_chat(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> 
 
 // Start-up, after the world assets: the emote sentences into EmoteTexts; nothing without assets.
 void load_emote_texts(engine::Commands commands, engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets);
+
+// Each frame in UiFeed, before feed_chat: a text-emote line for every text emote of the frame, known
+// performer or not (the emote handler announces them by message).
+void queue_text_emotes(engine::MessageReader<qnet::EmoteMessage> emotes, engine::ResMut<ChatLog> log);
 
 // Each frame in UiFeed: one played-time request per ask of the interface, and TIME_PLAYED_MSG
 // (total seconds, seconds at this level) once per answer of the server.

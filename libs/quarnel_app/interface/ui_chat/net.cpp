@@ -247,25 +247,6 @@ void on_random_roll(engine::In<ev::SessionEvent> e, engine::ResMut<ChatLog> chat
     chat->pending.emplace_back(feed::pending::Roll{r->roller, r->min, r->max, r->result, 0});
 }
 
-// A text emote's chat line, written whether or not the performer is known: the line does not need
-// the body (the game animates the performer from the same event).
-void on_text_emote(engine::In<ev::SessionEvent> e, engine::ResMut<ChatLog> chat) {
-    const auto* m = e->get<msg::TextEmote>();
-    if (!m) return;
-    chat->push_text_emote(m->guid, m->text_emote, m->name);
-}
-
-// The durability lost on dying: a combat-log line about nobody in particular, composed from its
-// global string as it stands.
-void on_durability_damage_death(engine::In<ev::SessionEvent>, engine::ResMut<ChatLog> chat) {
-    combat::PendingCombat line;
-    line.line.mode = combat::SuffixMode::NoSuffix;
-    line.line.stem = "DURABILITYDAMAGE_DEATH";
-    line.sides = combat::LineSides::OtherOther;
-    line.kind = event::ChatEventKind::CombatMiscInfo;
-    chat->push_combat(std::move(line));
-}
-
 // The lines still waiting belong to the lost session; broadcasts and level-up gains stay until the
 // client leaves the world.
 void on_session_end(engine::In<ev::SessionEvent>, engine::ResMut<ChatLog> chat) { chat->pending.clear(); }
@@ -293,9 +274,6 @@ void register_handlers(engine::App& app) {
         .net_handler(K::PlayedTime, "quarnel_app::ui_chat::net::on_played_time", &on_played_time)
         .net_handler(K::ChannelNotify, "quarnel_app::ui_chat::net::on_channel_notify", &on_channel_notify)
         .net_handler(K::RandomRoll, "quarnel_app::ui_chat::net::on_random_roll", &on_random_roll)
-        .net_handler(K::TextEmote, "quarnel_app::ui_chat::net::on_text_emote", &on_text_emote)
-        .net_handler(K::DurabilityDamageDeath, "quarnel_app::ui_chat::net::on_durability_damage_death",
-                     &on_durability_damage_death)
         .net_handler(K::Disconnected, "quarnel_app::ui_chat::net::on_session_end", &on_session_end);
 }
 

@@ -31,24 +31,12 @@ void on_narration(Event e, engine::ResMut<LogoutState> state) {
     s.apply_response(response->reason, response->instant);
 }
 
-// Every logout ends the world session: its confirmation comes first, and exit_on_logout_complete
-// answers that in this frame (a quit exits). A session that ends without one has cut the logout
-// off, and the next Logout or Quit must be heard.
-void on_session_end(Event, engine::ResMut<LogoutState> state,
-                    engine::MessageReader<::quarnel_app::net::LoggedOutMessage> logged_out) {
-    if (!logged_out.read().empty()) return;
-    if (!state->quitting && !state->awaiting_response) return;
-    engine::log::info("logout: the world session ended with a logout pending — logout abandoned");
-    state.edit().end_session();
-}
-
 }  // namespace
 
 void register_handlers(engine::App& app) {
     qnet::handlers::NetHandlerApp(app)
         .net_handler(K::LogoutResponse, "quarnel_app::ui_logout::net::on_narration", &on_narration)
-        .net_handler(K::LogoutCancelled, "quarnel_app::ui_logout::net::on_narration", &on_narration)
-        .net_handler(K::Disconnected, "quarnel_app::ui_logout::net::on_session_end", &on_session_end);
+        .net_handler(K::LogoutCancelled, "quarnel_app::ui_logout::net::on_narration", &on_narration);
 }
 
 }  // namespace quarnel_app::ui_logout::net

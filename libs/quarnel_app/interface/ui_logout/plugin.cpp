@@ -25,13 +25,15 @@ void UiLogoutPlugin::build(engine::App& app) {
     app.init_resource<LogoutState>();
     app.add_message<engine::AppExit>();
     app.add_message<::quarnel_app::net::LoggedOutMessage>();
+    app.add_message<::quarnel_app::net::DisconnectedMessage>();
     app.init_resource<ui_script::ReloadUiPending>();
     app.init_resource<ui_chat::feed::ChatLog>();
     app.init_resource<sound::message::MessageSounds>();
     app.add_systems(engine::Update, system<&feed_logout>("quarnel_app::ui_logout::feed_logout").in_set(UiFeed));
     app.add_systems(engine::Update,
                     engine::group(system<&drain_logout>("quarnel_app::ui_logout::drain_logout"),
-                                  system<&exit_on_logout_complete>("quarnel_app::ui_logout::exit_on_logout_complete"))
+                                  system<&exit_on_logout_complete>("quarnel_app::ui_logout::exit_on_logout_complete"),
+                                  system<&end_logout_with_session>("quarnel_app::ui_logout::end_logout_with_session"))
                         .after(UiInput)
                         .after<&ui_chat::idle::idle_handler>());
 }

@@ -3,10 +3,11 @@
 //
 // Files:
 //   state    LogoutState: the awaited logout, whether it is a quit, the signals for the interface
-//   net      the server's answer, the cancelled countdown and the session's end
-//   systems  drain_logout, feed_logout and exit_on_logout_complete
-// Systems: feed_logout (UiFeed); drain_logout and exit_on_logout_complete (after UiInput and the
-// chat's idle handler, which may queue a logout in the same frame); one-shot handlers of net.
+//   net      the server's answer and the cancelled countdown
+//   systems  drain_logout, feed_logout, exit_on_logout_complete and end_logout_with_session
+// Systems: feed_logout (UiFeed); drain_logout, exit_on_logout_complete and end_logout_with_session
+// (after UiInput and the chat's idle handler, which may queue a logout in the same frame); one-shot
+// handlers of net.
 #pragma once
 
 #include <string>

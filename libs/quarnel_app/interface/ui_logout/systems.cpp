@@ -111,4 +111,15 @@ void exit_on_logout_complete(engine::MessageReader<qnet::LoggedOutMessage> logge
     exit.write(engine::AppExit::success());
 }
 
+void end_logout_with_session(engine::MessageReader<qnet::DisconnectedMessage> ended,
+                             engine::MessageReader<qnet::LoggedOutMessage> logged_out,
+                             engine::ResMut<LogoutState> state) {
+    const bool session_ended = !ended.read().empty();
+    // A confirmed logout is exit_on_logout_complete's to answer.
+    if (!logged_out.read().empty() || !session_ended) return;
+    if (!state.get().quitting && !state.get().awaiting_response) return;
+    engine::log::info("logout: the world session ended with a logout pending — logout abandoned");
+    state.edit().end_session();
+}
+
 }  // namespace quarnel_app::ui_logout

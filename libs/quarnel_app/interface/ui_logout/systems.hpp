@@ -16,6 +16,7 @@ namespace quarnel_app::net {
 struct NetCommands;
 struct SelfGuid;
 struct LoggedOutMessage;
+struct DisconnectedMessage;
 }  // namespace quarnel_app::net
 namespace quarnel_app::ui_script {
 struct ReloadUiPending;
@@ -47,5 +48,12 @@ void feed_logout(ScriptHost vm, engine::ResMut<LogoutState> state, ui_action::Me
 // After UiInput. The server's logout confirmation ends the awaited logout; a quit exits.
 void exit_on_logout_complete(engine::MessageReader<::quarnel_app::net::LoggedOutMessage> logged_out,
                              engine::ResMut<LogoutState> state, engine::MessageWriter<engine::AppExit> exit);
+
+// After UiInput. A world session that ended without the logout's confirmation has cut the awaited
+// logout off: it is over, so the next Logout or Quit is heard instead of waiting for a confirmation
+// that cannot come.
+void end_logout_with_session(engine::MessageReader<::quarnel_app::net::DisconnectedMessage> ended,
+                             engine::MessageReader<::quarnel_app::net::LoggedOutMessage> logged_out,
+                             engine::ResMut<LogoutState> state);
 
 }  // namespace quarnel_app::ui_logout

@@ -107,11 +107,13 @@ struct ServerSoundMessage {
     ServerSoundKind kind = ServerSoundKind::PlaySound;
 };
 // An emote or a text emote of a unit: `emote` holds the (text-)emote id and the performer's GUID;
-// `entity` is the performer when it was known as the event arrived.
+// `entity` is the performer when it was known as the event arrived. A text emote also carries the
+// name text the server sent with it, which its chat line shows.
 struct EmoteMessage {
     quarnel_protocol::messages::Emote emote;
     uint8_t kind = 1;  // 0 text emote, 1 emote
     std::optional<engine::Entity> entity;
+    std::string name;
 };
 struct AiReactionMessage {
     quarnel_protocol::messages::combat::AiReaction reaction;

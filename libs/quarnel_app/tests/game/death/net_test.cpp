@@ -56,8 +56,6 @@ TEST_F(Death, HandlersKeepTheState) {
     EXPECT_EQ(d().resurrect, (death::ResurrectOffer{"Bea", 9, true, false}));
     send({K::SpiritHealerConfirm, prog::SpiritHealerConfirm{0xF13000000000AAAAull}});
     EXPECT_EQ(d().spirit_healer, std::optional<uint64_t>(0xF13000000000AAAAull));
-    send(ev::SessionEvent(K::DurabilityDamageDeath));
-    EXPECT_EQ(d().durability_losses, 1u);
 
     send({K::MoveMode, msg::MoveToggle{8, 1, msg::MoveToggleKind::WaterWalk, true}});
     EXPECT_EQ(w.res<engine::Messages<player::MoveModeMessage>>()->len(), 0u) << "another unit's mode";

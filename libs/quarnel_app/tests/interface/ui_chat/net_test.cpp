@@ -11,6 +11,7 @@
 #include "engine/app/app.hpp"
 #include "engine/core/channel.hpp"
 #include "quarnel_app/game/creature_anim/server_events.hpp"
+#include "quarnel_app/interface/death/durability_line.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
@@ -253,9 +254,18 @@ TEST_F(ChatHandlers, ListsRollsRefusalsToastsAndBroadcastsReachTheirQueues) {
     EXPECT_EQ(queued().size(), 2u) << "none of them is a chat line yet";
 }
 
+// A text emote's line comes from the emote handler's message, known performer or not; the
+// durability lost on dying from the death handler. Neither event has a chat handler of its own.
 TEST_F(ChatHandlers, TextEmotesAndTheDurabilityLostInDyingQueueTheirLines) {
+    w.init_resource<qnet::GuidIndex>();
+    quarnel_app::creature_anim::net::register_handlers(app);
+    quarnel_app::death::net::register_durability_line(app);
+    app.add_systems(engine::Update, engine::system<&chat::feed::queue_text_emotes>("test::queue_text_emotes"));
     send({K::TextEmote, msg::TextEmote{kFriend, 101, "Bea"}});
     send({K::TextEmote, msg::TextEmote{0x1234, 34, ""}});  // a performer the client does not know
+    send({K::Emote, msg::Emote{10, kFriend}});              // a plain emote makes no line
+    EXPECT_TRUE(queued().empty()) << "the lines queue in the chat feed's turn";
+    app.update();
     send(ev::SessionEvent(K::DurabilityDamageDeath));
     ASSERT_EQ(queued().size(), 3u);
     EXPECT_EQ(queued()[0], chat::feed::Pending(pending::TextEmote{"Bea", kFriend, 101, 0}));

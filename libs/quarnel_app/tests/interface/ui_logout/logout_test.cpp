@@ -83,6 +83,7 @@ struct LogoutWorld {
         systems.run<&feed_logout>("feed_logout");
         systems.run<&drain_logout>("drain_logout");
         systems.run<&exit_on_logout_complete>("exit_on_logout_complete");
+        systems.run<&end_logout_with_session>("end_logout_with_session");
     }
     Kinds sent() { return rx ? app_test::take_sent_kinds(*rx) : Kinds{}; }
     Lines events() { return app_test::tapped_lines(ui()); }
@@ -116,10 +117,11 @@ void play(LogoutWorld& t, const Step& s) {
         case Step::Answer: t.deliver(ev::SessionEvent(K::LogoutResponse, msg::LogoutResponse{s.reason, s.instant})); break;
         case Step::Cancelled: t.deliver(ev::SessionEvent(K::LogoutCancelled)); break;
         case Step::LoggedOut: t.w.write(qnet::LoggedOutMessage{}); break;
-        case Step::SessionEnd: t.deliver(ev::SessionEvent(K::Disconnected, ev::Disconnected{"disconnected: gone"})); break;
+        // The session's end as the session handlers announce it.
+        case Step::SessionEnd: t.w.write(qnet::DisconnectedMessage::make("disconnected: gone", true)); break;
         case Step::LoggedOutThenSessionEnd:
             t.w.write(qnet::LoggedOutMessage{});
-            t.deliver(ev::SessionEvent(K::Disconnected, ev::Disconnected{"logged out"}));
+            t.w.write(qnet::DisconnectedMessage::make("logged out", false));
             break;
     }
     t.frame();
@@ -127,8 +129,9 @@ void play(LogoutWorld& t, const Step& s) {
 
 TEST(LogoutPlugin, RegistersTheTablesHandlers) {
     LogoutWorld t;
-    quarnel_app::testing::expect_table_handlers(t.w, {K::LogoutResponse, K::LogoutCancelled, K::Disconnected},
-                                                "UiLogoutPlugin");
+    quarnel_app::testing::expect_table_handlers(t.w, {K::LogoutResponse, K::LogoutCancelled}, "UiLogoutPlugin");
+    EXPECT_EQ(t.w.res<qnet::handlers::NetHandlers>()->handlers(K::Disconnected), nullptr)
+        << "the session's end reaches the logout through its message";
 }
 
 // The whole course of a logout, step by step: what was sent, what the interface heard, whether the

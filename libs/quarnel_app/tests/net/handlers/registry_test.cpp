@@ -126,7 +126,7 @@ TEST(TagSelfPlayer, MarksEveryEntityWithTheGuidOnce) {
 // handlers depend on.
 TEST(RegistrationTable, CoversEveryKindInTheFixedOrders) {
     const auto table = handlers::registration_table();
-    EXPECT_EQ(table.size(), 314u);
+    EXPECT_EQ(table.size(), 313u);
     std::set<std::string_view> handler_names, plugins;
     std::map<uint16_t, int> per_kind;
     for (const auto& r : table) {
@@ -136,7 +136,7 @@ TEST(RegistrationTable, CoversEveryKindInTheFixedOrders) {
         EXPECT_TRUE(r.handler.starts_with("quarnel_app::")) << r.handler;
         EXPECT_NE(r.handler.rfind("::on_"), std::string_view::npos) << r.handler;
     }
-    EXPECT_EQ(handler_names.size(), 265u);
+    EXPECT_EQ(handler_names.size(), 264u);
     EXPECT_EQ(plugins.size(), 49u);
     EXPECT_EQ(per_kind.size(), size_t(quarnel_protocol::events::kSessionEventKindCount));
     int single = 0, two = 0;
@@ -146,7 +146,7 @@ TEST(RegistrationTable, CoversEveryKindInTheFixedOrders) {
     }
     EXPECT_EQ(single, 265);
     EXPECT_EQ(two, 9);
-    EXPECT_EQ(per_kind[uint16_t(K::Disconnected)], 31);
+    EXPECT_EQ(per_kind[uint16_t(K::Disconnected)], 30);
 
     const auto disc = handlers::handlers_of(uint16_t(K::Disconnected));
     EXPECT_EQ(disc.front(), "quarnel_app::net::session::on_disconnected");
