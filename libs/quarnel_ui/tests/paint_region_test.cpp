@@ -88,6 +88,7 @@ TEST_F(PaintMethods, SolidFillComponentsParseWholeDecimalTexts) {
         {"1, '0.5 '", Color{1, 0, 0, 1}},
         {"1, '+1e1', '-INF', '.5'", Color{1, 10, -inf, 0.5f}},
         {"1, 'x', {}, true", Color{1, 0, 0, 1}},
+        {"1, '+-0.5', '-+0.5', '++1'", Color{1, 0, 0, 1}},  // one sign at most
         {"2, -1, 3, 4", Color{2, -1, 3, 4}},  // no clamping
     };
     for (const Case& c : cases) {

@@ -70,7 +70,9 @@ std::string paint_utf8_string(lua_State* L, int index) {
 std::optional<double> paint_parse_decimal(std::string_view text) {
     std::string_view body = text;
     if (!body.empty() && body.front() == '+') body.remove_prefix(1);
-    if (body.empty() || body.front() == '+' || body.front() == ' ') return std::nullopt;
+    // One sign at most: after a '+' the reader would still take a '-'.
+    if (body.empty() || body.front() == '+' || (body.front() == '-' && text.front() == '+') || body.front() == ' ')
+        return std::nullopt;
     if (body.find('(') != std::string_view::npos) return std::nullopt;  // no "nan(...)" payloads
     double value = 0;
     const auto [end, error] = std::from_chars(body.data(), body.data() + body.size(), value);
