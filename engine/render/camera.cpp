@@ -25,6 +25,15 @@ glm::mat4 orthographic_reverse(float l, float r, float b, float t, float near, f
     return m;
 }
 
+float target_scale_factor(const RenderTarget& target, float window_scale) {
+    const float s = target.kind == RenderTarget::ToWindow ? window_scale : target.scale;
+    return std::isfinite(s) && s > 0.0f ? s : 1.0f;
+}
+
+Ortho default_2d_ortho(glm::uvec2 viewport, float scale_factor) {
+    return Ortho{glm::vec2(viewport) / scale_factor, -1000, 1000};
+}
+
 std::optional<Ray3d> viewport_to_world(const glm::mat4& clip_from_view, const glm::mat4& world_from_view, glm::uvec4 vp,
                                        glm::vec2 point) {
     if (vp.z == 0 || vp.w == 0) return std::nullopt;

@@ -71,6 +71,15 @@ struct Projection {
     glm::mat4 clip_from_view() const;
 };
 
+// Physical pixels per logical pixel of a camera's target: the window's factor (its override when one
+// is set) for the window, the target's own for an image; a factor that is not a positive number
+// counts as 1.
+float target_scale_factor(const RenderTarget& target, float window_scale);
+// The projection of a 2-D camera that has none of its own: one world unit per logical pixel of its
+// viewport (physical pixels over the target's scale factor), centred on the camera, so that 2-D
+// content laid out in logical pixels keeps its size on a high-density display.
+Ortho default_2d_ortho(glm::uvec2 viewport, float scale_factor);
+
 struct Ray3d {
     glm::vec3 origin{0.0f}, direction{0.0f, 0.0f, -1.0f};
 };

@@ -41,6 +41,14 @@ glm::uvec2 primary_window_size(World& w) {
     }
     return window;
 }
+float primary_window_scale(World& w) {
+    float scale = 1.0f;
+    for (auto [e, win] : w.query<Entity, const platform::Window&, With<platform::PrimaryWindow>>()) {
+        (void)e;
+        scale = win.scale();
+    }
+    return scale;
+}
 glm::uvec2 camera_size(const Camera& cam, glm::uvec2 window, const Assets<Image>* images) {
     glm::uvec2 size = window;
     if (cam.target.kind == RenderTarget::ToImage)
@@ -82,6 +90,7 @@ void check_visibility(World& w) {
     }
 
     glm::uvec2 window = primary_window_size(w);
+    const float window_scale = primary_window_scale(w);
     struct View {
         std::array<glm::vec4, 6> planes;
         uint64_t layers;
@@ -95,7 +104,7 @@ void check_visibility(World& w) {
         glm::uvec2 size = camera_size(cam, window, images);
         if (size.x == 0 || size.y == 0) continue;
         Projection p = proj ? *proj : Projection{};
-        if (!proj && two_d) p.p = Ortho{glm::vec2(size), -1000, 1000};
+        if (!proj && two_d) p.p = default_2d_ortho(size, target_scale_factor(cam.target, window_scale));
         p.update(float(size.x), float(size.y));
         views.push_back({frustum_planes(p.clip_from_view() * glm::inverse(gt.m)), layers ? layers->mask : 1});
     }

@@ -107,9 +107,11 @@ void extract_cameras(World& rw) {
     if (!main || !views || !st) return;
     views->views.clear();
     st->window_size = glm::uvec2(0);
+    float window_scale = 1.0f;
     for (auto [e, w] : main->query<Entity, const platform::Window&, With<platform::PrimaryWindow>>()) {
         (void)e;
         st->window_size = w.physical;
+        window_scale = w.scale();
         if (st->present_mode != w.present) {
             st->present_mode = w.present;
             if (auto* dev = rw.res_mut_untracked<RenderDevice>()) dev->device.set_vsync(w.present == platform::PresentMode::Fifo);
@@ -141,7 +143,7 @@ void extract_cameras(World& rw) {
         v.viewport = glm::uvec4(pos, size);
         v.target_size = target_size;
         Projection p = proj ? *proj : Projection{};
-        if (!proj && two_d) p.p = Ortho{glm::vec2(size), -1000, 1000};
+        if (!proj && two_d) p.p = default_2d_ortho(size, target_scale_factor(cam.target, window_scale));
         p.update(float(size.x), float(size.y));
         v.clip_from_view = p.clip_from_view();
         v.world_from_view = gt.m;

@@ -74,6 +74,7 @@ TEST(Mesh, InterleavesStandardAndCustomIntegerAttributes) {
 
 #include "engine/assets/asset_app.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/platform/window_plugin.hpp"
 #include "engine/render/check_visibility.hpp"
 #include "engine/render/plugin.hpp"
 #include "engine/scene/transform.hpp"
@@ -113,6 +114,49 @@ TEST(CheckVisibility, FrustumLayersAndMarkers) {
     EXPECT_TRUE(seen(uncullable));
     EXPECT_FALSE(seen(hidden));
     ASSERT_NE(w.get<Aabb>(in_view), nullptr) << "the box comes from the mesh";
+}
+
+// A 2-D camera without a projection of its own sees one world unit per logical pixel: on a window
+// of 64 × 48 physical pixels at scale 2 (logical 32 × 24) a quad 20 units right of the centre lies
+// outside, though it would lie inside the physical half-width; an image target counts its own scale.
+TEST(CheckVisibility, ADefault2dCameraSeesOneUnitPerLogicalPixel) {
+    struct Case {
+        const char* what;
+        std::optional<float> window_override;
+        bool to_image;
+        float image_scale;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"window at scale 1", std::nullopt, false, 1, true},
+        {"window at scale 2", 2.0f, false, 1, false},
+        {"image at scale 1 beside a window at scale 2", 2.0f, true, 1, true},
+        {"image at scale 2", std::nullopt, true, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        init_asset<Image>(w);
+        init_asset<Mesh>(w);
+        platform::Window window;
+        window.physical = {64, 48};
+        window.scale_override = c.window_override;
+        w.spawn(window, platform::PrimaryWindow{});
+        Camera cam;
+        if (c.to_image) {
+            cam.target = RenderTarget::to_image(w.res_mut<Assets<Image>>()->add(Image::render_target(64, 48)));
+            cam.target.scale = c.image_scale;
+        }
+        w.spawn(cam, Camera2d{}, GlobalTransform{});
+        const Handle<Mesh> quad = w.res_mut<Assets<Mesh>>()->add(Mesh::quad(1, 1));
+        const Entity beyond = w.spawn(Mesh2d{quad}, GlobalTransform{glm::translate(glm::mat4(1), glm::vec3(20, 0, 0))},
+                                      ViewVisibility{}, InheritedVisibility{true});
+        const Entity near = w.spawn(Mesh2d{quad}, GlobalTransform{glm::translate(glm::mat4(1), glm::vec3(10, 0, 0))},
+                                    ViewVisibility{}, InheritedVisibility{true});
+        check_visibility(w);
+        EXPECT_EQ(w.get<ViewVisibility>(beyond)->v, c.seen);
+        EXPECT_TRUE(w.get<ViewVisibility>(near)->v);
+    }
 }
 
 TEST(CameraUpdate, PerspectiveAspectFollowsTheViewport) {

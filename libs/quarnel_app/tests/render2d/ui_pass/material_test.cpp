@@ -36,8 +36,12 @@ using quarnel_fixtures::Shots;
 
 class UiQuadMaterialGpu : public ::testing::Test {
 protected:
+    // The window's scale factor override; none keeps the driver's own (1 on the headless one).
+    virtual std::optional<float> scale() const { return std::nullopt; }
     void SetUp() override {
-        app.add_plugins(render::window_render_plugins(gpu::testing::test_window(kSize, kSize)));
+        platform::Window window = gpu::testing::test_window(kSize, kSize);
+        window.scale_override = scale();
+        app.add_plugins(render::window_render_plugins(window));
         quarnel_app::shaders::plugin(app);
         app.add_plugin(quarnel_world::ffx_glow::FfxGlowPlugin{});
         app.add_plugin(up::PlayerUiPlugin{});
@@ -156,6 +160,25 @@ TEST_F(UiQuadMaterialGpu, PremultipliedLightOverEmptyTexelsStillShows) {
     q.premultiplied = true;
     const Image shot = draw({q});
     expect_rgb(shot, 25, 25, {100, 0, 0});
+}
+
+// At twice the scale the interface has half as many logical pixels as the window has physical ones:
+// a quad over the whole logical window covers every physical pixel, and its mask, given in logical
+// pixels too, still cuts it at the logical half.
+class UiQuadsAtTwiceTheScale : public UiQuadMaterialGpu {
+protected:
+    std::optional<float> scale() const override { return 2.0f; }
+};
+
+TEST_F(UiQuadsAtTwiceTheScale, AQuadInLogicalPixelsFillsThePhysicalWindowAndItsMaskLinesUp) {
+    const float logical = kSize / 2.0f;
+    up::UiQuad q = full(solid({0, 0, 255, 255}));
+    q.rect = {0, 0, logical, logical};
+    q.mask = up::UiQuadMask{solid({255, 255, 255, 255}), {0, 0, logical / 2, logical}};
+    const Image shot = draw({q});
+    expect_rgb(shot, 2, 2, {0, 0, 255});
+    expect_rgb(shot, 20, 47, {0, 0, 255});
+    expect_rgb(shot, 30, 25, {0, 0, 0});
 }
 
 }  // namespace
