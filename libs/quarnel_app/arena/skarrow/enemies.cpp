@@ -172,7 +172,6 @@ void install(engine::App& app) {
     app.add_message<Summon>();
     app.add_message<Hit>();
     app.add_message<Loot>();
-    app.add_message<net::FieldChanged>();
     Fx::install(app);
 }
 
@@ -248,7 +247,6 @@ struct Scene {
     engine::ResMut<Hazards>& hazards;
     engine::MessageWriter<Summon>& summons;
     engine::MessageWriter<Loot>& loot;
-    engine::MessageWriter<net::FieldChanged>& changed;
 };
 
 // One living foe against the hero this frame: where it stands, and what holds it back.
@@ -483,18 +481,29 @@ void shoot_bolt(Scene& scene, const Stance& s, Enemy& en) {
     scene.blows.strike(s.entity, en.damage * en.weaken);
 }
 
+// An exploder's own death: its corpse, its loot where it went off and its health field at 0 in its
+// store, which its readers see there, as they do for a slain foe.
+struct BlastSink {
+    engine::Commands& commands;
+    engine::MessageWriter<Loot>& loot;
+    engine::Mut<net::ObjectStore>& store;
+    void died(hits::Target<Enemy>& t) {
+        commands.entity(t.entity).insert(loot::Dying{});
+        loot.write(Loot{t.pos, t.enemy->experience, t.enemy->boss});
+        units::kill_unit(store.edit());
+    }
+};
+
 // An exploder within its blast's reach goes off where it stepped to, leaves its bomb and dies as
-// a slain foe does, its marks staying with the corpse and its health's fall announced.
-void go_off(Scene& scene, const Stance& s, Enemy& en, glm::vec3 next, std::uint64_t guid,
-            engine::Mut<net::ObjectStore>& store) {
+// a slain foe does, its marks staying with the corpse.
+void go_off(Scene& scene, const Stance& s, Enemy& en, glm::vec3 next, engine::Mut<net::ObjectStore>& store) {
     if (!(s.behaves && s.behaviour == kExploder && !s.held && !scene.fallen && !s.stunned && !s.feared &&
           s.d <= en.radius + kBlastReach))
         return;
     play(scene.fx, s.entity, kBlastSpell, next);
     scene.hazards->list.push_back(Hazard::bomb(en.damage, en.weaken, next));
     hits::Target<Enemy> self{s.entity, next, &en, nullptr};
-    hits::FoeRest rest{guid, &store};
-    hits::SystemSink sink{scene.commands, scene.run, scene.fx, scene.loot, scene.changed, {&rest, 1}, {&self, 1}, true};
+    BlastSink sink{scene.commands, scene.loot, store};
     hits::die(self, scene.run, sink);
 }
 
@@ -541,8 +550,7 @@ void move_enemies(engine::Commands commands, engine::Res<engine::VirtualTime> ti
                                 engine::Without<Hero>>
                       foes,
                   ground::Terrain terrain, engine::ResMut<Hazards> hazards, Fx fx, engine::MessageWriter<Hit> hits,
-                  engine::MessageWriter<Summon> summons, engine::MessageWriter<Loot> loot,
-                  engine::MessageWriter<net::FieldChanged> changed) {
+                  engine::MessageWriter<Summon> summons, engine::MessageWriter<Loot> loot) {
     const float dt = time->delta_secs();
     if (!(dt > 0.0f)) return;
     const auto found = detail::hero_to_chase(heroes);
@@ -553,7 +561,7 @@ void move_enemies(engine::Commands commands, engine::Res<engine::VirtualTime> ti
     detail::Scene scene{dt, hero_entity, hero, fallen, r, fx,
                         detail::Blows{r, *rng, fx, hits, r.stats(), hero_entity},
                         std::min(8.0f * dt, 0.5f), std::min(10.0f * dt, 1.0f),
-                        terrain, commands, hazards, summons, loot, changed};
+                        terrain, commands, hazards, summons, loot};
     const std::vector<glm::vec2> push = detail::crowd_pushes(foes);
 
     std::size_t k = 0;
@@ -580,7 +588,7 @@ void move_enemies(engine::Commands commands, engine::Res<engine::VirtualTime> ti
         const glm::vec3 next = detail::step_body(scene, s, en, pace, my_push, transform.edit());
         detail::show_pace(motion, std::hypot(pace.velocity.x, pace.velocity.z));
         detail::shoot_bolt(scene, s, en);
-        detail::go_off(scene, s, en, next, guid.value, store);
+        detail::go_off(scene, s, en, next, store);
         detail::strike_at_contact(scene, s, en);
     }
 

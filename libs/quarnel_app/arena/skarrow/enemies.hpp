@@ -122,8 +122,7 @@ void move_enemies(engine::Commands commands, engine::Res<engine::VirtualTime> ti
                                 engine::Without<Hero>>
                       foes,
                   ground::Terrain terrain, engine::ResMut<Hazards> hazards, Fx fx, engine::MessageWriter<Hit> hits,
-                  engine::MessageWriter<Summon> summons, engine::MessageWriter<Loot> loot,
-                  engine::MessageWriter<net::FieldChanged> changed);
+                  engine::MessageWriter<Summon> summons, engine::MessageWriter<Loot> loot);
 
 }  // namespace quarnel_app::skarrow::enemies
 

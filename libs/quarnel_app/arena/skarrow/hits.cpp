@@ -41,10 +41,7 @@ void SystemSink::died(Target<enemies::Enemy>& t) {
         }
     }
     loot.write(loot::Loot{t.pos, e.experience, e.boss});
-    FoeRest& r = rest[index_of(t)];
-    const std::uint32_t old = r.store->get().fields.raw(22);
-    units::kill_unit(r.store->edit());
-    if (announce_health) changed.write(net::FieldChanged{t.entity, r.guid, old, 0, 22, 3});
+    units::kill_unit(rest[index_of(t)].store->edit());
 }
 
 }  // namespace quarnel_app::skarrow::hits

@@ -223,9 +223,7 @@ struct FoeRest {
 };
 
 // The systems' side of the rules: numbers through Fx, marks into the unit's fields, and a death's
-// corpse, split, loot and health field. `rest[i]` belongs to `foes[i]`. With `announce_health` a
-// death also sends the health field's fall as a field change, as an exploder going off does; a
-// blow's death only writes the store.
+// corpse, split, loot and health field (written into the store only). `rest[i]` belongs to `foes[i]`.
 struct SystemSink {
     engine::Commands& commands;
     Run& run;
@@ -234,7 +232,6 @@ struct SystemSink {
     engine::MessageWriter<net::FieldChanged>& changed;
     std::span<FoeRest> rest;
     std::span<const Target<enemies::Enemy>> foes;
-    bool announce_health = false;
 
     void number(engine::Entity e, float amount, bool crit, std::uint32_t colour);
     void flush(Target<enemies::Enemy>& t);

@@ -470,11 +470,13 @@ TEST(ArenaEnemies, AnExploderGoesOffOnceNearTheHeroAndLeavesABomb) {
     EXPECT_EQ(m.run().kills, 1u);
 }
 
-// The blast is a death like a slain foe's, with two marks of its own: the loot lies where the
-// exploder went off, and the health field's fall is announced as a field change.
-TEST(ArenaEnemies, AnExploderDropsItsLootWhereItWentOffAndAnnouncesItsHealthFall) {
+// The blast is a death like a slain foe's: the loot lies where the exploder went off, and its
+// health field falls to 0 in its store without a field change, so nothing reads the blast as a
+// death that other deaths are not.
+TEST(ArenaEnemies, AnExploderDropsItsLootWhereItWentOffAndAnnouncesNoFieldChange) {
     namespace net = quarnel_app::net;
     Moving m;
+    m.app.add_message<net::FieldChanged>();  // as the arena plug-in registers it for its other writers
     const engine::Entity bomber = m.foe(row(en::kExploder), {2, 0, 0});
     *m.w().get_mut<net::ObjectStore>(bomber) =
         net::ObjectStore{net::ObjectFields::from_pairs(quarnel_app::skarrow::units::unit_fields({.serial = 7}))};
@@ -488,10 +490,8 @@ TEST(ArenaEnemies, AnExploderDropsItsLootWhereItWentOffAndAnnouncesItsHealthFall
     EXPECT_EQ(drop->experience, 1u);
     EXPECT_FALSE(drop->boss);
 
-    ASSERT_EQ(m.count<net::FieldChanged>(), 1u);
-    engine::MessageCursor changes;
-    const auto* change = m.w().res<engine::Messages<net::FieldChanged>>()->read(changes).front();
-    EXPECT_EQ(*change, (net::FieldChanged{bomber, 0xF130000000000001ull, 100, 0, 22, 3}));
+    EXPECT_EQ(m.w().get<net::ObjectStore>(bomber)->fields.raw(22), 0u);
+    EXPECT_EQ(m.count<net::FieldChanged>(), 0u);
 }
 
 TEST(ArenaEnemies, AChargerWindsUpChargesAtThreeTimesItsSpeedAndRecovers) {
