@@ -280,16 +280,10 @@ struct Stores {
     using bundle = engine::Bundle<decltype(fills), decltype(font), decltype(spells)>;
 };
 
-// The hint line names the keys of the cards dealt.
-void word_hint(engine::Query<engine::Mut<engine::Text>, engine::With<hud::LevelUpHint>>& hints, std::size_t cards) {
-    for (auto [text] : hints) hud::put_text(text, hud::level_up_hint(cards));
-}
-
 void deal_cards(engine::Commands commands, engine::Res<Offer> offer, engine::Res<Run> run,
                 engine::Query<engine::Entity, engine::Opt<const engine::Children>, engine::With<hud::OfferRow>> rows,
-                engine::Query<engine::Mut<engine::Text>, engine::With<hud::LevelUpHint>> hints, Stores stores) {
+                Stores stores) {
     if (!offer.is_changed()) return;
-    word_hint(hints, offer->cards.size());
     auto row = rows.single();
     if (!row) return;
     auto [e, children] = *row;

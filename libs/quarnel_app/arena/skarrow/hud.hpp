@@ -112,8 +112,6 @@ struct TipFor {
 // The panels.
 struct LevelUpSub {};
 struct OfferRow {};
-// The level-up panel's hint line, worded for the number of cards dealt.
-struct LevelUpHint {};
 struct OverTitle {};
 struct OverLine {};
 // One of the results panel's five statistics, 0 to 4.

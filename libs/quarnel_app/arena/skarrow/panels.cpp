@@ -130,13 +130,7 @@ void build_level_up_panel(engine::Commands& commands, engine::Entity root, const
     row.margin.bottom = Val::px(16);
     row.column_gap = Val::px(22);
     commands.spawn(row, OfferRow{}, engine::ChildOf{root});
-    spawn_text(commands, root, font, level_up_hint(3), 14, grey(), true, LevelUpHint{});
-}
-
-std::string_view level_up_hint(std::size_t cards) {
-    if (cards <= 1) return "Click the card, or press 1";
-    if (cards == 2) return "Click a card, or press 1 or 2";
-    return "Click a card, or press 1, 2 or 3";
+    spawn_text(commands, root, font, "Click a card, or press 1, 2 or 3", 14, grey(), true);
 }
 
 void build_pause_panel(engine::Commands& commands, engine::Entity root, const HudFont& font) {

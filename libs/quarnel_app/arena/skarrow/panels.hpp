@@ -41,12 +41,9 @@ struct BagCursor {
 // --- the panel trees -----------------------------------------------------------------------------
 
 // The level-up panel's children under `root`: the light rays (a conic gradient that the card
-// screen turns through their interface transform), the title, `LevelUpSub`, `OfferRow` and the hint
-// (`LevelUpHint`, worded for three cards until an offer is dealt).
+// screen turns through their interface transform), the title, `LevelUpSub`, `OfferRow` and the
+// hint line.
 void build_level_up_panel(engine::Commands& commands, engine::Entity root, const HudFont& font);
-// The hint under `cards` dealt cards: it names only the keys that take one, so an offer of one
-// card does not invite presses that do nothing.
-[[nodiscard]] std::string_view level_up_hint(std::size_t cards);
 // The pause panel's children under `root`: the title and the three buttons.
 void build_pause_panel(engine::Commands& commands, engine::Entity root, const HudFont& font);
 // The results panel's children under `root`: title, result line, the five stat cards, statistics

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/app/app.hpp"
@@ -29,6 +30,7 @@
 #include "quarnel_app/arena/skarrow/data.hpp"
 #include "quarnel_app/arena/skarrow/hud.hpp"
 #include "quarnel_app/arena/skarrow/input.hpp"
+#include "quarnel_app/arena/skarrow/panels.hpp"
 
 namespace arena_skarrow_cards_screen_test_file {
 
@@ -43,7 +45,6 @@ struct Screen {
     engine::App app;
     engine::Entity row;
     engine::Entity rays;
-    engine::Entity hint;
     float frame_time;
 
     explicit Screen(std::uint32_t levels = 1, std::chrono::milliseconds frame_ms = 20ms)
@@ -66,7 +67,6 @@ struct Screen {
                         engine::group(cards::make_deal_cards(), cards::make_choose_card(), cards::make_animate_cards()).chain());
         row = w().spawn(engine::Node{}, hud::OfferRow{});
         rays = w().spawn(engine::Node{}, engine::UiTransform{}, cards::Rays{});
-        hint = w().spawn(engine::Node{}, engine::Text::plain("Click a card, or press 1, 2 or 3", glm::vec4(0.5f)), hud::LevelUpHint{});
         frame();
         w().res_mut<engine::NextState<Phase>>()->set(Phase::LevelUp);
         frame();
@@ -301,25 +301,27 @@ std::optional<engine::Entity> child_with(engine::World& w, engine::Entity parent
     return std::nullopt;
 }
 
-// The hint names only the keys that take a card: an offer of one card asks for 1 alone.
-TEST(CardScreen, TheHintNamesTheKeysOfTheCardsDealt) {
+// The level-up panel's hint line is one text, whatever the number of cards an offer deals.
+TEST(CardScreen, TheHintLineIsTheSameWhateverTheNumberOfCardsDealt) {
     Screen s;
-    struct Case {
-        std::size_t cards;
-        const char* hint;
-    };
-    const Case cases[] = {{1, "Click the card, or press 1"},
-                          {2, "Click a card, or press 1 or 2"},
-                          {3, "Click a card, or press 1, 2 or 3"},
-                          {1, "Click the card, or press 1"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.cards);
-        s.w().res_mut<Offer>()->cards.assign(c.cards, Choice::healthstone());
+    engine::despawn_recursive(s.w(), s.row);  // the panel's own row takes the cards
+    const engine::Entity level = s.w().spawn(hud::LevelUpRoot{}, engine::Node{});
+    const hud::HudFont font{std::string(hud::FRIZQT)};
+    ASSERT_TRUE(s.w().run_system(
+        s.w().register_system("build", [&](engine::Commands c) { hud::build_level_up_panel(c, level, font); })));
+    for (const std::size_t n : {1u, 2u, 3u, 1u}) {
+        SCOPED_TRACE(n);
+        s.w().res_mut<Offer>()->cards.assign(n, Choice::healthstone());
         s.frame();
-        EXPECT_EQ(s.cards().size(), c.cards);
-        const auto& text = *s.w().get<engine::Text>(s.hint);
-        ASSERT_EQ(text.spans.size(), 1u);
-        EXPECT_EQ(text.spans[0], (engine::TextSpan{c.hint, glm::vec4(0.5f)})) << "the hint keeps its colour";
+        std::vector<std::string> hints;
+        std::size_t cards = 0;
+        for (engine::Entity e : engine::descendants(s.w(), level)) {
+            cards += s.w().get<cards::Card>(e) != nullptr;
+            if (const auto* t = s.w().get<engine::Text>(e); t && !t->spans.empty() && t->spans[0].text.starts_with("Click"))
+                hints.push_back(t->spans[0].text);
+        }
+        EXPECT_EQ(cards, n);
+        EXPECT_EQ(hints, (std::vector<std::string>{"Click a card, or press 1, 2 or 3"}));
     }
 }
 

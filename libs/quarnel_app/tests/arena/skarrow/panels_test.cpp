@@ -353,7 +353,6 @@ TEST(PanelsLayout, PanelsCarryTheirMarkersAndButtons) {
     EXPECT_EQ(texts_under(s.w, level), (std::vector<std::string>{"LEVEL UP", "Choose your power",
                                                                   "Click a card, or press 1, 2 or 3"}));
     EXPECT_EQ(marked<hud::LevelUpSub>(s.w).size(), 1u);
-    EXPECT_EQ(marked<hud::LevelUpHint>(s.w).size(), 1u);
     EXPECT_EQ(marked<hud::OfferRow>(s.w).size(), 1u);
     const auto rays = marked<sk::cards::Rays>(s.w);
     ASSERT_EQ(rays.size(), 1u);
