@@ -66,8 +66,7 @@ inline constexpr std::int32_t Z_LEVEL_UP = 420;
 inline constexpr std::int32_t Z_PAUSE = 430;
 inline constexpr std::int32_t Z_OVER = 440;
 inline constexpr std::int32_t Z_TOOLTIP = 1000;
-// The bag panel draws under the HUD; the hero plate, the one HUD node over the field's centre,
-// hides while the panel is open (hero_plate).
+// The bag panel draws under the HUD, so a HUD node over it (the hero plate) is drawn on top.
 inline constexpr std::int32_t Z_LOADOUT = 50;
 
 // The in-run HUD.

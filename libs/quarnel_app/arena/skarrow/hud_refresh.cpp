@@ -303,8 +303,7 @@ void hero_plate(engine::Res<Run> run, engine::Option<engine::Res<engine::UiScale
                 engine::Query<const engine::Transform&, const engine::Camera&, const engine::Projection&,
                               engine::With<quarnel_world::view::WorldCamera>>
                     cameras,
-                engine::Query<const engine::platform::Window&, engine::With<engine::platform::PrimaryWindow>> windows, PlateNodes plate,
-                engine::Query<const LoadoutPanel&> sheets) {
+                engine::Query<const engine::platform::Window&, engine::With<engine::platform::PrimaryWindow>> windows, PlateNodes plate) {
     using namespace refresh_detail;
     auto place = [&]() -> std::optional<std::pair<glm::vec2, glm::vec2>> {
         auto hero = heroes.single();
@@ -327,9 +326,7 @@ void hero_plate(engine::Res<Run> run, engine::Option<engine::Res<engine::UiScale
         if (!at) return std::nullopt;
         return std::pair{*at / factor, glm::vec2(physical) / factor};
     };
-    // The bag sheet stands over the field's centre, where the hero is, and under the HUD: the plate
-    // steps aside while a sheet is open rather than draw across its lines.
-    const auto where = sheets.is_empty() ? place() : std::nullopt;
+    const auto where = place();
     for (auto [node, vis] : plate.frame) {
         put_visibility(vis, where ? engine::Visibility::Inherited : engine::Visibility::Hidden);
         if (!where) continue;

@@ -176,8 +176,7 @@ void hero_plate(engine::Res<Run> run, engine::Option<engine::Res<engine::UiScale
                 engine::Query<const engine::Transform&, const engine::Camera&, const engine::Projection&,
                               engine::With<quarnel_world::view::WorldCamera>>
                     cameras,
-                engine::Query<const engine::platform::Window&, engine::With<engine::platform::PrimaryWindow>> windows, PlateNodes plate,
-                engine::Query<const LoadoutPanel&> sheets);
+                engine::Query<const engine::platform::Window&, engine::With<engine::platform::PrimaryWindow>> windows, PlateNodes plate);
 void keys(engine::Res<input::Actions> actions, engine::Res<engine::State<Phase>> phase,
           engine::ResMut<engine::NextState<Phase>> next, engine::ResMut<Run> run, engine::ResMut<Selection> selection,
           engine::Option<engine::ResMut<BagCursor>> cursor);

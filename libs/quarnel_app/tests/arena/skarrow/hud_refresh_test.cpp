@@ -375,8 +375,8 @@ TEST(HudRefresh, PlateLayoutAtTheReferenceSizes) {
     EXPECT_FLOAT_EQ(huge.level_size, 32.0f);
 }
 
-// The plate stands over the hero's feet on screen, hides while the hero is behind the camera or
-// the bag's sheet is open, and comes back when it is in view again.
+// The plate stands over the hero's feet on screen, hides while the hero is behind the camera and
+// comes back when it is in view again; an open bag sheet leaves it where it is, drawn over the sheet.
 TEST(HudRefresh, HeroPlateFollowsTheHeroOnScreen) {
     Bare t(engine::group(make_hero_plate()));
     engine::World& w = t.w();
@@ -416,13 +416,10 @@ TEST(HudRefresh, HeroPlateFollowsTheHeroOnScreen) {
     t.frame();
     EXPECT_EQ(*w.get<engine::Visibility>(frame), engine::Visibility::Inherited);
     EXPECT_EQ(w.get<engine::Node>(shield)->width, engine::Val::percent(0));
-    // The bag's sheet stands over the hero under the HUD: the plate hides while it is open.
-    const auto sheet = w.spawn(LoadoutPanel{}, engine::Node{});
-    t.frame();
-    EXPECT_EQ(*w.get<engine::Visibility>(frame), engine::Visibility::Hidden);
-    w.despawn(sheet);
+    w.spawn(LoadoutPanel{}, engine::Node{});
     t.frame();
     EXPECT_EQ(*w.get<engine::Visibility>(frame), engine::Visibility::Inherited);
+    EXPECT_NEAR(w.get<engine::Node>(frame)->left.v, 512.0f - 64.0f, 0.01f);
 }
 
 TEST(HudRefresh, ExperienceNumbersShowOnlyWhileTheBarIsHovered) {
