@@ -59,11 +59,6 @@ struct WarmPass {
     bool released = false;
     // Ran to completion once; later entries are never held again.
     bool done = false;
-    // Real seconds of the cover's third frame while the pass could not start yet, and whether
-    // that wait ran out: a world that never offers a world camera or a light buffer must not hold
-    // the player behind the cover for ever.
-    std::optional<float> waiting_since;
-    bool wait_expired = false;
 };
 
 // Markers: a rig of the warm-up (despawned when it ends); a rig already revealed once; the warm

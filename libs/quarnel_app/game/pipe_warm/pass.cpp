@@ -74,12 +74,11 @@ std::optional<WarmView> first_booth_camera(engine::World& w) {
     return std::nullopt;
 }
 
-// Why the pass cannot start this frame, or none when it can.
-std::optional<std::string_view> start_blocker(engine::World& w, uint32_t cover) {
-    if (cover < kStartCoverFrame) return "cover younger than 3 frames";
-    if (!single_world_camera(w)) return "no single world camera";
-    if (!w.res<mm::LightBinding>()) return "no shared light buffer";
-    return std::nullopt;
+// The pass starts on the cover's third frame at the earliest, with one world camera and the shared
+// light buffer. Until then it keeps the cover up, however long that takes: a world that never
+// offers them stays covered, and closing the window still ends the program.
+bool can_start(engine::World& w, uint32_t cover) {
+    return cover >= kStartCoverFrame && single_world_camera(w) && w.res<mm::LightBinding>();
 }
 
 void drop_placeholder(WarmPass& pass) { pass.placeholder.reset(); }
@@ -92,7 +91,6 @@ void start_pass(engine::World& w, float now, engine::Entity world_camera) {
         pass.last_reveal_at = now;
         pass.drained = 0;
         pass.paced_frames = 0;
-        pass.waiting_since.reset();
     }
     MenagerieViews views{world_camera, first_booth_camera(w), std::nullopt, std::nullopt};
     if (const auto* makers = w.res<WarmViewMakers>()) {
@@ -211,8 +209,6 @@ void run_warm_pass(engine::World& w) {
         pass.started_at.reset();
         drop_placeholder(pass);
         pass.revealed.clear();
-        pass.waiting_since.reset();
-        pass.wait_expired = false;
         despawn_rigs(w);
         return;
     }
@@ -222,21 +218,8 @@ void run_warm_pass(engine::World& w) {
     }
     const float now = real_now(w);
     if (!w.res<WarmPass>()->started_at) {
-        if (w.res<WarmPass>()->wait_expired) return;  // gave up on this cover; released stays true
-        {
-            auto& pass = *w.res_mut<WarmPass>();
-            pass.released = false;
-            if (cover >= kStartCoverFrame && !pass.waiting_since) pass.waiting_since = now;
-        }
-        if (auto blocker = start_blocker(w, cover)) {
-            auto& pass = *w.res_mut<WarmPass>();
-            if (pass.waiting_since && now - *pass.waiting_since >= kTimeoutSeconds) {
-                pass.released = true;
-                pass.wait_expired = true;
-                engine::log::warn("pipeline warm: TIMED OUT before starting ({}) — cover released", *blocker);
-            }
-            return;
-        }
+        if (w.res<WarmPass>()->released) w.res_mut<WarmPass>()->released = false;
+        if (!can_start(w, cover)) return;
         start_pass(w, now, *single_world_camera(w));
         return;
     }

@@ -32,6 +32,7 @@
 #include "quarnel_app/arena/skarrow/run.hpp"
 #include "quarnel_assets/mpq_source.hpp"
 #include "quarnel_world/build_id.hpp"
+#include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
 #include "quarnel_world/terrain/switches.hpp"
 #include "quarnel_world/view.hpp"
@@ -75,7 +76,10 @@ struct AutoRoad {
         if (!w().has_resource<engine::platform::InputState>()) app.insert_resource(engine::platform::InputState{});
         app.add_message<engine::platform::MouseWheel>();
         app.add_message<engine::platform::WindowFocused>();
-        w().spawn(engine::Transform{}, engine::GlobalTransform{}, quarnel_world::view::WorldCamera{});
+        // The pipeline warm-up behind the loading cover starts only with one world camera (the
+        // player plug-in's own) and the light binding, which the lighting plug-in inserts over a
+        // render device and this headless app has none of.
+        app.insert_resource(quarnel_world::model_mat::LightBinding{1});
         app.update();
     }
     ~AutoRoad() {

@@ -34,6 +34,7 @@
 #include "quarnel_app/tests/arena/skarrow/progress_home.hpp"
 #include "quarnel_assets/mpq_source.hpp"
 #include "quarnel_world/build_id.hpp"
+#include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/terrain/switches.hpp"
@@ -79,7 +80,10 @@ struct ArenaRoad {
         if (!w().has_resource<engine::platform::InputState>()) app.insert_resource(engine::platform::InputState{});
         app.add_message<engine::platform::MouseWheel>();
         app.add_message<engine::platform::WindowFocused>();
-        w().spawn(engine::Transform{}, engine::GlobalTransform{}, quarnel_world::view::WorldCamera{});
+        // The pipeline warm-up behind the loading cover starts only with one world camera (the
+        // player plug-in's own) and the light binding, which the lighting plug-in inserts over a
+        // render device and this headless app has none of.
+        app.insert_resource(quarnel_world::model_mat::LightBinding{1});
         app.update();
     }
     ~ArenaRoad() {

@@ -155,24 +155,19 @@ TEST(WarmPassRun, TimesOutTenSecondsAfterTheStartWithThePendingCount) {
     EXPECT_EQ(log_lines_with("pipeline warm: TIMED OUT with 3 pipelines pending — cover released"), 1u);
 }
 
-TEST(WarmPassRun, AWorldThatNeverLetsThePassStartIsReleasedTenSecondsAfterTheThirdFrame) {
+// The ten seconds count from the start: a cover whose world never offers a world camera is held
+// however long it waits, and says nothing; the camera that comes at last lets the pass start.
+TEST(WarmPassRun, AWorldThatNeverLetsThePassStartKeepsTheCoverHeld) {
     engine::log::clear_recent();
     WarmApp a(0);
-    a.frames(12, true, 1.0);  // the third frame came at 3 s; now 12 s
+    a.frames(60, true, 1.0);
     EXPECT_FALSE(a.pass().released);
-    a.frame(true, 1.0);
-    EXPECT_TRUE(a.pass().released);
-    EXPECT_FALSE(a.pass().done);
-    a.frames(5, true, 1.0);
-    EXPECT_TRUE(a.pass().released);
-    EXPECT_EQ(log_lines_with("pipeline warm: TIMED OUT before starting (no single world camera) — cover released"), 1u);
-    // The next cover is held again, and the camera that comes in time lets the pass run.
-    a.frame(false);
-    a.frame();
-    EXPECT_FALSE(a.pass().released);
+    EXPECT_FALSE(a.pass().started_at);
+    EXPECT_EQ(log_lines_with("pipeline warm: "), 0u);
     a.world_camera();
-    a.frames(2);
+    a.frame(true, 1.0);
     EXPECT_TRUE(a.pass().started_at);
+    EXPECT_FALSE(a.pass().released);
 }
 
 TEST(WarmPassEntries, ACompletedPassNeverHoldsALaterEntryATimedOutOneWarmsAgain) {
