@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/fatal.hpp"
 #include "engine/core/log.hpp"
 #include "quarnel_app/session/switches.hpp"
 
@@ -164,11 +165,7 @@ std::optional<Installed> install_at(engine::audio::MainTrackBuilder& track, cons
         writer->ring = engine::spsc_ring<float>(1).second;
         done.set_value();
     });
-    if (!started) {
-        // A recording is a debugging aid: without its writer the mix runs on untapped.
-        engine::log::warn("mix tap: cannot start the writer for {}: {} — not recording", path.string(), started.error().to_string());
-        return std::nullopt;
-    }
+    if (!started) engine::fatal("spawn mix-tap writer: " + started.error().to_string());
     engine::log::info("mix tap: recording to {}", path.string());
     auto frames_seen = std::make_shared<std::atomic<std::uint64_t>>(0);
     track.add_effect(std::make_unique<Tap>(std::move(producer), frames_seen));

@@ -68,7 +68,7 @@ struct Installed {
 };
 
 // Creates the file, starts its writer and adds a tap at the current end of the chain. Nothing is
-// added when the file cannot be created or the writer cannot start (both logged as warnings).
+// added when the file cannot be created (a warning); a writer thread that cannot start is fatal.
 std::optional<Installed> install_at(engine::audio::MainTrackBuilder& track, const std::filesystem::path& path,
                                     std::uint32_t sample_rate, const TapOptions& options = {});
 

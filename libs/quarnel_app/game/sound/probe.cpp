@@ -12,6 +12,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/app_exit.hpp"
+#include "engine/core/fatal.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/messages.hpp"
@@ -191,13 +192,9 @@ Probe Probe::start(std::filesystem::path folder, std::uint32_t sample_rate, mix_
             owned.reset();
             done->set_value();
         });
-        if (!started) {
-            // A capture aid that cannot write is no reason to stop the program.
-            engine::log::warn("sound probe: cannot start the writer: {} — the timeline stays empty", started.error().to_string());
-        } else {
-            probe.lines_.emplace(std::move(tx));
-            probe.finished_ = std::move(finished);
-        }
+        if (!started) engine::fatal("spawn sound-probe writer: " + started.error().to_string());
+        probe.lines_.emplace(std::move(tx));
+        probe.finished_ = std::move(finished);
     }
     probe.send_meta();
 

@@ -102,8 +102,8 @@ void speak(const Summary& summary, std::uint32_t sample_rate);
 
 class Probe {
 public:
-    // Opens the timeline and starts its writer. A timeline or a writer that cannot be had is a
-    // warning: the probe runs on and its lines go nowhere.
+    // Opens the timeline and starts its writer. A timeline that cannot be created is a warning: the
+    // probe runs on and its lines go nowhere. A writer thread that cannot start is fatal.
     static Probe start(std::filesystem::path folder, std::uint32_t sample_rate, mix_tap::FramesSeen frames_seen,
                        const mix_tap::ThreadStarter& start_writer = mix_tap::start_thread);
     Probe(Probe&&) noexcept = default;

@@ -146,29 +146,30 @@ TEST(SoundMixTap, AFullRingDropsWholeFrames) {
     EXPECT_EQ(got, (std::vector<float>{-1, 2, -2, 1, -1}));
 }
 
-TEST(SoundMixTap, NoTapWhenTheFileOrTheWriterCannotBeHad) {
+TEST(SoundMixTap, NoTapWhenTheFileCannotBeCreated) {
+    quarnel_app_test::TempDir dir;
+    const std::filesystem::path path = dir.path() / "missing" / "mix.wav";
+    engine::log::clear_recent();
+    engine::audio::MainTrackBuilder track;
+    EXPECT_FALSE(install_at(track, path, RATE).has_value());
+    EXPECT_TRUE(track.effects().empty());
+    EXPECT_TRUE(logged("mix tap: cannot create " + path.string() + ": No such file or directory"));
+    EXPECT_FALSE(logged("mix tap: recording to"));
+}
+
+// A thread that cannot be made stops the program, as every thread of the program does.
+TEST(SoundMixTap, AWriterThatCannotStartStopsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     quarnel_app_test::TempDir dir;
     const auto refuse = [](std::string_view, std::function<void()>) -> engine::Result<void> {
         return engine::fail("Resource temporarily unavailable");
     };
-    struct Case {
-        std::filesystem::path path;
-        TapOptions options;
-        std::string warning;
-    };
-    const Case cases[] = {
-        {dir.path() / "missing" / "mix.wav", {}, "mix tap: cannot create " + (dir.path() / "missing" / "mix.wav").string() + ": No such file or directory"},
-        {dir.path() / "mix.wav", TapOptions{.start = refuse},
-         "mix tap: cannot start the writer for " + (dir.path() / "mix.wav").string() + ": Resource temporarily unavailable — not recording"},
-    };
-    for (const Case& c : cases) {
-        engine::log::clear_recent();
-        engine::audio::MainTrackBuilder track;
-        EXPECT_FALSE(install_at(track, c.path, RATE, c.options).has_value()) << c.warning;
-        EXPECT_TRUE(track.effects().empty());
-        EXPECT_TRUE(logged(c.warning)) << c.warning;
-        EXPECT_FALSE(logged("mix tap: recording to"));
-    }
+    EXPECT_DEATH(
+        {
+            engine::audio::MainTrackBuilder track;
+            (void)install_at(track, dir.path() / "mix.wav", RATE, TapOptions{.start = refuse});
+        },
+        "spawn mix-tap writer: Resource temporarily unavailable");
 }
 
 TEST(SoundMixTap, TheVariableNamesTheFileWhenTheRateIsKnown) {

@@ -193,37 +193,32 @@ TEST(SoundProbe, TheSummarySaysWhatWentWrongFirst) {
     }
 }
 
-TEST(SoundProbe, RunsOnWithoutATimelineOrAWriter) {
+TEST(SoundProbe, RunsOnWithoutATimeline) {
+    quarnel_app_test::TempDir dir;
+    const std::filesystem::path folder = dir.path() / "missing";
+    engine::log::clear_recent();
+    ScriptedSource source;
+    {
+        Probe probe = Probe::start(folder, RATE, nullptr);
+        probe.note_play(1, "kit", "sfx", "2d");
+        probe.mark();
+        probe.tick(1ms, true, source);
+    }
+    EXPECT_TRUE(logged("sound probe: cannot create " + (folder / "timeline.jsonl").string() + ": No such file or directory"));
+    EXPECT_TRUE(logged("── sound probe ARMED ─"));
+    EXPECT_TRUE(logged("sound probe: ▶ MARK 1 at 0.00s into the capture — noted."));
+    EXPECT_TRUE(logged("1 marker(s) stamped."));
+    EXPECT_FALSE(std::filesystem::exists(folder / "timeline.jsonl"));
+}
+
+// A thread that cannot be made stops the program, as every thread of the program does.
+TEST(SoundProbe, AWriterThatCannotStartStopsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     quarnel_app_test::TempDir dir;
     const auto refuse = [](std::string_view, std::function<void()>) -> engine::Result<void> {
         return engine::fail("Resource temporarily unavailable");
     };
-    struct Case {
-        std::filesystem::path folder;
-        mix_tap::ThreadStarter start;
-        std::string warning;
-    };
-    const Case cases[] = {
-        {dir.path() / "missing", mix_tap::start_thread,
-         "sound probe: cannot create " + (dir.path() / "missing" / "timeline.jsonl").string() + ": No such file or directory"},
-        {dir.path(), refuse, "sound probe: cannot start the writer: Resource temporarily unavailable — the timeline stays empty"},
-    };
-    for (const Case& c : cases) {
-        engine::log::clear_recent();
-        ScriptedSource source;
-        {
-            Probe probe = Probe::start(c.folder, RATE, nullptr, c.start);
-            probe.note_play(1, "kit", "sfx", "2d");
-            probe.mark();
-            probe.tick(1ms, true, source);
-        }
-        EXPECT_TRUE(logged(c.warning)) << c.warning;
-        EXPECT_TRUE(logged("── sound probe ARMED ─"));
-        EXPECT_TRUE(logged("sound probe: ▶ MARK 1 at 0.00s into the capture — noted."));
-        EXPECT_TRUE(logged("1 marker(s) stamped."));
-        EXPECT_TRUE(quarnel_app_test::slurp(c.folder / "timeline.jsonl").empty() ||
-                    quarnel_app_test::slurp(c.folder / "timeline.jsonl") == "<missing>");
-    }
+    EXPECT_DEATH((void)Probe::start(dir.path(), RATE, nullptr, refuse), "spawn sound-probe writer: Resource temporarily unavailable");
 }
 
 TEST(SoundProbe, RecordsBeforeAndAfterTheLimiterOnTheSampleClockOfThePreTap) {
