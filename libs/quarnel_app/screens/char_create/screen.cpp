@@ -242,9 +242,11 @@ void name_cluster(engine::Commands& commands, engine::Entity parent, const glue:
     const Entity cluster = under(commands, parent, n);
     widgets::outlined_text(commands, cluster, Node{}, std::tuple<>(),
                            widgets::GlueTextSpec{strings.text("NAME", "Name"), widgets::kGlueGold, 18, false}, font, s);
-    glue::edit_field::glue_edit_box(commands, cluster, art, name_font, std::tuple<>(), 156, 40,
-                                    glue::edit_field::FieldColours{kNameGrey, kFieldBlue},
-                                    glue::edit_field::FieldInsets{15, 0, 0, 0}, s, DynText{DynText::NameField});
+    const glue::edit_field::EditBox box = glue::edit_field::spawn_glue_edit_box(
+        commands, cluster, art, name_font, 156, 40, glue::edit_field::FieldColours{widgets::kFaceWhite, kFieldBlue},
+        glue::edit_field::FieldInsets{15, 0, 0, 0}, s);
+    for (Entity part : box.parts) commands.entity(part).insert(DynText{DynText::NameField});
+    glue::edit_field::colour_text_parts(commands, box, kNameGrey);
     widgets::outlined_text(commands, cluster, Node{}, std::tuple<>(), widgets::GlueTextSpec{"", kNameGrey, 13, true}, font,
                            s, StatusLine{});
 }

@@ -112,4 +112,9 @@ EditBox spawn_glue_edit_box(engine::Commands& commands, engine::Entity parent, c
     return box;
 }
 
+void colour_text_parts(engine::Commands& commands, const EditBox& box, glm::vec4 colour) {
+    for (size_t i = 0; i < box.parts.size(); ++i)
+        if (GlueFieldPart(i) != GlueFieldPart::Caret) commands.entity(box.parts[i]).insert(engine::Text::plain("", colour));
+}
+
 }  // namespace quarnel_app::glue::edit_field

@@ -80,6 +80,9 @@ struct EditBox {
 EditBox spawn_glue_edit_box(engine::Commands& commands, engine::Entity parent, const art::GlueArt& art,
                             const std::string& font, float width, float height, FieldColours colours, FieldInsets insets,
                             float scale);
+// Gives the four text parts of a field an empty text in `colour`: the parts start white and the
+// painting keeps a part's colour, so the field then draws its text in that colour.
+void colour_text_parts(engine::Commands& commands, const EditBox& box, glm::vec4 colour);
 // root_extra goes on the root, the markers on every part (the caret included).
 template <class... Extra, class... Marker>
 void glue_edit_box(engine::Commands& commands, engine::Entity parent, const art::GlueArt& art, const std::string& font,

@@ -125,12 +125,8 @@ void spawn_field(Build& b, Entity canvas, float bottom, LoginAction::Value actio
                                         edit_field::FieldColours{widgets::kFaceWhite, kFieldBackground},
                                         edit_field::FieldInsets{15, 0, 0, 5}, b.s);
     b.commands.entity(box.root).insert(LoginAction{action}).insert(engine::Button{}).insert(engine::Interaction::None);
-    for (size_t i = 0; i < box.parts.size(); ++i) {
-        auto part = b.commands.entity(box.parts[i]);
-        part.insert(marker);
-        // The toolkit's parts start white; the login fields draw their text grey.
-        if (edit_field::GlueFieldPart(i) != edit_field::GlueFieldPart::Caret) part.insert(engine::Text::plain("", kFieldText));
-    }
+    for (Entity part : box.parts) b.commands.entity(part).insert(marker);
+    edit_field::colour_text_parts(b.commands, box, kFieldText);
 }
 
 void spawn_buttons(Build& b, Entity canvas, bool realmlist_pinned) {

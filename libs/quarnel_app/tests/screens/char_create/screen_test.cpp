@@ -192,6 +192,23 @@ TEST(CharCreateScreen, WithoutArtEveryControlAndMarkerIsThere) {
     EXPECT_EQ(std::find(shown.begin(), shown.end(), "Back"), shown.end()) << "a present key wins";
 }
 
+// The name field's text is grey, as its status line is; the field's frame keeps the toolkit's
+// untinted art.
+TEST(CharCreateScreen, TheNameFieldDrawsItsTextGrey) {
+    const art::GlueArt none;
+    Tree t = screen_tree(none, std::nullopt);
+    const glm::vec4 grey = glue::widgets::srgb(0.5f, 0.5f, 0.5f);
+    size_t parts = 0;
+    for (auto [part, text, marker] :
+         t.w.query<const glue::edit_field::GlueFieldPart&, const engine::Text&, const DynText&>()) {
+        if (marker.kind != DynText::NameField) continue;
+        ++parts;
+        ASSERT_EQ(text.spans.size(), 1u) << int(part);
+        EXPECT_EQ(text.spans[0].colour, grey) << int(part);
+    }
+    EXPECT_EQ(parts, 4u) << "the four text pieces";
+}
+
 // With the art: the logo and the tower are drawn, the two gender buttons show the two halves of
 // their sheet, only the left rotation button is mirrored, and both swap to the pressed art.
 TEST(CharCreateScreen, TheArtIsCutAsTheScreenNeedsIt) {
