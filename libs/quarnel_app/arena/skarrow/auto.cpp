@@ -26,7 +26,6 @@
 #include "quarnel_app/arena/skarrow/hero.hpp"
 #include "quarnel_app/arena/skarrow/loot.hpp"
 #include "quarnel_app/arena/skarrow/menu.hpp"
-#include "quarnel_app/render2d/ui_text/engine/gpu.hpp"
 #include "quarnel_app/session/switches.hpp"
 #include "quarnel_formats/exports.hpp"
 #include "quarnel_world/schedule.hpp"
@@ -137,18 +136,10 @@ std::string joined(const std::vector<std::string>& parts, std::string_view betwe
 
 float ground_length(glm::vec3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 
-// Saves one capture of the primary window as a PNG at `path`. With the residency counts, logs how
-// many glyph cells the captured frame drew before they were on the sheet: the capture is drawn in
-// the frame it is asked in and handed over while the next one is extracted, so the count then,
-// less the count now, is that frame's alone.
-void take_shot(engine::Commands& commands, std::filesystem::path path,
-               std::shared_ptr<const ui_text::engine::SheetResidency> residency = nullptr) {
-    const uint64_t before = residency ? residency->unresident.load() : 0;
+// Saves one capture of the primary window as a PNG at `path`.
+void take_shot(engine::Commands& commands, std::filesystem::path path) {
     commands.spawn(engine::Screenshot::primary_window())
-        .observe("skarrow::auto::save_shot", [path = std::move(path), residency, before](engine::Trigger<engine::ScreenshotCaptured> t) {
-            if (residency)
-                engine::log::info(kTarget, "skarrow auto: captured {} with {} glyph cells not yet on the sheet",
-                                  path.stem().string(), residency->unresident.load() - before);
+        .observe("skarrow::auto::save_shot", [path = std::move(path)](engine::Trigger<engine::ScreenshotCaptured> t) {
             auto rgb = screenshot::to_rgb(t.event().image);
             if (!rgb) {
                 engine::log::warn(kTarget, "skarrow: screenshot {} not saved: {}", path.string(), rgb.error());
@@ -178,7 +169,7 @@ const data::WeaponDef* Auto::handed(std::string_view id) {
 void Auto::capture_once(engine::Commands& commands, std::string_view name) {
     if (std::ranges::find(captured, name) != captured.end()) return;
     if (shots)
-        detail::take_shot(commands, std::filesystem::path(*shots) / fmt::format("{}.png", name), residency);
+        detail::take_shot(commands, std::filesystem::path(*shots) / fmt::format("{}.png", name));
     else
         engine::log::info(detail::kTarget, "skarrow auto: capture {}", name);
     captured.emplace_back(name);
@@ -439,8 +430,6 @@ void in_level_up(Frame& f) {
     const std::size_t n = std::max<std::size_t>(f.offer.get().cards.size(), 1);
     const std::size_t index = std::min(std::size_t(double(f.rng.edit().unit()) * double(n)), n - 1);
     hud::pick(index, f.run.edit(), f.offer.edit(), f.rng.edit(), f.next);
-    // A further offer is dealt at once: its cards get their time on screen too.
-    a.phase_time = 0.0f;
 }
 
 void in_game_over(Frame& f) {
@@ -470,15 +459,9 @@ void drive(engine::Commands commands, engine::Res<engine::RealTime> time, engine
            engine::Res<engine::State<Phase>> phase, engine::ResMut<engine::NextState<Phase>> next,
            engine::ResMut<Selection> selection, engine::ResMut<Run> run, engine::ResMut<Rng> rng,
            engine::ResMut<Offer> offer, engine::Option<engine::Res<loading_screen::LoadingScreen>> cover,
-           engine::Query<engine::Entity, engine::With<hero::Hero>> heroes, EnemyQuery enemies,
-           engine::Option<engine::Res<ui_text::engine::gpu::UiFontAtlas>> atlas) {
+           engine::Query<engine::Entity, engine::With<hero::Hero>> heroes, EnemyQuery enemies) {
     Auto& a = settings.edit();
     const float dt = time->delta_secs();
-    if (!a.residency && atlas) a.residency = (*atlas)->lock()->residency;
-    // The level-up cards and the results count their waits from the phase's first frame, so their
-    // captures show the cards entered and the results complete, and each offer is on screen for a
-    // while before it is answered.
-    if (phase.is_changed() && (phase->get() == Phase::LevelUp || phase->get() == Phase::GameOver)) a.phase_time = 0.0f;
     a.phase_time += dt;
     a.frames += 1;
     Frame f{commands, a, dt, phase->get(), next.edit(), selection, run, rng, offer, cover && (*cover)->up, !heroes.is_empty()};

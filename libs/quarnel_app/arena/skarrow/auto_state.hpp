@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,10 +13,6 @@
 
 #include "engine/ecs/fwd.hpp"
 #include "quarnel_app/arena/skarrow/data.hpp"
-
-namespace quarnel_app::ui_text::engine {
-struct SheetResidency;
-}
 
 namespace quarnel_app::skarrow::auto_ {
 
@@ -45,13 +40,9 @@ struct Auto {
     bool all = false;
     bool late = false;
     bool evolve = false;
-    // The text engine's residency counts, once it exists: a capture tells how many glyph cells its
-    // frame drew before they were on the sheet texture (0 when every text was drawn whole).
-    std::shared_ptr<const ui_text::engine::SheetResidency> residency;
 
     // Once per name for the whole program: saves the primary window as "{name}.png" in the shots
-    // folder and logs "skarrow auto: captured {name} with {n} glyph cells not yet on the sheet", or
-    // without one logs "skarrow auto: capture {name}".
+    // folder, or without one logs "skarrow auto: capture {name}".
     void capture_once(engine::Commands& commands, std::string_view name);
     // The weapon row of that exact id, or null.
     static const data::WeaponDef* handed(std::string_view id);

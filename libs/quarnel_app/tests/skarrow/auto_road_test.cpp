@@ -153,21 +153,19 @@ TEST(SkarrowAutoRoad, TheDriverStartsARunEquipsAFindThroughTheBagAndAnswersALeve
     EXPECT_EQ(t.run().equipped[0], sk::auto_::Auto::handed("flatwood_club"));
     EXPECT_EQ(lines_with("skarrow auto: the loadout: bagged [flatwood_club], now wielding Flatwood Club and carrying nothing").size(), 1u);
 
-    // A level-up is answered with a card drawn from the seeded generator, and captured once. Long
-    // after the bag visit as it comes, its cards are on screen a while: the capture 1.2 s into the
-    // phase, the answer after 1.6 s (frames of 100 ms).
+    // A level-up is answered with a card drawn from the seeded generator, and captured once. Its
+    // waits count from the driver's last reset, the bag visit, so one that comes long after is
+    // captured and answered at once (frames of 100 ms).
     const std::size_t owned = t.run().abilities.size() + t.run().passives.size();
     const float health = t.run().health;
     ASSERT_TRUE(t.run_until([&] { return t.phase() == sk::Phase::LevelUp; }, 900));
     const std::string capture = fmt::format("skarrow auto: capture levelup-{}", t.run().level);
     ASSERT_LT(t.run().level, 4u) << "a level the driver captures";
-    int frames = 1, captured_at = 0;
-    for (; t.phase() == sk::Phase::LevelUp && frames < 100; ++frames) {
-        if (!captured_at && !lines_with(capture).empty()) captured_at = frames;
-        t.app.update();
-    }
-    EXPECT_GE(captured_at, 12) << "captured before the cards had entered";
-    EXPECT_GE(frames, 16) << "answered before the cards had been on screen";
+    const std::uint32_t pending = t.run().pending_levels;
+    int frames = 0;
+    for (; t.phase() == sk::Phase::LevelUp && frames < 100; ++frames) t.app.update();
+    EXPECT_LE(frames, int(pending) + 1) << "each offer answered in its first frame";
+    EXPECT_EQ(lines_with(capture).size(), 1u);
     ASSERT_TRUE(t.run_until([&] { return t.run().level >= 2 && t.phase() == sk::Phase::Playing; }, 900));
     EXPECT_EQ(lines_with("skarrow auto: capture levelup-2").size(), 1u);
     EXPECT_TRUE(t.run().abilities.size() + t.run().passives.size() > owned || t.run().health > health ||

@@ -53,8 +53,7 @@ TEST(SkarrowAutoProgram, KelvanePlaysAMageLateToVictoryAndRecordsIt) {
         ::_exit(127);
     }
     const auto over = shots / "over.png";
-    // Some thirty level-ups, each offer on screen for 1.6 s of its 100 ms frames, come on top of
-    // the fifteen minutes of play.
+    // Fifteen minutes of play in frames of 100 ms, with some thirty level-ups on top.
     const auto status = auto_testing::wait_for(pid, [&] { return fs::exists(over); }, 480.0);
     const std::string log = slurp(err);
     ASSERT_TRUE(fs::exists(over)) << "ended with " << (status ? std::to_string(*status) : "no status") << "\n" << log;
