@@ -200,6 +200,9 @@ std::pair<float, float> tooltip_place(glm::vec2 icon_centre, glm::vec2 icon_size
     float left = (icon_centre.x - icon_size.x / 2.0f) * inverse_scale;
     float top = (icon_centre.y + icon_size.y / 2.0f) * inverse_scale + 4.0f;
     // A box that would cross the right or bottom edge moves back inside; never past the left or top.
+    // The mobility icon stands 24 px above the window's bottom edge: a box hung 4 px under it would
+    // fall almost wholly outside the window, and its lines could not be read. The box lets the
+    // pointer through, so covering the icon does not end the hover.
     if (window.x > 0 && left + box.x > window.x) left = std::max(window.x - box.x, 0.0f);
     if (window.y > 0 && top + box.y > window.y) top = std::max(window.y - box.y, 0.0f);
     return {left, top};

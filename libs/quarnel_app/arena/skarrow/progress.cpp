@@ -297,7 +297,9 @@ Progress restore_from(const std::optional<std::filesystem::path>& folder, std::i
         const std::string_view t(reinterpret_cast<const char*>(bytes->data()), bytes->size());
         if (auto read = parse(t)) return std::move(*read);
     }
-    // Unreadable, or a file this build cannot tell for its own: kept aside, never written over.
+    // Unreadable, or a file this build cannot tell for its own (a damaged first line, or a file the
+    // player put there): kept aside, never written over, so the next save cannot destroy the
+    // record or the text it may still hold.
     p.set_aside = detail::set_aside(file, now_seconds);
     return p;
 }

@@ -3,7 +3,9 @@
 // optional soft elliptical light, a dither of half a target byte against banding, rounded corners.
 // The stops are linear; like every interface lane of the program the fill writes display-referred
 // colour (the sRGB encoding, which the interface gamma pass decodes once), so the dither moves each
-// pixel by at most half a byte of what is stored. Straight alpha; a fragment of an interface
+// pixel by at most half a byte of what is stored. Returning the linear value instead would have the
+// gamma pass decode it a second time: every stop would show darker than the colour it was made
+// from (an sRGB 0.5 grey as 0.21). Straight alpha; a fragment of an interface
 // material (the node's uv, size, border and radii from the interface-material vertex stage; the
 // pixel position from gl_FragCoord).
 //   group 1 binding 2 Fill -> GL uniform binding 5

@@ -103,7 +103,9 @@ void go_back(CreateOutputs& out) {
 }
 
 // Sends the create request unless one is on its way. A request the network thread does not take
-// leaves nothing pending and shows the failure, so the player can accept again.
+// will never be answered: left pending, Accept would stay disabled with no word until the screen is
+// entered again, so nothing is left pending and the failure is shown, and the player can accept
+// again.
 void accept(CreateInputs& in, CreateOutputs& out, CreateSelection& s) {
     if (s.pending) return;
     s.pending = 1;

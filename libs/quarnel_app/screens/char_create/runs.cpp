@@ -171,7 +171,8 @@ void debug_auto_create(engine::Local<TimedRun> run, AutoCreateParts parts, engin
         parts.pick && (*parts.pick).bypass_change_detection().tx.try_send(create_request(s)).has_value();
     engine::log::info("char create: auto-create fired for {}", engine::log::quoted(*name));
     if (taken) return;
-    // As with Accept: nothing is on its way, so nothing may stay pending, and the player is told.
+    // As with Accept: nothing is on its way and no answer will come, so nothing may stay pending
+    // (the screen would wait for ever), and the player is told.
     engine::log::warn("char create: the request could not be handed to the network thread");
     s.pending = 0;
     show_status(parts.status, create_result_text(parts.strings ? &**parts.strings : nullptr, kCreateFailed));

@@ -160,7 +160,9 @@ void debug_logout_smoke(engine::Local<PhasedRun> run, LogoutWorld world, LogoutA
                 p.since = now;
                 return;
             }
-            // A server that never answers the logout would otherwise keep the run waiting forever.
+            // An unattended run must end with a result: a server that never answers the logout
+            // would otherwise keep the run, and whatever script waits on its exit code, waiting for
+            // ever.
             if (now - p.since <= kLogoutAnswerWait) return;
             engine::log::error("logout-smoke: no logout answer within {} s — the run failed", kLogoutAnswerWait);
             acts.exit.write(engine::AppExit::error(1));

@@ -31,6 +31,9 @@ enum class FailKind : uint8_t { Logon = 0, World = 1, None = 2 };
 // The text of a failure that no resubmit can cure, keyed on what the server asked for: the
 // account's PIN or the world server's client module, which this client never sends, get their glue
 // string (or its fallback); a failure without a reason shows the session's own `text` as it stands.
+// The session's texts for those two reasons are its log lines, written for a developer (lower case,
+// naming the client and the anticheat); the player's dialog words them as every other logon failure
+// is worded.
 [[nodiscard]] std::string terminal_fail_text(const glue_strings::GlueStrings* glue,
                                              quarnel_protocol::events::TerminalReason reason, std::string_view text);
 

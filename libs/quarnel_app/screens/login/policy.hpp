@@ -36,8 +36,11 @@ inline constexpr float kResubmitSeconds = 3.0f;
 // error dialog says so instead of a status line that would wait forever.
 void end_unsent(LoginIntent& intent, glue::dialog::GlueDialog& dialog, const glue_strings::GlueStrings* glue);
 // Sends a logon attempt with the status dialog "Connecting" open, as every attempt shows it while it
-// waits, typed, automatic or driven; a request the channel does not take ends as `end_unsent` says.
-// Returns whether the channel took it.
+// waits, typed, automatic or driven. The form ignores Login while an attempt is pending, and the
+// dialog's Cancel is the one way to abandon an attempt and the resubmits that follow it: without the
+// dialog an automatic logon would leave the player a form that silently refuses him and a retry loop
+// he cannot stop. A request the channel does not take ends as `end_unsent` says. Returns whether the
+// channel took it.
 bool send_with_status(Attempt& attempt, glue::dialog::GlueDialog& dialog, const glue_strings::GlueStrings* glue,
                       std::string_view account, std::string_view password, bool interactive);
 
