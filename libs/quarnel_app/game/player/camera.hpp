@@ -78,9 +78,11 @@ struct CameraControl {
     bool follow_bits_seen = false;
     uint32_t follow_bits = 0;
     FollowState follow_state = FollowState::Idle;
-    float zoom = 15.0f;          // the distance the camera uses
-    float wanted_zoom = 15.0f;   // what views and the camera file set and save
-    float zoom_target = 15.0f;   // the zoom wheel's own distance
+    // The distance the camera uses, and the one it glides to: the wheel steers the target, and the
+    // views and the camera file set it and save it, so a saved view keeps what the wheel chose.
+    float zoom = 15.0f;
+    float zoom_target = 15.0f;
+    // The clear distance behind the pivot, smoothed outward.
     std::optional<float> smoothed_clear;
     float self_fade = 0;
     float tilt_amount = 0;

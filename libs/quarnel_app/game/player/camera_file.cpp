@@ -128,7 +128,8 @@ void load_camera_pose(engine::World& world) {
     if (!cam) return;
     file->identity = identity;
     file->path = camera_file_path(identity->first, identity->second);
-    control->zoom = control->wanted_zoom = control->zoom_target = 15.0f;
+    control->zoom = control->zoom_target = 15.0f;
+    control->smoothed_clear = 15.0f;
     player->saved_pitch.reset();
     if (!file->path) return;
     auto bytes = local_state::read(*file->path);
@@ -138,7 +139,10 @@ void load_camera_pose(engine::World& world) {
         return;
     }
     const ParsedPose pose = parse_pose(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-    if (pose.distance) control->zoom = control->wanted_zoom = control->zoom_target = *pose.distance;
+    if (pose.distance) {
+        control->zoom = control->zoom_target = *pose.distance;
+        control->smoothed_clear = *pose.distance;
+    }
     if (pose.pitch) {
         cam->pitch = *pose.pitch;
         player->saved_pitch = *pose.pitch;
@@ -155,7 +159,7 @@ void save_on_session_end(engine::MessageReader<net::LoggedOutMessage> logged_out
     const bool ended = out || dropped;
     if (!ended || !file.get().identity) return;
     for (auto [cam] : cams) {
-        save(file.get(), control->wanted_zoom, cam.pitch);
+        save(file.get(), control->zoom_target, cam.pitch);
         break;
     }
     file.edit() = CameraPoseFile{};
@@ -165,7 +169,7 @@ void save_on_exit(engine::World& world) {
     const auto* file = world.res<CameraPoseFile>();
     const auto* control = world.res<camera::CameraControl>();
     FlyCam* cam = world_camera(world);
-    if (file && control && cam) save(*file, control->wanted_zoom, cam->pitch);
+    if (file && control && cam) save(*file, control->zoom_target, cam->pitch);
 }
 
 void plugin(engine::App& app) {

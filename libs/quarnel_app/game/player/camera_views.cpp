@@ -68,7 +68,7 @@ std::array<ViewPose, kSlots> build_shipped() {
 }
 
 void apply(const ViewPose& pose, camera::CameraControl& control, FlyCam& cam, float facing) {
-    control.wanted_zoom = pose.distance;
+    control.zoom_target = pose.distance;
     cam.pitch = std::clamp(pose.pitch, -camera::kPitchLimit, camera::kPitchLimit);
     cam.yaw = wrap_pi(facing + pose.yaw);
 }
@@ -130,7 +130,7 @@ void drain(std::vector<ViewRequest> requests, CameraViews& views, camera::Camera
                 apply(views.poses[n], control, cam, facing);
                 break;
             case K::SaveView:
-                views.poses[n] = {control.wanted_zoom, cam.pitch, wrap_pi(cam.yaw - facing)};
+                views.poses[n] = {control.zoom_target, cam.pitch, wrap_pi(cam.yaw - facing)};
                 changed[n] = true;
                 break;
             case K::ResetView:

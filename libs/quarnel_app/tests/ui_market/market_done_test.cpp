@@ -243,10 +243,10 @@ TEST(MarketDone, TheTradeAuctionAndMailWindowsShowTheServersAnswersABidReachesIt
         const cv::ViewPose& pose = views->poses[slot];
         std::optional<float> pitch;
         for (auto [cam] : c.w().query<const quarnel_app::player::FlyCam&>()) pitch = cam.pitch;
-        const bool posed = views->current == slot && control->wanted_zoom == pose.distance && pitch &&
+        const bool posed = views->current == slot && control->zoom_target == pose.distance && pitch &&
                            std::abs(*pitch - std::clamp(pose.pitch, -quarnel_app::player::camera::kPitchLimit,
                                                         quarnel_app::player::camera::kPitchLimit)) < 1e-4f;
-        return fmt::format("view {} zoom {}", views->current, control->wanted_zoom) + (posed ? " (the pose)" : " (not the pose)");
+        return fmt::format("view {} zoom {}", views->current, control->zoom_target) + (posed ? " (the pose)" : " (not the pose)");
     };
     ASSERT_EQ(c.w().res<cv::CameraViews>()->current, 1);
     EXPECT_EQ(c.run("SetView(4)"), "");

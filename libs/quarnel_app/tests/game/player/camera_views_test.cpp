@@ -13,6 +13,7 @@
 #include "quarnel_app/game/player/angles.hpp"
 #include "quarnel_app/game/player/camera_file.hpp"
 #include "quarnel_app/game/player/camera_views.hpp"
+#include "quarnel_app/game/player/camera_zoom.hpp"
 #include "quarnel_app/tests/session/temp_dir.hpp"
 
 namespace game_player_camera_views_test_file {
@@ -60,7 +61,7 @@ struct Views : ::testing::Test {
 TEST_F(Views, Requests) {
     run({{K::SetView, 3}});
     EXPECT_EQ(views.current, 3);
-    EXPECT_EQ(control.wanted_zoom, 13.88f);
+    EXPECT_EQ(control.zoom_target, 13.88f);
     EXPECT_FLOAT_EQ(cam.pitch, -30.0f * 0.017453292f);
     EXPECT_FLOAT_EQ(cam.yaw, 1.0f);
     EXPECT_EQ(cvars.get("cameraView"), std::optional<std::string>("3"));
@@ -72,7 +73,7 @@ TEST_F(Views, Requests) {
     EXPECT_EQ(cvars.get("cameraPitchC"), std::optional<std::string>("30.0"));
     EXPECT_EQ(cvars.get("cameraYawC"), std::optional<std::string>("0.0"));
     // Another pose is written with six decimals.
-    control.wanted_zoom = 7.5f;
+    control.zoom_target = 7.5f;
     cam.yaw = 1.5f;
     run({{K::SaveView, 2}});
     EXPECT_EQ(cvars.get("cameraDistanceB"), std::optional<std::string>("7.500000"));
@@ -124,7 +125,7 @@ TEST(CameraViews, DrainsTheScriptQueueIntoTheCamera) {
     ASSERT_TRUE(w.run_system(id));
     EXPECT_TRUE(queue->queued.empty());
     EXPECT_EQ(w.res<CameraViews>()->current, 4);
-    EXPECT_EQ(w.res<camera::CameraControl>()->wanted_zoom, 13.88f);
+    EXPECT_EQ(w.res<camera::CameraControl>()->zoom_target, 13.88f);
     EXPECT_NEAR(w.get<FlyCam>(cam)->yaw, wrap_pi(0.5f + kPi), 1e-5f);
     EXPECT_EQ(w.res<Cvars>()->get("cameraView"), std::optional<std::string>("4"));
 }
@@ -191,7 +192,8 @@ TEST(CameraFile, RestoredAtTheNextLoginOfTheSameCharacter) {
     EXPECT_EQ(w.res<camera::CameraControl>()->zoom, 15.0f) << "no file yet";
     const auto path = *w.res<camera_saved::CameraPoseFile>()->path;
     EXPECT_EQ(path, home.path() / "camera" / "Realm_One-Ann.txt");
-    w.res_mut<camera::CameraControl>()->wanted_zoom = 7.25f;
+    // The wheel's distance is the one saved.
+    camera_zoom::apply_zoom_scroll(7.75f, 0.1f, *w.res_mut<camera::CameraControl>(), 15.0f);
     w.get_mut<FlyCam>(cam)->pitch = -0.3f;
     out.write({});
     ASSERT_TRUE(w.run_system(save));
@@ -203,11 +205,11 @@ TEST(CameraFile, RestoredAtTheNextLoginOfTheSameCharacter) {
     w.get_mut<FlyCam>(cam)->pitch = 0;
     w.res_mut<camera_saved::PlayIdentity>()->character = "Bea";
     ASSERT_TRUE(w.run_system(load));
-    EXPECT_EQ(w.res<camera::CameraControl>()->wanted_zoom, 15.0f);
+    EXPECT_EQ(w.res<camera::CameraControl>()->zoom_target, 15.0f);
     EXPECT_FALSE(w.res<Player>()->saved_pitch);
     w.res_mut<camera_saved::PlayIdentity>()->character = "Ann";
     ASSERT_TRUE(w.run_system(load));
-    EXPECT_EQ(w.res<camera::CameraControl>()->wanted_zoom, 7.25f);
+    EXPECT_EQ(w.res<camera::CameraControl>()->zoom_target, 7.25f);
     EXPECT_EQ(w.res<camera::CameraControl>()->zoom, 7.25f);
     EXPECT_NEAR(w.get<FlyCam>(cam)->pitch, -0.3f, 1e-5f);
     EXPECT_NEAR(*w.res<Player>()->saved_pitch, -0.3f, 1e-5f);

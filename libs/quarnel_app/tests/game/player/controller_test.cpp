@@ -22,6 +22,7 @@
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/game/player/angles.hpp"
 #include "quarnel_app/game/player/camera.hpp"
+#include "quarnel_app/game/player/camera_views.hpp"
 #include "quarnel_app/game/player/setup.hpp"
 #include "quarnel_app/game/player/state.hpp"
 #include "quarnel_app/game/player/controller.hpp"
@@ -32,6 +33,7 @@
 #include "quarnel_app/tests/game/player/world_loaded.hpp"
 #include "quarnel_app/game/ui_loot/move_start.hpp"
 #include "quarnel_app/game/ui_script/resources.hpp"
+#include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_world/collision.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
@@ -301,7 +303,7 @@ TEST(ControlLoop, WalkingInFirstPersonBobsTheHeadOnFootOnly) {
         options.bobbing = true;
         rig.world.insert_resource(options);
         auto& cc = *rig.world.res_mut<camera::CameraControl>();
-        cc.zoom = cc.wanted_zoom = cc.zoom_target = 0.0f;
+        cc.zoom = cc.zoom_target = 0.0f;
         float largest = 0.0f;
         for (int i = 0; i < 4; ++i) {
             rig.walk_one_frame(c.held);
@@ -309,6 +311,36 @@ TEST(ControlLoop, WalkingInFirstPersonBobsTheHeadOnFootOnly) {
         }
         EXPECT_EQ(largest > 0.001f, c.bobs) << largest;
     }
+}
+
+// The views and the wheel steer one distance: a view glides the camera to its own distance, and a
+// saved view keeps the distance the wheel chose.
+TEST(ControlLoop, ViewsAndTheWheelSteerOneCameraDistance) {
+    using K = camera_view::ViewRequest::Kind;
+    Rig rig;
+    std::optional<engine::Entity> cam;
+    for (auto [e] : rig.world.query<engine::Entity, engine::With<FlyCam>>()) cam = e;
+    ASSERT_TRUE(cam);
+    camera_view::CameraViews views;
+    cvars::Cvars cvars;
+    auto request = [&](camera_view::ViewRequest r) {
+        camera_view::drain({r}, views, *rig.world.res_mut<camera::CameraControl>(), *rig.world.get_mut<FlyCam>(*cam),
+                           rig.p().facing, cvars);
+    };
+    auto settle = [&] {
+        for (int i = 0; i < 12; ++i) rig.frame();
+        return rig.world.res<camera::CameraControl>()->zoom;
+    };
+    rig.b().amounts = {{Input::CameraZoomIn, 5.0f}};
+    rig.frame();
+    rig.b().amounts.clear();
+    EXPECT_FLOAT_EQ(settle(), 10.0f) << "the wheel";
+    request({K::SaveView, 2});
+    EXPECT_FLOAT_EQ(views.poses[2].distance, 10.0f) << "the saved view keeps the wheel's distance";
+    request({K::SetView, 3});
+    EXPECT_FLOAT_EQ(settle(), 13.88f) << "the view's own distance";
+    request({K::SetView, 2});
+    EXPECT_FLOAT_EQ(settle(), 10.0f) << "and back to the saved one";
 }
 
 // A left press on the world starts the left look (and so, released at once, a world click) unless

@@ -316,7 +316,7 @@ TEST(PlayerSession, ScriptedMovementAndServerMovesReachTheServer) {
     EXPECT_TRUE(t.w().res<player::camera::CameraControl>()->blocked);
 
     // The camera file written at the logout is read back at the next login.
-    t.w().res_mut<player::camera::CameraControl>()->wanted_zoom = 8.0f;
+    t.w().res_mut<player::camera::CameraControl>()->zoom_target = 8.0f;
     for (auto [cam] : t.w().query<engine::Mut<player::FlyCam>>()) cam.edit().pitch = -0.2f;
     const auto file = t.home.path() / "camera" / "Test-Ann.txt";
     t.send(0x04D, {});

@@ -62,7 +62,7 @@ TEST(ViewCaptureSeam, SetViewFromAScriptMovesTheCameraInTheSameFrame) {
     ASSERT_TRUE(w.run_system(feed));
     ASSERT_TRUE(w.run_system(drain));
     EXPECT_EQ(w.res<cv::CameraViews>()->current, 4);
-    EXPECT_EQ(w.res<quarnel_app::player::camera::CameraControl>()->wanted_zoom, 13.88f);
+    EXPECT_EQ(w.res<quarnel_app::player::camera::CameraControl>()->zoom_target, 13.88f);
     EXPECT_NEAR(w.get<quarnel_app::player::FlyCam>(cam)->yaw,
                 quarnel_app::player::wrap_pi(0.5f + quarnel_app::player::kPi), 1e-5f);
     // Taken once: the next frame has nothing to replay.
