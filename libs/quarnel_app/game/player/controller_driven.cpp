@@ -287,11 +287,11 @@ FrameFlags settle_flags(Player& p, const input::MoveAxes& axes, bool allowed, bo
 }
 
 // The camera on its pivot, with the scoped view's zoom and the camera dump's line.
-void seat_driven_camera(Frame& f, const Facts& k, const body_pose::Pivot& pivot, uint32_t heading) {
+void seat_driven_camera(Frame& f, const Facts& k, const body_pose::Pivot& pivot) {
     if (const auto* scoped = f.world.res<view::ScopedView>(); scoped && scoped->active) f.cc.zoom = f.cc.zoom_target = 0.0f;
     const float pivot_height = pivot.has_pivot ? pivot.height : pivot_height_of(f.world, k.body, f.p);
     if (camera::cam_dump_enabled()) dump_turn_line(f.p, f.cc, k.mouse, f.now, f.dt, pivot_height);
-    seat_camera(f.world, f.cam_entity, f.cam, f.p, f.dt, pivot_height, heading, k.follow, subject_facts(f.world, k));
+    seat_camera(f.world, f.cam_entity, f.cam, f.p, f.dt, pivot_height, k.follow, subject_facts(f.world, k));
 }
 
 void driven(Frame& f, const Facts& k, const Corrected& c) {
@@ -348,7 +348,7 @@ void driven(Frame& f, const Facts& k, const Corrected& c) {
                   {swim_drive, swim_drive ? step.pitch : p.swim_pitch, flags.mover, heading, flags.landed, stand_state});
     write_all(f.world, landings);
 
-    seat_driven_camera(f, k, pivot, heading);
+    seat_driven_camera(f, k, pivot);
     if (!p.possessed) raise_movement_start(f.world, p.sent.flags, flags.mover, step.launched, axes.autorun_switched_on);
     stream_frame(f.commands, p, flags, step, step.knockback_flown ? knock : std::nullopt, c.result, c.own, f.now, f.dt);
 }

@@ -1,6 +1,6 @@
 // The camera's seat on the subject for the driven and the undriven frames: the pivot height of the
-// body, the swing's inputs from the frame's flags, and the tilt, head bob and smart pivot's view of
-// the subject.
+// body, the water surface over the feet, the swing's inputs from the frame's look bits, and the tilt,
+// head bob and smart pivot's view of the subject.
 #include <optional>
 
 #include "engine/ecs/world.hpp"
@@ -8,9 +8,11 @@
 #include "quarnel_app/game/player/approach.hpp"
 #include "quarnel_app/game/player/camera.hpp"
 #include "quarnel_app/game/player/controller_steps.hpp"
+#include "quarnel_app/game/player/swim.hpp"
 #include "quarnel_app/game/player/view.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_world/collision.hpp"
+#include "quarnel_world/terrain/world_point.hpp"
 
 namespace quarnel_app::player::controller::detail {
 
@@ -24,7 +26,7 @@ float pivot_height_of(engine::World& world, std::optional<engine::Entity> body, 
 }
 
 void seat_camera(engine::World& world, engine::Entity cam_entity, FlyCam& cam, const Player& p, float dt,
-                 float pivot_height, uint32_t flags, const camera::FollowConfig& follow, const SubjectFacts& facts) {
+                 float pivot_height, const camera::FollowConfig& follow, const SubjectFacts& facts) {
     auto* control = world.res_mut<camera::CameraControl>();
     auto* transform = world.get_mut<engine::Transform>(cam_entity);
     if (!control || !transform) return;
@@ -34,22 +36,22 @@ void seat_camera(engine::World& world, engine::Entity cam_entity, FlyCam& cam, c
         cast = [collision](glm::vec3 origin, glm::vec3 motion, bool water) {
             return quarnel_world::collision::WorldCollision(*collision, nullptr).cast_camera(origin, motion, water);
         };
-    // The swing's inputs: turning, strafing and moving each ask the camera to follow.
-    uint32_t follow_bits = 0;
-    if (flags & (mf::TurnLeft | mf::TurnRight)) follow_bits |= 0x1;
-    if (flags & (mf::StrafeLeft | mf::StrafeRight)) follow_bits |= 0x40;
-    if (flags & (mf::Forward | mf::Backward)) follow_bits |= 0x10;
     camera::SeatFrame seat;
     seat.dt = dt;
     seat.feet = p.position;
     seat.pivot_height = pivot_height;
+    // The water over the feet keeps the pivot clear of its surface.
+    const quarnel_world::terrain::WorldPoint point(world);
+    if (const swim::Surface water = swim::surface_over_feet(swim::liquid_query(point), p.position); water.present)
+        seat.surface = water.height;
     seat.facing = p.facing;
-    seat.follow_bits = follow_bits;
+    // The swing follows the look bits: the keys and buttons held, autorun, a server ride, lost control.
+    seat.follow_bits = facts.look_bits;
     // The terrain tilt, head bob and smart pivot, when the camera's options are known.
     std::optional<quarnel_world::collision::WorldCollision> view_collision;
     if (collision) view_collision.emplace(*collision, nullptr);
     if (const auto* options = world.res<camera::CameraOptions>()) {
-        seat.water_collision = options->water_collision;
+        seat.collision = seat.water_collision = options->water_collision;
         camera::SeatFrame::Dynamics dynamics;
         dynamics.options = options;
         dynamics.subject.move_flags = p.move_flags;

@@ -32,7 +32,7 @@ void undriven(engine::World& world, Player& p, net::NetCommands& commands, const
             p.position = t->translation;
             p.facing = p.yaw2 = net::motion::yaw_of(t->rotation);
         }
-    seat_camera(world, cam_entity, cam, p, dt, pivot_height_of(world, body, p), p.sent.flags, follow, facts);
+    seat_camera(world, cam_entity, cam, p, dt, pivot_height_of(world, body, p), follow, facts);
     if (!p.server_ride) park_mover(commands, p);
     ack_speeds_undriven(commands, p, result.owed_acks());
     drop_knockback(p);

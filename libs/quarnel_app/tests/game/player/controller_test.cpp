@@ -35,6 +35,8 @@
 #include "quarnel_app/game/ui_script/resources.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_world/collision.hpp"
+#include "quarnel_world/liquid/query.hpp"
+#include "quarnel_world/liquid/spatial.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
 namespace player_controller_test {
@@ -90,6 +92,12 @@ struct Rig {
     }
     Player& p() { return *world.res_mut<Player>(); }
     bindings::BindingsState& b() { return *world.res_mut<bindings::BindingsState>(); }
+    engine::Entity camera() {
+        std::optional<engine::Entity> found;
+        for (auto [e] : world.query<engine::Entity, engine::With<FlyCam>>()) found = e;
+        return *found;
+    }
+    FlyCam& cam() { return *world.get_mut<FlyCam>(camera()); }
     void frame() {
         t += kDt;
         controller::control(world);
@@ -318,14 +326,10 @@ TEST(ControlLoop, WalkingInFirstPersonBobsTheHeadOnFootOnly) {
 TEST(ControlLoop, ViewsAndTheWheelSteerOneCameraDistance) {
     using K = camera_view::ViewRequest::Kind;
     Rig rig;
-    std::optional<engine::Entity> cam;
-    for (auto [e] : rig.world.query<engine::Entity, engine::With<FlyCam>>()) cam = e;
-    ASSERT_TRUE(cam);
     camera_view::CameraViews views;
     cvars::Cvars cvars;
     auto request = [&](camera_view::ViewRequest r) {
-        camera_view::drain({r}, views, *rig.world.res_mut<camera::CameraControl>(), *rig.world.get_mut<FlyCam>(*cam),
-                           rig.p().facing, cvars);
+        camera_view::drain({r}, views, *rig.world.res_mut<camera::CameraControl>(), rig.cam(), rig.p().facing, cvars);
     };
     auto settle = [&] {
         for (int i = 0; i < 12; ++i) rig.frame();
@@ -341,6 +345,75 @@ TEST(ControlLoop, ViewsAndTheWheelSteerOneCameraDistance) {
     EXPECT_FLOAT_EQ(settle(), 13.88f) << "the view's own distance";
     request({K::SetView, 2});
     EXPECT_FLOAT_EQ(settle(), 10.0f) << "and back to the saved one";
+}
+
+// The camera's pivot keeps clear of the water over the feet: with the surface at the pivot it is
+// lifted above it, with the surface a little higher it is pushed under it, and a camera that passes
+// through water is not held at all.
+TEST(ControlLoop, ThePivotKeepsClearOfTheWaterSurface) {
+    namespace liquid = quarnel_world::liquid;
+    struct Case {
+        const char* what;
+        std::optional<float> surface;  // above the feet
+        bool water_collision;
+        float pivot;
+    };
+    const Case cases[] = {
+        {"dry", std::nullopt, true, 1.0f},
+        {"the surface at the pivot", 1.0f, true, 1.3333333f},
+        {"the surface a little above the pivot", 1.4f, true, 0.9444444f},
+        {"the camera passes water", 1.0f, false, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        rig.world.insert(rig.body, camera::CameraPivot{1.0f, 0.0f});
+        if (c.surface) {
+            const float z = rig.p().position.y + *c.surface;
+            const auto lake = rig.world.spawn(liquid::WaterChunkInfo::make(
+                std::nullopt, liquid::LiquidKind::Still, 2, 2, {{-20, -20, z}, {20, -20, z}, {-20, 20, z}, {20, 20, z}},
+                {true}));
+            rig.world.init_resource<liquid::WaterIndex>().insert(lake, -20, 20, -20, 20);
+        }
+        camera::CameraOptions options;
+        options.water_collision = c.water_collision;
+        rig.world.insert_resource(options);
+        auto& cc = *rig.world.res_mut<camera::CameraControl>();
+        cc.zoom = cc.zoom_target = 0.0f;  // the camera sits on the pivot
+        cc.pivot_seen = false;            // the new pivot is taken at once
+        rig.frame();
+        EXPECT_NEAR(rig.world.get<engine::Transform>(rig.camera())->translation.y - rig.p().position.y, c.pivot, 1e-4f);
+    }
+}
+
+// The camera swings behind the player by what drives him: a server ride (tracking) and lost
+// control (fear) swing it slowly after a delay under the tracking style, never when that style is
+// 0, and autorun (moving) swings it at once under the smoothing style.
+TEST(ControlLoop, TheCameraSwingsBehindThePlayerByWhatDrivesHim) {
+    struct Case {
+        const char* what;
+        void (*drive)(Player&);
+        uint8_t tracking_style;
+        bool swung_by_0_3s, swung_by_1_5s;
+    };
+    const Case cases[] = {
+        {"server ride", [](Player& p) { p.server_ride = true; }, 1, false, true},
+        {"control lost", [](Player& p) { p.control_lost = true; }, 1, false, true},
+        {"server ride, tracking style 0", [](Player& p) { p.server_ride = true; }, 0, false, false},
+        {"autorun", [](Player& p) { p.autorun = true; }, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        rig.world.insert_resource(camera::FollowConfig{180.0f, 1, c.tracking_style});
+        c.drive(rig.p());
+        rig.cam().yaw = rig.p().facing + 1.0f;
+        auto offset = [&] { return std::fabs(wrap_pi(rig.cam().yaw - rig.p().facing)); };
+        for (int i = 0; i < 3; ++i) rig.frame();
+        EXPECT_EQ(offset() < 0.5f, c.swung_by_0_3s) << offset();
+        for (int i = 0; i < 12; ++i) rig.frame();
+        EXPECT_EQ(offset() < 0.7f, c.swung_by_1_5s) << offset();
+    }
 }
 
 // A left press on the world starts the left look (and so, released at once, a world click) unless
