@@ -120,13 +120,12 @@ MoveInput flag_input(const input::MoveAxes& a, bool allowed) {
     return in;
 }
 
-// Keyboard turning (the camera turns along), or else the sway while moving; whether the facing moved.
-bool turn_by_keys(Player& p, FlyCam& cam, const input::MoveAxes& axes, float turn_rate, float dt, float sway) {
+// Keyboard turning, or else the sway while moving; whether the facing moved. The camera comes round
+// through its swing behind the player, as its smoothing style says.
+bool turn_by_keys(Player& p, const input::MoveAxes& axes, float turn_rate, float dt, float sway) {
     const float before = p.facing;
     if (axes.key_turning) {
-        const float turn = input::key_turn(axes, turn_rate, dt, axes.moving || p.airborne_since.has_value());
-        p.facing = wrap_pi(p.facing + turn);
-        cam.yaw += turn;
+        p.facing = wrap_pi(p.facing + input::key_turn(axes, turn_rate, dt, axes.moving || p.airborne_since.has_value()));
     } else if (axes.moving && sway != 0.0f) {
         p.facing = wrap_pi(p.facing + sway);
     }
@@ -302,7 +301,7 @@ void driven(Frame& f, const Facts& k, const Corrected& c) {
     const input::MoveAxes axes = input::move_axes(f.bindings, buttons, p, f.cc, k.look.mouse_steer, allowed, k.may_act);
     tell_nameplates(f.world, axes);
     const float turn_rate = b.speeds && b.speeds->turn_rate > 0 ? b.speeds->turn_rate : kPi;
-    const bool turned = turn_by_keys(p, f.cam, axes, turn_rate, f.dt, k.sway);
+    const bool turned = turn_by_keys(p, axes, turn_rate, f.dt, k.sway);
     const glm::vec3 wish = allowed ? wish_direction(axes, p.facing) : glm::vec3(0.0f);
     const bool wishing = wish != glm::vec3(0.0f);
     const uint8_t stand_state = walk_and_stand(f, k, wishing, turned);

@@ -185,6 +185,23 @@ TEST(ControlLoop, KeyboardTurning) {
     EXPECT_NEAR(rig.p().facing - before, 2.0f * kDt, 1e-5f) << "the body's turn rate";
 }
 
+// Turning by the keys turns the character alone: the camera comes round through its swing, at once
+// under the smoothing style 1 and never under the style 0.
+TEST(ControlLoop, KeyTurningLeavesTheCameraToItsSwing) {
+    for (const uint8_t style : {uint8_t(0), uint8_t(1)}) {
+        SCOPED_TRACE(int(style));
+        Rig rig;
+        rig.world.insert_resource(camera::FollowConfig{180.0f, style, 1});
+        const float yaw = rig.cam().yaw;
+        for (int i = 0; i < 3; ++i) rig.walk_one_frame({Input::TurnLeft});
+        EXPECT_NEAR(wrap_pi(rig.p().facing - yaw), 3.0f * kPi * kDt, 1e-4f);
+        if (style == 0)
+            EXPECT_EQ(rig.cam().yaw, yaw) << "the camera stays";
+        else
+            EXPECT_NEAR(wrap_pi(rig.cam().yaw - rig.p().facing), 0.0f, 1e-4f) << "the camera is behind";
+    }
+}
+
 TEST(ControlLoop, ThePlacementHoldKeepsTheBodyStillUntilTheWorldHasLoaded) {
     Rig rig(false, false);
     ASSERT_TRUE(rig.p().hold_start);
