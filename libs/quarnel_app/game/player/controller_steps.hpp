@@ -112,7 +112,7 @@ SubjectFacts subject_facts(engine::World& world, const Facts& k);
 // ---- the parked and undriven frames (controller_undriven.cpp) ----------------------------------
 
 // No body to drive, or the free camera: the mover is parked, a knockback is dropped, and the free
-// camera flies on the movement keys.
+// camera flies on its own keys.
 void parked(Frame& f, const ServerMoveResult& result);
 // A body the server drives, or one not yet the player's to drive.
 bool not_ours_to_drive(engine::World& world, const Player& p, std::optional<engine::Entity> body);

@@ -1,5 +1,5 @@
 // The frames of a body the player does not drive: parked (no body, or the free camera, which flies
-// on the movement keys) and undriven (the server drives the body, or it is not yet the player's),
+// on its own keys) and undriven (the server drives the body, or it is not yet the player's),
 // where the camera sits on the subject and the mover stays parked.
 #include <optional>
 
@@ -43,13 +43,15 @@ void parked(Frame& f, const ServerMoveResult& result) {
     ack_speeds_undriven(f.commands, f.p, result.owed_acks());
     drop_knockback(f.p);
     if (!f.p.free_fly) return;
+    // The free camera flies on fixed keys, whatever the movement bindings say: A and D strafe it
+    // even where they turn the character.
     camera::FlyKeys keys;
-    keys.forward = f.bindings.pressed(Input::MoveForward);
-    keys.back = f.bindings.pressed(Input::MoveBackward);
-    keys.left = f.bindings.pressed(Input::StrafeLeft);
-    keys.right = f.bindings.pressed(Input::StrafeRight);
     if (const auto* input = f.world.res<engine::platform::InputState>()) {
         using engine::platform::KeyCode;
+        keys.forward = input->keys.pressed(KeyCode::KeyW);
+        keys.back = input->keys.pressed(KeyCode::KeyS);
+        keys.left = input->keys.pressed(KeyCode::KeyA);
+        keys.right = input->keys.pressed(KeyCode::KeyD);
         keys.up = input->keys.pressed(KeyCode::Space);
         keys.down = input->keys.pressed(KeyCode::KeyC);
         keys.fast = input->keys.pressed(KeyCode::ControlLeft);

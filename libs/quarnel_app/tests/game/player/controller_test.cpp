@@ -566,29 +566,46 @@ TEST(ControlLoop, SwimPitchIsTheCameraPitchWithTheSmartPivotOffset) {
     }
 }
 
-// Free flight rises on Space and sinks on C along the world's up axis, at the fly speed, five times
-// as fast while the left Control key is held.
-TEST(ControlLoop, FreeFlightRisesSinksAndHurriesOnTheKeyboard) {
+// Free flight moves on W and S along the view, on A and D across it and on Space and C along the
+// world's up axis, at the fly speed, five times as fast while the left Control key is held; the
+// movement bindings do not steer it.
+TEST(ControlLoop, FreeFlightFliesOnItsOwnKeys) {
+    using engine::platform::KeyCode;
     Rig rig;
     rig.p().free_fly = true;
     auto& input = rig.world.insert_resource(engine::platform::InputState{});
     rig.frame();
-    std::optional<engine::Entity> cam;
-    for (auto [e, fly] : rig.world.query<engine::Entity, const FlyCam&>()) cam = e;
-    ASSERT_TRUE(cam);
-    const float speed = rig.world.get<FlyCam>(*cam)->speed;
-    auto climb = [&](std::initializer_list<engine::platform::KeyCode> held) {
-        input.keys.release_all();
-        for (const auto k : held) input.keys.press(k);
-        const float before = rig.world.get<engine::Transform>(*cam)->translation.y;
-        rig.frame();
-        return rig.world.get<engine::Transform>(*cam)->translation.y - before;
+    const engine::Entity cam = rig.camera();
+    const float speed = rig.cam().speed;
+    const glm::quat view = rig.world.get<engine::Transform>(cam)->rotation;
+    struct Case {
+        const char* what;
+        std::vector<KeyCode> keys;
+        std::vector<Input> bound;
+        glm::vec3 along;  // yards per second at the fly speed of 1
     };
-    using engine::platform::KeyCode;
-    EXPECT_NEAR(climb({KeyCode::Space}), speed * kDt, 1e-4f);
-    EXPECT_NEAR(climb({KeyCode::Space, KeyCode::ControlLeft}), 5.0f * speed * kDt, 1e-3f);
-    EXPECT_NEAR(climb({KeyCode::KeyC}), -speed * kDt, 1e-4f);
-    EXPECT_EQ(climb({}), 0.0f);
+    const glm::vec3 up(0, 1, 0), forward = view * glm::vec3(0, 0, -1), right = view * glm::vec3(1, 0, 0);
+    const Case cases[] = {
+        {"W", {KeyCode::KeyW}, {}, forward},
+        {"S", {KeyCode::KeyS}, {}, -forward},
+        {"D", {KeyCode::KeyD}, {}, right},
+        {"A", {KeyCode::KeyA}, {}, -right},
+        {"Space", {KeyCode::Space}, {}, up},
+        {"Space with Control", {KeyCode::Space, KeyCode::ControlLeft}, {}, 5.0f * up},
+        {"C", {KeyCode::KeyC}, {}, -up},
+        {"nothing", {}, {}, glm::vec3(0.0f)},
+        {"the movement bindings", {}, {Input::MoveForward, Input::StrafeLeft}, glm::vec3(0.0f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        input.keys.release_all();
+        for (const auto k : c.keys) input.keys.press(k);
+        rig.b().inputs_held = c.bound;
+        const glm::vec3 before = rig.world.get<engine::Transform>(cam)->translation;
+        rig.frame();
+        const glm::vec3 moved = rig.world.get<engine::Transform>(cam)->translation - before;
+        EXPECT_LT(glm::length(moved - c.along * speed * kDt), 1e-3f) << moved.x << " " << moved.y << " " << moved.z;
+    }
 }
 
 // A held mouse button beyond the five the game knows is logged with its code on every frame the
