@@ -251,7 +251,7 @@ void control(engine::World& world) {
     // 9–10. The server's corrections, then the transport carry.
     const Corrected c = correct(f, k);
 
-    // 11. No body to drive, or the free camera: the mover is parked.
+    // 11. Not yet placed, or the free camera: the mover is parked and the free camera flies.
     if (f.p.inactive || f.p.free_fly) {
         parked(f, c.result);
         return;

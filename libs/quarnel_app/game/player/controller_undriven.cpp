@@ -42,7 +42,6 @@ void parked(Frame& f, const ServerMoveResult& result) {
     park_mover(f.commands, f.p);
     ack_speeds_undriven(f.commands, f.p, result.owed_acks());
     drop_knockback(f.p);
-    if (!f.p.free_fly) return;
     // The free camera flies on fixed keys, whatever the movement bindings say: A and D strafe it
     // even where they turn the character.
     camera::FlyKeys keys;

@@ -608,6 +608,20 @@ TEST(ControlLoop, FreeFlightFliesOnItsOwnKeys) {
     }
 }
 
+// Before the server has placed the player there is no body to drive, and the free camera flies.
+TEST(ControlLoop, TheFreeCameraFliesBeforeThePlacement) {
+    Rig rig;
+    rig.world.despawn(rig.body);
+    rig.p().inactive = true;
+    auto& input = rig.world.insert_resource(engine::platform::InputState{});
+    input.keys.press(engine::platform::KeyCode::Space);
+    const engine::Entity cam = rig.camera();
+    const float before = rig.world.get<engine::Transform>(cam)->translation.y;
+    rig.frame();
+    EXPECT_NEAR(rig.world.get<engine::Transform>(cam)->translation.y - before, rig.cam().speed * kDt, 1e-4f);
+    EXPECT_TRUE(rig.p().inactive);
+}
+
 // A held mouse button beyond the five the game knows is logged with its code on every frame the
 // player drives, from the press the window reported until its release.
 TEST(ControlLoop, AHeldUnmappedMouseButtonIsLoggedWithItsCode) {
