@@ -1,6 +1,6 @@
 // The camera's seat on the subject for the driven and the undriven frames: the pivot height of the
-// body, the water surface over the feet, the swing's inputs from the frame's look bits, and the tilt,
-// head bob and smart pivot's view of the subject.
+// body (or the far-sight subject's pivot), the water surface over the feet, the swing's inputs from
+// the frame's look bits, and the tilt, head bob and smart pivot's view of the subject.
 #include <optional>
 
 #include "engine/ecs/world.hpp"
@@ -47,6 +47,12 @@ void seat_camera(engine::World& world, engine::Entity cam_entity, FlyCam& cam, c
     seat.facing = p.facing;
     // The swing follows the look bits: the keys and buttons held, autorun, a server ride, lost control.
     seat.follow_bits = facts.look_bits;
+    // Far sight: the camera looks through the subject the server names, from that subject's pivot.
+    if (facts.far_sight) {
+        seat.feet = facts.far_sight->first;
+        seat.pivot_height = facts.far_sight->second;
+        seat.surface.reset();
+    }
     // The terrain tilt, head bob and smart pivot, when the camera's options are known.
     std::optional<quarnel_world::collision::WorldCollision> view_collision;
     if (collision) view_collision.emplace(*collision, nullptr);
@@ -71,7 +77,11 @@ void seat_camera(engine::World& world, engine::Entity cam_entity, FlyCam& cam, c
 }
 
 SubjectFacts subject_facts(engine::World& world, const Facts& k) {
-    return SubjectFacts{k.look.bits, k.b.taxi, k.b.mounted, k.body ? world.get<net::UnitSpeeds>(*k.body) : nullptr};
+    SubjectFacts facts{k.look.bits, k.b.taxi, k.b.mounted, k.body ? world.get<net::UnitSpeeds>(*k.body) : nullptr, {}};
+    if (k.viewing_other)
+        if (const auto* viewed = world.res<view::ViewSubject>(); viewed && viewed->subject)
+            facts.far_sight = std::pair{viewed->subject->position, viewed->subject->pivot_height};
+    return facts;
 }
 
 }  // namespace quarnel_app::player::controller::detail

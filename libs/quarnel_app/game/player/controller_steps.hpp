@@ -62,6 +62,8 @@ struct SubjectFacts {
     uint32_t look_bits = 0;
     bool taxi = false, mounted = false;
     const net::UnitSpeeds* speeds = nullptr;
+    // The far-sight subject the camera sits on in place of the body: its feet and pivot height.
+    std::optional<std::pair<glm::vec3, float>> far_sight;
 };
 
 // What every step of the frame shares: the world, the loop's resources, the camera, the clock and
@@ -102,9 +104,9 @@ struct Corrected {
 
 // The camera's pivot height for the seat: the body's pivot, else the head height of the default body.
 float pivot_height_of(engine::World& world, std::optional<engine::Entity> body, const Player& p);
-// The camera seated on the subject's pivot, kept clear of the water's surface, swinging behind the
-// player on the frame's look bits, with the tilt, head bob and smart pivot when the camera's options
-// are known.
+// The camera seated on the subject's pivot (the far-sight subject's while it views one), kept clear
+// of the water's surface, swinging behind the player on the frame's look bits, with the tilt, head
+// bob and smart pivot when the camera's options are known.
 void seat_camera(engine::World& world, engine::Entity cam_entity, FlyCam& cam, const Player& p, float dt,
                  float pivot_height, const camera::FollowConfig& follow, const SubjectFacts& facts);
 SubjectFacts subject_facts(engine::World& world, const Facts& k);

@@ -25,6 +25,7 @@
 #include "quarnel_app/game/player/camera_views.hpp"
 #include "quarnel_app/game/player/setup.hpp"
 #include "quarnel_app/game/player/state.hpp"
+#include "quarnel_app/game/player/view.hpp"
 #include "quarnel_app/game/player/controller.hpp"
 #include "quarnel_app/game/player/mouse_wiring.hpp"
 #include "quarnel_app/game/player/world_focus.hpp"
@@ -431,6 +432,19 @@ TEST(ControlLoop, TheCameraSwingsBehindThePlayerByWhatDrivesHim) {
         for (int i = 0; i < 12; ++i) rig.frame();
         EXPECT_EQ(offset() < 0.7f, c.swung_by_1_5s) << offset();
     }
+}
+
+// While far sight names another unit the camera sits on that unit's pivot, not on the body.
+TEST(ControlLoop, FarSightSeatsTheCameraOnItsSubject) {
+    Rig rig;
+    const engine::Entity eye = rig.world.spawn(engine::Transform{});
+    rig.world.insert_resource(view::ViewSubject{view::Subject{eye, {30.0f, 2.0f, -4.0f}, 1.5f}});
+    auto& cc = *rig.world.res_mut<camera::CameraControl>();
+    cc.zoom = cc.zoom_target = 0.0f;  // the camera sits on the pivot
+    cc.pivot_seen = false;            // the new pivot is taken at once
+    rig.frame();
+    const glm::vec3 at = rig.world.get<engine::Transform>(rig.camera())->translation;
+    EXPECT_LT(glm::length(at - glm::vec3(30.0f, 3.5f, -4.0f)), 1e-4f) << at.x << " " << at.y << " " << at.z;
 }
 
 // A left press on the world starts the left look (and so, released at once, a world click) unless
