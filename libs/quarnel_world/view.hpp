@@ -70,12 +70,12 @@ struct Viewer {
     uint32_t movement_flags = 0;
     float horizontal_speed = 0;
     float control_value = 0;
-    float camera_value = 0;
+    // The camera control's fade of the player's own model, its camera factor (1 without a camera
+    // control): what the player's own effects and shadow fade with.
+    float self_fade = 1.0f;
     float intoxication = 0;
     bool ghost = false;
     bool loading = false;
-    // The camera control's fade of the player's own model (1 without a camera control).
-    float self_fade = 1.0f;
 };
 
 inline const engine::SetLabel CameraPoseSet = engine::declare_set("quarnel_world::view::CameraPoseSet");

@@ -84,11 +84,11 @@ struct CameraControl {
     float zoom_target = 15.0f;
     // The clear distance behind the pivot, smoothed outward.
     std::optional<float> smoothed_clear;
-    float self_fade = 0;
+    // The fade of the player's own model the placement last wrote (1 fully seen), the camera factor
+    // that the viewer carries to the world's effects.
+    float self_fade = 1.0f;
     float tilt_amount = 0;
     bool tilt_applied_turning = false;
-    // The factor the placement last wrote, which the viewer carries to the world's effects.
-    float camera_factor = 1.0f;
 };
 
 // ---- settings ----------------------------------------------------------------------------------

@@ -47,7 +47,7 @@ Viewer viewer_of(const Player* player, SelfLook look, float camera_factor, bool 
             v.horizontal_speed = std::hypot(player->velocity.x, player->velocity.z);
         v.control_value = player->collision_height;
     }
-    v.camera_value = camera_factor;
+    v.self_fade = camera_factor;
     v.intoxication = look.drunk ? float(std::min<uint8_t>(look.drunk, 100)) / 100.0f : 0.0f;
     v.ghost = look.ghost;
     v.loading = loading;
@@ -66,14 +66,12 @@ void publish_viewer(engine::ResMut<Viewer> viewer, engine::Option<engine::Res<Pl
     }
     // A ghost-probe run forces the ghost look, with or without a self player.
     if (const auto forced = ghost_probe()) look.ghost = *forced;
-    const float factor = control ? (*control)->camera_factor : 1.0f;
-    Viewer v = viewer_of(player ? &(*player).get() : nullptr, look, factor, loading && (*loading)->up);
-    // The self fade belongs to the camera's own writer; it is carried over as it stands.
-    v.self_fade = viewer.get().self_fade;
+    const float factor = control ? (*control)->self_fade : 1.0f;
+    const Viewer v = viewer_of(player ? &(*player).get() : nullptr, look, factor, loading && (*loading)->up);
     const Viewer& old = viewer.get();
     const bool same = old.position == v.position && old.movement_flags == v.movement_flags &&
                       old.horizontal_speed == v.horizontal_speed && old.control_value == v.control_value &&
-                      old.camera_value == v.camera_value && old.intoxication == v.intoxication &&
+                      old.self_fade == v.self_fade && old.intoxication == v.intoxication &&
                       old.ghost == v.ghost && old.loading == v.loading;
     if (!same) viewer.edit() = v;
 }

@@ -38,7 +38,8 @@ struct SelfLook {
     bool ghost = false;
 };
 
-// The viewer for one frame; `camera_factor` is 1 without a camera control.
+// The viewer for one frame; `camera_factor` (the camera control's self-fade) is 1 without a camera
+// control.
 Viewer viewer_of(const Player* player, SelfLook look, float camera_factor, bool loading);
 
 void publish_viewer(engine::ResMut<Viewer> viewer, engine::Option<engine::Res<Player>> player,

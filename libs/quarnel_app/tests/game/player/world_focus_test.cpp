@@ -143,7 +143,7 @@ TEST(Viewer, PublishesThePlayerOnlyWhileItDrivesABody) {
     EXPECT_EQ(v.movement_flags, 0x1u);
     EXPECT_FLOAT_EQ(v.horizontal_speed, 5.0f) << "the horizontal part only";
     EXPECT_FLOAT_EQ(v.control_value, 2.5f);
-    EXPECT_FLOAT_EQ(v.camera_value, 1.0f);
+    EXPECT_FLOAT_EQ(v.self_fade, 1.0f);
     EXPECT_FLOAT_EQ(v.intoxication, 1.0f) << "drunk is capped at 100";
     EXPECT_TRUE(v.ghost && v.loading);
 
@@ -217,7 +217,7 @@ TEST(ViewFocus, FocusesOnThePickedRosterCharacterUntilThePlayerIsActive) {
     EXPECT_FALSE(f.roster) << "the active player, not the roster";
 }
 
-// The systems: the viewer carries the camera control's factor (1 without a control), and the focus
+// The systems: the viewer carries the camera control's self-fade (1 without a control), and the focus
 // reads the roster resource.
 TEST(ViewFocus, SystemsReadTheCameraFactorAndTheRoster) {
     engine::World w;
@@ -227,13 +227,13 @@ TEST(ViewFocus, SystemsReadTheCameraFactorAndTheRoster) {
     const auto viewer = w.register_system("viewer", &publish_viewer);
     const auto focus = w.register_system("focus", &publish_view_focus);
     ASSERT_TRUE(w.run_system(viewer));
-    EXPECT_FLOAT_EQ(w.res<Viewer>()->camera_value, 1.0f) << "no camera control";
+    EXPECT_FLOAT_EQ(w.res<Viewer>()->self_fade, 1.0f) << "no camera control";
     camera::CameraControl cc;
-    EXPECT_FLOAT_EQ(cc.camera_factor, 1.0f) << "the control starts at 1";
-    cc.camera_factor = 0.4f;
+    EXPECT_FLOAT_EQ(cc.self_fade, 1.0f) << "the control starts at 1";
+    cc.self_fade = 0.4f;
     w.insert_resource(std::move(cc));
     ASSERT_TRUE(w.run_system(viewer));
-    EXPECT_FLOAT_EQ(w.res<Viewer>()->camera_value, 0.4f);
+    EXPECT_FLOAT_EQ(w.res<Viewer>()->self_fade, 0.4f) << "the camera's fade of the player's own model";
 
     ASSERT_TRUE(w.run_system(focus));
     EXPECT_FALSE(w.res<ViewFocus>()->roster) << "no roster";
