@@ -336,6 +336,7 @@ void driven(Frame& f, const Facts& k, const Corrected& c) {
     p.velocity = glm::vec3(p.horizontal_velocity.x, p.vertical_speed, p.horizontal_velocity.z);
     const bool airborne_now = !p.swimming && !step.held && (step.launched || !step.grounded) && !p.rooted;
     update_attachment(p, c.rides, step.ground_entity, step.grounded, swim_drive);
+    const uint32_t flags_before = p.move_flags;
     const FrameFlags flags = settle_flags(p, axes, allowed, k.may_act, water, step, airborne_now, was_airborne, f.now);
 
     // The model's heading and pose.
@@ -348,7 +349,9 @@ void driven(Frame& f, const Facts& k, const Corrected& c) {
     write_all(f.world, landings);
 
     seat_driven_camera(f, k, pivot);
-    if (!p.possessed) raise_movement_start(f.world, p.sent.flags, flags.mover, step.launched, axes.autorun_switched_on);
+    // Against the last frame's own flags, not the ones last told: in the air the server hears only
+    // the take-off's direction.
+    if (!p.possessed) raise_movement_start(f.world, flags_before, flags.mover, step.launched, axes.autorun_switched_on);
     stream_frame(f.commands, p, flags, step, step.knockback_flown ? knock : std::nullopt, c.result, c.own, f.now, f.dt);
 }
 

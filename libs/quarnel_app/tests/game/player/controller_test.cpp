@@ -303,6 +303,12 @@ TEST(ControlLoop, MovementStartRaisesTheCastAndLootFlags) {
     rig.walk_one_frame({});
     rig.b().inputs_fired.clear();
     EXPECT_EQ(raised(), std::pair(true, true)) << "a jump";
+    rig.walk_one_frame({Input::MoveForward});
+    ASSERT_TRUE(rig.p().airborne);
+    EXPECT_EQ(raised(), std::pair(true, true)) << "pressing forward in the air";
+    rig.walk_one_frame({Input::MoveForward});
+    ASSERT_TRUE(rig.p().airborne);
+    EXPECT_EQ(raised(), std::pair(false, false)) << "holding it on in the air";
 }
 
 // The first-person head bob follows the player's own walking keys, and stays still on a mount or a
