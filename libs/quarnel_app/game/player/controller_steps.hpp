@@ -1,8 +1,8 @@
 // The control loop's parts that its files share: what every step of the frame reads (the frame, the
 // facts learnt before anything moves, what the server's corrections leave), the camera's seat on
-// the subject, and the three frames that follow the corrections: the parked frame (no body, or
-// the free camera), the undriven frame (a body the server drives or not yet the player's) and the
-// driven frame, of which `control` (controller.cpp) runs one each frame.
+// the subject, and the three frames that follow the corrections: the parked frame (not yet placed,
+// or the free camera), the undriven frame (a body the server drives or not yet the player's) and
+// the driven frame, of which `control` (controller.cpp) runs one each frame.
 #pragma once
 
 #include <cstdint>
@@ -113,7 +113,7 @@ SubjectFacts subject_facts(engine::World& world, const Facts& k);
 
 // ---- the parked and undriven frames (controller_undriven.cpp) ----------------------------------
 
-// No body to drive, or the free camera: the mover is parked, a knockback is dropped, and the free
+// Not yet placed, or the free camera: the mover is parked, a knockback is dropped, and the free
 // camera flies on its own keys.
 void parked(Frame& f, const ServerMoveResult& result);
 // A body the server drives, or one not yet the player's to drive.

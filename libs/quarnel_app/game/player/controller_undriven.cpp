@@ -1,5 +1,5 @@
-// The frames of a body the player does not drive: parked (no body, or the free camera, which flies
-// on its own keys) and undriven (the server drives the body, or it is not yet the player's),
+// The frames of a body the player does not drive: parked (not yet placed, or the free camera, which
+// flies on its own keys) and undriven (the server drives the body, or it is not yet the player's),
 // where the camera sits on the subject and the mover stays parked.
 #include <optional>
 
@@ -61,7 +61,8 @@ void parked(Frame& f, const ServerMoveResult& result) {
 }
 
 bool not_ours_to_drive(engine::World& world, const Player& p, std::optional<engine::Entity> body) {
-    const bool drivable = body && world.has<net::ActiveMover>(*body) && !waiting_for_boat(p);
+    // Without a body the step still runs on the player's own position; the body's facts count as absent.
+    const bool drivable = (!body || world.has<net::ActiveMover>(*body)) && !waiting_for_boat(p);
     return (p.server_ride && !p.control_lost) || p.control_lost || p.reseat_pending || !drivable;
 }
 

@@ -628,6 +628,14 @@ TEST(ControlLoop, FreeFlightFliesOnItsOwnKeys) {
     }
 }
 
+// A placed player whose body is missing for a while still steps on his own position.
+TEST(ControlLoop, WithoutABodyThePlayerStillSteps) {
+    Rig rig;
+    rig.world.despawn(rig.body);
+    rig.walk_one_frame({Input::MoveForward});
+    EXPECT_NEAR(rig.walk_one_frame({Input::MoveForward}), 0.7f, 1e-3f);
+}
+
 // Before the server has placed the player there is no body to drive, and the free camera flies.
 TEST(ControlLoop, TheFreeCameraFliesBeforeThePlacement) {
     Rig rig;
