@@ -48,6 +48,12 @@ std::string_view name(net::MoveKind kind) {
     return "?";
 }
 
+std::pair<uint64_t, float> RideLines::next(const glm::vec3& position) {
+    const float chord = last_ ? glm::distance(*last_, position) : 0.0f;
+    last_ = position;
+    return {frame_++, chord};
+}
+
 void mover_claim(std::string_view label, uint64_t guid) {
     if (!trace::enabled_for("mvr")) return;
     trace::line("mvr", fmt::format("{} guid={:#x}", label, guid));

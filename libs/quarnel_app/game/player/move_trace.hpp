@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <glm/glm.hpp>
 
@@ -32,6 +33,22 @@ struct StepRecord {
     bool grounded = false;
     bool walk = false;
     float vertical_speed = 0;
+};
+
+// The numbering of one caller's ride lines: the frame of its ride (0 on the first line after a
+// restart) and the chord, the straight distance from where its previous line stood.
+class RideLines {
+public:
+    // The frame number and chord of a line at `position`; the count moves on.
+    std::pair<uint64_t, float> next(const glm::vec3& position);
+    void restart() {
+        frame_ = 0;
+        last_.reset();
+    }
+
+private:
+    uint64_t frame_ = 0;
+    std::optional<glm::vec3> last_;
 };
 
 void mover_claim(std::string_view label, uint64_t guid);

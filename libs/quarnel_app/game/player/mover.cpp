@@ -349,6 +349,8 @@ StepOutcome step(Player& p, float dt, const qc::WorldCollision& world, const Pla
     glm::vec3 centre;
     std::optional<float> support_distance;
     float support_normal_y = 1.0f, snap_reach = 0.0f;
+    bool looked_for_ground = false;
+    std::optional<float> climb;
     if (grounded && !out.launched) {
         const GroundedConfig config{in.water_support, in.water_surface, kStepHeight, hover_reach, p.step_carry};
         const GroundedOutcome g = grounded_step(world, capsule, c, p.horizontal_velocity, dt, config);
@@ -358,6 +360,8 @@ StepOutcome step(Player& p, float dt, const qc::WorldCollision& world, const Pla
         if (g.ground_entity) ground_entity = g.ground_entity;
         if (g.support_found) support_distance = g.support_distance, support_normal_y = g.support_normal_y;
         snap_reach = g.snap_distance;
+        looked_for_ground = true;
+        if (g.stepped_up) climb = g.height_change;
     } else {
         const glm::vec3 v = frozen ? glm::vec3(0.0f)
                                    : glm::vec3(p.horizontal_velocity.x, vertical, p.horizontal_velocity.z);
@@ -413,8 +417,9 @@ StepOutcome step(Player& p, float dt, const qc::WorldCollision& world, const Pla
     p.position = centre - lift;
 
     move_trace::StepRecord record;
-    record.looked_for_ground = true;
+    record.looked_for_ground = looked_for_ground;
     record.snap_distance = support_distance;
+    record.climb = climb;
     record.normal_y = support_normal_y;
     record.reach = snap_reach;
     record.horizontal = glm::length(glm::vec2(centre.x - c.x, centre.z - c.z));

@@ -65,8 +65,13 @@ void update_attachment(Player& p, const RideWorld& world, std::optional<engine::
             p.stop_riding();
         }
     }
-    if (quarnel_assets::trace::enabled_for("rid"))
-        move_trace::ride(0, !grounded, served_position(p.position), p.position.y, p.position.y, std::nullopt, 0.0f);
+    if (quarnel_assets::trace::enabled_for("rid")) {
+        // One line a driven frame, numbered on from the first.
+        static move_trace::RideLines lines;
+        const glm::vec3 at = served_position(p.position);
+        const auto [frame, chord] = lines.next(at);
+        move_trace::ride(frame, !grounded, at, p.position.y, p.position.y, std::nullopt, chord);
+    }
     if (!p.transport) return;
     const auto t = world.transport ? world.transport(*p.transport) : std::nullopt;
     if (!t) return;

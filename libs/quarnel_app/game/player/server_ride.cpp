@@ -61,8 +61,15 @@ void send_spline_done(quarnel_app::net::NetCommands* commands, const Player& p, 
         0u, to_wire(served_position(p.position)), reduce_two_pi(p.facing), spline));
 }
 
-// The height a grounded ride puts the body at, written only when it differs.
-float settle_height(engine::World& world, const Player& p, engine::Entity body, bool clamp) {
+// The ride trace's numbering: each server ride counts its frames from 0.
+move_trace::RideLines& ride_lines() {
+    static move_trace::RideLines lines;
+    return lines;
+}
+
+// The height a grounded ride puts the body at, written only when it differs; a ride's frame also
+// writes its trace line.
+float settle_height(engine::World& world, const Player& p, engine::Entity body, bool clamp, bool traced) {
     auto* t = world.get_mut<engine::Transform>(body);
     if (!t) return p.position.y;
     const auto* collision_world = world.res<quarnel_world::collision::CollisionWorld>();
@@ -71,9 +78,12 @@ float settle_height(engine::World& world, const Player& p, engine::Entity body, 
     const RideGround ground = ride_ground(collision ? &*collision : nullptr, t->translation);
     const float z = ride_z(p, liquid_surface(world, t->translation), clamp && !p.swimming, t->translation, ground);
     if (z != t->translation.y) t->translation.y = z;
-    if (quarnel_assets::trace::enabled_for("rid"))
-        move_trace::ride(0, !clamp, served_position(t->translation), z, t->translation.y,
-                         ground.hit ? std::optional(ground.height) : std::nullopt, 0.0f);
+    if (traced && quarnel_assets::trace::enabled_for("rid")) {
+        const glm::vec3 at = served_position(t->translation);
+        const auto [frame, chord] = ride_lines().next(at);
+        move_trace::ride(frame, !clamp, at, z, t->translation.y, ground.hit ? std::optional(ground.height) : std::nullopt,
+                         chord);
+    }
     return z;
 }
 
@@ -92,10 +102,11 @@ void ride_frame(engine::World& world, Player& p, engine::Entity body, const Spli
                           std::chrono::duration_cast<std::chrono::milliseconds>(spline.duration).count());
         p.walking = !spline.run;
         move_trace::gait("spline", p.walking, false, p.rooted, true);
+        ride_lines().restart();
     }
     // A path on the ground (not a flying one) keeps the body on the ground.
     const bool grounded = spline.linear;
-    settle_height(world, p, body, grounded);
+    settle_height(world, p, body, grounded, true);
     take_pose(p, world, body);
     p.server_ride = true;
     p.ride_spline = spline.id;
@@ -158,7 +169,7 @@ void drive_self_ride(engine::World& world) {
     }
     std::optional<uint32_t> done;
     if (p.server_ride) {
-        detail::settle_height(world, p, *body, p.ride_grounded);
+        detail::settle_height(world, p, *body, p.ride_grounded, false);
         detail::take_pose(p, world, *body);
         detail::settle_motion(p);
         const auto* stopped = world.get<SplineStopped>(*body);

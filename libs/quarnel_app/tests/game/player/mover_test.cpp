@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "quarnel_app/game/player/move_trace.hpp"
 #include "quarnel_app/game/player/mover.hpp"
+#include "quarnel_assets/trace.hpp"
 #include "quarnel_world/collision.hpp"
 
 namespace mover_test {
@@ -205,6 +214,32 @@ TEST(Mover, StandingStillStaysPut) {
     EXPECT_EQ(p.vertical_speed, 0.0f);
     EXPECT_TRUE(last.grounded);
     EXPECT_FALSE(p.airborne);
+}
+
+// The step's trace line tells how the step met the ground: a step in the air looks for none, a step
+// up a ledge shows its climb.
+TEST(Mover, TraceLinesTellTheAirAndTheClimb) {
+    const auto path = std::filesystem::temp_directory_path() / ("quarnel-mover-trace-" + std::to_string(::getpid()));
+    quarnel_assets::trace::reset_for_tests();
+    move_trace::reset_for_tests();
+    ::setenv("QUARNEL_MOVE_TRACE", path.c_str(), 1);
+    ::setenv("QUARNEL_MOVE_TRACE_TAGS", "move", 1);
+    Player jumper = standing_at({-20, 0, 0});
+    mover::StepInput jump;
+    jump.jump = true;
+    mover::step(jumper, kDt, Scene().view(), PlayerCapsule{}, jump);
+    run(jumper, Scene(), 5, {});
+    Player walker = standing_at({3.0f, 0, 0});
+    run(walker, std::move(Scene().box({6, 0.25f, 0}, {2, 0.25f, 5})), 30, walking_along({1, 0, 0}));
+    std::stringstream text;
+    text << std::ifstream(path).rdbuf();
+    ::unsetenv("QUARNEL_MOVE_TRACE");
+    ::unsetenv("QUARNEL_MOVE_TRACE_TAGS");
+    quarnel_assets::trace::reset_for_tests();
+    std::filesystem::remove(path);
+    EXPECT_NE(text.str().find("move snap - "), std::string::npos) << text.str();
+    EXPECT_EQ(text.str().find("snap miss (reach 0.000)"), std::string::npos) << "no miss where none was looked for";
+    EXPECT_NE(text.str().find(" climb=0."), std::string::npos) << text.str();
 }
 
 TEST(Mover, JumpRisesToItsApexAndComesBack) {

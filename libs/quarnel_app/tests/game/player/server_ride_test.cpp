@@ -3,12 +3,21 @@
 // and the end of the spline is told to the server once, unless the server ended the ride itself.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/game/creature_anim/types.hpp"
 #include "quarnel_app/game/dressing/types.hpp"
 #include "quarnel_app/session/net/motion/spline.hpp"
 #include "quarnel_app/game/player/server_ride.hpp"
 #include "quarnel_app/tests/game/player/player_harness.hpp"
+#include "quarnel_assets/trace.hpp"
 #include "quarnel_world/collision.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
@@ -110,6 +119,38 @@ TEST_F(Ride, FollowsTheSplineThenSaysDoneOnce) {
     EXPECT_EQ(p().vertical_speed, 0.0f);
     drive_self_ride(w);
     EXPECT_TRUE(rec.take().empty()) << "said once";
+}
+
+// Each frame of a ride writes its trace line, numbered from 0 for every ride, with the chord the
+// body moved since the ride's last line.
+TEST_F(Ride, TraceLinesNumberTheRideFramesWithTheirChord) {
+    const auto path = std::filesystem::temp_directory_path() / ("quarnel-ride-trace-" + std::to_string(::getpid()));
+    quarnel_assets::trace::reset_for_tests();
+    ::setenv("QUARNEL_MOVE_TRACE", path.c_str(), 1);
+    ::setenv("QUARNEL_MOVE_TRACE_TAGS", "rid", 1);
+    w.insert(body, spline(5, {{0, 0, 0}, {10, 0, 0}}, 1000));
+    drive_self_ride(w);
+    w.get_mut<engine::Transform>(body)->translation += glm::vec3(3, 0, 4);
+    drive_self_ride(w);
+    w.remove<Spline>(body);
+    drive_self_ride(w);  // the end writes no line
+    w.insert(body, spline(6, {{0, 0, 0}, {10, 0, 0}}, 1000));
+    drive_self_ride(w);
+    std::stringstream text;
+    text << std::ifstream(path).rdbuf();
+    ::unsetenv("QUARNEL_MOVE_TRACE");
+    ::unsetenv("QUARNEL_MOVE_TRACE_TAGS");
+    quarnel_assets::trace::reset_for_tests();
+    std::filesystem::remove(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);)
+        if (const auto at = line.find("rid  "); at != std::string::npos) lines.push_back(line.substr(at + 5));
+    ASSERT_EQ(lines.size(), 3u) << text.str();
+    EXPECT_TRUE(lines[0].starts_with("0 ground pos=(")) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with(" chord=0.000")) << lines[0];
+    EXPECT_TRUE(lines[1].starts_with("1 ground pos=(")) << lines[1];
+    EXPECT_TRUE(lines[1].ends_with(" chord=5.000")) << lines[1];
+    EXPECT_TRUE(lines[2].starts_with("0 ground pos=(")) << "the next ride counts afresh: " << lines[2];
 }
 
 TEST_F(Ride, HowTheRideEnds) {
