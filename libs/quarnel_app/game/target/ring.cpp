@@ -35,7 +35,8 @@ namespace lane = quarnel_world::lane;
 
 enum class LetGo { Clear, Deselect };
 
-std::string optional_text(std::optional<uint32_t> v) { return v ? fmt::format("Some({})", *v) : std::string("None"); }
+// The debug form of an optional number: "Some(n)" with n in decimal, or "None".
+std::string optional_text(std::optional<uint64_t> v) { return v ? fmt::format("Some({})", *v) : std::string("None"); }
 
 void hide(RingState& ring) {
     if (!ring.visible && ring.vertices.empty()) return;
@@ -217,7 +218,7 @@ void update_ring(engine::World& w) {
 
     if (memory->logged != guid->value) {
         memory->logged = guid->value;
-        engine::log::info("target: guid {:#x} ftpl {} (self ftpl {}) → rank {}{}{}", guid->value,
+        engine::log::info("target: guid {} ftpl {} (self ftpl {}) → rank {}{}{}", detail::optional_text(guid->value),
                           detail::optional_text(store ? store->fields.unit_faction_template() : std::nullopt),
                           detail::optional_text(me ? me->fields.unit_faction_template() : std::nullopt), facts.rung,
                           facts.player ? " [player→blue]" : "", facts.dead ? " [dead→gray]" : "");

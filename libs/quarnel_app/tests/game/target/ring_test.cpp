@@ -23,6 +23,7 @@
 #include "quarnel_world/lane/buffer.hpp"
 #include "quarnel_world/lane/decal.hpp"
 #include "quarnel_world/view.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace game_target_ring_test_file {
 
@@ -194,6 +195,17 @@ TEST_F(RingWorld, ProjectsOnceAndFollowsTheUnit) {
     ring::update_ring(w);
     EXPECT_FALSE(state().visible);
     EXPECT_TRUE(state().vertices.empty());
+}
+
+// A new selection is logged once, its GUID and faction templates in the debug form of optional
+// numbers.
+TEST_F(RingWorld, ANewSelectionIsLoggedOnceInTheDebugForm) {
+    const std::string line = "target: guid Some(17379390962022744130) ftpl None (self ftpl None) → rank 3";
+    const size_t before = quarnel_fixtures::log_lines_with(line);
+    select(unit);
+    ring::update_ring(w);
+    ring::update_ring(w);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with(line) - before, 1u);
 }
 
 TEST_F(RingWorld, AUnitKilledWhileSelectedIsLetGoButACorpseStaysGrey) {
