@@ -4,6 +4,7 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/game/player/stream.hpp"
+#include "quarnel_world/modkeys.hpp"
 
 namespace quarnel_app::player::land {
 
@@ -41,6 +42,11 @@ void land_step(Player& p, LandingMemo& memo, const LandFrame& f, quarnel_app::ne
         commands->send(quarnel_app::net::ClientCommand::make<quarnel_app::net::ClientCommandKind::Chat>(quarnel_app::net::ChatKind::Say, std::nullopt, text,
                                                                              std::nullopt));
     memo.deadline = f.now + kLandingWaitSeconds;
+}
+
+void toggle_free_flight(engine::Option<engine::Res<engine::platform::InputState>> input, engine::ResMut<Player> player) {
+    if (!input || player->inactive || !quarnel_world::modkeys::dev_chord((*input)->keys, kFreeFlightKey)) return;
+    player.edit().free_fly = !player->free_fly;
 }
 
 void land_here(engine::Res<PlayerClock> clock, engine::MessageReader<LandHere> asks, engine::ResMut<Player> player,

@@ -1,5 +1,6 @@
-// The developer landing of a free-flying player: the camera's place is sent to the server as a
-// ".go xyz" say command, and third-person control comes back when the server's teleport does.
+// The developer's free flight and landing: Ctrl+Shift+F lets the camera fly free of the placed
+// player's body (and brings it back); a landing sends the camera's place to the server as a ".go xyz"
+// say command, and third-person control comes back when the server's teleport does.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
+#include "engine/platform/input_state.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/session/net/messages.hpp"
@@ -43,6 +45,11 @@ struct LandFrame {
     std::optional<uint32_t> map;
 };
 void land_step(Player& player, LandingMemo& memo, const LandFrame& frame, quarnel_app::net::NetCommands* commands);
+
+// The developer chord that turns free flight on and off, the key the landing's hint names.
+inline constexpr engine::platform::KeyCode kFreeFlightKey = engine::platform::KeyCode::KeyF;
+// Ctrl+Shift+F going down turns free flight on or off for a placed player.
+void toggle_free_flight(engine::Option<engine::Res<engine::platform::InputState>> input, engine::ResMut<Player> player);
 
 void land_here(engine::Res<PlayerClock> clock, engine::MessageReader<LandHere> asks, engine::ResMut<Player> player,
                engine::Query<const engine::Transform&, engine::With<quarnel_world::view::WorldCamera>> cameras,

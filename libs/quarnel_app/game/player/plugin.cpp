@@ -103,6 +103,12 @@ void PlayerPlugin::build(engine::App& app) {
                                         .in_set(InWorldGated)
                                         .before(PlayerControlSet));
     app.add_systems(engine::Update,
+                    engine::system<&land::toggle_free_flight>("quarnel_app::player::land::toggle_free_flight")
+                        .in_set(stage::Input)
+                        .in_set(InWorldGated)
+                        .before(PlayerControlSet)
+                        .run_if(engine::not_(engine::resource_exists<CaptureMode>())));
+    app.add_systems(engine::Update,
                     engine::system<&server_ride::drive_self_ride>("quarnel_app::player::server_ride::drive_self_ride")
                         .in_set(stage::Input)
                         .in_set(InWorldGated)

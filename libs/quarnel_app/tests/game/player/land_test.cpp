@@ -1,9 +1,11 @@
-// The developer landing: the hints when there is nothing to land, the ".go xyz" say command from the
-// camera's place, control back on the server's teleport, and the warning when none comes.
+// The developer's free flight and landing: Ctrl+Shift+F turning free flight on and off, the hints
+// when there is nothing to land, the ".go xyz" say command from the camera's place, control back on
+// the server's teleport, and the warning when none comes.
 #include <gtest/gtest.h>
 
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/platform/input_state.hpp"
 #include "quarnel_app/game/player/land.hpp"
 #include "quarnel_app/tests/game/player/player_harness.hpp"
 #include "tests/fixtures/log_lines.hpp"
@@ -35,6 +37,35 @@ std::vector<std::string> said(Recorder& rec) {
 TEST(Land, CommandTextInServedCoordinates) {
     EXPECT_EQ(go_command({1, 2, 3}, 530u), ".go xyz -3.00 -1.00 2.00 530");
     EXPECT_EQ(go_command({-0.125f, 7.25f, 10}, std::nullopt), ".go xyz -10.00 0.12 7.25");
+}
+
+// Ctrl+Shift+F going down turns free flight on and off for a placed player; held on, with Alt, or
+// before the placement it does nothing.
+TEST(Land, TheDeveloperChordTogglesFreeFlight) {
+    using engine::platform::KeyCode;
+    engine::World w;
+    Player placed;
+    placed.inactive = false;
+    w.insert_resource(placed);
+    auto& input = w.insert_resource(engine::platform::InputState{});
+    const auto toggle = w.register_system("toggle", &toggle_free_flight);
+    auto frame = [&](std::initializer_list<KeyCode> keys) {
+        input.keys.clear();
+        input.keys.release_all();
+        input.keys.clear();
+        for (const KeyCode k : keys) input.keys.press(k);
+        EXPECT_TRUE(w.run_system(toggle));
+        return w.res<Player>()->free_fly;
+    };
+    EXPECT_TRUE(frame({KeyCode::ControlLeft, KeyCode::ShiftLeft, KeyCode::KeyF})) << "on";
+    input.keys.clear();
+    EXPECT_TRUE(w.run_system(toggle));
+    EXPECT_TRUE(w.res<Player>()->free_fly) << "the chord held on changes nothing";
+    EXPECT_FALSE(frame({KeyCode::ControlRight, KeyCode::ShiftRight, KeyCode::KeyF})) << "off";
+    EXPECT_FALSE(frame({KeyCode::ControlLeft, KeyCode::KeyF})) << "without Shift";
+    EXPECT_FALSE(frame({KeyCode::ControlLeft, KeyCode::ShiftLeft, KeyCode::AltLeft, KeyCode::KeyF})) << "with Alt";
+    w.res_mut<Player>()->inactive = true;
+    EXPECT_FALSE(frame({KeyCode::ControlLeft, KeyCode::ShiftLeft, KeyCode::KeyF})) << "not placed yet";
 }
 
 TEST(Land, OnlyAFreeFlyingPlayerIsLanded) {
