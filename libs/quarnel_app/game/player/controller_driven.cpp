@@ -220,7 +220,7 @@ uint8_t walk_and_stand(Frame& f, const Facts& k, bool wishing, bool turned) {
     std::optional<posture::BodyFacts> facts;
     if (k.body) facts = posture_facts(f.world, *k.body, k.b);
     const uint8_t stand_state = posture::update(p, facts, f.bindings, f.commands, sheaths, server_stands,
-                                                stand_requests, {wishing, turned, p.sent.flags});
+                                                stand_requests, {wishing, turned, p.move_flags});
     write_all(f.world, sheaths);
     return stand_state;
 }

@@ -21,7 +21,7 @@ float pivot_height_of(engine::World& world, std::optional<engine::Entity> body, 
     const auto* pivot = world.get<camera::CameraPivot>(*body);
     const auto* n = world.get<net::NetEntity>(*body);
     const float scale = n ? net::server_scale(n->scale) : 1.0f;
-    return pivot ? camera::model_pivot_height(*pivot, scale, (p.sent.flags & mf::Swimming) != 0)
+    return pivot ? camera::model_pivot_height(*pivot, scale, (p.move_flags & mf::Swimming) != 0)
                  : camera::head_height(std::nullopt, scale);
 }
 

@@ -28,6 +28,7 @@
 #include "quarnel_app/game/player/view.hpp"
 #include "quarnel_app/game/player/controller.hpp"
 #include "quarnel_app/game/player/mouse_wiring.hpp"
+#include "quarnel_app/game/player/plugin.hpp"
 #include "quarnel_app/game/player/world_focus.hpp"
 #include "quarnel_app/game/spell/inflight.hpp"
 #include "quarnel_app/tests/game/player/player_harness.hpp"
@@ -451,6 +452,37 @@ TEST(ControlLoop, FarSightSeatsTheCameraOnItsSubject) {
     rig.frame();
     const glm::vec3 at = rig.world.get<engine::Transform>(rig.camera())->translation;
     EXPECT_LT(glm::length(at - glm::vec3(30.0f, 3.5f, -4.0f)), 1e-4f) << at.x << " " << at.y << " " << at.z;
+}
+
+// The pivot of a swimmer the player does not drive drops by the model's swim drop, as his own
+// movement flags say, whatever was last told to the server.
+TEST(ControlLoop, AnUndrivenSwimmersPivotDropsBySwimDrop) {
+    Rig rig;
+    rig.world.insert(rig.body, camera::CameraPivot{2.0f, 0.5f});
+    rig.p().control_lost = true;
+    rig.p().move_flags = 0x200000;
+    rig.p().sent.flags = 0;
+    auto& cc = *rig.world.res_mut<camera::CameraControl>();
+    cc.zoom = cc.zoom_target = 0.0f;  // the camera sits on the pivot
+    cc.pivot_seen = false;            // the new pivot is taken at once
+    rig.frame();
+    EXPECT_NEAR(rig.world.get<engine::Transform>(rig.camera())->translation.y - rig.p().position.y, 1.5f, 1e-4f);
+}
+
+// Sitting is refused while the player's own movement flags say he moves, even in the air where the
+// server hears only the take-off's direction.
+TEST(ControlLoop, SittingIsRefusedWhileMovingInTheAir) {
+    Rig rig;
+    rig.world.init_resource<engine::Messages<StandStateRequest>>();
+    rig.b().inputs_fired = {Input::Jump};
+    rig.walk_one_frame({});
+    rig.b().inputs_fired.clear();
+    rig.walk_one_frame({Input::MoveForward});
+    rig.world.res_mut<engine::Messages<StandStateRequest>>()->write({1});
+    rig.rec.take();
+    rig.walk_one_frame({Input::MoveForward});
+    ASSERT_TRUE(rig.p().airborne);
+    for (const auto& c : rig.rec.take()) EXPECT_NE(c.kind(), net::ClientCommandKind::StandStateChange);
 }
 
 // A left press on the world starts the left look (and so, released at once, a world click) unless
