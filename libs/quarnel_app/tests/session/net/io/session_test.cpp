@@ -484,7 +484,7 @@ TEST(CharacterScreen, WithoutAnAddonReplyTheWorldIsEnteredWithNone) {
     ASSERT_FALSE(events.empty());
     ASSERT_EQ(events.front().kind(), K::Connected);
     EXPECT_FALSE(events.front().get<ev::Connected>()->hidden_addons);
-    EXPECT_EQ(log_lines_with("WARN  net: no SMSG_ADDON_INFO — GetNumAddOns() stays 0, as the reference's would"), 1u);
+    EXPECT_EQ(log_lines_with("WARN  net: no SMSG_ADDON_INFO — GetNumAddOns() stays 0"), 1u);
 }
 
 TEST(CharacterScreen, DeleteSuccessListsAgainAndLeaveRestartsSilently) {
