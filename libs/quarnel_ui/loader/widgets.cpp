@@ -273,6 +273,9 @@ void Loader::apply_button(const Element& button, const LuaRef& frame, std::strin
         if (!file && colour) call_region_float4(*region, "SetTexture", colour->r, colour->g, colour->b, colour->a, label);
         if (const auto mode = element.attr("alphaMode")) call_region_string(*region, "SetBlendMode", *mode, label);
         call_region(*region, "ClearAllPoints", label);
+        // Laid out as every other texture is, justification included: the skip is kept for the one
+        // region whose justification its button applies itself (the NormalText label), and an
+        // attribute a texture cannot take is then reported in the load log rather than dropped unseen.
         apply_region_layout(element, *region, child_name_context, label, false);
         const auto anchored = widget_calls::implicit_anchor_of(lua, *region);
         if (!anchored) report.errors.push_back(fmt::format("{}: implicit anchor: {}", label, anchored.error().message));
