@@ -58,6 +58,9 @@ TEST(SliderValueRule, ClampsThenStepsFromTheMinimumAndMayPassTheTopByHalfAStep) 
         {0, 10, 4, 5.9f, 4},
         {2, 10, 4, 3.9f, 2},
         {-10, 10, 4, -7.9f, -6},
+        {0, 10, -3, 5, 6},      // a negative step counts its steps negative: round(5 / -3) = -2
+        {0, 10, -3, 4.4f, 3},
+        {0, 10, -4, 6, 8},      // ... and its half steps round away from zero too
         {10, 0, 0, 5, 0},       // reversed ends: everything becomes the top
         {0, 100, 0, nan, nan},  // NaN passes without a step ...
         {0, 100, 5, nan, 0},    // ... and becomes the minimum with one

@@ -101,9 +101,7 @@ float SliderState::snap_to_step(float x) const {
     if (lo > v) v = lo;
     if (v > hi) v = hi;
     if (step != 0) {
-        const double d = v - lo;
-        const double half = double(step) / 2;
-        const double n = kinds_detail::saturated_steps(d > 0 ? (d + half) / double(step) : (d - half) / double(step));
+        const double n = kinds_detail::saturated_steps(std::round((v - lo) / double(step)));
         v = lo + n * double(step);
     }
     return float(v);
