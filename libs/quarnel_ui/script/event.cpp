@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_set>
 #include <utility>
 
 #include <lua.hpp>
@@ -255,16 +254,6 @@ namespace quarnel_ui::script::tick {
 namespace dispatch_detail {
 
 using widget::FrameHandle;
-using Delivered = std::unordered_set<FrameHandle>;
-
-// The first frame of the list that has not had the event, for a walk whose cursor frame was taken
-// out of the list by an earlier handler: the frames behind it must still hear the event.
-std::optional<FrameHandle> first_not_delivered(const std::vector<FrameHandle>& list, const Delivered& delivered) {
-    for (FrameHandle frame : list) {
-        if (!delivered.contains(frame)) return frame;
-    }
-    return std::nullopt;
-}
 
 // One frame's "OnEvent": its id under the model (none for a dead frame), then the call without it.
 void deliver(lua_State* L, FrameHandle frame, const std::string& name, const std::vector<types::ScriptValue>& args) {
@@ -278,9 +267,10 @@ void deliver(lua_State* L, FrameHandle frame, const std::string& name, const std
     if (!fired) model::borrow_mut(L)->record_script_error(std::move(fired.error().message));
 }
 
-// The frames registered for the event, in list order.
-void walk_registered(lua_State* L, const std::string& name, const std::vector<types::ScriptValue>& args,
-                     Delivered& delivered) {
+// The frames registered for the event, in list order. The frame noted to come next is looked for
+// again after each handler; once a handler has unregistered it, this firing reaches no frame
+// behind it.
+void walk_registered(lua_State* L, const std::string& name, const std::vector<types::ScriptValue>& args) {
     std::optional<FrameHandle> cursor;
     {
         model::ModelRef model = model::borrow(L);
@@ -301,25 +291,18 @@ void walk_registered(lua_State* L, const std::string& name, const std::vector<ty
                 position = 0;
                 while (position < list.size() && list[position] != *cursor) ++position;
             }
-            if (position == list.size()) {
-                // The noted frame was unregistered by the handler before it.
-                cursor = first_not_delivered(list, delivered);
-                if (!cursor) return;
-                position = 0;
-                while (list[position] != *cursor) ++position;
-            }
+            if (position == list.size()) return;
             if (position + 1 < list.size()) following = list[position + 1];
             expected = position + 1;
         }
-        delivered.insert(*cursor);
         deliver(L, *cursor, name, args);
         cursor = following;
     }
 }
 
-// The frames registered for all events that are not in the event's own list, in list order.
-void walk_all_events(lua_State* L, const std::string& name, const std::vector<types::ScriptValue>& args,
-                     Delivered& delivered) {
+// The frames registered for all events that are not in the event's own list, in list order; as
+// above, the walk ends where a handler unregistered the frame noted to come next.
+void walk_all_events(lua_State* L, const std::string& name, const std::vector<types::ScriptValue>& args) {
     std::optional<FrameHandle> cursor;
     {
         model::ModelRef model = model::borrow(L);
@@ -334,22 +317,11 @@ void walk_all_events(lua_State* L, const std::string& name, const std::vector<ty
             const std::vector<FrameHandle>& list = model->all_event_frames;
             size_t position = 0;
             while (position < list.size() && list[position] != *cursor) ++position;
-            if (position == list.size()) {
-                // As above: the noted frame left the list; go on with the first that did not hear.
-                cursor = first_not_delivered(list, delivered);
-                if (!cursor) return;
-                position = 0;
-                while (list[position] != *cursor) ++position;
-            }
+            if (position == list.size()) return;
             if (position + 1 < list.size()) following = list[position + 1];
             auto own = model->event_frames.find(name);
-            if (own != model->event_frames.end()) {
-                for (FrameHandle frame : own->second) {
-                    if (frame == *cursor) skip = true;
-                }
-            }
+            if (own != model->event_frames.end()) skip = std::ranges::find(own->second, *cursor) != own->second.end();
         }
-        delivered.insert(*cursor);
         if (!skip) deliver(L, *cursor, name, args);
         cursor = following;
     }
@@ -364,9 +336,8 @@ void fire_event_into(lua_State* L, std::string name, std::vector<types::ScriptVa
             model->event_tap->emplace_back(name, args);
         }
     }
-    dispatch_detail::Delivered delivered;
-    dispatch_detail::walk_registered(L, name, args, delivered);
-    dispatch_detail::walk_all_events(L, name, args, delivered);
+    dispatch_detail::walk_registered(L, name, args);
+    dispatch_detail::walk_all_events(L, name, args);
 }
 
 }  // namespace quarnel_ui::script::tick

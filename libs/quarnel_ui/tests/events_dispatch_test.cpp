@@ -105,8 +105,10 @@ TEST(EventsDispatch, WalkSurvivesHandlersChangingTheList) {
     };
     const Case cases[] = {
         {"plain order", "", "A,B,C"},
-        {"a handler unregisters the next frame", "A:SetScript('OnEvent', function() log('A'); B:UnregisterEvent('E') end)",
-         "A,C"},
+        {"a handler unregisters the next frame: the frames behind it miss this firing",
+         "A:SetScript('OnEvent', function() log('A'); B:UnregisterEvent('E') end)", "A"},
+        {"... and the frames registered for all events still hear it",
+         "D:RegisterAllEvents(); A:SetScript('OnEvent', function() log('A'); B:UnregisterEvent('E') end)", "A,D"},
         {"a handler unregisters the one after next", "A:SetScript('OnEvent', function() log('A'); C:UnregisterEvent('E') end)",
          "A,B"},
         {"a handler unregisters itself", "A:SetScript('OnEvent', function() log('A'); A:UnregisterEvent('E') end)", "A,B,C"},
@@ -121,12 +123,12 @@ TEST(EventsDispatch, WalkSurvivesHandlersChangingTheList) {
          "B:RegisterAllEvents(); D:RegisterAllEvents(); A:RegisterAllEvents()", "A,B,C,D"},
         {"UnregisterEvent leaves all events in force", "D:RegisterAllEvents(); D:RegisterEvent('E'); D:UnregisterEvent('E')",
          "A,B,C,D"},
-        {"an all-events frame unregisters the next one",
+        {"an all-events frame unregisters the next one: the rest miss this firing",
          "D:RegisterAllEvents(); E2 = CreateFrame('Frame'); E3 = CreateFrame('Frame'); "
          "E2:SetScript('OnEvent', function() log('E2') end); E3:SetScript('OnEvent', function() log('E3') end); "
          "E2:RegisterAllEvents(); E3:RegisterAllEvents(); "
          "D:SetScript('OnEvent', function() log('D'); E2:UnregisterAllEvents() end)",
-         "A,B,C,D,E3"},
+         "A,B,C,D"},
     };
     for (const Case& c : cases) {
         DispatchHost h;
