@@ -9,6 +9,7 @@
 
 #include <lua.hpp>
 
+#include "quarnel_ui/script/collect.hpp"
 #include "quarnel_ui/script/handler_prof.hpp"
 #include "quarnel_ui/script/host/budget.hpp"
 #include "quarnel_ui/script/model.hpp"
@@ -286,14 +287,10 @@ void walk_registered(lua_State* L, const std::string& name, const std::vector<ty
             auto found = model->event_frames.find(name);
             if (found == model->event_frames.end()) return;
             const std::vector<FrameHandle>& list = found->second;
-            size_t position = expected;
-            if (position >= list.size() || list[position] != *cursor) {
-                position = 0;
-                while (position < list.size() && list[position] != *cursor) ++position;
-            }
-            if (position == list.size()) return;
-            if (position + 1 < list.size()) following = list[position + 1];
-            expected = position + 1;
+            const std::optional<size_t> position = vossel_listener::position(list, *cursor, expected);
+            if (!position) return;
+            if (*position + 1 < list.size()) following = list[*position + 1];
+            expected = *position + 1;
         }
         deliver(L, *cursor, name, args);
         cursor = following;
@@ -315,10 +312,9 @@ void walk_all_events(lua_State* L, const std::string& name, const std::vector<ty
         {
             model::ModelRef model = model::borrow(L);
             const std::vector<FrameHandle>& list = model->all_event_frames;
-            size_t position = 0;
-            while (position < list.size() && list[position] != *cursor) ++position;
-            if (position == list.size()) return;
-            if (position + 1 < list.size()) following = list[position + 1];
+            const std::optional<size_t> position = vossel_listener::position(list, *cursor, 0);
+            if (!position) return;
+            if (*position + 1 < list.size()) following = list[*position + 1];
             auto own = model->event_frames.find(name);
             if (own != model->event_frames.end()) skip = std::ranges::find(own->second, *cursor) != own->second.end();
         }
