@@ -116,6 +116,8 @@ constexpr std::array<WidgetType, 24> kWidgetTypes{{
     {"Font", R"(CreateFont("DWFontN"))"},
 }};
 
+// The names come back as the chunk's results, one per name: the host's evaluation turns each result
+// into a text and refuses one that is not, so a single table of names would end the census.
 constexpr const char* kMethodsOfObject =
     "local o = DW_{} local out = {{}} for i = 1, table.getn(DW_NAMES) do local n = DW_NAMES[i] "
     "if type(o[n]) == 'function' then table.insert(out, n) end end return unpack(out)";
