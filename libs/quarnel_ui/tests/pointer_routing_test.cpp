@@ -193,6 +193,26 @@ TEST(PointerClicks, APressAndReleaseOnAButtonClickOnTheRelease) {
     EXPECT_EQ(h.take_log(), "A OnMouseDown RightButton;A OnMouseUp RightButton;") << "not registered";
 }
 
+TEST(PointerClicks, APressWhoseReleaseWentMissingIsLetGoAfterTheNextPress) {
+    PointerHost h;
+    h.setup(R"(
+        box("A", "Button", 0, 0, 100, 100)
+        box("B", "Button", 200, 0, 100, 100)
+    )");
+    h.host.mouse_button(50, 50, "LeftButton", true);
+    h.host.mouse_button(50, 50, "LeftButton", true);
+    {
+        auto m = h.model();
+        EXPECT_EQ(button_state(m, "A").button_state, ButtonState::state_normal) << "pushed by the new press, then let go";
+        EXPECT_EQ(m->pressed_frames.at("LeftButton"), named(m, "A"));
+    }
+    h.host.mouse_button(250, 50, "LeftButton", true);
+    auto m = h.model();
+    EXPECT_EQ(button_state(m, "A").button_state, ButtonState::state_normal);
+    EXPECT_EQ(button_state(m, "B").button_state, ButtonState::state_pushed);
+    EXPECT_EQ(m->pressed_frames.at("LeftButton"), named(m, "B"));
+}
+
 TEST(PointerClicks, ClicksByRegistration) {
     struct Case {
         const char* kind;

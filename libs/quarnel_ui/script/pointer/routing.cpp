@@ -233,7 +233,6 @@ bool press(lua_State* L, float x, float y, std::string_view button) {
             older = entry->second;
             model->pressed_frames.erase(entry);
         }
-        if (older && unlocked_button_in(*model, *older, ButtonState::state_pushed)) button_edge(*model, *older, 1);
         if (hit.frame) {
             model->pressed_frames[name] = *hit.frame;
             const ButtonState* state = button_of(*model, *hit.frame);
@@ -241,6 +240,9 @@ bool press(lua_State* L, float x, float y, std::string_view button) {
                 wants_press_visual(*model, *hit.frame, button))
                 button_edge(*model, *hit.frame, 0);
         }
+        // The frame of a press whose release went missing is let go only after the new press has
+        // shown, so a button pressed twice over ends up normal, as that lost release would have left it.
+        if (older && unlocked_button_in(*model, *older, ButtonState::state_pushed)) button_edge(*model, *older, 1);
         if (!model->capture) model->capture = hit.frame;
         dropped_drag = cursor::drag::abandon_drag(*model);
         cursor::drag::arm_drag(*model, hit.frame, button, x, y);
