@@ -222,6 +222,26 @@ TEST(ColorSelectState, ColourReadBackCutsToTheStoredByteOrOneBelow) {
     }
 }
 
+TEST(ColorSelectState, TheSectorIsTheWholePartOfTheHueOverSixty) {
+    // Just under a sector's end the colour is still that sector's; only the channels are snapped.
+    struct Case {
+        float hue;
+        std::array<double, 3> rgb;
+    };
+    const Case cases[] = {
+        {59.999f, {1, 254 / 255.0, 0}},  // h = 0.99998: sector 0, green one byte short of full
+        {60.0f, {1, 1, 0}},               // h a hair above 1: sector 1
+        {179.999f, {0, 1, 254 / 255.0}},
+    };
+    for (const Case& c : cases) {
+        ColorSelectState state;
+        state.hue = c.hue;
+        state.saturation = 1;
+        state.value = 1;
+        EXPECT_EQ(state.rgb_f64(), c.rgb) << c.hue;
+    }
+}
+
 TEST(ModelKey, LowerCaseForwardSlashesNoModelExtension) {
     struct Case {
         const char *path, *key;

@@ -208,7 +208,7 @@ std::array<double, 3> ColorSelectState::rgb_f64() const {
     if (s != 0) {
         // 0.01666666753590107 is the single-precision float nearest 1/60.
         const double h = double(hue == 360.0f ? 0.0f : hue) * 0.01666666753590107;
-        const double whole = std::trunc(kinds_detail::to_sixteenth_thousandth(h));
+        const double whole = std::trunc(h);
         const int sector = std::isnan(whole) ? 0 : int(std::clamp(whole, 0.0, 5.0));
         const float f = float(h - sector);
         const float p = float((1.0 - double(s)) * double(v));
