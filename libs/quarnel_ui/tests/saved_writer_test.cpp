@@ -34,32 +34,29 @@ TEST(SavedWriter, GoldenTexts) {
         const char* setup;
         std::vector<std::string> names;
         std::string text;
-        std::string skipped = {};  // the warning's list; empty when nothing was skipped
+        std::string skipped = {};  // the warning's list of skipped globals; empty when none was
     } cases[] = {
         {"Opts = {'a', x = 0.5, sub = {}}", {"Opts"}, "Opts = {\n\t[1] = \"a\",\n\t[\"sub\"] = {\n\t},\n\t[\"x\"] = 0.5,\n}\n"},
         {"E = {}", {"E"}, "E = {\n}\n"},
         {"N = nil", {"N"}, "N = nil\n"},
-        {"T = {a = 1}; T.self = T", {"T"}, "T = {\n\t[\"a\"] = 1,\n}\n", "T[\"self\"]"},
+        {"T = {a = 1}; T.self = T", {"T"}, "T = {\n\t[\"a\"] = 1,\n}\n"},  // what a table drops goes unnamed
         {"local s = {1}; Twice = {p = s, q = s}", {"Twice"},
          "Twice = {\n\t[\"p\"] = {\n\t\t[1] = 1,\n\t},\n\t[\"q\"] = {\n\t\t[1] = 1,\n\t},\n}\n"},
         {"Keys = {b = 1, [10] = 2, a = 3, [-1] = 4}", {"Keys"},
          "Keys = {\n\t[-1] = 4,\n\t[10] = 2,\n\t[\"a\"] = 3,\n\t[\"b\"] = 1,\n}\n"},
         {"Bytes = {abc = 1, Z = 2, ab = 3, a = 4, ['\\128'] = 5}", {"Bytes"},
          "Bytes = {\n\t[\"Z\"] = 2,\n\t[\"a\"] = 4,\n\t[\"ab\"] = 3,\n\t[\"abc\"] = 1,\n\t[\"\x80\"] = 5,\n}\n"},
-        {"Frac = {[1.5] = 'x', [2.0] = 'y', [true] = 1, [{}] = 2, [print] = 3}", {"Frac"}, "Frac = {\n\t[2] = \"y\",\n}\n",
-         "Frac[1.5], Frac[<function>], Frac[<table>], Frac[true]"},
-        {"Odd = {1/0, -1/0, 0/0, print, coroutine.create(function() end), 7}", {"Odd"}, "Odd = {\n\t[6] = 7,\n}\n",
-         "Odd[1], Odd[2], Odd[3], Odd[4], Odd[5]"},
+        {"Frac = {[1.5] = 'x', [2.0] = 'y', [true] = 1, [{}] = 2, [print] = 3}", {"Frac"}, "Frac = {\n\t[2] = \"y\",\n}\n"},
+        {"Odd = {1/0, -1/0, 0/0, print, coroutine.create(function() end), 7}", {"Odd"}, "Odd = {\n\t[6] = 7,\n}\n"},
         {"Q = 'q\"b\\\\n\\nr\\rz\\0t\\tdel\\127'", {"Q"}, "Q = \"q\\\"b\\\\n\\nr\\rz\\000t\tdel\x7f\"\n"},
         {"A, B, C, D = -0, 1e300, true, false", {"A", "B", "C", "D"}, "A = 0\nB = 1" + zeros(300) + "\nC = true\nD = false\n"},
         {"F1, F2, F3, F4, F5 = 0.1, -2.25, 1.5e-7, 1e21, -9007199254740993", {"F1", "F2", "F3", "F4", "F5"},
          "F1 = 0.1\nF2 = -2.25\nF3 = 0.00000015\nF4 = 1" + zeros(21) + "\nF5 = -9007199254740992\n"},
         {"I = {[-2^63] = 'lo', [2^63] = 'hi', [2^64] = 'higher', [-2^64] = 'lower', [2^63 - 1024] = 'top'}", {"I"},
          // Beyond the signed 64-bit range a number key is no integer key: its pair is left out.
-         "I = {\n\t[-9223372036854775808] = \"lo\",\n\t[9223372036854774784] = \"top\",\n}\n",
-         "I[-18446744073709552000], I[9223372036854776000], I[18446744073709552000]"},
+         "I = {\n\t[-9223372036854775808] = \"lo\",\n\t[9223372036854774784] = \"top\",\n}\n"},
         {"Nan, Tail = 0/0, {x = 0/0, y = {1/0}}", {"Nan", "Tail", "After"},
-         "Tail = {\n\t[\"y\"] = {\n\t},\n}\nAfter = nil\n", "Nan, Tail[\"x\"], Tail[\"y\"][1]"},
+         "Tail = {\n\t[\"y\"] = {\n\t},\n}\nAfter = nil\n", "Nan"},
         {"", {}, ""},
     };
     for (const auto& c : cases) {
@@ -87,7 +84,7 @@ TEST(SavedWriter, TheEightLineExample) {
     EXPECT_TRUE(host.take_warnings().empty());
 }
 
-TEST(SavedWriter, NestingBeyondDepthThirtyTwoIsLeftOutAndNamedByPath) {
+TEST(SavedWriter, NestingBeyondDepthThirtyTwoIsLeftOutSilently) {
     UiScript host = saved_host();
     ASSERT_TRUE(host.run("Deep = {}; local t = Deep; for i = 2, 33 do t.n = {}; t = t.n end; t.leaf = 1").has_value());
     const std::string text = host.saved_variables_bytes_for(std::vector<std::string>{"Deep"});
@@ -96,19 +93,14 @@ TEST(SavedWriter, NestingBeyondDepthThirtyTwoIsLeftOutAndNamedByPath) {
     EXPECT_EQ(keys, 31u);  // tables 2 to 32 hang from the key n; the 33rd is left out with its key
     EXPECT_EQ(text.find("leaf"), std::string::npos);
     EXPECT_NE(text.find("\n" + std::string(31, '\t') + "[\"n\"] = {\n" + std::string(31, '\t') + "},\n"), std::string::npos);
-    std::string path = "Deep";
-    for (int i = 0; i < 32; ++i) path += "[\"n\"]";
-    EXPECT_EQ(host.take_warnings(), (std::vector<std::string>{std::string(saved::SKIPPED_WARNING) + path}));
+    EXPECT_TRUE(host.take_warnings().empty());
 }
 
-TEST(SavedWriter, TheWarningNamesAtMostSixtyFourPathsAndCountsTheRest) {
+TEST(SavedWriter, TheWarningNamesOnlyTheGlobalsSkippedWhole) {
     UiScript host = saved_host();
     ASSERT_TRUE(host.run("Many = {} for i = 1, 70 do Many[i] = print end; Fn = print").has_value());
     EXPECT_EQ(host.saved_variables_bytes_for(std::vector<std::string>{"Many", "Fn"}), "Many = {\n}\n");
-    std::string expected(saved::SKIPPED_WARNING);
-    for (int i = 1; i <= 64; ++i) expected += "Many[" + std::to_string(i) + "], ";
-    expected += "Fn, and 6 more";
-    EXPECT_EQ(host.take_warnings(), std::vector<std::string>{expected});
+    EXPECT_EQ(host.take_warnings(), std::vector<std::string>{std::string(saved::SKIPPED_WARNING) + "Fn"});
 }
 
 TEST(SavedWriter, SharedTablesPastTheTextBoundSkipOnlyTheirGlobal) {

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include <fmt/format.h>
 #include <lua.hpp>
 
 #include "quarnel_bytes/positional.hpp"
@@ -30,29 +29,12 @@ bool integral_in_i64(double value) {
     return std::isfinite(value) && std::trunc(value) == value && value >= -TWO_POW_63 && value < TWO_POW_63;
 }
 
-
-// The keys of one table block, classed as the file writes them; every other key is kept only as
-// the label of the pair left out.
+// The keys of one table block that the file can write, classed as it writes them. Every other key
+// drops its entry, silently.
 struct BlockKeys {
     std::vector<double> integers;
     std::vector<std::string> strings;
-    std::vector<std::pair<double, std::string>> others;  // (order among numbers, label)
 };
-
-// How a key the file cannot write is named in the warning: a number by its digits (or inf), a
-// boolean by its word, anything else by its kind.
-std::pair<double, std::string> odd_key_label(lua_State* L, int index) {
-    switch (lua_type(L, index)) {
-    case LUA_TNUMBER: {
-        const double key = lua_tonumber(L, index);
-        return {key, number_text(key).value_or(key < 0 ? "-inf" : "inf")};
-    }
-    case LUA_TBOOLEAN:
-        return {HUGE_VAL, lua_toboolean(L, index) ? "true" : "false"};
-    default:
-        return {HUGE_VAL, std::string("<") + lua_typename(L, lua_type(L, index)) + ">"};
-    }
-}
 
 BlockKeys block_keys(lua_State* L, int index) {
     BlockKeys keys;
@@ -65,12 +47,10 @@ BlockKeys block_keys(lua_State* L, int index) {
             size_t length = 0;
             const char* bytes = lua_tolstring(L, -1, &length);  // a string key: no conversion
             keys.strings.emplace_back(bytes, length);
-        } else {
-            // A whole-number key beyond the 64-bit range is left out rather than saturated: two
-            // such keys would both be written as the same bound, and the later one would wipe
-            // the earlier when the file runs.
-            keys.others.push_back(odd_key_label(L, -1));
         }
+        // A whole-number key beyond the 64-bit range is left out rather than saturated: two such
+        // keys would both be written as the same bound, and the later one would wipe the earlier
+        // when the file runs.
     }
     std::sort(keys.integers.begin(), keys.integers.end());
     std::sort(keys.strings.begin(), keys.strings.end(), [](const std::string& a, const std::string& b) {
@@ -78,7 +58,6 @@ BlockKeys block_keys(lua_State* L, int index) {
             return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
         });
     });
-    std::sort(keys.others.begin(), keys.others.end());
     return keys;
 }
 
@@ -177,23 +156,14 @@ bool write_value(lua_State* L, int index, uint32_t depth, Walk& walk, std::strin
     return true;
 }
 
-// One entry of a block, its indent and "[" already appended at `entry_start` and its key after
-// them at `key_start`, the value on top of the stack (popped here). The walk's path is lengthened
-// by the bracketed key while the value is written. A value that cannot be written takes its entry
-// back and is named by its path.
-void finish_entry(lua_State* L, uint32_t depth, Walk& walk, std::string& out, size_t entry_start, size_t key_start) {
-    const size_t path_length = walk.path.size();
-    walk.path.append(out, key_start - 1, out.size() - key_start + 1).push_back(']');
+// One entry of a block, its indent, "[" and key already appended from `entry_start`, the value on
+// top of the stack (popped here). A value that cannot be written takes its entry back, silently.
+void finish_entry(lua_State* L, uint32_t depth, Walk& walk, std::string& out, size_t entry_start) {
     out.append("] = ");
     const bool written = write_value(L, lua_gettop(L), depth + 1, walk, out);
     lua_pop(L, 1);
-    if (written) {
-        out.append(",\n");
-    } else {
-        if (!walk.exhausted) walk.leave_out(walk.path);
-        out.resize(entry_start);
-    }
-    walk.path.resize(path_length);
+    if (written) out.append(",\n");
+    else out.resize(entry_start);
 }
 
 bool write_table(lua_State* L, int index, uint32_t depth, Walk& walk, std::string& out) {
@@ -209,11 +179,10 @@ bool write_table(lua_State* L, int index, uint32_t depth, Walk& walk, std::strin
     const auto entry = [&](auto&& append_key, auto&& push_key) {
         const size_t entry_start = out.size();
         out.append(depth, '\t').push_back('[');
-        const size_t key_start = out.size();
         append_key();
         push_key();
         lua_rawget(L, index);
-        finish_entry(L, depth, walk, out, entry_start, key_start);
+        finish_entry(L, depth, walk, out, entry_start);
     };
     for (const double key : keys.integers) {
         if (walk.exhausted) break;
@@ -222,10 +191,6 @@ bool write_table(lua_State* L, int index, uint32_t depth, Walk& walk, std::strin
     for (const std::string& key : keys.strings) {
         if (walk.exhausted) break;
         entry([&] { quote_into(out, key); }, [&] { lua_pushlstring(L, key.data(), key.size()); });
-    }
-    for (const auto& [order, label] : keys.others) {
-        if (walk.exhausted) break;
-        walk.leave_out(walk.path + "[" + label + "]");
     }
     walk.open.erase(identity);
     if (!walk.exhausted) out.append(depth > 0 ? depth - 1 : 0, '\t').push_back('}');
@@ -281,9 +246,6 @@ void read_global(lua_State* L, void* context) {
     }
     Walk& walk = *read.walk;
     std::string& out = *read.out;
-    walk.path = *read.name;
-    const size_t listed = walk.left_out.size();
-    const size_t more = walk.more_left_out;
     const size_t start = out.size();
     out.append(*read.name).append(" = ");
     if (write_value(L, lua_gettop(L), 1, walk, out)) {
@@ -292,11 +254,9 @@ void read_global(lua_State* L, void* context) {
     }
     if (!read.result.written) {
         read.result.refusal = walk.exhausted ? *read.name + " (too large)" : *read.name;
-        // A global skipped whole is named once, without the paths inside it, and gives back what
-        // its text had taken, so that one huge value does not cost the small ones after it.
+        // A global skipped whole gives back what its text had taken, so that one huge value does
+        // not cost the small ones after it.
         out.resize(start);
-        walk.left_out.resize(listed);
-        walk.more_left_out = more;
         walk.exhausted = false;
     }
     lua_pop(L, 1);
@@ -339,13 +299,6 @@ bool is_lua_name(std::string_view name) {
     return std::find(reserved.begin(), reserved.end(), name) == reserved.end();
 }
 
-// Values left out inside tables are named in the warning too, so that a player can tell which
-// settings will not survive the next load.
-void Walk::leave_out(std::string_view key_path) {
-    if (left_out.size() < MAX_NAMED_PATHS) left_out.emplace_back(key_path);
-    else ++more_left_out;
-}
-
 std::optional<std::string> serialize(lua_State* L, int index, uint32_t depth, Walk& walk) {
     std::string out;
     if (!saved_detail::write_value(L, index, depth, walk, out)) return std::nullopt;
@@ -362,8 +315,7 @@ FileText file_text(lua_State* L, std::span<const std::string> names, size_t max_
     FileText out;
     Walk walk;
     walk.limit = max_bytes;
-    // Each entry of the warning: a global's name (with the reason when there is one), or a path
-    // left out inside a table; in name order.
+    // Each entry of the warning: a global's name, with the reason when there is one; in name order.
     std::vector<std::string> refused;
     for (const std::string& name : names) {
         // A statement whose left side is not a name is a syntax error, and one syntax error
@@ -372,33 +324,24 @@ FileText file_text(lua_State* L, std::span<const std::string> names, size_t max_
             refused.push_back(name + " (not a Lua name)");
             continue;
         }
-        const size_t listed = walk.left_out.size();
-        const size_t more = walk.more_left_out;
         const size_t start = out.text.size();
         saved_detail::GlobalRead read{&name, &walk, &out.text, {}};
         const Step step = protected_call(L, &saved_detail::read_global, &read);
         walk.open.clear();
         if (!step) {
             out.text.resize(std::min(start, out.text.size()));
-            walk.left_out.resize(std::min(listed, walk.left_out.size()));
-            walk.more_left_out = more;
             walk.exhausted = false;
             refused.push_back(name + " (" + step.error().message + ")");
             continue;
         }
-        if (!read.result.written) {
-            refused.push_back(std::move(read.result.refusal));
-            continue;
-        }
-        for (size_t i = listed; i < walk.left_out.size(); ++i) refused.push_back(std::move(walk.left_out[i]));
+        if (!read.result.written) refused.push_back(std::move(read.result.refusal));
     }
-    if (!refused.empty() || walk.more_left_out > 0) {
+    if (!refused.empty()) {
         out.warning = std::string(SKIPPED_WARNING);
         for (size_t i = 0; i < refused.size(); ++i) {
             if (i > 0) out.warning.append(", ");
             out.warning.append(refused[i]);
         }
-        if (walk.more_left_out > 0) out.warning.append(fmt::format("{}and {} more", refused.empty() ? "" : ", ", walk.more_left_out));
     }
     return out;
 }

@@ -36,21 +36,11 @@ using OpenTables = std::unordered_set<const void*>;
 // holds; past this bound the value being written is skipped as too large.
 inline constexpr size_t MAX_TEXT_BYTES = size_t(128) << 20;
 
-// The most paths inside tables that the warning names; the rest are counted.
-inline constexpr size_t MAX_NAMED_PATHS = 64;
-
-// One file's writing: the open tables, the path of the value being written (the global's name,
-// then one bracketed key per level, as the file writes keys), the paths of the values left out
-// inside tables, in the order the file would have held them, and the size the text may reach.
+// One file's writing: the open tables and the size the text may reach, exhausted once passed.
 struct Walk {
     OpenTables open;
-    std::string path;
-    std::vector<std::string> left_out;
-    size_t more_left_out = 0;
     size_t limit = MAX_TEXT_BYTES;
     bool exhausted = false;
-
-    void leave_out(std::string_view key_text);
 };
 
 // Sets the global RegisterForSave.
@@ -76,13 +66,13 @@ std::optional<std::string> serialize(lua_State* L, int index, uint32_t depth, Wa
 
 // One table block at `depth` (inside serialize): integer keys (integral numbers in the signed
 // 64-bit range) first in numeric order, then string keys in byte order; a pair whose value cannot
-// be written, or whose key is of any other kind, is left out and its path recorded in the walk.
-// None when the table is too deep or already open.
+// be written, or whose key is of any other kind, is left out without a word. None when the table
+// is too deep or already open.
 std::optional<std::string> table(lua_State* L, int index, uint32_t depth, Walk& walk);
 
 // The file text of the globals and the warning naming what was skipped (empty when nothing was):
 // the names whose global could not be written (a name that is no Lua name, a lookup that raised, a
-// value that cannot be written), and the paths of the values left out inside tables.
+// value that cannot be written); what is left out inside tables is not named.
 struct FileText {
     std::string text;
     std::string warning;

@@ -103,7 +103,7 @@ TEST_F(AddonSavedFiles, AHeldCharacterFileStaysAndTheAccountFileIsStillWritten) 
     EXPECT_EQ(warned, 1u);
 }
 
-TEST_F(AddonSavedFiles, ValuesLeftOutAreNamedInOneLoggedWarningAndAFailedWriteStopsNoOther) {
+TEST_F(AddonSavedFiles, GlobalsLeftOutAreNamedInOneLoggedWarningAndAFailedWriteStopsNoOther) {
     ASSERT_TRUE(host().run("FooDB = {ok = 1, fn = math.floor} A = math.floor"));
     spit(home_.path() / "blocker", "");
     folders_.character = home_.path() / "blocker" / "Realm-Hero";
@@ -117,12 +117,11 @@ TEST_F(AddonSavedFiles, ValuesLeftOutAreNamedInOneLoggedWarningAndAFailedWriteSt
     std::vector<std::string> warnings;
     for (const std::string& line : engine::log::recent())
         if (line.find("ui_script: saved variables: ") != std::string::npos) warnings.push_back(line);
-    ASSERT_EQ(warnings.size(), 2u);  // one per file that left something out, after every write
-    EXPECT_NE(warnings[0].find("ui_script: saved variables: not serializable, skipped: FooDB[\"fn\"]"),
-              std::string::npos) << warnings[0];
-    for (const std::string& line : warnings)  // the subject is written once
-        EXPECT_EQ(line.find("saved variables: saved variables: "), std::string::npos) << line;
-    EXPECT_NE(warnings[1].find("skipped: A"), std::string::npos) << warnings[1];
+    // One per file that left a global out, after every write; what FooDB's table dropped goes unnamed.
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("ui_script: saved variables: not serializable, skipped: A"), std::string::npos) << warnings[0];
+    EXPECT_EQ(warnings[0].find("FooDB"), std::string::npos) << warnings[0];
+    EXPECT_EQ(warnings[0].find("saved variables: saved variables: "), std::string::npos) << "the subject is written once";
     EXPECT_TRUE(host().take_warnings().empty());
 }
 

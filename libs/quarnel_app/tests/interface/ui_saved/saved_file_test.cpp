@@ -69,7 +69,7 @@ TEST(SavedFile, WrittenAtSessionEndAndReadBackBeforeVariablesLoaded) {
         EXPECT_EQ(slurp(file), std::string(SAVED_FILE_HEADER) +
                                    "Opts = {\n\t[\"list\"] = {\n\t\t[1] = 1,\n\t\t[3] = 3,\n\t},\n\t[\"scale\"] = 0.1,\n"
                                    "\t[\"text\"] = \"a\\000b\\nc\\\"d\",\n}\nGone = nil\n");
-        EXPECT_EQ(logged("saved variables: not serializable, skipped: Opts[\"list\"][2], Fn").size(), 1u);
+        EXPECT_EQ(logged("saved variables: not serializable, skipped: Fn").size(), 1u);  // Opts's dropped entry unnamed
         EXPECT_EQ(logged("saved variables: saved variables: ").size(), 0u);  // the subject is written once
         EXPECT_TRUE(host.take_warnings().empty());
     }

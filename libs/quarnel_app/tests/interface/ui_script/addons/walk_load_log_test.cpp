@@ -120,9 +120,8 @@ TEST(SavedVariablesText, SkipsWhatCannotBeWrittenWithOneWarning) {
     const std::vector<std::string> names = {"Fn", "Nan", "Loop", "Kept"};
     const std::string text = host.saved_variables_bytes_for(names);
     EXPECT_EQ(text, "Loop = {\n}\nKept = {\n\t[\"n\"] = 1,\n}\n") << "a refused entry inside a table is left out";
-    // ... and named by its path in the same warning.
-    EXPECT_EQ(host.take_warnings(), std::vector<std::string>{
-                                        "saved variables: not serializable, skipped: Fn, Nan, Loop[\"self\"], Kept[\"f\"]"});
+    // ... silently: the warning names only the globals skipped whole.
+    EXPECT_EQ(host.take_warnings(), std::vector<std::string>{"saved variables: not serializable, skipped: Fn, Nan"});
 }
 
 }  // namespace
