@@ -290,6 +290,23 @@ TEST(AddonLoad, SavedVariablesRunAccountThenCharacterAndBadFilesAreHeld) {
     EXPECT_EQ(h.order(), "S.lua nil | account acc | loaded S | account acc");
 }
 
+TEST(AddonLoad, BothSavedFilesRunWhateverTheTocListsNow) {
+    // The addon moved its variable from the account file to the character file, and dropped another:
+    // the old files still run, so ADDON_LOADED can carry their values over.
+    LoadHost h;
+    AddOnInfo moved = addon_row("M", {});
+    moved.saved_variables_per_character = {"M_DB"};
+    AddOnInfo plain = addon_row("P", {});
+    h.scratch.write("Account/M.lua", "M_DB = 'from the account file'; note('account M')\n");
+    h.scratch.write("Character/P.lua", "note('character P')\n");
+    h.register_rows({moved, plain});
+    EXPECT_EQ(h.load("M"), "1,nil");
+    EXPECT_EQ(h.load("P"), "1,nil");
+    EXPECT_EQ(h.order(), "account M | loaded M | character P | loaded P");
+    EXPECT_EQ(h.eval("M_DB"), "from the account file");
+    EXPECT_TRUE(h.host.take_errors().empty());
+}
+
 TEST(AddonLoad, MissingSavedVariablesAreNoError) {
     LoadHost h;
     AddOnInfo saved = addon_row("T", {});

@@ -197,9 +197,11 @@ void load_saved_variables(lua_State* L, size_t row) {
         auto model = model::borrow(L);
         const auto& info = model->addon_list.addons.at(row);
         name = info.name;
-        if (model->addon_list.saved_account_folder && !info.saved_variables.empty())
+        // Both files run whatever the TOC lists now, so that an addon which moved a variable to the
+        // other scope, or dropped it, still finds the old value to carry over.
+        if (model->addon_list.saved_account_folder)
             candidates.push_back({*model->addon_list.saved_account_folder / (name + ".lua")});
-        if (model->addon_list.saved_character_folder && !info.saved_variables_per_character.empty())
+        if (model->addon_list.saved_character_folder)
             candidates.push_back({*model->addon_list.saved_character_folder / (name + ".lua")});
     }
     for (const Candidate& candidate : candidates) {
