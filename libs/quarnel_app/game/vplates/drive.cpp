@@ -31,6 +31,7 @@
 #include "quarnel_app/session/switches.hpp"
 #include "quarnel_app/session/ui_party/group_state.hpp"
 #include "quarnel_app/render2d/ui_pass/camera.hpp"
+#include "quarnel_bytes/debug_float.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/game/ui_script/resources.hpp"
 #include "quarnel_app/game/ui_script/vm_memo.hpp"
@@ -107,13 +108,6 @@ const engine::platform::Window* primary_window(engine::World& w) {
     auto windows = w.query<const engine::platform::Window&, engine::With<engine::platform::PrimaryWindow>>();
     if (auto one = windows.single()) return &std::get<0>(*one);
     return nullptr;
-}
-
-// The debug form of a float: the shortest text that reads back, with ".0" on whole numbers.
-std::string debug_float(float v) {
-    std::string s = fmt::format("{}", v);
-    if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
-    return s;
 }
 
 bool vplate_trace_on() {
@@ -375,7 +369,7 @@ void drive_vplates(engine::World& world) {
         if (d::vplate_trace_on())
             std::fprintf(stderr, "%s\n",
                          fmt::format("vplate-trace: viewport=({}, {}) screen=({:.2f},{:.2f}) plate=({:.1f},{:.1f})..({:.1f},{:.1f}) lit={}",
-                                     d::debug_float(w), d::debug_float(h), c.screen.x, c.screen.y, x0, y0, x0 + plate_w,
+                                     quarnel_bytes::debug_float(w), quarnel_bytes::debug_float(h), c.screen.x, c.screen.y, x0, y0, x0 + plate_w,
                                      y0 + plate_h, p.highlight)
                              .c_str());
 

@@ -15,6 +15,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/trace.hpp"
 #include "engine/core/utf8.hpp"
+#include "quarnel_bytes/debug_float.hpp"
 #include "quarnel_app/interface/ui_script/extract/convert.hpp"
 #include "quarnel_app/interface/ui_script/extract/equality.hpp"
 #include "quarnel_app/session/switches.hpp"
@@ -65,20 +66,23 @@ std::string opt(const std::optional<T>& value, F&& form) {
     return value ? fmt::format("Some({})", form(*value)) : std::string("None");
 }
 std::string debug_text(std::string_view text) { return fmt::format("{:?}", text); }
-std::string num(float v) { return fmt::format("{}", v); }
+std::string num(float v) { return quarnel_bytes::debug_float(v); }
 std::string rect_debug(const quarnel_ui::layout::Rect& r) {
     return fmt::format("Rect {{ bottom: {}, left: {}, top: {}, right: {} }}", r.bottom, r.left, r.top, r.right);
 }
 std::string ui_rect_debug(const ui_pass::UiRect& r) {
     return fmt::format("UiRect {{ min_x: {}, min_y: {}, max_x: {}, max_y: {} }}", r.min_x, r.min_y, r.max_x, r.max_y);
 }
-std::string rgba_debug(const types::Rgba& c) { return fmt::format("[{}, {}, {}, {}]", c[0], c[1], c[2], c[3]); }
+std::string rgba_debug(const types::Rgba& c) {
+    return fmt::format("[{}, {}, {}, {}]", num(c[0]), num(c[1]), num(c[2]), num(c[3]));
+}
 std::string coords_debug(const types::TexCoords& coords) {
     if (const auto* e = std::get_if<types::TexCoords::Rect>(&coords.value))
-        return fmt::format("Edges {{ left: {}, right: {}, top: {}, bottom: {} }}", e->left, e->right, e->top, e->bottom);
+        return fmt::format("Edges {{ left: {}, right: {}, top: {}, bottom: {} }}", num(e->left), num(e->right),
+                           num(e->top), num(e->bottom));
     const auto& p = std::get<types::TexCoords::Corners>(coords.value).points;
-    return fmt::format("Corners [({}, {}), ({}, {}), ({}, {}), ({}, {})]", p[0].x, p[0].y, p[1].x, p[1].y, p[2].x,
-                       p[2].y, p[3].x, p[3].y);
+    return fmt::format("Corners [({}, {}), ({}, {}), ({}, {}), ({}, {})]", num(p[0].x), num(p[0].y), num(p[1].x),
+                       num(p[1].y), num(p[2].x), num(p[2].y), num(p[3].x), num(p[3].y));
 }
 std::string str(const std::string& s) { return debug_text(s); }
 
@@ -227,9 +231,9 @@ std::string quad_summary(const ui_pass::UiQuad* quad) {
     const auto& c = quad->color;
     const auto& uv = quad->uvs;
     return fmt::format("z={} rect=({:.2f},{:.2f})-({:.2f},{:.2f}) color=[{}, {}, {}, {}] uv=[({}, {}), ({}, {}), ({}, {}), ({}, {})] tex={}",
-                       quad->z, quad->rect.min_x, quad->rect.min_y, quad->rect.max_x, quad->rect.max_y, c.r, c.g, c.b,
-                       c.a, uv[0].x, uv[0].y, uv[1].x, uv[1].y, uv[2].x, uv[2].y, uv[3].x, uv[3].y,
-                       texture_identity(quad->texture));
+                       quad->z, quad->rect.min_x, quad->rect.min_y, quad->rect.max_x, quad->rect.max_y, num(c.r), num(c.g),
+                       num(c.b), num(c.a), num(uv[0].x), num(uv[0].y), num(uv[1].x), num(uv[1].y), num(uv[2].x),
+                       num(uv[2].y), num(uv[3].x), num(uv[3].y), texture_identity(quad->texture));
 }
 
 void verify_splice(std::span<const quarnel_ui::script::types::ExtractedQuad> entries,

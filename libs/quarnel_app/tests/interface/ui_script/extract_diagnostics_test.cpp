@@ -105,8 +105,10 @@ TEST(PaintDiagnostics, QuadSummaryAndDiffLine) {
     ui_pass::UiQuad a;
     a.z = 5;
     a.rect = {1, 2, 3, 4};
-    EXPECT_EQ(quad_summary(&a),
-              "z=5 rect=(1.00,2.00)-(3.00,4.00) color=[1, 1, 1, 1] uv=[(0, 0), (1, 0), (1, 1), (0, 1)] tex=None");
+    a.color.a = 0.25f;
+    // Colours and UVs in their debug form: whole numbers keep a ".0".
+    EXPECT_EQ(quad_summary(&a), "z=5 rect=(1.00,2.00)-(3.00,4.00) color=[1.0, 1.0, 1.0, 0.25] "
+                                "uv=[(0.0, 0.0), (1.0, 0.0), (1.0, 1.0), (0.0, 1.0)] tex=None");
     EXPECT_EQ(quad_summary(nullptr), "<past the end>");
     ui_pass::UiQuad b = a;
     b.color.g = 0.5f;
@@ -121,12 +123,12 @@ TEST(PaintDiagnostics, TextAndSeatProbeLines) {
     probe.layout_rect = {10.4f, 20.6f, 100010, 40};
     probe.rect = {10, 20, 110, 40};
     probe.font_height = 14;
-    probe.pixel_size = 14;
+    probe.pixel_size = 15.5f;
     probe.outline = quarnel_ui::script::types::Outline::Thick;
     probe.caret_ink = std::pair{12.25f, 30.0f};
     probe.drawn = "abc";
     EXPECT_EQ(text_probe_line(probe),
-              "text probe: [10,21 100x20] h=Some(14) px=14 flags=\"THICKOUTLINE\" face=\"<none \u2014 the fallback face>\" "
+              "text probe: [10,21 100x20] h=Some(14.0) px=15.5 flags=\"THICKOUTLINE\" face=\"<none \u2014 the fallback face>\" "
               "caret=12.2 ink=30.0 \"abc\"");
     ui_pass::UiQuad glyph;
     glyph.rect = {0, 22, 5, 31};

@@ -1,0 +1,26 @@
+// The debug form of a floating-point number, as diagnostic lines print one: the shortest decimal
+// that reads back as the same value, a whole number keeping a ".0" ("12.0"), NaN as "NaN" and the
+// infinities as "inf" and "-inf".
+#pragma once
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <concepts>
+#include <string>
+#include <string_view>
+
+namespace quarnel_bytes {
+
+template <std::floating_point F>
+std::string debug_float(F value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    std::array<char, 64> buffer{};
+    const auto done = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    std::string out(buffer.data(), static_cast<size_t>(done.ptr - buffer.data()));
+    if (out.find_first_of(".e") == std::string::npos) out += ".0";
+    return out;
+}
+
+}  // namespace quarnel_bytes

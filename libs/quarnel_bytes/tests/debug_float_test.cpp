@@ -1,0 +1,25 @@
+#include "quarnel_bytes/debug_float.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+TEST(DebugFloat, ShortestDigitsAndWholeNumbersKeepAPoint) {
+    EXPECT_EQ(quarnel_bytes::debug_float(12.0f), "12.0");
+    EXPECT_EQ(quarnel_bytes::debug_float(0.0f), "0.0");
+    EXPECT_EQ(quarnel_bytes::debug_float(-0.0f), "-0.0");
+    EXPECT_EQ(quarnel_bytes::debug_float(16777216.0f), "16777216.0");
+    EXPECT_EQ(quarnel_bytes::debug_float(-3.0), "-3.0");
+    // A float keeps its own shortest digits, not those of its value widened.
+    EXPECT_EQ(quarnel_bytes::debug_float(0.1f), "0.1");
+    EXPECT_EQ(quarnel_bytes::debug_float(0.1), "0.1");
+    EXPECT_EQ(quarnel_bytes::debug_float(12.5f), "12.5");
+    EXPECT_EQ(quarnel_bytes::debug_float(1e20f), "1e+20");
+    EXPECT_EQ(quarnel_bytes::debug_float(std::numeric_limits<float>::quiet_NaN()), "NaN");
+    EXPECT_EQ(quarnel_bytes::debug_float(std::numeric_limits<double>::infinity()), "inf");
+    EXPECT_EQ(quarnel_bytes::debug_float(-std::numeric_limits<float>::infinity()), "-inf");
+}
+
+}  // namespace
