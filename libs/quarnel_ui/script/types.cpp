@@ -83,6 +83,29 @@ TexCoords::Rect TexCoords::edges() const {
     return out;
 }
 
+uint32_t RegionData::justify_bits() const {
+    const uint32_t h = justify_h_unknown ? 0u : justify::kLeft << uint32_t(justify.horizontal);
+    const uint32_t v = justify_v_unknown ? 0u : justify::kTop << uint32_t(justify.vertical);
+    return h | v;
+}
+
+void RegionData::set_justify_bits(uint32_t bits) {
+    justify_h_unknown = (bits & justify::kHorizontalBits) == 0;
+    if ((bits & justify::kLeft) != 0)
+        justify.horizontal = justify::Horizontal::Left;
+    else if ((bits & justify::kCenter) != 0 || justify_h_unknown)
+        justify.horizontal = justify::Horizontal::Center;
+    else
+        justify.horizontal = justify::Horizontal::Right;
+    justify_v_unknown = (bits & justify::kVerticalBits) == 0;
+    if ((bits & justify::kTop) != 0)
+        justify.vertical = justify::Vertical::Top;
+    else if ((bits & justify::kMiddle) != 0 || justify_v_unknown)
+        justify.vertical = justify::Vertical::Middle;
+    else
+        justify.vertical = justify::Vertical::Bottom;
+}
+
 std::optional<float> RegionData::measure_wrap_width() const {
     // A width of 0 (or below, or NaN) means the text does not wrap, the same as none.
     if (wrap_width && *wrap_width > 0) return wrap_width;

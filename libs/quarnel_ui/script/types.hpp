@@ -191,14 +191,21 @@ struct RegionData {
     bool justify_h_mark = false;
     bool justify_v_mark = false;
 
-    // Font strings: an axis whose justification word was set to a word of the other axis answers
-    // "UNKNOWN" (drawing keeps the axis's last value); the non-space-wrap flag is only stored and
-    // answered.
+    // Font strings: an axis left without its bit (a word of the other axis, or markup with no word
+    // for it) answers "UNKNOWN" and is drawn centred (in the middle); the non-space-wrap flag is
+    // only stored and answered.
     bool justify_h_unknown = false;
     bool justify_v_unknown = false;
     std::optional<bool> non_space_wrap{};
 
     bool operator==(const RegionData&) const = default;
+
+    // The justification as bits (LEFT 1, CENTER 2, RIGHT 4, TOP 8, MIDDLE 16, BOTTOM 32); an axis
+    // that answers "UNKNOWN" has none of its bits.
+    uint32_t justify_bits() const;
+    // Takes justification bits, the first of an axis's bits in word order deciding; an axis
+    // without any is drawn centred (in the middle) and answers "UNKNOWN".
+    void set_justify_bits(uint32_t bits);
 
     // The width a font string's text wraps at: the tooltip's wrap box when one is set, else the
     // set width when it is greater than 0; nothing when the text does not wrap.

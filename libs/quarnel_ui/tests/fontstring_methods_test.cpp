@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "quarnel_ui/script/extract.hpp"
 #include "quarnel_ui/script/measure.hpp"
 #include "quarnel_ui/script/measure/host.hpp"
 #include "quarnel_ui/script/region.hpp"
@@ -152,6 +154,37 @@ TEST_F(FontStringMethods, AJustificationSetOnTheStringOutlivesAFontObject) {
     EXPECT_EQ(host.all("T = P:CreateFontString() T:SetJustifyH('TOP') T:SetFontObject(F) "
                        "return T:GetJustifyH(), T:GetJustifyV()"),
               "UNKNOWN,TOP");
+}
+
+TEST_F(FontStringMethods, AnAxisClearedByAWordOfTheOtherAxisIsDrawnCentred) {
+    struct Case {
+        const char* code;
+        types::JustifyH h;
+        types::JustifyV v;
+    };
+    const Case cases[] = {
+        {"S:SetJustifyH('RIGHT') S:SetJustifyV('BOTTOM')", types::JustifyH::Right, types::JustifyV::Bottom},
+        {"S:SetJustifyH('RIGHT') S:SetJustifyH('TOP')", types::JustifyH::Center, types::JustifyV::Middle},
+        {"S:SetJustifyV('TOP') S:SetJustifyV('LEFT')", types::JustifyH::Center, types::JustifyV::Middle},
+        {"S:SetJustifyH('LEFT') S:SetJustifyV('BOTTOM') S:SetJustifyH('bottom')", types::JustifyH::Center,
+         types::JustifyV::Bottom},
+    };
+    for (const Case& c : cases) {
+        testing::TextWidgetHost fresh;
+        ASSERT_EQ(fresh.first(std::string("P = CreateFrame('Frame') P:SetWidth(100) P:SetHeight(20) "
+                                          "P:SetPoint('CENTER', nil) S = P:CreateFontString() "
+                                          "S:SetAllPoints(P) S:SetText('words') ") +
+                              c.code + " return 1"),
+                  "1")
+            << c.code;
+        fresh.host.resolve();
+        std::optional<types::quad::Text> drawn;
+        for (const types::ExtractedQuad& quad : fresh.host.extract())
+            if (const auto* text = std::get_if<types::quad::Text>(&quad.content)) drawn = *text;
+        ASSERT_TRUE(drawn.has_value()) << c.code;
+        EXPECT_EQ(drawn->justify_h, c.h) << c.code;
+        EXPECT_EQ(drawn->justify_v, c.v) << c.code;
+    }
 }
 
 TEST_F(FontStringMethods, StringWidthWithoutAMeasurerIsTheCurrentMeasurementOnly) {

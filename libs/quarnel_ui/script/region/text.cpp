@@ -66,11 +66,6 @@ const RegionData* text_find(const model::Model& model, RegionHandle region) {
     return found == model.region_data.end() ? nullptr : &found->second;
 }
 
-uint32_t bits_of(const RegionData& data) {
-    const uint32_t h = data.justify_h_unknown ? 0u : justify::kLeft << uint32_t(data.justify.horizontal);
-    const uint32_t v = data.justify_v_unknown ? 0u : justify::kTop << uint32_t(data.justify.vertical);
-    return h | v;
-}
 
 // The scale a region's text is drawn at: its owner's effective scale, 1 without a live owner.
 float text_draw_scale(const model::Model& model, RegionHandle region) {
@@ -123,19 +118,13 @@ int set_justify(lua_State* L) {
     model::ModelMut model = model::borrow_mut(L);
     RegionData* data = text_record(*model, region);
     if (!data) return 0;
-    if constexpr (Horizontal) {
-        data->justify_h_unknown = (*bit & justify::kHorizontalBits) == 0;
-        if (*bit == justify::kLeft) data->justify.horizontal = justify::Horizontal::Left;
-        if (*bit == justify::kCenter) data->justify.horizontal = justify::Horizontal::Center;
-        if (*bit == justify::kRight) data->justify.horizontal = justify::Horizontal::Right;
+    // A word of the other axis clears this one, which then draws centred (in the middle).
+    const uint32_t axis = Horizontal ? justify::kHorizontalBits : justify::kVerticalBits;
+    data->set_justify_bits((data->justify_bits() & ~axis) | (*bit & axis));
+    if constexpr (Horizontal)
         data->justify_h_mark = true;
-    } else {
-        data->justify_v_unknown = (*bit & justify::kVerticalBits) == 0;
-        if (*bit == justify::kTop) data->justify.vertical = justify::Vertical::Top;
-        if (*bit == justify::kMiddle) data->justify.vertical = justify::Vertical::Middle;
-        if (*bit == justify::kBottom) data->justify.vertical = justify::Vertical::Bottom;
+    else
         data->justify_v_mark = true;
-    }
     return 0;
 }
 
@@ -214,7 +203,7 @@ uint32_t justify_of(lua_State* L, int self) {
     if (!region) object::raise(L, region.error());
     model::ModelRef model = model::borrow(L);
     const types::RegionData* data = text_detail::text_find(*model, *region);
-    return data ? text_detail::bits_of(*data) : (justify::kCenter | justify::kMiddle);
+    return data ? data->justify_bits() : (justify::kCenter | justify::kMiddle);
 }
 
 float natural_w(lua_State* L, int self) {
