@@ -394,25 +394,6 @@ constexpr HtmlMethod kHtmlMethods[] = {
 
 // ---- layout --------------------------------------------------------------------------------
 
-justify::Justify html_justify_of_bits(uint32_t bits) {
-    justify::Justify out{justify::Horizontal::Left, justify::Vertical::Top};
-    if ((bits & justify::kLeft) != 0) {
-        out.horizontal = justify::Horizontal::Left;
-    } else if ((bits & justify::kCenter) != 0) {
-        out.horizontal = justify::Horizontal::Center;
-    } else if ((bits & justify::kRight) != 0) {
-        out.horizontal = justify::Horizontal::Right;
-    }
-    if ((bits & justify::kTop) != 0) {
-        out.vertical = justify::Vertical::Top;
-    } else if ((bits & justify::kMiddle) != 0) {
-        out.vertical = justify::Vertical::Middle;
-    } else if ((bits & justify::kBottom) != 0) {
-        out.vertical = justify::Vertical::Bottom;
-    }
-    return out;
-}
-
 // The previous call's regions of one kind, handed out again in their order.
 struct HtmlReusePool {
     std::deque<RegionHandle> textures;
@@ -705,8 +686,7 @@ bool set_text(model::Model& model, widget::FrameHandle frame, std::string_view t
         data.font_mark = look.marks.font;
         data.font_height_mark = look.marks.height;
         data.outline_mark = look.marks.outline;
-        data.justify = html_justify_of_bits((look.justify & ~justify::kHorizontalBits) |
-                                            (paragraph.justify & justify::kHorizontalBits));
+        data.set_justify_bits((look.justify & ~justify::kHorizontalBits) | (paragraph.justify & justify::kHorizontalBits));
         data.size = std::array<float, 2>{frame_width, 0};
         model.region_data[*handle] = std::move(data);
         model.touch_measure(*handle);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "object_fixture.hpp"
+#include "quarnel_ui/justify.hpp"
 #include "quarnel_ui/layout.hpp"
 #include "quarnel_ui/script/font.hpp"
 #include "quarnel_ui/script/font_object.hpp"
@@ -239,6 +240,37 @@ TEST(SimpleHtmlFrameTest, ColumnLayout) {
         regions = column();
         ASSERT_EQ(regions.size(), 1u) << code;
         EXPECT_EQ(regions[0].data.text, expected) << code;
+    }
+}
+
+TEST(SimpleHtmlFrameTest, AnAxisWithoutAJustificationBitIsCentredAndUnknown) {
+    struct Case {
+        const char* setup;
+        const char* markup;
+        uint32_t bits;  // as GetJustifyH and GetJustifyV read them
+        justify::Justify drawn;
+    };
+    using H = justify::Horizontal;
+    using V = justify::Vertical;
+    const Case cases[] = {
+        {"", "<p>a</p>", justify::kLeft | justify::kMiddle, {H::Left, V::Middle}},
+        {"", "<p align=\"right\">a</p>", justify::kRight | justify::kMiddle, {H::Right, V::Middle}},
+        {"", "<p align=\"top\">a</p>", justify::kMiddle, {H::Center, V::Middle}},
+        {"Page:SetJustifyV('BOTTOM')", "<p align=\"bottom\">a</p>", justify::kBottom, {H::Center, V::Bottom}},
+        {"Page:SetJustifyV('LEFT')", "<p>a</p>", justify::kLeft, {H::Left, V::Middle}},
+        {"Page:SetJustifyV('TOP') Page:SetJustifyV('RIGHT')", "<p align=\"center\">a</p>", justify::kCenter,
+         {H::Center, V::Middle}},
+    };
+    for (const Case& c : cases) {
+        HtmlHost h;
+        ASSERT_EQ(h.first(std::string(R"(CreateFrame("SimpleHTML", "Page", UIParent) )") + c.setup +
+                          " Page:SetText('<html><body>" + c.markup + "</body></html>')"),
+                  "")
+            << c.markup;
+        const auto regions = html_column(*h.model(), h.frame("Page"));
+        ASSERT_EQ(regions.size(), 1u) << c.markup;
+        EXPECT_EQ(regions[0].data.justify_bits(), c.bits) << c.setup << " " << c.markup;
+        EXPECT_EQ(regions[0].data.justify, c.drawn) << c.setup << " " << c.markup;
     }
 }
 
