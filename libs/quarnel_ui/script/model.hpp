@@ -144,6 +144,8 @@ public:
     void note_layout_frame_write(FrameHandle frame);
     // The region's layout input changed: name its id (or give up) and bump the epoch.
     void touch_layout_region(RegionHandle region);
+    // The region's texture path or solid colour changed: touched when that fill sizes the region.
+    void touch_layout_fill(RegionHandle region);
     // The region's anchor targets changed from `old_targets` to `new_targets` (script ids).
     void touch_layout_retarget_region(RegionHandle region, std::span<const ScriptId> old_targets,
                                       std::span<const ScriptId> new_targets);

@@ -96,7 +96,8 @@ void free_region(model::Model& model, RegionHandle region);
 std::expected<RegionHandle, LuaError> this_texture(lua_State* L, int index);
 
 // Takes the texture path, the solid colour and the portrait unit off the region (a record is made
-// when it has none); its circular flag, desaturation and layout stay.
+// when it has none); its circular flag, desaturation and anchors stay. A region sized by its fill
+// is named in the layout ledger, as by show_portrait.
 void clear_texture(model::Model& model, RegionHandle region);
 
 // Makes the region show the portrait of the unit the token names, drawn round, in place of its

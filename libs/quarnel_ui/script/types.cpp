@@ -106,6 +106,11 @@ void RegionData::set_justify_bits(uint32_t bits) {
         justify.vertical = justify::Vertical::Bottom;
 }
 
+bool RegionData::fill_sets_size() const {
+    const bool full_size = size && (*size)[0] != 0 && (*size)[1] != 0;
+    return !anchors.empty() && !full_size;
+}
+
 std::optional<float> RegionData::measure_wrap_width() const {
     // A width of 0 (or below, or NaN) means the text does not wrap, the same as none.
     if (wrap_width && *wrap_width > 0) return wrap_width;

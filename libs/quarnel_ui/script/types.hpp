@@ -207,6 +207,10 @@ struct RegionData {
     // without any is drawn centred (in the middle) and answers "UNKNOWN".
     void set_justify_bits(uint32_t bits);
 
+    // Whether the region's fill (its texture path or solid colour) decides its size: it is anchored
+    // and lacks a full non-zero set size, so the layout takes the fill's natural size.
+    bool fill_sets_size() const;
+
     // The width a font string's text wraps at: the tooltip's wrap box when one is set, else the
     // set width when it is greater than 0; nothing when the text does not wrap.
     std::optional<float> measure_wrap_width() const;

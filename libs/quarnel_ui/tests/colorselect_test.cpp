@@ -8,6 +8,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -290,6 +292,41 @@ TEST(ColorSelectDrag, WheelAngleAndDistanceAndBarHeight) {
     // The release ends the drag.
     end_drag(drag_record(host.L()));
     colorselect_test_run(host, {{false, 0, 50, "-", 180, 0, 1}});
+}
+
+TEST(ColorSelectDrag, ARefilledWheelSizedByItsFillTakesTheNewSize) {
+    PickerHost host;
+    host.model()->texture_size_probe = [](std::string_view path) -> std::optional<std::pair<uint32_t, uint32_t>> {
+        if (path == "big") return std::pair<uint32_t, uint32_t>{64, 64};
+        if (path == "small") return std::pair<uint32_t, uint32_t>{16, 16};
+        return std::nullopt;
+    };
+    ASSERT_EQ(host.all(picker_setup), "");
+    ASSERT_EQ(host.all(R"(
+        P:SetWidth(140) P:SetHeight(100) P:SetPoint('BOTTOMLEFT', nil, 'BOTTOMLEFT', 0, 0)
+        P:SetColorWheelTexture('big')
+        local w = P:GetColorWheelTexture()
+        w:ClearAllPoints() w:SetPoint('BOTTOMLEFT', P, 'BOTTOMLEFT', 0, 0)
+    )"),
+              "");
+    const struct {
+        const char* call;
+        float side;  // the wheel's width and height after the next layout pass
+    } cases[] = {
+        {"", 64},
+        {"P:SetColorWheelTexture('small')", 16},
+        {"P:SetColorWheelTexture(1, 0, 0)", 8},  // a solid colour is 8 x 8
+        {"P:SetColorWheelTexture('big', 'BORDER')", 64},
+    };
+    const FrameHandle picker = host.frame("Picker");
+    for (const auto& c : cases) {
+        ASSERT_EQ(host.all(c.call), "") << c.call;
+        host.host.resolve_layout();
+        const HitRects rects = hit_rects(*host.model(), picker);
+        ASSERT_TRUE(rects.wheel.has_value()) << c.call;
+        EXPECT_EQ(rects.wheel->right - rects.wheel->left, c.side) << c.call;
+        EXPECT_EQ(rects.wheel->top - rects.wheel->bottom, c.side) << c.call;
+    }
 }
 
 TEST(ColorSelectDrag, ThumbsFollowTheColourInTheDrawList) {

@@ -136,6 +136,46 @@ TEST(RegionSpan, LayoutPlacesAFileTextureBySizeProbe) {
     }
 }
 
+TEST(RegionSpan, EveryFillSetterMovesARegionSizedByItsFill) {
+    RegionHost h;
+    h.host.set_texture_size_probe([](std::string_view path) -> std::optional<std::pair<uint32_t, uint32_t>> {
+        if (path == "a") return std::pair<uint32_t, uint32_t>{64, 32};
+        if (path == "b") return std::pair<uint32_t, uint32_t>{16, 8};
+        return std::nullopt;
+    });
+    ASSERT_EQ(h.first("local f = CreateFrame('Frame', 'Placed'); f:SetWidth(200); f:SetHeight(100); "
+                      "f:SetPoint('BOTTOMLEFT', nil, 'BOTTOMLEFT', 10, 20); "
+                      "Icon = f:CreateTexture('PlacedIcon'); Icon:SetPoint('BOTTOMLEFT', f, 'BOTTOMLEFT', 0, 0); "
+                      "Icon:SetTexture('a'); return 1"),
+              "1");
+    const auto icon = h.region("Icon");
+    ASSERT_TRUE(icon.has_value());
+    const struct {
+        const char* call;
+        std::optional<Span> size;  // none: the one point cannot place the region at all
+    } cases[] = {
+        {"", Span{64, 32}},
+        {"SetPortraitToTexture('PlacedIcon', 'b')", Span{16, 8}},
+        {"SetPortraitTexture(Icon, 'player')", std::nullopt},
+        {"SetPortraitToTexture('PlacedIcon', 'a')", Span{64, 32}},
+        {"Icon:SetTexture(1, 1, 1)", Span{8, 8}},
+        {"SetPortraitToTexture('PlacedIcon', 'b')", Span{8, 8}},  // the solid colour still decides
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(h.all(c.call), "") << c.call;
+        object::layout_methods::settle(h.L());
+        auto model = h.model();
+        const auto rect = model->region_rects.find(*icon);
+        if (!c.size) {
+            EXPECT_EQ(rect, model->region_rects.end()) << c.call;
+            continue;
+        }
+        ASSERT_NE(rect, model->region_rects.end()) << c.call;
+        EXPECT_EQ(Span(rect->second.right - rect->second.left, rect->second.top - rect->second.bottom), *c.size)
+            << c.call;
+    }
+}
+
 TEST(RegionSpan, ProbesFallBackAndAreReplacedAtOnce) {
     ObjectHost h;
     {

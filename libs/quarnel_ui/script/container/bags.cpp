@@ -198,6 +198,7 @@ int set_bag_portait_texture(lua_State* L) {
             data.portrait_unit.reset();
             // The portrait mark: the bag's icon is drawn round, as a unit portrait is.
             data.circular = true;
+            model->touch_layout_fill(region);
         }
     }
     if (!live) object::raise(L, "stale or invalid region handle");

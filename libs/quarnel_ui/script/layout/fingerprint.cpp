@@ -58,8 +58,7 @@ const types::TextMeasurement* counted_measurement(const types::RegionData& data)
 }
 
 void feed_region_fill(InputFingerprint& fingerprint, const types::RegionData& data) noexcept {
-    const bool full_size = data.size && (*data.size)[0] != 0 && (*data.size)[1] != 0;
-    if (data.anchors.empty() || full_size) return;
+    if (!data.fill_sets_size()) return;
     fingerprint.feed(data.solid_color ? 1 : 0);
     if (data.texture) {
         fingerprint.feed(data.texture->size());

@@ -110,6 +110,11 @@ void Model::touch_layout_frame(FrameHandle frame) { touch_layout_id(frame_id_of(
 
 void Model::touch_layout_region(RegionHandle region) { touch_layout_id(region_id_of(region)); }
 
+void Model::touch_layout_fill(RegionHandle region) {
+    const auto data = region_data.find(region);
+    if (data != region_data.end() && data->second.fill_sets_size()) touch_layout_region(region);
+}
+
 void Model::touch_layout_retarget_frame(FrameHandle frame, std::span<const ScriptId> old_targets,
                                         std::span<const ScriptId> new_targets) {
     touch_layout_retarget_id(frame_id_of(frame), old_targets, new_targets);

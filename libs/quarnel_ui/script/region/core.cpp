@@ -137,6 +137,8 @@ std::expected<RegionHandle, LuaError> this_texture(lua_State* L, int index) {
     return *handle;
 }
 
+// Clearing or replacing the fill also names the region in the layout ledger when the fill is what
+// sizes it: otherwise a quiet epoch would keep the rectangle of the texture that is gone.
 void clear_texture(model::Model& model, RegionHandle region) {
     // A record made for a dead region would never be freed.
     if (!model.arena.is_live(region)) return;
@@ -144,6 +146,7 @@ void clear_texture(model::Model& model, RegionHandle region) {
     data.texture.reset();
     data.solid_color.reset();
     data.portrait_unit.reset();
+    model.touch_layout_fill(region);
 }
 
 void show_portrait(model::Model& model, RegionHandle region, std::string token) {
@@ -153,6 +156,7 @@ void show_portrait(model::Model& model, RegionHandle region, std::string token) 
     data.texture.reset();
     data.solid_color.reset();
     data.circular = true;
+    model.touch_layout_fill(region);
 }
 
 std::pair<float, float> virtual_span(const model::Model& model, RegionHandle region) {

@@ -85,6 +85,7 @@ int set_portrait_to_texture_global(lua_State* L) {
         data.texture = std::move(path);
         data.circular = true;
         data.portrait_unit.reset();
+        model->touch_layout_fill(*handle);
     }
     return 0;
 }

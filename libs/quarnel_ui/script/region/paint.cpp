@@ -224,7 +224,7 @@ int set_texture(lua_State* L) {
         const bool same_path = path && record->texture && *record->texture == *path;
         if (!same_path && type != LUA_TNUMBER) record->desaturated = false;
         // A texture sized by its file: its natural size may change with the texture.
-        touch = !record->anchors.empty() && (!record->size || (*record->size)[0] == 0 || (*record->size)[1] == 0);
+        touch = record->fill_sets_size();
         if (fill) {
             record->solid_color = *fill;
             record->texture.reset();

@@ -80,6 +80,7 @@ void apply_texture_content(lua_State* L, ids::ScriptId region, int first) {
         types::RegionData& data = model->region_data[*handle];
         data.solid_color = types::Color{r, g, b, a};
         data.texture.reset();
+        model->touch_layout_fill(*handle);
         return;
     }
     if (type != LUA_TSTRING) return;
@@ -94,6 +95,7 @@ void apply_texture_content(lua_State* L, ids::ScriptId region, int first) {
     types::RegionData& data = model->region_data[*handle];
     data.texture = std::move(path);
     data.solid_color.reset();
+    model->touch_layout_fill(*handle);
 }
 
 }  // namespace quarnel_ui::script::widget_args

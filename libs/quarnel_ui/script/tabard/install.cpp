@@ -119,6 +119,7 @@ int emblem_texture(lua_State* L) {
             paint.solid_color.reset();
             paint.portrait_unit.reset();
             paint.circular = false;
+            model->touch_layout_fill(*texture);
             shown = true;
         }
     }

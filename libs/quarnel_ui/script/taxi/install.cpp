@@ -115,7 +115,10 @@ int set_taxi_map(lua_State* L) {
     {
         const model::ModelMut model = model::borrow_mut(L);
         live = model->arena.is_live(region);
-        if (live && model->taxi) model->region_data[region].texture = model->taxi->map_texture;
+        if (live && model->taxi) {
+            model->region_data[region].texture = model->taxi->map_texture;
+            model->touch_layout_fill(region);
+        }
     }
     if (!live) object::raise(L, "stale or invalid region handle");
     return 0;
