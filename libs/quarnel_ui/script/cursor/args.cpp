@@ -24,7 +24,9 @@ namespace {
 double cursor_args_number(lua_State* L, int index, double low, double high) {
     if (lua_gettop(L) < index || !lua_isnumber(L, index))
         cursor_args_raise(L, index, "number expected, got " + std::string(binding_abi::value_type_name(L, index)));
-    const double x = std::trunc(lua_tonumber(L, index));
+    const double number = lua_tonumber(L, index);
+    const double x = std::trunc(number);
+    if (std::isfinite(number) && x != number) cursor_args_raise(L, index, "number has no integer representation");
     if (!(x >= low && x <= high)) cursor_args_raise(L, index, "number out of range");
     return x;
 }

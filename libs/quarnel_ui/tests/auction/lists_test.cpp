@@ -86,6 +86,7 @@ TEST(AuctionLists, CountsAndRows) {
     for (const char* call : {"GetAuctionItemInfo('list')", "GetAuctionItemInfo(nil, 1)", "GetAuctionItemInfo('list', -1)",
                              "GetNumAuctionItems({})", "GetAuctionItemLink('list', 'x')"})
         EXPECT_NE(t.answer(call).find("bad argument #"), std::string::npos) << call;
+    EXPECT_EQ(t.answer("GetAuctionItemInfo('list', 2.7)"), "error: bad argument #2 (number has no integer representation)");
 }
 
 TEST(AuctionLists, SelectionFollowsItsAuctionAcrossRefreshes) {

@@ -75,5 +75,24 @@ TEST(LootRollApi, NeedAndGreedOnBindOnPickupItemsWaitForConfirmation) {
     EXPECT_EQ(h.answer("ConfirmLootRoll(7)"), "error: runtime error: bad argument #2 (number expected, got nil)");
 }
 
+TEST(LootRollApi, AFractionalIdOrChoiceRaisesAndQueuesNothing) {
+    testing::SheetHost h;
+    h.host.set_loot_rolls(rolls());
+    const std::pair<const char*, const char*> cases[] = {
+        {"RollOnLoot(7, 1.5)", "#2"},
+        {"RollOnLoot(8, 2.9)", "#2"},
+        {"RollOnLoot(7.5, 0)", "#1"},
+        {"ConfirmLootRoll(7, 0.5)", "#2"},
+    };
+    for (const auto& [call, position] : cases)
+        EXPECT_EQ(h.answer(call),
+                  std::string("error: runtime error: bad argument ") + position + " (number has no integer representation)")
+            << call;
+    EXPECT_TRUE(h.host.take_loot_roll_votes().empty());
+    EXPECT_TRUE(h.host.take_loot_roll_confirms().empty());
+    ASSERT_TRUE(h.host.run("RollOnLoot(8, 2.0) RollOnLoot('8', '0')"));  // whole numbers, also as strings
+    EXPECT_EQ(h.host.take_loot_roll_votes(), (Choices{{8, 2}, {8, 0}}));
+}
+
 }  // namespace
 }  // namespace quarnel_ui::script

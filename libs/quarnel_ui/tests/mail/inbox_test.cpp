@@ -65,7 +65,8 @@ TEST(MailInbox, ReadersAnswerTheStoredLetters) {
         {"InboxItemCanDelete(1)", "1"},
         {"InboxItemCanDelete(2)", "nil"},
         {"InboxItemCanDelete(5)", "nil"},
-        {"GetInboxHeaderInfo(2.9)", "Crate,nil,nil,Parcel,0,75,29,nil,nil,nil,nil,nil,nil"},  // truncated
+        {"GetInboxHeaderInfo(2.0)", "Crate,nil,nil,Parcel,0,75,29,nil,nil,nil,nil,nil,nil"},
+        {"GetInboxHeaderInfo(2.9)", "error: runtime error: bad argument #1 (number has no integer representation)"},
     };
     for (const Case& c : cases) EXPECT_EQ(h.results(c.expression), c.want) << c.expression;
 

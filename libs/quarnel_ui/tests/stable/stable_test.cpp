@@ -76,6 +76,9 @@ TEST(StableApi, SelectionFollowsClicksAndEveryStoreResetsIt) {
         {"return ClickStablePet(7), GetSelectedStablePet()", "1,-1"},
     };
     for (const Case& c : cases) EXPECT_EQ(h.eval(c.call), c.want) << c.call;
+    // An index is a whole number: a fraction raises and leaves the selection.
+    EXPECT_EQ(h.eval("return ClickStablePet(0.5)"), "error: bad argument #1 (number has no integer representation)");
+    EXPECT_EQ(h.eval("return GetSelectedStablePet()"), "-1");
     ASSERT_TRUE(h.host.run("ClickStablePet(1)"));
     EXPECT_EQ(h.host.stable_selection(), 1);
     h.host.set_stable(window(false, true, false, 2, false));  // the same pet is still stabled

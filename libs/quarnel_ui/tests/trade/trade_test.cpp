@@ -225,6 +225,10 @@ TEST(TradeApi, ClicksPlaceTheCursorItemOrTakeOutTheSlotItem) {
     EXPECT_TRUE(t.host.take_trade_set_items().empty());
     EXPECT_TRUE(t.take_events().empty());
     EXPECT_NE(t.answer("ClickTradeButton(-1)").find("bad argument #1"), std::string::npos);
+    for (const char* call : {"ClickTradeButton(3.5)", "ClickTargetTradeButton(0.5)", "GetTradePlayerItemInfo(2.5)",
+                             "GetTradeTargetItemLink('1.5')"})
+        EXPECT_NE(t.answer(call).find("bad argument #1 (number has no integer representation)"), std::string::npos) << call;
+    EXPECT_TRUE(t.host.take_trade_set_items().empty());
     EXPECT_NE(t.answer("ClickTargetTradeButton()").find("bad argument #1"), std::string::npos);
 }
 
