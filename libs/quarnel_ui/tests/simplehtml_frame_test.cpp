@@ -267,7 +267,8 @@ TEST(SimpleHtmlFrameTest, AnAxisWithoutAJustificationBitIsCentredAndUnknown) {
                           " Page:SetText('<html><body>" + c.markup + "</body></html>')"),
                   "")
             << c.markup;
-        const auto regions = html_column(*h.model(), h.frame("Page"));
+        const auto page = h.frame("Page");
+        const auto regions = html_column(*h.model(), page);
         ASSERT_EQ(regions.size(), 1u) << c.markup;
         EXPECT_EQ(regions[0].data.justify_bits(), c.bits) << c.setup << " " << c.markup;
         EXPECT_EQ(regions[0].data.justify, c.drawn) << c.setup << " " << c.markup;

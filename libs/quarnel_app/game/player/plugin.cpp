@@ -23,6 +23,7 @@
 #include "quarnel_app/game/player/controller.hpp"
 #include "quarnel_app/game/player/land.hpp"
 #include "quarnel_app/game/player/mouse_wiring.hpp"
+#include "quarnel_world/wmo_portal/pick.hpp"
 #include "quarnel_app/game/ui_script/resources.hpp"
 #include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_app/game/player/embodiment.hpp"
