@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -34,12 +35,13 @@ std::shared_ptr<const ModelFileFacts> facts_of_pane(lua_State* L, int index) {
 
 namespace {
 
-// The arrow's position: half the facts' extent in x and y.
+// The arrow's position: half the facts' extent in x and y, an inverted box giving 0. A NaN extent
+// stays NaN rather than reading as an empty box.
 std::array<float, 3> arrow_position(const ModelFileFacts* facts) {
     if (facts == nullptr) return {0, 0, 0};
     auto half = [&](size_t axis) {
         const float extent = facts->bounds_max[axis] - facts->bounds_min[axis];
-        return extent > 0 ? extent / 2 : 0.0f;
+        return std::isnan(extent) ? extent : (extent > 0 ? extent : 0.0f) * 0.5f;
     };
     return {half(0), half(1), 0};
 }

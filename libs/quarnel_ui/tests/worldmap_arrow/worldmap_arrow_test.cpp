@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -116,6 +119,38 @@ TEST(WorldMapArrow, PositionAnchorsByNameOrThroughTheParent) {
     // A global naming the arrow itself.
     EXPECT_EQ(t.eval("SelfArrow = arrow() PositionWorldMapArrowFrame('CENTER', 'SelfArrow')"),
               "error: runtime error: Error: SelfArrow is anchored to itself");
+}
+
+TEST(WorldMapArrow, UpdatePlacesTheArrowAtHalfTheBoxKeepingANaNExtent) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        std::array<float, 3> min, max;
+        float want_x, want_y;  // NaN: the position is NaN too
+        const char* label;
+    };
+    const Case cases[] = {
+        {{-0.25f, 0.5f, 0}, {0.25f, 1.5f, 9}, 0.25f, 0.5f, "half the extent; z stays 0"},
+        {{1, 2, 0}, {0, 1, 0}, 0, 0, "an inverted box clamps to 0"},
+        {{nan, 0, 0}, {1, 1, 0}, nan, 0.5f, "a NaN difference passes through"},
+        {{0, 0, 0}, {1, nan, 0}, 0.5f, nan, "on either axis"},
+    };
+    for (const Case& c : cases) {
+        ArrowHost t;
+        t.eval("CreateWorldMapArrowFrame(MapFrame)");
+        {
+            auto facts = std::make_shared<widget::kinds::ModelFileFacts>();
+            facts->bounds_min = c.min;
+            facts->bounds_max = c.max;
+            auto m = t.host.model_mut();
+            m->model_facts[widget::kinds::model_key("Interface\\Minimap\\MinimapArrow.mdx")] = std::move(facts);
+        }
+        EXPECT_EQ(t.eval("UpdateWorldMapArrowFrames()"), "") << c.label;
+        const std::array<float, 3> at = t.arrow_state(0).position;
+        auto same = [](float got, float want) { return std::isnan(want) ? std::isnan(got) : got == want; };
+        EXPECT_TRUE(same(at[0], c.want_x)) << c.label << ": x " << at[0];
+        EXPECT_TRUE(same(at[1], c.want_y)) << c.label << ": y " << at[1];
+        EXPECT_EQ(at[2], 0.0f) << c.label;
+    }
 }
 
 TEST(WorldMapArrow, ShowReadsTheFirstValueAsAFlagAndUpdateTurnsTheArrow) {
