@@ -20,7 +20,7 @@ std::map<uint16_t, int32_t> by_line(const SkillSnapshot& s) {
 
 }  // namespace skill_detail
 
-int32_t effective_skill(uint16_t current, int16_t first_bonus, uint16_t second_bonus) {
+int32_t effective_skill(uint16_t current, int16_t first_bonus, int16_t second_bonus) {
     const int32_t v = int32_t(current) + (current != 0 ? int32_t(second_bonus) : 0) + int32_t(first_bonus);
     return std::max(v, 0);
 }
@@ -31,7 +31,7 @@ SkillSnapshot skill_snapshot(const ObjectFields* player) {
     for (size_t s = 0; s < kSkillSlots; ++s) {
         const auto slot = player->player_skill(uint8_t(s));
         if (!slot) continue;
-        out[s] = SkillEntry{slot->skill_id, effective_skill(slot->value, int16_t(slot->temp_bonus), slot->perm_bonus)};
+        out[s] = SkillEntry{slot->skill_id, effective_skill(slot->value, int16_t(slot->temp_bonus), int16_t(slot->perm_bonus))};
     }
     return out;
 }
@@ -41,7 +41,7 @@ int32_t skill_line_value(const ObjectFields* player, uint16_t line) {
     for (size_t s = 0; s < kSkillSlots; ++s) {
         const auto slot = player->player_skill(uint8_t(s));
         if (slot && slot->skill_id == line)
-            return effective_skill(slot->value, int16_t(slot->temp_bonus), slot->perm_bonus);
+            return effective_skill(slot->value, int16_t(slot->temp_bonus), int16_t(slot->perm_bonus));
     }
     return 0;
 }

@@ -30,8 +30,10 @@ struct SkillEntry {
 // Slot order; an absent slot is (0, 0).
 using SkillSnapshot = std::array<SkillEntry, kSkillSlots>;
 
-// current + (second bonus when current is not 0) + first bonus, not below 0.
-int32_t effective_skill(uint16_t current, int16_t first_bonus, uint16_t second_bonus);
+// current + (second bonus when current is not 0) + first bonus, not below 0. Both bonuses are
+// signed, as every other reader of the slot takes them: a penalty on the second must not read as
+// a bonus of tens of thousands.
+int32_t effective_skill(uint16_t current, int16_t first_bonus, int16_t second_bonus);
 
 SkillSnapshot skill_snapshot(const ObjectFields* player);
 // The effective value of the first slot holding the line; 0 when none does.

@@ -16,7 +16,7 @@ struct Slot {
     uint8_t index;
     uint16_t line, current, max;
     int16_t first_bonus;
-    uint16_t second_bonus;
+    int16_t second_bonus;
 };
 
 Fields player(std::initializer_list<Slot> slots) {
@@ -25,7 +25,7 @@ Fields player(std::initializer_list<Slot> slots) {
         const uint16_t base = uint16_t(kSkillBase + 3 * s.index);
         pairs.emplace_back(base, s.line);
         pairs.emplace_back(uint16_t(base + 1), uint32_t(s.current) | uint32_t(s.max) << 16);
-        pairs.emplace_back(uint16_t(base + 2), uint32_t(uint16_t(s.first_bonus)) | uint32_t(s.second_bonus) << 16);
+        pairs.emplace_back(uint16_t(base + 2), uint32_t(uint16_t(s.first_bonus)) | uint32_t(uint16_t(s.second_bonus)) << 16);
     }
     return Fields::from_pairs(pairs);
 }
@@ -35,7 +35,7 @@ TEST(SkillSnapshot, EffectiveValues) {
         const char* name;
         uint16_t current;
         int16_t first;
-        uint16_t second;
+        int16_t second;
         int32_t want;
     } cases[] = {
         {"plain value", 150, 0, 0, 150},
@@ -43,6 +43,8 @@ TEST(SkillSnapshot, EffectiveValues) {
         {"the second bonus needs a current value", 0, 5, 7, 5},
         {"a negative first bonus floors at 0", 10, -15, 0, 0},
         {"the second bonus can offset a negative first", 10, -15, 10, 5},
+        {"a negative second bonus lowers the value", 300, 0, -10, 290},
+        {"a negative second bonus floors at 0 too", 10, 2, -20, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(effective_skill(c.current, c.first, c.second), c.want) << c.name;
