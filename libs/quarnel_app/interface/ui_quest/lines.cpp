@@ -24,7 +24,7 @@ namespace ev = quarnel_protocol::events;
 using K = ev::SessionEventKind;
 using ui_action::UiError;
 
-// Accepted, completed and failed lines name a quest; with `drop_when_chained` a quest that leads on
+// Accepted and completed lines name a quest; with `drop_when_chained` a quest that leads on
 // to another shows no line.
 Outcome quest_line(std::string_view key, uint32_t quest, bool drop_when_chained, const ui_quest_log::QuestLog& log,
                    ::quarnel_app::net::NetCommands* commands) {
@@ -54,7 +54,6 @@ Outcome resolve(const QuestLine& line, const ui_quest_log::QuestLog& log, const 
             if (items.template_answered_unknown(line.value)) return Dropped{};
             return Pending{};
         }
-        case Failed: return quest_line("ERR_QUEST_FAILED_S", line.value, false, log, commands);
         default: return quest_line("ERR_QUEST_ACCEPTED_S", line.value, false, log, commands);
     }
 }

@@ -1,4 +1,4 @@
-// The quest information lines: the accepted, completed and failed quests and the experience, money
+// The quest information lines: the accepted and completed quests and the experience, money
 // and items a completion gave. A line that names a quest or an item waits until its template is
 // cached (the server is asked once) and is dropped when the server does not know it.
 #pragma once
@@ -28,14 +28,13 @@ class UiScript;
 
 namespace quarnel_app::ui_quest::lines {
 
-// What a line tells; any kind above `Failed` is read as `Accepted`.
+// What a line tells; any kind above `Item` is read as `Accepted`.
 enum QuestLineKind : uint32_t {
     Accepted = 0,    // quest id
     Completed = 1,   // quest id
     Experience = 2,  // amount
     Money = 3,       // copper
     Item = 4,        // item id
-    Failed = 5,      // quest id
 };
 
 struct QuestLine {

@@ -139,14 +139,18 @@ void on_objectives_complete(Event e, Givers givers) {
     givers.edit().bump_status_epoch();
 }
 
-// The failure line names the quest, so it waits with the other quest lines until the quest's
-// template is cached; the dialog is left alone.
-void on_failed(Event e, Givers givers, engine::ResMut<QuestLines> lines) {
+// The failure line is told now or never: without a cached title it is not kept for the template's
+// answer. The dialog is left alone.
+void on_failed(Event e, Givers givers, Log log, Commands commands) {
     const auto* f = payload<ev::QuestFailed>(*e, K::QuestFailed);
     if (!f) return;
     engine::log::debug(kNetLog, "net: quest {} failed (timed: {})", f->quest, f->timer);
-    lines.edit().push(lines::Failed, f->quest);
-    givers.edit().bump_status_epoch();
+    QuestGiver& g = givers.edit();
+    if (const auto* t = log ? (*log)->template_of(f->quest, sender(commands)) : nullptr)
+        g.push_message(UiError::s("ERR_QUEST_FAILED_S", t->title));
+    else
+        engine::log::debug(kNetLog, "net: quest {} has no cached template — the reference shows nothing", f->quest);
+    g.bump_status_epoch();
 }
 
 void on_log_full(Event e, Givers givers) {

@@ -108,9 +108,8 @@ TEST(QuestLineResolve, EachKindShowsWaitsOrDrops) {
          UiError::s("ERR_QUEST_REWARD_ITEM_S", "|cff0070dd|Hitem:100:0:0:0|h[Blade]|h|r")},
         {"item, unknown", lines::Item, 101, lines::Dropped{}},
         {"item, not cached", lines::Item, 102, lines::Pending{}},
-        {"failed", lines::Failed, 2, UiError::s("ERR_QUEST_FAILED_S", "Chained")},
-        {"failed, unknown quest", lines::Failed, 4, lines::Dropped{}},
-        {"failed, not cached", lines::Failed, 10, lines::Pending{}},
+        {"kind 5 reads as accepted", 5, 2, UiError::s("ERR_QUEST_ACCEPTED_S", "Chained")},
+        {"kind 5, not cached", 5, 10, lines::Pending{}},
         {"kind 7 reads as accepted", 7, 1, UiError::s("ERR_QUEST_ACCEPTED_S", "Known")},
     };
     for (const auto& c : cases) EXPECT_EQ(r.resolve(c.kind, c.value), c.want) << c.name;
@@ -132,7 +131,7 @@ struct LinesApp : UnitApp {
         spawn(kMe, unit_pairs(kMe, true, 100, 60), true);
         run("ERR_QUEST_ACCEPTED_S = 'Quest accepted: %s' ERR_QUEST_COMPLETE_S = '%s completed.' "
             "ERR_QUEST_REWARD_EXP_I = 'Experience gained: %d.' ERR_QUEST_REWARD_MONEY_S = 'Received %s.' "
-            "ERR_QUEST_REWARD_ITEM_S = 'Received item: %s.' ERR_QUEST_FAILED_S = '%s failed.' "
+            "ERR_QUEST_REWARD_ITEM_S = 'Received item: %s.' "
             "GOLD = 'Gold' SILVER = 'Silver' COPPER = 'Copper'");
     }
     void push(uint32_t kind, uint32_t value) { w.res_mut<QuestLines>()->push(kind, value); }
@@ -172,7 +171,7 @@ TEST(QuestLinesFeed, AQuestNewlyInTheLogIsAnnouncedOnceNamed) {
 TEST(QuestLinesFeed, TheSessionsEndEmptiesWaitingLines) {
     LinesApp t;
     t.push(lines::Accepted, 42);
-    t.push(lines::Failed, 43);
+    t.push(lines::Completed, 43);
     t.shown();
     ASSERT_EQ(t.waiting().size(), 2u);
     std::vector<ev::SessionEvent> v;

@@ -11,6 +11,7 @@
 #include "quarnel_app/interface/ui_quest/lines.hpp"
 #include "quarnel_app/interface/ui_quest/plugin.hpp"
 #include "quarnel_protocol/messages/records.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace ui_quest_net_test {
 namespace {
@@ -187,21 +188,34 @@ TEST(QuestGiverNet, RefusalsQueueTheirErrorsAndClose) {
     EXPECT_EQ(t.giver().npc, kCreature) << "a full log leaves the dialog open";
 }
 
-// A failed quest's line waits for the quest's title with the other quest lines, and the dialog
-// stays; progress of every kind raises the status counter.
+// A failed quest is told at once by its cached title, or not at all (its template is asked for and
+// a debug line says why); the dialog stays, and progress of every kind raises the status counter.
 TEST(QuestGiverNet, FailuresAndProgressRaiseTheCounter) {
     QuestApp t;
+    t.log().insert_template(quest(12, "Wolves"));
     t.send({K::QuestGreeting, greeting(kCreature)});
-    t.send({K::QuestFailed, ev::QuestFailed{12, true}});
-    EXPECT_EQ(t.lines(), (Lines{{kind::Failed, 12}}));
-    EXPECT_TRUE(t.giver().messages.empty());
+    {
+        const quarnel_fixtures::DebugLines debug;
+        t.send({K::QuestFailed, ev::QuestFailed{12, true}});
+        EXPECT_EQ(t.take_messages(), (Errors{UiError::s("ERR_QUEST_FAILED_S", "Wolves")}));
+        t.send({K::QuestFailed, ev::QuestFailed{13, false}});
+        EXPECT_TRUE(t.take_messages().empty()) << "no cached template: no line";
+        EXPECT_EQ(quarnel_fixtures::log_lines_with("net: quest 13 has no cached template — the reference shows nothing"), 1u);
+        EXPECT_EQ(quarnel_fixtures::log_lines_with("has no cached template"), 1u) << "a cached one logs no such line";
+    }
+    EXPECT_EQ(t.commands.sent(), std::vector<std::string>{qnet::ClientCommand::make<qnet::ClientCommandKind::QuestQuery>(13u).debug()})
+        << "the missing template is asked for, the line is not retried";
+    EXPECT_TRUE(t.lines().empty()) << "nothing waits for the answer";
+    t.send({K::QuestTemplate, quest(13, "Boars")});
+    EXPECT_TRUE(t.take_messages().empty() && t.lines().empty());
     EXPECT_EQ(t.giver().npc, kCreature);
+    EXPECT_EQ(t.giver().status_epoch, 2u) << "both failures count";
     t.send({K::QuestObjectiveKill, ev::QuestObjectiveKill{12, 0x1234, 3, 8}});
     t.send({K::QuestObjectiveItem, qm::QuestUpdateAddItem{100, 1}});
     t.send({K::QuestObjectivesComplete, msg::QuestUpdateComplete{12}});
-    EXPECT_EQ(t.giver().status_epoch, 4u);
+    EXPECT_EQ(t.giver().status_epoch, 5u);
     t.send({K::QuestTemplate, quest(12, "Wolves")});
-    EXPECT_EQ(t.giver().status_epoch, 4u) << "another kind of event is not theirs";
+    EXPECT_EQ(t.giver().status_epoch, 5u) << "another kind of event is not theirs";
 }
 
 TEST(QuestGiverNet, StatusesByKindOfGuid) {
