@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace quarnel_app::ui_action {
@@ -27,9 +28,12 @@ struct KeyUse {
     bool operator==(const KeyUse&) const = default;
 };
 
+using GoOpener = std::variant<SpellAtObject, KeyUse>;
+
+// One list in the order the clicks chose them: a cast and a key use queued in the same frame are
+// carried out in that order, not grouped by kind.
 struct GoOpenerCasts {
-    std::vector<SpellAtObject> spells;
-    std::vector<KeyUse> keys;
+    std::vector<GoOpener> entries;
 };
 
 }  // namespace quarnel_app::ui_action

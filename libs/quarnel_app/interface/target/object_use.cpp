@@ -130,7 +130,7 @@ void Dispatch::use_gameobject(engine::Entity entity, uint64_t guid, bool in_rang
         engine::log::debug(kLog, "target: lock {} → open by spell {}", templ->lock_id, verdict.id);
         if (!in_range) return out_of_reach(entity, guid, type, can_approach);
         engine::log::debug(kLog, "right-click gameobject open-lock: cast {} at {:#x}", verdict.id, guid);
-        if (openers) openers->spells.push_back(ui_action::SpellAtObject{guid, verdict.id});
+        if (openers) openers->entries.emplace_back(ui_action::SpellAtObject{guid, verdict.id});
         return;
     case Kind::Key: {
         std::optional<ui_items::CarriedItem> key;
@@ -145,7 +145,7 @@ void Dispatch::use_gameobject(engine::Entity entity, uint64_t guid, bool in_rang
         engine::log::debug(kLog, "right-click gameobject open-by-key: use item ({},{}) blk {} at {:#x}", key->bag,
                            key->slot, *use_index, guid);
         if (openers)
-            openers->keys.push_back(ui_action::KeyUse{
+            openers->entries.emplace_back(ui_action::KeyUse{
                 key->guid, key->bag, key->slot, verdict.id, *use_index, guid,
                 info->use_spell ? std::optional<uint32_t>(info->use_spell->spell_id) : std::nullopt, info->start_quest,
                 (info->flags & 0x2000) != 0});

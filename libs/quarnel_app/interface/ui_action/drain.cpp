@@ -1,6 +1,8 @@
 #include "quarnel_app/interface/ui_action/drain.hpp"
 
+#include <optional>
 #include <utility>
+#include <variant>
 
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
@@ -59,22 +61,26 @@ void drain_action_sets(engine::Option<engine::NonSendMut<quarnel_ui::script::UiS
 
 void drain_go_openers(engine::World& w) {
     const auto* queued = w.res<GoOpenerCasts>();
-    if (!queued || (queued->spells.empty() && queued->keys.empty())) return;
-    auto& openers = *w.res_mut<GoOpenerCasts>();
-    const auto spells = std::exchange(openers.spells, {});
-    const auto keys = std::exchange(openers.keys, {});
+    if (!queued || queued->entries.empty()) return;
+    const auto entries = std::exchange(w.res_mut<GoOpenerCasts>()->entries, {});
     const auto context = spell::cast_target::CastTargeting{&w}.context();
     spell::cast_send::CastLadder ladder{&w};
-    for (const SpellAtObject& open : spells) {
-        engine::log::debug(drain_detail::kLog, "ui_action: gameobject opener casts {} at {:#x}", open.spell, open.object);
-        ladder.send_at_object(open.spell, context, open.object);
-    }
     // A key is used through the interface (its binding question); without one the keys are dropped.
-    if (keys.empty() || !w.non_send_mut<quarnel_ui::script::UiScript>()) return;
-    auto* slot = w.non_send_mut<ui_script::InstalledHost>();
-    ui_script::InstalledHost host = slot ? slot->share() : ui_script::InstalledHost{w};
-    ui_bind_confirm::BindGate gate{&w};
-    for (const KeyUse& key : keys) {
+    const bool interface_up = w.non_send_mut<quarnel_ui::script::UiScript>() != nullptr;
+    std::optional<ui_script::InstalledHost> host;
+    for (const GoOpener& entry : entries) {
+        if (const auto* open = std::get_if<SpellAtObject>(&entry)) {
+            engine::log::debug(drain_detail::kLog, "ui_action: gameobject opener casts {} at {:#x}", open->spell,
+                               open->object);
+            ladder.send_at_object(open->spell, context, open->object);
+            continue;
+        }
+        const KeyUse& key = std::get<KeyUse>(entry);
+        if (!interface_up) continue;
+        if (!host) {
+            auto* slot = w.non_send_mut<ui_script::InstalledHost>();
+            host.emplace(slot ? slot->share() : ui_script::InstalledHost{w});
+        }
         engine::log::debug(drain_detail::kLog, "ui_action: gameobject opener uses the key at wire {}/{} on {:#x}", key.bag,
                            key.slot, key.object);
         const ui_items::ItemUseRequest use{.known = true,
@@ -87,7 +93,8 @@ void drain_go_openers(engine::World& w) {
                                            .wire_bag = key.bag,
                                            .wire_slot = key.slot,
                                            .spell_index = key.use_spell_index};
-        (void)ui_items::send_item_use(use, context, ladder, host.seam(), gate, false, w.res_mut<UiErrorKeys>());
+        ui_bind_confirm::BindGate gate{&w};
+        (void)ui_items::send_item_use(use, context, ladder, host->seam(), gate, false, w.res_mut<UiErrorKeys>());
     }
 }
 

@@ -475,15 +475,19 @@ TEST(SpellCastLadder, AnItemUseSendsTheUseAndLocksNothing) {
 
 // The openings a click chose for locked game objects: a spell goes through the ladder at the object,
 // a key is used on it from its bag slot, and only with the interface up (without it the key is
-// dropped); both queues are emptied.
+// dropped); the queue is emptied and carried out in the order it was filled.
 TEST(SpellCastLadder, GameObjectOpenersDrainThroughTheLadderAndTheItemUse) {
     constexpr uint64_t kChest = 0xF110000000000077ull, kKey = 0x4000000000000031ull;
+    using quarnel_app::ui_action::GoOpenerCasts;
+    using quarnel_app::ui_action::KeyUse;
+    using quarnel_app::ui_action::SpellAtObject;
+    const KeyUse key{kKey, 255, 23, 5396, 1, kChest, kHeal, 0, false};
     Ladder l;
     l.w.init_resource<quarnel_app::pending_item_ops::PendingItemOps>();
     l.carry(0, kKey, 5396, 1);
-    auto& openers = l.w.init_resource<quarnel_app::ui_action::GoOpenerCasts>();
-    openers.spells.push_back({kChest, kBolt});
-    openers.keys.push_back({kKey, 255, 23, 5396, 1, kChest, kHeal, 0, false});
+    auto& openers = l.w.init_resource<GoOpenerCasts>();
+    openers.entries.emplace_back(SpellAtObject{kChest, kBolt});
+    openers.entries.emplace_back(key);
     quarnel_app::ui_action::drain_go_openers(l.w);
     {
         const auto c = l.channel.second.try_recv();
@@ -492,15 +496,14 @@ TEST(SpellCastLadder, GameObjectOpenersDrainThroughTheLadderAndTheItemUse) {
         ASSERT_NE(at, nullptr) << c->debug();
         EXPECT_EQ(*at, (qnet::CommandArgs<CK::CastSpellGameObject>{kBolt, kChest}));
         EXPECT_FALSE(l.channel.second.try_recv()) << "no interface: the key is dropped";
-        EXPECT_TRUE(l.w.res<quarnel_app::ui_action::GoOpenerCasts>()->keys.empty());
+        EXPECT_TRUE(l.w.res<GoOpenerCasts>()->entries.empty());
     }
 
     auto host = quarnel_ui::script::UiScript::create();
     ASSERT_TRUE(host.has_value());
     l.w.insert_non_send_resource(std::move(*host));
     *l.w.res_mut<inflight::PendingCast>() = {};
-    l.w.res_mut<quarnel_app::ui_action::GoOpenerCasts>()->keys.push_back(
-        {kKey, 255, 23, 5396, 1, kChest, kHeal, 0, false});
+    l.w.res_mut<GoOpenerCasts>()->entries.emplace_back(key);
     quarnel_app::ui_action::drain_go_openers(l.w);
     const auto c = l.channel.second.try_recv();
     ASSERT_TRUE(c);
@@ -513,9 +516,15 @@ TEST(SpellCastLadder, GameObjectOpenersDrainThroughTheLadderAndTheItemUse) {
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->guid, kChest);
     EXPECT_FALSE(l.w.res<quarnel_app::pending_item_ops::PendingItemOps>()->contains(0, 1)) << "a key use locks nothing";
-    const auto& left = *l.w.res<quarnel_app::ui_action::GoOpenerCasts>();
-    EXPECT_TRUE(left.spells.empty());
-    EXPECT_TRUE(left.keys.empty());
+    EXPECT_TRUE(l.w.res<GoOpenerCasts>()->entries.empty());
+
+    // A key queued before a cast is used before the cast is sent.
+    *l.w.res_mut<inflight::PendingCast>() = {};
+    l.w.res_mut<GoOpenerCasts>()->entries = {key, SpellAtObject{kChest, kBolt}};
+    quarnel_app::ui_action::drain_go_openers(l.w);
+    const auto first = l.channel.second.try_recv();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->kind(), CK::UseItem) << first->debug();
 }
 
 }  // namespace

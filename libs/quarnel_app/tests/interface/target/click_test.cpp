@@ -133,6 +133,14 @@ struct ClickWorld : seam_test::SeamWorld {
         return out;
     }
     std::vector<std::string> errors() { return quarnel_app::ui_action::testing::keys_of(*w.res<quarnel_app::ui_action::UiErrorKeys>()); }
+    // The queued openers of one kind, in queue order.
+    template <class T>
+    std::vector<T> openers() {
+        std::vector<T> out;
+        for (const auto& entry : w.res<ui_action::GoOpenerCasts>()->entries)
+            if (const auto* e = std::get_if<T>(&entry)) out.push_back(*e);
+        return out;
+    }
     // The entities the clicks asked greetings of since the last look.
     std::vector<engine::Entity> greeted() {
         std::vector<engine::Entity> out;
@@ -651,7 +659,7 @@ TEST(ObjectUse, LockedObjectsGoThroughTheLockLadder) {
         EXPECT_EQ(s.sent(), c.sent);
         EXPECT_EQ(s.errors(), c.errors);
         EXPECT_EQ(quarnel_app::ui_action::testing::args_of(*s.w.res<quarnel_app::ui_action::UiErrorKeys>()), c.args);
-        const auto& openers = s.w.res<ui_action::GoOpenerCasts>()->spells;
+        const auto openers = s.openers<ui_action::SpellAtObject>();
         ASSERT_EQ(openers.size(), c.spell_openers);
         if (!openers.empty()) {
             EXPECT_EQ(openers[0], (ui_action::SpellAtObject{kLocked, kHerbSpell}));
@@ -673,14 +681,14 @@ TEST(ObjectUse, TheOpeningSkillComesFromThePlayersSkillLine) {
     s.press() = object_pick(node, kLocked);
     s.right_click();
     EXPECT_TRUE(s.errors().empty());
-    EXPECT_EQ(s.w.res<ui_action::GoOpenerCasts>()->spells,
+    EXPECT_EQ(s.openers<ui_action::SpellAtObject>(),
               (std::vector<ui_action::SpellAtObject>{{kLocked, kHerbSpell}}));
 
     (void)s.w.remove_resource<ui_spellbook::SkillLines>();  // without the catalog the skill is 0
-    s.w.res_mut<ui_action::GoOpenerCasts>()->spells.clear();
+    s.w.res_mut<ui_action::GoOpenerCasts>()->entries.clear();
     s.right_click();
     EXPECT_EQ(s.errors(), std::vector<std::string>{"ERR_USE_LOCKED_WITH_SPELL_KNOWN_SI"});
-    EXPECT_TRUE(s.w.res<ui_action::GoOpenerCasts>()->spells.empty());
+    EXPECT_TRUE(s.w.res<ui_action::GoOpenerCasts>()->entries.empty());
 }
 
 TEST(ObjectUse, AKeyIsUsedOnceItsTemplateIsCached) {
@@ -694,7 +702,7 @@ TEST(ObjectUse, AKeyIsUsedOnceItsTemplateIsCached) {
     s.right_click();
     EXPECT_EQ(s.sent(), std::vector<K>{K::ItemQuery}) << "the first click only asks for the key";
     EXPECT_TRUE(s.errors().empty());
-    EXPECT_TRUE(s.w.res<ui_action::GoOpenerCasts>()->keys.empty());
+    EXPECT_TRUE(s.w.res<ui_action::GoOpenerCasts>()->entries.empty());
 
     items::ItemInfo info;
     info.name = "Door Key";
@@ -703,7 +711,7 @@ TEST(ObjectUse, AKeyIsUsedOnceItsTemplateIsCached) {
     s.w.res_mut<items::Items>()->insert_template(kKey, info);
     s.right_click();
     EXPECT_TRUE(s.sent().empty());
-    const auto& keys = s.w.res<ui_action::GoOpenerCasts>()->keys;
+    const auto keys = s.openers<ui_action::KeyUse>();
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].key, kKeyItem);
     EXPECT_EQ(keys[0].entry, kKey);
