@@ -149,7 +149,7 @@ void on_failed(Event e, Givers givers, Log log, Commands commands) {
     if (const auto* t = log ? (*log)->template_of(f->quest, sender(commands)) : nullptr)
         g.push_message(UiError::s("ERR_QUEST_FAILED_S", t->title));
     else
-        engine::log::debug(kNetLog, "net: quest {} has no cached template — the reference shows nothing", f->quest);
+        engine::log::debug(kNetLog, "net: quest {} has no cached template", f->quest);
     g.bump_status_epoch();
 }
 

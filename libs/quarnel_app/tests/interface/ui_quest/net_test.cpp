@@ -200,7 +200,7 @@ TEST(QuestGiverNet, FailuresAndProgressRaiseTheCounter) {
         EXPECT_EQ(t.take_messages(), (Errors{UiError::s("ERR_QUEST_FAILED_S", "Wolves")}));
         t.send({K::QuestFailed, ev::QuestFailed{13, false}});
         EXPECT_TRUE(t.take_messages().empty()) << "no cached template: no line";
-        EXPECT_EQ(quarnel_fixtures::log_lines_with("net: quest 13 has no cached template — the reference shows nothing"), 1u);
+        EXPECT_EQ(quarnel_fixtures::log_lines_with("net: quest 13 has no cached template"), 1u);
         EXPECT_EQ(quarnel_fixtures::log_lines_with("has no cached template"), 1u) << "a cached one logs no such line";
     }
     EXPECT_EQ(t.commands.sent(), std::vector<std::string>{qnet::ClientCommand::make<qnet::ClientCommandKind::QuestQuery>(13u).debug()})
