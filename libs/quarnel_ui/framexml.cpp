@@ -29,7 +29,7 @@ std::string folded(std::string_view text) { return quarnel_bytes::ascii_lower(te
 
 std::string root_warning(std::string_view tag) {
     return "root element is <" + std::string(tag) +
-           ">, not <Ui>; tolerated (the reference's file loader walks the root's children regardless "
+           ">, not <Ui>; tolerated (the file loader walks the root's children regardless "
            "of the root's own tag)";
 }
 

@@ -528,7 +528,7 @@ void apply_scroll_children(Decoration& d) {
         if (!equals_ignoring_case(scroll.tag, "ScrollChild")) continue;
         if (scroll.children.empty()) {
             d.loader.report.errors.push_back(std::string(d.label).append(
-                ": <ScrollChild> is empty \u2014 the reference errors here, and a ScrollFrame with no child has no "
+                ": <ScrollChild> is empty \u2014 a ScrollFrame with no child has no "
                 "scroll range at all"));
             continue;
         }

@@ -144,7 +144,7 @@ TEST(UiFramexmlDocument, ToleratesAnotherRootElement) {
     const auto document = parsed("<Frames><Frame name=\"A\"/></Frames>");
     ASSERT_EQ(document.items.size(), 1u);
     EXPECT_EQ(document.warnings,
-              std::vector<std::string>{"root element is <Frames>, not <Ui>; tolerated (the reference's file "
+              std::vector<std::string>{"root element is <Frames>, not <Ui>; tolerated (the file "
                                        "loader walks the root's children regardless of the root's own tag)"});
 }
 

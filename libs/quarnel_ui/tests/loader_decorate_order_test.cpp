@@ -420,7 +420,7 @@ TEST_F(UiDecorate, ScrollChildIsBuiltAndHandedToTheScrollFrame) {
         {true, R"(<ScrollChild><Frame name="$parentKid"/><Frame name="Ignored"/></ScrollChild>)", {}, "true,true"},
         {true,
          "<ScrollChild/>",
-         {"S: <ScrollChild> is empty \u2014 the reference errors here, and a ScrollFrame with no child has no scroll "
+         {"S: <ScrollChild> is empty \u2014 a ScrollFrame with no child has no scroll "
           "range at all"},
          "false,false"},
         {false,

@@ -113,7 +113,7 @@ void TraceLog::seed(const std::optional<uint32_t>& in, const std::optional<uint3
     text_ += fmt::format("  seed: in {} across {}\n", group_text(in), group_text(across));
 }
 void TraceLog::worklist_over_cap(size_t count) {
-    text_ += fmt::format("  WARN: {} deferred windows \u2014 the reference's worklist holds 16. Suspect our flood, not the data.\n",
+    text_ += fmt::format("  WARN: {} deferred windows \u2014 over a worklist of 16. Suspect our flood, not the data.\n",
                          count);
 }
 void TraceLog::pass2(uint32_t group, uint32_t flags, size_t window, bool admitted) {

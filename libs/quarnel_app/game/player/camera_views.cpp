@@ -61,7 +61,7 @@ std::array<ViewPose, kSlots> build_shipped() {
     std::array<ViewPose, kSlots> out;
     for (uint8_t i = 0; i < kSlots; ++i) {
         const auto p = ViewPose::parse(kShippedTexts[i].distance, kShippedTexts[i].pitch, kShippedTexts[i].yaw);
-        if (!p) engine::fatal("the reference's default strings are floats");
+        if (!p) engine::fatal("the shipped view strings are floats");
         out[i] = *p;
     }
     return out;

@@ -5,7 +5,6 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_assets/world_assets.hpp"
-#include "quarnel_formats/data_names.hpp"
 #include "quarnel_formats/game_ini.hpp"
 
 namespace quarnel_app::realm_select::category {
@@ -34,9 +33,8 @@ std::optional<std::vector<RealmCategory>> read_categories(const quarnel_formats:
     engine::log::info("realm list: Region {}, categories {}", region, category_pairs_text(*loaded));
     if (loaded->empty())
         engine::log::warn(
-            "realm list: Region {} names no Cfg_Categories.dbc row, so every realm lists on one untabbed page (the "
-            "reference's Region is {}'s [{}] Region)",
-            region, quarnel_formats::data_names::client_ini_file(), quarnel_formats::data_names::client_ini_section());
+            "realm list: Region {} names no Cfg_Categories.dbc row, so every realm lists on one untabbed page",
+            region);
     return std::move(*loaded);
 }
 

@@ -128,7 +128,7 @@ TEST(FloodTraceLog, SeventeenWindowsWarnAndAreAllKept) {
     const auto f = flood_placement(m, {}, clip, {-20, 0, 2}, std::nullopt, log);
     EXPECT_EQ(f.windows.size(), 17u);
     EXPECT_NE(log.text().find("  terrain under: none (off-tile, mid-decode, or an MCNK hole)\n"), std::string::npos);
-    EXPECT_NE(log.text().find("  WARN: 17 deferred windows \u2014 the reference's worklist holds 16."), std::string::npos);
+    EXPECT_NE(log.text().find("  WARN: 17 deferred windows \u2014 over a worklist of 16."), std::string::npos);
 }
 
 TEST(FloodTraceLog, TerrainAboveTheEyeAndPortalLines) {

@@ -250,10 +250,8 @@ TEST(RealmsCategories, LoadTheRegionsRowsOrWarnAndListOnOnePage) {
         quarnel_fixtures::MemoryChain chain({{"DBFilesClient\\Cfg_Categories.dbc", w.bytes()}});
         engine::log::clear_recent();
         EXPECT_EQ(loaded_categories(&chain), std::vector<RealmCategory>{});
-        EXPECT_EQ(log_lines_with(fmt::format("realm list: Region 0 names no Cfg_Categories.dbc row, so every realm lists on "
-                                             "one untabbed page (the reference's Region is {}'s [{}] Region)",
-                                             quarnel_formats::data_names::client_ini_file(),
-                                             quarnel_formats::data_names::client_ini_section())),
+        EXPECT_EQ(log_lines_with("realm list: Region 0 names no Cfg_Categories.dbc row, so every realm lists on "
+                                 "one untabbed page"),
                   1u);
     }
     {
