@@ -68,6 +68,46 @@ using Op = Result<void> (*)(WorldWriter&, std::any&);
 using Debug = void (*)(std::string&, const ClientCommandInfo&, const std::any&);
 
 // ---- the debug form of field values --------------------------------------------------------
+// Every field prints its value: enums by name, records with their named members. There is no
+// catch-all for class or enum types, so a new field type without a form fails to compile rather
+// than printing a placeholder.
+namespace item_use = quarnel_protocol::messages::items;
+
+template <size_t N>
+std::string_view name_in(const std::array<std::string_view, N>& names, size_t value) {
+    return value < N ? names[value] : std::string_view{};
+}
+std::string_view enum_name(MoveKind v) {
+    static constexpr std::array<std::string_view, 17> kNames = {
+        "StartForward", "StartBackward", "Stop",        "StartStrafeLeft", "StartStrafeRight", "StopStrafe",
+        "StartTurnLeft", "StartTurnRight", "StopTurn",  "Jump",            "FallLand",         "StartSwim",
+        "StopSwim",     "SetWalkMode",   "SetRunMode", "SetFacing",       "Heartbeat"};
+    return name_in(kNames, size_t(v));
+}
+std::string_view enum_name(ChatKind v) {
+    static constexpr std::array<std::string_view, 15> kNames = {
+        "Say",   "Yell",    "Emote",        "Whisper",            "Party", "Raid", "RaidLeader", "RaidWarning",
+        "Guild", "Officer", "Battleground", "BattlegroundLeader", "Afk",   "Dnd",  "Channel"};
+    return name_in(kNames, size_t(v));
+}
+std::string_view enum_name(AddonDistribution v) {
+    static constexpr std::array<std::string_view, 4> kNames = {"Party", "Raid", "Guild", "Battleground"};
+    return name_in(kNames, size_t(v));
+}
+std::string_view enum_name(command_ops::SpeedKind v) {
+    static constexpr std::array<std::string_view, 6> kNames = {"Walk", "Run", "RunBack", "Swim", "SwimBack",
+                                                               "TurnRate"};
+    return name_in(kNames, size_t(v));
+}
+std::string_view enum_name(command_ops::MoveMode v) {
+    static constexpr std::array<std::string_view, 4> kNames = {"Root", "WaterWalk", "FeatherFall", "Hover"};
+    return name_in(kNames, size_t(v));
+}
+std::string_view enum_name(command_ops::CorpseTarget v) {
+    static constexpr std::array<std::string_view, 2> kNames = {"Ally", "Enemy"};
+    return name_in(kNames, size_t(v));
+}
+
 template <class T>
 void put(std::string& o, const std::optional<T>& v);
 template <class A, class B>
@@ -78,9 +118,17 @@ template <class T, size_t N>
 void put(std::string& o, const std::array<T, N>& v);
 template <class... T>
 void put(std::string& o, const std::variant<T...>& v);
-template <class T>
-    requires(std::is_class_v<T>)
-void put(std::string& o, const T&);
+void put(std::string& o, const command_ops::JumpInfo& v);
+void put(std::string& o, const command_ops::TransportPose& v);
+void put(std::string& o, const command_ops::WhoRequest& v);
+void put(std::string& o, const command_ops::EmblemDesign& v);
+void put(std::string& o, const item_use::SelfImplicit& v);
+void put(std::string& o, const item_use::UnitTarget& v);
+void put(std::string& o, const item_use::ObjectTarget& v);
+void put(std::string& o, const item_use::DestTarget& v);
+void put(std::string& o, const item_use::ItemTarget& v);
+void put(std::string& o, const item_use::SourceTarget& v);
+void put(std::string& o, const item_use::CorpseTargetOf& v);
 void put(std::string& o, bool v) { o += v ? "true" : "false"; }
 void put(std::string& o, float v) { fmt::format_to(std::back_inserter(o), "{}", v); }
 template <class T>
@@ -88,10 +136,16 @@ template <class T>
 void put(std::string& o, T v) {
     fmt::format_to(std::back_inserter(o), "{}", v);
 }
+// A value outside the enum's list (a cast from the wire) still shows, as its number.
 template <class E>
     requires std::is_enum_v<E>
 void put(std::string& o, E v) {
-    fmt::format_to(std::back_inserter(o), "{}", uint32_t(v));
+    const std::string_view name = enum_name(v);
+    if (name.empty()) {
+        fmt::format_to(std::back_inserter(o), "{}", uint32_t(v));
+        return;
+    }
+    o += name;
 }
 void put(std::string& o, const std::string& v) { fmt::format_to(std::back_inserter(o), "\"{}\"", v); }
 void put(std::string& o, const quarnel_protocol::wire::Vector3d& v) {
@@ -128,14 +182,73 @@ template <class T, size_t N>
 void put(std::string& o, const std::array<T, N>& v) {
     put(o, std::vector<T>(v.begin(), v.end()));
 }
-template <class T>
-    requires(std::is_class_v<T>)
-void put(std::string& o, const T&) {
-    o += "{..}";  // composite records (jump, transport, spell target, who request, emblem)
-}
 template <class... T>
 void put(std::string& o, const std::variant<T...>& v) {
-    fmt::format_to(std::back_inserter(o), "variant#{}", v.index());
+    std::visit([&](const auto& alternative) { put(o, alternative); }, v);
+}
+
+// A nested record in the same form as a command: its name, then its named members.
+class Record {
+public:
+    Record(std::string& o, std::string_view name) : o_(o) {
+        o_ += name;
+        o_ += " { ";
+    }
+    Record(const Record&) = delete;
+    Record& operator=(const Record&) = delete;
+    ~Record() { o_ += " }"; }
+    template <class T>
+    Record& field(std::string_view name, const T& v) {
+        if (!first_) o_ += ", ";
+        first_ = false;
+        o_ += name;
+        o_ += ": ";
+        put(o_, v);
+        return *this;
+    }
+
+private:
+    std::string& o_;
+    bool first_ = true;
+};
+
+void put(std::string& o, const command_ops::JumpInfo& v) {
+    Record(o, "JumpInfo")
+        .field("zspeed", v.zspeed)
+        .field("cos_angle", v.cos_angle)
+        .field("sin_angle", v.sin_angle)
+        .field("xy_speed", v.xy_speed);
+}
+void put(std::string& o, const command_ops::TransportPose& v) {
+    Record(o, "TransportPose").field("guid", v.guid).field("pos", v.pos).field("orientation", v.orientation);
+}
+void put(std::string& o, const command_ops::WhoRequest& v) {
+    Record(o, "WhoRequest")
+        .field("level_min", v.level_min)
+        .field("level_max", v.level_max)
+        .field("player_name", v.player_name)
+        .field("guild_name", v.guild_name)
+        .field("race_mask", v.race_mask)
+        .field("class_mask", v.class_mask)
+        .field("zones", v.zones)
+        .field("search_terms", v.search_terms);
+}
+void put(std::string& o, const command_ops::EmblemDesign& v) {
+    Record(o, "EmblemDesign")
+        .field("emblem_style", v.emblem_style)
+        .field("emblem_color", v.emblem_color)
+        .field("border_style", v.border_style)
+        .field("border_color", v.border_color)
+        .field("background_color", v.background_color);
+}
+void put(std::string& o, const item_use::SelfImplicit&) { o += "SelfImplicit"; }
+void put(std::string& o, const item_use::UnitTarget& v) { Record(o, "UnitTarget").field("guid", v.guid); }
+void put(std::string& o, const item_use::ObjectTarget& v) { Record(o, "ObjectTarget").field("guid", v.guid); }
+void put(std::string& o, const item_use::DestTarget& v) { Record(o, "DestTarget").field("point", v.point); }
+void put(std::string& o, const item_use::ItemTarget& v) { Record(o, "ItemTarget").field("guid", v.guid); }
+void put(std::string& o, const item_use::SourceTarget& v) { Record(o, "SourceTarget").field("point", v.point); }
+void put(std::string& o, const item_use::CorpseTargetOf& v) {
+    Record(o, "CorpseTargetOf").field("kind", v.kind).field("guid", v.guid);
 }
 
 template <class Args>

@@ -96,7 +96,7 @@ TEST(ChatInput, TypedLinesBecomeClientCommands) {
     };
     const std::string played = "PlayedTime";
     const Case cases[] = {
-        {"   hello   ", Select::Nothing, {R"(Chat { kind: 0, target: None, text: "hello", language: Some(0) })"}},
+        {"   hello   ", Select::Nothing, {R"(Chat { kind: Say, target: None, text: "hello", language: Some(0) })"}},
         {"     ", Select::Nothing, {}},
         {"/random", Select::Nothing, {"RandomRoll { min: 1, max: 100 }"}},
         {"/random 20 10", Select::Nothing, {"RandomRoll { min: 20, max: 10 }"}},
@@ -136,8 +136,8 @@ TEST(ChatInput, PlainLinesGoOutBeforeTheWorkList) {
     d.type("/played");
     d.type("two");
     d.frame();
-    EXPECT_EQ(d.sent(), (std::vector<std::string>{R"(Chat { kind: 0, target: None, text: "one", language: Some(0) })",
-                                                  R"(Chat { kind: 0, target: None, text: "two", language: Some(0) })",
+    EXPECT_EQ(d.sent(), (std::vector<std::string>{R"(Chat { kind: Say, target: None, text: "one", language: Some(0) })",
+                                                  R"(Chat { kind: Say, target: None, text: "two", language: Some(0) })",
                                                   "PlayedTime"}));
 }
 

@@ -275,7 +275,7 @@ TEST(ItemUse, TheItemDecidesWhatARightClickMeans) {
         {"a letter opens the reader", templ(0), {{45, 900}}, {}},
         {"a lockbox locks before it opens", templ(0, 0, kOpenable), {},
          {"ITEM_LOCK_CHANGED", "OpenItem { bag_index: 255, slot: 24 }"}},
-        {"a potion casts its use spell", potion, {}, {"UseItem { bag_index: 255, slot: 24, spell_index: 0, target: variant#0 }"}},
+        {"a potion casts its use spell", potion, {}, {"UseItem { bag_index: 255, slot: 24, spell_index: 0, target: SelfImplicit }"}},
         {"an item without a use spell sends nothing", templ(0), {}, {}},
     };
     for (const Case& c : cases) {
@@ -344,9 +344,9 @@ TEST(ItemUse, EquippedItemsAreUsedByTheirInventorySlot) {
     const Case cases[] = {
         {"slot 0 is out of range", 0, 0, {}, false},
         {"slot 20 is out of range", 20, 0, {}, false},
-        {"slot 16 is wire slot 15", 16, 0, {"UseItem { bag_index: 255, slot: 15, spell_index: 0, target: variant#0 }"}, false},
+        {"slot 16 is wire slot 15", 16, 0, {"UseItem { bag_index: 255, slot: 15, spell_index: 0, target: SelfImplicit }"}, false},
         {"a disarmed main hand refuses", 16, 0x200000, {}, true},
-        {"a disarm leaves the other slots", 14, 0x200000, {"UseItem { bag_index: 255, slot: 13, spell_index: 0, target: variant#0 }"}, false},
+        {"a disarm leaves the other slots", 14, 0x200000, {"UseItem { bag_index: 255, slot: 13, spell_index: 0, target: SelfImplicit }"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -112,5 +112,52 @@ TEST(ClientCommandDebug, KindNameAndNamedFields) {
     EXPECT_EQ(c.get<CK::CancelAura>(), nullptr);
 }
 
+// Enums print by name and nested records list their members, so a dropped or traced command shows
+// every value it carried.
+TEST(ClientCommandDebug, EnumsByNameAndNestedRecordsWithTheirMembers) {
+    namespace msg = quarnel_protocol::messages;
+    using quarnel_protocol::wire::Vector3d;
+    msg::social::WhoRequest who;
+    who.level_min = 10;
+    who.level_max = 20;
+    who.player_name = "Ann";
+    who.zones = {12};
+    struct Case {
+        ClientCommand command;
+        std::string debug;
+    };
+    Case cases[] = {
+        {ClientCommand::make<CK::Move>(MoveKind::Jump, 0x2001u, Vector3d{1, 2, 3}, 0.5f, 0.f, 40u,
+                                       msg::movement::JumpInfo{-7.5f, 1.f, 0.f, 7.f},
+                                       msg::movement::TransportPose{9, Vector3d{4, 5, 6}, 1.5f}),
+         "Move { kind: Jump, flags: 8193, pos: (1, 2, 3), orientation: 0.5, pitch: 0, fall_time: 40, "
+         "jump: Some(JumpInfo { zspeed: -7.5, cos_angle: 1, sin_angle: 0, xy_speed: 7 }), "
+         "transport: Some(TransportPose { guid: 9, pos: (4, 5, 6), orientation: 1.5 }) }"},
+        {ClientCommand::make<CK::Chat>(ChatKind::Whisper, std::string("Bob"), "psst", std::nullopt),
+         "Chat { kind: Whisper, target: Some(\"Bob\"), text: \"psst\", language: None }"},
+        {ClientCommand::make<CK::AddonMessage>(AddonDistribution::Battleground, "x"),
+         "AddonMessage { distribution: Battleground, text: \"x\" }"},
+        {ClientCommand::make<CK::MoveModeAck>(uint64_t(3), 1u, msg::movement::MoveMode::FeatherFall, true, 0u,
+                                              Vector3d{}, 0.f),
+         "MoveModeAck { guid: 3, counter: 1, mode: FeatherFall, apply: true, flags: 0, pos: (0, 0, 0), "
+         "orientation: 0 }"},
+        {ClientCommand::make<CK::UseItem>(uint8_t(255), uint8_t(24), uint8_t(0),
+                                          msg::items::UseItemTarget{msg::items::UnitTarget{77}}),
+         "UseItem { bag_index: 255, slot: 24, spell_index: 0, target: UnitTarget { guid: 77 } }"},
+        {ClientCommand::make<CK::CastSpellCorpse>(20u, msg::spells::CorpseTarget::Enemy, uint64_t(5)),
+         "CastSpellCorpse { spell_id: 20, target: Enemy, corpse_guid: 5 }"},
+        {ClientCommand::make<CK::Who>(who),
+         "Who { request: WhoRequest { level_min: 10, level_max: 20, player_name: \"Ann\", guild_name: \"\", "
+         "race_mask: 0, class_mask: 0, zones: [12], search_terms: [] } }"},
+        {ClientCommand::make<CK::SaveGuildEmblem>(uint64_t(8), msg::tabard::EmblemDesign{1, 2, 3, 4, 5}),
+         "SaveGuildEmblem { vendor: 8, design: EmblemDesign { emblem_style: 1, emblem_color: 2, border_style: 3, "
+         "border_color: 4, background_color: 5 } }"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.command.debug(), c.debug);
+    // A kind number from the wire outside the list still shows its value.
+    EXPECT_EQ(ClientCommand::make<CK::AddonMessage>(AddonDistribution(9), "x").debug(),
+              "AddonMessage { distribution: 9, text: \"x\" }");
+}
+
 }  // namespace
 }  // namespace session_net_io_command_test_file
