@@ -28,11 +28,7 @@ constexpr int kAsideTries = 100;
 
 }  // namespace files_detail
 
-std::optional<Identity> identity(const char_select::Roster& roster) {
-    const char_select::Character* entered = roster.pending_character();
-    if (entered == nullptr) return std::nullopt;
-    return Identity{roster.realm ? roster.realm->name : std::string("Realm"), entered->name};
-}
+std::optional<Identity> identity(const char_select::Roster& roster) { return char_select::entered_identity(roster); }
 
 MacroPaths macro_paths(const Identity& who) {
     const std::optional<local_state::Path> home = local_state::home();

@@ -38,6 +38,12 @@ void Roster::select_created_by_name() {
     created.reset();
 }
 
+std::optional<CharacterIdentity> entered_identity(const Roster& roster) {
+    const Character* entered = roster.pending_character();
+    if (entered == nullptr) return std::nullopt;
+    return CharacterIdentity{roster.realm ? roster.realm->name : std::string("Realm"), entered->name};
+}
+
 bool same_name(std::string_view a, std::string_view b) { return cvars::ascii_iequals(a, b); }
 
 size_t remembered_row(const std::optional<std::string>& setting, size_t rows) {

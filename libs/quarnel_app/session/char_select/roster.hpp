@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quarnel_app/session/character_identity.hpp"
 #include "quarnel_protocol/messages/roster.hpp"
 #include "quarnel_protocol/realm_info.hpp"
 
@@ -43,6 +44,11 @@ struct Roster {
     // so the preview shows the list that just arrived.
     void assign_selection(std::optional<size_t> row);
 };
+
+// The character a login was sent for, as (realm, character); the realm is "Realm" when the roster
+// holds none. None when no login is pending or the list lacks it. Every per-character and per-realm
+// file of the program is named after it.
+[[nodiscard]] std::optional<CharacterIdentity> entered_identity(const Roster& roster);
 
 // Names of characters match when they are equal after folding A-Z onto a-z; other bytes must be equal.
 [[nodiscard]] bool same_name(std::string_view a, std::string_view b);

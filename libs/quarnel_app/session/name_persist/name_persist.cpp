@@ -151,7 +151,9 @@ void write_now(NameCacheFile& file, const names::NameCache& cache) {
 void select_realm(NameCacheFile& file, names::NameCache& cache, std::string_view realm,
                   const std::optional<Path>& home) {
     if (file.realm && *file.realm == realm) return;
-    write_now(file, cache);  // what the old realm learnt goes to the old realm's file
+    // What the old realm learnt since the last save goes to the old realm's file now: re-targeting
+    // first would lose those answers, written to neither file.
+    write_now(file, cache);
     const bool had_realm = file.realm.has_value();
     file.realm = std::string(realm);
     file.path = realm_file(home, realm);
@@ -170,20 +172,30 @@ void select_realm(NameCacheFile& file, names::NameCache& cache, std::string_view
         ++cache.generation;
         engine::log::debug("names: loaded {} cached records for {} from {}", n, realm, file.path->string());
     } else if (had_realm) {
-        // Another realm's creatures must not end up in this realm's file.
+        // Creature entries are the realm's own: answers kept from another realm would be shown here
+        // without ever asking this realm's server, and then saved as this realm's file.
         cache.creatures = Creatures{};
         ++cache.generation;
     }
     file.saved = cache.generation;
 }
 
+void follow_roster(NameCacheFile& file, names::NameCache& cache, const char_select::Roster& roster,
+                   const std::optional<Path>& home) {
+    const std::optional<CharacterIdentity> who = char_select::entered_identity(roster);
+    if (!who) return;
+    select_realm(file, cache, who->realm, home);
+}
+
 namespace {
 
-void load_name_cache(engine::Res<SelectedRealm> selected, engine::ResMut<NameCacheFile> file,
+// The roster belongs to the character screens; a program without them never picks a character.
+void load_name_cache(engine::Option<engine::Res<char_select::Roster>> roster, engine::ResMut<NameCacheFile> file,
                      engine::ResMut<names::NameCache> cache) {
-    if (!selected->name) return;
-    if (file.get().realm && *file.get().realm == *selected->name) return;
-    select_realm(file.edit(), cache.edit(), *selected->name, local_state::home());
+    if (!roster) return;
+    const std::optional<CharacterIdentity> who = char_select::entered_identity((*roster).get());
+    if (!who || (file.get().realm && *file.get().realm == who->realm)) return;
+    follow_roster(file.edit(), cache.edit(), (*roster).get(), local_state::home());
 }
 
 void save_name_cache(engine::Option<engine::Res<engine::FrameTime>> time, engine::ResMut<NameCacheFile> file,
@@ -198,7 +210,6 @@ void save_name_cache(engine::Option<engine::Res<engine::FrameTime>> time, engine
 
 void NamePersistPlugin::build(engine::App& app) {
     app.world().init_resource<NameCacheFile>();
-    app.world().init_resource<SelectedRealm>();
     app.world().init_resource<names::NameCache>();
     app.add_systems(engine::Update, engine::group(engine::system<&load_name_cache>("quarnel_app::name_persist::load_name_cache"),
                                                   engine::system<&save_name_cache>("quarnel_app::name_persist::save_name_cache"))

@@ -5,6 +5,8 @@
 #include <random>
 #include <thread>
 
+#include "engine/app/app.hpp"
+#include "quarnel_app/session/char_select/roster.hpp"
 #include "quarnel_app/session/name_persist/name_persist.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/query_cache/query_cache.hpp"
@@ -261,6 +263,37 @@ TEST(NameCacheFile, RealmChangesSaveTheOldRealmFirstAndNeverMix) {
     cache.insert_creature(3, rec("x"));
     name_persist::write_now(none, cache);
     EXPECT_EQ(none.saved + 1, cache.generation);
+}
+
+// The realm's file is read when a character of it is picked, not when its character list arrives:
+// the session handlers name the list's realm at once, the pick comes later.
+TEST(NameCacheFile, LoadsWhenACharacterIsPicked) {
+    quarnel_app_test::TempDir home;
+    NameCache north;
+    north.insert_creature(1, rec("Northern wolf"));
+    quarnel_app_test::spit(home.path() / "cache" / "North.tsv", name_persist::format_file("North", north.creatures));
+    ::setenv("QUARNEL_HOME", home.str().c_str(), 1);
+    engine::App app;
+    app.add_plugin(name_persist::NamePersistPlugin{});
+    auto& w = app.world();
+    char_select::Roster roster;
+    roster.realm = quarnel_protocol::RealmInfo{};
+    roster.realm->name = "North";
+    roster.characters.emplace_back();
+    roster.characters.back().guid = 5;
+    roster.characters.back().name = "Ann";
+    roster.assign_selection(0);
+    w.insert_resource(std::move(roster));
+    w.insert_resource(name_persist::SelectedRealm{"North"});
+    app.update();
+    EXPECT_FALSE(w.res<name_persist::NameCacheFile>()->realm) << "a selected row is no pick";
+    EXPECT_FALSE(w.res<NameCache>()->creature_record(1));
+
+    w.res_mut<char_select::Roster>()->pending = 5;
+    app.update();
+    EXPECT_EQ(w.res<name_persist::NameCacheFile>()->realm, std::optional<std::string>("North"));
+    EXPECT_TRUE(w.res<NameCache>()->creature_record(1));
+    ::unsetenv("QUARNEL_HOME");
 }
 
 }  // namespace
