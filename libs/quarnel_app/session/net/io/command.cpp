@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "quarnel_bytes/debug_float.hpp"
+
 #include <variant>
 
 namespace quarnel_app::net {
@@ -130,7 +132,7 @@ void put(std::string& o, const item_use::ItemTarget& v);
 void put(std::string& o, const item_use::SourceTarget& v);
 void put(std::string& o, const item_use::CorpseTargetOf& v);
 void put(std::string& o, bool v) { o += v ? "true" : "false"; }
-void put(std::string& o, float v) { fmt::format_to(std::back_inserter(o), "{}", v); }
+void put(std::string& o, float v) { o += quarnel_bytes::debug_float(v); }
 template <class T>
     requires std::is_integral_v<T>
 void put(std::string& o, T v) {
@@ -149,7 +151,8 @@ void put(std::string& o, E v) {
 }
 void put(std::string& o, const std::string& v) { fmt::format_to(std::back_inserter(o), "\"{}\"", v); }
 void put(std::string& o, const quarnel_protocol::wire::Vector3d& v) {
-    fmt::format_to(std::back_inserter(o), "({}, {}, {})", v.x, v.y, v.z);
+    fmt::format_to(std::back_inserter(o), "({}, {}, {})", quarnel_bytes::debug_float(v.x), quarnel_bytes::debug_float(v.y),
+                   quarnel_bytes::debug_float(v.z));
 }
 template <class T>
 void put(std::string& o, const std::optional<T>& v) {

@@ -112,7 +112,7 @@ TEST(ClientCommandDebug, KindNameAndNamedFields) {
     EXPECT_EQ(c.get<CK::CancelAura>(), nullptr);
 }
 
-// Enums print by name and nested records list their members, so a dropped or traced command shows
+// Enums print by name, nested records list their members and floats keep a ".0" when whole, so a dropped or traced command shows
 // every value it carried.
 TEST(ClientCommandDebug, EnumsByNameAndNestedRecordsWithTheirMembers) {
     namespace msg = quarnel_protocol::messages;
@@ -130,17 +130,17 @@ TEST(ClientCommandDebug, EnumsByNameAndNestedRecordsWithTheirMembers) {
         {ClientCommand::make<CK::Move>(MoveKind::Jump, 0x2001u, Vector3d{1, 2, 3}, 0.5f, 0.f, 40u,
                                        msg::movement::JumpInfo{-7.5f, 1.f, 0.f, 7.f},
                                        msg::movement::TransportPose{9, Vector3d{4, 5, 6}, 1.5f}),
-         "Move { kind: Jump, flags: 8193, pos: (1, 2, 3), orientation: 0.5, pitch: 0, fall_time: 40, "
-         "jump: Some(JumpInfo { zspeed: -7.5, cos_angle: 1, sin_angle: 0, xy_speed: 7 }), "
-         "transport: Some(TransportPose { guid: 9, pos: (4, 5, 6), orientation: 1.5 }) }"},
+         "Move { kind: Jump, flags: 8193, pos: (1.0, 2.0, 3.0), orientation: 0.5, pitch: 0.0, fall_time: 40, "
+         "jump: Some(JumpInfo { zspeed: -7.5, cos_angle: 1.0, sin_angle: 0.0, xy_speed: 7.0 }), "
+         "transport: Some(TransportPose { guid: 9, pos: (4.0, 5.0, 6.0), orientation: 1.5 }) }"},
         {ClientCommand::make<CK::Chat>(ChatKind::Whisper, std::string("Bob"), "psst", std::nullopt),
          "Chat { kind: Whisper, target: Some(\"Bob\"), text: \"psst\", language: None }"},
         {ClientCommand::make<CK::AddonMessage>(AddonDistribution::Battleground, "x"),
          "AddonMessage { distribution: Battleground, text: \"x\" }"},
         {ClientCommand::make<CK::MoveModeAck>(uint64_t(3), 1u, msg::movement::MoveMode::FeatherFall, true, 0u,
                                               Vector3d{}, 0.f),
-         "MoveModeAck { guid: 3, counter: 1, mode: FeatherFall, apply: true, flags: 0, pos: (0, 0, 0), "
-         "orientation: 0 }"},
+         "MoveModeAck { guid: 3, counter: 1, mode: FeatherFall, apply: true, flags: 0, pos: (0.0, 0.0, 0.0), "
+         "orientation: 0.0 }"},
         {ClientCommand::make<CK::UseItem>(uint8_t(255), uint8_t(24), uint8_t(0),
                                           msg::items::UseItemTarget{msg::items::UnitTarget{77}}),
          "UseItem { bag_index: 255, slot: 24, spell_index: 0, target: UnitTarget { guid: 77 } }"},
