@@ -141,15 +141,6 @@ void feed_auction(ScriptHost host, engine::ResMut<AuctionOpen> open, AuctionRowW
     const bool is_open = house.npc.has_value();
     if (!auctioneer && is_open) {
         ui.fire_event("AUCTION_HOUSE_SHOW", {});
-    } else if (auctioneer && is_open && *auctioneer != *house.npc) {
-        // Another auctioneer while the house is shown: the old house closes and the new one opens;
-        // the close the interface asks for on hearing of the old one must not shut the new one.
-        ui.fire_event("AUCTION_HOUSE_CLOSED", {});
-        ui.clear_auction_sell_item();
-        ui.fire_event("AUCTION_HOUSE_SHOW", {});
-        (void)ui.take_auction_close();
-        for (size_t i = 0; i < changed.size(); ++i)
-            if (changed[i]) ui.fire_event(std::string(kListEvents[i]), {});
     } else if (auctioneer && is_open) {
         if (shown) ui.fire_event("AUCTION_HOUSE_SHOW", {});
         for (size_t i = 0; i < changed.size(); ++i)

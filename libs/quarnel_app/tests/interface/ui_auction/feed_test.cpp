@@ -162,20 +162,22 @@ namespace {
 
 using namespace auction_test;
 
-TEST(AuctionFeed, AnotherAuctioneerClosesTheShownHouseAndOpensTheNewOneUntouchedByTheClose) {
+// The house stays shown: the new auctioneer is announced like a second greeting, the sell slot keeps
+// its item, and a close handler never hears of a closing.
+TEST(AuctionFeed, AnotherAuctioneerIsAnnouncedWithoutClosingTheShownHouse) {
     AuctionApp a;
     a.hello();
     a.list(K::AuctionListResult, {auction(1)}, 1);
+    a.model()->auction_sell_item = quarnel_ui::script::cursor::CursorItem{};
     (void)a.run_feed();
-    // The interface closes its window when told the house closed.
     a.run(R"(
         local f = CreateFrame("Frame")
         f:RegisterEvent("AUCTION_HOUSE_CLOSED")
         f:SetScript("OnEvent", function() CloseAuctionHouse() end)
     )");
     a.hello(kAuctioneer + 1);
-    EXPECT_EQ(a.run_feed(), (std::vector<std::string>{"AUCTION_HOUSE_CLOSED", "AUCTION_HOUSE_SHOW",
-                                                      "AUCTION_ITEM_LIST_UPDATE"}));
+    EXPECT_EQ(a.run_feed(), (std::vector<std::string>{"AUCTION_HOUSE_SHOW", "AUCTION_ITEM_LIST_UPDATE"}));
+    EXPECT_TRUE(a.model()->auction_sell_item) << "the item stays in the sell slot";
     EXPECT_TRUE(a.run_drain().empty());
     EXPECT_EQ(a.house().npc, kAuctioneer + 1);
     EXPECT_TRUE(a.run_feed().empty());
