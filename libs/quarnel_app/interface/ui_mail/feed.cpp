@@ -182,14 +182,7 @@ void feed_mail(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> 
     }
 
     pending::MailPending& countdown = pending.bypass_change_detection();
-    if (memo.mailbox && open && *memo.mailbox != *open) {
-        // Another mailbox while the window stays up: the interface closes the old one and opens
-        // the new one; the close its closed handler asked for belongs to the old mailbox.
-        closed(vm, countdown, out);
-        opened(vm);
-        if (vm.take_mail_close())
-            engine::log::debug("ui_mail: another mailbox — the close queued for the old one dropped");
-    } else if (!memo.mailbox && open) {
+    if (!memo.mailbox && open) {
         opened(vm);
     } else if (memo.mailbox && open) {
         if (shown) vm.fire_event("MAIL_SHOW", {});

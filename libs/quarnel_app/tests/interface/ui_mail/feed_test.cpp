@@ -189,16 +189,20 @@ TEST(MailFeed, ClosingAnnouncesOnceAndAsksTheNextMailTimeWhenMailCameMeanwhile) 
     }
 }
 
-TEST(MailFeed, AnotherMailboxClosesTheOldOneAndKeepsTheNewOneOpen) {
+// The window stays up: the new mailbox is announced, the compose panel keeps the letter being
+// written, and the next mail time is asked only when a mailbox really closes.
+TEST(MailFeed, AnotherMailboxIsAnnouncedWithoutClosingTheWindow) {
     MailApp t;
     t.mailbox().click(kMailbox);
     t.mail_frame();
+    t.pending().requery_on_close = true;
+    t.sent();
     t.mailbox().click(kOtherMailbox);
-    t.run("CloseMail()");  // as the interface's closed handler would
-    EXPECT_EQ(t.mail_frame(), (Events{"MAIL_CLOSED", "MAIL_SEND_SUCCESS", "MAIL_SHOW"}));
+    EXPECT_EQ(t.mail_frame(), (Events{"MAIL_SHOW"}));
+    EXPECT_EQ(t.sent(), Sent{});
+    EXPECT_TRUE(t.pending().requery_on_close);
     EXPECT_EQ(t.mailbox().npc, kOtherMailbox);
-    t.mail_frame();
-    EXPECT_EQ(t.mailbox().npc, kOtherMailbox) << "the close queued for the old mailbox was dropped";
+    EXPECT_EQ(t.mail_frame(), Events{});
 }
 
 TEST(MailFeed, AnswersToSentLettersAndInboxActions) {
