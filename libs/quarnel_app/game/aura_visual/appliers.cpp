@@ -13,6 +13,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/scene/hierarchy.hpp"
+#include "engine/ecs/entity_format.hpp"
 #include "quarnel_app/game/entities/mount.hpp"
 #include "quarnel_app/session/switches.hpp"
 #include "quarnel_assets/trace.hpp"
@@ -69,7 +70,7 @@ void trace_clock_edge_line(const char* label, engine::Entity entity, const engin
     std::string clips;
     for (const auto& [node, active] : player.playing_animations())
         clips += fmt::format("{}{}@{}", clips.empty() ? "" : " ", node, active.seek_time);
-    quarnel_assets::trace::line("aur", fmt::format("{} rig={} clips=[{}]", label, entity.bits(), clips));
+    quarnel_assets::trace::line("aur", fmt::format("{} rig={} clips=[{}]", label, entity, clips));
 }
 
 }  // namespace detail

@@ -10,6 +10,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/messages.hpp"
+#include "engine/ecs/entity_format.hpp"
 #include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_assets/trace.hpp"
@@ -106,7 +107,7 @@ void trace_edge(const char* label, engine::Entity unit, uint32_t spell, const Au
     const std::string tint_text = tint ? fmt::format(" tint=#{:02x}{:02x}{:02x}", tint->r, tint->g, tint->b) : "";
     const std::string rate_text = state.anim_rate.empty() ? "" : fmt::format(" animrate={}", state.anim_rate.front().second);
     quarnel_assets::trace::line("aur", fmt::format("{} e={} spell={} alpha={}{}{} -> base {:.2f} cur {:.2f} target {:.2f}", label,
-                                                   unit.bits(), spell, alphas, tint_text, rate_text, state.base_alpha,
+                                                   unit, spell, alphas, tint_text, rate_text, state.base_alpha,
                                                    state.alpha_now, state.target()));
 }
 
@@ -118,13 +119,13 @@ void refresh_base_alpha(engine::Option<engine::Res<engine::FrameTime>> clock, en
         const float w = display_alpha(&unit, catalog);
         if (nodes) {
             if (std::fabs((*nodes)->base_alpha - w) <= kTargetEpsilon) continue;
-            engine::log::debug("aura_visual: e={} display {} base alpha {:.2f} -> {:.2f} (1 s ramp)", e.bits(),
+            engine::log::debug("aura_visual: e={} display {} base alpha {:.2f} -> {:.2f} (1 s ramp)", e,
                                detail::display_text(unit), (*nodes)->base_alpha, w);
             AuraNodes& state = nodes->edit();
             state.base_alpha = w;
             retarget(state, now);
         } else if (w < 1.0f) {
-            engine::log::debug("aura_visual: e={} display {} authors base alpha {:.2f} (1 s ramp)", e.bits(),
+            engine::log::debug("aura_visual: e={} display {} authors base alpha {:.2f} (1 s ramp)", e,
                                detail::display_text(unit), w);
             // Shown opaque at first, ramping to the display's own opacity over the first second.
             AuraNodes state = AuraNodes::settled_at(1.0f);

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/ecs/entity_format.hpp"
 #include "quarnel_assets/trace.hpp"
 
 namespace quarnel_app::creature_anim::events {
@@ -26,7 +27,7 @@ void fire_one(const driver::play::Clip& clip, const quarnel_assets::model::anims
         quarnel_assets::trace::line(
             "aev", fmt::format("{} unit={} anim={} key={:.3f}s data={} clip={:.3f}s{} bone={} at=[{:.2f},{:.2f},{:.2f}] "
                                "off={:.2f}",
-                               tag, entity.bits(), clip.animation_id, ev.time, ev.data, clip.duration,
+                               tag, entity, clip.animation_id, ev.time, ev.data, clip.duration,
                                clip.flag == 1 ? " loop" : "", ev.bone, at->x, at->y, at->z,
                                glm::length(*at - origin)));
     }

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/ecs/entity_format.hpp"
 #include "quarnel_app/game/creature_anim/select.hpp"
 
 namespace quarnel_app::creature_anim::driver {
@@ -35,7 +36,7 @@ bool transplant_up(AnimDriver& driver, play::AnimationPlayer& player, const play
     driver.overlay = {*clip->upper_node, id, Overlay::OneShot};
     trace_line("fct", [&] {
         return fmt::format("anim transplant unit={} id={} -> key-bone at {:.3f}s (bone 0 takes the request)",
-                           unit.bits(), id, seek);
+                           unit, id, seek);
     });
     return true;
 }

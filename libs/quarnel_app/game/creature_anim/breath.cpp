@@ -5,6 +5,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
+#include "engine/ecs/entity_format.hpp"
 #include "quarnel_app/game/area/area_table.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/terrain/world_point.hpp"
@@ -72,7 +73,7 @@ void fire_breath(engine::MessageReader<AnimSoundEvent> events, engine::MessageWr
                 const auto seen = last_puff.get().at.find(ev->entity);
                 if (seen != last_puff.get().at.end() && now - seen->second < kPuffGapSeconds) continue;
                 last_puff->at[ev->entity] = now;
-                engine::log::debug(kLog, "anim: $BTH in a cold area — the breath puffs ({})", ev->entity.bits());
+                engine::log::debug(kLog, "anim: $BTH in a cold area — the breath puffs ({})", ev->entity);
                 SpellKitFx::Play out;
                 out.unit = ev->entity;
                 out.slots.push_back({effect->path, effect->id, kBreathPoint});

@@ -10,6 +10,7 @@
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
+#include "engine/ecs/entity_format.hpp"
 #include "quarnel_app/game/aura_visual/state.hpp"
 #include "quarnel_app/game/creature_anim/select.hpp"
 #include "quarnel_app/game/creature_anim/spell_visual.hpp"
@@ -208,7 +209,7 @@ void hold_death_pose(engine::Entity e, AnimDriver& d, play::AnimationTransitions
                      const play::Anims& anims, const play::Catalog* data, play::Rng& rng, const ObjectFields& fields) {
     if (d.gait == 1) return;
     const bool fresh = !d.gait && d.mode.kind == Mode::Kind::Gait;
-    engine::log::debug(kLog, "death pose: unit {} arms Death ({}) — {}{}", e.bits(), 1,
+    engine::log::debug(kLog, "death pose: unit {} arms Death ({}) — {}{}", e, 1,
                        fields.unit_is_dead() ? "killed" : "feign (UNIT_DYNFLAG_DEAD, health intact)",
                        fresh ? ", streamed in dead" : "");
     const play::Clip* clip = find_resolved(anims, 1, data);
@@ -280,7 +281,7 @@ void apply_sheath_request(engine::World& w, engine::Commands& commands, engine::
     const auto [want, ceremony] = request;
     const uint8_t shown = d.sheath_known ? d.sheath : 0;
     if (want == shown || (mounted && want != 0)) return;
-    engine::log::debug(kLog, "sheath: unit {} {} -> {} (request, ceremony {})", e.bits(), shown, want, ceremony);
+    engine::log::debug(kLog, "sheath: unit {} {} -> {} (request, ceremony {})", e, shown, want, ceremony);
     d.sheath = want;
     d.sheath_known = true;
     if (self) send_sheath(w, want);
@@ -309,7 +310,7 @@ std::optional<uint16_t> defense_for(engine::Entity e, std::optional<uint32_t> vi
     if (!victim_state || (no_wound && *victim_state == 3)) return std::nullopt;
     const auto defense = defense_anim(*victim_state, wielded);
     if (defense)
-        engine::log::debug(kLog, "defense: unit {} anim {} (victimState {})", e.bits(), *defense, *victim_state);
+        engine::log::debug(kLog, "defense: unit {} anim {} (victimState {})", e, *defense, *victim_state);
     return defense;
 }
 
@@ -325,7 +326,7 @@ void order_requests(engine::Entity e, std::vector<Request>* requests, std::optio
                 continue;
             }
             const uint16_t attack = swing_attack(r.hit_info, wielded);
-            engine::log::debug(kLog, "swing: unit {} anim {} (hitInfo {:#x})", e.bits(), attack, r.hit_info);
+            engine::log::debug(kLog, "swing: unit {} anim {} (hitInfo {:#x})", e, attack, r.hit_info);
             list.emplace_back(attack, false);
         }
     }
@@ -449,7 +450,7 @@ void trigger_wound(const engine::World& w, engine::Entity e, AnimDriver& d, play
     const uint16_t id = (!from_message && (hit & 0x80)) ? 10 : engaged ? 9 : 8;
     const auto* auras = w.get<aura_visual::AuraNodes>(e);
     const auto refuse = [&](const char* why) {
-        trace_line("fct", [&] { return fmt::format("wound trigger unit={} id={} REFUSED ({})", e.bits(), id, why); });
+        trace_line("fct", [&] { return fmt::format("wound trigger unit={} id={} REFUSED ({})", e, id, why); });
     };
     if (no_wound)
         refuse("the template carries DO_NOT_PLAY_WOUND_ANIM");
@@ -469,7 +470,7 @@ void reconcile_sheath_state(engine::World& w, engine::Entity e, AnimDriver& d, c
     auto r = select::reconcile_sheath(d.sheath, anim, wf, engaged, self, d.server_sheath, mounted);
     if (r.change && cast && cast->ranged && r.state != 2) r.state = 2;
     if (r.change && r.state != d.sheath) {
-        engine::log::debug(kLog, "sheath: unit {} {} -> {} (anim {} flags {:#x}, engaged {})", e.bits(), d.sheath,
+        engine::log::debug(kLog, "sheath: unit {} {} -> {} (anim {} flags {:#x}, engaged {})", e, d.sheath,
                            r.state, anim, wf, engaged);
         d.sheath = r.state;
         if (self) send_sheath(w, r.state);

@@ -1,6 +1,7 @@
 #include "quarnel_app/game/creature_anim/emote_anim.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/ecs/entity_format.hpp"
 
 namespace quarnel_app::creature_anim::emote_anim {
 
@@ -21,7 +22,7 @@ void emote_to_anim(engine::MessageReader<net::EmoteMessage> messages, engine::Me
         if (!anim || *anim > 0xFFFF) continue;
         const auto unit = gesture::gate_unit(units, *entity);
         if (unit && !gesture::anim_allowed(uint16_t(*anim), *unit)) {
-            engine::log::debug(kLog, "emote_anim: suppressed anim {} for {}", *anim, entity->bits());
+            engine::log::debug(kLog, "emote_anim: suppressed anim {} for {}", *anim, *entity);
             continue;
         }
         emotes.write(EmoteAnim{*entity, seq->next(), uint16_t(*anim), true});

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
+#include "engine/ecs/entity_format.hpp"
 
 namespace quarnel_app::creature_anim::gesture {
 
@@ -88,7 +89,7 @@ void drive_gestures(engine::ResMut<GestureQueue> queue, engine::MessageWriter<Em
         if (!anim || *anim > 0xFFFF) continue;
         const auto unit = gate_unit(units, *entity);
         if (unit && !anim_allowed(uint16_t(*anim), *unit)) {
-            engine::log::debug(kLog, "gesture: {} suppressed for {}", gesture_name(g), entity->bits());
+            engine::log::debug(kLog, "gesture: {} suppressed for {}", gesture_name(g), *entity);
             continue;
         }
         emotes.write(EmoteAnim{*entity, seq->next(), uint16_t(*anim), true});

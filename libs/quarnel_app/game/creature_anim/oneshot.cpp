@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/ecs/entity_format.hpp"
 #include "quarnel_app/game/creature_anim/base_mode.hpp"
 #include "quarnel_app/game/creature_anim/select.hpp"
 
@@ -55,7 +56,7 @@ void play_request(UnitFrame& u, uint16_t id, bool armed) {
         const auto now = shown(u);
         const bool same = overlay_plays(d, u.player) ? now == id : now == resolved_id(u.anims, id, u.data);
         if (now && same) {
-            trace_line("fct", [&] { return fmt::format("anim armed-skip unit={} id={}", u.unit.bits(), id); });
+            trace_line("fct", [&] { return fmt::format("anim armed-skip unit={} id={}", u.unit, id); });
             return;
         }
     }
@@ -74,7 +75,7 @@ void play_request(UnitFrame& u, uint16_t id, bool armed) {
         if (auto* a = u.player.animation_mut(node)) a->speed = 2.0f;
         d.deferred = id;
         trace_line("fct", [&] {
-            return fmt::format("anim fastpath unit={} cur={} req={} (cur 2x, req deferred)", u.unit.bits(), *current,
+            return fmt::format("anim fastpath unit={} cur={} req={} (cur 2x, req deferred)", u.unit, *current,
                                id);
         });
         return;
@@ -85,7 +86,7 @@ void play_request(UnitFrame& u, uint16_t id, bool armed) {
     const bool in_base = base_live && d.mode.id == id;
     if (in_overlay || in_base) {
         trace_line("fct", [&] {
-            return fmt::format("anim dedup-eat unit={} id={} overlay_live={} base_live={}", u.unit.bits(), id,
+            return fmt::format("anim dedup-eat unit={} id={} overlay_live={} base_live={}", u.unit, id,
                                in_overlay, in_base);
         });
         return;
@@ -119,7 +120,7 @@ void play_request(UnitFrame& u, uint16_t id, bool armed) {
         u.upper_played = true;
         u.last_played = id;
         trace_line("fct", [&] {
-            return fmt::format("anim play unit={} id={} masked=true base=false under={}", u.unit.bits(), id,
+            return fmt::format("anim play unit={} id={} masked=true base=false under={}", u.unit, id,
                                special_text(u.wanted));
         });
         return;
@@ -134,7 +135,7 @@ void play_request(UnitFrame& u, uint16_t id, bool armed) {
     u.base_played = true;
     u.last_played = id;
     trace_line("fct", [&] {
-        return fmt::format("anim play unit={} id={} masked=false base=true under={}", u.unit.bits(), id,
+        return fmt::format("anim play unit={} id={} masked=false base=true under={}", u.unit, id,
                            special_text(u.wanted));
     });
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "engine/ecs/entity_format.hpp"
 #include "quarnel_app/game/aura_visual/chain.hpp"
 #include "quarnel_app/game/creature_anim/blood.hpp"
 #include "quarnel_app/game/creature_anim/breath.hpp"
@@ -100,11 +101,11 @@ void flourish_to_anim(engine::MessageReader<MountFlourish> flourishes, engine::M
     for (const auto* f : flourishes.read()) {
         const auto child = mounts.get(f->entity);
         if (!child) {
-            engine::log::debug("flourish: {} has no mount child — dropped", f->entity.bits());
+            engine::log::debug("flourish: {} has no mount child — dropped", f->entity);
             continue;
         }
         const engine::Entity mount = std::get<1>(*child).mount;
-        engine::log::debug("flourish: MountSpecial(94) one-shot on {} (mount of {})", mount.bits(), f->entity.bits());
+        engine::log::debug("flourish: MountSpecial(94) one-shot on {} (mount of {})", mount, f->entity);
         emotes.write(EmoteAnim{mount, seq->next(), 94, false});
     }
 }

@@ -7,6 +7,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/ecs/entity_format.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_assets/trace.hpp"
 #include "quarnel_formats/chain.hpp"
@@ -62,7 +63,7 @@ struct Router {
             const std::string anim = kit && kit->anim ? fmt::format("Some({})", *kit->anim) : "None";
             quarnel_assets::trace::line(
                 "fx", fmt::format("kit {} unit={} spell={} own_visual={} ranged_slot={} weapon={} kit={} anim={}",
-                                  stage == CastStage::Precast ? "precast" : "cast", unit.bits(), spell.id,
+                                  stage == CastStage::Precast ? "precast" : "cast", unit, spell.id,
                                   spell.visual, ranged ? "true" : "false", weapon_state(ranged, weapon),
                                   kit ? candidate : 0u, anim));
         }

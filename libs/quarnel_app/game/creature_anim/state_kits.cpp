@@ -5,6 +5,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/ecs/messages.hpp"
+#include "engine/ecs/entity_format.hpp"
 #include "quarnel_app/game/aura_visual/state.hpp"
 #include "quarnel_app/game/tutorial/event.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
@@ -53,7 +54,7 @@ void flash_on_field(engine::MessageReader<quarnel_app::net::FieldChanged>& chang
         const auto effect = visuals->catalog.hardcoded_effect(effect_name);
         if (!effect) continue;
         engine::log::debug("anim: {} {} → {}, {} ({})", what, c->old_value, c->new_value,
-                           field == kFieldLevel ? "the ding flashes" : "the poof puffs", c->entity.bits());
+                           field == kFieldLevel ? "the ding flashes" : "the poof puffs", c->entity);
         fx.write(SpellKitFx{SpellKitFx::Play{{FxSlot{effect->path, effect->id, kSparklePoint}}, c->entity, 0, false, 0, 0}});
     }
 }
@@ -203,7 +204,7 @@ void arm_morph_latch(engine::Query<engine::Entity, engine::With<quarnel_app::net
             if (!state_detail::unit_or_player(*c) || c->field < kFieldFirstAura || c->field > kFieldLastAuraSlot) continue;
             for (const uint32_t id : {c->old_value, c->new_value}) {
                 if (!morph(id)) continue;
-                engine::log::debug("anim: morph latch armed ({}, spell {})", c->entity.bits(), id);
+                engine::log::debug("anim: morph latch armed ({}, spell {})", c->entity, id);
                 latch->by_unit[c->entity] = id;
             }
         }
@@ -228,7 +229,7 @@ void replay_morph_kit(engine::MessageReader<entities::DisplaySwapped> swaps, eng
         const auto* stages = display ? catalog.stages(display->visual) : nullptr;
         const auto* kit = stages && stages->impact_kit != 0 ? catalog.kit(stages->impact_kit) : nullptr;
         if (!kit) continue;
-        engine::log::debug("anim: morph replay ({}, spell {})", swap->entity.bits(), spell);
+        engine::log::debug("anim: morph replay ({}, spell {})", swap->entity, spell);
         play_kit(swap->entity, spell, *kit, kOneShotKit, seq->next(), catalog, sinks);
     }
 }

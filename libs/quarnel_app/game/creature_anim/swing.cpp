@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/ecs/entity_format.hpp"
 #include "quarnel_app/game/creature_anim/base_mode.hpp"
 
 namespace quarnel_app::creature_anim::impact {
@@ -31,7 +32,7 @@ void route_swing_impacts(engine::MessageReader<SwingMessage> swings, engine::Mes
         if (!fresh) {
             impacts.write(impact_of(it->second.swing, std::nullopt, false, 0, true));
             driver::trace_line("fct", [&] {
-                return fmt::format("flush supersede atk={} dmg={}", s->attacker.bits(), it->second.swing.damage);
+                return fmt::format("flush supersede atk={} dmg={}", s->attacker, it->second.swing.damage);
             });
             it->second = PendingSwing{*s, false};
         }
@@ -45,14 +46,14 @@ void route_swing_impacts(engine::MessageReader<SwingMessage> swings, engine::Mes
             const auto it = pending.find(e->entity);
             if (it == pending.end()) {
                 driver::trace_line("fct", [&] {
-                    return fmt::format("impact tag={} atk={} NO-PENDING", tag_text(t), e->entity.bits());
+                    return fmt::format("impact tag={} atk={} NO-PENDING", tag_text(t), e->entity);
                 });
                 continue;
             }
             const PendingSwing p = it->second;
             pending.erase(it);
             driver::trace_line("fct", [&] {
-                return fmt::format("impact tag={} atk={} dmg={}", tag_text(t), e->entity.bits(), p.swing.damage);
+                return fmt::format("impact tag={} atk={} dmg={}", tag_text(t), e->entity, p.swing.damage);
             });
             const uint32_t vs = p.swing.victim_state;
             if (vs == 0 || vs == 2 || vs == 6) slowdowns.write(SwingSlowdown{p.swing.attacker});
@@ -79,7 +80,7 @@ void route_swing_impacts(engine::MessageReader<SwingMessage> swings, engine::Mes
         if (it == pending.end()) continue;
         impacts.write(impact_of(it->second.swing, std::nullopt, false, 0, true));
         driver::trace_line("fct", [&] {
-            return fmt::format("flush stop atk={} dmg={}", f->attacker.bits(), it->second.swing.damage);
+            return fmt::format("flush stop atk={} dmg={}", f->attacker, it->second.swing.damage);
         });
         pending.erase(it);
     }
@@ -102,7 +103,7 @@ void wound_trigger(engine::Entity unit, AnimDriver& d, play::AnimationPlayer& pl
     if (clip) v = anims.pick_variation(clip->animation_id, rng.draw());
     if (!v || !(v->duration > 0)) {
         trace_line("fct", [&] {
-            return fmt::format("wound trigger unit={} id={} SKIPPED (no playable clip, or a zero span)", unit.bits(),
+            return fmt::format("wound trigger unit={} id={} SKIPPED (no playable clip, or a zero span)", unit,
                                wound_id);
         });
         return;
@@ -115,7 +116,7 @@ void wound_trigger(engine::Entity unit, AnimDriver& d, play::AnimationPlayer& pl
     }
     if (player.is_playing_animation(node)) {
         trace_line("fct", [&] {
-            return fmt::format("wound trigger unit={} id={} SKIPPED (the base track owns the node)", unit.bits(),
+            return fmt::format("wound trigger unit={} id={} SKIPPED (the base track owns the node)", unit,
                                wound_id);
         });
         return;
@@ -124,7 +125,7 @@ void wound_trigger(engine::Entity unit, AnimDriver& d, play::AnimationPlayer& pl
     player.start(node).set_weight(3.0f * h);
     d.wound = {node, v->duration, uint8_t(masked ? WoundSlot::Masked : WoundSlot::FullBody)};
     trace_line("fct", [&] {
-        return fmt::format("wound trigger unit={} id={} masked={} span={:.3f} base={} others={}", unit.bits(), wound_id,
+        return fmt::format("wound trigger unit={} id={} masked={} span={:.3f} base={} others={}", unit, wound_id,
                            masked, v->duration, base, h);
     });
 }
@@ -140,7 +141,7 @@ void wound_upkeep(engine::Entity unit, AnimDriver& d, play::AnimationPlayer& pla
     }
     player.stop(d.wound.node);
     d.wound = {};
-    trace_line("fct", [&] { return fmt::format("wound expire unit={} (λ reached 0, slot released)", unit.bits()); });
+    trace_line("fct", [&] { return fmt::format("wound expire unit={} (λ reached 0, slot released)", unit); });
 }
 
 void wound_evict(engine::Entity unit, AnimDriver& d, play::AnimationPlayer& player, bool if_masked, bool if_full_body) {
@@ -150,7 +151,7 @@ void wound_evict(engine::Entity unit, AnimDriver& d, play::AnimationPlayer& play
     player.stop(d.wound.node);
     d.wound = {};
     trace_line("fct", [&] {
-        return fmt::format("wound evict unit={} masked={} (a blended re-arm took the bone's secondary)", unit.bits(),
+        return fmt::format("wound evict unit={} masked={} (a blended re-arm took the bone's secondary)", unit,
                            masked);
     });
 }

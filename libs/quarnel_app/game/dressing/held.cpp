@@ -12,6 +12,7 @@
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
+#include "engine/ecs/entity_format.hpp"
 #include "quarnel_app/game/dressing/item_models.hpp"
 #include "quarnel_app/game/dressing/log.hpp"
 #include "quarnel_app/game/dressing/parts.hpp"
@@ -288,11 +289,11 @@ std::optional<engine::Entity> spawn_slot(engine::World& w, engine::Commands& cmd
                                              r, std::nullopt);
 
     if (own_pose) {
-        engine::log::debug(kLog, "ranged flex: unit {} display {} → prop clock ({} bones, {} anchors)", unit.index,
+        engine::log::debug(kLog, "ranged flex: unit {} display {} → prop clock ({} bones, {} anchors)", unit,
                            slot.display, joint_count, own_pose->anchors.size());
         root.insert(std::move(*own_pose));
     }
-    engine::log::debug(kLog, "held attach: unit {} display {} → attach {} (bone {}, {} parts)", unit.index,
+    engine::log::debug(kLog, "held attach: unit {} display {} → attach {} (bone {}, {} parts)", unit,
                        slot.display, slot.attach, point.joint, parts.size());
     return r;
 }
@@ -345,7 +346,7 @@ bool move_slot(engine::World& w, engine::Commands& cmds, engine::Entity unit, en
         rider->offset = now.offset;
     }
     reseat(w, root, now.joint, to.attach, now.offset - was.offset);
-    engine::log::debug(kLog, "held move: unit {} display {} → attach {} (bone {})", unit.index, to.display, to.attach,
+    engine::log::debug(kLog, "held move: unit {} display {} → attach {} (bone {})", unit, to.display, to.attach,
                        now.joint);
     return true;
 }

@@ -12,6 +12,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/scene/hierarchy.hpp"
+#include "engine/ecs/entity_format.hpp"
 #include "quarnel_app/game/dressing/attach.hpp"
 #include "quarnel_app/game/dressing/attach_steps.hpp"
 #include "quarnel_app/game/dressing/char_skin.hpp"
@@ -189,7 +190,7 @@ void redress_player_looks(engine::World& w) {
         std::string atlas_id = "None";
         if (skins.sets[0] && (*skins.sets[0])[0])
             atlas_id = fmt::format("Some({}:{})", (*skins.sets[0])[0]->id().index, (*skins.sets[0])[0]->id().gen);
-        engine::log::info(kRedressLog, "redress: {} — {} batch(es) hidden, {} shown, {} re-pointed, atlas {}", e.index, n.hidden,
+        engine::log::info(kRedressLog, "redress: {} — {} batch(es) hidden, {} shown, {} re-pointed, atlas {}", e, n.hidden,
                           n.shown, n.repointed, atlas_id);
         if (!w.res<LastRedress>()) w.insert_resource(LastRedress{});
         auto* last = w.res_mut<LastRedress>();

@@ -5,6 +5,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
+#include "engine/ecs/entity_format.hpp"
 #include "quarnel_app/game/creature_anim/playback.hpp"
 #include "quarnel_app/game/entities/attach.hpp"
 #include "quarnel_assets/paths.hpp"
@@ -103,7 +104,7 @@ void pose_corpses(engine::World& world) {
                     active.repeat_forever();
                 else
                     active.seek_to(duration);
-                engine::log::debug(kLog, "corpse pose: {} arms {} ({} -> {}) held at {:.3f}s", p.e.bits(), p.pose.name,
+                engine::log::debug(kLog, "corpse pose: {} arms {} ({} -> {}) held at {:.3f}s", p.e, p.pose.name,
                                    p.pose.animation, *p.resolved, duration);
             }
         }

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/ecs/entity_format.hpp"
 #include "quarnel_assets/trace.hpp"
 
 namespace quarnel_app::go_anim {
@@ -111,7 +112,7 @@ void trace_arm(engine::Entity entity, std::string_view kind, uint16_t requested,
                uint16_t roll, const Clip& clip) {
     if (!quarnel_assets::trace::enabled_for("goa")) return;
     quarnel_assets::trace::line(
-        "goa", fmt::format("{} e={} id={}->{}{} roll={} seq={} freq={} dur={:.3f}", kind, entity.index, requested, played,
+        "goa", fmt::format("{} e={} id={}->{}{} roll={} seq={} freq={} dur={:.3f}", kind, entity, requested, played,
                            frozen ? " frozen" : "", roll, clip.sequence, clip.frequency, clip.duration));
 }
 

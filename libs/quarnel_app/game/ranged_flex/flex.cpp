@@ -10,6 +10,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/type_index.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/ecs/entity_format.hpp"
 #include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/game/creature_anim/types.hpp"
 #include "quarnel_app/game/entities/missile.hpp"
@@ -113,8 +114,8 @@ void flex_ranged_props(engine::World& w) {
         restart(*w.get_mut<engine::AnimationPlayer>(*prop), *clip, speed);
         if (quarnel_assets::trace::enabled_for("flex"))
             quarnel_assets::trace::line("flex", fmt::format("{} unit={} body={} prop={} arm={} speed={:.3f}",
-                                                            std::string(event.tag.begin(), event.tag.end()), event.entity.bits(),
-                                                            event.anim, prop->bits(), clip->animation_id, speed));
+                                                            std::string(event.tag.begin(), event.tag.end()), event.entity,
+                                                            event.anim, *prop, clip->animation_id, speed));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/ecs/world.hpp"
+#include "engine/ecs/entity_format.hpp"
 #include "quarnel_app/session/net/io/session.hpp"
 #include "quarnel_app/session/net/io/trace.hpp"
 #include "quarnel_app/session/net/motion/facing.hpp"
@@ -48,7 +49,7 @@ void extrapolate_remote_units(engine::World& world, engine::Local<RunawayWatch> 
                     io::trace::write("run",
                                      "{} RUNAWAY flags={:#x} silent={}s drift={:.1f}yd since={:.0f}ms pos=[{:.1f},{:.1f}] "
                                      "netpkts={} lastpkt={}",
-                                     e.bits(), m.flags, *silent,
+                                     e, m.flags, *silent,
                                      std::hypot(m.position[0] - m.anchor[0], m.position[1] - m.anchor[1]),
                                      now - m.applied_at, m.position[0], m.position[1], packets,
                                      newest ? fmt::format("{}ms", *newest) : std::string("never"));
@@ -75,7 +76,7 @@ void extrapolate_remote_units(engine::World& world, engine::Local<RunawayWatch> 
                 io::trace::write("rem",
                                  "{} guid={:#x} flags={:#x} pos=[{:.2f},{:.2f},{:.2f}] pitch={:+.3f} tilt={:+.3f} dz={:+.3f} "
                                  "drop={:+.3f} held={:.3f} age={:.0f}ms",
-                                 e.bits(), guid ? guid->value : 0, m.flags, m.position[0], m.position[1],
+                                 e, guid ? guid->value : 0, m.flags, m.position[0], m.position[1],
                                  m.position[2], m.pitch, facing::wrap_pi(x.display_yaw - m.facing),
                                  m.position[2] - z_before, m.anchor[2] - m.position[2], x.held, now - m.applied_at);
             }

@@ -158,7 +158,7 @@ TEST(AuraTrace, ArmReapFreezeAndThawLines) {
         std::filesystem::remove(path);
     }
     quarnel_assets::trace::reset_for_tests();
-    const auto e = u.bits();
+    const auto e = fmt::format("{}v{}", u.index, u.gen);
     for (const std::string& want :
          {fmt::format("arm e={} spell=1 alpha=[0.5] tint=#0a141e animrate=0 -> base 1.00 cur 1.00 target 0.50\n", e),
           fmt::format("freeze rig={} clips=[4@0]\n", e), fmt::format("reap e={} spell=1 alpha=[] -> base 1.00 cur 1.00 target 1.00\n", e),

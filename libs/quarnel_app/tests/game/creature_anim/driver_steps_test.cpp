@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/anim/player.hpp"
+#include "engine/core/log.hpp"
 #include "engine/ecs/command_queue.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/world.hpp"
@@ -266,6 +268,46 @@ TEST(AnimDriveSteps, DefenceByVictimStateAndWoundlessCreatures) {
     for (const Case& c : cases)
         EXPECT_EQ(drv::defense_for(e, c.state, c.no_wound, &sword), c.want)
             << c.state.value_or(99) << " no_wound " << c.no_wound;
+}
+
+// The driver's debug lines name a unit by index and generation, so they match the engine's own
+// lines about the same entity (a recycled index reads apart from its earlier holder).
+TEST(AnimDriveSteps, DebugLinesNameTheUnitByIndexAndGeneration) {
+    engine::World w;
+    engine::CommandQueue queue;
+    engine::Commands commands(w, queue);
+    w.despawn(w.spawn());
+    const engine::Entity e = w.spawn();  // a recycled index: generation 1
+    ASSERT_NE(e.gen, 0u);
+    const std::string unit = std::to_string(e.index) + "v" + std::to_string(e.gen);
+    ca::Wielded sword;
+    sword.main = ca::ItemKind{2, 7};
+    anim_rig::Stage s;
+    s.d.sheath = 1;
+    s.d.sheath_known = true;
+
+    const engine::log::Filter before = engine::log::filter();
+    engine::log::set_level(engine::log::Level::Debug);
+    engine::log::clear_recent();
+    drv::defense_for(e, 2, false, &sword);
+    std::vector<drv::Request> swing = {{true, 0x0, 0, false, 1}};
+    std::vector<std::pair<uint16_t, bool>> list;
+    drv::order_requests(e, &swing, std::nullopt, &sword, list);
+    drv::apply_sheath_request(w, commands, e, s.d, s.player, s.rig.anims, nullptr, nullptr, false, false, {0, false});
+    drv::hold_death_pose(e, s.d, s.tr, s.player, s.rig.anims, nullptr, s.rng, ObjectFields{});
+    const auto lines = engine::log::recent();
+    engine::log::set_filter(before);
+
+    for (const std::string& want : {
+             "defense: unit " + unit + " anim 30 (victimState 2)",
+             "swing: unit " + unit + " anim 17 (hitInfo 0x0)",
+             "sheath: unit " + unit + " 1 -> 0 (request, ceremony false)",
+             "death pose: unit " + unit + " arms Death (1) — feign (UNIT_DYNFLAG_DEAD, health intact), streamed in dead",
+         }) {
+        bool found = false;
+        for (const auto& line : lines) found = found || line.find(want) != std::string::npos;
+        EXPECT_TRUE(found) << want;
+    }
 }
 
 TEST(AnimDriveSteps, InteractionHoldsTheBaseUntilMovementChanges) {

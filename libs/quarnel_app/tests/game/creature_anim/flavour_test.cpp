@@ -238,7 +238,7 @@ TEST(AnimGesture, QueuedGesturesPlayOnKnownSpeakersOnly) {
     EXPECT_EQ(got[1].anim, inst::kLaughAnim);
     EXPECT_GT(got[1].seq, got[0].seq);
     EXPECT_TRUE(w.res<gesture::GestureQueue>()->pending.empty());
-    EXPECT_TRUE(LogLines::has(log.take(), fmt::format("gesture: Laugh suppressed for {}", sleeper.bits())));
+    EXPECT_TRUE(LogLines::has(log.take(), fmt::format("gesture: Laugh suppressed for {}v{}", sleeper.index, sleeper.gen)));
 
     // The unknown speaker's gesture was dropped, not kept for when it appears.
     t.unit(0x99);
@@ -280,7 +280,7 @@ TEST(AnimGesture, EmoteMessagesPlayTheirAnimation) {
     EXPECT_EQ(got[1].entity, fighter);
     EXPECT_EQ(got[1].anim, inst::kCombatSafeAnim);
     EXPECT_TRUE(LogLines::has(log.take(),
-                              fmt::format("emote_anim: suppressed anim {} for {}", inst::kWaveAnim, fighter.bits())));
+                              fmt::format("emote_anim: suppressed anim {} for {}v{}", inst::kWaveAnim, fighter.index, fighter.gen)));
 }
 
 // ---- blood -------------------------------------------------------------------------------------

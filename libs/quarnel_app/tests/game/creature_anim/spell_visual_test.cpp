@@ -551,7 +551,7 @@ TEST(SpellVisualRoute, KitResolutionTraceLines) {
         std::filesystem::remove(path);
     }
     quarnel_assets::trace::reset_for_tests();
-    const auto c = t.caster.bits(), h = t.hunter.bits();
+    const auto c = fmt::format("{}v{}", t.caster.index, t.caster.gen), h = fmt::format("{}v{}", t.hunter.index, t.hunter.gen);
     for (const std::string& want : {
              fmt::format("kit precast unit={} spell=10 own_visual=1 ranged_slot=false weapon=not-consulted kit=1 "
                          "anim=Some(51)\n", c),

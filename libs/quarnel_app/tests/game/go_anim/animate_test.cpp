@@ -3,13 +3,20 @@
 // and the model's event markers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "engine/core/env.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/game/go_anim/animate.hpp"
+#include "quarnel_assets/trace.hpp"
 
 namespace go_anim_animate_test {
 namespace {
@@ -282,6 +289,27 @@ TEST_F(GoWorld, MarkersOfTheCurrentClipFireOnceAsTheyArePassed) {
     for (int i = 0; i < 12; ++i) frame();
     EXPECT_TRUE(w.res<engine::Messages<creature_anim::AnimSoundEvent>>()->read(sound_cursor).empty())
         << "a parked rig fires nothing";
+}
+
+// The clip line names the object by index and generation, as the engine's own lines do.
+TEST(GoAnimTrace, ArmLineNamesTheObjectByIndexAndGeneration) {
+    const auto path = std::filesystem::temp_directory_path() / ("quarnel-goa-trace-" + std::to_string(::getpid()));
+    AnimClip clip;
+    clip.sequence = 3;
+    clip.frequency = 32767;
+    clip.duration = 1.5f;
+    std::string text;
+    {
+        engine::env::ScopedEnv env({{"QUARNEL_MOVE_TRACE", path.string()}, {"QUARNEL_MOVE_TRACE_TAGS", "goa"}});
+        quarnel_assets::trace::reset_for_tests();
+        trace_arm(engine::Entity{12, 4}, "state", 145, 146, true, 7, clip);
+        quarnel_assets::trace::reset_for_tests();  // closes the file
+        std::ifstream f(path);
+        text.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        std::filesystem::remove(path);
+    }
+    quarnel_assets::trace::reset_for_tests();
+    EXPECT_NE(text.find("state e=12v4 id=145->146 frozen roll=7 seq=3 freq=32767 dur=1.500\n"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
+#include "engine/core/log.hpp"
 #include "quarnel_app/game/creature_anim/plugin.hpp"
 #include "quarnel_app/game/creature_anim/select.hpp"
 #include "quarnel_app/game/entities/plugin.hpp"
@@ -296,7 +297,17 @@ TEST(CreatureAnimPlugin, FlourishesAndNockLatch) {
     w.write(AnimSoundEvent{std::nullopt, archer, {'$', 'B', 'W', 'P'}, 0, 0});
     w.write(AnimSoundEvent{std::nullopt, walker, {'$', 'B', 'W', 'P'}, 0, 0});
     w.write(AnimSoundEvent{std::nullopt, empty, {'$', 'B', 'W', 'R'}, 0, 0});
+    const engine::log::Filter before = engine::log::filter();
+    engine::log::set_level(engine::log::Level::Debug);
+    engine::log::clear_recent();
     app.update();
+    const auto lines = engine::log::recent();
+    engine::log::set_filter(before);
+    const auto text = [](engine::Entity e) { return std::to_string(e.index) + "v" + std::to_string(e.gen); };
+    for (const std::string& want : {"flourish: MountSpecial(94) one-shot on " + text(mount) + " (mount of " + text(rider) + ")",
+                                    "flourish: " + text(walker) + " has no mount child — dropped"})
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(want) != std::string::npos; }))
+            << want;
     const auto& emotes = *w.res<engine::Messages<EmoteAnim>>();
     ASSERT_EQ(emotes.len(), 1u) << "a rider without a mount writes nothing";
     engine::MessageCursor cursor;

@@ -254,8 +254,8 @@ TEST(RemoteUnits, TraceLinesKeepTheirDecimals) {
     const engine::Entity e = w.spawn(m, engine::Transform{}, UnitSpeeds{});
     remote::RunawayWatch watch;
     remote::RemoteTraceClock traced;
-    const std::string run = fmt::format("[run] {} RUNAWAY flags=0x1 silent=3s drift=1.1yd since=3500ms pos=[1.0,0.5] ", e.bits());
-    const std::string rem = fmt::format("[rem] {} guid=0x0 flags=0x1 pos=[", e.bits());
+    const std::string run = fmt::format("[run] {}v{} RUNAWAY flags=0x1 silent=3s drift=1.1yd since=3500ms pos=[1.0,0.5] ", e.index, e.gen);
+    const std::string rem = fmt::format("[rem] {}v{} guid=0x0 flags=0x1 pos=[", e.index, e.gen);
     const size_t runs = quarnel_fixtures::log_lines_with(run), rems = quarnel_fixtures::log_lines_with(" age=3500ms");
     remote::extrapolate_remote_units(w, engine::Local<remote::RunawayWatch>(&watch),
                                      engine::Local<remote::RemoteTraceClock>(&traced));
