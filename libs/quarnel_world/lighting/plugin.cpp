@@ -19,6 +19,7 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_assets/materials/light_buffer.hpp"
 #include "quarnel_assets/world_assets.hpp"
+#include "quarnel_bytes/debug_float.hpp"
 #include "quarnel_world/dev_state.hpp"
 #include "quarnel_world/lighting/global_light.hpp"
 #include "quarnel_world/lighting/prop_probes.hpp"
@@ -51,7 +52,10 @@ std::array<int, 3> bytes_of(glm::vec3 c) {
     return {int(std::lround(c.r * 255.0f)), int(std::lround(c.g * 255.0f)), int(std::lround(c.b * 255.0f))};
 }
 std::string triple(std::array<int, 3> v) { return fmt::format("[{}, {}, {}]", v[0], v[1], v[2]); }
-std::string triple(const std::array<float, 3>& v) { return fmt::format("[{}, {}, {}]", v[0], v[1], v[2]); }
+std::string triple(const std::array<float, 3>& v) {
+    return fmt::format("[{}, {}, {}]", quarnel_bytes::debug_float(v[0]), quarnel_bytes::debug_float(v[1]),
+                       quarnel_bytes::debug_float(v[2]));
+}
 
 const char* submersion_name(Submersion s) {
     switch (s) {

@@ -14,6 +14,7 @@
 #include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_assets/trace.hpp"
+#include "quarnel_bytes/debug_float.hpp"
 
 namespace quarnel_app::aura_visual {
 
@@ -101,7 +102,7 @@ float display_alpha(const net::NetEntity* unit, const entities::Creatures* creat
 void trace_edge(const char* label, engine::Entity unit, uint32_t spell, const AuraNodes& state) {
     if (!quarnel_assets::trace::enabled_for("aur")) return;
     std::string alphas = "[";
-    for (size_t i = 0; i < state.alpha.size(); ++i) alphas += fmt::format("{}{}", i ? ", " : "", state.alpha[i].second);
+    for (size_t i = 0; i < state.alpha.size(); ++i) alphas += fmt::format("{}{}", i ? ", " : "", quarnel_bytes::debug_float(state.alpha[i].second));
     alphas += "]";
     const auto* tint = state.first_tint();
     const std::string tint_text = tint ? fmt::format(" tint=#{:02x}{:02x}{:02x}", tint->r, tint->g, tint->b) : "";

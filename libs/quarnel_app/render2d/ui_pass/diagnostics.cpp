@@ -11,6 +11,7 @@
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "quarnel_app/session/switches.hpp"
+#include "quarnel_bytes/debug_float.hpp"
 
 namespace quarnel_app::ui_pass {
 
@@ -124,8 +125,9 @@ void probe_sorted(glm::vec2 logical, std::span<const UiQuad* const> sorted) {
 void probe_masked_run(size_t run, glm::vec4 mask_rect, float scale, std::optional<engine::AssetId<engine::Image>> mask) {
     if (!engine::log::enabled(engine::log::Level::Info)) return;
     const std::string mask_text = mask ? fmt::format("Some({})", debug_form(*mask)) : std::string("None");
-    engine::log::info("ui probe: masked run {}: mask_rect=[{}, {}, {}, {}] scale={} tex={}", run, mask_rect.x, mask_rect.y, mask_rect.z,
-                      mask_rect.w, scale, mask_text);
+    using quarnel_bytes::debug_float;
+    engine::log::info("ui probe: masked run {}: mask_rect=[{}, {}, {}, {}] scale={} tex={}", run, debug_float(mask_rect.x),
+                      debug_float(mask_rect.y), debug_float(mask_rect.z), debug_float(mask_rect.w), scale, mask_text);
 }
 
 }  // namespace quarnel_app::ui_pass

@@ -148,7 +148,8 @@ TEST(AuraTrace, ArmReapFreezeAndThawLines) {
     {
         engine::env::ScopedEnv env({{"QUARNEL_MOVE_TRACE", path.string()}, {"QUARNEL_MOVE_TRACE_TAGS", "aur"}});
         quarnel_assets::trace::reset_for_tests();
-        a.arm(u, 1, {alpha(0.5f), tint(10, 20, 30), rate(0.0f)});
+        // A whole opacity keeps its ".0"; the latest node leads the list.
+        a.arm(u, 1, {alpha(1.0f), alpha(0.5f), tint(10, 20, 30), rate(0.0f)});
         a.frame();
         a.reap(u, 1);
         a.frame();
@@ -160,7 +161,7 @@ TEST(AuraTrace, ArmReapFreezeAndThawLines) {
     quarnel_assets::trace::reset_for_tests();
     const auto e = fmt::format("{}v{}", u.index, u.gen);
     for (const std::string& want :
-         {fmt::format("arm e={} spell=1 alpha=[0.5] tint=#0a141e animrate=0 -> base 1.00 cur 1.00 target 0.50\n", e),
+         {fmt::format("arm e={} spell=1 alpha=[0.5, 1.0] tint=#0a141e animrate=0 -> base 1.00 cur 1.00 target 0.50\n", e),
           fmt::format("freeze rig={} clips=[4@0]\n", e), fmt::format("reap e={} spell=1 alpha=[] -> base 1.00 cur 1.00 target 1.00\n", e),
           fmt::format("thaw rig={} clips=[4@0]\n", e)})
         EXPECT_NE(text.find(want), std::string::npos) << want << "in\n" << text;

@@ -555,7 +555,7 @@ TEST(UiMeshBuilder, ProbeLogsOnlyForExactlyOne) {
         EXPECT_EQ(log_lines_with("ui probe: window 800x600 logical"), 1u);
         EXPECT_EQ(log_lines_with("ui probe: [10,20 20x20] tex=" + debug_form(f.textures[1].id()) + " z=2a"), 1u);
         EXPECT_EQ(log_lines_with("ui probe: [0,2 100x50] tex=- z=ff"), 1u);
-        EXPECT_EQ(log_lines_with("ui probe: masked run 0: mask_rect=[20, 40, 60, 80] scale=2 tex=Some(" +
+        EXPECT_EQ(log_lines_with("ui probe: masked run 0: mask_rect=[20.0, 40.0, 60.0, 80.0] scale=2 tex=Some(" +
                                  debug_form(f.textures[2].id()) + ")"),
                   1u);
     }
