@@ -42,8 +42,8 @@ Viewer viewer_of(const Player* player, SelfLook look, float camera_factor, bool 
     Viewer v;
     if (player && !player->inactive && !player->free_fly) {
         v.position = player->position;
-        v.movement_flags = player->sent.flags;
-        if (player->sent.flags & detail::kDirectionBits)
+        v.movement_flags = player->move_flags;
+        if (player->move_flags & detail::kDirectionBits)
             v.horizontal_speed = std::hypot(player->velocity.x, player->velocity.z);
         v.control_value = player->collision_height;
     }

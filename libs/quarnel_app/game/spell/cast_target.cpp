@@ -241,7 +241,7 @@ CastContext CastTargeting::context() const {
     c.range.caster = units.caster();
     c.range.target = selected ? units.unit(*selected) : RangeFacts{};
     if (r.player) c.main_hand = r.player->player_inv_slot(15);
-    if (const auto* player = w.res<player::Player>()) c.move_flags = player->sent.flags;
+    if (const auto* player = w.res<player::Player>()) c.move_flags = player->move_flags;
     if (const auto* setting = w.res<AutoSelfCast>()) c.auto_self_cast = setting->value;
     return c;
 }

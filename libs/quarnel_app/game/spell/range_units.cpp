@@ -62,7 +62,7 @@ RangeFacts RangeUnits::unit(engine::Entity e) const {
     }
     if (w.get<quarnel_app::net::Embodied>(e)) {
         const auto* player = w.res<player::Player>();
-        m.embodied_flags = player ? player->sent.flags : 0;
+        m.embodied_flags = player ? player->move_flags : 0;
     }
     if (const auto* modes = w.get<quarnel_app::net::motion::modes::UnitMoveModes>(e)) m.move_mode_flags = modes->bits;
     if (const auto* spline = w.get<quarnel_app::net::motion::spline::Spline>(e)) {

@@ -135,7 +135,9 @@ TEST(Viewer, PublishesThePlayerOnlyWhileItDrivesABody) {
     Player p;
     p.inactive = false;
     p.position = {1, 2, 3};
-    p.sent.flags = 0x1;
+    // The player's own flags count, not the ones last told to the server.
+    p.move_flags = 0x1;
+    p.sent.flags = 0x100;
     p.velocity = {3, -9, 4};
     p.collision_height = 2.5f;
     Viewer v = viewer_of(&p, {150, true}, 1.0f, true);
@@ -147,7 +149,8 @@ TEST(Viewer, PublishesThePlayerOnlyWhileItDrivesABody) {
     EXPECT_FLOAT_EQ(v.intoxication, 1.0f) << "drunk is capped at 100";
     EXPECT_TRUE(v.ghost && v.loading);
 
-    p.sent.flags = 0x100;  // walk mode, no direction
+    p.move_flags = 0x100;  // walk mode, no direction
+    p.sent.flags = 0x1;
     EXPECT_EQ(viewer_of(&p, {50, false}, 1.0f, false).horizontal_speed, 0.0f);
     EXPECT_FLOAT_EQ(viewer_of(&p, {50, false}, 1.0f, false).intoxication, 0.5f);
     for (const bool free_fly : {false, true}) {

@@ -293,7 +293,8 @@ TEST(CastTarget, TheContextIsGatheredFromTheWorld) {
     w.insert_resource(target::Selection{kPet, std::nullopt, pet});
     w.insert_resource(AutoSelfCast{true});
     player::Player control;
-    control.sent.flags = 0x1;
+    control.move_flags = 0x1;
+    control.sent.flags = 0x200000;  // what the server last heard is not what the player does
     w.insert_resource(std::move(control));
 
     const CastContext c = CastTargeting{&w}.context();
@@ -305,7 +306,7 @@ TEST(CastTarget, TheContextIsGatheredFromTheWorld) {
     EXPECT_EQ(c.relations.candidate_owner, &w.get<net::ObjectStore>(owner)->fields) << "the pet's owner through the index";
     EXPECT_EQ(c.relations.player_owner, nullptr);
     EXPECT_EQ(c.range.target_position, glm::vec3(3, 0, 4));
-    EXPECT_EQ(c.range.caster.move_flags, 0x1u) << "the embodied player reports the control loop's flags";
+    EXPECT_EQ(c.range.caster.move_flags, 0x1u) << "the embodied player reports his own movement flags";
     EXPECT_EQ(c.range.target.move_flags, 0x101u);
     EXPECT_EQ(c.range.target.speed, 2.5f) << "walking";
     EXPECT_EQ(c.range.target.kind, range_units::UnitKind::OtherUnit);
