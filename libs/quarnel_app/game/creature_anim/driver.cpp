@@ -12,6 +12,7 @@
 #include "quarnel_app/game/creature_anim/swing.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/session/switches.hpp"
+#include "quarnel_world/rig_anim/pose.hpp"
 
 namespace quarnel_app::creature_anim::driver {
 
@@ -70,9 +71,11 @@ void drive_animations(engine::World& w, engine::Local<DriveMemory> memory, engin
     std::vector<SheathSwapMessage> sheath_swaps;
     std::vector<std::array<float, 3>> path_buffer;
     std::vector<std::pair<uint16_t, bool>> list;
+    // A parked rig is out of sight: it costs no driver work until the level of detail wakes it.
     for (auto [e, anims, player_mut, tr_mut, driver_mut] :
          w.query<engine::Entity, const play::Anims&, engine::Mut<engine::AnimationPlayer>,
-                 engine::Mut<engine::AnimationTransitions>, engine::Mut<AnimDriver>>()) {
+                 engine::Mut<engine::AnimationTransitions>, engine::Mut<AnimDriver>,
+                 engine::Without<quarnel_world::rig_anim::AnimParked>>()) {
         // A driver inserted since the last frame: the unit was attached just now.
         const bool newly_attached = driver_mut.is_added();
         AnimDriver& d = driver_mut.edit();

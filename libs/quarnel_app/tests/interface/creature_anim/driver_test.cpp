@@ -577,6 +577,24 @@ TEST(AnimDriveApp, RequestsPlayInPlaySeqOrder) {
     EXPECT_EQ(a.driver(u).mode, Mode::swing(60, std::nullopt));
 }
 
+// A rig parked out of sight costs no driver work: its requests of the frame go unplayed, and once
+// it is woken the next request plays as usual.
+TEST(AnimDriveApp, AParkedRigIsNotDriven) {
+    DriveApp a;
+    const auto u = a.unit(fighter, 1);
+    a.frame();
+    const Mode idle = a.driver(u).mode;
+    ASSERT_NE(idle, Mode::swing(60, std::nullopt));
+    a.w().insert(u, quarnel_world::rig_anim::AnimParked{});
+    a.w().write(ca::EmoteAnim{u, a.w().res_mut<ca::PlaySeq>()->next(), 60, false});
+    a.frame();
+    EXPECT_EQ(a.driver(u).mode, idle);
+    a.w().remove<quarnel_world::rig_anim::AnimParked>(u);
+    a.w().write(ca::EmoteAnim{u, a.w().res_mut<ca::PlaySeq>()->next(), 60, false});
+    a.frame();
+    EXPECT_EQ(a.driver(u).mode, Mode::swing(60, std::nullopt));
+}
+
 struct Fight {
     DriveApp a;
     engine::Entity attacker = a.unit(fighter, 1), victim = a.unit(fighter, 2);
