@@ -106,7 +106,7 @@ void update_time_lighting(Res<WorldTime> time, Option<Res<LightSampler>> sampler
         if (*v == "frame" || marks->fog_second != second) {
             marks->fog_second = second;
             std::fprintf(stderr, "[fog] t %.2f target %s scene %s %.0f/%.0f interior %s %.0f/%.0f\n",
-                         crossfade.get().weight, camera_fog->target ? camera_fog->target->text().c_str() : "None",
+                         crossfade.get().weight, wmo_portal::fog_target_text(camera_fog->target).c_str(),
                          triple(bytes_of(l.fog_color)).c_str(), l.fog_start, l.fog_end,
                          triple(bytes_of(l.wmo_fog_color)).c_str(), l.wmo_fog_start, l.wmo_fog_end);
         }

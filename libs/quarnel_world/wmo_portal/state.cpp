@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/scene/visibility.hpp"
+#include "quarnel_bytes/debug_float.hpp"
 
 namespace quarnel_world::wmo_portal {
 
@@ -72,8 +73,13 @@ std::string ExteriorWindows::text() const {
 }
 
 std::string WmoFogTarget::text() const {
-    return fmt::format("WmoFogTarget {{ color: [{}, {}, {}], end: {}, start_scalar: {} }}", color.r, color.g, color.b, end,
-                       start_scalar);
+    using quarnel_bytes::debug_float;
+    return fmt::format("WmoFogTarget {{ color: [{}, {}, {}], end: {}, start_scalar: {} }}", debug_float(color.r),
+                       debug_float(color.g), debug_float(color.b), debug_float(end), debug_float(start_scalar));
+}
+
+std::string fog_target_text(const std::optional<WmoFogTarget>& target) {
+    return target ? "Some(" + target->text() + ")" : "None";
 }
 
 std::string entity_text(engine::Entity e) { return fmt::format("{}v{}", e.index, e.gen); }

@@ -122,6 +122,9 @@ struct WmoFogTarget {
     bool operator==(const WmoFogTarget&) const = default;
 };
 
+// A fog that may be absent, as diagnostic lines write it: "Some(WmoFogTarget { … })" or "None".
+std::string fog_target_text(const std::optional<WmoFogTarget>& target);
+
 struct CameraWmoFog {
     std::optional<WmoFogTarget> target;
     bool operator==(const CameraWmoFog&) const = default;

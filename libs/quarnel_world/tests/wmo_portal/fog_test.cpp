@@ -6,6 +6,7 @@
 namespace {
 
 using quarnel_formats::models::wmo::root::WmoFog;
+using quarnel_world::wmo_portal::fog_target_text;
 using quarnel_world::wmo_portal::WmoFogTarget;
 using quarnel_world::wmo_portal::fog::select_wmo_fog;
 
@@ -45,7 +46,9 @@ TEST(CameraFog, BlendsSpheresOverTheBase) {
     const auto base = WmoFogTarget{{0, 0, 0}, 100, 0.1f};
     EXPECT_EQ(*select_wmo_fog(fogs, {1, 1, 1, 1}, {0, 20, 0}), base);
     EXPECT_EQ(*select_wmo_fog(fogs, {1, 3, 9, 9}, {0, 20.01f, 0}), base);
-    EXPECT_EQ(base.text(), "WmoFogTarget { color: [0, 0, 0], end: 100, start_scalar: 0.1 }");
+    EXPECT_EQ(base.text(), "WmoFogTarget { color: [0.0, 0.0, 0.0], end: 100.0, start_scalar: 0.1 }");
+    EXPECT_EQ(fog_target_text(base), "Some(WmoFogTarget { color: [0.0, 0.0, 0.0], end: 100.0, start_scalar: 0.1 })");
+    EXPECT_EQ(fog_target_text(std::nullopt), "None");
 }
 
 }  // namespace
