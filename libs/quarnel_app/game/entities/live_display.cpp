@@ -150,13 +150,13 @@ void refresh_live_display(engine::World& w) {
     for (const Change& c : changes) {
         const net::NetEntity before = *w.get<net::NetEntity>(c.e);
         if (c.swap) {
-            engine::log::info(kLog, "display swap: guid {:016x} {} {} -> {} (instant, the 0x60abe0 rebuild)", c.guid,
+            engine::log::info(kLog, "display swap: guid {:016x} {} {} -> {} (instant rebuild)", c.guid,
                               quarnel_protocol::events::to_string(before.kind), debug_of(c.swap_from), *c.ne.display);
             w.write(DisplaySwapped{c.e});
             queue_rebuild(cmds, c.e, false);
         }
         if (c.ease) {
-            engine::log::info(kLog, "scale change: guid {:016x} {} -> {} (2 s cosine ease, 0x614bbf)", c.guid, before.scale,
+            engine::log::info(kLog, "scale change: guid {:016x} {} -> {} (2 s cosine ease)", c.guid, before.scale,
                               c.ease->to);
             cmds.entity(c.e).insert(*c.ease);
         }
@@ -210,7 +210,7 @@ void heal_rig_starved(engine::World& w) {
     engine::CommandQueue queue;
     engine::Commands cmds(w, queue);
     for (auto [e, guid] : starved) {
-        engine::log::info(kLog, "rig heal: guid {:016x} was denied a palette rig at attach \u2014 rebuilding (0x60abe0 shape)", guid);
+        engine::log::info(kLog, "rig heal: guid {:016x} was denied a palette rig at attach \u2014 rebuilding", guid);
         queue_rebuild(cmds, e, true);
         cmds.entity(e).insert(ShownRebuild{});
     }

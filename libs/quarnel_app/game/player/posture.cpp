@@ -62,7 +62,7 @@ uint8_t update(Player& p, const std::optional<BodyFacts>& body, const bindings::
         const bool refused = dead || (*next != 0 && ((*next == 3 && (f.move_flags & detail::kTurnBits)) ||
                                                      (f.move_flags & detail::kMovingBits)));
         if (refused) {
-            engine::log::debug("stand state {} refused (dead {}, move flags {:#x} — the client's `0x5ed430` gate)",
+            engine::log::debug("stand state {} refused (dead {}, move flags {:#x})",
                                *next, dead, f.move_flags);
             move_trace::posture("REFUSED", *next, current, f.move_flags);
         } else if (*next != current) {

@@ -85,7 +85,7 @@ TEST(LiveDisplaySwap, ChangedDisplayRebuildsTheUnitInOneFrame) {
     t.w.insert(e, ent::wmo_props::WmoProps{{ent::wmo_props::WmoProp{}}});
     t.frame();
     EXPECT_EQ(log_lines_with("display swap: guid"), 1u);
-    EXPECT_EQ(log_lines_with("Unit Some(1000) -> 2000 (instant, the 0x60abe0 rebuild)"), 1u);
+    EXPECT_EQ(log_lines_with("Unit Some(1000) -> 2000 (instant rebuild)"), 1u);
     EXPECT_EQ(t.swapped(), 1u);
     EXPECT_FALSE(t.w.alive(part));
     EXPECT_FALSE(t.w.alive(under));
@@ -158,7 +158,7 @@ TEST(LiveDisplayScale, EasesOverTwoSecondsAndRestartsFromWhereItIs) {
     ASSERT_TRUE(t.w.has<live::ScaleEase>(e));
     EXPECT_EQ(t.w.get<NetEntity>(e)->scale, 2.0f);
     EXPECT_EQ(log_lines_with("scale change: guid"), 1u);
-    EXPECT_EQ(log_lines_with(" 1 -> 2 (2 s cosine ease, 0x614bbf)"), 1u);
+    EXPECT_EQ(log_lines_with(" 1 -> 2 (2 s cosine ease)"), 1u);
     t.frame(0.5f);
     t.frame(0.5f);
     EXPECT_NEAR(t.w.get<engine::Transform>(e)->scale.x, 1.5f, 1e-5f);
