@@ -212,10 +212,13 @@ TEST(AddonLoad, FileProblemsAreReportedAndTheLoadGoesOn) {
     h.scratch.write("Outside.lua", "note('escaped')");
     h.add("E/Bin.lua", std::string("\x1bLuaQ\0\x01\x04", 8));
     h.add("E/Bad.xml", "<Ui><Frame name=\"x\"></Ui>");
+    // Loads, with one warning: a key-shaped text that names no string.
+    h.add("E/Warn.xml", "<Ui><Frame name=\"EWarn\"><Layers><Layer><FontString name=\"EWarnText\" text=\"E_NO_SUCH_KEY\"/>"
+                        "</Layer></Layers></Frame></Ui>");
     h.add("E/Bindings.xml",
           "<Bindings><Binding name=\"E_TOGGLE\" header=\"E\">note('bound')</Binding></Bindings>");
     h.register_rows({addon_row("E", {"Missing.xml", "lib\\Upper.LUA", "Bom.lua", "Sub\\Real.lua", "..\\..\\Outside.lua", "Bin.lua",
-                              "Bad.xml"})});
+                              "Bad.xml", "Warn.xml"})});
 
     EXPECT_EQ(h.load("E"), "1,nil");
     EXPECT_EQ(h.order(), "bom | real | loaded E");
@@ -234,6 +237,16 @@ TEST(AddonLoad, FileProblemsAreReportedAndTheLoadGoesOn) {
     EXPECT_TRUE(has(errors, "LoadAddOn: E/Bom.lua: runtime error: Interface\\AddOns\\E\\Bom.lua:3: third line"))
         << ::testing::PrintToString(errors);
     EXPECT_TRUE(has(errors, "LoadAddOn: E/Bin.lua: syntax error: attempt to load a binary chunk (mode is 't')"));
+
+    // The layout's own warnings reach only the diagnostic log, under the loader's prefix like the rest.
+    size_t layout_warnings = 0;
+    for (const auto& row : h.host.model_mut()->diagnostics.rows()) {
+        if (row.kind != diagnostics::DiagnosticKind::Warning) continue;
+        ++layout_warnings;
+        EXPECT_TRUE(row.text.starts_with("LoadAddOn: E/Warn.xml: ") && row.text.find("E_NO_SUCH_KEY") != std::string::npos)
+            << row.text;
+    }
+    EXPECT_EQ(layout_warnings, 1u);
 
     const auto& keybinds = h.host.model_mut()->addon_load->keybinds.registered;
     ASSERT_EQ(keybinds.size(), 1u);

@@ -182,7 +182,7 @@ void run_files(lua_State* L, std::string_view name, const FileReader& reader, st
         const bool debug = diagnostics::framexml_debug(model::borrow(L)->framexml_debug);
         std::move(report.status).close_into(status, debug, status::file_banner(status::install_path(display)));
         for (const std::string& warning : report.warnings)
-            diagnostics::record_warning(L, fmt::format("{}/{}: {}", name, listed, warning));
+            diagnostics::record_warning(L, addon_load_detail::prefixed(fmt::format("{}/{}: {}", name, listed, warning)));
         for (const std::string& error : report.errors) log_error(L, fmt::format("{}/{}: {}", name, listed, error));
     }
 }
