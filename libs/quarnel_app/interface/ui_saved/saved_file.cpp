@@ -69,9 +69,7 @@ SaveOutcome save(quarnel_ui::script::UiScript& host, const std::optional<std::fi
 SaveOutcome save(quarnel_ui::script::UiScript& host) { return save(host, saved_variables_file()); }
 
 void log_saved_warnings(quarnel_ui::script::UiScript& host, std::string_view lead) {
-    constexpr std::string_view SUBJECT = "saved variables: ";
-    for (const std::string& warning : host.take_warnings())
-        engine::log::warn("{}{}{}", lead, warning.starts_with(SUBJECT) ? "" : SUBJECT, warning);
+    for (const std::string& warning : host.take_warnings()) engine::log::warn("{}saved variables: {}", lead, warning);
 }
 
 }  // namespace quarnel_app::ui_saved

@@ -51,8 +51,8 @@ SaveOutcome save(quarnel_ui::script::UiScript& host, const std::optional<std::fi
 SaveOutcome save(quarnel_ui::script::UiScript& host);
 
 // Takes the host's warnings and logs each at warning level as `lead` (the subsystem's prefix, or
-// nothing), "saved variables: " and the warning. The serializer's own warning already begins with
-// "saved variables: " ("saved variables: not serializable, skipped: ..."), and that is written once.
+// nothing), "saved variables: " and the warning, even when the warning names its subject itself
+// (the serializer's "saved variables: not serializable, skipped: ...").
 void log_saved_warnings(quarnel_ui::script::UiScript& host, std::string_view lead);
 
 }  // namespace quarnel_app::ui_saved
