@@ -20,7 +20,6 @@ namespace quarnel_ui::script {
 namespace input_detail {
 
 using widget::FrameHandle;
-using widget::FrameKind;
 
 // The focused frame when the focus is set and its frame is live; a stale focus stays in place.
 const widget::Frame* focused_live_frame(const model::Model& m) {
@@ -44,10 +43,6 @@ bool edit_focused(UiScript& host, Edit&& edit) {
     if (box == nullptr) return false;
     edit(*box);
     return true;
-}
-
-bool is_button_kind(FrameKind kind) {
-    return kind == FrameKind::Button || kind == FrameKind::LootButton || kind == FrameKind::CheckButton;
 }
 
 }  // namespace input_detail
@@ -141,20 +136,6 @@ bool UiScript::editbox_alt_arrow_mode() const {
 void UiScript::pointer_left_window() {
     // A started drag hears of its end, and the capture goes with the held buttons.
     pointer::left_window(lua());
-    auto m = model::borrow_mut(lua());
-    // The model keeps only a drag armed by a press, never a started one, so ending it here runs no
-    // drag-stop handler.
-    m->drag.reset();
-    const auto pressed = std::exchange(m->pressed_frames, {});
-    for (const auto& [mouse_button, handle] : pressed) {
-        widget::Frame* frame = m->arena.frame_mut(handle);
-        if (frame == nullptr || !input_detail::is_button_kind(frame->kind)) continue;
-        auto* button = std::get_if<widget::kinds::ButtonState>(&frame->state);
-        if (button == nullptr || button->state_locked) continue;
-        if (button->button_state != widget::kinds::ButtonState::state_pushed) continue;
-        // Back to normal without OnMouseUp or OnClick, so no click follows a release outside.
-        button->on_mouse_up();
-    }
 }
 
 }  // namespace quarnel_ui::script

@@ -392,20 +392,32 @@ TEST(PointerDrag, ADragWhoseFrameDiedStillEndsAsADrag) {
     EXPECT_EQ(h.take_log(), "B OnReceiveDrag;");
 }
 
-TEST(PointerDrag, LeavingTheWindowStopsAStartedDrag) {
+TEST(PointerDrag, LeavingTheWindowStopsAStartedDragBeforeTheHeldButtonLetsGo) {
     PointerHost h;
     h.setup(R"(
         local a = box("A", nil, 0, 0, 100, 100)
         a:RegisterForDrag("LeftButton")
-        logs(a, "OnDragStop")
+        local b = box("B", "Button", 200, 0, 100, 100)
+        b:RegisterForClicks("RightButtonUp")
+        logs(b, "OnMouseUp", "OnClick")
+        a:SetScript("OnDragStop", function() LOG = LOG .. "A OnDragStop " .. b:GetButtonState() .. ";" end)
     )");
+    // B is held down by the right button while A is dragged with the left.
+    h.host.mouse_button(250, 50, "RightButton", true);
     h.host.mouse_button(50, 50, "LeftButton", true);
     h.host.mouse_move(70, 50);
+    h.take_log();
     h.host.pointer_left_window();
-    EXPECT_EQ(h.take_log(), "A OnDragStop;");
-    auto m = h.model();
-    EXPECT_FALSE(m->drag.has_value());
-    EXPECT_FALSE(m->capture.has_value());
+    EXPECT_EQ(h.take_log(), "A OnDragStop PUSHED;");
+    {
+        auto m = h.model();
+        EXPECT_FALSE(m->drag.has_value());
+        EXPECT_FALSE(m->capture.has_value());
+        EXPECT_TRUE(m->pressed_frames.empty());
+        EXPECT_EQ(button_state(m, "B").button_state, ButtonState::state_normal);
+    }
+    h.host.mouse_button(250, 50, "RightButton", false);
+    EXPECT_EQ(h.take_log(), "") << "no click follows the later release";
 }
 
 TEST(PointerTitleMove, APressInTheTitleRegionMovesTheFrameAndFiresNothing) {

@@ -358,18 +358,19 @@ void fire_drag_stop(lua_State* L, widget::FrameHandle frame) {
 }
 
 void left_window(lua_State* L) {
-    std::optional<FrameHandle> stopped;
+    const std::optional<FrameHandle> stopped = cursor::drag::abandon_drag(*model::borrow_mut(L));
+    // The drag stop comes first: its handler still finds the held buttons pushed and the thumb drag on.
+    if (stopped) fire_drag_stop(L, *stopped);
     {
         model::ModelMut model = model::borrow_mut(L);
-        stopped = cursor::drag::abandon_drag(*model);
         const auto pressed = std::exchange(model->pressed_frames, {});
+        // Back to normal without OnMouseUp or OnClick, so no click follows a release outside.
         for (const auto& [name, frame] : pressed)
             if (unlocked_button_in(*model, frame, ButtonState::state_pushed)) button_edge(*model, frame, 1);
         model->capture.reset();
     }
     // A thumb drag otherwise ends only at a left release, which the window never sees now.
     widget_ops().slider_end_drag(L);
-    if (stopped) fire_drag_stop(L, *stopped);
 }
 
 }  // namespace quarnel_ui::script::pointer
