@@ -33,7 +33,10 @@ Step install(lua_State* L);
 // with a nested "[[" (5.0 ends them at the matching "]]"). No line break is added or removed.
 namespace source {
 
-// The global that rewritten loops call with their expression list.
+// The global that rewritten loops call with their expression list. It has to be a global: a main
+// chunk has no upvalues and no way to the registry, so reaching it otherwise would mean wrapping
+// every chunk in a function (its tracebacks and profiler labels would no longer be a main chunk's)
+// or giving a basic type a metatable (indexing that type would stop raising).
 inline constexpr const char* kIterateHelper = "__quarnel_forin";
 
 // How generic `for` loops are rewritten: not at all; each expression list handed to the helper,
