@@ -197,11 +197,26 @@ TEST(EditBoxSeat, TheLayoutPassPlacesTheSeatedRegion) {
         ASSERT_EQ(h.all("B:SetWidth(200) B:SetHeight(30) B:SetPoint('TOPLEFT', nil, 'BOTTOMLEFT', 10, 730)"), "");
         editbox::set_text_insets(h.L(), h.b, 5, 6, 3, 2);
         editbox::set_text(h.L(), h.b, "x");
-        h.host.resolve_and_measure();
-        h.host.resolve_and_measure();
+        h.host.resolve();
         EXPECT_EQ(h.data().size, c.size) << c.multi_line;
         auto m = h.model();
         EXPECT_EQ(m->region_rects.at(h.box(m, h.b).regions[0].value()), c.text) << c.multi_line;
+    }
+}
+
+TEST(EditBoxSeat, AResizedBoxCostsTheMeasuringPassNoExtraLayoutPass) {
+    // Seating the resized box again is the bring-up-to-date step's work, after the size handlers.
+    for (const bool multi_line : {false, true}) {
+        SeatHost h;
+        h.host.set_screen_size(1024, 768);
+        h.edit(h.b, [&](EditBoxState& s) { s.multi_line = multi_line; });
+        ASSERT_EQ(h.all("B:SetWidth(200) B:SetHeight(30) B:SetPoint('TOPLEFT', nil, 'BOTTOMLEFT', 10, 730)"), "");
+        editbox::set_text_insets(h.L(), h.b, 5, 6, 3, 2);
+        h.host.resolve();
+        ASSERT_EQ(h.all("B:SetWidth(300)"), "");
+        const uint64_t walks = h.host.layout_gate_walks();
+        h.host.resolve_and_measure();
+        EXPECT_EQ(h.host.layout_gate_walks() - walks, 1u) << multi_line;
     }
 }
 

@@ -201,7 +201,7 @@ struct ScriptedInput {
     float tick_seconds;
     quarnel_ui::script::UiScript& host() { return run.host(); }
     void settle() {
-        host().resolve_and_measure();
+        host().resolve();
         if (const auto request = host().editbox_advances_request(); request && measurer) {
             auto answer = measurer->editbox_advances(*request);
             host().set_editbox_advances(request->script_id, request->key, std::move(answer.advances),

@@ -11,7 +11,6 @@
 #include "quarnel_ui/script/font_object.hpp"
 #include "quarnel_ui/script/measure.hpp"
 #include "quarnel_ui/script/measure/host.hpp"
-#include "quarnel_ui/script/editbox/relayout.hpp"
 #include "quarnel_ui/script/measure/lines.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object/settle.hpp"
@@ -25,9 +24,8 @@ std::vector<measure::PendingMeasure> UiScript::fontstrings_needing_measure() {
 }
 
 void UiScript::resolve_and_measure() {
+    // Edit boxes that resized are seated again by `resolve`, after their size handlers have run.
     resolve_layout();
-    // Edit boxes whose size changed seat their text again; a changed anchor list needs another pass.
-    if (editbox::relayout::reseat_resized(*model::borrow_mut(lua()))) resolve_layout();
     std::shared_ptr<measure::TextMeasure> measurer;
     std::vector<measure::PendingMeasure> pending;
     {

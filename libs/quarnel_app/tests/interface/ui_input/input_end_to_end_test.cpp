@@ -318,10 +318,10 @@ TEST_F(InputEndToEndScene, InputAddonTakesClicksTypingPastesDragsAndAMove) {
     // so they fire nothing; a new edit box's first flush reports its (empty) text, and the
     // multi-line box reports it once more after it took the height of one line and its text
     // region was seated again.
-    run.host().resolve_and_measure();
+    run.host().resolve();
     for (int frame = 0; frame < 2; ++frame) {
         run.host().tick(kTickSeconds);
-        run.host().resolve_and_measure();
+        run.host().resolve();
     }
     EXPECT_EQ(take_handler_log(run),
               (std::vector<std::string>{"FixtureInputLine:OnTextChanged ", "FixtureInputNotes:OnTextChanged ",
