@@ -7,16 +7,14 @@
 #include <string>
 
 #include "quarnel_ui/script/binding_abi.hpp"
+#include "quarnel_ui/script/object.hpp"
 
 namespace quarnel_ui::script::slot_args {
 
 namespace {
 
 [[noreturn]] void slot_args_raise(lua_State* L, int index, const std::string& what) {
-    const std::string message = "bad argument #" + std::to_string(index) + " (" + what + ")";
-    lua_pushlstring(L, message.data(), message.size());
-    lua_error(L);
-    std::abort();  // lua_error does not return
+    object::raise(L, "bad argument #" + std::to_string(index) + " (" + what + ")");
 }
 
 }  // namespace

@@ -61,9 +61,9 @@ TEST_F(CursorMoney, PlayerPickupReplacesHeldMoney) {
     EXPECT_EQ(eval("GetCursorMoney()"), "250");
     run("PickupPlayerMoney(2.9)");
     EXPECT_EQ(eval("GetCursorMoney()"), "2");
-    EXPECT_EQ(lua_error("PickupPlayerMoney()"), "Usage: PickupPlayerMoney(amount)");
-    EXPECT_EQ(lua_error("PickupTradeMoney({})"), "Usage: PickupTradeMoney(amount)");
-    EXPECT_EQ(lua_error("GetCoinIcon('x')"), "Usage: GetCoinIcon(amount)");
+    EXPECT_EQ(lua_error("PickupPlayerMoney()"), "runtime error: Usage: PickupPlayerMoney(amount)");
+    EXPECT_EQ(lua_error("PickupTradeMoney({})"), "runtime error: Usage: PickupTradeMoney(amount)");
+    EXPECT_EQ(lua_error("GetCoinIcon('x')"), "runtime error: Usage: GetCoinIcon(amount)");
 }
 
 TEST_F(CursorMoney, PickupOverAnItemHidesTheGridAndAnnouncesNoUnlock) {

@@ -1,5 +1,5 @@
-// Script errors and warnings in the model, their delivery to the interface's error handler, and
-// host slash commands feeding the chat input queue.
+// Script errors and warnings in the model, their delivery to the interface's error handler, the one
+// form of a host function's error under pcall, and host slash commands feeding the chat input queue.
 #include "quarnel_ui/script.hpp"
 
 #include <gtest/gtest.h>
@@ -107,6 +107,38 @@ TEST(HostSlash, CommandQueuesItsFirstWordAndTheRest) {
     EXPECT_EQ(host.take_chat_input(), (Lines{"/a x", "/a ", "/a 12", "/say hi"}));
     EXPECT_TRUE(host.take_chat_input().empty());
     EXPECT_FALSE(host.run("SlashCmdList.HOSTCMD({})"));
+}
+
+// A host error caught with pcall has one form whichever module raised it.
+TEST(HostErrors, EveryModuleRaisesThroughTheRuntimeErrorForm) {
+    auto made = UiScript::create();
+    ASSERT_TRUE(made.has_value()) << made.error().message;
+    UiScript& host = *made;
+    ASSERT_TRUE(host.run("Tip = CreateFrame('GameTooltip', 'Tip')").has_value());
+    struct Case {
+        const char* call;
+        const char* error;
+    };
+    const std::vector<Case> cases{
+        {"UnitExists, 'foo'", "runtime error: Unknown unit name: foo"},
+        {"UnitBuff, 'foo', 1", "runtime error: Unknown unit name: foo"},
+        {"UnitDebuff, 'player'", "runtime error: Usage: UnitDebuff(\"unit\", index)"},
+        {"GetPlayerBuffTexture", "runtime error: Usage: GetPlayerBuffTexture(buffIndex)"},
+        {"GetItemInfo", "runtime error: Usage: GetItemInfo(itemID|\"itemlink\")"},
+        {"SortAuctionItems, 'x', 'y'", "runtime error: Usage: SortAuctionItems(\"type\", \"sort\")"},
+        {"SetTradeMoney", "runtime error: Usage: SetTradeMoney(amount)"},
+        {"PickupPlayerMoney", "runtime error: Usage: PickupPlayerMoney(amount)"},
+        {"GetTalentInfo, {}", "runtime error: bad argument #1 (number expected, got table)"},
+        {"Tip.SetSpell, Tip", "runtime error: bad argument #2 (number expected, got nil)"},
+        {"GetTradeSkillItemLink, {}", "runtime error: Usage: GetTradeSkillItemLink(index)"},
+    };
+    for (const Case& c : cases) {
+        const auto got = host.eval(std::string("local ok, e = pcall(") + c.call + "); return tostring(ok), tostring(e)");
+        ASSERT_TRUE(got.has_value()) << c.call << ": " << got.error().message;
+        ASSERT_EQ(got->size(), 2u) << c.call;
+        EXPECT_EQ((*got)[0], "false") << c.call;
+        EXPECT_EQ((*got)[1], c.error) << c.call;
+    }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "quarnel_ui/script/cursor/args.hpp"
 #include "quarnel_ui/script/item_stats/item_stats.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/object.hpp"
 
 namespace quarnel_ui::script::auction {
 
@@ -52,8 +53,7 @@ std::optional<RowRead> read_row(lua_State* L, std::string_view type, uint64_t in
 // instead of overrunning it.
 int push_names(lua_State* L, const std::vector<std::string>& names) {
     if (names.size() > size_t(INT32_MAX) || !lua_checkstack(L, int(names.size()))) {
-        lua_pushliteral(L, "too many results to return");
-        lua_error(L);
+        object::raise(L, "too many results to return");
     }
     for (const std::string& name : names) lua_pushlstring(L, name.data(), name.size());
     return int(names.size());
@@ -220,8 +220,7 @@ int sort_auction_items(lua_State* L) {
     std::string key = cursor::args::text(L, 2);
     const std::optional<size_t> list = list_index_of(type);
     if (!list || std::ranges::find(kSortKeys, key) == kSortKeys.end()) {
-        lua_pushstring(L, kSortUsage);
-        return lua_error(L);
+        object::raise(L, kSortUsage);
     }
     model::borrow_mut(L)->auction_requests->sorts.push_back(AuctionSortRequest{*list, std::move(key)});
     return 0;

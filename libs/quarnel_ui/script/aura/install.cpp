@@ -15,8 +15,8 @@
 #include "quarnel_ui/script/aura/player_buff.hpp"
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/model.hpp"
-#include "quarnel_ui/script/stdlib/arguments.hpp"
 #include "quarnel_ui/script/unit/bindings.hpp"
+#include "quarnel_ui/script/object.hpp"
 
 namespace quarnel_ui::script::aura {
 
@@ -49,7 +49,7 @@ int nth_aura(lua_State* L, std::optional<std::string_view> unit, int64_t index, 
             }
         }
     }
-    if (failure) stdlib::arguments::raise(L, failure->message);
+    if (failure) object::raise(L, failure->message);
     if (!answer) return 0;
     if (answer->texture)
         lua_pushlstring(L, answer->texture->data(), answer->texture->size());
@@ -72,7 +72,7 @@ constexpr std::string_view kUnitDebuffUsage = "Usage: UnitDebuff(\"unit\", index
 int unit_aura_of_kind(lua_State* L, bool helpful) {
     const std::optional<std::string> unit = unit::bindings::optional_unit(L, 1);
     auto index = binding_abi::integer_arg<int64_t>(L, 2, helpful ? kUnitBuffUsage : kUnitDebuffUsage);
-    if (!index) stdlib::arguments::raise(L, index.error().message);
+    if (!index) object::raise(L, index.error().message);
     return nth_aura(L, unit ? std::optional<std::string_view>(*unit) : std::nullopt, *index, helpful);
 }
 

@@ -11,8 +11,8 @@
 
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/model.hpp"
-#include "quarnel_ui/script/stdlib/arguments.hpp"
 #include "quarnel_ui/script/unit/bindings.hpp"
+#include "quarnel_ui/script/object.hpp"
 
 namespace quarnel_ui::script::aura {
 
@@ -83,7 +83,7 @@ std::optional<std::pair<int64_t, AuraState>> enumerate_player_buff(const model::
 int64_t buff_index_arg(lua_State* L, int index, std::string_view usage) {
     // Any number is an index, truncated toward zero and saturated (NaN is 0), so an index far out
     // of range answers as any other out of range; only a missing or non-number argument is refused.
-    if (lua_type(L, index) == LUA_TNONE || !lua_isnumber(L, index)) stdlib::arguments::raise(L, usage);
+    if (lua_type(L, index) == LUA_TNONE || !lua_isnumber(L, index)) object::raise(L, usage);
     return binding_abi::saturating_i64(lua_tonumber(L, index));
 }
 

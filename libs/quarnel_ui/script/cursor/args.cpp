@@ -9,16 +9,14 @@
 #include <utility>
 
 #include "quarnel_ui/script/binding_abi.hpp"
+#include "quarnel_ui/script/object.hpp"
 
 namespace quarnel_ui::script::cursor::args {
 
 namespace {
 
 [[noreturn]] void cursor_args_raise(lua_State* L, int index, const std::string& what) {
-    const std::string message = "bad argument #" + std::to_string(index) + " (" + what + ")";
-    lua_pushlstring(L, message.data(), message.size());
-    lua_error(L);
-    std::abort();  // lua_error does not return
+    object::raise(L, "bad argument #" + std::to_string(index) + " (" + what + ")");
 }
 
 double cursor_args_number(lua_State* L, int index, double low, double high) {

@@ -12,6 +12,7 @@
 #include "quarnel_ui/script/cursor/core.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/trade/state.hpp"
+#include "quarnel_ui/script/object.hpp"
 
 namespace quarnel_ui::script::cursor::money {
 
@@ -24,10 +25,7 @@ const payload::Money* money_held(const model::Model& model) {
 // An amount argument: Lua's own number coercion, truncated to 64 bits, its low 32 bits kept;
 // anything that is no number raises the usage text.
 uint32_t money_amount(lua_State* L, const char* usage) {
-    if (lua_gettop(L) < 1 || !lua_isnumber(L, 1)) {
-        lua_pushstring(L, usage);
-        lua_error(L);
-    }
+    if (lua_gettop(L) < 1 || !lua_isnumber(L, 1)) object::raise(L, usage);
     return uint32_t(uint64_t(binding_abi::saturating_i64(lua_tonumber(L, 1))));
 }
 

@@ -13,8 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "quarnel_ui/script/char_stats/args.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/object.hpp"
 
 namespace quarnel_ui::script::gossip {
 
@@ -27,7 +30,7 @@ void push_text(lua_State* L, const std::string& text) { lua_pushlstring(L, text.
 // Two results per row: a list too long for the stack is an error, not an overrun.
 void reserve_pairs(lua_State* L, size_t rows, const char* function) {
     if (rows > size_t(LUAI_MAXCSTACK) / 2 || !lua_checkstack(L, int(rows * 2)))
-        luaL_error(L, "%s: too many results (%d)", function, int(std::min<size_t>(rows, 1u << 30)));
+        object::raise(L, fmt::format("{}: too many results ({})", function, std::min<size_t>(rows, 1u << 30)));
 }
 
 int get_gossip_text(lua_State* L) {

@@ -9,6 +9,7 @@
 #include "quarnel_ui/script/host/budget.hpp"
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/host/chat_input.hpp"
+#include "quarnel_ui/script/object.hpp"
 
 namespace quarnel_ui::script::host {
 
@@ -22,10 +23,7 @@ int host_slash_handler(lua_State* L) {
     line.push_back(' ');
     {
         auto rest = binding_abi::text_arg(L, 1);
-        if (!rest) {
-            lua_pushlstring(L, rest.error().message.data(), rest.error().message.size());
-            lua_error(L);
-        }
+        if (!rest) object::raise(L, rest.error());
         if (*rest) line.append(**rest);
     }
     push_chat_input_line(L, std::move(line));

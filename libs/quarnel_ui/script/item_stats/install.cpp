@@ -16,6 +16,7 @@
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/item_stats/state.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/object.hpp"
 
 namespace quarnel_ui::script::item_stats {
 
@@ -65,9 +66,7 @@ constexpr std::array<std::string_view, 29> kEquipLocations{
 };
 
 [[noreturn]] void raise_text(lua_State* L, std::string_view text) {
-    lua_pushlstring(L, text.data(), text.size());
-    lua_error(L);
-    std::abort();  // lua_error does not return
+    object::raise(L, text);
 }
 
 int get_item_quality_color(lua_State* L) {

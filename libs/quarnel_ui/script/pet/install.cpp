@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
 #include <lua.hpp>
 
 #include "quarnel_ui/script/action/cooldown.hpp"
@@ -21,16 +22,14 @@
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/pet/state.hpp"
 #include "quarnel_ui/script/slot_args.hpp"
+#include "quarnel_ui/script/object.hpp"
 
 namespace quarnel_ui::script::pet {
 
 namespace pet_detail {
 
 [[noreturn]] void raise_argument(lua_State* L, int index, const std::string& what) {
-    const std::string message = "bad argument #" + std::to_string(index) + " (" + what + ")";
-    lua_pushlstring(L, message.data(), message.size());
-    lua_error(L);
-    std::abort();  // lua_error does not return
+    object::raise(L, "bad argument #" + std::to_string(index) + " (" + what + ")");
 }
 
 // An optional text: absent or nil gives none; a string or a number its text; anything else raises.
@@ -240,7 +239,7 @@ int get_pet_food_types(lua_State* L) {
     const std::vector<std::string> foods = model::borrow(L)->pet_bar->stats.food_types;
     // One result per food: a list too long for the stack is an error, not an overrun.
     if (foods.size() > size_t(LUAI_MAXCSTACK) || !lua_checkstack(L, int(foods.size())))
-        luaL_error(L, "GetPetFoodTypes: too many food types (%d)", int(std::min<size_t>(foods.size(), 1u << 30)));
+        object::raise(L, fmt::format("GetPetFoodTypes: too many food types ({})", std::min<size_t>(foods.size(), 1u << 30)));
     for (const std::string& food : foods) lua_pushlstring(L, food.data(), food.size());
     return int(foods.size());
 }

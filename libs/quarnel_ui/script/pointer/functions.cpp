@@ -38,10 +38,7 @@ int get_mouse_focus(lua_State* L) {
         lua_pushnil(L);
         return 1;
     }
-    if (Step pushed = object::frame_wrapper(L, *id); !pushed) {
-        lua_pushstring(L, pushed.error().message.c_str());
-        return lua_error(L);
-    }
+    if (Step pushed = object::frame_wrapper(L, *id); !pushed) object::raise(L, pushed.error());
     return 1;
 }
 

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include <fmt/format.h>
 #include <lua.hpp>
 
 #include "quarnel_ui/script.hpp"
@@ -17,6 +18,7 @@
 #include "quarnel_ui/script/cursor/core.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/stable/state.hpp"
+#include "quarnel_ui/script/object.hpp"
 
 namespace quarnel_ui::script::stable {
 
@@ -73,7 +75,7 @@ int get_stable_pet_food_types(lua_State* L) {
     if (const StablePetSlot* found = pet_at(*model::borrow(L), index)) foods = found->food_types;
     // One result per food: a list too long for the stack is an error, not an overrun.
     if (foods.size() > size_t(LUAI_MAXCSTACK) || !lua_checkstack(L, int(foods.size())))
-        luaL_error(L, "GetStablePetFoodTypes: too many food types (%d)", int(std::min<size_t>(foods.size(), 1u << 30)));
+        object::raise(L, fmt::format("GetStablePetFoodTypes: too many food types ({})", std::min<size_t>(foods.size(), 1u << 30)));
     for (const std::string& food : foods) lua_pushlstring(L, food.data(), food.size());
     return int(foods.size());
 }

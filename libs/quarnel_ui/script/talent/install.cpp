@@ -19,15 +19,14 @@
 #include "quarnel_ui/script/talent/state.hpp"
 #include "quarnel_ui/script/tooltip_spell/spell.hpp"
 #include "quarnel_ui/strings.hpp"
+#include "quarnel_ui/script/object.hpp"
 
 namespace quarnel_ui::script::talent {
 
 namespace talent_detail {
 
 [[noreturn]] void raise_text(lua_State* L, const std::string& message) {
-    lua_pushlstring(L, message.data(), message.size());
-    lua_error(L);
-    std::abort();  // lua_error does not return
+    object::raise(L, message);
 }
 
 // The talent that tab `tab` and talent `index` (both from 1) address; none out of range.

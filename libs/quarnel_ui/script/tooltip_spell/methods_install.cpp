@@ -39,9 +39,7 @@ constexpr tooltip::Rgba kMethodWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr tooltip::Rgba kMethodGold{1.0f, 0.8235294f, 0.0f, 1.0f};
 
 [[noreturn]] void raise_step_error(lua_State* L, const LuaError& error) {
-    lua_pushlstring(L, error.message.data(), error.message.size());
-    lua_error(L);
-    std::abort();  // lua_error does not return
+    object::raise(L, error.message);
 }
 
 void raise_if_failed(lua_State* L, const Step& step) {

@@ -19,6 +19,7 @@
 #include "quarnel_ui/script/cursor/money.hpp"
 #include "quarnel_ui/script/item_stats/item_stats.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/object.hpp"
 
 namespace quarnel_ui::script::trade {
 
@@ -98,10 +99,7 @@ int set_request_flag(lua_State* L) {
 
 int set_trade_money(lua_State* L) {
     const std::expected<int32_t, LuaError> amount = binding_abi::number_arg(L, 1, "Usage: SetTradeMoney(amount)");
-    if (!amount) {
-        lua_pushlstring(L, amount.error().message.data(), amount.error().message.size());
-        return lua_error(L);
-    }
+    if (!amount) object::raise(L, amount.error());
     const auto copper = uint32_t(*amount);
     model::ModelMut model = model::borrow_mut(L);
     // A refused offer leaves no message: the money field simply keeps its value.

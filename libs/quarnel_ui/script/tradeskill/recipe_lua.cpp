@@ -8,7 +8,6 @@
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/char_stats/args.hpp"
 #include "quarnel_ui/script/object.hpp"
-#include "quarnel_ui/script/stdlib/arguments.hpp"
 
 namespace quarnel_ui::script::tradeskill::recipe_lua {
 
@@ -27,13 +26,13 @@ std::optional<int64_t> optional_whole_arg(lua_State* L, int index) {
 
 int32_t link_index_arg(lua_State* L, int index, std::string_view usage) {
     const std::expected<int32_t, LuaError> number = binding_abi::number_arg(L, index, usage);
-    if (!number) stdlib::arguments::raise(L, number.error().message);
+    if (!number) object::raise(L, number.error().message);
     return *number;
 }
 
 void reserve_results(lua_State* L, size_t count) {
     // Lua refuses more than a few thousand values at once; a list longer than that fails cleanly.
-    if (count > size_t(INT32_MAX) || !lua_checkstack(L, int(count))) stdlib::arguments::raise(L, "too many results");
+    if (count > size_t(INT32_MAX) || !lua_checkstack(L, int(count))) object::raise(L, "too many results");
 }
 
 int push_reagent_info(lua_State* L, std::span<const TradeSkillReagent> reagents, uint64_t index) {

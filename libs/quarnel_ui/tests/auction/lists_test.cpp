@@ -86,7 +86,7 @@ TEST(AuctionLists, CountsAndRows) {
     for (const char* call : {"GetAuctionItemInfo('list')", "GetAuctionItemInfo(nil, 1)", "GetAuctionItemInfo('list', -1)",
                              "GetNumAuctionItems({})", "GetAuctionItemLink('list', 'x')"})
         EXPECT_NE(t.answer(call).find("bad argument #"), std::string::npos) << call;
-    EXPECT_EQ(t.answer("GetAuctionItemInfo('list', 2.7)"), "error: bad argument #2 (number has no integer representation)");
+    EXPECT_EQ(t.answer("GetAuctionItemInfo('list', 2.7)"), "error: runtime error: bad argument #2 (number has no integer representation)");
 }
 
 TEST(AuctionLists, SelectionFollowsItsAuctionAcrossRefreshes) {
@@ -131,8 +131,8 @@ TEST(AuctionLists, SortRequestsAndDirections) {
                                                {0, "bid"}, {2, "duration"}, {1, "quality"}, {0, "bid"}}));
     EXPECT_TRUE(t.host.take_auction_sorts().empty());
 
-    const std::string usage = "error: Usage: SortAuctionItems(\"type\", \"sort\")";
-    EXPECT_EQ(usage.size(), 7u + 39u);
+    const std::string usage = "error: runtime error: Usage: SortAuctionItems(\"type\", \"sort\")";
+    EXPECT_EQ(usage.size(), 7u + 15u + 39u);
     for (const char* call : {"SortAuctionItems('list', 'Name')", "SortAuctionItems('List', 'name')",
                              "SortAuctionItems('list', 'name ')", "SortAuctionItems('list', 1)"})
         EXPECT_EQ(t.answer(call), usage) << call;

@@ -110,7 +110,7 @@ TEST(AuctionSelling, DepositsByDuration) {
         {2'147'483'648u, 10, 4, "1440", "4294967295"},
         {1'000'000u, 4'294'967'295u, 1, "4294967295", "4294967295"},  // the product overflows 64 bits
         {1000, 15, 4, "1440.0", "7200"},
-        {1000, 15, 4, "1440.9", "error: bad argument #1 (number has no integer representation)"},
+        {1000, 15, 4, "1440.9", "error: runtime error: bad argument #1 (number has no integer representation)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.sell_price) + " x" + std::to_string(c.count) + " at " + std::to_string(c.rate) + "%");

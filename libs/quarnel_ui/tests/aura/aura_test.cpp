@@ -57,11 +57,11 @@ TEST_F(AuraFunctions, NoValuesWithoutSuchAnAura) {
 }
 
 TEST_F(AuraFunctions, BadArgumentsRaise) {
-    EXPECT_EQ(h.eval("return UnitBuff('focus', 1)"), "error: Unknown unit name: focus");
-    EXPECT_EQ(h.eval("return UnitDebuff('Npctarget', 1)"), "error: Unknown unit name: Npctarget");
-    EXPECT_EQ(h.eval("return UnitBuff(5, 1)"), "error: Unknown unit name: 5");  // a number is read as its text
-    const std::string buff_usage = "error: Usage: UnitBuff(\"unit\", index)";
-    const std::string debuff_usage = "error: Usage: UnitDebuff(\"unit\", index)";
+    EXPECT_EQ(h.eval("return UnitBuff('focus', 1)"), "error: runtime error: Unknown unit name: focus");
+    EXPECT_EQ(h.eval("return UnitDebuff('Npctarget', 1)"), "error: runtime error: Unknown unit name: Npctarget");
+    EXPECT_EQ(h.eval("return UnitBuff(5, 1)"), "error: runtime error: Unknown unit name: 5");  // a number is read as its text
+    const std::string buff_usage = "error: runtime error: Usage: UnitBuff(\"unit\", index)";
+    const std::string debuff_usage = "error: runtime error: Usage: UnitDebuff(\"unit\", index)";
     const std::pair<const char*, std::string> cases[] = {
         {"return UnitBuff('target')", buff_usage},
         {"return UnitBuff('target', 'x')", buff_usage},

@@ -159,7 +159,7 @@ TEST_F(PlayerBuffs, BadIndexRaisesTheUsageText) {
     };
     for (const auto& [name, usage] : functions)
         for (const char* arguments : {"", "nil", "'x'", "{}"})
-            EXPECT_EQ(h.eval(std::string("return ") + name + "(" + arguments + ")"), std::string("error: ") + usage)
+            EXPECT_EQ(h.eval(std::string("return ") + name + "(" + arguments + ")"), std::string("error: runtime error: ") + usage)
                 << name << "(" << arguments << ")";
     EXPECT_EQ(h.eval("return GetPlayerBuff(0, {})").rfind("error: ", 0), 0u);  // the filter's conversion error
     EXPECT_TRUE(h.host.take_cancel_aura_requests().empty());

@@ -114,9 +114,9 @@ TEST(CraftApi, CraftsOfAnOpenWindow) {
         {"GetCraftItemLink(1.9)", "|cffffffff|Henchant:7863|h[enchant boots]|h|r"},
         {"GetCraftItemLink(0)", ""},
         {"GetCraftItemLink(5)", ""},
-        {"GetCraftItemLink()", "error: Usage: GetCraftItemLink(index)"},
-        {"GetCraftItemLink({})", "error: Usage: GetCraftItemLink(index)"},
-        {"GetCraftReagentItemLink(4)", "error: Usage: GetCraftReagentItemLink(index, reagentIndex)"},
+        {"GetCraftItemLink()", "error: runtime error: Usage: GetCraftItemLink(index)"},
+        {"GetCraftItemLink({})", "error: runtime error: Usage: GetCraftItemLink(index)"},
+        {"GetCraftReagentItemLink(4)", "error: runtime error: Usage: GetCraftReagentItemLink(index, reagentIndex)"},
         // The header verbs take anything and do nothing; they are one function.
         {"ExpandCraftSkillLine(3)", ""},
         {"CollapseCraftSkillLine('all')", ""},

@@ -73,8 +73,8 @@ TEST(PetApi, SlotInfoAndCooldownsFollowTheStoredBar) {
         {"return GetPetActionCooldown(1)", "0,0,1"},
         {"return GetPetActionCooldown(99)", "0,0,1"},
         {"return tostring(IsPetAttackActive(1)), tostring(IsPetAttackActive(2)), tostring(IsPetAttackActive(11))", "true,false,false"},
-        {"GetPetActionCooldown(-1)", "error: bad argument #1 (number out of range)"},
-        {"IsPetAttackActive('x')", "error: bad argument #1 (number expected, got string)"},
+        {"GetPetActionCooldown(-1)", "error: runtime error: bad argument #1 (number out of range)"},
+        {"IsPetAttackActive('x')", "error: runtime error: bad argument #1 (number expected, got string)"},
     };
     for (const Case& c : cases) EXPECT_EQ(h.eval(c.call), c.want) << c.call;
     // An enabled cooldown that ends exactly now reads as none.
@@ -133,7 +133,7 @@ TEST(PetApi, PanelGatesOnTheHuntersPet) {
         {"return tostring(UnitCreatureFamily('pettarget')), tostring(UnitCreatureFamily()), "
          "tostring(UnitCreatureFamily('player'))",
          "nil,nil,nil"},
-        {"UnitCreatureFamily({})", "error: bad argument #1 (string expected, got table)"},
+        {"UnitCreatureFamily({})", "error: runtime error: bad argument #1 (string expected, got table)"},
     };
     for (const Case& c : cases) EXPECT_EQ(h.eval(c.call), c.want) << c.call;
 }

@@ -42,9 +42,9 @@ TEST(ShapeshiftApi, InfoAnswersFromTheStoredForms) {
         {"local t, n, a, c = GetShapeshiftFormInfo('2') return tostring(t), n, tostring(a), tostring(c)",
          "nil,Cat Form,1,nil"},
         {"return nargs(GetShapeshiftFormInfo(0)), nargs(GetShapeshiftFormInfo(3))", "1,1"},
-        {"GetShapeshiftFormInfo()", "error: bad argument #1 (number expected, got nil)"},
-        {"GetShapeshiftFormCooldown(-1)", "error: bad argument #1 (number out of range)"},
-        {"GetShapeshiftFormInfo(1.5)", "error: bad argument #1 (number has no integer representation)"},
+        {"GetShapeshiftFormInfo()", "error: runtime error: bad argument #1 (number expected, got nil)"},
+        {"GetShapeshiftFormCooldown(-1)", "error: runtime error: bad argument #1 (number out of range)"},
+        {"GetShapeshiftFormInfo(1.5)", "error: runtime error: bad argument #1 (number has no integer representation)"},
     };
     for (const Case& c : cases) EXPECT_EQ(h.eval(c.call), c.want) << c.call;
 }

@@ -58,7 +58,7 @@ TEST(StableApi, ReadersAnswerTheWindowOrTheirDefaults) {
     EXPECT_EQ(h.eval("return GetNumStablePets(), GetNumStableSlots(), GetNextStableSlotCost(), GetStablePetFoodTypes(0)"),
               "1,1,5000,Meat,Fish");
     EXPECT_EQ(h.eval("return nargs(GetStablePetFoodTypes(3)), nargs(GetStablePetFoodTypes(-1))"), "0,0");
-    EXPECT_EQ(h.eval("GetStablePetInfo()"), "error: bad argument #1 (number expected, got nil)");
+    EXPECT_EQ(h.eval("GetStablePetInfo()"), "error: runtime error: bad argument #1 (number expected, got nil)");
 }
 
 TEST(StableApi, SelectionFollowsClicksAndEveryStoreResetsIt) {
@@ -77,7 +77,7 @@ TEST(StableApi, SelectionFollowsClicksAndEveryStoreResetsIt) {
     };
     for (const Case& c : cases) EXPECT_EQ(h.eval(c.call), c.want) << c.call;
     // An index is a whole number: a fraction raises and leaves the selection.
-    EXPECT_EQ(h.eval("return ClickStablePet(0.5)"), "error: bad argument #1 (number has no integer representation)");
+    EXPECT_EQ(h.eval("return ClickStablePet(0.5)"), "error: runtime error: bad argument #1 (number has no integer representation)");
     EXPECT_EQ(h.eval("return GetSelectedStablePet()"), "-1");
     ASSERT_TRUE(h.host.run("ClickStablePet(1)"));
     EXPECT_EQ(h.host.stable_selection(), 1);

@@ -78,10 +78,10 @@ TEST(TalentApi, PagesAnswerFromTheStoredState) {
         {"return nargs(GetTalentPrereqs(1, 1)), nargs(GetTalentPrereqs(1, 0))", "0,0"},
         {"return UnitCharacterPoints('target')", "7,2"},
         {"return UnitCharacterPoints(5)", "7,2"},
-        {"UnitCharacterPoints()", "error: bad argument #1 (string expected, got nil)"},
-        {"UnitCharacterPoints(nil)", "error: bad argument #1 (string expected, got nil)"},
-        {"GetTalentInfo(1, -1)", "error: bad argument #2 (number out of range)"},
-        {"GetNumTalents('x')", "error: bad argument #1 (number expected, got string)"},
+        {"UnitCharacterPoints()", "error: runtime error: bad argument #1 (string expected, got nil)"},
+        {"UnitCharacterPoints(nil)", "error: runtime error: bad argument #1 (string expected, got nil)"},
+        {"GetTalentInfo(1, -1)", "error: runtime error: bad argument #2 (number out of range)"},
+        {"GetNumTalents('x')", "error: runtime error: bad argument #1 (number expected, got string)"},
         {"return tostring(CheckTalentMasterDist())", "false"},
     };
     for (const Case& c : cases) EXPECT_EQ(h.eval(c.call), c.want) << c.call;

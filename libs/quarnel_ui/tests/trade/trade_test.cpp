@@ -134,7 +134,7 @@ TEST(TradeApi, SetTradeMoneyNeedsThePurseAndANumber) {
     ASSERT_TRUE(t.host.run("SetTradeMoney(40) SetTradeMoney(60) SetTradeMoney(500)"));
     EXPECT_EQ(t.host.take_trade_money(), 60u);  // the latest offer the purse covers
     for (const char* call : {"SetTradeMoney()", "SetTradeMoney(nil)", "SetTradeMoney('fifty')", "SetTradeMoney({})"})
-        EXPECT_EQ(t.answer(call), "error: Usage: SetTradeMoney(amount)") << call;
+        EXPECT_EQ(t.answer(call), "error: runtime error: Usage: SetTradeMoney(amount)") << call;
     EXPECT_EQ(t.host.take_trade_money(), std::nullopt);
     EXPECT_EQ(t.answer("GetPlayerTradeMoney()"), "30");  // the snapshot is the game side's
 }

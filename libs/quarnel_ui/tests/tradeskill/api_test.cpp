@@ -112,16 +112,16 @@ TEST(TradeSkillApi, RowsAndRecipesOfAnOpenWindow) {
         {"GetTradeSkillItemLink(11)", ""},  // nor here
         {"GetTradeSkillItemLink(5)", ""},   // a header
         {"GetTradeSkillItemLink(-1)", ""},
-        {"GetTradeSkillItemLink()", "error: Usage: GetTradeSkillItemLink(index)"},
-        {"GetTradeSkillItemLink('six')", "error: Usage: GetTradeSkillItemLink(index)"},
+        {"GetTradeSkillItemLink()", "error: runtime error: Usage: GetTradeSkillItemLink(index)"},
+        {"GetTradeSkillItemLink('six')", "error: runtime error: Usage: GetTradeSkillItemLink(index)"},
         {"GetTradeSkillReagentItemLink(6, 1)", "|cff1eff00|Hitem:2840:0:0:0|h[Copper Bar]|h|r"},
         {"GetTradeSkillReagentItemLink('7', 1.5)", "|cff1eff00|Hitem:2840:0:0:0|h[Copper Bar]|h|r"},
         {"GetTradeSkillReagentItemLink(6, 0)", "nil"},
         {"GetTradeSkillReagentItemLink(6, 2)", "nil"},
         {"GetTradeSkillReagentItemLink(4, 1)", "nil"},
         {"GetTradeSkillReagentItemLink(5, 1)", "nil"},
-        {"GetTradeSkillReagentItemLink(6)", "error: Usage: GetTradeReagentSkillItemLink(index, reagentIndex)"},
-        {"GetTradeSkillReagentItemLink(nil, 1)", "error: Usage: GetTradeReagentSkillItemLink(index, reagentIndex)"},
+        {"GetTradeSkillReagentItemLink(6)", "error: runtime error: Usage: GetTradeReagentSkillItemLink(index, reagentIndex)"},
+        {"GetTradeSkillReagentItemLink(nil, 1)", "error: runtime error: Usage: GetTradeReagentSkillItemLink(index, reagentIndex)"},
     };
     for (const AnswerCase& c : cases) EXPECT_EQ(t.answer(c.call), c.want) << c.call;
 }
