@@ -35,8 +35,9 @@ NameSet global_names(UiScript& host) {
 }
 
 // The interface probe: stock entry points an addon commonly replaces or hooks, each called under
-// pcall with its error kept in QUARNEL_PROBE_ERRORS. Only functions are called, so a global the
-// interface lacks is never charged to the addon.
+// pcall with its error kept in QUARNEL_PROBE_ERRORS. Only globals that are functions are called, so
+// a global the interface lacks is never charged to the addon; the tooltip's methods are called
+// whatever they are, so an addon that broke one is told.
 constexpr std::string_view INTERFACE_PROBE_LUA = R"lua(
 QUARNEL_PROBE_ERRORS = {}
 local function try(f)
@@ -60,17 +61,12 @@ if GameTooltip and UIParent then
   if type(GameTooltip_SetDefaultAnchor) == 'function' then
     try(function() GameTooltip_SetDefaultAnchor(GameTooltip, UIParent) end)
   end
-  if type(GameTooltip.SetOwner) == 'function' and type(GameTooltip.SetText) == 'function'
-      and type(GameTooltip.Show) == 'function' then
-    try(function()
-      GameTooltip:SetOwner(UIParent, "ANCHOR_NONE")
-      GameTooltip:SetText("quarnel probe")
-      GameTooltip:Show()
-    end)
-  end
-  if type(GameTooltip.Hide) == 'function' then
-    try(function() GameTooltip:Hide() end)
-  end
+  try(function()
+    GameTooltip:SetOwner(UIParent, "ANCHOR_NONE")
+    GameTooltip:SetText("quarnel probe")
+    GameTooltip:Show()
+  end)
+  try(function() GameTooltip:Hide() end)
 end
 this = nil
 )lua";

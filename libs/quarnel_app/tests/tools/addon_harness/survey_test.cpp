@@ -60,16 +60,24 @@ TEST(Survey, ADependencyCycleBackToTheAddonDoesNotRunItTwice) {
 TEST(Survey, ProbeErrorsAreWhatTheInterfaceProbeRaisesInTheAddon) {
     struct Case {
         const char* what;
-        const char* lua;
+        std::string lua;
         size_t probe_errors;
         const char* needle;
     };
+    const std::string tooltip =
+        "if not UIParent then CreateFrame('Frame', 'UIParent') end\n"
+        "CreateFrame('GameTooltip', 'GameTooltip', UIParent)\n";
     const Case cases[] = {
         {"a quiet addon", "QUIET = 1\n", 0, ""},
         {"a backpack toggle that raises on its second call",
          "local calls = 0\nfunction ToggleBackpack() calls = calls + 1 if calls == 2 then error('closing broke') end end\n", 1,
          "closing broke"},
         {"a backpack toggle that always raises", "function ToggleBackpack() error('toggle broke') end\n", 2, "toggle broke"},
+        // The bare host has no tooltip; these addons make one, and its methods are called
+        // whatever the addon made of them.
+        {"a working tooltip", tooltip, 0, ""},
+        {"a tooltip whose Hide is no function", tooltip + "GameTooltip.Hide = 1\n", 1, "attempt to call method 'Hide'"},
+        {"a tooltip whose SetText is a table", tooltip + "GameTooltip.SetText = {}\n", 1, "attempt to call method 'SetText'"},
     };
     for (const Case& c : cases) {
         addon_corpus::CorpusDir dir;
