@@ -67,16 +67,11 @@ PassRows survey_together_once(const Path& folder) {
         rows.emplace_back(name, Texts{});
         lower_row_names.push_back(quarnel_bytes::ascii_lower(name));
     }
-    // A dependency's errors go to the row of its exact name, else to the row its name denotes in
-    // any ASCII case (addon names are matched that way everywhere else, so they are not lost).
+    // A dependency's errors go to the row of its name as the dependent's manifest spells it; a
+    // spelling other than the folder's names no row, and its errors are dropped.
     for (const auto& [name, errors] : attribution) {
-        auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.first == name; });
-        if (row == rows.end()) {
-            const std::string lower = quarnel_bytes::ascii_lower(name);
-            const auto at = std::find(lower_row_names.begin(), lower_row_names.end(), lower);
-            if (at == lower_row_names.end()) continue;
-            row = rows.begin() + (at - lower_row_names.begin());
-        }
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.first == name; });
+        if (row == rows.end()) continue;
         for (const std::string& error : errors)
             if (!is_missing_file_error(error)) row->second.push_back(error);
     }

@@ -61,11 +61,14 @@ TEST(Together, OnePassChargesEachErrorToTheAddonWhoseFileRaisedIt) {
                        {"Stocky.lua", login_raiser("StockyFrame", "'Interface\\\\FrameXML\\\\UIParent.lua:9: stock broke', 0")}});
     // A missing file is not a failure here.
     dir.add("Gappy", {{"Gappy.toc", "## Interface: 11200\nGone.lua\nGappy.lua\n"}, {"Gappy.lua", "GAPPY = 1\n"}});
-    // Early depends on Lib (written "lib"), whose file fails at load: the error is charged once,
-    // to Lib, and Lib is not loaded again in its own turn.
+    // Eager depends on Zed, whose file fails at load: the error is charged once, to Zed, and Zed
+    // is not loaded again in its own turn.
+    dir.add("Eager", {{"Eager.toc", "## Interface: 11200\n## Dependencies: Zed\nEager.lua\n"}, {"Eager.lua", "EAGER = 1\n"}});
+    dir.add("Zed", {{"Zed.toc", "## Interface: 11200\nZed.lua\n"}, {"Zed.lua", "error('zed broke at load')\n"}});
+    // Early depends on Lib written "lib": the load errors go under that spelling, which names no
+    // row, so they are dropped (and Lib, already loaded, is not loaded again in its own turn).
     dir.add("Early", {{"Early.toc", "## Interface: 11200\n## Dependencies: lib\nEarly.lua\n"}, {"Early.lua", "EARLY = 1\n"}});
-    dir.add("Lib", {{"Lib.toc", "## Interface: 11200\nLib.lua\n"},
-                    {"Lib.lua", "LIB_RUNS = (LIB_RUNS or 0) + 1\nerror('lib broke at load')\n"}});
+    dir.add("Lib", {{"Lib.toc", "## Interface: 11200\nLib.lua\n"}, {"Lib.lua", "error('lib broke at load')\n"}});
     // A folder without a manifest is no addon of the corpus.
     dir.add("NoManifest", {{"readme.txt", "nothing here\n"}});
 
@@ -73,7 +76,7 @@ TEST(Together, OnePassChargesEachErrorToTheAddonWhoseFileRaisedIt) {
     Texts names;
     for (const auto& [name, errors] : rows) names.push_back(name);
     EXPECT_EQ(NameSet(names.begin(), names.end()),
-              (NameSet{"Bar", "Early", "Foo", "FooBar", "Gappy", "Lib", "Stocky"}));
+              (NameSet{"Bar", "Eager", "Early", "Foo", "FooBar", "Gappy", "Lib", "Stocky", "Zed"}));
 
     EXPECT_EQ(errors_of(rows, "Foo"), Texts{});
     EXPECT_EQ(errors_of(rows, "Bar"), Texts{});
@@ -83,10 +86,12 @@ TEST(Together, OnePassChargesEachErrorToTheAddonWhoseFileRaisedIt) {
     EXPECT_TRUE(any_contains(foobar, "slashed"));
     EXPECT_EQ(errors_of(rows, "Stocky"), Texts{});
     EXPECT_EQ(errors_of(rows, "Gappy"), Texts{});
+    EXPECT_EQ(errors_of(rows, "Eager"), Texts{});
+    const Texts zed = errors_of(rows, "Zed");
+    ASSERT_EQ(zed.size(), 1u) << ::testing::PrintToString(zed);
+    EXPECT_TRUE(any_contains(zed, "zed broke at load"));
     EXPECT_EQ(errors_of(rows, "Early"), Texts{});
-    const Texts lib = errors_of(rows, "Lib");
-    ASSERT_EQ(lib.size(), 1u) << ::testing::PrintToString(lib);
-    EXPECT_TRUE(any_contains(lib, "lib broke at load"));
+    EXPECT_EQ(errors_of(rows, "Lib"), Texts{});
 }
 
 TEST(Together, ThreePassesOverTheSameCorpus) {
