@@ -108,4 +108,12 @@ std::string rows_text(const Tile& tile, const quarnel_world::mat_anim_table::Mat
     return out;
 }
 
+std::string light_text(const Tile& tile, const TileRig* rig) {
+    if (!rig || tile.light_slot >= rig->lights.size()) return fmt::format("slot{} enabled=? omni=? fog=None", tile.light_slot);
+    const TileLightKey& k = rig->lights[tile.light_slot].key;
+    std::string fog = "None";
+    if (k.fog) fog = fmt::format("Some(ModelFog {{ color: {}, near: {}, far: {} }})", k.fog->color, k.fog->near, k.fog->far);
+    return fmt::format("slot{} enabled={} omni={} fog={}", tile.light_slot, k.light.enabled, k.light.omni, fog);
+}
+
 }  // namespace quarnel_app::ui_models

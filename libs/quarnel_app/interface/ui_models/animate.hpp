@@ -64,5 +64,8 @@ void drive_player(Tile& tile, engine::AnimationPlayer& player, const PaneTime& t
 
 // The trace's rows text: "t=… a=…" per UV part, joined by ", ".
 std::string rows_text(const Tile& tile, const quarnel_world::mat_anim_table::MatAnimTable& table);
+// The trace's light text: the tile's light slot and the flags and optional fog of the light it
+// was made for, every field of the fog written, so that slots whose fogs differ read apart.
+std::string light_text(const Tile& tile, const TileRig* rig);
 
 }  // namespace quarnel_app::ui_models

@@ -84,14 +84,6 @@ struct LayoutCtx {
     std::array<bool, kPaneCameras> used{};
 };
 
-std::string light_text(const Tile& tile, const TileRig* rig) {
-    if (!rig || tile.light_slot >= rig->lights.size()) return fmt::format("slot{} enabled=? omni=? fog=None", tile.light_slot);
-    const TileLightKey& k = rig->lights[tile.light_slot].key;
-    std::string fog = "None";
-    if (k.fog) fog = fmt::format("Some(ModelFog {{ near: {}, far: {} }})", k.fog->near, k.fog->far);
-    return fmt::format("slot{} enabled={} omni={} fog={}", tile.light_slot, k.light.enabled, k.light.omni, fog);
-}
-
 // The tracks of one placed tile (its root exists).
 void animate_tile(LayoutCtx& c, const Entry& e, Tile& tile, const Cell& cell, const M2Model* model,
                   std::optional<engine::Mut<engine::AnimationPlayer>>& player,

@@ -132,5 +132,31 @@ TEST(TileTracks, PlayerRestartsOnlyOnASequenceChange) {
     EXPECT_EQ(player_step(8, 8), PlayerStep::Seek);
 }
 
+TEST(TileTrace, TheLightTextWritesEveryFieldOfTheFog) {
+    TileRig rig;
+    const auto light_with = [&](std::optional<ModelFog> fog) {
+        TileLight light;
+        light.key.fog = fog;
+        light.key.light.enabled = true;
+        rig.lights.push_back(std::move(light));
+    };
+    light_with(std::nullopt);
+    light_with(ModelFog{.color = 0xFF102030, .near = 1.5f, .far = 20.0f, .enabled = true});
+    light_with(ModelFog{.color = 0xFFFFFFFF, .near = 1.5f, .far = 20.0f, .enabled = true});
+    const std::pair<size_t, const char*> cases[] = {
+        {0, "slot0 enabled=true omni=true fog=None"},
+        {1, "slot1 enabled=true omni=true fog=Some(ModelFog { color: 4279246896, near: 1.5, far: 20 })"},
+        {2, "slot2 enabled=true omni=true fog=Some(ModelFog { color: 4294967295, near: 1.5, far: 20 })"},
+        {3, "slot3 enabled=? omni=? fog=None"},
+    };
+    for (const auto& [slot, want] : cases) {
+        Tile tile;
+        tile.light_slot = slot;
+        EXPECT_EQ(light_text(tile, &rig), want);
+    }
+    Tile tile;
+    EXPECT_EQ(light_text(tile, nullptr), "slot0 enabled=? omni=? fog=None");
+}
+
 }  // namespace
 }  // namespace quarnel_app::ui_models
