@@ -90,41 +90,21 @@ std::vector<booth::BoothPart> parts_for(const M2Model& model, std::span<const pl
     return parts;
 }
 
-// Reports a skin that failed, once; stops watching once it has landed or failed.
-void watch_skin(TestBake& st, const engine::AssetServer* server) {
-    if (!st.skin || !server) return;
-    const engine::LoadState state = server->load_state(*st.skin);
-    if (state == engine::LoadState::Failed)
-        engine::log::warn(kLog, "portrait test: skin {} did not load: {}", st.skin_path,
-                          server->load_error(st.skin->id().untyped()).value_or("no reason given"));
-    if (state == engine::LoadState::Failed || state == engine::LoadState::Loaded) st.skin.reset();
-}
-
 }  // namespace
 
 void sync_test_portraits(engine::Commands commands, engine::Res<Booths> booths, engine::Res<light::BoothLight> light,
                          TestBakeAssets assets, BoothCameraPlaces cameras, engine::Local<TestBake> state) {
     TestBake& st = *state;
     if (!test_mode(st.test)) return;
-    engine::AssetServer* server = assets.server ? &(*assets.server).bypass_change_detection() : nullptr;
-    watch_skin(st, server);
     if (st.done) return;
+    engine::AssetServer* server = assets.server ? &(*assets.server).bypass_change_detection() : nullptr;
 
     if (!st.model) {
         if (!server) return;
-        st.model_path = quarnel_app::switches::portrait_test.var().value_or("");
-        st.model = server->load<M2Model>(quarnel_assets::m2_url(st.model_path));
+        st.model = server->load<M2Model>(quarnel_assets::m2_url(quarnel_app::switches::portrait_test.var().value_or("")));
     }
     const M2Model* model = assets.models ? (*assets.models)->get(st.model->id()) : nullptr;
-    if (!model) {
-        if (!st.model_warned && server && server->load_state(*st.model) == engine::LoadState::Failed) {
-            engine::log::warn(kLog, "portrait test: model {} ({}) did not load: {}", st.model_path,
-                              quarnel_assets::m2_url(st.model_path),
-                              server->load_error(st.model->id().untyped()).value_or("no reason given"));
-            st.model_warned = true;
-        }
-        return;
-    }
+    if (!model) return;
     const light::LightBuffer& portrait_light = light->portrait().light;
     const light::LightBuffer& pane_light = light->model_pane().light;
     if (!portrait_light || !pane_light) return;
@@ -132,9 +112,7 @@ void sync_test_portraits(engine::Commands commands, engine::Res<Booths> booths, 
 
     std::optional<engine::Handle<engine::Image>> skin;
     if (const auto value = quarnel_app::switches::portrait_test_skin.var(); value && !value->empty() && server) {
-        st.skin_path = *value;
         skin = server->load<engine::Image>("mpq://" + quarnel_assets::archive_path(*value));
-        st.skin = skin;
     }
 
     std::span<const pl::StaticForm> statics;

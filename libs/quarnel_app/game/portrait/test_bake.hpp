@@ -2,7 +2,7 @@
 // put once into every unit-portrait booth and into the paper doll, lit by the booth lights and
 // framed as those booths frame a unit, so booth rendering can be judged on any model.
 // QUARNEL_PORTRAIT_TEST_SKIN optionally names a texture for the submeshes without one of their own.
-// A model or skin that does not load is reported once, with its path.
+// A model that does not load keeps the test waiting; the asset server tells the failure.
 #pragma once
 
 #include <array>
@@ -43,10 +43,6 @@ inline constexpr std::string_view kPaperDoll = "paperdoll";
 struct TestBake {
     std::optional<bool> test;  // the portrait test switch, once read
     std::optional<engine::Handle<quarnel_assets::m2::M2Model>> model;
-    std::string model_path;  // as the variable names it
-    bool model_warned = false;
-    std::optional<engine::Handle<engine::Image>> skin;  // watched until it loads or fails
-    std::string skin_path;
     bool done = false;
 };
 
@@ -73,7 +69,7 @@ struct TestBakeAssets {
 };
 
 // Each frame in the booth chain, right after the model revisions: waits for the model and both
-// booth lights, then bakes once; afterwards only watches the skin's load.
+// booth lights, then bakes once.
 void sync_test_portraits(engine::Commands commands, engine::Res<Booths> booths, engine::Res<light::BoothLight> light,
                          TestBakeAssets assets,
                          BoothCameraPlaces cameras, engine::Local<TestBake> state);

@@ -239,7 +239,7 @@ TEST(PortraitBakeTest, APartPastTheSkinnedFormsGetsNoSkinnedMesh) {
     EXPECT_EQ(drawn, want) << "skinned forms where there are any, the last part unskinned";
 }
 
-TEST(PortraitBakeTest, TheSkinDressesTextureLessSubmeshesAndAFailedSkinWarnsOnce) {
+TEST(PortraitBakeTest, TheSkinDressesTextureLessSubmeshesAndAFailedSkinIsToldOnlyByTheAssetServer) {
     Bench b{{"QUARNEL_PORTRAIT_TEST", kModel}, {"QUARNEL_PORTRAIT_TEST_SKIN", "Textures\\Test\\Skin.BLP"}};
     M2Model& model = b.loaded();
     for (auto& s : model.submeshes) s.texture.reset();
@@ -254,14 +254,16 @@ TEST(PortraitBakeTest, TheSkinDressesTextureLessSubmeshesAndAFailedSkinWarnsOnce
     }
     // The archive has no such texture.
     for (int f = 0; f < 4; ++f) b.frame();
-    EXPECT_EQ(lines_with("portrait test: skin Textures\\Test\\Skin.BLP did not load"), 1u);
+    EXPECT_EQ(lines_with("assets: failed to load mpq://textures/test/skin.blp"), 1u);
+    EXPECT_EQ(lines_with("portrait test:"), 0u) << "the bake adds nothing of its own";
 }
 
-TEST(PortraitBakeTest, AModelThatFailsToLoadWarnsOnceWithItsPath) {
+TEST(PortraitBakeTest, AModelThatFailsToLoadKeepsTheBakeWaitingSilently) {
     Bench b{{"QUARNEL_PORTRAIT_TEST", "Creature\\Missing\\Gone.mdx"}};
     b.light_up();
     for (int f = 0; f < 5; ++f) b.frame();
-    EXPECT_EQ(lines_with("portrait test: model Creature\\Missing\\Gone.mdx (mpq://creature/missing/gone.m2) did not load"), 1u);
+    EXPECT_EQ(lines_with("assets: failed to load mpq://creature/missing/gone.m2"), 1u);
+    EXPECT_EQ(lines_with("portrait test"), 0u) << "the bake adds nothing of its own";
     EXPECT_TRUE(b.parts_of("player").empty());
     EXPECT_EQ(lines_with("portrait test bake:"), 0u);
 }
