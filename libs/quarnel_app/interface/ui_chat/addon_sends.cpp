@@ -42,8 +42,7 @@ ChatSendPlan plan_chat_send(const ChatSend& send, away::AfkMirror& mirror, const
         // Only a number reaches a channel, and only one of a joined slot: a name is not sent.
         std::optional<std::string> name = target ? channels.send_target(*target) : std::nullopt;
         if (!name) {
-            engine::log::debug("chat: SendChatMessage names no joined channel {}; not sent",
-                               engine::log::quoted(target.value_or("")));
+            engine::log::debug("chat: SendChatMessage names no joined channel {}; not sent", target.value_or(""));
             return plan;
         }
         target = std::move(name);

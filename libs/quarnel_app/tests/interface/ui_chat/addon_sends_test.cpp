@@ -188,6 +188,31 @@ TEST(PlanChatSend, EachSendShowsAndSendsWhatItsTypeAndTheStateCallFor) {
     }
 }
 
+TEST(PlanChatSend, AChannelSendNamingNoJoinedChannelIsToldWithItsTargetAsWritten) {
+    struct Case {
+        std::optional<std::string> target;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"2", "chat: SendChatMessage names no joined channel 2; not sent"},
+        {"General", "chat: SendChatMessage names no joined channel General; not sent"},
+        {std::nullopt, "chat: SendChatMessage names no joined channel ; not sent"},
+    };
+    const engine::log::Filter saved = engine::log::filter();
+    engine::log::set_level(engine::log::Level::Debug);
+    const ChannelState channels = two_slots();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        engine::log::clear_recent();
+        AfkMirror mirror;
+        (void)plan_chat_send({"wts", "CHANNEL", c.target, std::nullopt}, mirror, channels, {});
+        size_t told = 0;
+        for (const std::string& l : engine::log::recent()) told += l.ends_with(c.line) ? 1 : 0;
+        EXPECT_EQ(told, 1u) << ::testing::PrintToString(engine::log::recent());
+    }
+    engine::log::set_filter(saved);
+}
+
 TEST(PlanChatSend, MissingStringsLeaveMarkLinesOutAndClearLinesEmpty) {
     const ChannelState channels;
     const StringsHost none = [] {
