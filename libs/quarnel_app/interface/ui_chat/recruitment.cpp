@@ -69,7 +69,7 @@ void guild_recruitment_cascade(engine::Option<engine::NonSendMut<quarnel_ui::scr
         engine::log::info("chat: guild recruitment cascade — guilded, leaving \"{}\"", name);
         cascade_leave(held, sender, name);
     } else {
-        engine::log::info("chat: guild recruitment cascade — unguilded in a capital, joining \"{}\"", name);
+        engine::log::info("chat: guild recruitment cascade — unguilded in a capital, joining {}", name);
         if (const auto number = held.claim_slot(name)) {
             engine::log::debug("chat: {} registered as slot {}", name, *number);
             script.set_joined_channels(held.names());

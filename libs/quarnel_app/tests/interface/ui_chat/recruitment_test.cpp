@@ -10,6 +10,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/channel.hpp"
+#include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/game/area/area_table.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
@@ -84,7 +85,15 @@ struct CascadeWorld : ::testing::Test {
     }
 };
 
+// How many kept log lines end with `text`.
+size_t told(std::string_view text) {
+    size_t n = 0;
+    for (const std::string& l : engine::log::recent()) n += l.ends_with(text) ? 1 : 0;
+    return n;
+}
+
 TEST_F(CascadeWorld, GuildlessInACapitalJoinsOnceAndJoiningAGuildLeaves) {
+    engine::log::clear_recent();
     run();
     EXPECT_TRUE(happened().empty()) << "guildless outside a capital";
     EXPECT_TRUE(record().pending) << "the check repeats every frame";
@@ -98,6 +107,7 @@ TEST_F(CascadeWorld, GuildlessInACapitalJoinsOnceAndJoiningAGuildLeaves) {
     EXPECT_FALSE(record().pending);
     run();
     EXPECT_TRUE(happened().empty()) << "done once";
+    EXPECT_EQ(told("chat: guild recruitment cascade \u2014 unguilded in a capital, joining GuildRecruitment - Stormwind"), 1u);
 
     join_guild(7);
     stand_in(12);
@@ -105,6 +115,7 @@ TEST_F(CascadeWorld, GuildlessInACapitalJoinsOnceAndJoiningAGuildLeaves) {
     EXPECT_EQ(happened(), (Texts{"leave GuildRecruitment - Stormwind", "UPDATE_CHAT_WINDOWS"}));
     EXPECT_EQ(state().zone_mask, 0u) << "the zone walk does not join it again";
     EXPECT_EQ(record(), (ch::GuildRecruitmentCascade{7, false}));
+    EXPECT_EQ(told("chat: guild recruitment cascade \u2014 guilded, leaving \"GuildRecruitment - Stormwind\""), 1u);
 }
 
 TEST_F(CascadeWorld, TheModeSwitchedOffOnlyEndsThePendingWork) {
