@@ -111,13 +111,16 @@ void on_cvar(engine::Trigger<cvars::CvarChanged> ev, engine::ResMut<CombatLogRan
              engine::ResMut<LogPeriodicSpells> periodic) {
     const auto& change = ev.event();
     // Only a matching name writes, so the changes of every other setting leave both unmarked.
+    // Any float counts here: not a number is not zero, so it turns the switch on, and an infinite
+    // range passes every distance.
+    const std::optional<float> value = cvars::parse_float(change.value);
     if (change.is("CombatLogPeriodicSpells")) {
-        periodic.edit().on = change.flag();
+        periodic.edit().on = value && *value != 0.0f;
         return;
     }
     for (const auto& setting : detail::kRangeSettings) {
         if (!change.is(setting.name)) continue;
-        ranges.edit().yards[setting.index] = change.num();
+        ranges.edit().yards[setting.index] = value.value_or(0.0f);
         return;
     }
 }

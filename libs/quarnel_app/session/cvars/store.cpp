@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -35,30 +36,44 @@ bool plain_decimal(std::string_view s) {
     return i == s.size();
 }
 
-std::optional<float> parse_number(std::string_view value) {
+std::optional<float> parse_float(std::string_view value) {
     std::string_view s = trim(value);
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         negative = s.front() == '-';
         s.remove_prefix(1);
     }
-    // The grammar is checked here; from_chars would also take "inf", "nan" and hexadecimal forms.
-    if (!plain_decimal(s)) return std::nullopt;
     float v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) {
-        // Too small reads as zero; too large would be infinite, which is no value for a setting.
-        const size_t e = s.find_first_of("eE");
-        const std::string_view whole = s.substr(0, std::min(s.find('.'), e));
-        const bool tiny = (e != std::string_view::npos && s.substr(e + 1).starts_with('-')) ||
-                          whole.find_first_not_of('0') == std::string_view::npos;
-        if (!tiny) return std::nullopt;
-        v = 0;
-    } else if (ec != std::errc() || end != s.data() + s.size()) {
-        return std::nullopt;
+    if (ascii_iequals(s, "inf") || ascii_iequals(s, "infinity")) {
+        v = std::numeric_limits<float>::infinity();
+    } else if (ascii_iequals(s, "nan")) {
+        v = std::numeric_limits<float>::quiet_NaN();
+    } else {
+        // The grammar is checked here: from_chars would also read "nan(…)" and the prefixes of words.
+        if (!plain_decimal(s)) return std::nullopt;
+        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+        if (ec == std::errc::result_out_of_range) {
+            const size_t e = s.find_first_of("eE");
+            const std::string_view whole = s.substr(0, std::min(s.find('.'), e));
+            const bool tiny = (e != std::string_view::npos && s.substr(e + 1).starts_with('-')) ||
+                              whole.find_first_not_of('0') == std::string_view::npos;
+            v = tiny ? 0.0f : std::numeric_limits<float>::infinity();
+        } else if (ec != std::errc() || end != s.data() + s.size()) {
+            return std::nullopt;
+        }
     }
-    if (!std::isfinite(v)) return std::nullopt;
     return negative ? -v : v;
+}
+
+std::optional<float> parse_number(std::string_view value) {
+    const std::optional<float> v = parse_float(value);
+    if (!v || !std::isfinite(*v)) return std::nullopt;
+    return v;
+}
+
+bool Row::takes(std::string_view value) const {
+    if (!numeric()) return true;
+    return takes_non_finite(name) ? parse_float(value).has_value() : parse_number(value).has_value();
 }
 
 std::string decimal_text(float v) {
@@ -169,7 +184,7 @@ WriteOutcome Cvars::write(std::string_view name, std::string_view value, bool fr
         return WriteOutcome::NotRegistered;
     }
     Row& r = rows[*s];
-    if (r.numeric() && !parse_number(value)) {
+    if (!r.takes(value)) {
         engine::log::warn("cvar {}: unparseable value '{}' refused (still {})", r.name, value, quote_escaped(r.value));
         if (from_script) to_vm.emplace_back(r.name, r.value);
         return WriteOutcome::Refused;
@@ -305,7 +320,7 @@ void Cvars::load_file(const std::map<std::string, std::string>& cvars) {
             continue;
         }
         Row& r = rows[*s];
-        if (r.numeric() && !parse_number(value)) {
+        if (!r.takes(value)) {
             engine::log::warn("config: {}: unparseable value '{}' ignored", key, value);
             continue;
         }

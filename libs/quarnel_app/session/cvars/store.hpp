@@ -27,10 +27,17 @@ std::string_view trim(std::string_view s);
 // Whether `s` is digits with an optional fraction and exponent, unsigned and untrimmed ("1", "2.",
 // ".5", "3e-2"); at least one digit before the exponent.
 bool plain_decimal(std::string_view s);
-// The value read as a 32-bit number: white space at both ends removed, an optional sign, digits
-// with an optional fraction and exponent. The words inf, infinity and nan are no numbers here: a
-// setting holding them would poison every computation that reads it.
+// The value read as a 32-bit float: white space at both ends removed, an optional sign, then
+// digits with an optional fraction and exponent or one of the words inf, infinity and nan in any
+// case. A value too large for the type reads as infinite, one too small as zero.
+std::optional<float> parse_float(std::string_view value);
+// The value read as a finite 32-bit number, as parse_float reads it. The words inf, infinity and
+// nan are no numbers here, nor is a value too large: a setting holding them would poison every
+// computation that reads it.
 std::optional<float> parse_number(std::string_view value);
+// Whether the cvar's only reader takes any float, not-a-number and infinite values included, so
+// that its row accepts them (the combat log's range and periodic-spell settings).
+bool takes_non_finite(std::string_view name);
 // The shortest text that reads back as the same number, without exponent, and without a decimal
 // point when it is whole (2.0 gives "2", 0.9 gives "0.9").
 std::string decimal_text(float v);
@@ -47,6 +54,9 @@ struct Row {
 
     bool is_latched() const { return flags != 0; }
     bool numeric() const { return parse_number(default_value).has_value(); }
+    // Whether the row takes `value`: any text when it is not numeric, else a number
+    // (a float of any kind where the cvar takes non-finite values).
+    bool takes(std::string_view value) const;
     // A latched row whose staged value no graphics restart applies: it takes effect at the next
     // start, so the staged value is what the file keeps.
     bool applies_at_next_start() const;

@@ -145,6 +145,26 @@ const std::vector<Registered>& registered() {
     return table;
 }
 
+// The combat log reads these as any float: a not-a-number periodic switch is on, an infinite
+// range lets every line through. Nothing else reads them, so no other computation meets those
+// values.
+bool takes_non_finite(std::string_view name) {
+    static constexpr std::string_view names[] = {
+        "CombatLogRangeParty",
+        "CombatLogRangePartyPet",
+        "CombatLogRangeFriendlyPlayers",
+        "CombatLogRangeFriendlyPlayersPets",
+        "CombatLogRangeHostilePlayers",
+        "CombatLogRangeHostilePlayersPets",
+        "CombatLogRangeCreature",
+        "CombatDeathLogRange",
+        "CombatLogPeriodicSpells",
+    };
+    for (const std::string_view n : names)
+        if (ascii_iequals(n, name)) return true;
+    return false;
+}
+
 std::vector<std::pair<std::string, std::string>> registered_pairs() {
     std::vector<std::pair<std::string, std::string>> out;
     for (const auto& r : registered()) out.emplace_back(std::string(r.name), std::string(r.default_value));

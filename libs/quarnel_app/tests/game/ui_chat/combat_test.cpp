@@ -50,6 +50,7 @@ TEST(CombatLogSettings, RangesAndThePeriodicSwitchFollowTheirSettings) {
         bool on;
     };
     constexpr size_t kSwitch = 11;
+    constexpr float kInf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
         {"CombatLogRangeCreature", " 12.5 ", 8, 12.5f, true},
         {"combatlograngecreature", "far", 8, 0.0f, true},
@@ -63,7 +64,12 @@ TEST(CombatLogSettings, RangesAndThePeriodicSwitchFollowTheirSettings) {
         {"combatlogperiodicspells", "0", kSwitch, 0, false},
         {"CombatLogPeriodicSpells", "-0", kSwitch, 0, false},
         {"CombatLogPeriodicSpells", "", kSwitch, 0, false},
-        {"CombatLogPeriodicSpells", "nan", kSwitch, 0, false},
+        {"CombatLogRangeCreature", "inf", 8, kInf, true},
+        {"CombatLogRangeParty", " -Infinity", 2, -kInf, true},
+        {"CombatLogRangeHostilePlayers", "1e39", 6, kInf, true},  // beyond a float: infinite
+        {"CombatLogPeriodicSpells", "nan", kSwitch, 0, true},
+        {"CombatLogPeriodicSpells", " NaN ", kSwitch, 0, true},
+        {"CombatLogPeriodicSpells", "inf", kSwitch, 0, true},
         {"CombatLogPeriodicSpells", " 2", kSwitch, 0, true},
         {"CombatLogPeriodicSpells", "-1", kSwitch, 0, true},
     };

@@ -272,8 +272,10 @@ TEST(ConfigFile, StagedSoundBufferSizeIsSavedForTheNextStart) {
 
 TEST(ConfigFile, BadEntriesAreSkippedOneByOne) {
     Home home;
-    spit(home.file(), "[cvars]\nfarclip = \"far\"\nMusicVolume = \"nan\"\nrealmName = \"Home\"\nGXWINDOW = \"1\"\n");
+    spit(home.file(), "[cvars]\nfarclip = \"far\"\nMusicVolume = \"nan\"\nrealmName = \"Home\"\nGXWINDOW = \"1\"\n"
+                      "CombatLogRangeCreature = \"inf\"\n");
     Session run;
+    EXPECT_EQ(*run.cvars().get("CombatLogRangeCreature"), "inf") << "a combat-log range takes any float";
     EXPECT_EQ(*run.cvars().get("farclip"), "350");
     EXPECT_EQ(*run.cvars().get("MusicVolume"), "0.4");
     EXPECT_EQ(*run.cvars().get("realmName"), "Home");

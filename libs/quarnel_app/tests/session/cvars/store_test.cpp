@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace session_cvars_store_test_file {
 
 namespace {
@@ -28,6 +31,14 @@ TEST(Numbers, ReadAsFiniteSinglePrecisionValues) {
         {"1e", std::nullopt}, {"1 2", std::nullopt}, {".", std::nullopt},
     };
     for (const auto& [text, want] : cases) EXPECT_EQ(parse_number(text), want) << text;
+    // Any float, as the few readers that take non-finite values read it.
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const std::pair<const char*, std::optional<float>> floats[] = {
+        {" 350 ", 350.f}, {"inf", kInf}, {"-Infinity", -kInf}, {"INF", kInf}, {"1e60", kInf}, {"-1e60", -kInf},
+        {"1e-60", 0.f},   {"infin", std::nullopt}, {"nan(1)", std::nullopt}, {"0x10", std::nullopt}, {"", std::nullopt},
+    };
+    for (const auto& [text, want] : floats) EXPECT_EQ(parse_float(text), want) << text;
+    for (const char* text : {"nan", " NaN ", "-nan"}) EXPECT_TRUE(std::isnan(parse_float(text).value_or(0.f))) << text;
     EXPECT_EQ(decimal_text(2.0f), "2");
     EXPECT_EQ(decimal_text(0.9f), "0.9");
     EXPECT_EQ(decimal_text(1e20f), "100000000000000000000");
@@ -75,6 +86,12 @@ TEST(CvarWrite, NumericCvarsRefuseTextAndNonFiniteWords) {
         EXPECT_EQ(c.to_vm[0].second, "350");
     }
     EXPECT_FALSE(c.dirty);
+    // The combat log's settings take them: their one reader reads any float.
+    for (const char* name : {"CombatLogPeriodicSpells", "combatlograngecreature", "CombatDeathLogRange"}) {
+        for (const char* value : {"nan", "-inf", "1e60"})
+            EXPECT_EQ(c.write(name, value, false), WriteOutcome::Changed) << name << "=" << value;
+        EXPECT_EQ(c.write(name, "far", false), WriteOutcome::Refused) << name;
+    }
     // Texts whose default is no number accept anything.
     EXPECT_EQ(c.write("realmList", "", false), WriteOutcome::Changed);
     EXPECT_EQ(c.write("realmName", "nan", false), WriteOutcome::Changed);
