@@ -157,9 +157,9 @@ void drain_quest(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>
         if (const auto hit = stores.get(*e)) npc_flags = std::get<0>(*hit).fields.unit_npc_flags();
 
     select_quests(giver.get(), selects, out);
+    // Every action of the frame answers the dialog the frame began with, even after an earlier one
+    // closed it: a close after an accept still tells a sharer, and `pending` holds a second accept.
     for (const qs::QuestAction& action : actions) {
-        // An accept, a close or a decline that tore the dialog down leaves nothing for the rest.
-        if (!giver.get().npc) break;
         switch (action.kind) {
             case qs::QuestActionKind::Complete:
                 if (d.quest) send(out, ClientCommand::make<Kind::QuestgiverRequestReward>(d.giver, *d.quest));

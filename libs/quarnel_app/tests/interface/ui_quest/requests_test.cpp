@@ -1,6 +1,7 @@
 // The quest-giver dialog's answers as client commands: greeting selections by list and icon,
 // accepting once while a request is in flight, choosing a reward, what a decline does for each kind
-// of giver, closing a shared quest, and requests made without a dialog.
+// of giver, closing a shared quest, actions after one closed the dialog, and requests made without
+// a dialog.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -174,6 +175,28 @@ TEST(QuestRequests, DecliningOrClosingASharedQuestTellsTheSharer) {
         t.giver().open(kBook, detail(kBook));
         EXPECT_TRUE(t.answer(call).empty()) << "a book's dialog just closes";
         EXPECT_FALSE(t.giver().npc.has_value()) << call;
+    }
+}
+
+TEST(QuestRequests, ActionsAfterTheDialogClosedAnswerTheDialogTheFrameBeganWith) {
+    RequestApp t;
+    const std::string declined = cmd<Kind::QuestPushResult>(kFriend, uint8_t{3});
+    struct Case {
+        uint64_t giver;
+        std::string_view calls;
+        Sent sent;
+    };
+    const std::vector<Case> cases = {
+        {kFriend, "AcceptQuest() CloseQuest()", {cmd<Kind::QuestgiverAccept>(kFriend, 7u), declined}},
+        {kFriend, "CloseQuest() DeclineQuest()", {declined, declined}},
+        {kBoar, "CloseQuest() CompleteQuest() AcceptQuest() AcceptQuest()",
+         {cmd<Kind::QuestgiverRequestReward>(kBoar, 7u), cmd<Kind::QuestgiverAccept>(kBoar, 7u)}},
+    };
+    for (const Case& c : cases) {
+        t.giver().pending = false;
+        t.giver().open(c.giver, detail(c.giver));
+        EXPECT_EQ(t.answer(c.calls), c.sent) << c.calls;
+        EXPECT_FALSE(t.giver().npc.has_value()) << c.calls;
     }
 }
 
