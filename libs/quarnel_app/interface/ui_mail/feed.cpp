@@ -95,6 +95,8 @@ std::vector<StationeryView> stationery_views(const quarnel_formats::stationery::
             if (const auto* display = from.displays->get(info->display_info_id); display && display->icon)
                 view.icon = *display->icon;
         view.texture = row.texture;
+        // The interface's choice carries no separate not-owned flag: a price shown means the player
+        // holds none and pays for it; one the player carries costs nothing to use.
         if (carried == 0) view.cost = info->buy_price;
         view.id = row.id;
         offered.push_back({info->buy_price, std::move(view)});
