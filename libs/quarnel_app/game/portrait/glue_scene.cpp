@@ -17,6 +17,7 @@
 #include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/game/portrait/booth/scene.hpp"
 #include "quarnel_app/game/portrait/framing.hpp"
+#include "quarnel_app/session/vec_text.hpp"
 #include "quarnel_assets/paths.hpp"
 #include "quarnel_m2/models/art_extent.hpp"
 #include "quarnel_protocol/messages/roster.hpp"
@@ -190,8 +191,8 @@ bool build_scene(engine::Commands& commands, GlueSceneInputs& in, GlueSceneStore
     scene.built_fog = flags.fog_on;
     scene.lit_ghost = flags.ghost;
     const glm::vec3 dc = LightBlob::probe_dc(blob);
-    engine::log::info(kLog, "create scene: UI_{} rig — ambient ({:.3f},{:.3f},{:.3f}), {} point light(s), probe dc ({:.2f},{:.2f},{:.2f})",
-                      name, rig.ambient.x, rig.ambient.y, rig.ambient.z, blob.points.size() / 2, dc.x, dc.y, dc.z);
+    engine::log::info(kLog, "create scene: UI_{} rig — ambient {}, {} point light(s), probe dc ({:.2f},{:.2f},{:.2f})", name,
+                      vec_plain(rig.ambient), blob.points.size() / 2, dc.x, dc.y, dc.z);
 
     // 3. The meshes.
     const pl::ModelKey key{0, scene.art->id().untyped()};
@@ -234,9 +235,8 @@ bool build_scene(engine::Commands& commands, GlueSceneInputs& in, GlueSceneStore
     // 8. The pet and the character follow the new scene.
     scene.pet_revision.reset();
     ++scene.light_revision;
-    const glm::vec3& at = scene.stage_position;
-    engine::log::info(kLog, "create scene: UI_{} up — {} submeshes, camera {} stage ({:.3f},{:.3f},{:.3f}) facing {:.2f}° scale {:.3f}",
-                      name, model->submeshes.size(), scene.camera.has_value(), at.x, at.y, at.z,
+    engine::log::info(kLog, "create scene: UI_{} up — {} submeshes, camera {} stage {} facing {:.2f}° scale {:.3f}", name,
+                      model->submeshes.size(), scene.camera.has_value(), vec_plain(scene.stage_position),
                       yaw_degrees(scene.stage_rotation), scene.stage_scale);
 
     // 9. The character's stage.

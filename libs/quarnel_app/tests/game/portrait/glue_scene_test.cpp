@@ -393,7 +393,9 @@ TEST_F(GlueSceneWorld, BuildsTheBackgroundOnItsStageWithItsCameraAndTearsItDown)
     EXPECT_EQ(glue_image_size(), glm::uvec2(1600, 900));
     const Booth& glue = *w.res<Booths>()->find("glue");
     EXPECT_TRUE(near(w.get<engine::Transform>(glue.stage)->translation, *stage));
-    EXPECT_EQ(lines_with("create scene: UI_Orc up — 1 submeshes, camera true"), 1u);
+    // Vectors print in their plain form.
+    EXPECT_EQ(lines_with("create scene: UI_Orc rig — ambient [0.2, 0.2, 0.2], 1 point light(s), probe dc ("), 1u);
+    EXPECT_EQ(lines_with("create scene: UI_Orc up — 1 submeshes, camera true stage [-2, 0, -1.5] facing 0.00° scale 1.000"), 1u);
 
     // Leaving the screen: everything goes, the image shrinks back.
     preview().look = NoLook{};
