@@ -48,10 +48,9 @@ bool all_hex(std::string_view text) {
     return true;
 }
 
-// Unsigned decimal with an optional leading '+'; none on anything else or overflow.
+// Unsigned decimal digits only; none on anything else or overflow.
 template <class T>
 std::optional<T> unsigned_number(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return std::nullopt;
     for (char c : text)
         if (c < '0' || c > '9') return std::nullopt;
@@ -156,7 +155,10 @@ std::expected<Update, Refused> verify_and_parse(std::string_view text, const Pub
         }
         if (row != "artifact") continue;
         if (words.size() < 7) return std::unexpected(short_row(row));
-        const auto size = unsigned_number<uint64_t>(words[4]);
+        // The size alone may carry a leading '+'; the format version may not.
+        std::string_view size_word = words[4];
+        if (!size_word.empty() && size_word.front() == '+') size_word.remove_prefix(1);
+        const auto size = unsigned_number<uint64_t>(size_word);
         if (!size) return std::unexpected(short_row(row));
         Artifact artifact{std::string(words[1]), std::string(words[2]), std::string(words[3]), *size,
                           std::string(words[5]), std::string(words[6])};
@@ -197,7 +199,6 @@ std::optional<std::vector<uint64_t>> version_key(std::string_view version) {
     while (true) {
         const size_t dot = numbers.find('.', start);
         const std::string_view piece = numbers.substr(start, dot == std::string_view::npos ? numbers.npos : dot - start);
-        if (piece.empty() || piece.front() == '+') return std::nullopt;
         const auto number = unsigned_number<uint64_t>(piece);
         if (!number) return std::nullopt;
         key.push_back(*number);

@@ -130,6 +130,7 @@ TEST(UpdateFile, RefusalsAndTheirPrintedForms) {
         {signed_body("Tovrin-update 1\nname n\n"), "NotAnUpdate"},
         {signed_body("tovrin-update\nname n\n"), "NotAnUpdate"},
         {signed_body("tovrin-update 256\n"), "NotAnUpdate"},
+        {signed_body("tovrin-update +1\nname n\nbundle b\nversion 1\ncommit c\n"), "NotAnUpdate"},
         {signed_body(""), "NotAnUpdate"},
         {signed_body("tovrin-update 2\n"), "TooNew(2)"},
         {signed_body("tovrin-update 1\nversion\n"), "ShortRow(\"version\")"},
