@@ -131,6 +131,12 @@ TEST(HostErrors, EveryModuleRaisesThroughTheRuntimeErrorForm) {
         {"GetTalentInfo, {}", "runtime error: bad argument #1 (number expected, got table)"},
         {"Tip.SetSpell, Tip", "runtime error: bad argument #2 (number expected, got nil)"},
         {"GetTradeSkillItemLink, {}", "runtime error: Usage: GetTradeSkillItemLink(index)"},
+        {"GetItemQualityColor", "runtime error: bad argument #1 (number expected, got nil)"},
+        {"GetItemQualityColor, 'blue'", "runtime error: bad argument #1 (number expected, got string)"},
+        {"GetBinding, -1", "runtime error: bad argument #1 (number out of range)"},
+        {"GetBinding, 1.5", "runtime error: bad argument #1 (number has no integer representation)"},
+        {"LoadBindings, 4294967296", "runtime error: bad argument #1 (number out of range)"},
+        {"SaveBindings, {}", "runtime error: bad argument #1 (number expected, got table)"},
     };
     for (const Case& c : cases) {
         const auto got = host.eval(std::string("local ok, e = pcall(") + c.call + "); return tostring(ok), tostring(e)");

@@ -70,7 +70,9 @@ constexpr std::array<std::string_view, 29> kEquipLocations{
 }
 
 int get_item_quality_color(lua_State* L) {
-    const lua_Number number = luaL_checknumber(L, 1);
+    if (lua_type(L, 1) == LUA_TNONE || !lua_isnumber(L, 1))
+        raise_text(L, "bad argument #1 (number expected, got " + std::string(binding_abi::value_type_name(L, 1)) + ")");
+    const lua_Number number = lua_tonumber(L, 1);
     const uint32_t quality = uint32_t(uint64_t(binding_abi::saturating_i64(number)));
     const QualityColor& row = quality_color(quality);
     lua_pushnumber(L, lua_Number(double(row.red) / 255.0));

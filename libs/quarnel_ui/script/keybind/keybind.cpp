@@ -83,14 +83,13 @@ KeybindState& synced(model::Model& m) {
     return store;
 }
 
-// A set number or row index: a non-negative whole number; anything else is a bad argument.
-lua_Number whole_arg(lua_State* L, int index, lua_Number most) {
-    const lua_Number n = luaL_checknumber(L, index);
-    if (!(n >= 0 && n <= most) || std::floor(n) != n) luaL_argerror(L, index, "non-negative integer expected");
-    return n;
+// A set number or row index: a non-negative whole number below `bound`; anything else is the
+// binding layer's bad argument.
+lua_Number whole_arg(lua_State* L, int index, lua_Number bound) {
+    return object::value_or_raise(L, binding_abi::whole_number_arg(L, index, 0.0, bound));
 }
 
-uint32_t set_arg(lua_State* L, int index) { return uint32_t(whole_arg(L, index, 4294967295.0)); }
+uint32_t set_arg(lua_State* L, int index) { return uint32_t(whole_arg(L, index, 4294967296.0)); }
 
 int get_num_bindings(lua_State* L) {
     size_t count = 0;
@@ -105,7 +104,7 @@ int get_num_bindings(lua_State* L) {
 
 int get_binding(lua_State* L) {
     // Any whole number is an index; one past the rows names nothing.
-    const lua_Number index = whole_arg(L, 1, std::numeric_limits<lua_Number>::max());
+    const lua_Number index = whole_arg(L, 1, std::numeric_limits<lua_Number>::infinity());
     std::vector<std::string> values;
     {
         auto m = model::borrow_mut(L);
