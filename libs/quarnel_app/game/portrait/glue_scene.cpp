@@ -258,17 +258,6 @@ void relight(GlueSceneInputs& in, CreateScene& scene, const SceneFlags& flags) {
                       rig.directional.size(), rig.point.size());
 }
 
-// A background whose load failed keeps the scene loading (its character is not held back past
-// the swap bound): told once, naming the file.
-void tell_broken(const engine::AssetServer& server, const engine::Handle<M2Model>& art, GlueSceneMemo& memo) {
-    const engine::UntypedAssetId id = art.id().untyped();
-    if (memo.told_broken == id) return;
-    const std::optional<std::string> why = server.load_error(id);
-    if (!why) return;
-    memo.told_broken = id;
-    engine::log::warn(kLog, "glue scene: the background {} did not load: {}", server.path_of(id).value_or("(unnamed)"), *why);
-}
-
 void tear_down(engine::Commands& commands, CreateScene& scene) {
     clear_root(commands, scene.art_root);
     scene.name.reset();
@@ -462,10 +451,6 @@ void sync_glue_scene(engine::Commands commands, GlueSceneInputs in, GlueSceneSto
     const float now = in.clock ? (*in.clock)->elapsed_secs() : 0.0f;
 
     bool build = false;
-    if (in.server) {
-        if (scene.art && !scene.up) tell_broken((*in.server).get(), *scene.art, *memo);
-        if (scene.pending) tell_broken((*in.server).get(), scene.pending->art, *memo);
-    }
     if (scene.name && *scene.name == *wanted) {
         // 5. The same background.
         if (scene.pending) {

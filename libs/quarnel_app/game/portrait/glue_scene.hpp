@@ -108,7 +108,6 @@ struct GlueSceneMemo {
     light::VariantCache variants;
     bool told_no_device = false;
     bool told_light_failed = false;
-    std::optional<engine::UntypedAssetId> told_broken;  // the background whose failed load was told
 };
 
 struct GlueSceneInputs {

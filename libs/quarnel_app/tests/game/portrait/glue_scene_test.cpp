@@ -516,7 +516,9 @@ TEST_F(GlueSceneWorld, ABackgroundThatCannotLoadIsToldOnceAndTheSceneKeepsLoadin
     for (int i = 0; i < 5; ++i) frame();
     EXPECT_EQ(scene().name, "NightElf") << "nobody to wait for: the swap is made";
     EXPECT_FALSE(scene().up);
-    EXPECT_EQ(lines_with("glue scene: the background mpq://interface/glues/models/ui_nightelf/ui_nightelf.m2 did not load"), 1u);
+    // The asset server tells the failed load; the scene adds no line of its own.
+    EXPECT_EQ(lines_with("failed to load mpq://interface/glues/models/ui_nightelf/ui_nightelf.m2"), 1u);
+    EXPECT_EQ(lines_with("ui_nightelf.m2"), 1u);
     select(2);
     settle();
     EXPECT_TRUE(scene().up) << "a loadable background still comes up";
