@@ -3,7 +3,6 @@
 #include <lua.hpp>
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "quarnel_ui/script/binding_abi.hpp"

@@ -3,7 +3,6 @@
 #include <lua.hpp>
 
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>

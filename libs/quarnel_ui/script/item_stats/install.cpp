@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <expected>
 #include <optional>
 #include <string>
@@ -65,13 +64,9 @@ constexpr std::array<std::string_view, 29> kEquipLocations{
     "INVTYPE_RELIC",
 };
 
-[[noreturn]] void raise_text(lua_State* L, std::string_view text) {
-    object::raise(L, text);
-}
-
 int get_item_quality_color(lua_State* L) {
     if (lua_type(L, 1) == LUA_TNONE || !lua_isnumber(L, 1))
-        raise_text(L, "bad argument #1 (number expected, got " + std::string(binding_abi::value_type_name(L, 1)) + ")");
+        object::raise(L, "bad argument #1 (number expected, got " + std::string(binding_abi::value_type_name(L, 1)) + ")");
     const lua_Number number = lua_tonumber(L, 1);
     const uint32_t quality = uint32_t(uint64_t(binding_abi::saturating_i64(number)));
     const QualityColor& row = quality_color(quality);
@@ -117,7 +112,7 @@ void push_text(lua_State* L, std::string_view text) { lua_pushlstring(L, text.da
 
 int get_item_info(lua_State* L) {
     const std::expected<ItemArg, LuaError> arg = parse_item_arg(L, 1);
-    if (!arg) raise_text(L, arg.error().message);
+    if (!arg) object::raise(L, arg.error());
     if (arg->id < 0 || arg->id > int64_t(UINT32_MAX)) return 0;
     const std::optional<ItemInfoRow> row = item_info_row(L, uint32_t(arg->id));
     if (!row) return 0;

@@ -3,7 +3,6 @@
 #include "quarnel_ui/script/talent/talent.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,10 +23,6 @@
 namespace quarnel_ui::script::talent {
 
 namespace talent_detail {
-
-[[noreturn]] void raise_text(lua_State* L, const std::string& message) {
-    object::raise(L, message);
-}
 
 // The talent that tab `tab` and talent `index` (both from 1) address; none out of range.
 const TalentView* talent_at(const model::Model& model, uint32_t tab, uint32_t index) {
@@ -102,7 +97,7 @@ int get_talent_prereqs(lua_State* L) {
     if (const TalentView* found = talent_at(*model::borrow(L), tab, index)) prereqs = found->prereqs;
     // Three results per prerequisite: a list too long for the stack is an error, not an overrun.
     if (prereqs.size() > size_t(LUAI_MAXCSTACK) / 3 || !lua_checkstack(L, int(prereqs.size() * 3)))
-        raise_text(L, "GetTalentPrereqs: too many prerequisites (" + std::to_string(prereqs.size()) + ")");
+        object::raise(L, "GetTalentPrereqs: too many prerequisites (" + std::to_string(prereqs.size()) + ")");
     for (const TalentPrereq& prereq : prereqs) {
         lua_pushnumber(L, double(prereq.tier));
         lua_pushnumber(L, double(prereq.column));
@@ -132,7 +127,7 @@ int check_talent_master_dist(lua_State* L) {
 int unit_character_points(lua_State* L) {
     const int type = lua_type(L, 1);
     if (type != LUA_TSTRING && type != LUA_TNUMBER)
-        raise_text(L, "bad argument #1 (string expected, got " + std::string(binding_abi::value_type_name(L, 1)) + ")");
+        object::raise(L, "bad argument #1 (string expected, got " + std::string(binding_abi::value_type_name(L, 1)) + ")");
     uint32_t points = 0;
     uint32_t professions = 0;
     {
@@ -149,7 +144,7 @@ int unit_character_points(lua_State* L) {
 // its view is stored, the requirement lines and the learn line; out of range the tooltip stays.
 int set_talent(lua_State* L) {
     if (lua_type(L, 1) != LUA_TTABLE)
-        raise_text(L, "bad argument #1 (table expected, got " + std::string(binding_abi::value_type_name(L, 1)) + ")");
+        object::raise(L, "bad argument #1 (table expected, got " + std::string(binding_abi::value_type_name(L, 1)) + ")");
     const uint32_t tab = slot_args::u32(L, 2);
     const uint32_t index = slot_args::u32(L, 3);
     std::optional<TalentView> view;
@@ -179,7 +174,7 @@ int set_talent(lua_State* L) {
     lines.exceptional = view->record_flag != 0;
     lines.learnable = view->learnable;
     const Step shown = tooltip_spell::set_spell_with_talent(L, 1, view->spell, lines);
-    if (!shown) raise_text(L, shown.error().message);
+    if (!shown) object::raise(L, shown.error());
     return 0;
 }
 

@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
@@ -38,17 +37,13 @@ namespace spell_methods {
 constexpr tooltip::Rgba kMethodWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr tooltip::Rgba kMethodGold{1.0f, 0.8235294f, 0.0f, 1.0f};
 
-[[noreturn]] void raise_step_error(lua_State* L, const LuaError& error) {
-    object::raise(L, error.message);
-}
-
 void raise_if_failed(lua_State* L, const Step& step) {
-    if (!step) raise_step_error(L, step.error());
+    if (!step) object::raise(L, step.error());
 }
 
 // The binding's conversion error, counting `self` as argument 1 like the other tooltip methods.
 [[noreturn]] void raise_argument(lua_State* L, int index, const std::string& what) {
-    raise_step_error(L, LuaError{"bad argument #" + std::to_string(index) + " (" + what + ")"});
+    object::raise(L, "bad argument #" + std::to_string(index) + " (" + what + ")");
 }
 
 [[noreturn]] void raise_type(lua_State* L, int index, const char* wanted) {
@@ -218,7 +213,7 @@ int set_unit_aura(lua_State* L) {
             }
         }
     }
-    if (failed) raise_step_error(L, *failed);
+    if (failed) object::raise(L, *failed);
     return show_pick(L, pick);
 }
 
@@ -228,7 +223,7 @@ int set_tracking_spell(lua_State* L) {
     tracking = model::borrow(L)->tracking;
     const uint32_t spell_id = tracking ? tracking->spell_id : 0;
     const std::expected<FrameHandle, LuaError> frame = object::frame_handle_of(L, 1);
-    if (!frame) raise_step_error(L, frame.error());
+    if (!frame) object::raise(L, frame.error());
     tooltip::clear_content(*model::borrow_mut(L), *frame);
     raise_if_failed(L, tooltip::fire_cleared(L, *frame));
     const std::optional<SpellTooltipView> view = spell_view_of(L, spell_id, false);
@@ -307,7 +302,7 @@ int set_craft_spell(lua_State* L) {
 
 void show_macro(lua_State* L, uint32_t macro) {
     const std::expected<FrameHandle, LuaError> frame = object::frame_handle_of(L, 1);
-    if (!frame) raise_step_error(L, frame.error());
+    if (!frame) object::raise(L, frame.error());
     std::optional<std::string> name;
     {
         const model::ModelMut model = model::borrow_mut(L);
