@@ -3,7 +3,6 @@
 #include "quarnel_ui/script/keybind/keybind.hpp"
 
 #include <array>
-#include <cmath>
 #include <limits>
 #include <cstddef>
 #include <string>

@@ -66,7 +66,6 @@ const RegionData* text_find(const model::Model& model, RegionHandle region) {
     return found == model.region_data.end() ? nullptr : &found->second;
 }
 
-
 // The scale a region's text is drawn at: its owner's effective scale, 1 without a live owner.
 float text_draw_scale(const model::Model& model, RegionHandle region) {
     const widget::Region* record = model.arena.region(region);

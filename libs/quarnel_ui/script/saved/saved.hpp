@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
-#include <vector>
 
 #include "quarnel_ui/script/step.hpp"
 
