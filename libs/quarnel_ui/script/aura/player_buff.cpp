@@ -11,8 +11,8 @@
 
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/model.hpp"
-#include "quarnel_ui/script/unit/bindings.hpp"
 #include "quarnel_ui/script/object.hpp"
+#include "quarnel_ui/script/unit/bindings.hpp"
 
 namespace quarnel_ui::script::aura {
 

@@ -11,8 +11,8 @@
 #include "quarnel_ui/script/cursor/args.hpp"
 #include "quarnel_ui/script/cursor/core.hpp"
 #include "quarnel_ui/script/model.hpp"
-#include "quarnel_ui/script/trade/state.hpp"
 #include "quarnel_ui/script/object.hpp"
+#include "quarnel_ui/script/trade/state.hpp"
 
 namespace quarnel_ui::script::cursor::money {
 

@@ -19,9 +19,9 @@
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/counter.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/pet/state.hpp"
 #include "quarnel_ui/script/slot_args.hpp"
-#include "quarnel_ui/script/object.hpp"
 
 namespace quarnel_ui::script::pet {
 

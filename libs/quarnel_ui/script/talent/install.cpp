@@ -14,11 +14,11 @@
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/counter.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/slot_args.hpp"
 #include "quarnel_ui/script/talent/state.hpp"
 #include "quarnel_ui/script/tooltip_spell/spell.hpp"
 #include "quarnel_ui/strings.hpp"
-#include "quarnel_ui/script/object.hpp"
 
 namespace quarnel_ui::script::talent {
 
