@@ -54,10 +54,10 @@ std::expected<std::string, LuaError> string_arg(lua_State* L, int index, std::st
 double coerced_number(lua_State* L, int index);
 
 // A flag: absent gives `fallback`; nil false; a boolean itself; a number whether its 32-bit
-// truncation is not 0 (read as number_arg reads an integer, so 0.5 and 2^32 are false; every verb
-// that takes a flag this way reads it the same, whatever its own summary says); a string by its first character ("0", "F", "N" false; "1" to "9", "T", "Y"
-// true; either case) or the words "on"/"enabled" against "off"/"disabled" in any case; empty,
-// invalid UTF-8, other strings and other types give `fallback`.
+// truncation is not 0 (read as number_arg reads an integer, so 0.5 and 2^32 are false, for every
+// verb that takes a flag this way); a string by its first character ("0", "F", "N" false; "1" to
+// "9", "T", "Y" true; either case) or the words "on"/"enabled" against "off"/"disabled" in any
+// case; empty, invalid UTF-8, other strings and other types give `fallback`.
 bool bool_or_default(lua_State* L, int index, bool fallback);
 
 // A flag read the plain way, except that 0 is false: absent or nil false, a boolean itself, a number
