@@ -5,6 +5,7 @@
 #include "quarnel_world/static_gx/bake.hpp"
 #include "quarnel_world/static_gx/gpu.hpp"
 #include "quarnel_world/static_gx/store.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace gx = quarnel_world::static_gx;
 
@@ -308,17 +309,9 @@ TEST(StaticGxBake, BakeLinesNameTheBuildingByIndexAndGeneration) {
     auto prop = part(2);
     prop.prop = gx::GxPropCandidate{engine::Entity{8, 3}, std::make_shared<const std::vector<uint16_t>>(1, 0), false, 0};
     ASSERT_TRUE(s.divert(std::move(prop)));
-    const engine::log::Filter before = engine::log::filter();
-    engine::log::set_level(engine::log::Level::Debug);
-    engine::log::clear_recent();
+    const quarnel_fixtures::DebugLines lines;
     s.flush_all = true;
     gx::flush_static_gx(s, nullptr);
-    engine::log::set_filter(before);
-    const auto logged = [](std::string_view text) {
-        for (const auto& l : engine::log::recent())
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    };
-    EXPECT_TRUE(logged("static-gx: wmo 7v2 baked — 1 item(s), 1 group(s), 3 vert(s)"));
-    EXPECT_TRUE(logged("static-gx: props 8v3 baked — 1 item(s), 1 set(s), 3 vert(s)"));
+    EXPECT_GT(quarnel_fixtures::log_lines_with("static-gx: wmo 7v2 baked — 1 item(s), 1 group(s), 3 vert(s)"), 0u);
+    EXPECT_GT(quarnel_fixtures::log_lines_with("static-gx: props 8v3 baked — 1 item(s), 1 set(s), 3 vert(s)"), 0u);
 }
