@@ -1,5 +1,7 @@
 // The lighting's start-up on an installation without Light.dbc: the neutral noon it falls back to
 // is logged with its colours in their debug forms.
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/log.hpp"
@@ -19,11 +21,11 @@ TEST(LightingStartup, NoonLineWritesWholeChannelsWithTheirPoint) {
     w.insert_resource(quarnel_assets::WorldAssets::open(chain.shared()));
     const engine::log::Filter before = engine::log::filter();
     engine::log::set_level(engine::log::Level::Info);
-    const size_t earlier = quarnel_fixtures::log_lines_with(
-        "Elwynn noon lighting from Light.dbc: sun diffuse [1.0, 0.96, 0.86], ambient [0.45, 0.52, 0.65]");
+    constexpr std::string_view noon =
+        "Elwynn noon lighting from Light.dbc: sun diffuse [1.0, 0.96, 0.86], ambient [0.45, 0.52, 0.65]";
+    const size_t earlier = quarnel_fixtures::log_lines_with(noon);
     quarnel_world::lighting::setup_lighting(w);
-    const size_t after = quarnel_fixtures::log_lines_with(
-        "Elwynn noon lighting from Light.dbc: sun diffuse [1.0, 0.96, 0.86], ambient [0.45, 0.52, 0.65]");
+    const size_t after = quarnel_fixtures::log_lines_with(noon);
     engine::log::set_filter(before);
     EXPECT_EQ(after, earlier + 1);
 }
