@@ -97,7 +97,7 @@ void update_model_particles(World& w) {
         if (!m) continue;  // tried again next frame
         // The same meshes as the model's placed parts, with their baked colours and billboard pivots.
         const placements::ModelKey key{0, em->geometry_model->id().untyped()};
-        forms.ensure_now(key, placements::kStaticForm | placements::kSkinnedForm, m->submeshes, *meshes);
+        forms.ensure_now(key, placements::kStaticForm, m->submeshes, *meshes);
         const auto* list = forms.static_meshes(key);
         const float scale = em->scale_factor;
         std::vector<std::vector<Entity>> added;
