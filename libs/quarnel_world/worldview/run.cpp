@@ -6,7 +6,6 @@
 #include "engine/app/app.hpp"
 #include "engine/app/error_handler.hpp"
 #include "engine/core/log.hpp"
-#include "engine/ecs/messages.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "engine/platform/window.hpp"
