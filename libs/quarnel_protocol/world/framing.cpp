@@ -41,14 +41,14 @@ std::expected<Frame, FrameError> read_frame(transport::ByteReader& source, Decry
     return f;
 }
 
+Error frame_read_error(const FrameError& e) {
+    if (e.header_failed) return Error(e.error).with_context("reading world header");
+    return Error(e.error).with_context(fmt::format("reading world body (opcode {:#x}, {} bytes)", e.opcode, e.body_length));
+}
+
 Result<ServerPacket> recv_packet(transport::ByteReader& source, DecrypterHalf* decrypter) {
     auto f = read_frame(source, decrypter);
-    if (!f) {
-        const FrameError& e = f.error();
-        if (e.header_failed) return std::unexpected(Error(e.error).with_context("reading world header"));
-        return std::unexpected(Error(e.error).with_context(
-            fmt::format("reading world body (opcode {:#x}, {} bytes)", e.opcode, e.body_length)));
-    }
+    if (!f) return std::unexpected(frame_read_error(f.error()));
     return parse_frame(*f);
 }
 

@@ -41,6 +41,8 @@ struct FrameError {
     size_t body_length = 0;
 };
 std::expected<Frame, FrameError> read_frame(transport::ByteReader& source, DecrypterHalf* decrypter);
+// A failed read in words: "reading world header: {}" or "reading world body (opcode {:#x}, {} bytes): {}".
+Error frame_read_error(const FrameError& e);
 
 // Parses a frame read by read_frame; a refused body is "parsing opcode {:#x}: {}".
 Result<ServerPacket> parse_frame(const Frame& frame);

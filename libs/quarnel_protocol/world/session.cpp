@@ -131,12 +131,7 @@ Result<ServerPacket> WorldSession::receive(std::optional<Clock::time_point> dead
     }
     last_tutorial_body_.reset();
     auto f = read_frame(conn_, &crypto_.decrypter);
-    if (!f) {
-        const FrameError& e = f.error();
-        if (e.header_failed) return std::unexpected(Error(e.error).with_context("reading world header"));
-        return std::unexpected(Error(e.error).with_context(
-            fmt::format("reading world body (opcode {:#x}, {} bytes)", e.opcode, e.body_length)));
-    }
+    if (!f) return std::unexpected(frame_read_error(f.error()));
     auto p = parse_frame(*f);
     if (p) {
         if (auto* a = p->get<pk::AddonInfo>()) addon_states = a->states;
