@@ -33,21 +33,18 @@ bool aabb_in_frustum(const std::array<glm::vec4, 6>& planes, const Aabb& box, co
 }
 
 namespace {
-glm::uvec2 primary_window_size(World& w) {
-    glm::uvec2 window(0);
-    for (auto [e, win] : w.query<Entity, const platform::Window&, With<platform::PrimaryWindow>>()) {
-        (void)e;
-        window = win.physical;
-    }
-    return window;
-}
-float primary_window_scale(World& w) {
+// The primary window's physical size and scale factor; none open: 0 × 0 at scale 1.
+struct WindowMetrics {
+    glm::uvec2 size{0};
     float scale = 1.0f;
+};
+WindowMetrics primary_window(World& w) {
+    WindowMetrics m;
     for (auto [e, win] : w.query<Entity, const platform::Window&, With<platform::PrimaryWindow>>()) {
         (void)e;
-        scale = win.scale();
+        m = {win.physical, win.scale()};
     }
-    return scale;
+    return m;
 }
 glm::uvec2 camera_size(const Camera& cam, glm::uvec2 window, const Assets<Image>* images) {
     glm::uvec2 size = window;
@@ -59,7 +56,7 @@ glm::uvec2 camera_size(const Camera& cam, glm::uvec2 window, const Assets<Image>
 }  // namespace
 
 void update_camera_projections(World& w) {
-    glm::uvec2 window = primary_window_size(w);
+    glm::uvec2 window = primary_window(w).size;
     const Assets<Image>* images = w.res<Assets<Image>>();
     for (auto [e, cam, proj] : w.query<Entity, const Camera&, Mut<Projection>>()) {
         (void)e;
@@ -89,8 +86,7 @@ void check_visibility(World& w) {
         for (auto& [e, b] : add) w.insert(e, b);
     }
 
-    glm::uvec2 window = primary_window_size(w);
-    const float window_scale = primary_window_scale(w);
+    const auto [window, window_scale] = primary_window(w);
     struct View {
         std::array<glm::vec4, 6> planes;
         uint64_t layers;
