@@ -369,12 +369,9 @@ BENCHMARK(BM_ScheduleOverhead);
 struct Present {};
 struct Absent {};
 
-// The trace's switch unset whatever the shell holds.
-std::vector<std::pair<std::string, std::string>> no_switches() { return {}; }
-
 template <class Case>
 void BM_ResourceLookup(benchmark::State& state) {
-    const env::ScopedEnv quiet(no_switches());
+    const env::ScopedEnv quiet{};  // the trace's switch unset whatever the shell holds
     constexpr int kLookups = 1000;
     World w;
     if constexpr (std::is_same_v<Case, Present>) w.insert_resource(Health{});
@@ -390,7 +387,7 @@ BENCHMARK_TEMPLATE(BM_ResourceLookup, Absent);
 
 template <class Case>
 void BM_OptionalResource(benchmark::State& state) {
-    const env::ScopedEnv quiet(no_switches());
+    const env::ScopedEnv quiet{};
     World w;
     if constexpr (std::is_same_v<Case, Present>) w.insert_resource(Health{});
     auto sys = make_system("optional", [](Option<Res<Health>> h) { benchmark::DoNotOptimize(h); });
