@@ -12,7 +12,8 @@ RecordSet::RecordSet(std::vector<std::string> column_names, size_t rows, std::ve
                      std::vector<uint8_t> strings)
     : column_names_(std::move(column_names)), values_(std::move(values)), strings_(std::move(strings)), rows_(rows) {
     if (values_.size() != rows_ * column_names_.size()) rows_ = 0;
-    // The file held a 20-byte header, 4 bytes per value and the string block.
+    // A 20-byte header, 4 bytes per value and the string block: the file's size, or more where its
+    // records are narrower than their fields (the parser bounds those cells by the file's size).
     const uint64_t file_bytes = 20 + 4 * uint64_t(values_.size()) + strings_.size();
     string_budget_total_ = quarnel_bytes::Budget::for_input(file_bytes).remaining();
     string_budget_.store(string_budget_total_, std::memory_order_relaxed);
