@@ -57,6 +57,11 @@ inline constexpr std::string_view runtime_error_prefix = "runtime error: ";
 [[noreturn]] void raise(lua_State* L, std::string_view message);
 [[noreturn]] inline void raise(lua_State* L, const LuaError& error) { raise(L, error.message); }
 
+// Raises the binding layer's argument error, "bad argument #<index> (<what>)" (see `raise`).
+[[noreturn]] inline void raise_bad_argument(lua_State* L, int index, std::string_view what) {
+    raise(L, "bad argument #" + std::to_string(index) + " (" + std::string(what) + ")");
+}
+
 // The value of a fallible step, or its error raised (see `raise`).
 template <class T>
 T value_or_raise(lua_State* L, std::expected<T, LuaError> result) {

@@ -10,20 +10,14 @@
 
 namespace quarnel_ui::script::slot_args {
 
-namespace {
-
-[[noreturn]] void slot_args_raise(lua_State* L, int index, const std::string& what) {
-    object::raise(L, "bad argument #" + std::to_string(index) + " (" + what + ")");
-}
-
-}  // namespace
-
 uint32_t u32(lua_State* L, int index) {
     if (lua_gettop(L) < index || !lua_isnumber(L, index))
-        slot_args_raise(L, index, "number expected, got " + std::string(binding_abi::value_type_name(L, index)));
+        object::raise_bad_argument(L, index,
+                                   "number expected, got " + std::string(binding_abi::value_type_name(L, index)));
     const double x = lua_tonumber(L, index);
-    if (std::isfinite(x) && std::trunc(x) != x) slot_args_raise(L, index, "number has no integer representation");
-    if (!(x >= 0.0 && x <= 4294967295.0)) slot_args_raise(L, index, "number out of range");
+    if (std::isfinite(x) && std::trunc(x) != x)
+        object::raise_bad_argument(L, index, "number has no integer representation");
+    if (!(x >= 0.0 && x <= 4294967295.0)) object::raise_bad_argument(L, index, "number out of range");
     return uint32_t(x);
 }
 

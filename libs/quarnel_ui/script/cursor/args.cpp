@@ -14,17 +14,15 @@ namespace quarnel_ui::script::cursor::args {
 
 namespace {
 
-[[noreturn]] void cursor_args_raise(lua_State* L, int index, const std::string& what) {
-    object::raise(L, "bad argument #" + std::to_string(index) + " (" + what + ")");
-}
-
 double cursor_args_number(lua_State* L, int index, double low, double high) {
     if (lua_gettop(L) < index || !lua_isnumber(L, index))
-        cursor_args_raise(L, index, "number expected, got " + std::string(binding_abi::value_type_name(L, index)));
+        object::raise_bad_argument(L, index,
+                                   "number expected, got " + std::string(binding_abi::value_type_name(L, index)));
     const double number = lua_tonumber(L, index);
     const double x = std::trunc(number);
-    if (std::isfinite(number) && x != number) cursor_args_raise(L, index, "number has no integer representation");
-    if (!(x >= low && x <= high)) cursor_args_raise(L, index, "number out of range");
+    if (std::isfinite(number) && x != number)
+        object::raise_bad_argument(L, index, "number has no integer representation");
+    if (!(x >= low && x <= high)) object::raise_bad_argument(L, index, "number out of range");
     return x;
 }
 
@@ -45,7 +43,7 @@ uint32_t index_u32(lua_State* L, int index) {
 
 std::string text(lua_State* L, int index) {
     if (std::optional<std::string> got = binding_abi::optional_string(L, index)) return std::move(*got);
-    cursor_args_raise(L, index, "string expected, got " + std::string(binding_abi::value_type_name(L, index)));
+    object::raise_bad_argument(L, index, "string expected, got " + std::string(binding_abi::value_type_name(L, index)));
 }
 
 int push_one_or_nil(lua_State* L, bool done) {

@@ -27,16 +27,13 @@ namespace quarnel_ui::script::pet {
 
 namespace pet_detail {
 
-[[noreturn]] void raise_argument(lua_State* L, int index, const std::string& what) {
-    object::raise(L, "bad argument #" + std::to_string(index) + " (" + what + ")");
-}
-
 // An optional text: absent or nil gives none; a string or a number its text; anything else raises.
 std::optional<std::string> optional_text(lua_State* L, int index) {
     if (binding_abi::absent_or_nil(L, index)) return std::nullopt;
     const int type = lua_type(L, index);
     if (type != LUA_TSTRING && type != LUA_TNUMBER)
-        raise_argument(L, index, "string expected, got " + std::string(binding_abi::value_type_name(L, index)));
+        object::raise_bad_argument(L, index,
+                                   "string expected, got " + std::string(binding_abi::value_type_name(L, index)));
     lua_pushvalue(L, index);  // a number is converted on the copy, leaving the argument as it was
     size_t length = 0;
     const char* text = lua_tolstring(L, -1, &length);
@@ -273,7 +270,7 @@ int pet_dismiss(lua_State* L) {
 int pet_rename(lua_State* L) {
     std::optional<std::string> name = optional_text(L, 1);
     if (!name) return 0;
-    if (!binding_abi::is_utf8(*name)) raise_argument(L, 1, "string is not valid UTF-8");
+    if (!binding_abi::is_utf8(*name)) object::raise_bad_argument(L, 1, "string is not valid UTF-8");
     model::borrow_mut(L)->pet_requests->renames.push_back(std::move(*name));
     return 0;
 }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "quarnel_ui/script/action/state.hpp"
 #include "quarnel_ui/script/aura/aura.hpp"
 #include "quarnel_ui/script/binding_abi.hpp"
@@ -42,12 +44,9 @@ void raise_if_failed(lua_State* L, const Step& step) {
 }
 
 // The binding's conversion error, counting `self` as argument 1 like the other tooltip methods.
-[[noreturn]] void raise_argument(lua_State* L, int index, const std::string& what) {
-    object::raise(L, "bad argument #" + std::to_string(index) + " (" + what + ")");
-}
-
 [[noreturn]] void raise_type(lua_State* L, int index, const char* wanted) {
-    raise_argument(L, index, std::string(wanted) + " expected, got " + std::string(binding_abi::value_type_name(L, index)));
+    object::raise_bad_argument(L, index,
+                               fmt::format("{} expected, got {}", wanted, binding_abi::value_type_name(L, index)));
 }
 
 // A non-negative whole number (truncated); negative, non-numeric and missing ones raise the
@@ -55,7 +54,7 @@ void raise_if_failed(lua_State* L, const Step& step) {
 uint64_t index_arg(lua_State* L, int index) {
     if (lua_gettop(L) < index || !lua_isnumber(L, index)) raise_type(L, index, "number");
     const double x = std::trunc(lua_tonumber(L, index));
-    if (!(x >= 0.0)) raise_argument(L, index, "number out of range");
+    if (!(x >= 0.0)) object::raise_bad_argument(L, index, "number out of range");
     return x >= 18446744073709551615.0 ? std::numeric_limits<uint64_t>::max() : uint64_t(x);
 }
 
