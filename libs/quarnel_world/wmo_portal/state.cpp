@@ -4,6 +4,7 @@
 
 #include "engine/scene/visibility.hpp"
 #include "quarnel_bytes/debug_float.hpp"
+#include "engine/ecs/entity_format.hpp"
 
 namespace quarnel_world::wmo_portal {
 
@@ -82,7 +83,7 @@ std::string fog_target_text(const std::optional<WmoFogTarget>& target) {
     return target ? "Some(" + target->text() + ")" : "None";
 }
 
-std::string entity_text(engine::Entity e) { return fmt::format("{}v{}", e.index, e.gen); }
+std::string entity_text(engine::Entity e) { return fmt::format("{}", e); }
 
 std::string WmoRoom::text() const {
     return fmt::format("WmoRoom {{ instance: {}, group: {} }}", entity_text(instance), group);

@@ -29,6 +29,7 @@
 #include "quarnel_world/terrain/queries.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
+#include "engine/ecs/entity_format.hpp"
 
 namespace quarnel_app::entities::wmo_props {
 
@@ -40,7 +41,7 @@ namespace col = quarnel_world::terrain_stream::collider;
 using quarnel_assets::wmo::WmoModel;
 const engine::log::Target kLog{"quarnel_app::entities::wmo_props"};
 
-std::string entity_text(engine::Entity e) { return fmt::format("{}v{}", e.index, e.gen); }
+std::string entity_text(engine::Entity e) { return fmt::format("{}", e); }
 
 glm::vec3 place(const engine::Transform& t, glm::vec3 p) { return t.translation + t.rotation * (t.scale * p); }
 

@@ -21,6 +21,7 @@
 #include "quarnel_app/game/sound/kit.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/schedule.hpp"
+#include "engine/ecs/entity_format.hpp"
 
 namespace quarnel_app::sound::spell {
 
@@ -28,7 +29,7 @@ namespace {
 
 using creature_anim::spell_visual::SpellKitSound;
 
-std::string spell_entity_text(engine::Entity e) { return fmt::format("{}v{}", e.index, e.gen); }
+std::string spell_entity_text(engine::Entity e) { return fmt::format("{}", e); }
 
 void play_on(SpellSoundContext& ctx, SpellLoops& loops, std::vector<std::pair<engine::Entity, std::uint32_t>>& played,
              const SpellKitSound::Play& m, UnitPosition where, const void* where_context) {

@@ -11,12 +11,13 @@
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/game/target/relations.hpp"
 #include "quarnel_app/game/target/state.hpp"
+#include "engine/ecs/entity_format.hpp"
 
 namespace quarnel_app::target::flash {
 
 namespace detail {
 std::string entity_text(std::optional<engine::Entity> e) {
-    return e ? fmt::format("Some({}v{})", e->index, e->gen) : std::string("None");
+    return e ? fmt::format("Some({})", *e) : std::string("None");
 }
 }  // namespace detail
 

@@ -32,6 +32,7 @@
 #include "quarnel_world/lighting/time_of_day.hpp"
 #include "quarnel_world/terrain/world_point.hpp"
 #include "quarnel_world/view.hpp"
+#include "engine/ecs/entity_format.hpp"
 
 namespace quarnel_app::ui_chat::instruments {
 
@@ -60,7 +61,7 @@ glm::vec3 local_z_of(engine::World& w, engine::Entity e) {
     return axis / length;
 }
 
-std::string entity_text(engine::Entity e) { return fmt::format("{}v{}", e.index, e.gen); }
+std::string entity_text(engine::Entity e) { return fmt::format("{}", e); }
 
 std::string_view phase_name(CastEvent::Kind kind) {
     switch (kind) {

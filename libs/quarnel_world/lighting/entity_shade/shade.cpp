@@ -17,6 +17,7 @@
 #include "quarnel_world/mesh_tag.hpp"
 #include "quarnel_world/switches.hpp"
 #include "quarnel_world/world_unit.hpp"
+#include "engine/ecs/entity_format.hpp"
 
 namespace quarnel_world::lighting::entity_shade {
 
@@ -45,7 +46,7 @@ float toward(float v, float target, float step) {
     return std::isnan(moved) ? (v < target ? v + step : v - step) : moved;
 }
 
-std::string entity_text(engine::Entity e) { return std::to_string(e.index) + "v" + std::to_string(e.gen); }
+std::string entity_text(engine::Entity e) { return fmt::format("{}", e); }
 
 }  // namespace
 

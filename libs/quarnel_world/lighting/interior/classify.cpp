@@ -21,6 +21,7 @@
 #include "quarnel_world/placements/prop_light.hpp"
 #include "quarnel_world/switches.hpp"
 #include "quarnel_world/wmo_portal/state.hpp"
+#include "engine/ecs/entity_format.hpp"
 
 namespace quarnel_world::lighting::interior {
 
@@ -32,7 +33,7 @@ using Clock = std::chrono::steady_clock;
 
 glm::vec3 vec(const std::array<float, 3>& c) { return {c[0], c[1], c[2]}; }
 
-std::string entity_text(engine::Entity e) { return fmt::format("{}v{}", e.index, e.gen); }
+std::string entity_text(engine::Entity e) { return fmt::format("{}", e); }
 
 uint8_t fog_flag(const engine::World& w, std::optional<engine::Entity> wmo, uint16_t group) {
     if (!wmo) return 0;
