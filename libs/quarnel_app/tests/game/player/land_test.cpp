@@ -50,9 +50,7 @@ TEST(Land, TheDeveloperChordTogglesFreeFlight) {
     auto& input = w.insert_resource(engine::platform::InputState{});
     const auto toggle = w.register_system("toggle", &toggle_free_flight);
     auto frame = [&](std::initializer_list<KeyCode> keys) {
-        input.keys.clear();
-        input.keys.release_all();
-        input.keys.clear();
+        input.keys.reset_all();
         for (const KeyCode k : keys) input.keys.press(k);
         EXPECT_TRUE(w.run_system(toggle));
         return w.res<Player>()->free_fly;
