@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "engine/core/env.hpp"
 #include "quarnel_app/game/player/move_trace.hpp"
 #include "quarnel_app/game/player/mover.hpp"
 #include "quarnel_assets/trace.hpp"
@@ -222,19 +222,18 @@ TEST(Mover, TraceLinesTellTheAirAndTheClimb) {
     const auto path = std::filesystem::temp_directory_path() / ("quarnel-mover-trace-" + std::to_string(::getpid()));
     quarnel_assets::trace::reset_for_tests();
     move_trace::reset_for_tests();
-    ::setenv("QUARNEL_MOVE_TRACE", path.c_str(), 1);
-    ::setenv("QUARNEL_MOVE_TRACE_TAGS", "move", 1);
-    Player jumper = standing_at({-20, 0, 0});
-    mover::StepInput jump;
-    jump.jump = true;
-    mover::step(jumper, kDt, Scene().view(), PlayerCapsule{}, jump);
-    run(jumper, Scene(), 5, {});
-    Player walker = standing_at({3.0f, 0, 0});
-    run(walker, std::move(Scene().box({6, 0.25f, 0}, {2, 0.25f, 5})), 30, walking_along({1, 0, 0}));
     std::stringstream text;
-    text << std::ifstream(path).rdbuf();
-    ::unsetenv("QUARNEL_MOVE_TRACE");
-    ::unsetenv("QUARNEL_MOVE_TRACE_TAGS");
+    {
+        engine::env::ScopedEnv env({{"QUARNEL_MOVE_TRACE", path.string()}, {"QUARNEL_MOVE_TRACE_TAGS", "move"}});
+        Player jumper = standing_at({-20, 0, 0});
+        mover::StepInput jump;
+        jump.jump = true;
+        mover::step(jumper, kDt, Scene().view(), PlayerCapsule{}, jump);
+        run(jumper, Scene(), 5, {});
+        Player walker = standing_at({3.0f, 0, 0});
+        run(walker, std::move(Scene().box({6, 0.25f, 0}, {2, 0.25f, 5})), 30, walking_along({1, 0, 0}));
+        text << std::ifstream(path).rdbuf();
+    }
     quarnel_assets::trace::reset_for_tests();
     std::filesystem::remove(path);
     EXPECT_NE(text.str().find("move snap - "), std::string::npos) << text.str();

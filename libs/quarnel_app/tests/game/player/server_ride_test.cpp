@@ -3,7 +3,6 @@
 // and the end of the spline is told to the server once, unless the server ended the ride itself.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "engine/core/env.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/game/creature_anim/types.hpp"
 #include "quarnel_app/game/dressing/types.hpp"
@@ -126,20 +126,19 @@ TEST_F(Ride, FollowsTheSplineThenSaysDoneOnce) {
 TEST_F(Ride, TraceLinesNumberTheRideFramesWithTheirChord) {
     const auto path = std::filesystem::temp_directory_path() / ("quarnel-ride-trace-" + std::to_string(::getpid()));
     quarnel_assets::trace::reset_for_tests();
-    ::setenv("QUARNEL_MOVE_TRACE", path.c_str(), 1);
-    ::setenv("QUARNEL_MOVE_TRACE_TAGS", "rid", 1);
-    w.insert(body, spline(5, {{0, 0, 0}, {10, 0, 0}}, 1000));
-    drive_self_ride(w);
-    w.get_mut<engine::Transform>(body)->translation += glm::vec3(3, 0, 4);
-    drive_self_ride(w);
-    w.remove<Spline>(body);
-    drive_self_ride(w);  // the end writes no line
-    w.insert(body, spline(6, {{0, 0, 0}, {10, 0, 0}}, 1000));
-    drive_self_ride(w);
     std::stringstream text;
-    text << std::ifstream(path).rdbuf();
-    ::unsetenv("QUARNEL_MOVE_TRACE");
-    ::unsetenv("QUARNEL_MOVE_TRACE_TAGS");
+    {
+        engine::env::ScopedEnv env({{"QUARNEL_MOVE_TRACE", path.string()}, {"QUARNEL_MOVE_TRACE_TAGS", "rid"}});
+        w.insert(body, spline(5, {{0, 0, 0}, {10, 0, 0}}, 1000));
+        drive_self_ride(w);
+        w.get_mut<engine::Transform>(body)->translation += glm::vec3(3, 0, 4);
+        drive_self_ride(w);
+        w.remove<Spline>(body);
+        drive_self_ride(w);  // the end writes no line
+        w.insert(body, spline(6, {{0, 0, 0}, {10, 0, 0}}, 1000));
+        drive_self_ride(w);
+        text << std::ifstream(path).rdbuf();
+    }
     quarnel_assets::trace::reset_for_tests();
     std::filesystem::remove(path);
     std::vector<std::string> lines;
