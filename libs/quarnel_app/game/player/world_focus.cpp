@@ -38,7 +38,7 @@ void end_hold(Player& player, bool released, double now) {
 
 }  // namespace detail
 
-Viewer viewer_of(const Player* player, SelfLook look, float camera_factor, bool loading) {
+Viewer viewer_of(const Player* player, SelfLook look, float self_fade, bool loading) {
     Viewer v;
     if (player && !player->inactive && !player->free_fly) {
         v.position = player->position;
@@ -47,7 +47,7 @@ Viewer viewer_of(const Player* player, SelfLook look, float camera_factor, bool 
             v.horizontal_speed = std::hypot(player->velocity.x, player->velocity.z);
         v.control_value = player->collision_height;
     }
-    v.self_fade = camera_factor;
+    v.self_fade = self_fade;
     v.intoxication = look.drunk ? float(std::min<uint8_t>(look.drunk, 100)) / 100.0f : 0.0f;
     v.ghost = look.ghost;
     v.loading = loading;
@@ -66,8 +66,8 @@ void publish_viewer(engine::ResMut<Viewer> viewer, engine::Option<engine::Res<Pl
     }
     // A ghost-probe run forces the ghost look, with or without a self player.
     if (const auto forced = ghost_probe()) look.ghost = *forced;
-    const float factor = control ? (*control)->self_fade : 1.0f;
-    const Viewer v = viewer_of(player ? &(*player).get() : nullptr, look, factor, loading && (*loading)->up);
+    const float self_fade = control ? (*control)->self_fade : 1.0f;
+    const Viewer v = viewer_of(player ? &(*player).get() : nullptr, look, self_fade, loading && (*loading)->up);
     const Viewer& old = viewer.get();
     const bool same = old.position == v.position && old.movement_flags == v.movement_flags &&
                       old.horizontal_speed == v.horizontal_speed && old.control_value == v.control_value &&

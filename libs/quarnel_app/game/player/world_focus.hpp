@@ -38,9 +38,8 @@ struct SelfLook {
     bool ghost = false;
 };
 
-// The viewer for one frame; `camera_factor` (the camera control's self-fade) is 1 without a camera
-// control.
-Viewer viewer_of(const Player* player, SelfLook look, float camera_factor, bool loading);
+// The viewer for one frame; `self_fade` (the camera control's) is 1 without a camera control.
+Viewer viewer_of(const Player* player, SelfLook look, float self_fade, bool loading);
 
 void publish_viewer(engine::ResMut<Viewer> viewer, engine::Option<engine::Res<Player>> player,
                     engine::Option<engine::Res<camera::CameraControl>> control,
