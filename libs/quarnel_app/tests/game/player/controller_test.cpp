@@ -100,6 +100,12 @@ struct Rig {
         return *found;
     }
     FlyCam& cam() { return *world.get_mut<FlyCam>(camera()); }
+    // The camera sits on the pivot (no distance), and takes a new pivot at once.
+    void sit_on_pivot() {
+        auto& cc = *world.res_mut<camera::CameraControl>();
+        cc.zoom = cc.zoom_target = 0.0f;
+        cc.pivot_seen = false;
+    }
     void frame() {
         t += kDt;
         controller::control(world);
@@ -403,9 +409,7 @@ TEST(ControlLoop, ThePivotKeepsClearOfTheWaterSurface) {
         camera::CameraOptions options;
         options.water_collision = c.water_collision;
         rig.world.insert_resource(options);
-        auto& cc = *rig.world.res_mut<camera::CameraControl>();
-        cc.zoom = cc.zoom_target = 0.0f;  // the camera sits on the pivot
-        cc.pivot_seen = false;            // the new pivot is taken at once
+        rig.sit_on_pivot();
         rig.frame();
         EXPECT_NEAR(rig.world.get<engine::Transform>(rig.camera())->translation.y - rig.p().position.y, c.pivot, 1e-4f);
     }
@@ -446,9 +450,7 @@ TEST(ControlLoop, FarSightSeatsTheCameraOnItsSubject) {
     Rig rig;
     const engine::Entity eye = rig.world.spawn(engine::Transform{});
     rig.world.insert_resource(view::ViewSubject{view::Subject{eye, {30.0f, 2.0f, -4.0f}, 1.5f}});
-    auto& cc = *rig.world.res_mut<camera::CameraControl>();
-    cc.zoom = cc.zoom_target = 0.0f;  // the camera sits on the pivot
-    cc.pivot_seen = false;            // the new pivot is taken at once
+    rig.sit_on_pivot();
     rig.frame();
     const glm::vec3 at = rig.world.get<engine::Transform>(rig.camera())->translation;
     EXPECT_LT(glm::length(at - glm::vec3(30.0f, 3.5f, -4.0f)), 1e-4f) << at.x << " " << at.y << " " << at.z;
@@ -462,9 +464,7 @@ TEST(ControlLoop, AnUndrivenSwimmersPivotDropsBySwimDrop) {
     rig.p().control_lost = true;
     rig.p().move_flags = 0x200000;
     rig.p().sent.flags = 0;
-    auto& cc = *rig.world.res_mut<camera::CameraControl>();
-    cc.zoom = cc.zoom_target = 0.0f;  // the camera sits on the pivot
-    cc.pivot_seen = false;            // the new pivot is taken at once
+    rig.sit_on_pivot();
     rig.frame();
     EXPECT_NEAR(rig.world.get<engine::Transform>(rig.camera())->translation.y - rig.p().position.y, 1.5f, 1e-4f);
 }
