@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/anim/player.hpp"
-#include "engine/core/log.hpp"
 #include "engine/ecs/command_queue.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/world.hpp"
@@ -20,6 +19,7 @@
 #include "quarnel_app/session/net/motion/facing.hpp"
 #include "quarnel_app/game/ui_loot/state.hpp"
 #include "quarnel_app/tests/game/anim_rig.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace game_creature_anim_driver_steps_test_file {
 
@@ -286,28 +286,21 @@ TEST(AnimDriveSteps, DebugLinesNameTheUnitByIndexAndGeneration) {
     s.d.sheath = 1;
     s.d.sheath_known = true;
 
-    const engine::log::Filter before = engine::log::filter();
-    engine::log::set_level(engine::log::Level::Debug);
-    engine::log::clear_recent();
+    const quarnel_fixtures::DebugLines debug;
     drv::defense_for(e, 2, false, &sword);
     std::vector<drv::Request> swing = {{true, 0x0, 0, false, 1}};
     std::vector<std::pair<uint16_t, bool>> list;
     drv::order_requests(e, &swing, std::nullopt, &sword, list);
     drv::apply_sheath_request(w, commands, e, s.d, s.player, s.rig.anims, nullptr, nullptr, false, false, {0, false});
     drv::hold_death_pose(e, s.d, s.tr, s.player, s.rig.anims, nullptr, s.rng, ObjectFields{});
-    const auto lines = engine::log::recent();
-    engine::log::set_filter(before);
 
     for (const std::string& want : {
              "defense: unit " + unit + " anim 30 (victimState 2)",
              "swing: unit " + unit + " anim 17 (hitInfo 0x0)",
              "sheath: unit " + unit + " 1 -> 0 (request, ceremony false)",
              "death pose: unit " + unit + " arms Death (1) — feign (UNIT_DYNFLAG_DEAD, health intact), streamed in dead",
-         }) {
-        bool found = false;
-        for (const auto& line : lines) found = found || line.find(want) != std::string::npos;
-        EXPECT_TRUE(found) << want;
-    }
+         })
+        EXPECT_NE(quarnel_fixtures::log_lines_with(want), 0u) << want;
 }
 
 TEST(AnimDriveSteps, InteractionHoldsTheBaseUntilMovementChanges) {
