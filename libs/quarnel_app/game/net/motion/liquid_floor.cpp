@@ -11,12 +11,17 @@ namespace quarnel_app::net::motion::ground {
 
 bool world_liquids(const engine::World& w) { return w.res<quarnel_world::liquid::WaterIndex>() != nullptr; }
 
+namespace {
+
+// A room that is liquid as a whole is marked with the largest float: there is nothing to stand on.
 std::optional<float> walkable_liquid(const quarnel_world::terrain::WorldPoint& point, engine::Entity e, glm::vec3 at) {
     const auto [kind, surface] =
         point.liquid_at(quarnel_world::terrain::RoomSubject::of(e), glm::vec3(-at.z, -at.x, at.y));
     if (kind == quarnel_world::terrain::kNoLiquid || surface == std::numeric_limits<float>::max()) return std::nullopt;
     return surface;
 }
+
+}  // namespace
 
 std::optional<float> water_walk_floor(const quarnel_world::terrain::WorldPoint& point, bool records,
                                       const GroundWorld& ground, engine::Entity e, glm::vec3 at) {

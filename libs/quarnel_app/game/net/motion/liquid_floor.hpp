@@ -25,13 +25,9 @@ class GroundWorld;
 // Whether the world keeps liquid records (its water index) to be asked.
 [[nodiscard]] bool world_liquids(const engine::World& w);
 
-// The liquid surface a water walker may stand on at a point (engine axes), for the unit's room. A
-// room that is liquid as a whole has no surface (the world point marks it with the largest float):
-// there is nothing to stand on.
-[[nodiscard]] std::optional<float> walkable_liquid(const quarnel_world::terrain::WorldPoint& point, engine::Entity e,
-                                                   glm::vec3 at);
-
-// walkable_liquid when the world keeps liquid records, else the ground's surface under the point.
+// The liquid surface a water walker may stand on at a point (engine axes): the world point's, for
+// the unit's room, when the world keeps liquid records, else the ground's surface under the point.
+// A room that is liquid as a whole has no surface to stand on.
 [[nodiscard]] std::optional<float> water_walk_floor(const quarnel_world::terrain::WorldPoint& point, bool records,
                                                     const GroundWorld& ground, engine::Entity e, glm::vec3 at);
 
