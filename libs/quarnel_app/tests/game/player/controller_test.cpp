@@ -656,7 +656,8 @@ TEST(ControlLoop, FreeFlightFliesOnItsOwnKeys) {
         const glm::vec3 before = rig.world.get<engine::Transform>(cam)->translation;
         rig.frame();
         const glm::vec3 moved = rig.world.get<engine::Transform>(cam)->translation - before;
-        EXPECT_LT(glm::length(moved - c.along * speed * kDt), 1e-3f) << moved.x << " " << moved.y << " " << moved.z;
+        const float tolerance = glm::length(c.along) > 1.0f ? 1e-3f : 1e-4f;  // the hurried step is five times longer
+        EXPECT_LE(glm::length(moved - c.along * speed * kDt), tolerance) << moved.x << " " << moved.y << " " << moved.z;
     }
 }
 
