@@ -55,6 +55,9 @@ private:
     LoadBudget* outer_ = nullptr;
 };
 
+// The units an input of `bytes` may build: four a byte plus a fixed allowance.
+constexpr uint64_t budget_units_for(uint64_t bytes) { return kBudgetUnitsPerByte * bytes + kBudgetAllowance; }
+
 class Budget {
 public:
     explicit Budget(uint64_t units) : left_(units) {}
@@ -62,7 +65,7 @@ public:
     // open LoadBudget, the load's budget instead (whatever `bytes` says).
     static Budget for_input(uint64_t bytes) {
         if (LoadBudget* load = LoadBudget::current()) return Budget(load);
-        return Budget(kBudgetUnitsPerByte * bytes + kBudgetAllowance);
+        return Budget(budget_units_for(bytes));
     }
     // Takes n units; false (and the budget spent) when fewer remain.
     bool take(uint64_t n) {

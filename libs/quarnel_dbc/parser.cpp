@@ -88,7 +88,7 @@ std::expected<RecordSet, Error> DbcParser::parse_records(const DbcParser& p) {
     const size_t columns = kinds.size();
     // Records narrower than their fields read their last columns from the next record, so every
     // byte of a small file can stand in many cells; the cells are bounded by the file's size.
-    const uint64_t limit = quarnel_bytes::kBudgetUnitsPerByte * (kHeaderSize + p.body_.size()) + quarnel_bytes::kBudgetAllowance;
+    const uint64_t limit = quarnel_bytes::budget_units_for(kHeaderSize + p.body_.size());
     if (columns != 0 && rows > limit / 4 / columns) return std::unexpected(Error::over_budget(limit, "cells"));
 
     std::vector<Value> values;
