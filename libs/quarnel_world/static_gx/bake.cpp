@@ -119,9 +119,10 @@ GxBakedMesh bake_cell(GxCellDraw& out, std::span<const GxItem> items) {
         }
         const uint32_t istart = uint32_t(mesh.indices.size());
         const size_t count = g.positions.size();
-        for (uint32_t i : g.indices)
-            // An index past the item's own vertices would draw another item's triangle.
-            mesh.indices.push_back(i < count ? base + i : base);
+        // An index past the item's own vertices would draw another item's triangle; an item without
+        // vertices draws none (its first vertex would be past the cell's last).
+        if (count != 0)
+            for (uint32_t i : g.indices) mesh.indices.push_back(i < count ? base + i : base);
         GxItemDraw d;
         d.group = key;
         d.texture = it.texture;

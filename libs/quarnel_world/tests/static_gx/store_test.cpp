@@ -202,6 +202,22 @@ TEST(StaticGxBake, BytesOriginsAndWords) {
     EXPECT_FLOAT_EQ(d.bounds.half.x, 2.0f);  // engine x spans 998..1002
 }
 
+// An item whose geometry has indices but no vertices draws nothing, so every index stays inside
+// the cell's vertices and the mesh can be uploaded.
+TEST(StaticGxBake, AnItemWithoutVerticesAddsNoIndices) {
+    gx::GxItem a;
+    a.geometry = triangle(true);
+    gx::GxItem empty = a;
+    auto hollow = std::make_shared<gx::RenderSubmesh>(*triangle(true));
+    hollow->positions.clear();
+    empty.geometry = hollow;
+    gx::GxCellDraw d;
+    const std::vector<gx::GxItem> items{a, empty};
+    const gx::GxBakedMesh m = gx::bake_cell(d, items);
+    EXPECT_EQ(m.positions.size(), 3u);
+    EXPECT_EQ(m.indices, (std::vector<uint32_t>{0, 1, 2}));
+}
+
 // The record names its mesh; the vertices go to the mesh store for the render world alone, laid
 // out as the shader reads them.
 TEST(StaticGxBake, MeshGoesToTheStoreForTheRenderWorldOnly) {
