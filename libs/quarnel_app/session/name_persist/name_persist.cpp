@@ -7,6 +7,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
+#include "quarnel_app/session/char_select/roster.hpp"
 #include "quarnel_app/session/local_state.hpp"
 #include "quarnel_app/session/shutdown.hpp"
 
@@ -180,13 +181,6 @@ void select_realm(NameCacheFile& file, names::NameCache& cache, std::string_view
     file.saved = cache.generation;
 }
 
-void follow_roster(NameCacheFile& file, names::NameCache& cache, const char_select::Roster& roster,
-                   const std::optional<Path>& home) {
-    const std::optional<CharacterIdentity> who = char_select::entered_identity(roster);
-    if (!who) return;
-    select_realm(file, cache, who->realm, home);
-}
-
 namespace {
 
 // The roster belongs to the character screens; a program without them never picks a character.
@@ -195,7 +189,7 @@ void load_name_cache(engine::Option<engine::Res<char_select::Roster>> roster, en
     if (!roster) return;
     const std::optional<CharacterIdentity> who = char_select::entered_identity((*roster).get());
     if (!who || (file.get().realm && *file.get().realm == who->realm)) return;
-    follow_roster(file.edit(), cache.edit(), (*roster).get(), local_state::home());
+    select_realm(file.edit(), cache.edit(), who->realm, local_state::home());
 }
 
 void save_name_cache(engine::Option<engine::Res<engine::FrameTime>> time, engine::ResMut<NameCacheFile> file,

@@ -14,7 +14,6 @@
 #include <string_view>
 
 #include "engine/app/app.hpp"
-#include "quarnel_app/session/char_select/roster.hpp"
 #include "quarnel_app/session/names/names.hpp"
 
 namespace quarnel_app::name_persist {
@@ -50,10 +49,6 @@ void write_now(NameCacheFile& file, const names::NameCache& cache);
 // the new realm's file replaces the creatures (an empty cache when it is missing or foreign).
 void select_realm(NameCacheFile& file, names::NameCache& cache, std::string_view realm,
                   const std::optional<Path>& home);
-// Follows the roster: once a character is picked, its realm's file is the one loaded and saved;
-// before any pick nothing is loaded.
-void follow_roster(NameCacheFile& file, names::NameCache& cache, const char_select::Roster& roster,
-                   const std::optional<Path>& home);
 
 struct NamePersistPlugin final : engine::Plugin {
     std::string name() const override { return "quarnel_app::name_persist::NamePersistPlugin"; }
