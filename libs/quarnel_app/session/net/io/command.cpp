@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "quarnel_bytes/debug_float.hpp"
+#include "quarnel_protocol/messages/movement.hpp"
 
 #include <variant>
 
@@ -97,9 +98,8 @@ std::string_view enum_name(AddonDistribution v) {
     return name_in(kNames, size_t(v));
 }
 std::string_view enum_name(command_ops::SpeedKind v) {
-    static constexpr std::array<std::string_view, 6> kNames = {"Walk", "Run", "RunBack", "Swim", "SwimBack",
-                                                               "TurnRate"};
-    return name_in(kNames, size_t(v));
+    const std::string_view name = quarnel_protocol::messages::movement::to_string(v);
+    return name == "?" ? std::string_view{} : name;
 }
 std::string_view enum_name(command_ops::MoveMode v) {
     static constexpr std::array<std::string_view, 4> kNames = {"Root", "WaterWalk", "FeatherFall", "Hover"};
