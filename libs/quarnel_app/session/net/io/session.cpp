@@ -380,7 +380,6 @@ Outcome Session::world() {
                         engine::log::info("net: SMSG_ADDON_INFO — {} record(s), {} hidden from the AddOn index space",
                                           states->size(), hidden->size());
                     } else {
-                        // The line gives the count alone, without comparing this program with any other.
                         engine::log::warn("net: no SMSG_ADDON_INFO — GetNumAddOns() stays 0");
                     }
                     auto tutorial = link->take_tutorial_flags();
