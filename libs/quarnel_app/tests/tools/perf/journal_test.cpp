@@ -16,6 +16,7 @@
 #include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_world/doodad_anim/lanes.hpp"
 #include "quarnel_world/terrain/art_scope.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::perf::journal {
 namespace {
@@ -109,11 +110,9 @@ TEST(FpsJournal, AnUncreatableFileIsWarnedEveryFrameAndTheEnvironmentOverridesTh
     w.insert_resource(engine::RealTime());
     engine::log::clear_recent();
     for (int i = 0; i < 3; ++i) journal_fps(w);
-    size_t warnings = 0;
-    for (const std::string& l : engine::log::recent())
-        if (l.find("fps journal: cannot create " + (home.path() / "plain" / "journal.csv").string() + ": ") != std::string::npos)
-            ++warnings;
-    EXPECT_EQ(warnings, 3u);  // every frame tries again and warns again
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("fps journal: cannot create " +
+                                               (home.path() / "plain" / "journal.csv").string() + ": "),
+              3u);  // every frame tries again and warns again
     EXPECT_FALSE(w.res<FpsJournal>()->open_path);
     w.res_mut<FpsJournal>()->env_path = home.path() / "env.csv";
     journal_fps(w);
