@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
-#include "engine/core/log.hpp"
 #include "quarnel_app/game/creature_anim/plugin.hpp"
 #include "quarnel_app/game/creature_anim/select.hpp"
 #include "quarnel_app/game/entities/plugin.hpp"
@@ -16,6 +15,7 @@
 #include "quarnel_app/game/ui_loot/state.hpp"
 #include "quarnel_app/session/net/motion/remote.hpp"
 #include "quarnel_assets/model/anims/anims.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace interface_creature_anim_select_test_file {
 
@@ -297,17 +297,14 @@ TEST(CreatureAnimPlugin, FlourishesAndNockLatch) {
     w.write(AnimSoundEvent{std::nullopt, archer, {'$', 'B', 'W', 'P'}, 0, 0});
     w.write(AnimSoundEvent{std::nullopt, walker, {'$', 'B', 'W', 'P'}, 0, 0});
     w.write(AnimSoundEvent{std::nullopt, empty, {'$', 'B', 'W', 'R'}, 0, 0});
-    const engine::log::Filter before = engine::log::filter();
-    engine::log::set_level(engine::log::Level::Debug);
-    engine::log::clear_recent();
-    app.update();
-    const auto lines = engine::log::recent();
-    engine::log::set_filter(before);
+    {
+        const quarnel_fixtures::DebugLines debug;
+        app.update();
+    }
     const auto text = [](engine::Entity e) { return std::to_string(e.index) + "v" + std::to_string(e.gen); };
     for (const std::string& want : {"flourish: MountSpecial(94) one-shot on " + text(mount) + " (mount of " + text(rider) + ")",
                                     "flourish: " + text(walker) + " has no mount child — dropped"})
-        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(want) != std::string::npos; }))
-            << want;
+        EXPECT_GE(quarnel_fixtures::log_lines_with(want), 1u) << want;
     const auto& emotes = *w.res<engine::Messages<EmoteAnim>>();
     ASSERT_EQ(emotes.len(), 1u) << "a rider without a mount writes nothing";
     engine::MessageCursor cursor;
