@@ -29,6 +29,7 @@
 #include "quarnel_app/interface/ui_chat/feed.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_ui/script.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace interface_ui_chat_addon_sends_test_file {
 
@@ -198,8 +199,7 @@ TEST(PlanChatSend, AChannelSendNamingNoJoinedChannelIsToldWithItsTargetAsWritten
         {"General", "chat: SendChatMessage names no joined channel General; not sent"},
         {std::nullopt, "chat: SendChatMessage names no joined channel ; not sent"},
     };
-    const engine::log::Filter saved = engine::log::filter();
-    engine::log::set_level(engine::log::Level::Debug);
+    const quarnel_fixtures::DebugLines debug;
     const ChannelState channels = two_slots();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -210,7 +210,6 @@ TEST(PlanChatSend, AChannelSendNamingNoJoinedChannelIsToldWithItsTargetAsWritten
         for (const std::string& l : engine::log::recent()) told += l.ends_with(c.line) ? 1 : 0;
         EXPECT_EQ(told, 1u) << ::testing::PrintToString(engine::log::recent());
     }
-    engine::log::set_filter(saved);
 }
 
 TEST(PlanChatSend, MissingStringsLeaveMarkLinesOutAndClearLinesEmpty) {
