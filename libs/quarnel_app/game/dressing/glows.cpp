@@ -119,7 +119,9 @@ void attach_item_glows(engine::World& w) {
         for (uint16_t i = 0; i < 5; ++i) {
             if (!(*paths)[i]) continue;
             const auto& effect = glows->models.at(*(*paths)[i]);
-            if (!effect.usable()) continue;
+            // Many glows are made of emitters or ribbons alone: a model with nothing to mesh
+            // still attaches what it has.
+            if (effect.load_failed) continue;
             const auto at = attachment_point(*item, i);
             if (!at) {
                 engine::log::debug(kLog, "item glow: display {} has no attachment {} for {}", g.display, i, *(*paths)[i]);

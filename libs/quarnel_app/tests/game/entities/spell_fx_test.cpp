@@ -555,5 +555,40 @@ TEST(DressGlowFx, AGlowOnAWeaponGetsItsEffectAndPortraitMirrors) {
     EXPECT_EQ(f.with<quarnel_world::particles::ParticleEmitter>().size(), 1u);
 }
 
+// Many enchantment glows are emitters and ribbons without a mesh: they hang on the weapon all the
+// same.
+TEST(DressGlowFx, AGlowOfEmittersAloneStillAttaches) {
+    FxFixture f;
+    quarnel_fixtures::DbcWriter effects(2);
+    effects.row({10u, "Sparks.mdx"});
+    quarnel_fixtures::DbcWriter visuals(6);
+    visuals.row({1u, 10u, 0u, 0u, 0u, 0u});
+    quarnel_fixtures::MemoryChain chain({{quarnel_fixtures::dbc_path("ItemVisualEffects.dbc"), effects.bytes()},
+                                         {quarnel_fixtures::dbc_path("ItemVisuals.dbc"), visuals.bytes()}});
+    f.w.insert_resource(ent::ItemGlows{*quarnel_formats::item_visuals::load_item_visual_catalog(chain.chain()), {}});
+    DisplayModel sparks = f.effect();
+    sparks.parts->clear();
+    f.w.res_mut<ent::ItemGlows>()->models.emplace("Sparks.mdx", std::move(sparks));
+    f.w.insert_resource(ent::ItemDisplays{});
+    const auto weapon = dr::ItemModelKind::of(dr::ItemModelKind::Weapon);
+    DisplayModel sword = f.effect();
+    sword.attachments = {{glm::vec3(0, 0, 1), 0, 1}};
+    f.w.res_mut<ent::ItemDisplays>()->models.emplace(dr::item_model_key(5000, weapon), std::move(sword));
+    const auto item = f.w.spawn(dr::ItemGlow{5000, 1, glm::vec3(0.1f, 0, 0), 7, 1, weapon}, engine::Transform{},
+                                engine::GlobalTransform{});
+    dr::attach_item_glows(f.w);
+    ASSERT_TRUE(f.w.has<dr::ItemGlowAttached>(item));
+
+    const auto roots = f.under(item);
+    ASSERT_EQ(roots.size(), 1u);
+    const auto* fx_copy = f.w.get<quarnel_app::portrait::PortraitEffects>(roots[0]);
+    ASSERT_TRUE(fx_copy);
+    EXPECT_EQ(fx_copy->emitters.size(), 1u);
+    EXPECT_EQ(fx_copy->offset, glm::vec3(0.1f, 1, 1));
+    EXPECT_EQ(f.with<quarnel_world::particles::ParticleEmitter>().size(), 1u);
+    EXPECT_EQ(f.with<quarnel_world::ribbons::RibbonTrail>().size(), 1u);
+    EXPECT_TRUE(f.with<quarnel_app::portrait::PortraitRider>().empty());
+}
+
 }  // namespace
 }  // namespace game_entities_spell_fx_test_file
