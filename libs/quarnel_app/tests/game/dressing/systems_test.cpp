@@ -54,6 +54,7 @@
 #include "quarnel_world/model_mat/parked.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/rig_palette.hpp"
+#include "quarnel_world/tests/emitter_fixture.hpp"
 #include "quarnel_world/view.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
 #include "tests/fixtures/dbc_writer.hpp"
@@ -626,6 +627,22 @@ TEST(DressHeld, AModelStillLoadingIsBuiltWhenReadyAloneOfTheOthers) {
     EXPECT_TRUE(f.root(1));
 }
 
+// An item model of emitters alone (many a glowing orb or torch) is hung all the same.
+TEST(DressHeld, AModelOfEmittersAloneIsHung) {
+    HeldFixture f;
+    DisplayModel sparks = f.display(0);
+    sparks.emitters = {quarnel_world::test_fixtures::steady_emitter()};
+    const auto weapon = dr::ItemModelKind::of(dr::ItemModelKind::Weapon);
+    f.w.res_mut<ent::ItemDisplays>()->models.emplace(dr::item_model_key(7000, weapon), std::move(sparks));
+    f.hold(dr::HeldSlot{7000, 0, 1, weapon});
+    f.run();
+    const auto root = f.root(0);
+    ASSERT_TRUE(root);
+    const auto* effects = f.w.get<quarnel_app::portrait::PortraitEffects>(*root);
+    ASSERT_TRUE(effects);
+    EXPECT_EQ(effects->emitters.size(), 1u);
+}
+
 TEST(DressHeld, CardsGoWithTheirRoot) {
     HeldFixture f;
     auto card = f.display(1);
@@ -886,6 +903,26 @@ TEST(DressPreview, AFailedItemModelIsLeftOutNotWaitedFor) {
     ASSERT_TRUE(out);
     EXPECT_TRUE(out->riders.empty());
     EXPECT_TRUE(out->right_hand);
+}
+
+TEST(DressPreview, AnItemModelOfEmittersAloneBringsItsEffects) {
+    Fixture f;
+    DisplayModel body = f.display(1);
+    body.attachments = {{glm::vec3(1, 0, 0), 1, 3}};
+    f.w.res_mut<ent::Creatures>()->displays.emplace(7, std::move(body));
+    DisplayModel sparks = f.display(0);
+    sparks.emitters = {quarnel_world::test_fixtures::steady_emitter()};
+    f.w.res_mut<ent::ItemDisplays>()->models.emplace(
+        dr::item_model_key(5000, dr::ItemModelKind::of(dr::ItemModelKind::Weapon)), std::move(sparks));
+    dr::PreviewLook look;
+    look.display = 7;
+    look.equipment[15] = {5000, 13};
+    const auto out = dr::assemble(f.w, look);
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->effects.size(), 1u);
+    EXPECT_EQ(out->effects[0].emitters.size(), 1u);
+    EXPECT_EQ(out->effects[0].offset, glm::vec3(1, 0, 0));
+    EXPECT_EQ(out->effects[0].joint, 3u);
 }
 
 // The booth fades a ghost through each piece's blended twin and its pre-fill, and draws a skinned
