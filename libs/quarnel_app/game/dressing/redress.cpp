@@ -38,6 +38,10 @@ namespace {
 const engine::log::Target kRedressLog{"quarnel_app::entities::attach::redress"};
 namespace mm = quarnel_world::model_mat;
 using entities::display::DisplayModel;
+
+struct RedressCounts {
+    uint64_t hidden = 0, shown = 0, repointed = 0;
+};
 }  // namespace
 
 void redress_player_looks(engine::World& w) {
@@ -192,10 +196,6 @@ void redress_player_looks(engine::World& w) {
             atlas_id = fmt::format("Some({}:{})", (*skins.sets[0])[0]->id().index, (*skins.sets[0])[0]->id().gen);
         engine::log::info(kRedressLog, "redress: {} — {} batch(es) hidden, {} shown, {} re-pointed, atlas {}", e, n.hidden,
                           n.shown, n.repointed, atlas_id);
-        if (!w.res<LastRedress>()) w.insert_resource(LastRedress{});
-        auto* last = w.res_mut<LastRedress>();
-        last->counts = n;
-        ++last->runs;
     }
     queue.apply(w);
 }

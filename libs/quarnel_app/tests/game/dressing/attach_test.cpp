@@ -463,7 +463,7 @@ TEST(DressPortraitRecords, PartsAndCardsCarryTheirMeshAndMaterialAndRedressRepoi
     chest.worn.body[1] = 1001;
     f.w.insert(e, chest);
     dr::redress_player_looks(f.w);
-    ASSERT_EQ(f.w.res<dr::LastRedress>()->runs, 1u);
+    ASSERT_EQ(f.w.get<dr::AppliedEquipment>(e)->value, chest);
     EXPECT_EQ(f.w.get<quarnel_app::portrait::PortraitPart>(*part)->material, body_mat);
 }
 

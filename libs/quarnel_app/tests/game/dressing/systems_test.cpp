@@ -2,9 +2,11 @@
 // label, the bones key, static game objects, attachment and marker precedence, the bound
 // fallback, re-attachment), the part materials, equipment resolution over update fields, held
 // items kept, moved and rebuilt, re-dressing counts, and the previews' generations.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <latch>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "engine/core/time.hpp"
 #include "engine/ecs/command_queue.hpp"
 #include "engine/ecs/commands.hpp"
+#include "engine/ecs/entity_format.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
@@ -699,8 +702,14 @@ TEST(DressHeld, HeldPartsFollowTheirUnitsAppearFade) {
 
 // ---- re-dressing -------------------------------------------------------------------------------
 
+// What a re-dress leaves behind is its log line: entity, hidden, shown, re-pointed.
+std::string redress_line(engine::Entity e, uint64_t hidden, uint64_t shown, uint64_t repointed) {
+    return fmt::format("redress: {} — {} batch(es) hidden, {} shown, {} re-pointed,", e, hidden, shown, repointed);
+}
+
 TEST(DressRedress, AChestChangeRepointsInPlaceAndWaitsForUnloadedModels) {
     Fixture f;
+    const quarnel_fixtures::TargetLines lines("quarnel_app::entities::attach::redress", engine::log::Level::Info);
     f.w.res_mut<ent::Creatures>()->displays.emplace(7, f.display(2));
     const auto e = f.unit(EntityKind::Player, 7);
     f.w.insert(e, dr::Equipment{});
@@ -712,13 +721,11 @@ TEST(DressRedress, AChestChangeRepointsInPlaceAndWaitsForUnloadedModels) {
     f.w.insert(e, chest);
     dr::redress_player_looks(f.w);
     EXPECT_EQ(f.w.get<dr::AppliedEquipment>(e)->value, chest);
-    const auto* last = f.w.res<dr::LastRedress>();
-    ASSERT_TRUE(last);
-    EXPECT_EQ(last->counts, (dr::RedressCounts{0, 0, 2}));
+    EXPECT_EQ(quarnel_fixtures::log_lines_with(redress_line(e, 0, 0, 2)), 1u);
     EXPECT_EQ(f.children(e), kids);
     // Unchanged: no run.
     dr::redress_player_looks(f.w);
-    EXPECT_EQ(f.w.res<dr::LastRedress>()->runs, 1u);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("redress: "), 1u);
     // A change meeting a model not loaded waits, unacknowledged, and applies once it loads.
     f.w.res_mut<ent::Creatures>()->displays.at(7) = ent::display::empty_shell();
     dr::Equipment legs = chest;
@@ -729,7 +736,7 @@ TEST(DressRedress, AChestChangeRepointsInPlaceAndWaitsForUnloadedModels) {
     f.w.res_mut<ent::Creatures>()->displays.at(7) = f.display(2);
     dr::redress_player_looks(f.w);
     EXPECT_EQ(f.w.get<dr::AppliedEquipment>(e)->value, legs);
-    EXPECT_EQ(f.w.res<dr::LastRedress>()->runs, 2u);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("redress: "), 2u);
 }
 
 TEST(DressRedress, RespawnedSkinnedPartsTakeTheMovingStandBox) {
@@ -765,8 +772,9 @@ TEST(DressRedress, RespawnedSkinnedPartsTakeTheMovingStandBox) {
     dr::Equipment chest;
     chest.worn.body[1] = 1001;
     f.w.insert(e, chest);
+    const quarnel_fixtures::TargetLines lines("quarnel_app::entities::attach::redress", engine::log::Level::Info);
     dr::redress_player_looks(f.w);
-    EXPECT_EQ(f.w.res<dr::LastRedress>()->counts.shown, 1u);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with(redress_line(e, 0, 1, 1)), 1u);
     const auto again = part_entity(1);
     ASSERT_TRUE(again);
     ASSERT_TRUE(f.w.get<engine::Aabb>(*again));

@@ -2,6 +2,7 @@
 // object become dressed units over the generated fixture installation — skin, geosets, a held
 // sword with its glow — a sheath change moves the sword's root, a chest change re-dresses the
 // player in place, a glue preview bakes, and a model that fails to load stands as the box.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "engine/app/default_plugins.hpp"
 #include "engine/assets/plugin.hpp"
 #include "engine/core/env.hpp"
+#include "engine/ecs/entity_format.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/scene/hierarchy.hpp"
@@ -38,6 +40,7 @@
 #include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
 #include "quarnel_world/view.hpp"
+#include "tests/fixtures/log_lines.hpp"
 #include "quarnel_world/world_plugins.hpp"
 #include "tests/fixtures/installation/dressing_rows.hpp"
 #include "tests/fixtures/installation/installation.hpp"
@@ -204,14 +207,16 @@ TEST(DressRoad, UnitsFromTheServerAppearDressed) {
     for (auto p : t.dressed_parts(self))
         if (w.get<dr::DressedPart>(p)->index == 1) hair = p;
     ASSERT_TRUE(hair);
+    std::optional<quarnel_fixtures::TargetLines> lines;
+    lines.emplace("quarnel_app::entities::attach::redress", engine::log::Level::Info);
     w.get_mut<ObjectStore>(self)->fields.insert(260 + 12 * 4, kPlainChestEntry);
     ASSERT_TRUE(t.frames_until(
         [&] { return w.get<dr::AppliedEquipment>(self)->value.worn.body[1] == inst::kPlainChestDisplay; }));
     t.app.update();
     EXPECT_TRUE(w.has<dr::VisualAttached>(self));
-    const auto* last = w.res<dr::LastRedress>();
-    ASSERT_TRUE(last);
-    EXPECT_GE(last->counts.hidden, 1u);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with(fmt::format("redress: {} — ", self)), 1u);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with(fmt::format("redress: {} — 0 batch(es) hidden", self)), 0u);
+    lines.reset();
     EXPECT_FALSE(shows_part(self, 2));
     EXPECT_TRUE(w.alive(*hair));
     EXPECT_TRUE(shows_part(self, 1));
