@@ -18,4 +18,8 @@ std::string upload_line(uint64_t calls, uint64_t kb, double ms) {
     return fmt::format("[rig-upload] calls={} kb={} ms={:.3f}\n", calls, kb, ms);
 }
 
+std::string gate_line(uint32_t rigs, uint32_t parked, uint32_t room_out) {
+    return fmt::format("[rig-gate] rigs={} parked={} room_out={}\n", rigs, parked, room_out);
+}
+
 }  // namespace quarnel_world::rig_cost

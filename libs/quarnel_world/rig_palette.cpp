@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/hierarchy.hpp"
@@ -221,10 +222,12 @@ glm::mat4 rebase_global(const glm::mat4& g, glm::vec3 origin) {
     m[3] = glm::vec4(glm::vec3(g[3]) - origin, g[3][3]);
     return m;
 }
-bool rig_cost_enabled() {
-    static const bool on = quarnel_world::switches::rig_cost.present();
-    return on;
-}
+namespace {
+bool read_rig_cost() { return quarnel_world::switches::rig_cost.present(); }
+const engine::env::Once<bool> kRigCost(&read_rig_cost);
+}  // namespace
+
+bool rig_cost_enabled() { return kRigCost.get(); }
 
 std::vector<engine::Entity> spawn_joints(engine::Commands& cmds, engine::Entity parent, engine::Entity owner,
                                          std::span<const quarnel_assets::model::ModelJoint> joints) {

@@ -1,11 +1,14 @@
 #include "quarnel_app/game/creature_anim/lod.hpp"
 
+#include <fmt/format.h>
+
 #include <cmath>
+#include <cstdio>
 
 #include "engine/app/main_schedule.hpp"
 #include "engine/core/env.hpp"
-#include "engine/core/log.hpp"
 #include "quarnel_app/session/switches.hpp"
+#include "quarnel_world/rig_cost.hpp"
 #include "quarnel_world/rig_palette.hpp"
 #include "quarnel_world/wmo_portal/room_vis.hpp"
 
@@ -13,7 +16,6 @@ namespace quarnel_app::creature_anim::lod {
 
 namespace {
 
-const engine::log::Target kLog{"quarnel_app::creature_anim::lod"};
 using quarnel_world::rig_anim::AnimParked;
 
 bool read_no_lod() { return quarnel_app::switches::no_anim_lod.present(); }
@@ -102,9 +104,8 @@ void gate_rig_animation(
         unseen_since.erase(e);
         if (parked) commands.entity(e).remove<AnimParked>();
     }
-    if (cost)
-        engine::log::info(kLog, "[rig-gate] rigs={} parked={} room_out={}", counts.rigs, counts.parked,
-                          counts.room_out);
+    // A bare line beside the palette's cost lines, whatever the log level.
+    if (cost) fmt::print(stderr, "{}", quarnel_world::rig_cost::gate_line(counts.rigs, counts.parked, counts.room_out));
     if (!unseen_since.empty())
         std::erase_if(unseen_since, [&](const auto& kv) { return !rigs.contains(kv.first); });
     memory->last = counts;

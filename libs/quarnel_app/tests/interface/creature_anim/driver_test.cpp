@@ -1129,6 +1129,40 @@ TEST(AnimDriveLod, SphereRadiusAndParkAll) {
     EXPECT_FALSE(g.parked(self));
 }
 
+// With rig cost accounting on, the gate adds its bare line to the palette's cost lines on standard
+// error, whatever the log level; with it off, nothing.
+TEST(AnimDriveLod, TheGateLinePrintsToStandardErrorWithRigCostOn) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> env;
+        size_t lines;
+    };
+    const Case cases[] = {
+        {"rig cost on", {{"QUARNEL_RIG_COST", ""}}, 1},
+        {"rig cost off", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::env::ScopedEnv env(c.env);
+        const engine::log::Filter saved = engine::log::filter();
+        engine::log::set_level(engine::log::Level::Warn);
+        GateApp g;
+        g.rig({0, 0, -20});
+        testing::internal::CaptureStderr();
+        g.frame(0.0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        engine::log::set_filter(saved);
+        size_t gate = 0, bare = 0;
+        for (size_t at = 0, nl; (nl = err.find('\n', at)) != std::string::npos; at = nl + 1) {
+            const std::string line = err.substr(at, nl - at);
+            gate += line.find("[rig-gate]") != std::string::npos;
+            bare += line == "[rig-gate] rigs=1 parked=0 room_out=0";
+        }
+        EXPECT_EQ(gate, c.lines) << err;
+        EXPECT_EQ(bare, c.lines) << err;
+    }
+}
+
 // ---- hand grip ---------------------------------------------------------------------------------
 
 TEST(AnimDriveGrip, StartedOnceAndStopped) {
