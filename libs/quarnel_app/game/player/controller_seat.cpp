@@ -28,8 +28,11 @@ float pivot_height_of(engine::World& world, std::optional<engine::Entity> body, 
 void seat_camera(engine::World& world, engine::Entity cam_entity, FlyCam& cam, const Player& p, float dt,
                  float pivot_height, const camera::FollowConfig& follow, const SubjectFacts& facts) {
     auto* control = world.res_mut<camera::CameraControl>();
-    auto* transform = world.get_mut<engine::Transform>(cam_entity);
-    if (!control || !transform) return;
+    const auto* current = world.get<engine::Transform>(cam_entity);
+    if (!control || !current) return;
+    // The seat works on a copy: a still camera must not mark its transform changed, or every
+    // billboard and everything else that follows the camera would redo its work each frame.
+    engine::Transform transform = *current;
     const auto* collision = world.res<quarnel_world::collision::CollisionWorld>();
     camera::CameraCast cast;
     if (collision)
@@ -73,7 +76,8 @@ void seat_camera(engine::World& world, engine::Entity cam_entity, FlyCam& cam, c
         dynamics.collision = view_collision ? &*view_collision : nullptr;
         seat.dynamics = dynamics;
     }
-    camera::seat_on_subject(*control, cam, *transform, follow, cast, seat);
+    camera::seat_on_subject(*control, cam, transform, follow, cast, seat);
+    if (transform != *current) *world.get_mut<engine::Transform>(cam_entity) = transform;
 }
 
 SubjectFacts subject_facts(engine::World& world, const Facts& k) {

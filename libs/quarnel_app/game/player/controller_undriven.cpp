@@ -56,8 +56,12 @@ void parked(Frame& f, const ServerMoveResult& result) {
         keys.fast = input->keys.pressed(KeyCode::ControlLeft);
     }
     const auto* capture = f.world.res<UiKeyboardCapture>();
-    if (auto* t = f.world.get_mut<engine::Transform>(f.cam_entity))
-        camera::fly_free(f.cc, f.cam, *t, keys, capture && capture->edit_box_focused, f.dt);
+    // Written only on a change, as the seat does: a hovering camera leaves its followers alone.
+    if (const auto* current = f.world.get<engine::Transform>(f.cam_entity)) {
+        engine::Transform t = *current;
+        camera::fly_free(f.cc, f.cam, t, keys, capture && capture->edit_box_focused, f.dt);
+        if (t != *current) *f.world.get_mut<engine::Transform>(f.cam_entity) = t;
+    }
 }
 
 bool not_ours_to_drive(engine::World& world, const Player& p, std::optional<engine::Entity> body) {

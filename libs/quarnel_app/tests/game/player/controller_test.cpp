@@ -521,6 +521,30 @@ TEST(ControlLoop, StandingStillLeavesTheAnimationStateUnmarked) {
     EXPECT_EQ(changed, 1u) << "the movement state took the walk";
 }
 
+// Billboards and everything else that follows the camera redo their work when its transform is
+// marked changed: a camera that did not move, seated or flying free, must leave it unmarked.
+TEST(ControlLoop, AStillCameraLeavesItsTransformUnmarked) {
+    for (const bool flying : {false, true}) {
+        SCOPED_TRACE(flying ? "flying free" : "seated on the player");
+        Rig rig;
+        rig.p().free_fly = flying;
+        for (int i = 0; i < 5; ++i) rig.frame();  // the seat's glides settle
+        size_t moved = 0;
+        auto watch = engine::make_system(
+            "watch", [&](engine::Query<engine::Entity, engine::With<FlyCam>, engine::Changed<engine::Transform>> cams) {
+                moved = cams.count();
+            });
+        watch->run(rig.world, nullptr);
+        rig.frame();
+        watch->run(rig.world, nullptr);
+        EXPECT_EQ(moved, 0u) << "nothing moved";
+        rig.cam().yaw += 0.5f;
+        rig.frame();
+        watch->run(rig.world, nullptr);
+        EXPECT_EQ(moved, 1u) << "the camera turned";
+    }
+}
+
 TEST(ChooseWater, BreachSwimOrLandMover) {
     struct Case {
         const char* what;
