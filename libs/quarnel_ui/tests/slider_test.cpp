@@ -45,6 +45,7 @@ struct SliderHost : testing::ObjectHost {
 
 TEST(SliderValueRule, ClampsThenStepsFromTheMinimumAndMayPassTheTopByHalfAStep) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
     struct Case {
         float min, max, step, in, out;
     };
@@ -58,9 +59,14 @@ TEST(SliderValueRule, ClampsThenStepsFromTheMinimumAndMayPassTheTopByHalfAStep) 
         {0, 10, 4, 5.9f, 4},
         {2, 10, 4, 3.9f, 2},
         {-10, 10, 4, -7.9f, -6},
-        {0, 10, -3, 5, 6},      // a negative step counts its steps negative: round(5 / -3) = -2
-        {0, 10, -3, 4.4f, 3},
-        {0, 10, -4, 6, 8},      // ... and its half steps round away from zero too
+        {0, 10, -2, 3, 2},      // a negative step: trunc((3 - 1) / -2) = -1 steps
+        {0, 10, -4, 9, 4},      // trunc((9 - 2) / -4) = -1
+        {0, 10, -3, 5, 3},
+        {0, 10, -3, 4.4f, 0},   // trunc((4.4 - 1.5) / -3) = 0
+        {0, 10, -4, 6, 4},
+        {10, 0, 4, 5, -2},      // reversed ends, below the minimum: trunc((-10 - 2) / 4) = -3
+        {0, 10, inf, 5, nan},   // an infinite step: a count of inf / inf, NaN, so 0 steps of inf
+        {0, 10, -inf, 0, nan},
         {10, 0, 0, 5, 0},       // reversed ends: everything becomes the top
         {0, 100, 0, nan, nan},  // NaN passes without a step ...
         {0, 100, 5, nan, 0},    // ... and becomes the minimum with one

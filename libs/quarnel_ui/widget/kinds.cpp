@@ -101,8 +101,11 @@ float SliderState::snap_to_step(float x) const {
     if (lo > v) v = lo;
     if (v > hi) v = hi;
     if (step != 0) {
-        const double n = kinds_detail::saturated_steps(std::round((v - lo) / double(step)));
-        v = lo + n * double(step);
+        // Half a step added away from the minimum, then truncated: for a positive step the nearest
+        // count with halves away from the minimum; a negative step counts toward the minimum.
+        const double d = v - lo, s = step, h = s / 2;
+        const double n = kinds_detail::saturated_steps(d > 0 ? (d + h) / s : (d - h) / s);
+        v = lo + n * s;
     }
     return float(v);
 }
