@@ -164,6 +164,34 @@ TEST(ScriptLog, SlashCommandsAndTheWindowsSelectionAndReadOnlyDetail) {
     EXPECT_EQ(kit_eval1(host, "tostring(QuarnelScriptLogFrame:IsShown())"), "nil");
 }
 
+// The log is a developer's window: opening and closing it, by the slash command or its buttons,
+// makes no sound.
+TEST(ScriptLog, OpeningAndClosingTheLogQueuesNoSound) {
+    auto host = kit_layer_host();
+    raise_into_log(host, "'a failure'");
+    host.take_sounds();
+    struct Case {
+        const char* open;
+        const char* close;
+    };
+    const Case cases[] = {
+        {"SlashCmdList.QUARNEL_ERRORS('')", "SlashCmdList.QUARNEL_ERRORS('')"},
+        {"QuarnelScriptLog_Toggle()", "QuarnelScriptLogFrameCloseButton:Click()"},
+        {"QuarnelScriptLog_Toggle()", "QuarnelScriptLogFrameCloseBottomButton:Click()"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.close);
+        kit_run(host, c.open);
+        kit_frame(host);
+        ASSERT_EQ(kit_eval1(host, "tostring(QuarnelScriptLogFrame:IsShown())"), "1");
+        EXPECT_TRUE(host.take_sounds().empty()) << "opened";
+        kit_run(host, c.close);
+        kit_frame(host);
+        ASSERT_EQ(kit_eval1(host, "tostring(QuarnelScriptLogFrame:IsShown())"), "nil");
+        EXPECT_TRUE(host.take_sounds().empty()) << "closed";
+    }
+}
+
 TEST(ScriptLog, ALongMessageGrowsTheDetailPaneWhichScrollsWithItsOwnBar) {
     auto host = kit_layer_host();
     kit_run(host, "local t = {}; for i = 1, 40 do t[i] = 'traceback line ' .. i end; "
