@@ -28,7 +28,9 @@ std::optional<size_t> sequence_index(const Tile& tile, std::span<const quarnel_a
     const auto it = std::find_if(sequences.begin(), sequences.end(),
                                  [&](const quarnel_assets::m2::M2SequenceInfo& s) { return s.animation_id == *wanted; });
     if (it == sequences.end()) return std::nullopt;
-    return size_t(it - sequences.begin());
+    // The model's own index, which the tracks are kept by: the list leaves out sequences without
+    // duration, so a position in it can name an earlier sequence.
+    return size_t(it->sequence);
 }
 
 namespace {

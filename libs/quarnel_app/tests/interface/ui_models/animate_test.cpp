@@ -88,12 +88,35 @@ TEST(TileTracks, SequenceIndexPrefersTheTilesClip) {
     Tile tile;
     tile.seq_nodes[4] = {1, 3};
     std::vector<quarnel_assets::m2::M2SequenceInfo> seqs(3);
+    for (size_t i = 0; i < seqs.size(); ++i) seqs[i].sequence = i;
     seqs[1].animation_id = 6;
     seqs[2].animation_id = 6;
     EXPECT_EQ(sequence_index(tile, seqs, 4), std::optional<size_t>(3));
     EXPECT_EQ(sequence_index(tile, seqs, 6), std::optional<size_t>(1));
     EXPECT_EQ(sequence_index(tile, seqs, 9), std::nullopt);
     EXPECT_EQ(sequence_index(tile, seqs, std::nullopt), std::nullopt);
+}
+
+// A model without a skeleton has no clip nodes: its tracks are found through the sequence records,
+// whose list leaves out sequences without duration. The wanted sequence's own keys are sampled,
+// not those of the one that took its place in the list.
+TEST(TileTracks, ASkippedEmptySequenceDoesNotShiftTheTracksSampled) {
+    const Tile tile;  // no clip nodes
+    std::vector<quarnel_assets::m2::M2SequenceInfo> seqs(2);
+    seqs[0].sequence = 0;
+    seqs[0].animation_id = 0;
+    seqs[1].sequence = 2;  // sequence 1 had no duration
+    seqs[1].animation_id = 4;
+    UvPart part;
+    part.trans_slot = 1;
+    std::vector<std::optional<ka::KeyAnim<Vec2>>> loops(3);
+    loops[0] = ka::KeyAnim<Vec2>{{{0.0f, Vec2{0.25f, 0}}}};
+    loops[1] = ka::KeyAnim<Vec2>{{{0.0f, Vec2{0.5f, 0}}}};
+    loops[2] = ka::KeyAnim<Vec2>{{{0.0f, Vec2{0.75f, 0}}}};
+    part.translation_seq = std::make_shared<ka::SeqLoops<Vec2>>(ka::SeqLoops<Vec2>{loops});
+    const auto seq = sequence_index(tile, seqs, 4);
+    EXPECT_EQ(seq, std::optional<size_t>(2));
+    EXPECT_EQ(translation_row(part, seq, 0, 0), glm::vec4(0.75f, 0, 0, 0));
 }
 
 TEST(TileTracks, PlayerRestartsOnlyOnASequenceChange) {
