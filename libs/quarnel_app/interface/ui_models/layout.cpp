@@ -93,10 +93,14 @@ engine::Transform perspective_root(const TileRequest& r) {
 uint32_t pane_camera_time(const Tile& tile, std::span<const quarnel_assets::m2::M2SequenceInfo> sequences,
                           std::optional<uint16_t> sequence, uint32_t head_ms) {
     uint32_t start = 0;
-    if (sequence) {
-        const auto it = tile.seq_nodes.find(*sequence);
-        if (it != tile.seq_nodes.end() && it->second.second < sequences.size()) start = sequences[it->second.second].start;
-    }
+    if (sequence)
+        if (const auto it = tile.seq_nodes.find(*sequence); it != tile.seq_nodes.end()) {
+            // The record the model stores at that index: the list leaves out sequences without
+            // duration, so the index is not a position in it.
+            const auto record = std::find_if(sequences.begin(), sequences.end(),
+                                             [&](const auto& s) { return s.sequence == it->second.second; });
+            if (record != sequences.end()) start = record->start;
+        }
     return start + head_ms;
 }
 

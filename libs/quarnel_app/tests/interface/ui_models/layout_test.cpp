@@ -123,9 +123,12 @@ TEST(TileLayout, PerspectiveFraming) {
 
 TEST(TileLayout, PaneCameraTimeStartsAtTheSequenceRecord) {
     Tile tile;
-    tile.seq_nodes[4] = {7, 1};
+    tile.seq_nodes[4] = {7, 2};
     tile.seq_nodes[9] = {8, 5};  // a record index beyond the model's list
+    // Sequence 1 had no duration and is not in the list: sequence 2 is its second record.
     std::vector<quarnel_assets::m2::M2SequenceInfo> seqs(2);
+    seqs[0].start = 1000;
+    seqs[1].sequence = 2;
     seqs[1].start = 3000;
     EXPECT_EQ(pane_camera_time(tile, seqs, 4, 250), 3250u);
     EXPECT_EQ(pane_camera_time(tile, seqs, 9, 250), 250u);
