@@ -159,9 +159,9 @@ engine::Result<Chain> Chain::open(const std::filesystem::path& path) {
 
 const quarnel_mpq::Archive* Chain::deciding(std::string_view name) const {
     for (auto it = archives_.rbegin(); it != archives_.rend(); ++it) {
-        // An entry without the exists flag is absent (a dead block), so the archive below decides.
-        const auto entry = it->index().find(name);
-        if (entry && (entry->flags & quarnel_mpq::flags::kExists) != 0) return &*it;
+        // Any entry decides, a dead one (without the exists flag) too: reading it then fails in this
+        // archive, and the copies below stay hidden.
+        if (it->contains(name)) return &*it;
     }
     return nullptr;
 }

@@ -1,6 +1,5 @@
 // The patch chain: the data folder's archives mounted in patch order. The archive mounted last
-// that has a live entry (one with the exists flag) for a name serves it, and a delete marker there
-// hides the file. Every game file is read through here.
+// that has an entry for a name serves it, and a delete marker there hides the file. Every game file is read through here.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +40,7 @@ public:
     [[nodiscard]] bool contains(std::string_view name) const;
     // The archive that serves the name, for callers that stream it or read it elsewhere.
     [[nodiscard]] engine::Result<quarnel_mpq::Archive> archive_for(std::string_view name) const;
-    // The path of the last mounted archive with a live entry for the name (delete markers included).
+    // The path of the last mounted archive with an entry for the name (delete markers included).
     [[nodiscard]] std::optional<std::filesystem::path> find_file_archive(std::string_view name) const;
     // Every name the listfiles give that the chain serves, first occurrence only, in mount order.
     [[nodiscard]] std::vector<ListEntry> list() const;
@@ -50,7 +49,7 @@ public:
 
 private:
     explicit Chain(std::vector<quarnel_mpq::Archive> archives) : archives_(std::move(archives)) {}
-    // The last mounted archive with a live entry for the name.
+    // The last mounted archive with an entry for the name.
     [[nodiscard]] const quarnel_mpq::Archive* deciding(std::string_view name) const;
 
     std::vector<quarnel_mpq::Archive> archives_;

@@ -115,8 +115,8 @@ private:
 // The appearance table alone; its failure is not the catalog's.
 engine::Result<std::unordered_map<uint32_t, NpcAppearance>> load_creature_display_info_extra(const chain::Chain& chain);
 
-// Model data and displays are required; a missing appearance table leaves no appearances, and one
-// that is present but does not parse is logged once (a bad patch must not hide silently).
+// Model data and displays are required; an appearance table that is missing or does not parse
+// leaves no appearances.
 engine::Result<CreatureCatalog> load_creature_catalog(const chain::Chain& chain);
 
 }  // namespace quarnel_formats::creatures

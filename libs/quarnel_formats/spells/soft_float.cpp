@@ -79,8 +79,10 @@ float mul_f32(float a, float b) {
     const uint32_t sign = (ba ^ bb) & kSign;
     const uint32_t esum = ea + eb;
     uint32_t e = esum - 127;
+    // A zero exponent field (zero or subnormal) is zero in every operation, a fraction beside it too.
+    if (ea == 0 || eb == 0) return 0.0f;
     if (fa == 0 || fb == 0) {
-        if (ea == 0 || eb == 0 || esum < 128) return 0.0f;
+        if (esum < 128) return 0.0f;
         // One operand is a power of two: the other's fraction is exact.
         return from_bits(sign | ((e & 0xFFu) << 23) | (fa | fb));
     }

@@ -69,38 +69,31 @@ TEST(Chain, LastArchiveWithAnEntryDecides) {
     EXPECT_EQ(served->path(), data.path_of("patch.MPQ"));
 }
 
-TEST(Chain, EntryWithoutTheExistsFlagIsAbsent) {
+TEST(Chain, AnEntryWithoutTheExistsFlagStillDecides) {
     MemoryChain data;
     data.archive("dbc.MPQ", {{"DBFilesClient\\Spell.dbc", text_bytes("base")}, {"DBFilesClient\\Item.dbc", text_bytes("item")}})
         .archive_files("patch.MPQ", {{.name = "DBFilesClient\\Spell.dbc", .data = text_bytes("dead"), .flags = 0x00000200u},
-                                     {.name = "DBFilesClient\\Item.dbc", .delete_marker = true, .flags = 0x02000000u},
-                                     {.name = "DBFilesClient\\Dead.dbc", .data = text_bytes("dead"), .flags = 0x00000000u}});
+                                     {.name = "DBFilesClient\\Item.dbc", .delete_marker = true, .flags = 0x02000000u}});
     const Chain& chain = data.chain();
 
-    // The dead entries in patch.MPQ neither serve nor hide: the base copies below answer.
-    for (const char* name : {"DBFilesClient\\Spell.dbc", "DBFilesClient\\Item.dbc"}) {
-        SCOPED_TRACE(name);
-        EXPECT_TRUE(chain.contains(name));
-        auto bytes = chain.read(name);
-        ASSERT_TRUE(bytes) << bytes.error().to_string();
-        EXPECT_EQ(chain.find_file_archive(name), data.path_of("dbc.MPQ"));
-        auto served = chain.archive_for(name);
-        ASSERT_TRUE(served);
-        EXPECT_EQ(served->path(), data.path_of("dbc.MPQ"));
-    }
-    EXPECT_EQ(chain.read("DBFilesClient\\Spell.dbc"), text_bytes("base"));
-
-    EXPECT_FALSE(chain.contains("DBFilesClient\\Dead.dbc"));
-    auto dead = chain.read("DBFilesClient\\Dead.dbc");
+    // The dead entry in patch.MPQ serves the name, and reading it fails there; the base copy is hidden.
+    EXPECT_TRUE(chain.contains("DBFilesClient\\Spell.dbc"));
+    EXPECT_EQ(chain.find_file_archive("DBFilesClient\\Spell.dbc"), data.path_of("patch.MPQ"));
+    auto served = chain.archive_for("DBFilesClient\\Spell.dbc");
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->path(), data.path_of("patch.MPQ"));
+    auto dead = chain.read("DBFilesClient\\Spell.dbc");
     ASSERT_FALSE(dead);
-    EXPECT_EQ(dead.error().to_string(), "file not in patch chain: DBFilesClient\\Dead.dbc");
-    EXPECT_FALSE(chain.find_file_archive("DBFilesClient\\Dead.dbc"));
+    EXPECT_TRUE(dead.error().to_string().starts_with(
+        "reading DBFilesClient\\Spell.dbc from " + data.path_of("patch.MPQ").string()))
+        << dead.error().to_string();
 
-    std::vector<std::pair<std::string, uint64_t>> listed;
-    for (const auto& e : chain.list()) listed.emplace_back(e.name, e.size);
-    const std::vector<std::pair<std::string, uint64_t>> want = {
-        {"DBFilesClient\\Spell.dbc", 4}, {"DBFilesClient\\Item.dbc", 4}};
-    EXPECT_EQ(listed, want);
+    // A delete marker without the exists flag still hides the file.
+    EXPECT_FALSE(chain.contains("DBFilesClient\\Item.dbc"));
+    auto deleted = chain.read("DBFilesClient\\Item.dbc");
+    ASSERT_FALSE(deleted);
+    EXPECT_EQ(deleted.error().to_string(), "file deleted from patch chain: DBFilesClient\\Item.dbc (tombstoned by " +
+                                               data.path_of("patch.MPQ").string() + ")");
 }
 
 TEST(Chain, Speech2OverridesEveryPatch) {

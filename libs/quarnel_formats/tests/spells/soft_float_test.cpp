@@ -44,6 +44,8 @@ TEST(SoftFloat, MultiplyTruncatesTowardZero) {
         {0x00000000, 0x40400000, 0x00000000},
         {0x1F800000, 0x1F800000, 0x00000000},  // exponent fields summing below 128 underflow to +0
         {0x3F800001, 0x3F800001, 0x3F800002},  // (1 + 2^-23)^2 drops its 2^-46 term
+        {0x00400001, 0x7E400000, 0x00000000},  // a subnormal counts as zero, whatever the other exponent
+        {0xC0400000, 0x80000003, 0x00000000},  // ... and gives +0, not a signed zero
     };
     for (const auto& c : cases) {
         EXPECT_EQ(bits(mul_f32(f(c.a), f(c.b))), c.expected) << std::hex << c.a << " × " << c.b;
