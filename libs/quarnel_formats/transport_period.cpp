@@ -21,9 +21,9 @@ int32_t add_wrapping(int32_t a, int32_t b) {
 }
 
 double distance(const Vec3& a, const Vec3& b) {
-    const double dx = static_cast<double>(a[0] - b[0]);
-    const double dy = static_cast<double>(a[1] - b[1]);
-    const double dz = static_cast<double>(a[2] - b[2]);
+    const double dx = static_cast<double>(a[0]) - static_cast<double>(b[0]);
+    const double dy = static_cast<double>(a[1]) - static_cast<double>(b[1]);
+    const double dz = static_cast<double>(a[2]) - static_cast<double>(b[2]);
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 

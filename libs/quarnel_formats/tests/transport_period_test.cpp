@@ -28,6 +28,16 @@ TEST(TransportPeriod, CurveOfCollinearPointsIsStraight) {
     EXPECT_EQ(eval_point_cubic({}, 0.5f), (Vec3{0, 0, 0}));
 }
 
+TEST(TransportPeriod, StepDistancesAreTakenInDoublePrecision) {
+    // Points either side of the origin: a step's differences, formed in single precision, would
+    // round and make the piece 3387.3562.
+    const std::vector<Vec3> window = {{-25668.01171875f, 0.37f, 0},
+                                      {-2889.83935546875f, 0.11f, 0},
+                                      {146.17489624023438f, -0.23f, 0},
+                                      {14433.8330078125f, 0.5f, 0}};
+    EXPECT_EQ(seg_arc_length(window), 3387.35595703125f);
+}
+
 TEST(TransportPeriod, TimesLegsStopsAndTeleports) {
     // Constant speed: 10 yards measured from the second to the second-to-last node, at 5 y/s.
     const std::vector<TaxiPathNode> line = {node_at(0), node_at(10), node_at(20), node_at(30)};
