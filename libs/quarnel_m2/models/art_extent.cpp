@@ -133,7 +133,7 @@ BatchFootprint batch_footprint(const RenderSubmesh& batch, const M2CameraPose& p
         }
         for (const auto& c : clipped) {
             const Vert v[3] = {project(c[0]), project(c[1]), project(c[2])};
-            if (!batch.two_sided && !(signed_area(v[0], v[1], v[2]) > 0)) {
+            if (!batch.two_sided && signed_area(v[0], v[1], v[2]) <= 0) {
                 ++f.culled_triangles;
                 continue;
             }

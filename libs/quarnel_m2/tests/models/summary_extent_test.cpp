@@ -124,6 +124,14 @@ TEST(ArtExtent, FootprintCountsAndRanges) {
     auto b = art_extent::batch_footprint(back, looking_along_x());
     EXPECT_EQ(b.behind_triangles, 1u);
     EXPECT_FALSE(b.x_range);
+
+    // A signed area that is NaN is not at or below 0: the triangle faces the eye.
+    RenderSubmesh nan_area;
+    nan_area.positions = {{0, std::nanf(""), -1}, {0, 1, -1}, {0, -1, 1}};
+    nan_area.indices = {0, 1, 2};
+    auto n = art_extent::batch_footprint(nan_area, looking_along_x());
+    EXPECT_GE(n.front_triangles, 1u);
+    EXPECT_EQ(n.culled_triangles, 0u);
 }
 
 TEST(ArtExtent, GridPaintAndHalfExtent) {
