@@ -1,6 +1,7 @@
 // The debug form of a floating-point number, as diagnostic lines print one: the shortest decimal
 // that reads back as the same value, a whole number keeping a ".0" ("12.0"), NaN as "NaN" and the
-// infinities as "inf" and "-inf".
+// infinities as "inf" and "-inf". The display form, as messages print one, is the same digits in
+// positional notation, never with an exponent, and a whole number without a point ("12", "0.00001").
 #pragma once
 
 #include <array>
@@ -21,6 +22,15 @@ std::string debug_float(F value) {
     std::string out(buffer.data(), static_cast<size_t>(done.ptr - buffer.data()));
     if (out.find_first_of(".e") == std::string::npos) out += ".0";
     return out;
+}
+
+template <std::floating_point F>
+std::string display_float(F value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    std::array<char, 400> buffer{};  // the longest positional double runs to about 330 digits
+    const auto done = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
+    return std::string(buffer.data(), static_cast<size_t>(done.ptr - buffer.data()));
 }
 
 }  // namespace quarnel_bytes

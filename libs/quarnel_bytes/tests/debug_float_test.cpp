@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -20,6 +21,16 @@ TEST(DebugFloat, ShortestDigitsAndWholeNumbersKeepAPoint) {
     EXPECT_EQ(quarnel_bytes::debug_float(std::numeric_limits<float>::quiet_NaN()), "NaN");
     EXPECT_EQ(quarnel_bytes::debug_float(std::numeric_limits<double>::infinity()), "inf");
     EXPECT_EQ(quarnel_bytes::debug_float(-std::numeric_limits<float>::infinity()), "-inf");
+}
+
+TEST(DisplayFloat, ShortestDigitsInPositionalNotation) {
+    const std::pair<double, const char*> cases[] = {
+        {12.0, "12"}, {-2.0, "-2"}, {0.5, "0.5"}, {-0.0, "-0"}, {0.00001, "0.00001"}, {1e20, "100000000000000000000"},
+    };
+    for (const auto& [value, want] : cases) EXPECT_EQ(quarnel_bytes::display_float(value), want) << want;
+    EXPECT_EQ(quarnel_bytes::display_float(0.00001f), "0.00001");  // a float's own digits
+    EXPECT_EQ(quarnel_bytes::display_float(std::numeric_limits<float>::quiet_NaN()), "NaN");
+    EXPECT_EQ(quarnel_bytes::display_float(-std::numeric_limits<double>::infinity()), "-inf");
 }
 
 }  // namespace

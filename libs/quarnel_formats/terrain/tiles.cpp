@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "quarnel_bytes/debug_float.hpp"
 #include "quarnel_formats/chain.hpp"
 
 namespace quarnel_formats::terrain {
@@ -70,7 +71,8 @@ engine::Result<TilePair> find_tile_near(const chain::Chain& chain, std::string_v
             for (int64_t col = s.col_lo; col <= s.col_hi; ++col)
                 if (wdt->has_tile(uint32_t(col), uint32_t(row))) return TilePair{uint32_t(col), uint32_t(row)};
     }
-    return engine::failf("no existing ADT tile near world ({}, {}) on map {}", x, y, dir);
+    return engine::failf("no existing ADT tile near world ({}, {}) on map {}", quarnel_bytes::display_float(x),
+                         quarnel_bytes::display_float(y), dir);
 }
 
 engine::Result<TileMesh> load_tile_mesh(const chain::Chain& chain, std::string_view dir, uint32_t x, uint32_t y) {
@@ -94,7 +96,10 @@ engine::Result<std::vector<std::pair<TilePair, TileMesh>>> load_tiles_around(con
             if (auto mesh = load_tile_mesh(chain, dir, uint32_t(col), uint32_t(row)))
                 out.emplace_back(TilePair{uint32_t(col), uint32_t(row)}, std::move(*mesh));
         }
-    if (out.empty()) return engine::failf("no loadable tiles within {} of world ({}, {}) on {}", radius, x, y, dir);
+    if (out.empty()) {
+        return engine::failf("no loadable tiles within {} of world ({}, {}) on {}", radius, quarnel_bytes::display_float(x),
+                             quarnel_bytes::display_float(y), dir);
+    }
     return out;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <limits>
 
 #include <fmt/format.h>
@@ -65,6 +67,9 @@ TEST(FindTileNear, ScansGrowingSquaresFromTheirFirstRow) {
     auto none = find_tile_near(chain.chain(), "Far", 0.5f, -2.0f);
     ASSERT_FALSE(none);
     EXPECT_EQ(none.error().to_string(), "no existing ADT tile near world (0.5, -2) on map Far");
+    // The coordinates print in positional notation, NaN by its name.
+    EXPECT_EQ(find_tile_near(chain.chain(), "Far", 0.00001f, std::nanf("")).error().to_string(),
+              "no existing ADT tile near world (0.00001, NaN) on map Far");
 }
 
 TEST(LoadTiles, LoadsExistingTilesAndDropsBrokenOnes) {
