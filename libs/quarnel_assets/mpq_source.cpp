@@ -73,9 +73,9 @@ engine::Result<void> register_mpq_source(engine::App& app, const std::filesystem
 
 void register_asset_loaders(engine::App& app) {
     engine::init_asset<m2::M2Model>(app);
+    engine::init_asset<wmo::WmoModel>(app);
     engine::init_asset<adt::AdtTile>(app);
     engine::init_asset<wdt::WdtIndex>(app);
-    engine::init_asset<wmo::WmoModel>(app);
     // The sub-assets a model load adds and the images its textures load into.
     engine::init_asset<engine::AnimationClip>(app);
     engine::init_asset<engine::AnimationGraph>(app);
@@ -85,9 +85,9 @@ void register_asset_loaders(engine::App& app) {
     if (auto* server = app.world().res_mut_untracked<engine::AssetServer>()) {
         server->register_loader(blp::BlpImageLoader{});
         server->register_loader(m2::M2ModelLoader{});
+        server->register_loader(wmo::WmoModelLoader{});
         server->register_loader(adt::AdtLoader{});
         server->register_loader(wdt::WdtIndexLoader{});
-        server->register_loader(wmo::WmoModelLoader{});
         // Last, the world materials' shader sources, so that their pipelines find them by path.
         (void)materials::register_shaders(app);
     }
