@@ -72,9 +72,9 @@ bool is_token_char(utf8proc_int32_t cp) {
 
 HomeChoice choose_home(const HomeInputs& in) {
     if (in.capture) return {};
-    // An empty QUARNEL_HOME would mean the working folder, which moves with wherever the program
-    // was started from: it counts as unset.
-    if (in.quarnel_home && !in.quarnel_home->empty()) return {Path(*in.quarnel_home), std::nullopt};
+    // A present QUARNEL_HOME is taken as given, the empty value too (the working folder): whoever
+    // sets it chose the folder, so nothing is migrated into it.
+    if (in.quarnel_home) return {Path(*in.quarnel_home), std::nullopt};
     if (in.data_home) {
         HomeChoice c{*in.data_home / kApplicationId, std::nullopt};
         if (in.exe_folder) c.migrate_from = *in.exe_folder / kLegacyFolder;

@@ -24,7 +24,7 @@ inline constexpr std::string_view kApplicationId = "org.quarnel.quarnel";
 // The older folder beside the executable, moved into the new place once.
 inline constexpr std::string_view kLegacyFolder = "quarnel-config";
 
-// None in a capture run (QUARNEL_CAPTURE set); else QUARNEL_HOME when it holds a path; else the
+// None in a capture run (QUARNEL_CAPTURE set); else QUARNEL_HOME when set, even empty; else the
 // application's folder under $XDG_DATA_HOME (or ~/.local/share), into which quarnel-config beside
 // the executable is moved once; else quarnel-config beside the executable.
 std::optional<Path> home();

@@ -24,11 +24,13 @@ TEST(Home, ChoiceFollowsCaptureThenQuarnelHomeThenDataHomeThenExecutable) {
     const Case cases[] = {
         {{true, "/x", data, exe}, std::nullopt, std::nullopt},
         {{false, "/x", data, exe}, ls::Path("/x"), std::nullopt},
-        // An empty QUARNEL_HOME is unset: never the working folder.
-        {{false, "", data, exe}, data / "org.quarnel.quarnel", exe / "quarnel-config"},
+        // An empty QUARNEL_HOME is still the home folder, and wins without a migration.
+        {{false, "", data, exe}, ls::Path(""), std::nullopt},
+        {{true, "", data, exe}, std::nullopt, std::nullopt},
         {{false, std::nullopt, data, std::nullopt}, data / "org.quarnel.quarnel", std::nullopt},
         {{false, std::nullopt, std::nullopt, exe}, exe / "quarnel-config", std::nullopt},
-        {{false, "", std::nullopt, std::nullopt}, std::nullopt, std::nullopt},
+        {{false, "", std::nullopt, std::nullopt}, ls::Path(""), std::nullopt},
+        {{false, std::nullopt, std::nullopt, std::nullopt}, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
         auto got = ls::choose_home(c.in);
@@ -51,6 +53,11 @@ TEST(Home, EnvironmentInputsAndBuilders) {
         EXPECT_EQ(ls::shots_path(), ls::Path("/q/shots.txt"));
         EXPECT_EQ(ls::addons_state_path("Realm", "Hero"), ls::Path("/q/addons/Realm-Hero.txt"));
         EXPECT_EQ(ls::addon_saved_character_dir("Mal'Ganis", "Zoë"), ls::Path("/q/saved/Mal_Ganis-Zoë"));
+    }
+    {
+        engine::env::ScopedEnv env({{"QUARNEL_HOME", ""}, {"XDG_DATA_HOME", "/x"}});
+        EXPECT_EQ(ls::home(), ls::Path(""));
+        EXPECT_EQ(ls::saved_account_path(), ls::Path("account"));
     }
     {
         engine::env::ScopedEnv env({{"XDG_DATA_HOME", ""}, {"HOME", "/home/u"}});
