@@ -1,19 +1,15 @@
 #include "quarnel_assets/tex_filter.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <string>
 
-#include "engine/core/log.hpp"
 #include "quarnel_assets/switches.hpp"
 #include "quarnel_assets/write_once.hpp"
 
 namespace quarnel_assets {
 
 namespace {
-
-constexpr engine::log::Target kTarget{"quarnel_assets::tex_filter"};
 
 // An unsigned 32-bit decimal with an optional leading plus sign; nothing else.
 std::optional<uint32_t> parse_u32(std::string_view text) {
@@ -25,13 +21,7 @@ std::optional<uint32_t> parse_u32(std::string_view text) {
     return v;
 }
 
-struct Published {
-    TexFilterSetting setting;
-    bool from_env = false;  // fixed by the first texture, not by the settings store
-};
-
-WriteOnce<Published> g_filter;
-std::atomic<bool> g_dropped_logged{false};
+WriteOnce<TexFilterSetting> g_filter;
 
 }  // namespace
 
@@ -49,25 +39,10 @@ uint16_t TexFilterSetting::anisotropy_clamp() const { return uint16_t(std::clamp
 
 namespace quarnel_assets::tex_filter {
 
-TexFilterSetting tex_filter() {
-    return g_filter.get_or_init([] { return Published{TexFilterSetting::from_env(), true}; }).setting;
-}
+TexFilterSetting tex_filter() { return g_filter.get_or_init([] { return TexFilterSetting::from_env(); }); }
 
-bool publish_tex_filter(uint32_t anisotropy, bool trilinear) {
-    const TexFilterSetting wanted{anisotropy, trilinear};
-    if (g_filter.set(Published{wanted, false})) return true;
-    const Published* have = g_filter.get();
-    if (have && have->from_env && have->setting != wanted && !g_dropped_logged.exchange(true))
-        engine::log::warn(kTarget,
-                          "tex_filter: filter setting (anisotropy {}, trilinear {}) arrived after textures were built; "
-                          "keeping anisotropy {}, trilinear {} for this run",
-                          anisotropy, trilinear, have->setting.anisotropy, have->setting.trilinear);
-    return false;
-}
+bool publish_tex_filter(uint32_t anisotropy, bool trilinear) { return g_filter.set(TexFilterSetting{anisotropy, trilinear}); }
 
-void reset_for_tests() {
-    g_filter.reset_for_tests();
-    g_dropped_logged.store(false);
-}
+void reset_for_tests() { g_filter.reset_for_tests(); }
 
 }  // namespace quarnel_assets::tex_filter

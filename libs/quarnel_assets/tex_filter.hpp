@@ -26,9 +26,8 @@ namespace quarnel_assets::tex_filter {
 
 // The published setting; publishes the environment's when nothing was published yet.
 TexFilterSetting tex_filter();
-// Publishes the setting when nothing is published yet; true when it took. A publication that
-// comes after a texture already fixed the environment's setting is dropped, with one log line
-// the first time it differs, so a filter the user chose never vanishes silently.
+// Publishes the setting when nothing is published yet; true when it took. A later publication,
+// also one after a texture already fixed the environment's setting, changes nothing.
 bool publish_tex_filter(uint32_t anisotropy, bool trilinear);
 
 // Tests only: forgets the published setting.

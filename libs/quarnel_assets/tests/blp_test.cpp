@@ -15,6 +15,7 @@
 #include "quarnel_assets/tex_filter.hpp"
 #include "tests/fixtures/blp_writer.hpp"
 #include "tests/fixtures/chunk_writer.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace {
 
@@ -74,23 +75,18 @@ TEST_F(BlpTest, FilterFromTheEnvironment) {
     EXPECT_EQ((TexFilterSetting{40, false}).anisotropy_clamp(), 16);
 }
 
-TEST_F(BlpTest, FilterIsPublishedOnceAndALatePublicationIsReported) {
-    {
-        EXPECT_TRUE(tex_filter::publish_tex_filter(8, false));
-        EXPECT_FALSE(tex_filter::publish_tex_filter(2, true));
-        EXPECT_EQ(tex_filter::tex_filter(), (TexFilterSetting{8, false}));
-    }
+TEST_F(BlpTest, FilterIsPublishedOnceAndALaterPublicationChangesNothingSilently) {
+    // The cell filled by a publication, then by the first texture (the environment's setting).
+    const quarnel_fixtures::DebugLines debug;
+    EXPECT_TRUE(tex_filter::publish_tex_filter(8, false));
+    EXPECT_FALSE(tex_filter::publish_tex_filter(2, true));
+    EXPECT_EQ(tex_filter::tex_filter(), (TexFilterSetting{8, false}));
     tex_filter::reset_for_tests();
     engine::env::ScopedEnv env({{"QUARNEL_ANISO", "4"}});
-    engine::log::clear_recent();
-    EXPECT_EQ(tex_filter::tex_filter().anisotropy, 4u);  // a texture asked first: the environment's
-    EXPECT_FALSE(tex_filter::publish_tex_filter(16, true));
-    EXPECT_FALSE(tex_filter::publish_tex_filter(2, true));
-    EXPECT_EQ(tex_filter::tex_filter().anisotropy, 4u);
-    const auto lines = engine::log::recent();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& l) { return l.find("arrived after textures were built") != l.npos; }),
-              1);
+    EXPECT_EQ(tex_filter::tex_filter(), (TexFilterSetting{4, true}));
+    EXPECT_FALSE(tex_filter::publish_tex_filter(16, false));
+    EXPECT_EQ(tex_filter::tex_filter(), (TexFilterSetting{4, true}));
+    EXPECT_TRUE(engine::log::recent().empty()) << engine::log::recent().front();
 }
 
 TEST_F(BlpTest, BlockUploadDecision) {
