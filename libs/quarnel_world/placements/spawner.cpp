@@ -373,18 +373,11 @@ struct Run {
         }
         ModelSpawn s = spawn_model_entities(in, r);
         std::vector<engine::Entity> list = s.entities;
+        // The slot is only held, not read, by the entity that carries it: the prop's first entity,
+        // its host when it has one, lives and dies with the prop.
         if (slot) {
-            std::optional<engine::Entity> first;
-            for (auto e : list)
-                if (!s.host || e != s.host->entity) {
-                    first = e;
-                    break;
-                }
-            if (!first) {
-                first = cmds.spawn().id();
-                list.push_back(*first);
-            }
-            cmds.entity(*first).insert(lighting::prop_probes::PropProbeSlot{*slot});
+            if (list.empty()) list.push_back(cmds.spawn().id());
+            cmds.entity(list.front()).insert(lighting::prop_probes::PropProbeSlot{*slot});
         }
         if (room)
             for (auto e : s.entities)

@@ -29,7 +29,9 @@
 #include "quarnel_world/static_gx/store.hpp"
 #include "quarnel_world/wmo_portal/exterior_cull.hpp"
 #include "quarnel_world/wmo_portal/pick.hpp"
+#include "quarnel_world/doodad_anim/mod.hpp"
 #include "quarnel_world/lighting/global_light.hpp"
+#include "quarnel_world/lighting/prop_probes.hpp"
 #include "quarnel_world/terrain/release.hpp"
 #include "quarnel_world/wmo_portal/state.hpp"
 
@@ -265,6 +267,51 @@ TEST(PlacementSpawner, WmoPropsRetirementAndPendingNeverUnderflow) {
     qt::release_placement(s.w, pl, 3, activity);
     EXPECT_EQ(pl.pending, 0u);
     EXPECT_EQ(qp::open_work(qt::Placement{}), 1u);
+}
+
+// An interior-lit prop whose model spawns nothing but its animation host holds its probe slot on
+// that host: the placement gains the host alone, no empty entity beside it.
+TEST(PlacementSpawner, AnInteriorPropsSlotGoesOnItsFirstEntityTheHostIncluded) {
+    namespace pp = quarnel_world::lighting::prop_probes;
+    SpawnWorld s;
+    s.w.init_resource<pp::PropProbes>();
+    pp::install_slot_hooks(s.w);
+    M2Model lamp;
+    lamp.submeshes.emplace_back();  // a part without geometry: it spawns no entity
+    lamp.joints.resize(1);
+    lamp.animations.emplace();
+    lamp.animations->global_bones.resize(1);  // a moving rig: the model gets a host
+    const auto h = s.w.res_mut<engine::Assets<M2Model>>()->add(std::move(lamp)).untyped();
+    s.io->models["mpq://world/props/lamp.m2"] = h;
+    s.io->urls[h.id()] = "mpq://world/props/lamp.m2";
+    WmoModel hall;
+    quarnel_formats::models::wmo::root::WmoDoodad d;
+    d.name = "World\\Props\\Lamp.mdx";
+    d.rotation = {0, 0, 0, 1};
+    hall.doodads = {d};
+    hall.doodad_sets = {{0, 1}};
+    hall.lights.resize(1);
+    hall.doodad_bases.resize(1);
+    hall.doodad_bases[0].lights = std::vector<uint16_t>{0};
+    hall.doodad_bases[0].capped_colour = {0.25f, 0.5f, 0.75f};
+    s.place(1, qt::ModelKind::Wmo, "mpq://hall.wmo", s.w.res_mut<engine::Assets<WmoModel>>()->add(std::move(hall)).untyped());
+    auto& hallp = s.placements().by_uid.at(1);
+    for (int i = 0; i < 8 && !(hallp.done && hallp.props.size() == 1 && hallp.props[0].done); ++i) s.frame();
+    ASSERT_TRUE(hallp.done);
+    ASSERT_EQ(hallp.props.size(), 1u);
+    ASSERT_TRUE(hallp.props[0].done);
+    ASSERT_TRUE(hallp.props[0].light.lit);
+
+    std::vector<engine::Entity> holders;
+    for (auto [e, slot] : s.w.query<engine::Entity, const pp::PropProbeSlot&>()) holders.push_back(e);
+    ASSERT_EQ(holders.size(), 1u);
+    EXPECT_TRUE(s.w.get<quarnel_world::doodad_anim::DoodadAnimHost>(holders[0])) << "the slot is held by the host";
+    size_t prop_entities = 0;
+    for (auto e : hallp.entities)
+        if (const auto* o = s.w.get<quarnel_world::wmo_portal::pick::WorldObject>(e); o && o->detail.find("WMO prop") != std::string::npos)
+            ++prop_entities;
+    EXPECT_EQ(prop_entities, 1u) << "no entity beside the host";
+    EXPECT_EQ(s.w.res<pp::PropProbes>()->live(), 1u);
 }
 
 // Only a building with a portal graph or a WMO id stands for rooms; without one its liquids,
