@@ -9,6 +9,7 @@
 #include "engine/core/env.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_formats/models/collision.hpp"
 #include "quarnel_formats/terrain/tile_mesh.hpp"
@@ -120,15 +121,25 @@ FinishStats finish_colliders(engine::World& w, std::chrono::microseconds budget)
         if (!w.alive(e)) continue;
         auto pc = w.remove<PendingCollider>(e);
         if (!pc || !pc->collider) continue;
+        // A collider hung under another entity (a game object's prop) stands where that entity
+        // has put it, not around the map's origin, and rides along: it is kinematic, never static.
+        // Its pose is composed up the chain now, since the child may not have been propagated yet.
+        const bool rides = w.has<engine::ChildOf>(e);
         glm::vec3 pos(0.0f);
         glm::quat rot(1, 0, 0, 0);
-        if (const auto* t = w.get<engine::Transform>(e)) pos = t->translation, rot = t->rotation;
+        if (rides) {
+            const engine::Transform world = engine::compute_global(w, e).compute_transform();
+            pos = world.translation, rot = world.rotation;
+        } else if (const auto* t = w.get<engine::Transform>(e)) {
+            pos = t->translation, rot = t->rotation;
+        }
         uint32_t key = 0;
         if (auto* cw = w.res_mut<collision::CollisionWorld>())
             key = cw->add_mesh(e, *pc->collider, pc->layers.value_or(collision::CollisionLayers{}), pos, rot);
         w.insert(e, collision::Collider{key});
-        if (pc->body) w.insert(e, StaticBody{});
+        if (pc->body && !rides) w.insert(e, StaticBody{});
         if (pc->layers) w.insert(e, *pc->layers);
+        if (rides) w.insert(e, KinematicBody{*pc->collider, pos, rot});
         ++stats.attached;
         if (now() >= deadline) break;
     }

@@ -68,8 +68,8 @@ struct PendingCollider {
 
 // A static rigid body beside the collider; nothing is simulated.
 struct StaticBody {};
-// A body that moves with its entity (a transport): the collider is placed again wherever the
-// entity's world transform has gone. It keeps its shape and the pose it was last placed at.
+// A body that moves with its entity (a transport, or a collider hung under a game object): the
+// collider is placed again wherever the entity's world transform has gone. It keeps its shape and the pose it was last placed at.
 struct KinematicBody {
     collision::MeshCollider shape;
     glm::vec3 position{0.0f};
@@ -84,8 +84,11 @@ struct FinishStats {
 inline constexpr std::size_t kReadyCap = 2048;
 // Polls every build once, then attaches finished colliders in visiting order until the budget
 // runs out (at least one per frame), at most kReadyCap gathered per frame. Attaching adds the
-// collider to the CollisionWorld (placed by the entity's Transform) and inserts Collider, then
-// StaticBody when asked, then the layers; raises ColliderEpoch once when any was attached.
+// collider to the CollisionWorld (placed by the entity's Transform; an entity with a parent at its
+// world pose, translation and rotation, its shape already holding any scale) and inserts Collider,
+// then StaticBody when asked, then the layers; an entity with a parent gets a KinematicBody
+// instead of the StaticBody, so that it follows its parent. Raises ColliderEpoch once when any was
+// attached.
 FinishStats finish_colliders(engine::World& world,
                              std::chrono::microseconds budget = std::chrono::microseconds(2000));
 

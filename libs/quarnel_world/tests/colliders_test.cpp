@@ -12,6 +12,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/world_plugins.hpp"
+#include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_formats/models/collision.hpp"
 #include "quarnel_formats/terrain/tile_mesh.hpp"
@@ -164,6 +165,41 @@ TEST(FinishColliders, BuildsOnThePoolAndAttachesWithinTheBudget) {
     col::finish_colliders(w);
     EXPECT_FALSE(w.has<col::PendingCollider>(n));
     EXPECT_FALSE(w.has<coll::Collider>(n));
+}
+
+// A collider hung under an entity (a game object's prop, spawned at the identity) stands at its
+// world pose and, being kinematic rather than static, goes where its parent goes.
+TEST(FinishColliders, AColliderUnderAParentStandsAtItsWorldPoseAndFollowsIt) {
+    engine::World w;
+    engine::install_hierarchy_hooks(w);
+    w.init_resource<coll::CollisionWorld>();
+    auto shape = coll::build_mesh_collider(coll::MeshData{{{-1, 0, -1}, {-1, 0, 1}, {1, 0, 1}, {1, 0, -1}}, {{{0, 1, 2}}, {{0, 2, 3}}}});
+    ASSERT_TRUE(shape);
+    engine::Transform at = engine::Transform::from_xyz(3000, 40, -2500);
+    at.rotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+    const auto object = w.spawn(at, engine::GlobalTransform::from(at));
+    col::PendingCollider pc;
+    pc.collider = *shape;
+    pc.body = false;
+    pc.built = true;
+    const auto prop = w.spawn(std::move(pc), engine::Transform::from_xyz(2, 0, 0), engine::GlobalTransform{}, engine::ChildOf{object});
+    EXPECT_EQ(col::finish_colliders(w).attached, 1u);
+    EXPECT_FALSE(w.has<col::StaticBody>(prop));
+    EXPECT_TRUE(w.has<col::KinematicBody>(prop));
+
+    const auto& cw = *w.res<coll::CollisionWorld>();
+    const auto down = [&](glm::vec3 p) { return coll::one_sided::cast_ray(cw, p + glm::vec3(0, 10, 0), {0, -1, 0}, 20.0f, {}); };
+    // The child's (2, 0, 0) turned a quarter about +Y is (0, 0, -2) from the object.
+    const glm::vec3 there = at.translation + glm::vec3(0, 0, -2);
+    ASSERT_TRUE(down(there)) << "the collider stands where its object put it";
+    EXPECT_NEAR(down(there)->distance, 10.0f, 1e-3f);
+    EXPECT_FALSE(down(glm::vec3(2, 0, 0))) << "nothing around the map's origin";
+
+    w.get_mut<engine::Transform>(object)->translation += glm::vec3(100, 0, 0);
+    engine::propagate_transforms(w);
+    EXPECT_EQ(col::follow_kinematic_bodies(w), 1u);
+    EXPECT_TRUE(down(there + glm::vec3(100, 0, 0)));
+    EXPECT_FALSE(down(there));
 }
 
 TEST(HullWelds, AppendOffsetsAndFlushCapsAndQuietPeriods) {

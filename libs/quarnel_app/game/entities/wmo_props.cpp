@@ -91,6 +91,8 @@ public:
         if (!pools_) return false;
         col::PendingCollider pc;
         pc.task = col::build_collider_task(pools_->async_compute, std::move(data));
+        // No static body: the collider rides its game object, which may move.
+        pc.body = false;
         cmds_.spawn(std::move(pc), engine::Transform{}, engine::GlobalTransform{}).insert(engine::ChildOf{object});
         return true;
     }
@@ -240,7 +242,10 @@ PropOutcome try_spawn_prop(PropWorld& world, engine::Commands& commands, engine:
     if (m->collision) {
         // The display core's index check: a mesh naming a vertex it lacks gets no collider.
         if (display::model_local_collider(*m->collision, prop.url)) {
-            const col::PlacementTransform t{prop.local.rotation, prop.local.translation, prop.local.scale};
+            // The collider is placed at the game object's pose, which carries no scale; the object's
+            // scale, which its parts are drawn with, goes into the shape.
+            const col::PlacementTransform t{prop.local.rotation, host.scale * prop.local.translation,
+                                            host.scale * prop.local.scale};
             if (auto data = col::placement_collider_data(&*m->collision, t))
                 if (world.spawn_collider(std::move(*data), object)) counts.colliders += 1;
         }

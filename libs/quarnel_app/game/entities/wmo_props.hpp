@@ -65,8 +65,9 @@ public:
     virtual std::pair<uint32_t, uint32_t> probe_counts() const = 0;  // live, peak
     // The prop's parts (the placement host, when the model animates, among them).
     virtual quarnel_world::placements::ModelSpawn spawn_parts(const quarnel_world::placements::AssemblyRequest& r) = 0;
-    // Starts the build of a collider in the object's frame and spawns its pending entity under the
-    // object; whether one was spawned.
+    // Starts the build of a collider in the object's frame (its shape scaled as the object is) and
+    // spawns its pending entity under the object, without a static body: the collider stands and
+    // moves with the object. Whether one was spawned.
     virtual bool spawn_collider(quarnel_world::collision::MeshData data, engine::Entity object) = 0;
     // The model's emitters and ribbons placed by `local` under the object; how many were spawned.
     virtual size_t spawn_emitters(const M2Model& m, const engine::Transform& local,

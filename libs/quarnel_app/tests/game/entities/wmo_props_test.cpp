@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
 #include <limits>
+#include <thread>
 
 #include "engine/assets/assets.hpp"
 #include "engine/core/log.hpp"
@@ -13,7 +15,15 @@
 #include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/game/entities/wmo_props.hpp"
 #include "quarnel_app/session/net/types.hpp"
+#include "engine/core/task_pool.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/scene/transform.hpp"
+#include "quarnel_formats/models/collision.hpp"
+#include "quarnel_world/colliders.hpp"
+#include "quarnel_world/collision.hpp"
 #include "quarnel_world/lighting/global_light.hpp"
+#include "quarnel_world/model_mat/material.hpp"
+#include "quarnel_world/placements/forms.hpp"
 #include "quarnel_world/lighting/prop_probes.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
@@ -308,6 +318,56 @@ TEST_F(SpawnCase, InteriorPropsTakeAProbeSlotOrWarnOnceWhenTheTableIsFull) {
               "WMO gameobject prop \u00b7 interior, NO PROBE SLOT (table full \u2014 sky-lit)");
     EXPECT_EQ(counts.interior, 1u);
     EXPECT_LE(log_lines_with("interior-prop probe table full (live 4096, peak 4096); cabin props fall back to exterior light"), 1u);
+}
+
+// The system over the engine's own stores: a cabin prop of a game object far from the map's
+// origin collides where the object stands, not around the origin, and carries no static body.
+TEST(WmoPropsSystem, APropsColliderStandsWhereItsGameObjectStands) {
+    namespace coll = quarnel_world::collision;
+    namespace col = quarnel_world::terrain_stream::collider;
+    namespace pl = quarnel_world::placements;
+    engine::World w;
+    engine::install_hierarchy_hooks(w);
+    w.init_resource<quarnel_world::model_mat::ModelMaterials>();
+    w.init_resource<quarnel_world::model_mat::MaterialStore>();
+    w.init_resource<engine::Assets<engine::Mesh>>();
+    w.init_resource<pl::ModelForms>();
+    w.init_resource<coll::CollisionWorld>();
+    w.insert_resource(engine::TaskPools{});
+    // A 4 × 4 deck two yards above the prop's origin, in the model's axes (Z up).
+    M2Model deck;
+    deck.collision = quarnel_formats::models::collision::CollisionMesh{{{-2, -2, 2}, {2, -2, 2}, {-2, 2, 2}, {2, 2, 2}},
+                                                                      {0, 1, 2, 1, 3, 2}};
+    auto& models = w.init_resource<engine::Assets<M2Model>>();
+    const auto model = models.add(std::move(deck));
+    w.res_mut<pl::ModelForms>()->ensure_now({0, model.id().untyped()}, pl::kStaticForm, {}, *w.res_mut<engine::Assets<engine::Mesh>>());
+    wp::WmoProp prop;
+    prop.model = model;
+    prop.url = "mpq://world/generic/deck.m2";
+    prop.local.translation = glm::vec3(5, 0, 0);
+    engine::Transform at = engine::Transform::from_xyz(1500, 20, -900);
+    at.scale = glm::vec3(2.0f);
+    const auto ship = w.spawn(at, engine::GlobalTransform::from(at), wp::WmoProps{{prop}});
+
+    wp::spawn_wmo_gameobject_props(w);
+    EXPECT_FALSE(w.has<wp::WmoProps>(ship));
+    std::vector<engine::Entity> pending;
+    for (auto [e] : w.query<engine::Entity, engine::With<col::PendingCollider>>()) pending.push_back(e);
+    ASSERT_EQ(pending.size(), 1u);
+    for (int i = 0; i < 5000 && !w.get<col::PendingCollider>(pending[0])->task->finished(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(col::finish_colliders(w).attached, 1u);
+    EXPECT_FALSE(w.has<col::StaticBody>(pending[0]));
+
+    const auto& cw = *w.res<coll::CollisionWorld>();
+    const auto down = [&](glm::vec3 p) { return coll::one_sided::cast_ray(cw, p + glm::vec3(0, 50, 0), {0, -1, 0}, 100.0f, {}); };
+    // Nothing where the prop's own frame would put it around the map's origin.
+    EXPECT_FALSE(down(glm::vec3(0, 0, 0)));
+    EXPECT_FALSE(down(glm::vec3(5, 0, 0)));
+    // The prop 5 yards out, the deck 2 yards up, both doubled with the object.
+    const auto hit = down(at.translation + glm::vec3(10, 4, 0));
+    ASSERT_TRUE(hit) << "a ray at the prop meets its collider where the game object stands";
+    EXPECT_NEAR(hit->distance, 50.0f, 1e-3f);
 }
 
 }  // namespace
