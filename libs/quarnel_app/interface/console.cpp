@@ -12,7 +12,6 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/session/bindings/chord.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
-#include "quarnel_app/session/switches.hpp"
 
 namespace quarnel_app::console {
 
@@ -179,26 +178,6 @@ std::vector<std::string> help(engine::World& world, std::string_view rest) {
     return out;
 }
 
-// The environment switches are declared once, each with its help text, so that a developer can see
-// from inside the running program which debug switches exist and which ones this run was started with;
-// they are read only at start-up, so the console lists them and never sets them.
-std::vector<std::string> envlist(engine::World&, std::string_view rest) {
-    const auto [word, ignored] = split(rest);
-    (void)ignored;
-    const std::string filter = ascii_lower(word);
-    std::vector<std::string> out;
-    for (const engine::env::Switch& s : quarnel_app::switches::every()) {
-        if (!filter.empty() && ascii_lower(s.name()).find(filter) == std::string::npos) continue;
-        const auto value = s.raw();
-        const std::string now = !value                          ? std::string("unset")
-                                : engine::utf8::valid(*value) ? "= " + in_quotes(*value)
-                                                              : std::string("present, not valid text");
-        out.push_back(fmt::format("{} {} (default: {}) \xE2\x80\x94 {}", s.name(), now, s.default_text(), s.help()));
-    }
-    out.push_back(fmt::format("{} switch(es)", out.size()));
-    return out;
-}
-
 void ConsolePlugin::build(engine::App& app) {
     app.init_resource<ConsoleCommands>();
     app.init_resource<ConsoleEcho>();
@@ -207,8 +186,6 @@ void ConsolePlugin::build(engine::App& app) {
     console_command(app, "cvar_default", "Reset a CVar to its default.", &cvar_default);
     console_command(app, "cvarlist", "List the CVars, optionally matching a string.", &cvarlist);
     console_command(app, "help", "List the console commands, or describe one.", &help);
-    console_command(app, "envlist", "List the environment switches with their values, optionally matching a string.",
-                    &envlist);
 }
 
 }  // namespace quarnel_app::console

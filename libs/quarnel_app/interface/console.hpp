@@ -51,9 +51,6 @@ std::vector<std::string> set(engine::World& world, std::string_view rest);
 std::vector<std::string> cvar_default(engine::World& world, std::string_view rest);
 std::vector<std::string> cvarlist(engine::World& world, std::string_view rest);
 std::vector<std::string> help(engine::World& world, std::string_view rest);
-// The environment switches (optionally those whose name holds `rest`, ASCII case aside): each with
-// the value in force, its default and its help.
-std::vector<std::string> envlist(engine::World& world, std::string_view rest);
 
 struct ConsolePlugin final : engine::Plugin {
     std::string name() const override { return "quarnel_app::console::ConsolePlugin"; }

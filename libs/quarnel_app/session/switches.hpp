@@ -13,7 +13,7 @@ namespace quarnel_app::switches {
 #include "engine/core/switch_declarations.inc"
 
 // Every switch of every table (the engine's and each library's), sorted by name (bytewise): the list
-// that the console's `envlist` prints and the README's table shows.
+// that the README's table shows.
 [[nodiscard]] std::span<const ::engine::env::Switch> every();
 
 }  // namespace quarnel_app::switches

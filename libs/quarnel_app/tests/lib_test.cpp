@@ -22,6 +22,7 @@
 #include "quarnel_app/game/capture_mode.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/game_plugins.hpp"
+#include "quarnel_app/interface/console.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/session/net/handlers/table.hpp"
 #include "quarnel_app/session/net/plugin.hpp"
@@ -215,6 +216,23 @@ TEST(GamePlugins, RegisterTheHandlersOfTheRegistrationTable) {
         registered += entries.size();
     }
     EXPECT_EQ(registered, net::handlers::registration_table().size());
+}
+
+// The console of the assembled game offers the program's seven commands and no other.
+TEST(GamePlugins, TheConsoleHelpListsTheProgramsCommands) {
+    engine::App app;
+    app.add_plugins(game_plugins::GamePlugins{false, char_select::ClientState::InWorld}.build());
+    const std::vector<std::string> expected = {
+        "cvar_default \u2014 Reset a CVar to its default.",
+        "cvar_reset \u2014 Reset a CVar to its default.",
+        "cvarlist \u2014 List the CVars, optionally matching a string.",
+        "detailDoodadAlpha \u2014 The ground-clutter cutout reference, 0-255 (128 = the default).",
+        "help \u2014 List the console commands, or describe one.",
+        "reloadUI \u2014 Reload the interface.",
+        "set \u2014 Set the value of a CVar.",
+        "\u2026and every CVar by name: `<cvar>` prints it, `<cvar> <value>` sets it",
+    };
+    EXPECT_EQ(console::execute(app.world(), "help"), expected);
 }
 
 TEST(GamePlugins, SwitchTheEnginesDebugLinesOnForTheGamesLines) {

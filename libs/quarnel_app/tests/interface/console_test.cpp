@@ -1,14 +1,14 @@
 // The developer console: lines against a world with the settings store and the built-in commands.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/app/app.hpp"
-#include "engine/core/switches.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/interface/console.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
-#include "quarnel_app/session/switches.hpp"
-#include "quarnel_world/switches.hpp"
 
 namespace quarnel_app::console {
 namespace {
@@ -50,31 +50,13 @@ TEST(Console, LinesCommandsAndSettings) {
     };
     for (const Case& k : cases) EXPECT_EQ(c.run(k.line), k.answer) << k.line;
     EXPECT_EQ(c.cvars().get("farclip"), c.cvars().default_of("farclip"));
-    const Lines all = c.run("help");
-    ASSERT_EQ(all.size(), 7u);
-    EXPECT_EQ(all[0], "cvar_default \xE2\x80\x94 Reset a CVar to its default.");
-    EXPECT_EQ(all[5], "set \xE2\x80\x94 Set the value of a CVar.");
-    EXPECT_TRUE(all[6].starts_with("\xE2\x80\xA6" "and every CVar by name"));
-}
-
-TEST(Console, EnvlistShowsEachSwitchWithItsValueDefaultAndHelp) {
-    Console c;
-    engine::env::ScopedEnv env{{"QUARNEL_FARCLIP", "400"}, {"QUARNEL_MSAA", "4\xff"}, {"QUARNEL_NOVSYNC", ""}};
-    const auto line = [](const engine::env::Switch& s, std::string_view now) {
-        return fmt::format("{} {} (default: {}) \xE2\x80\x94 {}", s.name(), now, s.default_text(), s.help());
-    };
-    EXPECT_EQ(c.run("envlist FarClip"), (Lines{line(engine::switches::farclip, "= \"400\""), "1 switch(es)"}));
-    EXPECT_EQ(c.run("envlist quarnel_msaa"),
-              (Lines{line(engine::switches::msaa, "present, not valid text"), "1 switch(es)"}));
-    EXPECT_EQ(c.run("envlist novsync"), (Lines{line(quarnel_world::switches::novsync, "= \"\""), "1 switch(es)"}));
-    EXPECT_EQ(c.run("envlist worldview_shot"),
-              (Lines{line(quarnel_world::switches::worldview_shot, "unset"),
-                     line(quarnel_world::switches::worldview_shot_at, "unset"), "2 switch(es)"}));
-    EXPECT_EQ(c.run("envlist zzzznothing"), (Lines{"0 switch(es)"}));
-    const Lines every = c.run("envlist");
-    ASSERT_EQ(every.size(), quarnel_app::switches::every().size() + 1);
-    EXPECT_EQ(every.front(), line(quarnel_app::switches::every().front(), "unset"));
-    EXPECT_EQ(every.back(), fmt::format("{} switch(es)", quarnel_app::switches::every().size()));
+    // The five built-in commands alone, in lower-cased name order, then the settings line.
+    EXPECT_EQ(c.run("help"), (Lines{"cvar_default \xE2\x80\x94 Reset a CVar to its default.",
+                                    "cvar_reset \xE2\x80\x94 Reset a CVar to its default.",
+                                    "cvarlist \xE2\x80\x94 List the CVars, optionally matching a string.",
+                                    "help \xE2\x80\x94 List the console commands, or describe one.",
+                                    "set \xE2\x80\x94 Set the value of a CVar.",
+                                    "\xE2\x80\xA6" "and every CVar by name: `<cvar>` prints it, `<cvar> <value>` sets it"}));
 }
 
 TEST(Console, ACommandWinsOverASettingOfTheSameName) {

@@ -1,5 +1,4 @@
-// Every switch table joined: the list that the console's envlist prints, its order across tables,
-// its texts, and the README's table against it.
+// Every switch table joined: its order across tables, its texts, and the README's table against it.
 #include "quarnel_app/session/switches.hpp"
 
 #include <algorithm>
