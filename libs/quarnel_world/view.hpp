@@ -70,9 +70,9 @@ struct Viewer {
     uint32_t movement_flags = 0;
     float horizontal_speed = 0;
     float control_value = 0;
-    // The camera control's fade of the player's own model, its camera factor (1 without a camera
-    // control): what the player's own effects and shadow fade with.
-    float self_fade = 1.0f;
+    // The camera control's fade of the player's own model, its camera factor (the player module
+    // publishes 1 without a camera control): what the player's own effects and shadow fade with.
+    float self_fade = 0;
     float intoxication = 0;
     bool ghost = false;
     bool loading = false;

@@ -91,7 +91,12 @@ TEST(WorldFoundation, EnvironmentSwitches) {
         EXPECT_EQ(w.res<wp::NoIndirectDrawing>() != nullptr, c.no_indirect) << label;
         EXPECT_EQ(w.res<coll::SubstepCount>()->count, 1u);
         EXPECT_EQ(w.res<coll::Gravity>()->v, glm::vec3(0, -19.291105f, 0));
-        EXPECT_NE(w.res<quarnel_world::view::Viewer>(), nullptr);
+        const auto* viewer = w.res<quarnel_world::view::Viewer>();
+        ASSERT_NE(viewer, nullptr);
+        // Nothing known of a viewer yet: no position, every other field zero.
+        EXPECT_FALSE(viewer->position);
+        EXPECT_EQ(viewer->self_fade, 0.0f);
+        EXPECT_EQ(viewer->control_value, 0.0f);
         EXPECT_NE(w.res<quarnel_world::dev_state::DebugState>(), nullptr);
         EXPECT_NE(w.res<coll::ColliderEpoch>(), nullptr);
         EXPECT_NE(w.res<quarnel_world::modkeys::SyntheticHold>(), nullptr);
