@@ -6,6 +6,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_bytes/debug_float.hpp"
 #include "quarnel_world/switches.hpp"
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/terrain/switches.hpp"
@@ -25,7 +26,7 @@ void configure_art_scope(engine::World& w) {
         case ArtRadius::Note::Raised:
             engine::log::warn(engine::log::Target{"quarnel_world::terrain"}, "art-scope: QUARNEL_ART_RADIUS={} is inside the streamer's own reach ({} yd at the widest view "
                          "distance) — using {}",
-                         *text, kArtRadiusFloor, kArtRadiusFloor);
+                         quarnel_bytes::display_float(r.requested), kArtRadiusFloor, kArtRadiusFloor);
             break;
         case ArtRadius::Note::None: break;
     }

@@ -64,7 +64,7 @@ ArtRadius parse_art_radius(std::optional<std::string_view> text) {
     const auto v = decimal_float(*text);
     if (!v) return {kArtRadiusDefault};
     if (std::isnan(*v) || *v <= 0) return {0, ArtRadius::Note::Off};
-    if (*v < kArtRadiusFloor) return {kArtRadiusFloor, ArtRadius::Note::Raised};
+    if (*v < kArtRadiusFloor) return {kArtRadiusFloor, ArtRadius::Note::Raised, *v};
     return {*v};
 }
 

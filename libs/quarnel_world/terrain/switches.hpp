@@ -20,6 +20,7 @@ uint64_t parse_tile_unload(std::optional<std::string_view> text);
 struct ArtRadius {
     float radius = 0;
     enum class Note : uint8_t { None, Off, Raised } note = Note::None;
+    float requested = 0;  // the parsed value, for the raised warning
 };
 inline constexpr float kArtRadiusDefault = 2666.6665f;
 inline constexpr float kArtRadiusFloor = 2560.3726f;

@@ -4,7 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/env.hpp"
+#include "engine/ecs/world.hpp"
+#include "quarnel_world/terrain/art_scope.hpp"
 #include "quarnel_world/terrain/switches.hpp"
+#include "tests/fixtures/log_lines.hpp"
 #include "quarnel_world/terrain/window.hpp"
 
 namespace {
@@ -102,6 +106,7 @@ TEST(Switches, ArtRadiusAndClutterTexts) {
     const auto raised = parse_art_radius("1000");
     EXPECT_EQ(raised.radius, kArtRadiusFloor);
     EXPECT_EQ(raised.note, ArtRadius::Note::Raised);
+    EXPECT_EQ(raised.requested, 1000.0f);
     EXPECT_EQ(parse_art_radius("4000").radius, 4000.0f);
 
     EXPECT_EQ(parse_clutter_density("-3"), 0.0f);
@@ -110,6 +115,16 @@ TEST(Switches, ArtRadiusAndClutterTexts) {
     EXPECT_EQ(parse_clutter_fade(std::nullopt), 70.0f);
     EXPECT_EQ(parse_clutter_alpha("2"), 1.0f);
     EXPECT_FLOAT_EQ(parse_clutter_alpha(std::nullopt), 128.0f / 255.0f);
+}
+
+TEST(ArtScope, TheRaisedWarningNamesTheRequestedValue) {
+    engine::env::ScopedEnv env(std::vector<std::pair<std::string, std::string>>{{"QUARNEL_ART_RADIUS", "1000.50"}});
+    engine::log::clear_recent();
+    engine::World w;
+    configure_art_scope(w);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("art-scope: QUARNEL_ART_RADIUS=1000.5 is inside the streamer's own reach "
+                                               "(2560.3726 yd at the widest view distance) — using 2560.3726"),
+              1u);
 }
 
 }  // namespace
