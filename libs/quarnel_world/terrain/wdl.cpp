@@ -52,16 +52,16 @@ engine::Mesh wdl_tile_mesh(const quarnel_formats::wdl::WdlMesh& m) {
 void setup_wdl(engine::World& w) {
     const auto* assets = w.res<quarnel_assets::WorldAssets>();
     if (!w.res<RenderConfig>() || !assets || !assets->chain) return;
-    WdlStreamer s;
     auto loaded = quarnel_formats::wdl::WdlFile::load(*assets->chain, "Azeroth");
-    if (loaded) {
-        engine::log::info(engine::log::Target{"quarnel_world::terrain"}, "WDL: Azeroth.wdl loaded ({} distant tiles)", loaded->present_count());
-        s.horizon = std::make_shared<const quarnel_formats::wdl::WdlFile>(std::move(*loaded));
-        s.map_id = 0;
-    } else {
-        // The shown map may still have one: the streamer stays and loads it when it sees the map.
+    if (!loaded) {
+        // No streamer: the run shows no distant terrain, whatever map it shows later.
         engine::log::warn(engine::log::Target{"quarnel_world::terrain"}, "WDL unavailable, no distant terrain: {}", loaded.error().to_string());
+        return;
     }
+    engine::log::info(engine::log::Target{"quarnel_world::terrain"}, "WDL: Azeroth.wdl loaded ({} distant tiles)", loaded->present_count());
+    WdlStreamer s;
+    s.horizon = std::make_shared<const quarnel_formats::wdl::WdlFile>(std::move(*loaded));
+    s.map_id = 0;
     if (auto* mats = w.res_mut_untracked<engine::Assets<WdlMaterial>>()) s.material = mats->add(WdlMaterial{});
     w.insert_resource(std::move(s));
 }

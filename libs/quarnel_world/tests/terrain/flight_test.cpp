@@ -139,9 +139,8 @@ TEST_F(Flight, TilesStreamInAndOutAlongTheFlight) {
     EXPECT_GT(built, 0u);
 
     for (const auto& line : faults.collect()) {
-        // The start-up's look for the first map's horizon is expected to miss; clutter built near
-        // the camera at the first frames is a note, not a fault.
-        if (line.find(": WDL unavailable") != std::string::npos || line.find(": clutter: ") != std::string::npos) continue;
+        // Clutter built near the camera at the first frames is a note, not a fault.
+        if (line.find(": clutter: ") != std::string::npos) continue;
         ADD_FAILURE() << "logged: " << line;
     }
 

@@ -19,6 +19,7 @@
 #include "quarnel_world/terrain/wdl.hpp"
 #include "quarnel_world/terrain/world_art.hpp"
 #include "tests/fixtures/installation/installation.hpp"
+#include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
 namespace {
@@ -26,12 +27,17 @@ namespace {
 using namespace quarnel_world::terrain;
 namespace inst = quarnel_fixtures::installation;
 
-std::vector<quarnel_fixtures::NamedBytes> installation_files(bool with_wdl) {
+constexpr std::string_view kFirstContinentWdl = "World\\Maps\\Azeroth\\Azeroth.wdl";
+
+// The map table and the horizons: map 0's own and the copy the first continent's start-up reads.
+std::vector<quarnel_fixtures::NamedBytes> installation_files(bool with_wdl, bool with_first_continent = true) {
     std::vector<quarnel_fixtures::NamedBytes> out;
     for (const auto& a : inst::archives())
         for (const auto& f : a.files) {
-            if (f.name == "(listfile)" || (!with_wdl && f.name == inst::wdl_path())) continue;
-            if (f.name == "DBFilesClient\\Map.dbc" || f.name == inst::wdl_path()) out.emplace_back(f.name, f.data);
+            const bool own = f.name == inst::wdl_path(), first = f.name == kFirstContinentWdl;
+            if ((own || first) && !with_wdl) continue;
+            if (first && !with_first_continent) continue;
+            if (f.name == "DBFilesClient\\Map.dbc" || own || first) out.emplace_back(f.name, f.data);
         }
     return out;
 }
@@ -199,12 +205,14 @@ struct DistantTerrain : ::testing::Test {
     std::size_t ring() { return w.res<WdlStreamer>()->ring.size(); }
 };
 
-TEST_F(DistantTerrain, StartUpWithoutTheFirstMapsWdlStillShowsTheShownMapsHorizon) {
-    setup_wdl(w);  // there is no Azeroth.wdl here
+TEST_F(DistantTerrain, StartUpReadsTheFirstContinentsHorizonAndStreamsItsRing) {
+    quarnel_fixtures::DebugLines lines;
+    setup_wdl(w);
     ASSERT_TRUE(w.res<WdlStreamer>());
-    EXPECT_FALSE(w.res<WdlStreamer>()->horizon);
-    stream_wdl(w);
     ASSERT_TRUE(w.res<WdlStreamer>()->horizon);
+    EXPECT_EQ(w.res<WdlStreamer>()->map_id, 0u);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("WDL: Azeroth.wdl loaded ("), 1u);
+    stream_wdl(w);
     EXPECT_EQ(ring(), kWdlTilesPerFrame);
     for (int i = 0; i < 20; ++i) stream_wdl(w);
     EXPECT_EQ(ring(), 121u);  // 11 × 11 around tile (32, 32), all inside the fixture's horizon
@@ -217,6 +225,23 @@ TEST_F(DistantTerrain, StartUpWithoutTheFirstMapsWdlStillShowsTheShownMapsHorizo
     EXPECT_EQ(ring(), 121u);
     EXPECT_TRUE(w.res<WdlStreamer>()->ring.contains({38, 32}));
     EXPECT_FALSE(w.res<WdlStreamer>()->ring.contains({27, 32}));
+}
+
+TEST(DistantTerrainStart, WithoutTheFirstContinentsHorizonTheRunShowsNone) {
+    quarnel_fixtures::MemoryChain chain{installation_files(true, false)};
+    engine::World w;
+    w.insert_resource(quarnel_assets::WorldAssets::open(chain.shared()));
+    w.insert_resource(RenderConfig{});
+    auto catalog = std::make_shared<quarnel_formats::maps::MapCatalog>();
+    catalog->directories[0] = std::string(inst::kMapDirectory);  // map 0's own horizon is there
+    w.insert_resource(MapCatalogRes{catalog});
+    w.insert_resource(CurrentMap{0});
+    engine::log::clear_recent();
+    setup_wdl(w);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("WDL unavailable, no distant terrain: "), 1u);
+    EXPECT_FALSE(w.res<WdlStreamer>());
+    for (int i = 0; i < 3; ++i) stream_wdl(w);
+    EXPECT_FALSE(w.res<WdlStreamer>());
 }
 
 TEST_F(DistantTerrain, MapWithoutAWdlShowsNoHorizonNotThePreviousOne) {
