@@ -2,6 +2,7 @@
 // that reads back as the same value, a whole number keeping a ".0" ("12.0"), NaN as "NaN" and the
 // infinities as "inf" and "-inf". The display form, as messages print one, is the same digits in
 // positional notation, never with an exponent, and a whole number without a point ("12", "0.00001").
+// The fixed form has a given number of decimals ("2.50"), NaN and the infinities named as above.
 #pragma once
 
 #include <array>
@@ -30,6 +31,17 @@ std::string display_float(F value) {
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
     std::array<char, 400> buffer{};  // the longest positional double runs to about 330 digits
     const auto done = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
+    return std::string(buffer.data(), static_cast<size_t>(done.ptr - buffer.data()));
+}
+
+template <std::floating_point F>
+std::string fixed_float(F value, int decimals) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    std::array<char, 400> buffer{};
+    const auto done =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
+    if (done.ec != std::errc{}) return {};
     return std::string(buffer.data(), static_cast<size_t>(done.ptr - buffer.data()));
 }
 

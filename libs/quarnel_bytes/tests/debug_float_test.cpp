@@ -33,4 +33,11 @@ TEST(DisplayFloat, ShortestDigitsInPositionalNotation) {
     EXPECT_EQ(quarnel_bytes::display_float(-std::numeric_limits<double>::infinity()), "-inf");
 }
 
+TEST(FixedFloat, GivenDecimalsAndNamedSpecialValues) {
+    EXPECT_EQ(quarnel_bytes::fixed_float(2.5f, 2), "2.50");
+    EXPECT_EQ(quarnel_bytes::fixed_float(-0.04, 1), "-0.0");
+    EXPECT_EQ(quarnel_bytes::fixed_float(std::numeric_limits<float>::quiet_NaN(), 1), "NaN");
+    EXPECT_EQ(quarnel_bytes::fixed_float(std::numeric_limits<double>::infinity(), 3), "inf");
+}
+
 }  // namespace

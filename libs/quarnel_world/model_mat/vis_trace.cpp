@@ -15,6 +15,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
+#include "quarnel_bytes/debug_float.hpp"
 #include "quarnel_world/billboard.hpp"
 #include "quarnel_world/model_mat/visibility.hpp"
 #include "quarnel_world/view.hpp"
@@ -80,11 +81,12 @@ std::vector<std::string> vis_trace_lines(engine::World& w, VisTrace& trace) {
         const float r = box ? glm::length(box->half) * glm::length(glm::vec3(gt.m[0]))
                             : std::numeric_limits<float>::quiet_NaN();
         const float depth = glm::dot(forward, bound - cam);
-        lines.push_back(fmt::format("VIS_TRACE {}v{} {} vis={} inh={} view={} card={} origin={} bound={} r={:.1f} "
-                                    "depth={:.1f} cam={}",
+        lines.push_back(fmt::format("VIS_TRACE {}v{} {} vis={} inh={} view={} card={} origin={} bound={} r={} "
+                                    "depth={} cam={}",
                                     e.index, e.gen, object.path, visibility_name(vis), inherited.get(),
                                     view_vis ? (view_vis->get() ? "true" : "false") : "-",
-                                    w.has<billboard::BillboardCard>(e), vec_text(origin), vec_text(bound), r, depth,
+                                    w.has<billboard::BillboardCard>(e), vec_text(origin), vec_text(bound),
+                                    quarnel_bytes::fixed_float(r, 1), quarnel_bytes::fixed_float(depth, 1),
                                     vec_text(cam)));
     }
     return lines;

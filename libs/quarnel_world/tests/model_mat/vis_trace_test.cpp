@@ -48,7 +48,7 @@ TEST(ModelVisTrace, LinesForMatchingObjects) {
                                     "origin=[10.0,0.0,-20.0] bound=[10.0,2.0,-20.0] r=10.0 depth=-20.0 cam=[0.0,0.0,0.0]",
                                     boxed.index, boxed.gen));
     EXPECT_EQ(lines[1], fmt::format("VIS_TRACE {}v{} world\\crate_card.m2 vis=Visible inh=true view=- card=true "
-                                    "origin=[1.0,2.0,3.0] bound=[1.0,2.0,3.0] r=nan depth=3.0 cam=[0.0,0.0,0.0]",
+                                    "origin=[1.0,2.0,3.0] bound=[1.0,2.0,3.0] r=NaN depth=3.0 cam=[0.0,0.0,0.0]",
                                     card.index, card.gen));
 
     EXPECT_TRUE(mm::vis_trace_lines(w, trace).empty()) << "at most four traces a second";
