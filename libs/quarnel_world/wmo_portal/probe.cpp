@@ -11,6 +11,7 @@
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/camera.hpp"
+#include "quarnel_bytes/debug_float.hpp"
 #include "quarnel_world/switches.hpp"
 #include "quarnel_world/wmo_portal/seed.hpp"
 
@@ -25,15 +26,21 @@ constinit engine::env::Once<std::optional<std::string>> cull_dump_env{&read_cull
 
 std::atomic<bool> dump_warned{false};
 
-std::string group_text(const std::optional<uint32_t>& g) { return g ? fmt::format("{}", *g) : "none"; }
-std::string vec_text(glm::vec3 v) { return fmt::format("[{}, {}, {}]", v.x, v.y, v.z); }
+// Optionals and floats in their debug text: Some(3) or None, whole floats with their ".0".
+std::string group_text(const std::optional<uint32_t>& g) { return g ? fmt::format("Some({})", *g) : "None"; }
+std::string vec_text(glm::vec3 v) {
+    using quarnel_bytes::debug_float;
+    return fmt::format("[{}, {}, {}]", debug_float(v.x), debug_float(v.y), debug_float(v.z));
+}
 
 }  // namespace
 
 std::string rects_text(const std::vector<Rect>& rects) {
     std::string out = "[";
     for (size_t i = 0; i < rects.size(); ++i)
-        out += fmt::format("{}[{}, {}, {}, {}]", i ? ", " : "", rects[i][0], rects[i][1], rects[i][2], rects[i][3]);
+        out += fmt::format("{}[{}, {}, {}, {}]", i ? ", " : "", quarnel_bytes::debug_float(rects[i][0]),
+                           quarnel_bytes::debug_float(rects[i][1]), quarnel_bytes::debug_float(rects[i][2]),
+                           quarnel_bytes::debug_float(rects[i][3]));
     return out + "]";
 }
 
@@ -138,8 +145,8 @@ std::optional<std::filesystem::path> take_dump_path(std::optional<std::filesyste
 std::string dump_header(glm::vec3 eye, glm::vec3 forward, const engine::Projection& projection) {
     float fovy = std::numeric_limits<float>::quiet_NaN(), aspect = fovy;
     if (const auto* p = std::get_if<engine::Perspective>(&projection.p)) fovy = p->fov, aspect = p->aspect;
-    return fmt::format("eye world: {}\nforward: {} fovy {:.4f} aspect {:.4f}\n", vec_text(eye), vec_text(forward), fovy,
-                       aspect);
+    return fmt::format("eye world: {}\nforward: {} fovy {} aspect {}\n", vec_text(eye), vec_text(forward),
+                       quarnel_bytes::fixed_float(fovy, 4), quarnel_bytes::fixed_float(aspect, 4));
 }
 
 std::string placement_block(glm::vec3 position, const std::vector<Rect>& windows, uint32_t steps,
@@ -150,7 +157,8 @@ std::string placement_block(glm::vec3 position, const std::vector<Rect>& windows
 }
 
 std::string dump_footer(const std::optional<InteriorClaim>& claim, const ExteriorWindows& windows) {
-    return fmt::format("CAMERA CLAIM: {}\nEXTERIOR WINDOWS: {}\n", claim ? claim->text() : "none", windows.text());
+    return fmt::format("CAMERA CLAIM: {}\nEXTERIOR WINDOWS: {}\n", claim ? "Some(" + claim->text() + ")" : "None",
+                       windows.text());
 }
 
 bool write_dump(const std::filesystem::path& path, const std::string& text) {

@@ -68,7 +68,9 @@ std::string ExteriorWindows::text() const {
     std::string out = "Windows([";
     for (size_t i = 0; i < list->size(); ++i) {
         const auto& r = (*list)[i];
-        out += fmt::format("{}[{}, {}, {}, {}]", i ? ", " : "", r[0], r[1], r[2], r[3]);
+        out += fmt::format("{}[{}, {}, {}, {}]", i ? ", " : "", quarnel_bytes::debug_float(r[0]),
+                           quarnel_bytes::debug_float(r[1]), quarnel_bytes::debug_float(r[2]),
+                           quarnel_bytes::debug_float(r[3]));
     }
     return out + "])";
 }

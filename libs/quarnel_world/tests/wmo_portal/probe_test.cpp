@@ -59,8 +59,8 @@ TEST_F(Dump, OneFrameAsText) {
     const fs::path path = dir / "nested" / "cull.txt";  // folders created on the way
     request(path);
     run_once(w, &compute_wmo_pvs);
-    EXPECT_EQ(read_file(path), R"(eye world: [-0, 2, -2]
-forward: [-0, -0, -1] fovy 1.5708 aspect 1.0000
+    EXPECT_EQ(read_file(path), R"(eye world: [-0.0, 2.0, -2.0]
+forward: [-0.0, -0.0, -1.0] fovy 1.5708 aspect 1.0000
 placement @ world (0.0, 0.0, 0.0) — 1 deferred window(s) [[-0.5, -0.25, -0.125, 0.125]], 4 walk steps
 wmo 7: eye local (2.00, 0.00, 2.00)
   terrain under: z=-1.00 (beats any WMO face below it ⇒ outside)
@@ -69,7 +69,7 @@ wmo 7: eye local (2.00, 0.00, 2.00)
   g02 flags 0x00008 EXT z[0.00,5.00] refs[3..+1]
   g03 flags 0x10000 z[0.00,3.00] refs[0..+0]
   face under: g00 z=0.00
-  seed: in 0 across none
+  seed: in Some(0) across None
   g00 ---> g01 p0 rect [0.125,-0.250,0.500,0.125]
   g00 ---> g02 p1 rect [-0.500,-0.250,-0.125,0.125]
   pass2 g02 EXT flags 0x00008 vs window w0: FLOOD ROOT
@@ -77,7 +77,7 @@ wmo 7: eye local (2.00, 0.00, 2.00)
   pass3 g03 CALLBACK flags 0x10000 vs the full frustum: DRAWN
 visible: [true, true, true, true]
 
-CAMERA CLAIM: InteriorClaim { room: WmoRoom { instance: 0v0, group: 0 }, exterior_visible: true }
+CAMERA CLAIM: Some(InteriorClaim { room: WmoRoom { instance: 0v0, group: 0 }, exterior_visible: true })
 EXTERIOR WINDOWS: Windows([[-0.5, -0.25, -0.125, 0.125]])
 )");
     // The request was used up: the next frame writes nothing.
@@ -109,6 +109,14 @@ TEST_F(Dump, EnvironmentDumpsEveryFrameAndAFailingPathWarnsOnce) {
     for (const auto& line : engine::log::recent())
         if (line.find("wmo cull trace: cannot write") != std::string::npos) ++warnings;
     EXPECT_EQ(warnings, 1u);
+}
+
+TEST(FloodTraceLog, HeaderAndFooterWithoutAPerspectiveOrAClaim) {
+    engine::Projection flat;
+    flat.p = engine::Ortho{};
+    EXPECT_EQ(probe::dump_header({1, 0, 0}, {0, 0, -1}, flat),
+              "eye world: [1.0, 0.0, 0.0]\nforward: [0.0, 0.0, -1.0] fovy NaN aspect NaN\n");
+    EXPECT_EQ(probe::dump_footer(std::nullopt, ExteriorWindows{}), "CAMERA CLAIM: None\nEXTERIOR WINDOWS: Unrestricted\n");
 }
 
 TEST(FloodTraceLog, SeventeenWindowsWarnAndAreAllKept) {

@@ -121,7 +121,7 @@ TEST(ExteriorWindowsTest, ClaimDecidesAndTextForm) {
     EXPECT_TRUE(none.windows()->empty());
     EXPECT_EQ(none.text(), "Windows([])");
     EXPECT_EQ(ExteriorWindows::from_claim(claim, {{-1, -0.5f, 0.25f, 1}, {0, 0, 1, 1}}).text(),
-              "Windows([[-1, -0.5, 0.25, 1], [0, 0, 1, 1]])");
+              "Windows([[-1.0, -0.5, 0.25, 1.0], [0.0, 0.0, 1.0, 1.0]])");
 }
 
 TEST(WmoPortalPluginTest, ResourcesAndVisChain) {
