@@ -7,6 +7,7 @@
 #include "engine/core/log.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_assets/adt.hpp"
 #include "quarnel_assets/m2/model.hpp"
@@ -113,8 +114,9 @@ uint32_t hand_off_straddlers(engine::World& w, TileKey dead, const std::vector<u
         auto& p = placements.by_uid.at(uid);
         p.owner = *owner;
         if (p.done) {
+            // The host's bone anchors and what hangs on them are its children: they go with it.
             for (auto e : p.entities)
-                if (w.alive(e)) w.despawn(e);
+                if (w.alive(e)) engine::despawn_recursive(w, e);
             p.entities.clear();
             p.done = false;
             placements.pending += 1;

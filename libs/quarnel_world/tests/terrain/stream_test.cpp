@@ -5,6 +5,7 @@
 
 #include "engine/core/env.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/scene/hierarchy.hpp"
 #include "quarnel_world/liquid/surface.hpp"
 #include "quarnel_world/wmo_portal/exterior_cull.hpp"
 #include "quarnel_world/terrain/cells.hpp"
@@ -148,8 +149,10 @@ TEST(StreamPass, StraddlerHandoffReownsTheDoodadAndRespawnsIt) {
     EXPECT_EQ(pl.by_uid.at(7).refs, 2u);
     EXPECT_EQ(pl.by_uid.at(7).owner, (TileKey{10, 20}));
     EXPECT_EQ(pl.pending, 2u);
-    // The spawner has placed doodad 7.
+    // The spawner has placed doodad 7: a host with a bone anchor under it.
     const auto part = sw.w.spawn_empty();
+    engine::install_hierarchy_hooks(sw.w);
+    const auto anchor = sw.w.spawn(engine::ChildOf{part});
     pl.by_uid.at(7).entities.push_back(part);
     pl.by_uid.at(7).done = true;
     pl.pending -= 1;
@@ -165,6 +168,7 @@ TEST(StreamPass, StraddlerHandoffReownsTheDoodadAndRespawnsIt) {
     EXPECT_FALSE(moved.done);
     EXPECT_TRUE(moved.entities.empty());
     EXPECT_FALSE(sw.w.alive(part));
+    EXPECT_FALSE(sw.w.alive(anchor));  // the old spawn's children go with it, not left as roots
     EXPECT_EQ(pl.pending, 1u);  // 8 went (-1), 7 waits for its new owner (+1)
 }
 
