@@ -270,6 +270,7 @@ void make_resident(engine::World& w, TileKey key, TileState& tile, const AdtTile
     auto* pools = w.res_mut_untracked<engine::TaskPools>();
     const auto root = w.spawn(engine::Transform{}, engine::GlobalTransform{}, engine::Visibility::Inherited,
                               engine::InheritedVisibility{});
+    w.remove<engine::ViewVisibility>(root);  // the root only passes visibility down: it is never drawn
     if (ground && pools) {
         col::PendingCollider pc;
         pc.task = col::build_collider_task(pools->async_compute, std::move(*ground));

@@ -3,9 +3,11 @@
 // the straddler handoff, a map switch, failed tiles and models, and the load progress it feeds.
 #include <gtest/gtest.h>
 
+#include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/scene/hierarchy.hpp"
+#include "engine/scene/visibility.hpp"
 #include "quarnel_world/liquid/surface.hpp"
 #include "quarnel_world/wmo_portal/exterior_cull.hpp"
 #include "quarnel_world/terrain/cells.hpp"
@@ -89,6 +91,22 @@ TEST(StreamPass, MakesTilesResidentWithinTheBudget) {
     qt::stream_terrain(sw.w);
     EXPECT_EQ(resident(), 4);
     EXPECT_GT(sw.w.res<qt::StreamActivity>()->stream_ms, 0.0f);
+}
+
+TEST(StreamPass, ATileRootPassesVisibilityOnWithoutBeingDrawnItself) {
+    engine::env::ScopedEnv env({});
+    StreamWorld sw;
+    engine::App app;  // its visibility hook gives every Visibility a view-visibility
+    app.add_plugin(engine::VisibilityPlugin{});
+    sw.w.set_hooks<engine::Visibility>(app.world().hooks<engine::Visibility>());
+    sw.focus_on(tile_centre(31, 31), false);
+    list_tiles(sw, "Testland", {{31, 31}});
+    pass(sw);
+    const auto root = *sw.streamer().tiles.at({31, 31}).root;
+    ASSERT_TRUE(sw.w.get<engine::Visibility>(root));
+    EXPECT_EQ(*sw.w.get<engine::Visibility>(root), engine::Visibility::Inherited);
+    EXPECT_TRUE(sw.w.has<engine::InheritedVisibility>(root));
+    EXPECT_FALSE(sw.w.has<engine::ViewVisibility>(root));
 }
 
 TEST(StreamPass, DropsFarthestFirstUnderTheBudget) {
