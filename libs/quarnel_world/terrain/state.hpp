@@ -86,8 +86,6 @@ struct TerrainStreamer {
     bool wmo_world = false;
     bool focus_was_settled = false;
     bool settled = false;
-    // The map id the catalog did not know, warned about once until another id comes.
-    std::optional<uint32_t> unknown_map;
 
     // (furnished tiles, entries)
     std::pair<std::size_t, std::size_t> residency() const;

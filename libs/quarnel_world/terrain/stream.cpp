@@ -136,7 +136,7 @@ void stream_terrain(engine::World& w) {
     StreamIo& io = *pass->io;
     const ViewFocus& focus = pass->focus;
 
-    const std::optional<std::string> dir = st::map_directory(w, focus, s);
+    const std::optional<std::string> dir = st::map_directory(w, focus);
     if (!dir) return;
     st::switch_map(w, s, io, *dir);
     const st::WdtGate gate = st::wdt_gate(w, s, io, *dir);

@@ -71,21 +71,12 @@ std::optional<StreamPass> begin_pass(engine::World& w) {
     return pass;
 }
 
-std::optional<std::string> map_directory(const engine::World& w, const ViewFocus& focus, TerrainStreamer& s) {
+std::optional<std::string> map_directory(const engine::World& w, const ViewFocus& focus) {
     uint32_t map_id = 0;
     if (!focus.player && focus.roster) map_id = focus.roster->first;
     else if (const auto* cm = w.res<CurrentMap>()) map_id = cm->id;
     const auto dir_view = w.res<MapCatalogRes>()->catalog->directory(map_id);
-    if (!dir_view) {
-        // Said once per id: without it a map id the catalog lacks leaves the world empty and the
-        // loading cover up with nothing in the log to tell why.
-        if (s.unknown_map != map_id) {
-            engine::log::warn(engine::log::Target{"quarnel_world::terrain"}, "terrain: map {} is not in Map.dbc — nothing streams for it", map_id);
-            s.unknown_map = map_id;
-        }
-        return std::nullopt;
-    }
-    s.unknown_map.reset();
+    if (!dir_view) return std::nullopt;
     return std::string(*dir_view);
 }
 

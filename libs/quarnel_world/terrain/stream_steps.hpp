@@ -36,8 +36,8 @@ struct StreamPass {
 std::optional<StreamPass> begin_pass(engine::World& w);
 
 // 2. Map: the shown map's directory (the roster's map while there is no player, else CurrentMap's);
-// a map the catalog does not know is warned about once and gives none.
-std::optional<std::string> map_directory(const engine::World& w, const ViewFocus& focus, TerrainStreamer& s);
+// a map the catalog does not know gives none, silently.
+std::optional<std::string> map_directory(const engine::World& w, const ViewFocus& focus);
 
 // 3. Map switch: another directory releases the whole streamed world and requests its WDT.
 void switch_map(engine::World& w, TerrainStreamer& s, StreamIo& io, const std::string& dir);

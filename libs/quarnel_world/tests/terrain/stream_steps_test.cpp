@@ -13,23 +13,20 @@ using namespace terrain_script;
 using qt::TileKey;
 namespace st = qt::stream_steps;
 
-TEST(StreamSteps, MapDirectoryFollowsTheRosterWithoutAPlayerAndNotesAnUnknownMapOnce) {
+TEST(StreamSteps, MapDirectoryFollowsTheRosterWithoutAPlayerAndHasNoneForAnUnknownMap) {
     StreamWorld sw;
-    qt::TerrainStreamer& s = sw.streamer();
     qt::ViewFocus focus;
-    EXPECT_EQ(st::map_directory(sw.w, focus, s), std::optional<std::string>("Testland"));
+    EXPECT_EQ(st::map_directory(sw.w, focus), std::optional<std::string>("Testland"));
 
     focus.roster = std::pair<uint32_t, glm::vec3>{1, glm::vec3(0)};
-    EXPECT_EQ(st::map_directory(sw.w, focus, s), std::optional<std::string>("Otherland"));
+    EXPECT_EQ(st::map_directory(sw.w, focus), std::optional<std::string>("Otherland"));
     focus.player = glm::vec3(0);  // a player: the shown map again
-    EXPECT_EQ(st::map_directory(sw.w, focus, s), std::optional<std::string>("Testland"));
+    EXPECT_EQ(st::map_directory(sw.w, focus), std::optional<std::string>("Testland"));
 
     sw.w.insert_resource(qt::CurrentMap{7});
-    EXPECT_FALSE(st::map_directory(sw.w, focus, s));
-    EXPECT_EQ(s.unknown_map, std::optional<uint32_t>(7));
+    EXPECT_FALSE(st::map_directory(sw.w, focus));
     sw.w.insert_resource(qt::CurrentMap{0});
-    EXPECT_TRUE(st::map_directory(sw.w, focus, s));
-    EXPECT_FALSE(s.unknown_map);
+    EXPECT_TRUE(st::map_directory(sw.w, focus));
 }
 
 TEST(StreamSteps, WantedTilesAreTheOnesTheWdtListsOnceItsGateCloses) {

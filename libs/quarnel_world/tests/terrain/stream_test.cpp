@@ -5,6 +5,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
+#include "engine/core/log.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/visibility.hpp"
@@ -266,17 +267,18 @@ TEST(StreamPass, PlacementsWhoseModelIsSlowOrFailedAreLeftToTheSpawner) {
     EXPECT_FALSE(sw.w.res<qt::WorldLoadProgress>()->complete);
 }
 
-TEST(StreamPass, UnknownMapIsNotedOnceAndStreamsNothing) {
+TEST(StreamPass, UnknownMapStreamsNothingAndLogsNothing) {
     engine::env::ScopedEnv env({});
     StreamWorld sw;
     sw.w.res_mut<qt::CurrentMap>()->id = 9;
+    engine::log::clear_recent();
     pass(sw);
     pass(sw);
-    EXPECT_EQ(sw.streamer().unknown_map, 9u);
+    EXPECT_TRUE(engine::log::recent().empty());
     EXPECT_TRUE(sw.io->requested.empty());
+    EXPECT_FALSE(sw.streamer().map_dir);
     sw.w.res_mut<qt::CurrentMap>()->id = 0;
     pass(sw);
-    EXPECT_FALSE(sw.streamer().unknown_map);
     EXPECT_EQ(sw.io->requested.size(), 1u);
 }
 
