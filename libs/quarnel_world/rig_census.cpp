@@ -10,6 +10,7 @@
 #include "engine/core/env.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
+#include "quarnel_bytes/decimal.hpp"
 #include "quarnel_world/doodad_anim/mod.hpp"
 #include "quarnel_world/lighting/prop_probes.hpp"
 #include "quarnel_world/rig_palette.hpp"
@@ -20,11 +21,7 @@ namespace quarnel_world::rig_palette {
 
 std::optional<float> parse_census_period(const char* v) {
     if (!v) return std::nullopt;
-    float f = 0;
-    const char* end = v + std::strlen(v);
-    auto [p, ec] = std::from_chars(v, end, f);
-    if (ec != std::errc{} || p != end) return 5.0f;
-    return f;
+    return quarnel_bytes::decimal_float<float>(v).value_or(5.0f);
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include "quarnel_assets/materials/terrain.hpp"
 #include "quarnel_assets/tex_filter.hpp"
 #include "quarnel_assets/world_assets.hpp"
+#include "quarnel_bytes/decimal.hpp"
 #include "quarnel_world/billboard.hpp"
 #include "quarnel_world/clouds/layer.hpp"
 #include "quarnel_world/collision.hpp"
@@ -181,11 +182,9 @@ engine::PluginGroupBuilder WorldPlugins() {
 }
 
 std::optional<double> parse_phys_hz(std::string_view s) {
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty() || s.front() == '+') return std::nullopt;
-    double v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc{} || p != s.data() + s.size()) return std::nullopt;
+    const auto parsed = quarnel_bytes::decimal_float<double>(s);
+    if (!parsed) return std::nullopt;
+    const double v = *parsed;
     if (!(v > 0) || !std::isfinite(v)) return std::nullopt;
     return v;
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -19,6 +21,20 @@ TEST(DecimalU32, DigitsWithAtMostOneLeadingPlus) {
         {" 1", std::nullopt}, {"1 ", std::nullopt}, {"1x", std::nullopt}, {"0x10", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(quarnel_bytes::decimal_u32(c.text), c.value) << c.text;
+}
+
+TEST(DecimalFloat, OneOptionalSignThenTheNumber) {
+    const struct {
+        std::string_view text;
+        std::optional<double> value;
+    } cases[] = {
+        {"2", 2.0},          {"+2", 2.0},          {"-0.5", -0.5},        {"+1e3", 1000.0},     {".5", 0.5},
+        {"", std::nullopt},  {"+", std::nullopt},  {"+-1", std::nullopt}, {"++1", std::nullopt}, {"--1", std::nullopt},
+        {" 1", std::nullopt}, {"1 ", std::nullopt}, {"1x", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(quarnel_bytes::decimal_float<double>(c.text), c.value) << c.text;
+    EXPECT_EQ(quarnel_bytes::decimal_float<float>("+inf"), std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(std::isnan(*quarnel_bytes::decimal_float<float>("NaN")));
 }
 
 }  // namespace

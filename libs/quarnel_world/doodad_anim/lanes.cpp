@@ -16,6 +16,7 @@
 #include "engine/ecs/world.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_assets/switches.hpp"
+#include "quarnel_bytes/decimal.hpp"
 #include "quarnel_world/doodad_anim/mat_anim.hpp"
 #include "quarnel_world/model_mat/batch.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
@@ -223,10 +224,7 @@ std::optional<std::pair<double, double>> parse_duty(const char* value) {
     auto num = [](std::string_view t) -> std::optional<double> {
         while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front()))) t.remove_prefix(1);
         while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
-        double d = 0;
-        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
-        if (ec != std::errc{} || p != t.data() + t.size()) return std::nullopt;
-        return d;
+        return quarnel_bytes::decimal_float<double>(t);
     };
     auto off = num(s.substr(0, colon)), per = num(s.substr(colon + 1));
     if (!off || !per) return std::nullopt;
@@ -337,7 +335,9 @@ void tick_anim_materials(engine::World& w) {
         return;
     }
     const uint64_t before = table->version;
-    tick_lanes(*uv, *tint, *table, *mats->materials, in, float(now), now);
+    // The global time is the frame's f32 time widened, so both clocks read the same instant.
+    const float now_f32 = float(now);
+    tick_lanes(*uv, *tint, *table, *mats->materials, in, now_f32, double(now_f32));
     if (table->version != before) w.res_mut<mat_anim_table::MatAnimTable>();  // marks it changed
 }
 
@@ -348,10 +348,7 @@ std::optional<double> parse_probe_at(const char* value) {
     std::string_view s(value);
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    double d = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
-    if (ec != std::errc{} || p != s.data() + s.size() || s.empty()) return 20.0;
-    return d;
+    return quarnel_bytes::decimal_float<double>(s).value_or(20.0);
 }
 
 namespace {

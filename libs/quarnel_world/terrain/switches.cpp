@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/env.hpp"
+#include "quarnel_bytes/decimal.hpp"
 #include "quarnel_world/switches.hpp"
 
 namespace quarnel_world::terrain {
@@ -30,14 +31,7 @@ std::optional<T> unsigned_decimal(std::string_view s) {
     return v;
 }
 
-std::optional<float> decimal_float(std::string_view s) {
-    if (s.empty()) return std::nullopt;
-    std::string_view body = s.front() == '+' ? s.substr(1) : s;
-    float v = 0;
-    auto [p, ec] = std::from_chars(body.data(), body.data() + body.size(), v);
-    if (ec != std::errc{} || p != body.data() + body.size()) return std::nullopt;
-    return v;
-}
+std::optional<float> decimal_float(std::string_view s) { return quarnel_bytes::decimal_float<float>(s); }
 
 constinit std::atomic<uint64_t> start_map_value{0xFFFFFFFFull};
 

@@ -20,6 +20,7 @@ TEST(RigCensus, PeriodFromTheVariable) {
     EXPECT_EQ(parse_census_period("abc"), 5.0f);
     EXPECT_EQ(parse_census_period("1"), 1.0f);
     EXPECT_EQ(parse_census_period("0.5"), 0.5f);
+    EXPECT_EQ(parse_census_period("+2"), 2.0f);
     struct Case {
         const char* value;
         std::optional<float> every;

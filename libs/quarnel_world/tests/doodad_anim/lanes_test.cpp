@@ -123,6 +123,7 @@ TEST(Lanes, HostCursorAndDutyGate) {
         bool stops;
     } cases[] = {{0, false}, {6.9, false}, {7.0, true}, {8.9, true}, {9.0, false}, {11.5, true}, {13.0, false}};
     for (auto c : cases) EXPECT_EQ(duty_stops(duty, c.t), c.stops) << c.t;
+    EXPECT_EQ(parse_duty("+5:+2"), (std::pair{5.0, 2.0}));
     EXPECT_FALSE(parse_duty("5"));
     EXPECT_FALSE(parse_duty("a:2"));
     EXPECT_FALSE(duty_stops(parse_duty("5:0"), 8));
@@ -148,6 +149,7 @@ TEST(Lanes, OpenOffsetPrefersTheFirstSequenceThenTheLoop) {
 TEST(Lanes, ProbeTimeFromTheEnvironmentValue) {
     EXPECT_FALSE(parse_probe_at(nullptr));
     EXPECT_EQ(parse_probe_at("3.5"), 3.5);
+    EXPECT_EQ(parse_probe_at("+30"), 30.0);
     EXPECT_EQ(parse_probe_at("soon"), 20.0);
     EXPECT_EQ(parse_probe_at(""), 20.0);
 }
