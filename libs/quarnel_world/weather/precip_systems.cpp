@@ -156,7 +156,8 @@ bool indoors_for_weather(const wmo_portal::CameraInteriorClaim& claim) {
 GroundRay ground_ray(const collision::CollisionWorld* world) {
     if (!world) return {};
     return [world](glm::vec3 origin, float reach) -> std::optional<float> {
-        const auto hit = collision::one_sided::cast_ray(*world, origin, {0, -1, 0}, reach, {collision::kMoverMask, nullptr});
+        // A solid ray: a ground face stops it from either side.
+        const auto hit = collision::cast_ray_normal(*world, origin, {0, -1, 0}, reach, {collision::kMoverMask, nullptr}, {});
         if (!hit) return std::nullopt;
         return hit->distance;
     };

@@ -7,7 +7,9 @@
 
 #include <glm/geometric.hpp>
 
+#include "quarnel_world/collision.hpp"
 #include "quarnel_world/weather/precip.hpp"
+#include "quarnel_world/weather/precip_systems.hpp"
 
 namespace {
 
@@ -197,6 +199,18 @@ TEST(PrecipDiagnostics, CensusAndProfile) {
     EXPECT_EQ(profile(drops, {}, false),
               "ceiling +20.0 yd; \u03b1-weighted flakes/yd in 2-yd steps below it: 0 0 0 0 0 0 0 0 0 0; eye-band "
               "plateau 0/yd");
+}
+
+TEST(PrecipGround, TheGroundRayStopsAtAFaceFromEitherSide) {
+    namespace coll = quarnel_world::collision;
+    // A 10 x 10 floor at y = 2 wound to face down: a ray from above meets its back.
+    auto floor = coll::build_mesh_collider({{{-5, 2, -5}, {5, 2, -5}, {5, 2, 5}, {-5, 2, 5}}, {{{0, 1, 2}}, {{0, 2, 3}}}});
+    ASSERT_TRUE(floor);
+    coll::CollisionWorld world;
+    world.add_mesh(engine::Entity{1, 0}, *floor);
+    const GroundRay ray = quarnel_world::weather::precip::ground_ray(&world);
+    EXPECT_EQ(ray({0, 10, 0}, 250), std::optional(8.0f));
+    EXPECT_EQ(ray({0, -10, 0}, 250), std::nullopt);  // nothing below
 }
 
 }  // namespace
