@@ -9,6 +9,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/core/env.hpp"
+#include "quarnel_bytes/debug_float.hpp"
 #include "quarnel_formats/chain.hpp"
 #include "quarnel_world/switches.hpp"
 
@@ -18,8 +19,13 @@ namespace {
 
 std::string_view trim(std::string_view s) { return quarnel_formats::chain::trim_white_space(s); }
 
+// A number as the settings write one: at most one leading '+', then the digits.
 template <class T>
 std::optional<T> number(std::string_view s) {
+    if (s.starts_with('+')) {
+        s.remove_prefix(1);
+        if (s.starts_with('+') || s.starts_with('-')) return std::nullopt;
+    }
     T v{};
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (s.empty() || ec != std::errc{} || p != s.data() + s.size()) return std::nullopt;
@@ -192,8 +198,10 @@ std::vector<std::string> depth_lines(const DepthEmitter& e, const DepthCamera& c
         lines.push_back(fmt::format("{} p{} age={:.3f} center=({:.4f},{:.4f},{:.4f}) half={:.4f} viewz={:.4f} "
                                     "dquad={:.9f} corners=[{:.9f},{:.9f}] px=({:.1f},{:.1f}) rect=({},{})..({},{}) "
                                     "rgba=[{:.2f},{:.2f},{:.2f},{:.2f}]",
-                                    head, n, p.age, C.x, C.y, C.z, h, viewz, dquad, zmin, zmax, px.x, px.y, rmin.x,
-                                    rmin.y, rmax.x, rmax.y, colour[0], colour[1], colour[2], colour[3]));
+                                    head, n, p.age, C.x, C.y, C.z, h, viewz, dquad, zmin, zmax, px.x, px.y,
+                                    quarnel_bytes::display_float(rmin.x), quarnel_bytes::display_float(rmin.y),
+                                    quarnel_bytes::display_float(rmax.x), quarnel_bytes::display_float(rmax.y),
+                                    colour[0], colour[1], colour[2], colour[3]));
     }
     return lines;
 }

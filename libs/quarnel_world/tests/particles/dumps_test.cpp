@@ -17,6 +17,9 @@ TEST(EffectDumps, SettingReadings) {
     EXPECT_EQ(parse_depth_window(" 12.5 , 3 "), (DepthWindow{12.5f, 3}));
     EXPECT_EQ(parse_depth_window("12.5,x"), (DepthWindow{12.5f, 8}));
     EXPECT_EQ(parse_depth_window("soon,3"), std::nullopt);
+    EXPECT_EQ(parse_depth_window("+12.5,+3"), (DepthWindow{12.5f, 3}));
+    EXPECT_EQ(parse_depth_window("+-12.5"), std::nullopt);
+    EXPECT_EQ(parse_emit_filter("tree,+0.5"), (EmitFilter{"tree", 0.5f}));
     EXPECT_EQ(parse_bones("3, 7 ,x"), (std::vector<uint32_t>{3, 7}));
     EXPECT_TRUE(parse_bones("a,b").empty());
     EXPECT_EQ(parse_emit_filter("TORCH,0.5"), (EmitFilter{"torch", 0.5f}));
