@@ -169,7 +169,7 @@ ParseResult<InitWorldStates> read_init_world_states(wire::ReadCursor& c) {
     r.zone = in.u32();
     const uint16_t n = in.u16();
     if (!in.ok()) return std::unexpected(ParseError::eof());
-    r.states.reserve(reserve_hint(n, 0xFFFF, in.remaining(), 8));
+    // No room is reserved: the list grows as pairs are read.
     for (unsigned i = 0; i < n && in.ok(); ++i) {
         const uint32_t state = in.u32();
         r.states.emplace_back(state, in.u32());
