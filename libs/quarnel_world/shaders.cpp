@@ -1,17 +1,21 @@
 #include "quarnel_world/shaders.hpp"
 
+#include <algorithm>
+
 #include "engine/app/app.hpp"
 #include "engine/assets/server.hpp"
 #include "engine/core/fatal.hpp"
 #include "engine/ecs/world.hpp"
-#include "quarnel_assets/materials/shaders.hpp"
+#include "engine/render/shaders/include.hpp"
 
 namespace quarnel_world::shaders {
 
 std::optional<std::string_view> find(std::string_view path) {
-    for (const auto& f : embedded_world_files())
-        if (f.path == path) return f.text();
-    return quarnel_assets::materials::find_shader(path);
+    // Every source with its includes expanded, made once; the registry keeps copies of these bytes.
+    static const engine::render::shaders::ExpandedSources sources(embedded_world_files());
+    // The light-buffer declaration is in the table only to be included: it is no source of its own.
+    if (std::ranges::find(kSources, path) == kSources.end()) return std::nullopt;
+    return sources.find(path);
 }
 
 void embed_sources(engine::App& app, std::span<const std::string_view> paths,

@@ -1,6 +1,7 @@
 // The world renderer's own shader sources and the rows of the shared light buffer they read.
-// Seven of them are compiled in with the world materials' (that folder holds the one declaration of
-// the light buffer they include); the glow's lives beside its pass. `plugin` registers all eight.
+// All eight are compiled into this library (the glow's lives beside its pass, the rest in the
+// shaders folder) together with the one declaration of the light buffer, which the world materials
+// own and the effect and static sources include. `plugin` registers the eight.
 #pragma once
 
 #include <array>
@@ -18,17 +19,18 @@ class App;
 namespace quarnel_world::shaders {
 
 // In registration order. Each file holds its stages under VERTEX / FRAGMENT.
-inline constexpr std::string_view sky_vertex = "embedded://quarnel_assets/shaders/sky_vertex.glsl";
-inline constexpr std::string_view sky = "embedded://quarnel_assets/shaders/sky.glsl";
-inline constexpr std::string_view star = "embedded://quarnel_assets/shaders/star.glsl";
-inline constexpr std::string_view cloud = "embedded://quarnel_assets/shaders/cloud.glsl";
-inline constexpr std::string_view celestial = "embedded://quarnel_assets/shaders/celestial.glsl";
+inline constexpr std::string_view sky_vertex = "embedded://quarnel_world/shaders/sky_vertex.glsl";
+inline constexpr std::string_view sky = "embedded://quarnel_world/shaders/sky.glsl";
+inline constexpr std::string_view star = "embedded://quarnel_world/shaders/star.glsl";
+inline constexpr std::string_view cloud = "embedded://quarnel_world/shaders/cloud.glsl";
+inline constexpr std::string_view celestial = "embedded://quarnel_world/shaders/celestial.glsl";
 inline constexpr std::string_view ffx_glow = "embedded://quarnel_world/shaders/ffx_glow.glsl";
-inline constexpr std::string_view game_effect = "embedded://quarnel_assets/shaders/game_effect.glsl";
-inline constexpr std::string_view static_gx = "embedded://quarnel_assets/shaders/static_gx.glsl";
+inline constexpr std::string_view game_effect = "embedded://quarnel_world/shaders/game_effect.glsl";
+inline constexpr std::string_view static_gx = "embedded://quarnel_world/shaders/static_gx.glsl";
 inline constexpr std::array<std::string_view, 8> kSources{sky_vertex, sky, star, cloud, celestial, ffx_glow, game_effect, static_gx};
 
-std::span<const engine::EmbeddedFile> embedded_world_files();  // generated: the glow's source
+// Generated: the eight sources in registration order, then the light-buffer declaration they include.
+std::span<const engine::EmbeddedFile> embedded_world_files();
 // The text of one of the eight (includes expanded), or none.
 std::optional<std::string_view> find(std::string_view path);
 // Puts the eight sources into the engine's embedded-asset registry in table order; the asset

@@ -18,6 +18,7 @@
 #include "engine/render/gpu/encoder.hpp"
 #include "engine/render/gpu/pipeline.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
+#include "quarnel_world/shaders.hpp"
 
 namespace engine::render {
 struct ExtractedView;
@@ -27,7 +28,7 @@ struct ViewTarget;
 namespace quarnel_world::ffx_glow {
 
 inline constexpr engine::Label FfxGlowLabel{"ffx_glow"};
-inline constexpr std::string_view kShader = "embedded://quarnel_world/shaders/ffx_glow.glsl";
+inline constexpr std::string_view kShader = shaders::ffx_glow;
 
 // Specialisation of the combine: depth samples only for a backdrop (its depth state passes every
 // test and writes nothing), the destination format, the premultiplied undecoded exit, the warp.

@@ -27,10 +27,11 @@
 #include "engine/render/gpu/pipeline.hpp"
 #include "quarnel_world/lane/buffer.hpp"
 #include "quarnel_world/lane/runs.hpp"
+#include "quarnel_world/shaders.hpp"
 
 namespace quarnel_world::lane {
 
-inline constexpr std::string_view kEffectShader = "embedded://quarnel_assets/shaders/game_effect.glsl";
+inline constexpr std::string_view kEffectShader = shaders::game_effect;
 // GL bindings of the effect shader.
 inline constexpr uint32_t kViewBinding = 0, kTextureUnit = 4, kParamsBinding = 5, kLightBinding = 6;
 inline constexpr uint32_t kViewBytes = 208;  // clip_from_world, view_from_world, clip_from_view, camera

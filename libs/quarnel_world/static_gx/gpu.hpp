@@ -13,10 +13,11 @@
 #include "engine/render/gpu/encoder.hpp"
 #include "engine/render/gpu/pipeline.hpp"
 #include "quarnel_world/static_gx/pool.hpp"
+#include "quarnel_world/shaders.hpp"
 
 namespace quarnel_world::static_gx {
 
-inline constexpr std::string_view kStaticShader = "embedded://quarnel_assets/shaders/static_gx.glsl";
+inline constexpr std::string_view kStaticShader = shaders::static_gx;
 // GL bindings of the static-geometry shader.
 inline constexpr uint32_t kViewBinding = 0, kCellBinding = 5, kLightBinding = 6, kRecordsBinding = 7;
 inline constexpr uint32_t kRepeatUnit = 4, kClampUnit = 5;

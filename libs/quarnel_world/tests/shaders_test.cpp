@@ -1,11 +1,14 @@
 // The light buffer's row table against the buffer's region table and the shaders' one declaration
-// of it, and the world sources being compiled in with their stages.
+// of it, and the world sources being compiled in with their stages and registered under their paths.
 #include <gtest/gtest.h>
 
 #include <charconv>
 #include <string>
 #include <vector>
 
+#include "engine/app/app.hpp"
+#include "engine/assets/plugin.hpp"
+#include "engine/assets/server.hpp"
 #include "quarnel_assets/materials/light_buffer.hpp"
 #include "quarnel_assets/materials/shaders.hpp"
 #include "quarnel_world/shaders.hpp"
@@ -94,7 +97,35 @@ TEST(WorldShaders, CompiledInWithTheirStagesAndTheLightDeclaration) {
         EXPECT_EQ(text->find("#include"), std::string_view::npos) << path << ": includes are expanded";
     }
     for (auto path : {sh::game_effect, sh::static_gx})
-        EXPECT_NE(mat::find_shader(path)->find("readonly buffer GameLight"), std::string_view::npos) << path;
+        EXPECT_NE(sh::find(path)->find("readonly buffer GameLight"), std::string_view::npos) << path;
+}
+
+// The eight go into the registry under this library's prefix in table order, beside the world
+// materials' sources under theirs, and none of them under the materials' prefix.
+TEST(WorldShaders, RegisteredUnderTheWorldPrefixOnly) {
+    engine::App app;
+    app.add_plugin(engine::AssetPlugin{});
+    ASSERT_TRUE(mat::register_shaders(app));
+    sh::plugin(app);
+    const auto& embedded = app.world().res_mut<engine::AssetServer>()->embedded();
+    const auto files = sh::embedded_world_files();
+    ASSERT_GE(files.size(), sh::kSources.size());
+    for (size_t i = 0; i < sh::kSources.size(); ++i) {
+        const std::string_view path = sh::kSources[i];
+        SCOPED_TRACE(path);
+        EXPECT_EQ(files[i].path, path);
+        ASSERT_TRUE(path.starts_with("embedded://quarnel_world/shaders/"));
+        const std::string_view name = path.substr(path.rfind('/') + 1);
+        auto bytes = embedded.read(path);
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), *sh::find(path));
+        EXPECT_FALSE(embedded.contains("embedded://quarnel_assets/shaders/" + std::string(name)));
+        EXPECT_FALSE(mat::find_shader("embedded://quarnel_assets/shaders/" + std::string(name)));
+    }
+    EXPECT_TRUE(embedded.contains(mat::terrain_shader));
+    // The light declaration is compiled in here only to be included.
+    EXPECT_FALSE(sh::find("embedded://quarnel_world/shaders/game_light.glsl"));
+    EXPECT_FALSE(embedded.contains("embedded://quarnel_world/shaders/game_light.glsl"));
 }
 
 }  // namespace

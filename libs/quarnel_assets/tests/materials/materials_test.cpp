@@ -103,10 +103,11 @@ TEST(WorldShaders, RegisteredUnderTheirEmbeddedPaths) {
     auto* server = app.world().res_mut<engine::AssetServer>();
     const std::string_view order[] = {mat::terrain_shader, mat::model_shader, mat::wdl_shader, mat::liquid_shader};
     auto files = mat::embedded_shader_files();
-    // The four materials' sources, the light block they include (the view block is the engine's),
-    // and the world renderer's seven.
-    ASSERT_EQ(files.size(), 12u);
+    // The four materials' sources and the light block they include (the view block is the
+    // engine's); nothing else goes under this library's prefix.
+    ASSERT_EQ(files.size(), 5u);
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(files[i].path, order[i]);
+    EXPECT_EQ(files[4].path, "embedded://quarnel_assets/shaders/game_light.glsl");
     for (std::string_view path : order) {
         SCOPED_TRACE(path);
         auto text = mat::find_shader(path);

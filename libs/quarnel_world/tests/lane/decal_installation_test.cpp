@@ -20,6 +20,7 @@
 #include "quarnel_world/colliders.hpp"
 #include "quarnel_world/lane/ground_fx.hpp"
 #include "quarnel_world/lane/render.hpp"
+#include "quarnel_world/shaders.hpp"
 #include "quarnel_world/view.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/screenshots.hpp"
@@ -79,6 +80,7 @@ TEST(DecalInstallation, AGroundEffectLiesOnTheFixtureTerrain) {
     app.update();
     if (!app.world().res<engine::render::RenderCaps>()) QUARNEL_NO_GPU("the render plug-in made none");
     ASSERT_TRUE(mat::register_shaders(app));
+    quarnel_world::shaders::plugin(app);
     engine::World& rw = app.render_app()->world();
     auto light = mat::SharedLightBuffer::create(rw.res_mut<engine::render::RenderDevice>()->device);
     ASSERT_TRUE(light);

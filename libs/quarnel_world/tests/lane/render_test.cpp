@@ -23,6 +23,7 @@
 #include "quarnel_assets/materials/testing/gpu_scene.hpp"
 #include "quarnel_world/lane/buffer.hpp"
 #include "quarnel_world/lane/render.hpp"
+#include "quarnel_world/shaders.hpp"
 #include "tests/fixtures/screenshots.hpp"
 
 namespace {
@@ -72,6 +73,7 @@ public:
             why = *missing;
             return false;
         }
+        quarnel_world::shaders::plugin(app);
         auto& images = *app.world().res_mut<engine::Assets<engine::Image>>();
         target = images.add(engine::Image::render_target(kSize, kSize, engine::gpu::Format::RGBA8));
         return true;

@@ -12,7 +12,7 @@
 #include "engine/render/gpu/testing/gpu_required.hpp"
 #include "engine/render/gpu/testing/test_window.hpp"
 #include "quarnel_assets/materials/light_buffer.hpp"
-#include "quarnel_assets/materials/shaders.hpp"
+#include "quarnel_world/shaders.hpp"
 #include "quarnel_world/static_gx/bake.hpp"
 #include "quarnel_world/static_gx/gpu.hpp"
 #include "quarnel_world/static_gx/render.hpp"
@@ -89,7 +89,7 @@ struct GxScene {
 
     explicit GxScene(gpu::Device& d)
         : device(d), cache(d, [](std::string_view p) -> std::optional<std::string> {
-              if (auto t = mat::find_shader(p)) return std::string(*t);
+              if (auto t = quarnel_world::shaders::find(p)) return std::string(*t);
               return std::nullopt;
           }) {}
 

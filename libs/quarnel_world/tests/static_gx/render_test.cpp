@@ -24,6 +24,7 @@
 #include "quarnel_assets/materials/testing/gpu_scene.hpp"
 #include "quarnel_world/static_gx/plugin.hpp"
 #include "quarnel_world/static_gx/render.hpp"
+#include "quarnel_world/shaders.hpp"
 #include "quarnel_world/view.hpp"
 
 namespace {
@@ -50,6 +51,7 @@ public:
             why = *missing;
             return false;
         }
+        quarnel_world::shaders::plugin(app);
         auto& images = *app.world().res_mut<engine::Assets<engine::Image>>();
         for (auto& t : targets) t = images.add(engine::Image::render_target(kSize, kSize, gpu::Format::RGBA8));
         world().res_mut<gx::StaticGx>()->lanes = {};

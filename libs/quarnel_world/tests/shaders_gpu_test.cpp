@@ -3,17 +3,17 @@
 // programs see the shared light buffer at the region offsets its owner writes.
 #include <gtest/gtest.h>
 
-#include "material_scene.hpp"
-#include "reflection.hpp"
-
 #include "engine/render/gpu/encoder.hpp"
+#include "quarnel_assets/tests/gpu/material_scene.hpp"
+#include "quarnel_assets/tests/gpu/reflection.hpp"
+#include "quarnel_world/shaders.hpp"
 
 namespace {
 
 using namespace material_scene;
 namespace gpu = engine::gpu;
 
-constexpr std::string_view kFolder = "embedded://quarnel_assets/shaders/";
+constexpr std::string_view kFolder = "embedded://quarnel_world/shaders/";
 
 std::string path(std::string_view file) { return std::string(kFolder) + std::string(file); }
 
@@ -83,7 +83,7 @@ TEST(WorldShaders, EveryVariantCompilesAndLinks) {
     if (!s.open([](engine::App&) {}, why)) QUARNEL_NO_GPU(why);
     auto& device = s.app.render_app()->world().res_mut<engine::render::RenderDevice>()->device;
     gpu::PipelineCache cache(device, [](std::string_view p) -> std::optional<std::string> {
-        if (auto t = mat::find_shader(p)) return std::string(*t);
+        if (auto t = quarnel_world::shaders::find(p)) return std::string(*t);
         return std::nullopt;
     });
     std::vector<gpu::PipelineId> ids;
@@ -125,7 +125,7 @@ TEST(WorldShaders, EffectKeysClipsAndBlendOutputs) {
     if (!s.open([](engine::App&) {}, why)) QUARNEL_NO_GPU(why);
     auto& device = s.app.render_app()->world().res_mut<engine::render::RenderDevice>()->device;
     gpu::PipelineCache cache(device, [](std::string_view p) -> std::optional<std::string> {
-        if (auto t = mat::find_shader(p)) return std::string(*t);
+        if (auto t = quarnel_world::shaders::find(p)) return std::string(*t);
         return std::nullopt;
     });
     constexpr float kKey = 224.0f / 255.0f;
@@ -206,7 +206,7 @@ TEST(WorldShaders, StaticHidesItemsAndFoldsVertexColoursOnlyWhenFlagged) {
     s.rows(0, {{0.25f, 0.25f, 0.25f, 1}, {0.5f, 0.5f, 0.5f, 1}, {0, -1, 0, 0}});
     auto& device = s.app.render_app()->world().res_mut<engine::render::RenderDevice>()->device;
     gpu::PipelineCache cache(device, [](std::string_view p) -> std::optional<std::string> {
-        if (auto t = mat::find_shader(p)) return std::string(*t);
+        if (auto t = quarnel_world::shaders::find(p)) return std::string(*t);
         return std::nullopt;
     });
     constexpr uint32_t kUnlit = 1u << 18, kNoFog = 1u << 19, kVertexColor = 1u << 27;
