@@ -168,7 +168,9 @@ void scatter_tile_clutter(engine::World& w, std::span<const quarnel_formats::ter
         hi.y += 3.0f;
         c.min = lo;
         c.max = hi;
-        out.push_back(w.spawn(std::move(c)));
+        // The chunk carries no transform or mesh, but its built meshes are its children and inherit
+        // their visibility from it: without a visible root above them they would never be drawn.
+        out.push_back(w.spawn(std::move(c), engine::Visibility::Inherited, engine::InheritedVisibility{}));
     }
 }
 

@@ -1,7 +1,7 @@
 // Ground clutter: the settings, the shade and normal of a placement, the merge of a group into one
 // mesh, scattering over a fixture chunk, the horizon, and the nearest-first build of at most eight
 // chunks a frame (a chunk whose models all fail stops taking a slot), and the materials it takes
-// from the world's one cache.
+// from the world's one cache; the built meshes are drawn under their chunk.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,10 +12,13 @@
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/check_visibility.hpp"
 #include "engine/render/image.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
+#include "engine/scene/visibility.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/terrain/tile_mesh.hpp"
 #include "quarnel_world/terrain/clutter.hpp"
@@ -107,6 +110,50 @@ TEST(Clutter, ScatterGroupsPerModelOverTheFixtureChunks) {
     out.clear();
     scatter_tile_clutter(w, chunks, inst::kFirstTile, inst::kFirstTile, catalog, 0.0f, out);
     EXPECT_TRUE(out.empty());
+}
+
+// A scattered chunk's built meshes hang under it and are drawn: they inherit visibility from the
+// chunk, a camera above the ground sees them, and despawning the chunk takes them along.
+TEST(Clutter, BuiltMeshesUnderAScatteredChunkAreSeen) {
+    quarnel_formats::ground_effects::GroundEffectCatalog catalog;
+    catalog.effects[1].slots[0] = "Testland\\Grass.mdx";
+    catalog.effects[1].density = 4;
+    const std::vector<quarnel_formats::terrain::ChunkMesh> chunks{fixture_chunk(0)};
+    engine::World w;
+    engine::install_hierarchy_hooks(w);
+    w.insert_resource(quarnel_assets::WorldAssets{});
+    w.init_resource<ClutterGeometry>();
+    w.init_resource<engine::Assets<engine::Mesh>>();
+    auto& images = w.init_resource<engine::Assets<engine::Image>>();
+    const auto target = images.add(engine::Image::render_target(64, 64));
+    w.insert_resource(ClutterConfig{});
+    quarnel_m2::models::types::RenderSubmesh card;
+    card.positions = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+    card.indices = {0, 1, 2};
+    w.res_mut<ClutterGeometry>()->cache.insert(
+        "Testland\\Grass.mdx", std::make_shared<const std::vector<quarnel_m2::models::types::RenderSubmesh>>(1, card));
+    std::vector<engine::Entity> out;
+    scatter_tile_clutter(w, chunks, inst::kFirstTile, inst::kFirstTile, catalog, 2.0f, out);
+    ASSERT_EQ(out.size(), 1u);
+    const auto* c = w.get<ClutterChunk>(out[0]);
+    const glm::vec3 middle = (c->min + c->max) * 0.5f;
+    engine::Camera cam;
+    cam.target = engine::RenderTarget::to_image(target);
+    const auto eye = engine::Transform::looking_at(middle + glm::vec3(0, 20, 0), middle, {0, 0, -1});
+    w.spawn(quarnel_world::view::WorldCamera{}, cam, engine::Projection{}, eye, engine::GlobalTransform::from(eye));
+
+    stream_chunk_clutter(w);
+    const auto built = w.get<ClutterChunk>(out[0])->built;
+    ASSERT_FALSE(built.empty());
+    engine::propagate_visibility(w);
+    engine::check_visibility(w);
+    for (auto b : built) {
+        EXPECT_EQ(w.get<engine::ChildOf>(b)->parent, out[0]);
+        EXPECT_TRUE(w.get<engine::InheritedVisibility>(b)->v);
+        EXPECT_TRUE(w.get<engine::ViewVisibility>(b)->v);
+    }
+    engine::despawn_recursive(w, out[0]);
+    for (auto b : built) EXPECT_FALSE(w.alive(b));
 }
 
 struct Horizon : ::testing::Test {

@@ -17,6 +17,7 @@
 #include "engine/ecs/query.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/transform.hpp"
+#include "engine/scene/visibility.hpp"
 #include "quarnel_assets/mpq_source.hpp"
 #include "quarnel_world/collision.hpp"
 #include "quarnel_world/schedule.hpp"
@@ -134,6 +135,7 @@ TEST_F(Flight, TilesStreamInAndOutAlongTheFlight) {
     for (auto [c] : app.world().query<const qt::ClutterChunk&>()) {
         ++chunks;
         built += c.built.empty() ? 0 : 1;
+        for (auto b : c.built) EXPECT_TRUE(app.world().get<engine::InheritedVisibility>(b)->v) << "grass left undrawn";
     }
     EXPECT_GT(chunks, 0u);
     EXPECT_GT(built, 0u);
