@@ -25,6 +25,7 @@
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/terrain/world_art.hpp"
 #include "quarnel_world/view.hpp"
+#include "quarnel_world/wmo_portal/exterior_cull.hpp"
 #include "quarnel_formats/models/loading.hpp"
 #include "tests/fixtures/blp_writer.hpp"
 #include "tests/fixtures/installation/installation.hpp"
@@ -113,7 +114,8 @@ TEST(Clutter, ScatterGroupsPerModelOverTheFixtureChunks) {
 }
 
 // A scattered chunk's built meshes hang under it and are drawn: they inherit visibility from the
-// chunk, a camera above the ground sees them, and despawning the chunk takes them along.
+// chunk, a camera above the ground sees them, the exterior cull hides them with the ground while the
+// camera is indoors, and despawning the chunk takes them along.
 TEST(Clutter, BuiltMeshesUnderAScatteredChunkAreSeen) {
     quarnel_formats::ground_effects::GroundEffectCatalog catalog;
     catalog.effects[1].slots[0] = "Testland\\Grass.mdx";
@@ -152,6 +154,12 @@ TEST(Clutter, BuiltMeshesUnderAScatteredChunkAreSeen) {
         EXPECT_TRUE(w.get<engine::InheritedVisibility>(b)->v);
         EXPECT_TRUE(w.get<engine::ViewVisibility>(b)->v);
     }
+    // Indoors with no window onto it, the grass goes with the ground it stands on.
+    w.init_resource<quarnel_world::wmo_portal::exterior_cull::ExteriorCullVerdict>();
+    w.insert_resource(quarnel_world::wmo_portal::ExteriorWindows{std::vector<quarnel_world::wmo_portal::NdcRect>{}});
+    const auto cull = w.register_system("exterior cull", &quarnel_world::wmo_portal::exterior_cull::apply_exterior_cull);
+    ASSERT_TRUE(w.run_system(cull).has_value());
+    for (auto b : built) EXPECT_EQ(*w.get<engine::Visibility>(b), engine::Visibility::Hidden);
     engine::despawn_recursive(w, out[0]);
     for (auto b : built) EXPECT_FALSE(w.alive(b));
 }
