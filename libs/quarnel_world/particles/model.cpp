@@ -73,6 +73,20 @@ SlotPose slot_pose(const ParticleEmitter& e, const Particle& p) {
     return s;
 }
 
+void despawn_pools_with_emitters(World& w) {
+    auto& hooks = w.hooks<ParticleEmitter>();
+    auto previous = hooks.on_remove;
+    hooks.on_remove = [previous](World& w, Entity e) {
+        if (previous) previous(w, e);
+        const auto* em = w.get<ParticleEmitter>(e);
+        if (!em || em->child_draws.empty()) return;
+        // Copied out: the pool entities' own hooks may touch the world while they go.
+        std::vector<Entity> pool;
+        for (const auto& slot : em->child_draws) pool.insert(pool.end(), slot.begin(), slot.end());
+        for (Entity d : pool) w.despawn(d);
+    };
+}
+
 void update_model_particles(World& w) {
     auto* models = w.res<engine::Assets<quarnel_assets::m2::M2Model>>();
     auto* meshes = w.res_mut_untracked<engine::Assets<engine::Mesh>>();

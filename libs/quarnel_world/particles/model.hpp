@@ -39,6 +39,11 @@ float reach_rung(float scale_factor);
 // emitter's reach rung. Returns whether the material changed.
 bool set_last_rung(model_mat::ModelMaterial& material, float scale_factor);
 
+// The pool stands alone in the world (its slots are placed in world space, not under the emitter),
+// so whoever despawns an emitter, or takes its ParticleEmitter away, takes its pool along: a
+// removal hook on the component, chained after any hook already there.
+void despawn_pools_with_emitters(engine::World& w);
+
 void update_model_particles(engine::World& w);
 
 }  // namespace quarnel_world::particles::model

@@ -121,6 +121,7 @@ void ParticlePlugin::build(engine::App& app) {
     app.init_resource<lane::EffectQuads>();
     app.init_resource<SceneMemo>();
     app.init_resource<ParticleVerdict>();
+    model::despawn_pools_with_emitters(app.world());
     using engine::PostUpdate;
     using engine::system;
     app.add_systems(PostUpdate, system<&wire_child_emitters>()

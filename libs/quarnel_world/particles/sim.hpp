@@ -74,8 +74,8 @@ void simulate_particles(engine::World& w);
 // The effect lane's blend for a model emitter's (particles and ribbons alike).
 lane::EffectBlend blend_of(quarnel_m2::particles::ParticleBlend b);
 
-// Adds the effect lane, ParticleTuning, the emitter chain in PostUpdate and the drawing of
-// particles as models.
+// Adds the effect lane, ParticleTuning, the emitter chain in PostUpdate, the drawing of
+// particles as models and the hook that takes a model pool along with its emitter.
 struct ParticlePlugin final : engine::Plugin {
     std::string name() const override { return "quarnel_world::particles::ParticlePlugin"; }
     void build(engine::App& app) override;

@@ -23,6 +23,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/scene/hierarchy.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_assets/m2/model.hpp"
 #include "quarnel_assets/materials/model.hpp"
@@ -563,6 +564,54 @@ TEST(ParticleWorld, ModelParticlesTakeSlotsWithTheirOwnMaterials) {
     const auto* b = s.world().get<ParticleEmitter>(big);
     EXPECT_GT(b->particles.size(), model::kMaxSlots);
     EXPECT_EQ(b->child_draws.size(), model::kMaxSlots);
+}
+
+// Whoever drops a model-drawing emitter (a released tile, a torn-down booth stage, a holder that
+// takes the component) takes its pool along; another emitter's pool stays.
+TEST(ParticleWorld, ModelParticlePoolGoesWithItsEmitter) {
+    enum class Drop { Despawn, ParentTornDown, ComponentTaken };
+    const struct {
+        const char* name;
+        Drop drop;
+    } cases[] = {{"despawned", Drop::Despawn}, {"parent torn down", Drop::ParentTornDown},
+                 {"component taken", Drop::ComponentTaken}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        engine::World& w = s.world();
+        auto crate = s.load(inst::kCrateModel);
+        ASSERT_TRUE(crate);
+        auto record = plain_emitter(ImageHandle{}, 20, 0.4f);
+        record.texture.reset();
+        record.model_at_24 = w.res_mut<engine::Assets<M2Model>>()->add(std::move(*crate));
+        const engine::Entity stage = w.spawn(engine::Transform{}, engine::GlobalTransform{});
+        const engine::Entity dropped = s.spawn(record, {0, 0, -5});
+        const engine::Entity other = s.spawn(record, {1, 0, -5});
+        engine::Commands cmd = w.commands();
+        auto ec = cmd.entity(dropped);
+        engine::set_parent(ec, stage);
+        w.flush();
+        s.frames(4);
+        const auto pool_of = [&](engine::Entity e) {
+            std::vector<engine::Entity> out;
+            for (const auto& slot : w.get<ParticleEmitter>(e)->child_draws) out.insert(out.end(), slot.begin(), slot.end());
+            return out;
+        };
+        const auto pool = pool_of(dropped);
+        const auto kept = pool_of(other);
+        ASSERT_FALSE(pool.empty());
+        ASSERT_FALSE(kept.empty());
+
+        switch (c.drop) {
+            case Drop::Despawn: w.commands().entity(dropped).despawn(); break;
+            case Drop::ParentTornDown: engine::despawn_recursive(w, stage); break;
+            case Drop::ComponentTaken: w.remove<ParticleEmitter>(dropped); break;
+        }
+        w.flush();
+        for (engine::Entity d : pool) EXPECT_FALSE(w.alive(d));
+        s.frames(1);
+        for (engine::Entity d : kept) EXPECT_TRUE(w.alive(d));
+    }
 }
 
 // A slot material carries its submesh's own render settings: the blend class as it stands (a Mod
