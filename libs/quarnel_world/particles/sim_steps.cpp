@@ -449,9 +449,10 @@ void emit_draws(World& w, const ParticleFrame& frame, Entity self, const Particl
     const auto* images = frame.images;
     const auto has_texture = [&](const ImageHandle& h) { return images && images->get(h.id()) != nullptr; };
 
-    // Geometry-model emitters are drawn as models; they still reach the emitter dump.
+    // Geometry-model emitters draw their own particles as models; they still reach the emitter
+    // dump, and their child emitters are drawn as quads like any other's.
     const bool quads_drawn = !e.geometry_model;
-    const float water_offset = cam.world && quads_drawn ? water_sort_offset(frame.water, e, anchor_matrix) : 0.0f;
+    const float water_offset = cam.world ? water_sort_offset(frame.water, e, anchor_matrix) : 0.0f;
     const float order = std::min(std::floor(std::max(e.scale_factor, 0.0f)) + 1.0f, 32.0f);
     const quads::Placement placement{e.ride_frame.source ? std::optional(e.ride_frame.matrix) : std::nullopt, e.alpha,
                                      e.tile_factor, e.world_space()};
@@ -516,7 +517,7 @@ void emit_draws(World& w, const ParticleFrame& frame, Entity self, const Particl
         if (auto line = dumps::emit_line(*frame.dumps.emit_filter, object_name(w, named), snap)) fmt::print("{}\n", *line);
     }
     for (const auto& c : e.children)
-        if (quads_drawn && !c.particles.empty() && c.texture && has_texture(*c.texture)) draw(c.def, c.particles, *c.texture);
+        if (!c.particles.empty() && c.texture && has_texture(*c.texture)) draw(c.def, c.particles, *c.texture);
 }
 
 }  // namespace quarnel_world::particles::sim_steps

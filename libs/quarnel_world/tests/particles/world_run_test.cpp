@@ -411,6 +411,40 @@ TEST(ParticleWorld, ChildEmittersWireOnceTheirModelLoads) {
     EXPECT_GE(s.lane().draws.size(), 2u);
 }
 
+// An emitter that draws its particles as models still draws its child emitters' particles as
+// quads, sorted by the water side as any emitter's draws are.
+TEST(ParticleWorld, ModelParticleEmittersDrawTheirChildEmitters) {
+    for (const bool eye_under : {false, true}) {
+        SCOPED_TRACE(eye_under ? "eye under water" : "eye dry");
+        Scene s;
+        engine::World& w = s.world();
+        pond(w);
+        if (eye_under) w.insert_resource(liquid::Underwater{liquid::Submersion::Water});
+        const auto tex = s.white();
+        auto crate = s.load(inst::kCrateModel);
+        ASSERT_TRUE(crate);
+        M2Model child;
+        child.emitters.push_back(plain_emitter(tex));
+        auto& models = *w.res_mut<engine::Assets<M2Model>>();
+        auto record = plain_emitter(ImageHandle{}, 20, 0.4f);
+        record.texture.reset();
+        record.model_at_24 = models.add(std::move(*crate));
+        record.model_at_32 = models.add(std::move(child));
+        const engine::Entity e = s.spawn(record, {0, 7, -4});  // above the pond
+        s.frames(4);
+        const auto* em = w.get<ParticleEmitter>(e);
+        ASSERT_EQ(em->children.size(), 1u);
+        ASSERT_FALSE(em->children[0].particles.empty());
+        ASSERT_FALSE(em->child_draws.empty());
+        ASSERT_EQ(s.lane().draws.size(), 1u) << "the child's quads only: the particles themselves are models";
+        const auto& d = s.lane().draws[0];
+        EXPECT_EQ(d.owner, e);
+        EXPECT_EQ(d.texture, tex.id());
+        EXPECT_EQ(d.end - d.start, em->children[0].particles.size() * 4);
+        EXPECT_EQ(d.sort_bias, (eye_under ? -40000.0f : 0.0f) + 2.0f);
+    }
+}
+
 TEST(ParticleWorld, GroundSpawnDropsNewParticlesOntoTheCollider) {
     Scene s;
     engine::World& w = s.world();
