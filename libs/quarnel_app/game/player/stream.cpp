@@ -198,7 +198,7 @@ void park_mover(quarnel_app::net::NetCommands& commands, Player& player) {
     memo.orientation = r.orientation;
 }
 
-void ack_speeds_undriven(quarnel_app::net::NetCommands& commands, const Player& player,
+void ack_speeds_undriven(quarnel_app::net::NetCommands& commands, Player& player,
                          std::span<const quarnel_app::net::SpeedChangeMessage> speeds) {
     if (speeds.empty()) return;
     const bool riding = player.riding();
@@ -212,6 +212,7 @@ void ack_speeds_undriven(quarnel_app::net::NetCommands& commands, const Player& 
     for (const auto& s : speeds)
         commands.send(ClientCommand::make<K::ForceSpeedAck>(s.kind, s.guid, s.counter, s.speed, flags, to_wire(pos),
                                                             orientation, 0.0f, 0u, std::nullopt, transport));
+    player.sent.position = pos;
 }
 
 }  // namespace quarnel_app::player

@@ -61,7 +61,8 @@ void stream_self_movement(quarnel_app::net::NetCommands& commands, Player& playe
 
 void park_mover(quarnel_app::net::NetCommands& commands, Player& player);
 
-void ack_speeds_undriven(quarnel_app::net::NetCommands& commands, const Player& player,
+// Like every send here it records the position it told, which the next heartbeat compares with.
+void ack_speeds_undriven(quarnel_app::net::NetCommands& commands, Player& player,
                          std::span<const quarnel_app::net::SpeedChangeMessage> speeds);
 
 }  // namespace quarnel_app::player

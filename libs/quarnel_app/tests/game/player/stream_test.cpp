@@ -209,6 +209,21 @@ TEST(ParkMover, StopsOnceAndAcksUndrivenSpeeds) {
     EXPECT_TRUE(rec.take().empty());
 }
 
+// The position an undriven acknowledgement told is the one the next frames compare with: standing
+// there when the player drives again sends no heartbeat.
+TEST(ParkMover, UndrivenAckRecordsTheSentPosition) {
+    Recorder rec;
+    Player p;
+    run(rec, p, {0, 0, {0, 0, 0}, 0, 0, {}});
+    p.position = {4, 0, 0};
+    const SpeedChangeMessage speeds[] = {{7, 4, 2.5f, {}}};
+    ack_speeds_undriven(rec.commands, p, speeds);
+    const auto ack = *rec.take().at(0).get<ClientCommandKind::ForceSpeedAck>();
+    EXPECT_EQ(p.sent.position, served_position(p.position));
+    EXPECT_EQ(to_wire(p.sent.position), std::get<5>(ack));
+    EXPECT_TRUE(run(rec, p, {0, 0, p.position, 0.1, 0, {}}).empty());
+}
+
 TEST(Angles, ReduceWrapAndTurn) {
     struct Case {
         float in, reduced, wrapped;
