@@ -8,11 +8,11 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
-#include "quarnel_app/session/name_persist/name_persist.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/game/player/setup.hpp"
 #include "quarnel_app/game/player/state.hpp"
 #include "quarnel_app/game/player/plugin.hpp"
+#include "quarnel_app/session/char_select/roster.hpp"
 #include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/session/net/types.hpp"
@@ -101,14 +101,11 @@ void save(const CameraPoseFile& file, float distance, float pitch) {
 void track_play_identity(engine::World& world) {
     auto* id = world.res_mut<PlayIdentity>();
     if (!id) return;
-    if (const auto* lists = world.res<engine::Messages<net::CharListMessage>>()) {
-        // The newest list names the realm the characters live on.
-        if (const auto* last = lists->at_id(lists->end_id() ? lists->end_id() - 1 : 0); last && last->list.realm)
-            id->realm = last->list.realm->name;
+    // The realm of the characters on the character screen ("Realm" when their list named none).
+    if (const auto* roster = world.res<char_select::Roster>()) {
+        std::string realm = roster->realm ? roster->realm->name : std::string("Realm");
+        if (id->realm != realm) id->realm = std::move(realm);
     }
-    if (!id->realm)
-        if (const auto* selected = world.res<name_persist::SelectedRealm>(); selected && selected->name)
-            id->realm = selected->name;
     const auto* self = world.res<net::SelfGuid>();
     const auto* names = world.res<names::NameCache>();
     if (self && self->guid && names) {

@@ -11,7 +11,6 @@
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/session/net/messages.hpp"
-#include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/session/net/session_world.hpp"
 #include "quarnel_app/game/sound/zone/area_sounds.hpp"
 #include "quarnel_app/game/target/relations.hpp"
@@ -193,15 +192,6 @@ void on_pvp_credit(Event e, Sinks sinks) {
     sinks.events.write(ui_unit::CombatTextEvent{fmt::to_string(int32_t(m->honour)), std::nullopt, "HONOR_GAINED"});
 }
 
-// The player's lines of the standing deltas the session delivered, each compared with the standings
-// from before it.
-void write_standing_lines(engine::MessageReader<net::StandingsChanged> changed,
-                          engine::Option<engine::Res<target::relations::Factions>> factions,
-                          engine::ResMut<ui_chat::feed::ChatLog> chat) {
-    for (const net::StandingsChanged* c : changed.read())
-        chat::faction_standing(c->updates, c->before, factions ? &**factions : nullptr, *chat);
-}
-
 void CombatLogPlugin::build(engine::App& app) {
     // The messages are shared with the creature animation, the spell results and the unit frames;
     // adding them again keeps their buffers.
@@ -229,11 +219,6 @@ void CombatLogPlugin::build(engine::App& app) {
         .net_handler(K::ExplorationXp, "quarnel_app::combat_log::on_exploration_xp", &on_exploration_xp)
         .net_handler(K::LevelUp, "quarnel_app::combat_log::on_level_up", &on_level_up)
         .net_handler(K::PvpCredit, "quarnel_app::combat_log::on_pvp_credit", &on_pvp_credit);
-    app.add_message<net::StandingsChanged>();
-    app.init_resource<ui_chat::feed::ChatLog>();
-    app.add_systems(engine::Update, engine::system<&write_standing_lines>("quarnel_app::combat_log::write_standing_lines")
-                                        .in_set(net::NetStage)
-                                        .after(net::NetChain));
 }
 
 }  // namespace quarnel_app::combat_log

@@ -9,6 +9,7 @@
 //   chat               the chat lines of hits, damage, ticks, heals, power, shields and drains
 //   chat_outcomes      the chat lines of spell outcomes, kills, dispels, enchantments, executed
 //                      effects and reputation changes
+//   standing_lines     the reputation-change lines written through the session's standings seam
 //   text (game floor)  the floating texts, feedback and combat-text events
 #pragma once
 

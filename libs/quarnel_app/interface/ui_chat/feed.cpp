@@ -12,9 +12,11 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/game/creature_anim/gesture.hpp"
+#include "quarnel_app/interface/combat_log/standing_lines.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/messages.hpp"
+#include "quarnel_app/session/net/session_world.hpp"
 #include "quarnel_app/session/net/state.hpp"
 #include "quarnel_app/session/npc_text/npc_text.hpp"
 #include "quarnel_app/interface/text_filter.hpp"
@@ -544,6 +546,10 @@ void load_emote_texts(engine::Commands commands, engine::Option<engine::Res<quar
 void queue_text_emotes(engine::MessageReader<qnet::EmoteMessage> emotes, engine::ResMut<ChatLog> log) {
     for (const qnet::EmoteMessage* m : emotes.read())
         if (m->kind == 0) log.edit().push_text_emote(m->emote.guid, m->emote.emote, m->name);
+}
+
+void install_handler_lines(engine::World& world) {
+    world.init_resource<qnet::StandingsSeam>().lines = &combat_log::write_standing_lines;
 }
 
 void played_time_bridge(engine::Option<engine::NonSendMut<UiScript>> host,

@@ -269,6 +269,11 @@ void load_emote_texts(engine::Commands commands, engine::Option<engine::Res<quar
 // performer or not (the emote handler announces them by message).
 void queue_text_emotes(engine::MessageReader<qnet::EmoteMessage> emotes, engine::ResMut<ChatLog> log);
 
+// Installs the lines that handlers on the floors below write in their own turn, so that they keep
+// their place among the frame's chat lines: a standing delta's (the session's standings seam, the
+// combat log's builders).
+void install_handler_lines(engine::World& world);
+
 // Each frame in UiFeed: one played-time request per ask of the interface, and TIME_PLAYED_MSG
 // (total seconds, seconds at this level) once per answer of the server.
 void played_time_bridge(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> host,

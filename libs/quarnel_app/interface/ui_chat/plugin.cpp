@@ -91,6 +91,7 @@ void UiChatPlugin::build(engine::App& app) {
     app.init_resource<language::ChatLanguages>();
     app.init_resource<combat::CombatLogRanges>();
     app.init_resource<combat::LogPeriodicSpells>();
+    feed::install_handler_lines(app.world());
 
     app.add_systems(engine::Startup,
                     engine::group(system<&channels::load_chat_channels>(

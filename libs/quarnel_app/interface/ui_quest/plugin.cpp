@@ -6,7 +6,6 @@
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
-#include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/session/net/session_world.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/game/sound/message.hpp"
@@ -28,11 +27,10 @@ namespace quarnel_app::ui_quest {
 
 namespace {
 
-// What a quest giver offers depends on standings: after a standing delta every giver's status is
-// worth asking again.
-void ask_statuses_after_standings(engine::MessageReader<::quarnel_app::net::StandingsChanged> changed,
-                                  engine::ResMut<QuestGiver> givers) {
-    for (size_t n = changed.read().size(); n > 0; --n) givers.edit().bump_status_epoch();
+// What a quest giver offers depends on standings: once a standing delta is stored every giver's
+// status is worth asking again.
+void ask_statuses_after_standings(engine::World& world) {
+    if (auto* givers = world.res_mut<QuestGiver>()) givers->bump_status_epoch();
 }
 
 }  // namespace
@@ -43,11 +41,7 @@ void UiQuestPlugin::build(engine::App& app) {
     lines::register_lines(app);
     // 2. The dialog's state; the quest markers may have made it already.
     app.init_resource<QuestGiver>();
-    app.add_message<::quarnel_app::net::StandingsChanged>();
-    app.add_systems(engine::Update, engine::system<&ask_statuses_after_standings>(
-                                        "quarnel_app::ui_quest::ask_statuses_after_standings")
-                                        .in_set(::quarnel_app::net::NetStage)
-                                        .after(::quarnel_app::net::NetChain));
+    app.world().init_resource<::quarnel_app::net::StandingsSeam>().stored = &ask_statuses_after_standings;
     // 3. Walking away from the giver closes the dialog before the interface is fed.
     app.add_systems(engine::Update,
                     ui_session::walk_away_system<QuestGiver>(

@@ -21,11 +21,6 @@ namespace quarnel_app::name_persist {
 using Path = std::filesystem::path;
 using Creatures = query_cache::QueryCache<uint32_t, names::CreatureRecord>;
 
-// The realm whose characters are on the character screen (set by the session handlers).
-struct SelectedRealm {
-    std::optional<std::string> name;
-};
-
 struct NameCacheFile {
     std::optional<std::string> realm;
     std::optional<Path> path;

@@ -7,7 +7,6 @@
 #include "quarnel_protocol/messages/records.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/session/items/items.hpp"
-#include "quarnel_app/session/name_persist/name_persist.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/session/net/objects.hpp"
@@ -58,15 +57,12 @@ void on_login_edge(engine::In<SessionEvent> e, engine::World& world) {
     }
 }
 
-// The character list names its realm too ("Realm" when the list came without one).
 void on_character_list(engine::In<SessionEvent> e, engine::ResMut<NetStatus> status,
-                       engine::ResMut<name_persist::SelectedRealm> realm, engine::MessageWriter<CharListMessage> out) {
+                       engine::MessageWriter<CharListMessage> out) {
     auto* list = e->get<ev::CharacterList>();
     if (!list) return;
     engine::log::info("net: character select — {} character(s) on the account", list->characters.size());
     status->last_end.reset();
-    const std::string name = list->realm ? list->realm->name : std::string("Realm");
-    if (realm.get().name != name) realm->name = name;
     out.write(CharListMessage{std::move(*list)});
 }
 
@@ -184,7 +180,6 @@ void register_handlers(engine::App& app) {
     world.init_resource<HomeBind>();
     world.init_resource<PlayedTimeAnswer>();
     world.init_resource<Proficiencies>();
-    world.init_resource<name_persist::SelectedRealm>();
     app.add_message<RealmListMessage>();
     app.add_message<CharListMessage>();
     app.add_message<CharActionResultMessage>();

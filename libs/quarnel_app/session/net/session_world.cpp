@@ -47,12 +47,15 @@ void on_reputations(engine::In<SessionEvent> e, engine::ResMut<Reputations> reps
     }
 }
 
-void on_reputation_delta(engine::In<SessionEvent> e, engine::ResMut<Reputations> reps,
-                         engine::MessageWriter<StandingsChanged> changed) {
+void on_reputation_delta(engine::In<SessionEvent> e, engine::World& world) {
     const auto* d = e->get<msg::SetFactionStanding>();
     if (!d) return;
-    // The readers compare with the standings as they were before this delta.
-    changed.write(StandingsChanged{d->standings, *reps});
+    auto* reps = world.res_mut<Reputations>();
+    if (!reps) return;
+    const StandingsSeam* installed = world.res<StandingsSeam>();
+    const StandingsSeam seam = installed ? *installed : StandingsSeam{};
+    // The lines compare with the standings as they were before this delta.
+    if (seam.lines) seam.lines(world, d->standings, *reps);
     for (const auto& s : d->standings) {
         const auto slot = reputation_slot(s.faction, "SMSG_SET_FACTION_STANDING");
         if (!slot) continue;
@@ -60,6 +63,7 @@ void on_reputation_delta(engine::In<SessionEvent> e, engine::ResMut<Reputations>
         entry.standing = int32_t(s.standing);
         if (!(entry.flags & 0x04)) entry.flags |= 0x01;
     }
+    if (seam.stored) seam.stored(world);
 }
 
 void on_mover_edge(engine::In<SessionEvent> e, engine::World& world) {
@@ -119,7 +123,7 @@ void on_worldport(engine::In<SessionEvent> e, engine::World& world) {
 
 void register_world_handlers(engine::App& app) {
     app.world().init_resource<Reputations>();
-    app.add_message<StandingsChanged>();
+    app.world().init_resource<StandingsSeam>();
     app.add_message<TeleportMessage>();
     app.add_message<KnockBackMessage>();
     app.add_message<ClientControlMessage>();

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "engine/app/app.hpp"
+#include "engine/ecs/fwd.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 
 namespace quarnel_app::net {
@@ -24,12 +26,18 @@ struct Reputations {
 
 inline constexpr uint32_t kReputationSlots = 64;
 
-// A standing delta the server sent, with every standing as it was before the delta was applied: the
-// chat feed writes the player's lines from it (compared with `before`) and the quest givers ask their
-// statuses again, since what a giver offers depends on standings.
-struct StandingsChanged {
-    std::vector<quarnel_protocol::messages::FactionStanding> updates;
-    Reputations before;
+// What the floors above the session do with a standing delta, called by the session's handler in its
+// own turn so that the delta's chat lines stand among the frame's other chat lines in the order the
+// server sent them. The owner of each part installs it when its plug-in is built (the chat log its
+// lines, the quest dialog its refresh); a part nobody installed does nothing.
+struct StandingsSeam {
+    // Writes the chat lines of the changes, compared with the standings as they were before the delta.
+    using Lines = void (*)(engine::World& world, std::span<const quarnel_protocol::messages::FactionStanding> updates,
+                           const Reputations& before);
+    // Called once the delta is stored: what depends on standings is worth asking again.
+    using Stored = void (*)(engine::World& world);
+    Lines lines = nullptr;
+    Stored stored = nullptr;
 };
 
 }  // namespace quarnel_app::net

@@ -266,7 +266,7 @@ TEST(NameCacheFile, RealmChangesSaveTheOldRealmFirstAndNeverMix) {
 }
 
 // The realm's file is read when a character of it is picked, not when its character list arrives:
-// the session handlers name the list's realm at once, the pick comes later.
+// the roster names the list's realm at once, the pick comes later.
 TEST(NameCacheFile, LoadsWhenACharacterIsPicked) {
     quarnel_app_test::TempDir home;
     NameCache north;
@@ -284,7 +284,6 @@ TEST(NameCacheFile, LoadsWhenACharacterIsPicked) {
     roster.characters.back().name = "Ann";
     roster.assign_selection(0);
     w.insert_resource(std::move(roster));
-    w.insert_resource(name_persist::SelectedRealm{"North"});
     app.update();
     EXPECT_FALSE(w.res<name_persist::NameCacheFile>()->realm) << "a selected row is no pick";
     EXPECT_FALSE(w.res<NameCache>()->creature_record(1));

@@ -8,7 +8,10 @@
 #include "engine/app/app.hpp"
 #include "engine/ecs/observer.hpp"
 #include "quarnel_app/game/capture_mode.hpp"
+#include "quarnel_app/session/char_select/roster.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
+#include "quarnel_app/session/names/names.hpp"
+#include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/game/player/angles.hpp"
 #include "quarnel_app/game/player/camera_file.hpp"
@@ -214,6 +217,30 @@ TEST(CameraFile, RestoredAtTheNextLoginOfTheSameCharacter) {
     EXPECT_NEAR(w.get<FlyCam>(cam)->pitch, -0.3f, 1e-5f);
     EXPECT_NEAR(*w.res<Player>()->saved_pitch, -0.3f, 1e-5f);
     ::unsetenv("QUARNEL_HOME");
+}
+
+// The file is named for the roster's realm ("Realm" when its list named none) and the name the
+// cache knows for the own GUID.
+TEST(CameraFile, IdentityTakesTheRealmFromTheRoster) {
+    engine::App app;
+    auto& w = app.world();
+    w.init_resource<camera_saved::PlayIdentity>();
+    quarnel_app::char_select::Roster roster;
+    roster.realm = quarnel_protocol::RealmInfo{};
+    roster.realm->name = "North";
+    w.insert_resource(std::move(roster));
+    w.insert_resource(quarnel_app::net::SelfGuid{9});
+    quarnel_app::names::NameCache names;
+    names.insert_player(9, "Ann", std::nullopt);
+    w.insert_resource(std::move(names));
+    const auto track = w.register_system("track", &camera_saved::track_play_identity);
+
+    ASSERT_TRUE(w.run_system(track));
+    EXPECT_EQ(w.res<camera_saved::PlayIdentity>()->realm, std::optional<std::string>("North"));
+    EXPECT_EQ(w.res<camera_saved::PlayIdentity>()->character, std::optional<std::string>("Ann"));
+    w.res_mut<quarnel_app::char_select::Roster>()->realm.reset();
+    ASSERT_TRUE(w.run_system(track));
+    EXPECT_EQ(w.res<camera_saved::PlayIdentity>()->realm, std::optional<std::string>("Realm"));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine/app/app.hpp"
 #include "engine/app/app_exit.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_app/session/char_select/roster.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/session/net/state.hpp"
@@ -144,15 +145,21 @@ struct PlayerSession {
         app.add_plugin(quarnel_world::schedule::SchedulePlugin{});
         app.add_plugin(net::NetPlugin(true, std::move(options)));
         app.add_plugin(player::PlayerPlugin{});
+        app.world().init_resource<char_select::Roster>();
         net::handlers::NetHandlerApp(app)
             .net_handler(K::RealmList, "t::pick_realm",
                          [](engine::ResMut<net::RealmChoice> choice) {
                              choice->tx.send(net::RealmRequest{net::RealmRequest::Kind::Name, "Test"});
                          })
+            // The character screen's part: the list and its realm on the roster, the first one entered.
             .net_handler(K::CharacterList, "t::pick_character",
-                         [](engine::In<ev::SessionEvent> e, engine::ResMut<net::CharPick> pick) {
-                             pick->tx.send(net::CharRequest{net::CharRequest::Kind::Login,
-                                                            e->get<ev::CharacterList>()->characters.at(0).guid, {}});
+                         [](engine::In<ev::SessionEvent> e, engine::ResMut<net::CharPick> pick,
+                            engine::ResMut<char_select::Roster> roster) {
+                             const auto* list = e->get<ev::CharacterList>();
+                             roster->characters = list->characters;
+                             roster->realm = list->realm;
+                             roster->pending = list->characters.at(0).guid;
+                             pick->tx.send(net::CharRequest{net::CharRequest::Kind::Login, *roster->pending, {}});
                          });
     }
     ~PlayerSession() { ::unsetenv("QUARNEL_HOME"); }

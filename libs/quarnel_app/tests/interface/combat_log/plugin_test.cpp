@@ -114,6 +114,11 @@ TEST(CombatLogPlugin, RegistersTwentyHandlersInTheirOrder) {
         });
         EXPECT_EQ(mine, 1) << name;
     }
+    // Nothing but the handlers: no system of its own in the frame.
+    for (const engine::ScheduleLabel label : {engine::PreUpdate, engine::Update, engine::PostUpdate})
+        if (auto* schedule = a.app.world().schedules().get(label)) {
+            EXPECT_TRUE(schedule->order(a.app.world()).empty()) << label.name;
+        }
 }
 
 TEST(CombatLogPlugin, AResistAndAnImmunityOfTheSameFieldsMakeTheirOwnLines) {

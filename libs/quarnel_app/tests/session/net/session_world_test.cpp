@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <span>
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "engine/app/app.hpp"
 #include "engine/ecs/messages.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
@@ -112,25 +117,26 @@ TEST_F(SessionWorld, WorldportSparesTransportsThatReachTheDestination) {
     EXPECT_EQ(w.res<GuidIndex>()->map.size(), 1u);
 }
 
-// A standing delta is handed on with the standings from before it (what the chat lines compare
-// with); the standings are updated at once.
-TEST_F(SessionWorld, StandingDeltaIsHandedOnWithTheStandingsBeforeIt) {
+// What the seam saw of each delta: which part was called, with how many updates, and the standing
+// of slot 0 at the time.
+using SeamCall = std::tuple<std::string, size_t, int32_t>;
+std::vector<SeamCall> seam_calls;
+void record_lines(engine::World&, std::span<const msg::FactionStanding> updates, const Reputations& before) {
+    seam_calls.emplace_back("lines", updates.size(), before.entries.at(0).standing);
+}
+void record_stored(engine::World& w) { seam_calls.emplace_back("stored", 0, w.res<Reputations>()->entries.at(0).standing); }
+
+// Within the handler's own turn the seam's lines see the standings from before the delta, and its
+// refresh comes once the delta is stored.
+TEST_F(SessionWorld, StandingDeltaCallsTheSeamAroundTheStore) {
+    seam_calls.clear();
+    *w.res_mut<StandingsSeam>() = StandingsSeam{&record_lines, &record_stored};
     send({K::Reputations, msg::InitializeFactions{{{0x01, 10}}}});
     send({K::ReputationDelta, msg::SetFactionStanding{{{0, 25}, {70, 5}}}});
     EXPECT_EQ(reps()[0].standing, 25);
     send({K::ReputationDelta, msg::SetFactionStanding{{{0, 25}, {0, 5}}}});
     EXPECT_EQ(reps()[0].standing, 5);
-
-    auto* changed = w.res<engine::Messages<StandingsChanged>>();
-    ASSERT_TRUE(changed);
-    engine::MessageCursor cursor;
-    const std::vector<const StandingsChanged*> seen = changed->read(cursor);
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0]->updates.size(), 2u);
-    ASSERT_EQ(seen[0]->before.entries.size(), 1u);
-    EXPECT_EQ(seen[0]->before.entries[0].standing, 10);
-    ASSERT_EQ(seen[1]->before.entries.size(), 1u) << "slot 70 lies past the list";
-    EXPECT_EQ(seen[1]->before.entries[0].standing, 25);
+    EXPECT_EQ(seam_calls, (std::vector<SeamCall>{{"lines", 2, 10}, {"stored", 0, 25}, {"lines", 2, 25}, {"stored", 0, 5}}));
 }
 
 }  // namespace
