@@ -84,18 +84,20 @@ void on_mount_special(engine::In<SessionEvent> e, Guids guids, SelfGuidRes self,
     if (const auto u = guids->find(m->guid)) out.write(MountFlourish{*u});
 }
 
-void on_text_emote(engine::In<SessionEvent> e, Guids guids, engine::MessageWriter<qn::EmoteMessage> out) {
+void on_text_emote(engine::In<SessionEvent> e, engine::World& world) {
     const auto* m = e->get<msg::TextEmote>();
     if (!m) return;
-    // Written whether or not the performer is known. The message also carries the text-emote line:
-    // the chat log lies above this module, and the chat feed queues the line from it.
-    out.write(qn::EmoteMessage{{m->text_emote, m->guid}, 0, guids->find(m->guid), m->name});
+    // Written whether or not the performer is known; so is the line, which does not need the body.
+    const auto* guids = world.res<qn::GuidIndex>();
+    world.write(qn::EmoteMessage{{m->text_emote, m->guid}, 0, guids ? guids->find(m->guid) : std::nullopt});
+    if (const auto* lines = world.res<TextEmoteLines>(); lines && lines->queue)
+        lines->queue(world, m->guid, m->text_emote, m->name);
 }
 
 void on_emote(engine::In<SessionEvent> e, Guids guids, engine::MessageWriter<qn::EmoteMessage> out) {
     const auto* m = e->get<msg::Emote>();
     if (!m) return;
-    out.write(qn::EmoteMessage{*m, 1, guids->find(m->guid), {}});
+    out.write(qn::EmoteMessage{*m, 1, guids->find(m->guid)});
 }
 
 void on_play_spell_visual(engine::In<SessionEvent> e, Guids guids, engine::ResMut<PlaySeq> seq,
@@ -163,6 +165,7 @@ void register_handlers(engine::App& app) {
     if (!app.world().has_resource<engine::Messages<ui_unit::CombatTextEvent>>())
         app.add_message<ui_unit::CombatTextEvent>();
     app.world().init_resource<UiErrorKeys>();
+    app.world().init_resource<TextEmoteLines>();
     qn::handlers::NetHandlerApp(app)
         .net_handler(K::AttackStart, "quarnel_app::creature_anim::net::on_attack_start", &on_attack_start)
         .net_handler(K::AttackStop, "quarnel_app::creature_anim::net::on_attack_stop", &on_attack_stop)

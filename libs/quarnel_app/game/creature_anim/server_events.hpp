@@ -1,10 +1,11 @@
 // The world session's combat, emote and visual-kit events turned into the animation messages and
-// a few interface side effects. The handlers only write messages; the animation happens later in
-// the frame in the readers.
+// a few interface side effects. The handlers only write messages (and a text emote's chat line,
+// through its seam); the animation happens later in the frame in the readers.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,13 @@ struct SwingRefusalEdge {
     enum class Kind : uint8_t { Landed, Refused, CombatCancelled };
     Kind kind = Kind::Landed;
     uint8_t refusal = 0;  // Refused: the server's refusal kind
+};
+
+// The chat log lies above this module: the chat plug-in installs how a text emote's line is queued,
+// and on_text_emote calls it in its own turn, so that the line keeps its place among the frame's
+// chat lines. Nothing is queued while none is installed.
+struct TextEmoteLines {
+    void (*queue)(engine::World& world, uint64_t sender, uint32_t emote, std::string_view target) = nullptr;
 };
 
 void register_handlers(engine::App& app);

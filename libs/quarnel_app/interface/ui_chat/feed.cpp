@@ -12,6 +12,7 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/game/creature_anim/gesture.hpp"
+#include "quarnel_app/game/creature_anim/server_events.hpp"
 #include "quarnel_app/interface/combat_log/standing_lines.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/names/names.hpp"
@@ -543,13 +544,13 @@ void load_emote_texts(engine::Commands commands, engine::Option<engine::Res<quar
     commands.insert_resource(EmoteTexts{std::move(*catalog)});
 }
 
-void queue_text_emotes(engine::MessageReader<qnet::EmoteMessage> emotes, engine::ResMut<ChatLog> log) {
-    for (const qnet::EmoteMessage* m : emotes.read())
-        if (m->kind == 0) log.edit().push_text_emote(m->emote.guid, m->emote.emote, m->name);
+void queue_text_emote(engine::World& world, uint64_t sender, uint32_t emote, std::string_view target) {
+    if (auto* log = world.res_mut<ChatLog>()) log->push_text_emote(sender, emote, std::string(target));
 }
 
 void install_handler_lines(engine::World& world) {
     world.init_resource<qnet::StandingsSeam>().lines = &combat_log::write_standing_lines;
+    world.init_resource<creature_anim::net::TextEmoteLines>().queue = &queue_text_emote;
 }
 
 void played_time_bridge(engine::Option<engine::NonSendMut<UiScript>> host,

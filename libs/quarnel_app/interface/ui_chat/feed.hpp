@@ -4,8 +4,7 @@
 //
 // Systems and where they run: load_emote_texts at start-up after the world asset set; feed_chat in
 // UiFeed after UnitFeed and GuildFeed (and after the language, watch-line, broadcast and channel
-// seeding systems), only while the in-game interface is up; queue_text_emotes in UiFeed before it;
-// played_time_bridge in UiFeed.
+// seeding systems), only while the in-game interface is up; played_time_bridge in UiFeed.
 #pragma once
 
 #include <cstdint>
@@ -47,7 +46,6 @@ namespace quarnel_app::names {
 struct NameCache;
 }
 namespace quarnel_app::net {
-struct EmoteMessage;
 struct NetCommands;
 struct PlayedTimeAnswer;
 }  // namespace quarnel_app::net
@@ -265,13 +263,13 @@ void feed_chat(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> 
 // Start-up, after the world assets: the emote sentences into EmoteTexts; nothing without assets.
 void load_emote_texts(engine::Commands commands, engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets);
 
-// Each frame in UiFeed, before feed_chat: a text-emote line for every text emote of the frame, known
-// performer or not (the emote handler announces them by message).
-void queue_text_emotes(engine::MessageReader<qnet::EmoteMessage> emotes, engine::ResMut<ChatLog> log);
+// A text emote's line, queued by the emote handler in its own turn through its seam
+// (creature_anim::net::TextEmoteLines); nothing without a chat log.
+void queue_text_emote(engine::World& world, uint64_t sender, uint32_t emote, std::string_view target);
 
 // Installs the lines that handlers on the floors below write in their own turn, so that they keep
 // their place among the frame's chat lines: a standing delta's (the session's standings seam, the
-// combat log's builders).
+// combat log's builders) and a text emote's.
 void install_handler_lines(engine::World& world);
 
 // Each frame in UiFeed: one played-time request per ask of the interface, and TIME_PLAYED_MSG

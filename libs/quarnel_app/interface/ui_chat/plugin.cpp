@@ -22,7 +22,6 @@
 #include "quarnel_app/game/player/follow.hpp"
 #include "quarnel_app/game/player/player.hpp"
 #include "quarnel_app/game/player/plugin.hpp"
-#include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/session/net/state.hpp"
 #include "quarnel_app/game/sound/emote.hpp"
 #include "quarnel_app/interface/text_filter.hpp"
@@ -127,11 +126,6 @@ void UiChatPlugin::build(engine::App& app) {
                                       "quarnel_app::ui_chat::combat::watch::pet_loyalty_lines"))
                         .in_set(UiFeed)
                         .before<&feed::feed_chat>());
-    if (!app.world().has_resource<engine::Messages<::quarnel_app::net::EmoteMessage>>())
-        app.add_message<::quarnel_app::net::EmoteMessage>();
-    app.add_systems(engine::Update, system<&feed::queue_text_emotes>("quarnel_app::ui_chat::feed::queue_text_emotes")
-                                        .in_set(UiFeed)
-                                        .before<&feed::feed_chat>());
     app.add_systems(engine::Update, system<&feed::played_time_bridge>("quarnel_app::ui_chat::feed::played_time_bridge")
                                         .in_set(UiFeed));
     app.add_systems(engine::Update,

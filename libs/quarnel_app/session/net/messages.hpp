@@ -113,7 +113,6 @@ struct EmoteMessage {
     quarnel_protocol::messages::Emote emote;
     uint8_t kind = 1;  // 0 text emote, 1 emote
     std::optional<engine::Entity> entity;
-    std::string name;
 };
 struct AiReactionMessage {
     quarnel_protocol::messages::combat::AiReaction reaction;

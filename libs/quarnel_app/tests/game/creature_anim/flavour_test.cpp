@@ -264,7 +264,7 @@ TEST(AnimGesture, EmoteMessagesPlayTheirAnimation) {
     Recording<EmoteAnim> emotes;
     LogLines log;
     const auto emote = [&](uint32_t id, uint64_t guid, uint8_t kind = 1) {
-        w.write(net::EmoteMessage{{id, guid}, kind, w.res<net::GuidIndex>()->find(guid), {}});
+        w.write(net::EmoteMessage{{id, guid}, kind, w.res<net::GuidIndex>()->find(guid)});
     };
     emote(inst::kWaveEmote, 0x30);
     emote(inst::kWaveEmote, 0x31);        // engaged: suppressed

@@ -50,7 +50,7 @@ struct EmoteWorld {
         return w.world().spawn(t, quarnel_app::net::ObjectStore{ObjectFields::from_pairs({{2, type_mask}, {36, bytes}})});
     }
     void emote(uint64_t guid, std::optional<engine::Entity> e, uint32_t text = inst::kCheerTextEmote, uint8_t kind = 0) {
-        w.world().write(quarnel_app::net::EmoteMessage{{text, guid}, kind, e, {}});
+        w.world().write(quarnel_app::net::EmoteMessage{{text, guid}, kind, e});
     }
 };
 

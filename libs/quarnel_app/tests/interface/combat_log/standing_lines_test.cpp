@@ -1,6 +1,6 @@
 // A standing delta from the session reaches the player's chat lines and the quest givers through the
 // plug-ins the programs install, in the session's own turn: its lines keep their place among the
-// frame's other chat lines.
+// frame's other chat lines, as a text emote's do.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "engine/app/app.hpp"
 #include "engine/app/time_plugin.hpp"
 #include "engine/core/channel.hpp"
+#include "quarnel_app/game/creature_anim/server_events.hpp"
 #include "quarnel_app/interface/combat_log/plugin.hpp"
 #include "quarnel_app/session/net/apply.hpp"
 #include "quarnel_app/session/net/plugin.hpp"
@@ -34,8 +35,9 @@ namespace msg = quarnel_protocol::messages;
 namespace feed = quarnel_app::ui_chat::feed;
 using K = ev::SessionEventKind;
 
-// The session, the combat log, the quest dialog and the chat, with a faction "Stormhold" at
-// reputation index 0 and a channel that delivers the server's events in the next frame.
+// The session, the combat log, the emote handlers, the quest dialog and the chat, with a faction
+// "Stormhold" at reputation index 0 and a channel that delivers the server's events in the next
+// frame.
 struct StandingApp {
     engine::App app;
     engine::World& w = app.world();
@@ -48,6 +50,7 @@ struct StandingApp {
         app.set_error_handler(engine::warn_handler());
         app.add_plugin(quarnel_app::net::NetPlugin(false));
         app.add_plugin(quarnel_app::combat_log::CombatLogPlugin{});
+        quarnel_app::creature_anim::net::register_handlers(app);
         app.add_plugin(quarnel_app::ui_quest::UiQuestPlugin{});
         app.add_plugin(quarnel_app::ui_chat::UiChatPlugin{});
         auto [sender, rx] = engine::unbounded<ev::SessionEvent>();
@@ -64,11 +67,12 @@ struct StandingApp {
     }
     uint32_t epoch() { return w.res<quarnel_app::ui_quest::QuestGiver>()->status_epoch; }
     // The queued chat items in order: a standing line as its template key and amount, an experience
-    // gain as "xp" and its amount.
+    // gain as "xp" and its amount, a text emote as "emote" and its id.
     std::vector<std::pair<std::string, int64_t>> queued() {
         std::vector<std::pair<std::string, int64_t>> out;
         for (const auto& item : w.res<feed::ChatLog>()->pending) {
             if (const auto* xp = std::get_if<feed::pending::XpGain>(&item)) out.emplace_back("xp", xp->amount);
+            if (const auto* e = std::get_if<feed::pending::TextEmote>(&item)) out.emplace_back("emote", e->emote);
             const auto* line = std::get_if<feed::pending::Combat>(&item);
             if (!line || !line->line || line->line->kind != quarnel_app::ui_chat::event::ChatEventKind::CombatFactionChange)
                 continue;
@@ -92,16 +96,17 @@ TEST(StandingLines, ADeltaWritesItsLinesComparedWithTheStandingsBeforeItAndTells
                                                                         {"FACTION_STANDING_DECREASED", 20}}));
 }
 
-// A quest's reward standing comes before its completion and the experience it gave: the chat shows
-// the lines in the order the server sent them.
+// A quest's reward standing comes before its completion and the experience it gave, a text emote
+// between them: the chat shows the lines in the order the server sent them.
 TEST(StandingLines, KeepTheirPlaceAmongTheFramesChatLines) {
     StandingApp s;
     s.frame({{K::Reputations, msg::InitializeFactions{{{0x01, 10}}}}});
     s.frame({{K::ReputationDelta, msg::SetFactionStanding{{{0, 260}}}},
+             {K::TextEmote, msg::TextEmote{0x77, 101, ""}},
              {K::QuestComplete, msg::quest::QuestComplete{7, 450, 0, {}}},
              {K::XpGain, msg::progression::XpGain{0, 450, 450, false}}});
     EXPECT_EQ(s.queued(), (std::vector<std::pair<std::string, int64_t>>{
-                              {"FACTION_STANDING_INCREASED", 250}, {"xp", 450}}));
+                              {"FACTION_STANDING_INCREASED", 250}, {"emote", 101}, {"xp", 450}}));
 }
 
 }  // namespace

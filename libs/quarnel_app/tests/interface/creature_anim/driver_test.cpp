@@ -696,12 +696,11 @@ TEST(AnimDriveServer, EmotesWrittenWithOrWithoutTheirPerformer) {
     send(a.w(), {ev::SessionEventKind::Emote, pmsg::Emote{11, 0x77}});
     const auto got = emotes.take(a.w());
     ASSERT_EQ(got.size(), 4u);
-    const std::tuple<uint8_t, uint32_t, uint64_t, std::optional<engine::Entity>, std::string> want[] = {
-        {0, 101, 1, known, "Brann"}, {0, 102, 0x77, std::nullopt, ""}, {1, 10, 1, known, ""}, {1, 11, 0x77, std::nullopt, ""}};
+    const std::tuple<uint8_t, uint32_t, uint64_t, std::optional<engine::Entity>> want[] = {
+        {0, 101, 1, known}, {0, 102, 0x77, std::nullopt}, {1, 10, 1, known}, {1, 11, 0x77, std::nullopt}};
     for (size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(std::tuple(got[i].kind, got[i].emote.emote, got[i].emote.guid, got[i].entity, got[i].name), want[i])
-            << i;
-    // The chat feed makes the text-emote lines from these messages (ui_chat/net_test.cpp).
+        EXPECT_EQ(std::tuple(got[i].kind, got[i].emote.emote, got[i].emote.guid, got[i].entity), want[i]) << i;
+    // The text-emote lines go to the chat through the handler's seam (ui_chat/net_test.cpp).
 }
 
 TEST(AnimDriveServer, CombatTextOnlyWhenTheLocalPlayerIsHit) {

@@ -254,23 +254,24 @@ TEST_F(ChatHandlers, ListsRollsRefusalsToastsAndBroadcastsReachTheirQueues) {
     EXPECT_EQ(queued().size(), 2u) << "none of them is a chat line yet";
 }
 
-// A text emote's line comes from the emote handler's message, known performer or not; the
-// durability lost on dying from the death handler. Neither event has a chat handler of its own.
+// A text emote's line is queued by the emote handler in its own turn, known performer or not, among
+// the frame's other lines; the durability lost on dying by the death handler. Neither event has a
+// chat handler of its own.
 TEST_F(ChatHandlers, TextEmotesAndTheDurabilityLostInDyingQueueTheirLines) {
     w.init_resource<qnet::GuidIndex>();
     quarnel_app::creature_anim::net::register_handlers(app);
     quarnel_app::death::net::register_durability_line(app);
-    app.add_systems(engine::Update, engine::system<&chat::feed::queue_text_emotes>("test::queue_text_emotes"));
+    chat::feed::install_handler_lines(w);
     send({K::TextEmote, msg::TextEmote{kFriend, 101, "Bea"}});
+    send({K::Chat, line(0, kFriend, "hello")});
     send({K::TextEmote, msg::TextEmote{0x1234, 34, ""}});  // a performer the client does not know
     send({K::Emote, msg::Emote{10, kFriend}});              // a plain emote makes no line
-    EXPECT_TRUE(queued().empty()) << "the lines queue in the chat feed's turn";
-    app.update();
     send(ev::SessionEvent(K::DurabilityDamageDeath));
-    ASSERT_EQ(queued().size(), 3u);
+    ASSERT_EQ(queued().size(), 4u);
     EXPECT_EQ(queued()[0], chat::feed::Pending(pending::TextEmote{"Bea", kFriend, 101, 0}));
-    EXPECT_EQ(queued()[1], chat::feed::Pending(pending::TextEmote{"", 0x1234, 34, 0}));
-    const auto& dying = *std::get<pending::Combat>(queued()[2]).line;
+    EXPECT_TRUE(std::holds_alternative<pending::Chat>(queued()[1]));
+    EXPECT_EQ(queued()[2], chat::feed::Pending(pending::TextEmote{"", 0x1234, 34, 0}));
+    const auto& dying = *std::get<pending::Combat>(queued()[3]).line;
     EXPECT_EQ(dying.line.stem, "DURABILITYDAMAGE_DEATH");
     EXPECT_EQ(dying.kind, ChatEventKind::CombatMiscInfo);
 }
