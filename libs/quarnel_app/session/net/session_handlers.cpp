@@ -6,6 +6,7 @@
 #include "quarnel_protocol/messages/opcode_names.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 #include "engine/ecs/system_param.hpp"
+#include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
@@ -88,7 +89,7 @@ void on_logged_out(engine::In<SessionEvent>, engine::World& world) {
     auto* index = world.res_mut<GuidIndex>();
     if (self && self->guid && index) {
         if (auto it = index->map.find(*self->guid); it != index->map.end()) {
-            world.despawn(it->second);
+            engine::despawn_recursive(world, it->second);
             index->map.erase(it);
         }
     }
@@ -120,7 +121,7 @@ void on_disconnected(engine::In<SessionEvent> e, engine::World& world) {
                 ++it;
                 continue;
             }
-            world.despawn(it->second);
+            engine::despawn_recursive(world, it->second);
             it = index->map.erase(it);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
+#include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/session/net/objects.hpp"
@@ -101,7 +102,7 @@ void on_worldport(engine::In<SessionEvent> e, engine::World& world) {
                 ++it;
                 continue;
             }
-            if (world.alive(it->second)) world.despawn(it->second);
+            if (world.alive(it->second)) engine::despawn_recursive(world, it->second);
             it = index->map.erase(it);
         }
     }

@@ -5,6 +5,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/app_exit.hpp"
+#include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/net/apply.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
@@ -89,6 +90,11 @@ TEST(SessionHandlers, MilestonesTalliesAndTheWorldDroppedAtTheEnd) {
     engine::World& w = app.world();
     const engine::Entity me = w.spawn(Guid{7});
     const engine::Entity other = w.spawn(Guid{8});
+    // Each unit's model parts hang under it and go with it.
+    const engine::Entity my_part = w.spawn(), other_part = w.spawn();
+    engine::install_hierarchy_hooks(w);
+    w.insert(my_part, engine::ChildOf{me});
+    w.insert(other_part, engine::ChildOf{other});
     w.res_mut<GuidIndex>()->map = {{7, me}, {8, other}};
     std::vector<SessionEvent> events;
     events.emplace_back(K::LoginStage, ev::LoginStage{2});
@@ -117,6 +123,7 @@ TEST(SessionHandlers, MilestonesTalliesAndTheWorldDroppedAtTheEnd) {
     handlers::dispatch(w, std::move(end));
     EXPECT_TRUE(w.alive(me));
     EXPECT_FALSE(w.alive(other));
+    EXPECT_FALSE(w.alive(other_part));
     EXPECT_EQ(w.res<NetStatus>()->state, 0);
     EXPECT_FALSE(w.res<PendingTransfer>()->transfer);
     EXPECT_EQ(w.res<NetStatus>()->last_end, std::optional<std::string>("character login refused"));
@@ -130,6 +137,7 @@ TEST(SessionHandlers, MilestonesTalliesAndTheWorldDroppedAtTheEnd) {
     out.emplace_back(K::LoggedOut);
     handlers::dispatch(w, std::move(out));
     EXPECT_FALSE(w.alive(me));
+    EXPECT_FALSE(w.alive(my_part));
     EXPECT_TRUE(w.res<GuidIndex>()->map.empty());
     EXPECT_FALSE(w.res<SelfGuid>()->guid);
 }
