@@ -29,6 +29,10 @@ TEST(DisplayFloat, ShortestDigitsInPositionalNotation) {
     };
     for (const auto& [value, want] : cases) EXPECT_EQ(quarnel_bytes::display_float(value), want) << want;
     EXPECT_EQ(quarnel_bytes::display_float(0.00001f), "0.00001");  // a float's own digits
+    EXPECT_EQ(quarnel_bytes::display_float(std::numeric_limits<float>::max()), "340282350000000000000000000000000000000");
+    EXPECT_EQ(quarnel_bytes::display_float(-std::numeric_limits<float>::max()), "-340282350000000000000000000000000000000");
+    EXPECT_EQ(quarnel_bytes::display_float(123.456f), "123.456");
+    EXPECT_EQ(quarnel_bytes::display_float(1e-7f), "0.0000001");
     EXPECT_EQ(quarnel_bytes::display_float(std::numeric_limits<float>::quiet_NaN()), "NaN");
     EXPECT_EQ(quarnel_bytes::display_float(-std::numeric_limits<double>::infinity()), "-inf");
 }
