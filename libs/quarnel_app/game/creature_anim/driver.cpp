@@ -1,7 +1,10 @@
 #include "quarnel_app/game/creature_anim/driver.hpp"
 
 #include <array>
+#include <cstdio>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
@@ -172,8 +175,8 @@ void drive_animations(engine::World& w, engine::Local<DriveMemory> memory, engin
     for (const SheathSwapMessage& m : sheath_swaps) w.write(m);
     mem.rows = rows;
     mem.resting = resting;
-    if (cost && rows > 0 && (++mem.cost_frames % 64) == 0)
-        engine::log::info(kLog, "[anim-cost] rows={} resting={}", rows, resting);
+    // A bare line on standard error, beside the other cost lines, whatever the log level.
+    if (cost && rows > 0 && (++mem.cost_frames % 64) == 0) fmt::print(stderr, "[anim-cost] rows={} resting={}\n", rows, resting);
 }
 
 }  // namespace quarnel_app::creature_anim::driver

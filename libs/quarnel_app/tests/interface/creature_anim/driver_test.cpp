@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <variant>
@@ -802,26 +803,27 @@ TEST(AnimDriveApp, AnAnimationRateAuraRefusesTheWound) {
 
 TEST(AnimDriveApp, CostCountsAFreshUnitAsBusy) {
     engine::env::ScopedEnv env({{"QUARNEL_ANIM_COST", "1"}});
-    engine::log::clear_recent();
     DriveApp a;
     a.unit(kneeler, 1);
-    const auto counts = [&] {
+    // The lines go bare to standard error, one per line.
+    const auto counts = [](const std::string& err) {
         std::vector<std::pair<unsigned, unsigned>> out;
-        for (const auto& line : engine::log::recent()) {
-            const auto at = line.find("[anim-cost] rows=");
+        std::istringstream in(err);
+        for (std::string line; std::getline(in, line);) {
             unsigned rows = 0, resting = 0;
-            if (at != std::string::npos &&
-                std::sscanf(line.c_str() + at, "[anim-cost] rows=%u resting=%u", &rows, &resting) == 2)
+            if (line.starts_with("[anim-cost] rows=") &&
+                std::sscanf(line.c_str(), "[anim-cost] rows=%u resting=%u", &rows, &resting) == 2)
                 out.emplace_back(rows, resting);
         }
         return out;
     };
+    testing::internal::CaptureStderr();
     for (int i = 0; i < 63; ++i) a.frame();
     // The 64th frame writes the line; a unit attached just before it is not resting yet.
     a.unit(kneeler, 2);
     a.frame();
     for (int i = 0; i < 64; ++i) a.frame();
-    EXPECT_EQ(counts(), (std::vector<std::pair<unsigned, unsigned>>{{2, 1}, {2, 2}}));
+    EXPECT_EQ(counts(testing::internal::GetCapturedStderr()), (std::vector<std::pair<unsigned, unsigned>>{{2, 1}, {2, 2}}));
 }
 
 // The impact router alone, fed the markers by hand: which tags time a hit, what a dodge and a
