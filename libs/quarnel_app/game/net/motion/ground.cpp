@@ -20,7 +20,6 @@
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/session/switches.hpp"
 #include "quarnel_world/terrain/world_point.hpp"
-#include "quarnel_world/world_unit.hpp"
 
 namespace quarnel_app::net::motion::ground {
 
@@ -129,11 +128,10 @@ void mark_swimming_creatures(engine::World& w) {
         const auto* store = w.get<ObjectStore>(e);
         const bool now = w.has<CreatureSwimming>(e);
         // Until the room tracker has placed the unit, water under a building's floor would count as
-        // its own; wait for the room. Only units the tracker follows ever get a room.
+        // its own; wait for the room. A new unit has none in its first frame (the tracker follows
+        // it only once it is published), so it waits too.
         const auto subject = quarnel_world::terrain::RoomSubject::of(e);
-        const bool tracked = w.has<quarnel_world::world_unit::WorldUnit>(e);
-        const auto claim = tracked ? point.claim(subject) : quarnel_world::terrain::RoomClaim{};
-        if (!now && claim.kind == quarnel_world::terrain::RoomClaim::Kind::Unsettled) continue;
+        if (!now && !point.room_settled(subject)) continue;
         bool verdict = false;
         if (store && (store->fields.raw(46) & 0x8808u)) {
             const glm::vec3 p = t->translation;

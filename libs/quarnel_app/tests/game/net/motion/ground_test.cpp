@@ -17,6 +17,7 @@ using namespace quarnel_app::net::motion;
 using ground::GroundClamped;
 using spline::CreatureSwimming;
 
+// A unit the room tracker has placed outdoors.
 struct Scene {
     engine::World w;
     engine::Entity unit;
@@ -28,7 +29,7 @@ struct Scene {
         store.fields.block_len = 188;
         engine::Transform t;
         t.translation = {3, height, 4};
-        unit = w.spawn(NetEntity{EntityKind::Unit, {}, 1}, store, t);
+        unit = w.spawn(NetEntity{EntityKind::Unit, {}, 1}, store, t, quarnel_world::wmo_portal::interior::UnitWmoRoom{});
     }
     float y() { return w.get<engine::Transform>(unit)->translation.y; }
     void frame() {
@@ -110,8 +111,8 @@ TEST(GroundClamp, SwimmingWithHysteresis) {
     EXPECT_TRUE(ground::swims(false, 1.5209f));
 }
 
-// The threshold follows the unit's own collision height; a unit the room tracker follows waits for
-// its room before it is tested, and is then tested as usual.
+// The threshold follows the unit's own collision height; a unit waits for its room before it is
+// tested, and is then tested as usual.
 TEST(GroundClamp, SwimUsesCollisionHeightAndWaitsForTheRoom) {
     using quarnel_app::entities::collision_height::CollisionHeight;
     struct Case {
@@ -132,11 +133,15 @@ TEST(GroundClamp, SwimUsesCollisionHeightAndWaitsForTheRoom) {
         EXPECT_EQ(s.w.has<CreatureSwimming>(s.unit), c.swims) << c.name;
     }
 
+    // A new unit in its first frame: not yet published to the room tracker, so it has no room.
     Scene s(-50.0f, 0.0f, -3.0f, 0x8u);
-    s.w.insert(s.unit, quarnel_world::world_unit::WorldUnit{});
+    s.w.remove<quarnel_world::wmo_portal::interior::UnitWmoRoom>(s.unit);
     s.frame();
     EXPECT_FALSE(s.w.has<CreatureSwimming>(s.unit));
     EXPECT_FALSE(s.w.has<spline::SwimEvaluated>(s.unit)) << "no verdict before the room is known";
+    s.w.insert(s.unit, quarnel_world::world_unit::WorldUnit{});
+    s.frame();
+    EXPECT_FALSE(s.w.has<spline::SwimEvaluated>(s.unit)) << "published, the tracker has not placed it yet";
     s.w.insert(s.unit, quarnel_world::wmo_portal::interior::UnitWmoRoom{});  // settled: outdoors
     s.frame();
     EXPECT_TRUE(s.w.has<CreatureSwimming>(s.unit));
@@ -195,7 +200,8 @@ TEST(GroundClamp, SwimTestRunsForChangedUnitsAndAfterColliderChanges) {
     store.fields.block_len = 188;
     engine::Transform t;
     t.translation = {0, -5, 0};
-    const engine::Entity unit = w.spawn(NetEntity{EntityKind::Unit, {}, 1}, store, t);
+    const engine::Entity unit =
+        w.spawn(NetEntity{EntityKind::Unit, {}, 1}, store, t, quarnel_world::wmo_portal::interior::UnitWmoRoom{});
     app.add_systems(engine::Update, engine::system("mark", &ground::mark_swimming_creatures));
     app.update();
     EXPECT_FALSE(w.has<spline::CreatureSwimming>(unit));
