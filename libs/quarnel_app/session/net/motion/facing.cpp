@@ -4,6 +4,7 @@
 #include <numbers>
 #include <vector>
 
+#include "engine/ecs/entity_format.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/session/sound/emote_sounds.hpp"
 #include "quarnel_app/session/net/io/trace.hpp"
@@ -172,7 +173,7 @@ void drive_display_facing(engine::World& world) {
             stepped.push_back(w.entity);
         }
         if (std::fabs(next - cur) >= 1e-6f)
-            io::trace::write("face", "e={} src={} goal={:.4f} cur={:.4f} new={:.4f} step={:.4f}", w.entity.index, w.source,
+            io::trace::write("face", "e={} src={} goal={:.4f} cur={:.4f} new={:.4f} step={:.4f}", w.entity, w.source,
                              goal, cur, next, next - cur);
     }
 

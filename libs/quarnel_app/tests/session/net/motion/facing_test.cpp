@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "engine/core/env.hpp"
 #include "engine/ecs/world.hpp"
@@ -142,10 +145,12 @@ TEST(DisplayFacingSystem, TurnsTowardItsTargetFrameByFrame) {
     EXPECT_FLOAT_EQ(s.yaw(), 0.0f) << "the first frame only takes the facing";
     {
         const engine::env::ScopedEnv env{{"QUARNEL_MOVE_TRACE", "1"}, {"QUARNEL_MOVE_TRACE_TAGS", "face"}};
-        const char* step = "goal=1.5708 cur=0.0000 new=0.7854 step=0.7854";
+        // The unit in the engine's entity form, the angles with four decimals.
+        const std::string step = fmt::format("[face] e={}v{} src=target goal=1.5708 cur=0.0000 new=0.7854 step=0.7854",
+                                              s.unit.index, s.unit.gen);
         const size_t before = quarnel_fixtures::log_lines_with(step);
         facing::drive_display_facing(s.w);
-        EXPECT_EQ(quarnel_fixtures::log_lines_with(step), before + 1) << "the trace's angles with four decimals";
+        EXPECT_EQ(quarnel_fixtures::log_lines_with(step), before + 1);
     }
     EXPECT_NEAR(s.yaw(), kPi / 4, 1e-5f);
     ASSERT_TRUE(s.w.has<facing::FacingStep>(s.unit));
