@@ -42,10 +42,8 @@ const msg::quest::QuestTemplate* QuestTemplates::template_of(uint32_t quest, net
 }
 
 const std::string* MailItemTexts::feed_item_text(uint32_t text, net::NetCommands* commands, uint32_t mail) const {
-    return cache.get_or_ask(text, [&] {
-        engine::log::debug("ui_mail: asking letter text {} (mail {})", text, mail);
-        send(commands, ClientCommand::make<ClientCommandKind::ItemTextQuery>(text, mail));
-    });
+    return cache.get_or_ask(text,
+                            [&] { send(commands, ClientCommand::make<ClientCommandKind::ItemTextQuery>(text, mail)); });
 }
 
 }  // namespace quarnel_app::query_cache

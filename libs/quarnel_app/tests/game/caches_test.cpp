@@ -5,6 +5,9 @@
 #include <random>
 #include <thread>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include "engine/app/app.hpp"
 #include "quarnel_app/session/char_select/roster.hpp"
 #include "quarnel_app/session/name_persist/name_persist.hpp"
@@ -299,6 +302,7 @@ TEST(NameCacheFile, LoadsWhenACharacterIsPicked) {
 }  // namespace caches_test
 
 #include "quarnel_app/session/query_cache/owners.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace caches_test {
 namespace {
@@ -346,6 +350,26 @@ TEST(QueryOwners, EachAsksOnceThroughItsQuery) {
     mail.clear_session();
     EXPECT_FALSE(mail.feed_item_text(7, &commands));
     EXPECT_EQ(kinds(), (std::vector{ClientCommandKind::ItemTextQuery})) << "a reopened mailbox asks again";
+}
+
+// Page texts and quest templates say at debug level what they ask for; guild identities, petition
+// records and letter texts ask without a line.
+TEST(QueryOwners, OnlyPageAndQuestAsksWriteADebugLine) {
+    const quarnel_fixtures::DebugLines debug;
+    query_cache::PageTexts pages;
+    query_cache::GuildIdentities guilds;
+    query_cache::PetitionRecords petitions;
+    query_cache::QuestTemplates quests;
+    query_cache::MailItemTexts mail;
+    (void)pages.get_or_ask(3, 0xF110000000000001ull, nullptr);
+    (void)guilds.request_identity(4, nullptr);
+    (void)petitions.request_record(5, 0x40, nullptr);
+    (void)quests.template_of(6, nullptr);
+    (void)mail.feed_item_text(7, nullptr, 9);
+    const std::vector<std::string> lines = engine::log::recent();
+    ASSERT_EQ(lines.size(), 2u) << fmt::format("{}", fmt::join(lines, "\n"));
+    EXPECT_NE(lines[0].find("page text: asking page 3 (object 0xf110000000000001)"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("ui_quest_log: asking quest template (quest 6)"), std::string::npos) << lines[1];
 }
 
 }  // namespace
