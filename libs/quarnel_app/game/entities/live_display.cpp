@@ -26,6 +26,7 @@
 #include "quarnel_app/session/net/objects.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_assets/model/anims/anims.hpp"
+#include "quarnel_bytes/debug_float.hpp"
 #include "quarnel_world/rig_anim/global_seq.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/rig_palette.hpp"
@@ -39,7 +40,9 @@ using collision_height::CollisionHeight;
 const engine::log::Target kLog{"quarnel_app::entities::live_display"};
 
 std::string debug_of(std::optional<uint32_t> v) { return v ? fmt::format("Some({})", *v) : std::string("None"); }
-std::string debug_of(std::optional<float> v) { return v ? fmt::format("Some({})", *v) : std::string("None"); }
+std::string debug_of(std::optional<float> v) {
+    return v ? fmt::format("Some({})", quarnel_bytes::debug_float(*v)) : std::string("None");
+}
 
 // The display id the fields ask for; none where the kind has no display step or the field is not
 // usable.

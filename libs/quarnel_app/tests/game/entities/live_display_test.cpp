@@ -202,15 +202,17 @@ TEST(LiveDisplayScale, CollisionHeightFollowsTheNewScaleAndIsStampedOnlyWhenItCh
     // A dynamic object has no display or scale step, but its height is kept.
     const engine::Entity d = t.unit(EntityKind::DynamicObject, std::nullopt, std::nullopt, {{4, bits(3.0f)}}, 1.5f);
     const engine::Entity u = t.unit(EntityKind::Unit, 500, 500, {{4, bits(2.0f)}, {132, 0}});
+    t.w.insert(u, ent::collision_height::CollisionHeight{2.0f});  // a whole old height
     const auto level = engine::log::filter();
     engine::log::set_level(engine::log::Level::Debug);
     t.frame();
     EXPECT_FLOAT_EQ(t.w.get<ent::collision_height::CollisionHeight>(d)->yards, 1.5f * ent::collision_height::kDefaultHeight);
     EXPECT_FLOAT_EQ(t.w.get<ent::collision_height::CollisionHeight>(u)->yards, 2.0f * ent::collision_height::kDefaultHeight);
     EXPECT_EQ(log_lines_with("collision height restamp"), 2u);
-    // Heights and scales print with three decimals, not three significant digits.
-    EXPECT_EQ(log_lines_with("-> 4.056 (native display"), 1u);
-    EXPECT_EQ(log_lines_with("scale 2.000)"), 1u);
+    // Heights and scales print with three decimals, not three significant digits; the old height in
+    // its debug form, a whole one keeping its ".0".
+    EXPECT_EQ(log_lines_with(" Some(2.0) -> 4.056 (native display Some(500), rendered Some(500), scale 2.000)"), 1u);
+    EXPECT_EQ(log_lines_with(" None -> 3.042 (native display None, rendered None, scale 1.500)"), 1u);
     t.frame();
     EXPECT_EQ(log_lines_with("collision height restamp"), 2u);
     engine::log::set_filter(level);
