@@ -20,6 +20,7 @@
 #include "quarnel_app/game/entities/spell_fx.hpp"
 #include "quarnel_app/game/entities/spell_fx_instances.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
+#include "quarnel_bytes/debug_float.hpp"
 #include "quarnel_formats/data_names.hpp"
 
 namespace quarnel_app::entities::dest_fx {
@@ -153,7 +154,7 @@ void arm_ground_effects(engine::Commands commands,
         }
         engine::log::debug("dest_fx: dynobj armed \xE2\x80\x94 spell {}, gateA={} effect={} kit={} radius {}", *spell,
                            stages->ground_effect_switch, stages->ground_effect, stages->ground_impact_kit,
-                           radius ? fmt::format("Some({})", *radius) : std::string("None"));
+                           radius ? fmt::format("Some({})", quarnel_bytes::debug_float(*radius)) : std::string("None"));
     }
 }
 

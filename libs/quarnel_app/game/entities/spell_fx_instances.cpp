@@ -25,6 +25,7 @@
 #include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_assets/paths.hpp"
 #include "quarnel_assets/trace.hpp"
+#include "quarnel_bytes/debug_float.hpp"
 #include "quarnel_world/particles/emitter.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
 #include "quarnel_world/wmo_portal/state.hpp"
@@ -130,7 +131,8 @@ bool spawn_instance(engine::World& w, engine::Commands& cmds, engine::Entity uni
     inst.spawned = root;
     if (!inst.persistent) inst.expires_at = now + lifetime_of(model).value_or(kDefaultLife);
     if (tracing()) {
-        const std::string span = inst.expires_at ? fmt::format("Some({})", *inst.expires_at - now) : "None";
+        const std::string span =
+            inst.expires_at ? fmt::format("Some({})", quarnel_bytes::debug_float(*inst.expires_at - now)) : "None";
         trace(fmt::format("kit spawn unit={} path={} persistent={} span={}", entity_text(unit), inst.path,
                           inst.persistent, span));
     }

@@ -4,11 +4,14 @@
 // persistent).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/anim/player.hpp"
 #include "engine/assets/assets.hpp"
@@ -33,6 +36,7 @@
 #include "quarnel_world/mat_anim_table.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/rig_palette.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace entities_dest_fx_test {
 namespace {
@@ -261,6 +265,26 @@ TEST(GroundFxArm, AKitWithoutTheShardProcedureStillSounds) {
     t.run(t.arm);
     EXPECT_FALSE(t.w.get<gfx::ShardEmitter>(area));
     EXPECT_EQ(t.only_play(), std::pair(kKitSound, area));
+}
+
+// The arming line writes the radius field as an optional float in its debug form.
+TEST(GroundFxArm, TheArmingLineWritesTheRadiusInItsDebugForm) {
+    const struct {
+        std::optional<float> radius;
+        const char* text;
+    } cases[] = {{6.0f, "Some(6.0)"}, {2.5f, "Some(2.5)"}, {std::nullopt, "None"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        GroundWorld t;
+        const quarnel_fixtures::DebugLines debug;
+        t.dynamic_object(c.radius);
+        t.run(t.arm);
+        const std::vector<std::string> lines = engine::log::recent();
+        const auto armed =
+            std::ranges::find_if(lines, [](const std::string& l) { return l.find("dynobj armed") != std::string::npos; });
+        ASSERT_NE(armed, lines.end());
+        EXPECT_TRUE(armed->ends_with(std::string(" radius ") + c.text)) << *armed;
+    }
 }
 
 TEST(GroundFxArm, ARadiusThatIsNotANumberIsZero) {
