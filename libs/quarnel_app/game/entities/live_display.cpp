@@ -159,8 +159,8 @@ void refresh_live_display(engine::World& w) {
             queue_rebuild(cmds, c.e, false);
         }
         if (c.ease) {
-            engine::log::info(kLog, "scale change: guid {:016x} {} -> {} (2 s cosine ease)", c.guid, before.scale,
-                              c.ease->to);
+            engine::log::info(kLog, "scale change: guid {:016x} {} -> {} (2 s cosine ease)", c.guid,
+                              quarnel_bytes::display_float(before.scale), quarnel_bytes::display_float(c.ease->to));
             cmds.entity(c.e).insert(*c.ease);
         }
         if (c.height) {

@@ -181,6 +181,13 @@ TEST(LiveDisplayScale, EasesOverTwoSecondsAndRestartsFromWhereItIs) {
     u.frame(1.0f);
     EXPECT_EQ(u.w.get<engine::Transform>(f)->scale, glm::vec3(1.0f));
     EXPECT_FALSE(u.w.has<live::ScaleEase>(f));
+
+    // The scales print in their display form, positional however small.
+    Live tiny;
+    tiny.w.init_resource<engine::FrameTime>();
+    tiny.unit(EntityKind::Unit, 1000, 1000, {{4, bits(0.00001f)}});
+    tiny.frame(0.0f);
+    EXPECT_EQ(log_lines_with(" 1 -> 0.00001 (2 s cosine ease)"), 1u);
 }
 
 TEST(LiveDisplayScale, UnusableScalesAreIgnored) {
