@@ -5,6 +5,7 @@
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/session/world_state/world_states.hpp"
+#include "quarnel_app/tests/trace_file.hpp"
 
 namespace session_net_clock_test_file {
 
@@ -134,6 +135,25 @@ TEST(GameClock, HandlersKeepClocksAndWorldStates) {
     EXPECT_TRUE(said->instant);
     app.update();
     EXPECT_EQ(w.res<WorldTime>()->source, ClockSource::Server) << "published every frame";
+}
+
+// The population line goes to the trace file once per second of engine time, however many frames
+// pass in between.
+TEST(PopulationPulse, OneTraceLineASecondOfEngineTime) {
+    const quarnel_app::testing::TraceFile trace("pop");
+    GuidIndex index;
+    index.map = {{5, engine::Entity{}}, {6, engine::Entity{}}};
+    engine::FrameTime time;
+    std::optional<float> last;
+    const engine::ResourceTicks ticks{};
+    using Clock = engine::Res<engine::FrameTime>;
+    for (int frame = 0; frame < 12; ++frame) {
+        time.advance_by(std::chrono::duration_cast<engine::Duration>(250ms));
+        population_pulse(engine::Res<GuidIndex>(&index, &ticks, {}), engine::Option<Clock>(Clock(&time, &ticks, {})),
+                         engine::Local<std::optional<float>>(&last));
+    }
+    using Line = quarnel_app::testing::TraceFile::Line;
+    EXPECT_EQ(trace.lines(), (std::vector<Line>(3, Line{"pop", "net entities=2"}))) << trace.text();
 }
 
 }  // namespace

@@ -7,11 +7,9 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/env.hpp"
-#include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/game/net/motion/remote_units.hpp"
-#include "tests/fixtures/log_lines.hpp"
+#include "quarnel_app/tests/trace_file.hpp"
 
 namespace game_net_motion_remote_test_file {
 
@@ -245,7 +243,7 @@ TEST(RemoteUnits, BodyTwistRidersAndRunaways) {
 
 // The runaway and extrapolation trace lines keep their decimals for whole and large values.
 TEST(RemoteUnits, TraceLinesKeepTheirDecimals) {
-    const engine::env::ScopedEnv env{{"QUARNEL_MOVE_TRACE", "1"}, {"QUARNEL_MOVE_TRACE_TAGS", "run,rem"}};
+    const quarnel_app::testing::TraceFile trace("run,rem");
     engine::World w;
     run_clock_to(w, std::chrono::milliseconds(3500));
     RemoteMotion m;
@@ -254,18 +252,18 @@ TEST(RemoteUnits, TraceLinesKeepTheirDecimals) {
     const engine::Entity e = w.spawn(m, engine::Transform{}, UnitSpeeds{});
     remote::RunawayWatch watch;
     remote::RemoteTraceClock traced;
-    const std::string run = fmt::format("[run] {}v{} RUNAWAY flags=0x1 silent=3s drift=1.1yd since=3500ms pos=[1.0,0.5] ", e.index, e.gen);
-    const std::string rem = fmt::format("[rem] {}v{} guid=0x0 flags=0x1 pos=[", e.index, e.gen);
-    const size_t runs = quarnel_fixtures::log_lines_with(run), rems = quarnel_fixtures::log_lines_with(" age=3500ms");
     remote::extrapolate_remote_units(w, engine::Local<remote::RunawayWatch>(&watch),
                                      engine::Local<remote::RemoteTraceClock>(&traced));
-    EXPECT_EQ(quarnel_fixtures::log_lines_with(run), runs + 1);
-    EXPECT_EQ(quarnel_fixtures::log_lines_with(" age=3500ms"), rems + 1);
+    const std::string run =
+        fmt::format("{}v{} RUNAWAY flags=0x1 silent=3s drift=1.1yd since=3500ms pos=[1.0,0.5] ", e.index, e.gen);
+    const std::string rem = fmt::format("{}v{} guid=0x0 flags=0x1 pos=[", e.index, e.gen);
+    EXPECT_EQ(trace.count("run", run), 1u) << trace.text();
+    EXPECT_EQ(trace.count("rem", " age=3500ms"), 1u) << trace.text();
     bool fixed = false;
-    for (const auto& line : engine::log::recent())
-        if (line.find(rem) != std::string::npos && line.find(" age=3500ms") != std::string::npos)
-            fixed = line.find("pitch=+0.000 tilt=") != std::string::npos;
-    EXPECT_TRUE(fixed) << "the extrapolation line's pitch with three decimals";
+    for (const auto& line : trace.lines())
+        if (line.tag == "rem" && line.text.starts_with(rem) && line.text.find(" age=3500ms") != std::string::npos)
+            fixed = line.text.find("pitch=+0.000 tilt=") != std::string::npos;
+    EXPECT_TRUE(fixed) << "the extrapolation line's pitch with three decimals\n" << trace.text();
 }
 
 }  // namespace

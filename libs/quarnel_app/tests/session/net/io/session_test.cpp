@@ -7,6 +7,7 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/session/net/io/session.hpp"
+#include "quarnel_app/tests/trace_file.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
@@ -432,6 +433,21 @@ TEST(ReadLoop, UnparseableRunsUpTo1024AreToleratedAnd1025EndTheSession) {
               "disconnected: world stream desynced after 1024 skipped packets");
     EXPECT_EQ(log_lines_with("net: skipping unparseable packet — bad body"), 40u);
     EXPECT_EQ(log_lines_with("ERROR net: world stream desynced after 1024 skipped packets"), 1u);
+}
+
+// Each message read in the world leaves one line in the trace file: "skip" for one that did not
+// parse, "in" for one that did, with its count of events.
+TEST(ReadLoop, EachMessageIsTracedInTheTraceFile) {
+    const quarnel_app::testing::TraceFile trace("in,skip");
+    Net n;
+    n.script.stream.push_back(malformed());
+    n.script.stream.push_back(decoded({SessionEvent(K::LogoutCancelled), SessionEvent(K::LoggedOut)}));
+    world_session(n);
+    n.stop();
+    using Line = quarnel_app::testing::TraceFile::Line;
+    EXPECT_EQ(trace.lines(), (std::vector<Line>{{"skip", "opcode=0x1234 bad body"},
+                                                {"in", "0x0042 SMSG_LOGIN_SETTIMESPEED ev=2"}}))
+        << trace.text();
 }
 
 // However the connection ends, the failed session is logged once at error level and reported with

@@ -2,9 +2,9 @@
 
 #include <thread>
 
-#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
+#include "quarnel_app/tests/trace_file.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
 namespace session_net_io_writer_test_file {
@@ -196,13 +196,7 @@ TEST(WriterThread, ADuePingIsNotStarvedByWaitingCommands) {
 }
 
 TEST(WriterTrace, SentPacketsAreTracedOnceEach) {
-    engine::env::override_source({[](std::string_view name) -> std::optional<std::string> {
-                                      if (name == "QUARNEL_MOVE_TRACE") return std::string("1");
-                                      if (name == "QUARNEL_MOVE_TRACE_TAGS") return std::string("out");
-                                      return std::nullopt;
-                                  },
-                                  [](std::string_view, std::string_view) {}});
-    engine::log::clear_recent();
+    const quarnel_app::testing::TraceFile trace("out");
     auto wire = std::make_shared<Wire>();
     WorldWriter w = writer_on(wire);
     size_t traced = 0;
@@ -212,9 +206,27 @@ TEST(WriterTrace, SentPacketsAreTracedOnceEach) {
     ASSERT_TRUE(w.ping(1, 0));
     trace_sends(w, traced);
     trace_sends(w, traced);  // each packet once
-    engine::env::reset_source();
-    EXPECT_EQ(log_lines_with("[out] 0x01dc CMSG_PING len=8"), 1u);
-    EXPECT_EQ(log_lines_with("[out]"), 1u);
+    using Line = quarnel_app::testing::TraceFile::Line;
+    EXPECT_EQ(trace.lines(), (std::vector<Line>{{"out", "0x01dc CMSG_PING len=8"}})) << trace.text();
+}
+
+// The trace keeps every dropped and failed command, past the warnings' cap, and the thread records
+// what it sends on a connection that arrived while "out" was on.
+TEST(WriterTrace, DroppedAndFailedCommandsAreTracedEveryTime) {
+    const quarnel_app::testing::TraceFile trace("wire,out");
+    Writer w({.ping_interval = 1h});
+    for (int i = 0; i < 10; ++i) w.send(ClientCommand::make<CK::AttackStop>());
+    auto wire = std::make_shared<Wire>();
+    w.hand(wire);
+    w.send(ClientCommand::make<CK::QueryTime>());
+    ASSERT_TRUE(eventually([&] { return wire->count() == 1; }));
+    wire->fail = true;
+    for (int i = 0; i < 10; ++i) w.send(ClientCommand::make<CK::QueryTime>());
+    w.stop();
+    EXPECT_EQ(trace.count("wire", "DROPPED — no live session: AttackStop"), 10u) << trace.text();
+    EXPECT_EQ(trace.count("wire", "SEND FAILED: sending opcode 0x1ce: "), 10u) << trace.text();
+    EXPECT_EQ(trace.count("out"), 1u) << trace.text();
+    EXPECT_EQ(trace.count("out", "0x01ce CMSG_QUERY_TIME len=0"), 1u) << trace.text();
 }
 
 TEST(WriterThread, AClosedHandoverDoesNotEndTheThread) {

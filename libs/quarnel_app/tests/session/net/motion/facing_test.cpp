@@ -6,11 +6,10 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/env.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/session/sound/emote_sounds.hpp"
 #include "quarnel_app/session/net/motion/facing.hpp"
-#include "tests/fixtures/log_lines.hpp"
+#include "quarnel_app/tests/trace_file.hpp"
 
 namespace session_net_motion_facing_test_file {
 
@@ -144,13 +143,12 @@ TEST(DisplayFacingSystem, TurnsTowardItsTargetFrameByFrame) {
     EXPECT_TRUE(s.w.has<DisplayFacing>(s.unit));
     EXPECT_FLOAT_EQ(s.yaw(), 0.0f) << "the first frame only takes the facing";
     {
-        const engine::env::ScopedEnv env{{"QUARNEL_MOVE_TRACE", "1"}, {"QUARNEL_MOVE_TRACE_TAGS", "face"}};
-        // The unit in the engine's entity form, the angles with four decimals.
-        const std::string step = fmt::format("[face] e={}v{} src=target goal=1.5708 cur=0.0000 new=0.7854 step=0.7854",
-                                              s.unit.index, s.unit.gen);
-        const size_t before = quarnel_fixtures::log_lines_with(step);
+        const quarnel_app::testing::TraceFile trace("face");
         facing::drive_display_facing(s.w);
-        EXPECT_EQ(quarnel_fixtures::log_lines_with(step), before + 1);
+        // The unit in the engine's entity form, the angles with four decimals.
+        const std::string step = fmt::format("e={}v{} src=target goal=1.5708 cur=0.0000 new=0.7854 step=0.7854",
+                                              s.unit.index, s.unit.gen);
+        EXPECT_EQ(trace.count("face", step), 1u) << trace.text();
     }
     EXPECT_NEAR(s.yaw(), kPi / 4, 1e-5f);
     ASSERT_TRUE(s.w.has<facing::FacingStep>(s.unit));

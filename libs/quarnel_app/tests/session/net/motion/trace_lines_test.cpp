@@ -5,18 +5,17 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "engine/core/env.hpp"
 #include "quarnel_app/session/net/motion/remote.hpp"
 #include "quarnel_app/session/net/motion/spline.hpp"
+#include "quarnel_app/tests/trace_file.hpp"
 #include "quarnel_protocol/messages/movement.hpp"
-#include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::net::motion {
 namespace {
 
 TEST(MoveTraceLines, NumbersKeepTheirDecimals) {
-    const engine::env::ScopedEnv env{{"QUARNEL_MOVE_TRACE", "1"}};
     struct Case {
         float value;
         const char* snap;    // "mmv": a jump of (v, v, v) from the origin
@@ -24,35 +23,33 @@ TEST(MoveTraceLines, NumbersKeepTheirDecimals) {
         const char* relay;   // "rly": pitch v, played v ms from now
     };
     const Case cases[] = {
-        {1.0f, "[mmv] 0x7 xy=1.41 z=+1.00 start=[1.00,1.00,1.00] dur=900",
-         "[csp] 0x7 nodes=2 len=1.00 left=1.00 t=0/900 world", "[rly] guid=0x7 tr wire=5 flags=0x1 pitch=+1.000 out=queued lead=    1.0 q=2"},
-        {0.5f, "[mmv] 0x7 xy=0.71 z=+0.50 start=[0.50,0.50,0.50] dur=900",
-         "[csp] 0x7 nodes=2 len=0.50 left=0.50 t=0/900 world", "[rly] guid=0x7 tr wire=5 flags=0x1 pitch=+0.500 out=queued lead=    0.5 q=2"},
-        {1234.5f, "[mmv] 0x7 xy=1745.85 z=+1234.50 start=[1234.50,1234.50,1234.50] dur=900",
-         "[csp] 0x7 nodes=2 len=1234.50 left=1234.50 t=0/900 world",
-         "[rly] guid=0x7 tr wire=5 flags=0x1 pitch=+1234.500 out=queued lead= 1234.5 q=2"},
+        {1.0f, "0x7 xy=1.41 z=+1.00 start=[1.00,1.00,1.00] dur=900", "0x7 nodes=2 len=1.00 left=1.00 t=0/900 world",
+         "guid=0x7 tr wire=5 flags=0x1 pitch=+1.000 out=queued lead=    1.0 q=2"},
+        {0.5f, "0x7 xy=0.71 z=+0.50 start=[0.50,0.50,0.50] dur=900", "0x7 nodes=2 len=0.50 left=0.50 t=0/900 world",
+         "guid=0x7 tr wire=5 flags=0x1 pitch=+0.500 out=queued lead=    0.5 q=2"},
+        {1234.5f, "0x7 xy=1745.85 z=+1234.50 start=[1234.50,1234.50,1234.50] dur=900",
+         "0x7 nodes=2 len=1234.50 left=1234.50 t=0/900 world",
+         "guid=0x7 tr wire=5 flags=0x1 pitch=+1234.500 out=queued lead= 1234.5 q=2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         const float v = c.value;
-        const size_t snaps = quarnel_fixtures::log_lines_with(c.snap);
+        const quarnel_app::testing::TraceFile trace;
         spline::trace_move_snap(0x7, spline::Point{0, 0, 0}, spline::Point{v, v, v}, false, 900);
-        EXPECT_EQ(quarnel_fixtures::log_lines_with(c.snap), snaps + 1);
 
         quarnel_protocol::messages::update_object::movement::SplinePath path;
         path.points = {{0, 0, 0}, {v, 0, 0}};
         path.duration_ms = 900;
-        const size_t splines = quarnel_fixtures::log_lines_with(c.spline);
         spline::trace_create_spline(0x7, &path);
-        EXPECT_EQ(quarnel_fixtures::log_lines_with(c.spline), splines + 1);
 
         quarnel_protocol::messages::movement::MovementInfo block;
         block.time = 5;
         block.flags = 0x1;
         block.pitch = v;
-        const size_t relays = quarnel_fixtures::log_lines_with(c.relay);
         remote::trace_relay(0x7, block, remote::RelayKind::Move, 100.0 + v, 100.0, 2, "queued");
-        EXPECT_EQ(quarnel_fixtures::log_lines_with(c.relay), relays + 1);
+        using Line = quarnel_app::testing::TraceFile::Line;
+        EXPECT_EQ(trace.lines(), (std::vector<Line>{{"mmv", c.snap}, {"csp", c.spline}, {"rly", c.relay}}))
+            << trace.text();
     }
 }
 
