@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/log.hpp"
 #include "quarnel_bytes/debug_float.hpp"
 #include "quarnel_protocol/messages/movement.hpp"
 
@@ -149,7 +150,8 @@ void put(std::string& o, E v) {
     }
     o += name;
 }
-void put(std::string& o, const std::string& v) { fmt::format_to(std::back_inserter(o), "\"{}\"", v); }
+// A text in its escaped form: a quote or a line break in a chat line must not end the field or the log line.
+void put(std::string& o, const std::string& v) { o += engine::log::quoted(v); }
 void put(std::string& o, const quarnel_protocol::wire::Vector3d& v) {
     fmt::format_to(std::back_inserter(o), "({}, {}, {})", quarnel_bytes::debug_float(v.x), quarnel_bytes::debug_float(v.y),
                    quarnel_bytes::debug_float(v.z));

@@ -159,5 +159,22 @@ TEST(ClientCommandDebug, EnumsByNameAndNestedRecordsWithTheirMembers) {
               "AddonMessage { distribution: 9, text: \"x\" }");
 }
 
+// Texts print in their escaped debug form, so a quote or a line break in a chat line can neither
+// end the field early nor split the log line that shows the command; other text passes unchanged.
+TEST(ClientCommandDebug, TextsAreEscaped) {
+    struct Case {
+        ClientCommand command;
+        std::string debug;
+    };
+    Case cases[] = {
+        {ClientCommand::make<CK::Chat>(ChatKind::Whisper, std::string("x\ry"), "he said \"hi\"\nbye", std::nullopt),
+         R"(Chat { kind: Whisper, target: Some("x\ry"), text: "he said \"hi\"\nbye", language: None })"},
+        {ClientCommand::make<CK::JoinChannel>("a\\b\tc", std::string("\x01\x1f\x7f")),
+         R"(JoinChannel { name: "a\\b\tc", password: "\u{1}\u{1f}\u{7f}" })"},
+        {ClientCommand::make<CK::JoinChannel>("Zoë's", ""), R"(JoinChannel { name: "Zoë's", password: "" })"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.command.debug(), c.debug);
+}
+
 }  // namespace
 }  // namespace session_net_io_command_test_file
