@@ -16,6 +16,7 @@
 #include "engine/platform/window_plugin.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/hierarchy.hpp"
+#include "quarnel_bytes/debug_float.hpp"
 #include "quarnel_assets/m2/model.hpp"
 #include "quarnel_assets/trace.hpp"
 #include "quarnel_world/collision.hpp"
@@ -294,8 +295,10 @@ bool follow_joint(const World& w, Entity self, ParticleEmitter& e, const engine:
         if (server)
             if (auto p = server->path_of(e.texture.id().untyped())) path = *p;
         engine::log::debug(kSim, "fx orphan: emitter {} ({}) lost its owner with {} live particles frozen at [{}, {}, {}]",
-                           wmo_portal::entity_text(self), path, e.particles.size(), e.anchor_position.x,
-                           e.anchor_position.y, e.anchor_position.z);
+                           wmo_portal::entity_text(self), path, e.particles.size(),
+                           quarnel_bytes::display_float(e.anchor_position.x),
+                           quarnel_bytes::display_float(e.anchor_position.y),
+                           quarnel_bytes::display_float(e.anchor_position.z));
     }
     return true;
 }
