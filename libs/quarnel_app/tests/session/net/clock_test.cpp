@@ -5,7 +5,7 @@
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/session/world_state/world_states.hpp"
-#include "quarnel_app/tests/trace_file.hpp"
+#include "quarnel_app/tests/session/trace_file.hpp"
 
 namespace session_net_clock_test_file {
 

@@ -9,7 +9,7 @@
 
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/game/net/motion/remote_units.hpp"
-#include "quarnel_app/tests/trace_file.hpp"
+#include "quarnel_app/tests/session/trace_file.hpp"
 
 namespace game_net_motion_remote_test_file {
 

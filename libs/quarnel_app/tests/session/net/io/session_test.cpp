@@ -7,7 +7,7 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/session/net/io/session.hpp"
-#include "quarnel_app/tests/trace_file.hpp"
+#include "quarnel_app/tests/session/trace_file.hpp"
 #include "quarnel_protocol/messages/records.hpp"
 #include "tests/fixtures/log_lines.hpp"
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
-#include "quarnel_app/tests/trace_file.hpp"
+#include "quarnel_app/tests/session/trace_file.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
 namespace session_net_io_writer_test_file {

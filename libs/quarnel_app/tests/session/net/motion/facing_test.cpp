@@ -9,7 +9,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/session/sound/emote_sounds.hpp"
 #include "quarnel_app/session/net/motion/facing.hpp"
-#include "quarnel_app/tests/trace_file.hpp"
+#include "quarnel_app/tests/session/trace_file.hpp"
 
 namespace session_net_motion_facing_test_file {
 

@@ -9,7 +9,7 @@
 
 #include "quarnel_app/session/net/motion/remote.hpp"
 #include "quarnel_app/session/net/motion/spline.hpp"
-#include "quarnel_app/tests/trace_file.hpp"
+#include "quarnel_app/tests/session/trace_file.hpp"
 #include "quarnel_protocol/messages/movement.hpp"
 
 namespace quarnel_app::net::motion {
