@@ -499,8 +499,9 @@ TEST(FxAttach, TheSampleModelFileIsInstancedRecordForRecord) {
 
 // ---- glows -------------------------------------------------------------------------------------
 
-TEST(DressGlowFx, AGlowOnAWeaponGetsItsEffectAndPortraitMirrors) {
-    FxFixture f;
+// A sword (item display 5000, its attachment 0 on joint 1) whose glow, item visual 1, is the given
+// effect model; returns the glowing item, on joint 7 of its unit.
+engine::Entity glowing_sword(FxFixture& f, DisplayModel effect) {
     quarnel_fixtures::DbcWriter effects(2);
     effects.row({10u, "Glow.mdx"});
     quarnel_fixtures::DbcWriter visuals(6);
@@ -508,14 +509,19 @@ TEST(DressGlowFx, AGlowOnAWeaponGetsItsEffectAndPortraitMirrors) {
     quarnel_fixtures::MemoryChain chain({{quarnel_fixtures::dbc_path("ItemVisualEffects.dbc"), effects.bytes()},
                                          {quarnel_fixtures::dbc_path("ItemVisuals.dbc"), visuals.bytes()}});
     f.w.insert_resource(ent::ItemGlows{*quarnel_formats::item_visuals::load_item_visual_catalog(chain.chain()), {}});
-    f.w.res_mut<ent::ItemGlows>()->models.emplace("Glow.mdx", f.effect());
+    f.w.res_mut<ent::ItemGlows>()->models.emplace("Glow.mdx", std::move(effect));
     f.w.insert_resource(ent::ItemDisplays{});
     const auto weapon = dr::ItemModelKind::of(dr::ItemModelKind::Weapon);
     DisplayModel sword = f.effect();
-    sword.attachments = {{glm::vec3(0, 0, 1), 0, 1}};  // attachment 0 on joint 1
+    sword.attachments = {{glm::vec3(0, 0, 1), 0, 1}};
     f.w.res_mut<ent::ItemDisplays>()->models.emplace(dr::item_model_key(5000, weapon), std::move(sword));
-    const auto item = f.w.spawn(dr::ItemGlow{5000, 1, glm::vec3(0.1f, 0, 0), 7, 1, weapon}, engine::Transform{},
-                                engine::GlobalTransform{});
+    return f.w.spawn(dr::ItemGlow{5000, 1, glm::vec3(0.1f, 0, 0), 7, 1, weapon}, engine::Transform{},
+                     engine::GlobalTransform{});
+}
+
+TEST(DressGlowFx, AGlowOnAWeaponGetsItsEffectAndPortraitMirrors) {
+    FxFixture f;
+    const engine::Entity item = glowing_sword(f, f.effect());
     dr::attach_item_glows(f.w);
     ASSERT_TRUE(f.w.has<dr::ItemGlowAttached>(item));
 
@@ -559,23 +565,9 @@ TEST(DressGlowFx, AGlowOnAWeaponGetsItsEffectAndPortraitMirrors) {
 // same.
 TEST(DressGlowFx, AGlowOfEmittersAloneStillAttaches) {
     FxFixture f;
-    quarnel_fixtures::DbcWriter effects(2);
-    effects.row({10u, "Sparks.mdx"});
-    quarnel_fixtures::DbcWriter visuals(6);
-    visuals.row({1u, 10u, 0u, 0u, 0u, 0u});
-    quarnel_fixtures::MemoryChain chain({{quarnel_fixtures::dbc_path("ItemVisualEffects.dbc"), effects.bytes()},
-                                         {quarnel_fixtures::dbc_path("ItemVisuals.dbc"), visuals.bytes()}});
-    f.w.insert_resource(ent::ItemGlows{*quarnel_formats::item_visuals::load_item_visual_catalog(chain.chain()), {}});
     DisplayModel sparks = f.effect();
     sparks.parts->clear();
-    f.w.res_mut<ent::ItemGlows>()->models.emplace("Sparks.mdx", std::move(sparks));
-    f.w.insert_resource(ent::ItemDisplays{});
-    const auto weapon = dr::ItemModelKind::of(dr::ItemModelKind::Weapon);
-    DisplayModel sword = f.effect();
-    sword.attachments = {{glm::vec3(0, 0, 1), 0, 1}};
-    f.w.res_mut<ent::ItemDisplays>()->models.emplace(dr::item_model_key(5000, weapon), std::move(sword));
-    const auto item = f.w.spawn(dr::ItemGlow{5000, 1, glm::vec3(0.1f, 0, 0), 7, 1, weapon}, engine::Transform{},
-                                engine::GlobalTransform{});
+    const engine::Entity item = glowing_sword(f, std::move(sparks));
     dr::attach_item_glows(f.w);
     ASSERT_TRUE(f.w.has<dr::ItemGlowAttached>(item));
 
