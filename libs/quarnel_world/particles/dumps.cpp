@@ -1,7 +1,6 @@
 #include "quarnel_world/particles/dumps.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -10,6 +9,7 @@
 
 #include "engine/core/env.hpp"
 #include "quarnel_bytes/debug_float.hpp"
+#include "quarnel_bytes/decimal.hpp"
 #include "quarnel_formats/chain.hpp"
 #include "quarnel_world/switches.hpp"
 
@@ -18,19 +18,6 @@ namespace quarnel_world::particles::dumps {
 namespace {
 
 std::string_view trim(std::string_view s) { return quarnel_formats::chain::trim_white_space(s); }
-
-// A number as the settings write one: at most one leading '+', then the digits.
-template <class T>
-std::optional<T> number(std::string_view s) {
-    if (s.starts_with('+')) {
-        s.remove_prefix(1);
-        if (s.starts_with('+') || s.starts_with('-')) return std::nullopt;
-    }
-    T v{};
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc{} || p != s.data() + s.size()) return std::nullopt;
-    return v;
-}
 
 std::string lower(std::string_view s) {
     std::string out(s);
@@ -45,11 +32,11 @@ constexpr float kMax = std::numeric_limits<float>::max();
 
 std::optional<DepthWindow> parse_depth_window(std::string_view text) {
     const auto comma = text.find(',');
-    auto start = number<float>(trim(text.substr(0, comma)));
+    auto start = quarnel_bytes::decimal_float<float>(trim(text.substr(0, comma)));
     if (!start) return std::nullopt;
     DepthWindow w{*start, 8};
     if (comma != std::string_view::npos)
-        if (auto count = number<uint32_t>(trim(text.substr(comma + 1)))) w.count = *count;
+        if (auto count = quarnel_bytes::decimal_u32(trim(text.substr(comma + 1)))) w.count = *count;
     return w;
 }
 
@@ -57,7 +44,7 @@ std::vector<uint32_t> parse_bones(std::string_view text) {
     std::vector<uint32_t> bones;
     for (size_t from = 0;;) {
         const auto comma = text.find(',', from);
-        if (auto b = number<uint32_t>(trim(text.substr(from, comma == std::string_view::npos ? comma : comma - from))))
+        if (auto b = quarnel_bytes::decimal_u32(trim(text.substr(from, comma == std::string_view::npos ? comma : comma - from))))
             bones.push_back(*b);
         if (comma == std::string_view::npos) break;
         from = comma + 1;
@@ -68,7 +55,7 @@ std::vector<uint32_t> parse_bones(std::string_view text) {
 EmitFilter parse_emit_filter(std::string_view text) {
     EmitFilter f{std::string(text), 2.0f};
     if (const auto comma = text.rfind(','); comma != std::string_view::npos) {
-        if (auto interval = number<float>(trim(text.substr(comma + 1)))) {
+        if (auto interval = quarnel_bytes::decimal_float<float>(trim(text.substr(comma + 1)))) {
             f.filter = std::string(text.substr(0, comma));
             f.interval = std::isnan(*interval) ? 0.1f : std::max(*interval, 0.1f);
         }

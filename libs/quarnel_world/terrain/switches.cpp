@@ -31,8 +31,6 @@ std::optional<T> unsigned_decimal(std::string_view s) {
     return v;
 }
 
-std::optional<float> decimal_float(std::string_view s) { return quarnel_bytes::decimal_float<float>(s); }
-
 constinit std::atomic<uint64_t> start_map_value{0xFFFFFFFFull};
 
 bool read_no_drop() { return quarnel_world::switches::no_tile_drop.present(); }
@@ -55,7 +53,7 @@ uint64_t parse_tile_unload(std::optional<std::string_view> text) {
 
 ArtRadius parse_art_radius(std::optional<std::string_view> text) {
     if (!text) return {kArtRadiusDefault};
-    const auto v = decimal_float(*text);
+    const auto v = quarnel_bytes::decimal_float<float>(*text);
     if (!v) return {kArtRadiusDefault};
     if (std::isnan(*v) || *v <= 0) return {0, ArtRadius::Note::Off};
     if (*v < kArtRadiusFloor) return {kArtRadiusFloor, ArtRadius::Note::Raised, *v};
@@ -63,19 +61,19 @@ ArtRadius parse_art_radius(std::optional<std::string_view> text) {
 }
 
 float parse_clutter_density(std::optional<std::string_view> text) {
-    const auto v = text ? decimal_float(*text) : std::nullopt;
+    const auto v = text ? quarnel_bytes::decimal_float<float>(*text) : std::nullopt;
     if (!v || std::isnan(*v)) return 2.0f;
     return std::fmax(*v, 0.0f);
 }
 
 float parse_clutter_alpha(std::optional<std::string_view> text) {
-    const auto v = text ? decimal_float(*text) : std::nullopt;
+    const auto v = text ? quarnel_bytes::decimal_float<float>(*text) : std::nullopt;
     if (!v || std::isnan(*v)) return 128.0f / 255.0f;
     return std::fmin(std::fmax(*v, 0.0f), 1.0f);
 }
 
 float parse_clutter_fade(std::optional<std::string_view> text) {
-    const auto v = text ? decimal_float(*text) : std::nullopt;
+    const auto v = text ? quarnel_bytes::decimal_float<float>(*text) : std::nullopt;
     if (!v || std::isnan(*v)) return 70.0f;
     return std::fmax(*v, 1.0f);
 }
