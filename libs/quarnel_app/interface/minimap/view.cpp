@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
+#include "quarnel_bytes/decimal.hpp"
 #include "quarnel_assets/world_assets/images.hpp"
 #include "quarnel_wdt/wdt.hpp"
 #include "quarnel_world/wmo_portal/interior.hpp"
@@ -152,15 +153,9 @@ bool widget_usable(const MinimapWidget& widget) {
 }
 
 std::optional<uint8_t> parse_zoom_override(std::string_view text) {
-    if (text.starts_with('+')) text.remove_prefix(1);
-    if (text.empty() || text.size() > 3) return std::nullopt;
-    unsigned v = 0;
-    for (char ch : text) {
-        if (ch < '0' || ch > '9') return std::nullopt;
-        v = v * 10 + unsigned(ch - '0');
-    }
-    if (v > 255) return std::nullopt;
-    return uint8_t(v);
+    const auto v = quarnel_bytes::decimal_u32(text);
+    if (!v || *v > 255) return std::nullopt;
+    return uint8_t(*v);
 }
 
 glm::vec3 outdoor_tint(const std::optional<Lights>& lights) {

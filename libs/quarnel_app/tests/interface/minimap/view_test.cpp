@@ -175,7 +175,9 @@ TEST(MinimapZoomOverride, OnlyWholeNumbersUpTo255) {
     };
     for (const Case& c : {Case{"9", 9}, Case{"+3", 3}, Case{"0", 0}, Case{"255", 255}, Case{"300", std::nullopt},
                           Case{"abc", std::nullopt}, Case{"", std::nullopt}, Case{"+", std::nullopt},
-                          Case{"-1", std::nullopt}, Case{"2.5", std::nullopt}, Case{" 4", std::nullopt}})
+                          Case{"-1", std::nullopt}, Case{"2.5", std::nullopt}, Case{" 4", std::nullopt},
+                          Case{"0005", 5}, Case{"+0255", 255}, Case{"00000000000000000000", 0},
+                          Case{"4294967296", std::nullopt}})
         EXPECT_EQ(parse_zoom_override(c.text), c.want) << c.text;
 }
 
