@@ -86,7 +86,7 @@ void drive_minimap_ping(engine::Option<engine::NonSend<ui_script::InstalledHost>
     MinimapPing& held = ping.edit();
     held.fresh = false;
     const ui_party::GroupState* party = group ? &**group : nullptr;
-    const bool grouped = party && !party->roster.empty();
+    const bool grouped = party && party->in_group;
     if (held.sender == 0 && grouped && commands)
         (void)(*commands).edit().send(
             net::ClientCommand::make<net::ClientCommandKind::MinimapPing>(held.pos.x, held.pos.y));

@@ -77,6 +77,7 @@ struct PingApp : FeedApp {
     }
     void group() {
         quarnel_app::ui_party::GroupState g;
+        g.in_group = true;
         g.group_type = 1;
         g.own_flags = 0x02;
         g.roster = {{"Ann", kAnn, 1, 0x82}, {"Cid", kCid, 1, 0x01}, {"Bob", kBob, 1, 0x02}};
@@ -119,6 +120,22 @@ TEST(MinimapPing, TheOwnPingIsSentOnlyInAGroupAndEveryPingReachesTheInterface) {
     a.relay(kBob, NAN, 4);
     a.app.update();
     EXPECT_EQ(a.host->ping_events.size(), events) << "a ping at no real place is dropped";
+}
+
+TEST(MinimapPing, TheGroupStateSaysWhetherAGroupExists) {
+    PingApp a;
+    quarnel_app::ui_party::GroupState left;  // a roster the server has not yet cleared
+    left.roster = {{"Ann", kAnn, 1, 0x00}};
+    a.w.insert_resource(left);
+    a.ping_at({1, 2});
+    a.app.update();
+    EXPECT_TRUE(a.sent().empty()) << "no group: nothing goes to the server";
+
+    a.w.res_mut<quarnel_app::ui_party::GroupState>()->roster.clear();
+    a.w.res_mut<quarnel_app::ui_party::GroupState>()->in_group = true;
+    a.ping_at({1, 2});
+    a.app.update();
+    EXPECT_EQ(a.sent().size(), 1u) << "a group of the leader alone is a group";
 }
 
 TEST(MinimapPing, APingWaitsForTheInGameInterface) {
