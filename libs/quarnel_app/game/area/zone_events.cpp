@@ -13,6 +13,7 @@
 #include "quarnel_formats/factions.hpp"
 #include "quarnel_formats/world_tables.hpp"
 #include "quarnel_world/terrain/state.hpp"
+#include "quarnel_world/wmo_portal/tracking.hpp"
 
 namespace quarnel_app::area {
 
@@ -158,6 +159,11 @@ void feed_zone_events(engine::World& w) {
     in.areas = &areas->catalog;
     if (const auto* current = w.res<quarnel_world::terrain::CurrentArea>()) in.area = current->id;
     in.interior = quarnel_world::terrain::WorldPoint(w).area_interior_rows();
+    // Indoors is the interior state itself: without the WMO area table the player is still inside,
+    // only without rows to name the room.
+    if (!in.interior)
+        if (const auto* inside = w.res<quarnel_world::wmo_portal::interior::CurrentAreaInterior>(); inside && inside->keys)
+            in.interior = quarnel_world::terrain::AreaInteriorRows{nullptr, *inside->keys, nullptr};
     if (const auto* factions = w.res<target::relations::Factions>()) in.factions = &factions->catalog;
     size_t players = 0;
     for (auto [store] : w.query<const net::ObjectStore&, engine::With<net::SelfPlayer>>()) {

@@ -279,6 +279,19 @@ TEST(FeedZoneEvents, FiresOnTheHostOncePerChangeAndAgainForANewInterface) {
     EXPECT_EQ(t.w().res<ZoneInfo>()->zone_text, "Green Hollow");
 }
 
+TEST(FeedZoneEvents, WithoutTheWmoAreaTableABuildingIsStillIndoors) {
+    using Calls = std::vector<std::string>;
+    Feed t;
+    (void)t.frame();
+    t.w().insert_resource(quarnel_world::wmo_portal::interior::CurrentAreaInterior{quarnel_world::wmo_portal::interior::WmoInteriorKeys{42, 0, 100}});
+    t.w().res_mut<quarnel_world::terrain::CurrentArea>()->id = kShore;
+    EXPECT_EQ(t.frame(), (Calls{"texts Green Hollow/Pond Shore", "event ZONE_CHANGED_INDOORS", "event MINIMAP_ZONE_CHANGED"}));
+    EXPECT_TRUE(t.w().res<ZoneInfo>()->indoors);
+    // Standing on in the same group feeds nothing, even where the area under the feet changes.
+    t.w().res_mut<quarnel_world::terrain::CurrentArea>()->id = kHollow;
+    EXPECT_EQ(t.frame(), Calls{});
+}
+
 TEST(FeedZoneEvents, UsesThePlayersFieldsOnlyWhenThereIsExactlyOnePlayer) {
     Feed t;
     t.w().insert_resource(target::relations::Factions{factions()});
