@@ -4,7 +4,9 @@
 #include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/game/entities/creature_types.hpp"
 #include "quarnel_app/game/player/player.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/session/spell/mods.hpp"
 #include "quarnel_app/game/target/relations.hpp"
 #include "quarnel_app/game/target/state.hpp"
@@ -155,7 +157,7 @@ bool bind_gates(const SpellDisplay& spell, uint16_t mask, bool is_self, const Ta
     if (!c) return true;
     if (c->unit_flags() & detail::kNotSelectable) return false;
     if (spell.target_creature_type != 0) {
-        const uint32_t type = r.creature_type ? r.creature_type(r.candidate_guid) : 0;
+        const uint32_t type = r.creature_type ? r.creature_type(*c) : 0;
         if (type == 0 || type > 32 || (spell.target_creature_type & (1u << (type - 1))) == 0) return false;
     }
     if (unit_alive(c)) return (mask & kDead) == 0;
@@ -230,10 +232,13 @@ CastContext CastTargeting::context() const {
         return target::relations::can_attack_from_player(factions, reputations, candidate, viewer, is_player);
     };
     const auto* names = w.res<names::NameCache>();
-    r.creature_type = [names](std::optional<uint64_t> guid) -> uint32_t {
-        const auto entry = guid ? quarnel_app::net::guid_creature_entry(*guid) : std::nullopt;
-        return names && entry ? names->creature_type(*entry).value_or(0) : 0;
-    };
+    if (names) {
+        const auto* spells = w.res<ui_action::Spells>();
+        r.creature_type = [types = entities::creature_types::CreatureTypeSources::over(
+                               &names->creatures, spells ? &spells->forms : nullptr)](const ObjectFields& candidate) {
+            return types.of(candidate);
+        };
+    }
 
     if (const auto* t = me ? w.get<engine::Transform>(*me) : nullptr) c.range.caster_position = t->translation;
     if (const auto* t = selected ? w.get<engine::Transform>(*selected) : nullptr) c.range.target_position = t->translation;

@@ -72,8 +72,8 @@ struct TargetRelations {
     const ObjectFields* player = nullptr;
     std::function<bool(const ObjectFields* candidate)> can_assist;
     std::function<bool(const ObjectFields* candidate, bool is_player)> can_attack_from_player;
-    // The candidate's creature type (0 when not known), from the name cache.
-    std::function<uint32_t(std::optional<uint64_t> guid)> creature_type;
+    // The candidate's creature type (0 when not known) by the shared creature-type rule.
+    std::function<uint32_t(const ObjectFields& candidate)> creature_type;
 
     [[nodiscard]] bool assistable(bool is_self) const;
     [[nodiscard]] bool attackable(bool is_self) const;

@@ -8,6 +8,7 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
 #include "quarnel_app/session/net/motion/modes.hpp"
+#include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/game/player/player.hpp"
 #include "quarnel_app/game/target/state.hpp"
@@ -150,9 +151,9 @@ TEST(CastTarget, DeadAndPartyRulesOfUnitBinds) {
     gated.target_creature_type = 1u << (7 - 1);
     TargetRelations typed = w.relations(kFriend, &w.pal);
     EXPECT_FALSE(bind_gates(gated, kUnit, false, typed)) << "type not known";
-    typed.creature_type = [](std::optional<uint64_t>) { return 7u; };
+    typed.creature_type = [](const ObjectFields&) { return 7u; };
     EXPECT_TRUE(bind_gates(gated, kUnit, false, typed));
-    typed.creature_type = [](std::optional<uint64_t>) { return 3u; };
+    typed.creature_type = [](const ObjectFields&) { return 3u; };
     EXPECT_FALSE(bind_gates(gated, kUnit, false, typed));
 }
 
@@ -318,6 +319,31 @@ TEST(CastTarget, TheContextIsGatheredFromTheWorld) {
 
     w.res_mut<target::Selection>()->entity.reset();
     EXPECT_EQ(CastTargeting{&w}.context().range.target.kind, range_units::UnitKind::Absent);
+}
+
+TEST(CastTarget, TheCreatureTypeGateReadsTheCandidatesOwnFields) {
+    engine::World w;
+    names::NameCache cache;
+    names::CreatureRecord wolf;
+    wolf.creature_type = 1;  // beast
+    cache.creatures.insert(77, wolf);
+    w.insert_resource(std::move(cache));
+    const CastContext c = CastTargeting{&w}.context();
+    ASSERT_TRUE(c.relations.creature_type);
+    // A pet's GUID carries its pet number; its entry is the update field.
+    const ObjectFields pet = ObjectFields::from_pairs({{3, 77}, {22, 50}, {28, 50}});
+    const ObjectFields player = ObjectFields::from_pairs({{36, 1}, {22, 50}, {28, 50}});  // race 1, no entry
+    EXPECT_EQ(c.relations.creature_type(pet), 1u);
+    EXPECT_EQ(c.relations.creature_type(player), 7u) << "a playable race is humanoid";
+
+    SpellDisplay sap = spell(kUnit);
+    sap.target_creature_type = 1u << (7 - 1);
+    TargetRelations r = c.relations;
+    r.candidate_guid = kFriend;
+    r.candidate = &player;
+    EXPECT_TRUE(bind_gates(sap, kUnit, false, r));
+    r.candidate = &pet;
+    EXPECT_FALSE(bind_gates(sap, kUnit, false, r));
 }
 
 TEST(CastTarget, AutoSelfCastFollowsTheSetting) {
