@@ -17,6 +17,7 @@
 #include "quarnel_app/game/spell/range_units.hpp"
 #include "quarnel_app/session/ui_action/error_queues.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
+#include "quarnel_bytes/debug_float.hpp"
 #include "quarnel_protocol/messages/item_requests.hpp"
 #include "quarnel_protocol/wire.hpp"
 
@@ -65,9 +66,11 @@ std::string bind_debug(const TargetedBind& bind) {
             else if constexpr (std::is_same_v<B, cast_send::BindObject>) return fmt::format("Object({:#x})", b.guid);
             else if constexpr (std::is_same_v<B, cast_send::BindItem>) return fmt::format("Item({:#x})", b.guid);
             else if constexpr (std::is_same_v<B, cast_send::BindSource>)
-                return fmt::format("Source({:.2f}, {:.2f}, {:.2f})", b.point.x, b.point.y, b.point.z);
+                return fmt::format("Source({}, {}, {})", quarnel_bytes::debug_float(b.point.x),
+                                   quarnel_bytes::debug_float(b.point.y), quarnel_bytes::debug_float(b.point.z));
             else if constexpr (std::is_same_v<B, cast_send::BindDest>)
-                return fmt::format("Dest({:.2f}, {:.2f}, {:.2f})", b.point.x, b.point.y, b.point.z);
+                return fmt::format("Dest({}, {}, {})", quarnel_bytes::debug_float(b.point.x),
+                                   quarnel_bytes::debug_float(b.point.y), quarnel_bytes::debug_float(b.point.z));
             else
                 return fmt::format("Corpse({}, {:#x})", b.kind == cast_send::CorpseTarget::Ally ? "Ally" : "Enemy", b.guid);
         },

@@ -2,6 +2,7 @@
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/transform.hpp"
+#include "quarnel_bytes/debug_float.hpp"
 #include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/game/go_anim/clips.hpp"
 #include "quarnel_app/game/target/lock.hpp"
@@ -110,8 +111,9 @@ void commit_ground_cast_on_click(engine::World& w) {
     const cast_send::Point point{p.x, p.y, p.z};
     const TargetedBind bind = (waiting->mask & 0x0020) ? TargetedBind{cast_send::BindSource{point}}
                                                        : TargetedBind{cast_send::BindDest{point}};
-    engine::log::debug(world_detail::kLog, "ui_action: ground cast {} committed at served ({:.2f}, {:.2f}, {:.2f}) as {}",
-                       waiting->spell_id, point.x, point.y, point.z, bind_debug(bind));
+    engine::log::debug(world_detail::kLog, "ui_action: ground cast {} committed at served ({}, {}, {}) as {}",
+                       waiting->spell_id, quarnel_bytes::fixed_float(point.x, 2), quarnel_bytes::fixed_float(point.y, 2),
+                       quarnel_bytes::fixed_float(point.z, 2), bind_debug(bind));
     cast_send::CastLadder ladder{&w};
     commit_targeted(ladder, bind);
 }

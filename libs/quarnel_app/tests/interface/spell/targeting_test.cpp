@@ -171,12 +171,12 @@ TEST_F(Waiting, GroundClicksCommitOncePerFrameInServedCoordinates) {
     EXPECT_TRUE(waiting().waiting());
 }
 
-// The debug form of a bind names its point with two decimals, as the ground-cast line does.
+// The debug form of a bind names its point in the shortest digits, a whole number keeping its ".0".
 TEST(SpellTargeting, BindDebugFormsNameTheirTarget) {
     namespace cs = quarnel_app::spell::cast_send;
     const std::pair<tg::TargetedBind, std::string> cases[] = {
-        {cs::BindDest{{-8949.95f, 432.1f, 91.2f}}, "Dest(-8949.95, 432.10, 91.20)"},
-        {cs::BindSource{{1234.5f, -0.25f, 7.0f}}, "Source(1234.50, -0.25, 7.00)"},
+        {cs::BindDest{{-8949.95f, 432.1f, 91.2f}}, "Dest(-8949.95, 432.1, 91.2)"},
+        {cs::BindSource{{1234.5f, -0.25f, 7.0f}}, "Source(1234.5, -0.25, 7.0)"},
         {cs::BindUnit{kUnitGuid}, "Unit(0xf130000000000042)"},
     };
     for (const auto& [bind, text] : cases) EXPECT_EQ(tg::bind_debug(bind), text);
