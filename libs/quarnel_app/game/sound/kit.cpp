@@ -175,24 +175,17 @@ engine::Result<engine::audio::StaticSoundData> SoundKits::sfx(const quarnel_asse
                                                               std::string_view path) {
     std::string key = kit_cache_key(path);
     if (const auto* hit = cache.find(key)) return *hit;
-    // A file that failed once fails again until the map changes: it is not read over and over.
-    if (auto miss = failed.find(key); miss != failed.end()) return std::unexpected(miss->second);
-    auto remember = [&](engine::Error error) {
-        if (failed.size() >= FAILED_PATHS_KEPT) failed.clear();
-        failed.emplace(key, error);
-        return std::unexpected(std::move(error));
-    };
+    // A failure is not kept: the next play of the file reads it again.
     const auto bytes = assets.read_file_or_loose(path);
-    if (!bytes) return remember(engine::Error::format("reading {}", path));
+    if (!bytes) return std::unexpected(engine::Error::format("reading {}", path));
     auto decoded = engine::audio::decode_static(*bytes);
-    if (!decoded) return remember(std::move(decoded.error()).with_context("decoding sfx"));
+    if (!decoded) return std::unexpected(std::move(decoded.error()).with_context("decoding sfx"));
     cache.insert(std::move(key), *decoded);
     return std::move(*decoded);
 }
 
 void SoundKits::evict() {
     cache.clear();
-    failed.clear();
 }
 
 std::optional<std::string> kit_name(const SoundKits& kits, std::uint32_t id) {

@@ -121,17 +121,11 @@ private:
 // The decoded size of an effect, in bytes.
 [[nodiscard]] std::size_t effect_bytes(const engine::audio::StaticSoundData& data);
 
-// Remembered read and decode failures are kept up to this many paths; past it they are forgotten
-// all at once, so a stream of distinct bad paths cannot grow the memory without end.
-inline constexpr std::size_t FAILED_PATHS_KEPT = 4096;
-
 // The kit catalogue, present once SoundEntries was read.
 struct SoundKits {
     quarnel_formats::sound_entries::SoundKitCatalog catalog;
     // Decoded effects shared between plays; emptied on every map change.
     EffectCache cache;
-    // Paths that failed to read or decode, with their error, remembered until the map changes.
-    std::unordered_map<std::string, engine::Error> failed;
     std::unordered_map<std::uint32_t, std::optional<PickState>> decks;
     KitRandom random;
 

@@ -180,7 +180,7 @@ TEST(KitPlay, RefusalsOfAPlay) {
     }
 }
 
-TEST(KitPlay, ErrorsOfAPlayAndTheRememberedFailure) {
+TEST(KitPlay, ErrorsOfAPlayAndAFailureTriedAgain) {
     Player p;
     auto unknown = kit::play_kit_ext(p.kits, p.assets, p.output, p.config, glm::vec3(0.0f), KitRef::name("NoSuchKit"),
                                      {}, SoundCategory::Sfx, {});
@@ -190,15 +190,18 @@ TEST(KitPlay, ErrorsOfAPlayAndTheRememberedFailure) {
                                      KitRef::name("explorationSTINGER"), {}, SoundCategory::Sfx, {});
     EXPECT_EQ(by_name.value_or(false), true);
 
+    const auto tone = p.assets.read_file_or_loose(p.edit(kStinger).files[0].path);
+    ASSERT_TRUE(tone);
     p.edit(kBed).files[0].path = "Sound\\Missing.wav";
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto missing = p.play(kBed);
         ASSERT_FALSE(missing);
         EXPECT_EQ(missing.error().to_string(), "reading Sound\\Missing.wav") << attempt;
     }
-    EXPECT_EQ(p.kits.failed.count("sound\\missing.wav"), 1u);
-    p.kits.evict();
-    EXPECT_TRUE(p.kits.failed.empty());
+    // Nothing of the failure is kept: once the file is there, the next play reads it.
+    p.data->archive("patch.MPQ", {{"Sound\\Missing.wav", *tone}});
+    p.assets = assets_over(p.data);
+    EXPECT_EQ(p.play(kBed).value_or(false), true);
 }
 
 TEST(KitPlay, EvictionEmptiesTheCacheAndKeepsTheDecks) {
@@ -252,14 +255,6 @@ TEST(KitCache, TheLeastRecentlyUsedEffectNotPlayingGoesPastTheBudget) {
     cache.clear();
     EXPECT_TRUE(cache.empty());
     EXPECT_EQ(cache.bytes(), 0u);
-}
-
-TEST(KitCache, RememberedFailuresAreBounded) {
-    Player p;
-    for (std::size_t i = 0; i <= kit::FAILED_PATHS_KEPT; ++i)
-        EXPECT_FALSE(p.kits.sfx(p.assets, fmt::format("Sound\\Missing{}.wav", i)));
-    EXPECT_LE(p.kits.failed.size(), kit::FAILED_PATHS_KEPT);
-    EXPECT_GE(p.kits.failed.size(), 1u);
 }
 
 TEST(KitPlay, TheDeckAdvancesWithEveryPlay) {
@@ -504,20 +499,17 @@ TEST(KitSchedule, AMapChangeEmptiesTheDecodedEffectsAndKeepsTheDecks) {
     t.kits().catalog.kits.at(inst::kRainKit).files[0].path = "Sound\\Missing.wav";
     ASSERT_FALSE(t.play(inst::kRainKit));
     ASSERT_EQ(t.kits().cache.size(), 2u);
-    ASSERT_EQ(t.kits().failed.size(), 1u);
     const auto random = t.kits().random.state;
     const auto decks = t.kits().decks.size();
 
     // A frame without a map change keeps everything.
     t.app.update();
     EXPECT_EQ(t.kits().cache.size(), 2u);
-    EXPECT_EQ(t.kits().failed.size(), 1u);
 
     t.w().write(quarnel_world::terrain::MapChange{});
     t.w().write(quarnel_world::terrain::MapChange{});
     t.app.update();
     EXPECT_TRUE(t.kits().cache.empty());
-    EXPECT_TRUE(t.kits().failed.empty());
     EXPECT_EQ(t.kits().decks.size(), decks);
     EXPECT_EQ(t.kits().random.state, random);
     EXPECT_EQ(t.output().channels.size(), 2u) << "a map change stops no sound";
