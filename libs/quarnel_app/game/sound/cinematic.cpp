@@ -16,6 +16,7 @@
 #include "quarnel_app/game/sound/mixer.hpp"
 #include "quarnel_app/game/sound/stream.hpp"
 #include "quarnel_assets/world_assets.hpp"
+#include "quarnel_formats/chain.hpp"
 #include "quarnel_world/schedule.hpp"
 
 namespace quarnel_app::sound::cinematic {
@@ -44,9 +45,14 @@ std::optional<engine::audio::StreamHandle> start_line(std::uint32_t sound, mixer
         return std::nullopt;
     }
     const auto& [path, volume] = *picked;
-    auto bytes = assets.read_file_or_loose(path);
+    if (!assets.chain) {
+        engine::log::warn(kNarrationLog, "cinematic voice: {} — {}", path, engine::Error("no archives open"));
+        return std::nullopt;
+    }
+    // The narration is the archives' own: no loose file stands in for it.
+    auto bytes = assets.chain->read(path);
     if (!bytes) {
-        engine::log::warn(kNarrationLog, "cinematic voice: {} — {}", path, engine::Error("no such file"));
+        engine::log::warn(kNarrationLog, "cinematic voice: {} — {}", path, bytes.error());
         return std::nullopt;
     }
     auto opened = stream::stream_from_bytes(std::move(*bytes));

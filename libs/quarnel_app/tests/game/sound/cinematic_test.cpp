@@ -259,7 +259,7 @@ TEST(Narration, ALineThatCannotPlayWarnsOnceAndLeavesTheShotSilent) {
         {"kit without files", [](Narrator& n) { n.edit(kLine).files.clear(); }, kLine,
          fmt::format("cinematic voice: sound {} has no file", kLine)},
         {"missing file", [](Narrator& n) { n.edit(kLine).files[0].path = "Sound\\Cinematic\\Missing.wav"; }, kLine,
-         "cinematic voice: Sound\\Cinematic\\Missing.wav — no such file"},
+         "cinematic voice: Sound\\Cinematic\\Missing.wav — file not in patch chain: Sound\\Cinematic\\Missing.wav"},
         {"not audio", [](Narrator& n) { n.edit(kLine).files[0].path = std::string(kBrokenFile); }, kLine,
          fmt::format("cinematic voice: {} — opening stream", kBrokenFile)},
         {"no mixer", [](Narrator& n) { n.mix.reset(); }, kLine, ""},
