@@ -6,7 +6,6 @@
 #include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/game/footprints/footprints.hpp"
 #include "quarnel_app/game/footprints/prints.hpp"
-#include "quarnel_app/game/sound/footsteps.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/billboard.hpp"
 #include "quarnel_world/lane/buffer.hpp"
@@ -19,8 +18,6 @@ void FootprintsPlugin::build(engine::App& app) {
     app.init_resource<Footprints>();
     app.add_message<creature_anim::AnimSoundEvent>();
     app.add_message<quarnel_world::terrain::MapChange>();
-    app.add_systems(engine::Startup, engine::system<&sound::load_footsteps>("quarnel_app::sound::load_footsteps")
-                                         .after(quarnel_assets::AssetSet));
     app.add_systems(engine::Startup,
                     engine::system<&load_ink>("quarnel_app::footprints::load_ink").after(quarnel_assets::AssetSet));
     std::vector<engine::SystemConfigs> frame;

@@ -35,6 +35,7 @@
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/tests/game/anim_rig.hpp"
 #include "quarnel_app/game/sound/footsteps.hpp"
+#include "quarnel_assets/world_assets.hpp"
 #include "quarnel_app/tests/game/golden_picture.hpp"
 #include "quarnel_app/tests/game/lit_scene.hpp"
 #include "quarnel_assets/model/anims/anims.hpp"
@@ -126,6 +127,9 @@ TEST_F(PrintScene, WalkingCreaturesLeavePawPrintsAndCarryTheirShadowsOverTheGrou
     app.insert_resource(engine::TimeUpdateStrategy::manual_duration(engine::duration_from_secs(kStep)));
     app.add_plugin(quarnel_world::lane::EffectLanePlugin{});
     app.add_plugin(FootprintsPlugin{});
+    // The ground kinds that take prints come with the footstep sounds' tables.
+    app.add_systems(engine::Startup, engine::system<&sound::load_footsteps>("quarnel_app::sound::load_footsteps")
+                                         .after(quarnel_assets::AssetSet));
     app.add_plugin(shadow::BlobShadowPlugin{});
     app.init_resource<Shots>();
     app.init_resource<Walk>();

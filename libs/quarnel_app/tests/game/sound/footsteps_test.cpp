@@ -7,6 +7,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/log.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
@@ -15,6 +16,7 @@
 #include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/net/types.hpp"
+#include "quarnel_app/game/footprints/plugin.hpp"
 #include "quarnel_app/game/sound.hpp"
 #include "quarnel_app/game/sound/creature.hpp"
 #include "quarnel_app/game/sound/footsteps.hpp"
@@ -26,6 +28,7 @@
 #include "quarnel_app/tests/game/sound/sound_world.hpp"
 #include "quarnel_app/game/entities/collision_height.hpp"
 #include "tests/fixtures/dbc_writer.hpp"
+#include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
 namespace game_sound_footsteps_test_file {
@@ -213,6 +216,16 @@ TEST(FootstepRoad, LoamDryAndWetUntilTheWalkerSwims) {
         EXPECT_EQ(heard[0].position, e.at) << c.what;
         EXPECT_EQ(heard[0].bus, 9) << c.what;
     }
+}
+
+TEST(FootstepTables, AMissingTableIsReportedOnceWithThePrintsInstalledToo) {
+    engine::log::clear_recent();
+    quarnel_app_test::sound_world::SoundWorld sw(
+        quarnel_app_test::sound_world::sound_chain_without({"DBFilesClient\\GroundEffectTexture.dbc"}));
+    sw.app.add_plugin(quarnel_app::footprints::FootprintsPlugin{});
+    sw.frame();
+    EXPECT_FALSE(sw.world().has_resource<quarnel_app::sound::Footsteps>());
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("sound: footstep catalog failed to load"), 1u);
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include "quarnel_app/game/creature_anim/plugin.hpp"
 #include "quarnel_app/game/entities/attach.hpp"
 #include "quarnel_app/game/footprints/plugin.hpp"
+#include "quarnel_app/game/sound/footsteps.hpp"
+#include "quarnel_assets/world_assets.hpp"
 #include "quarnel_app/game/footprints/prints.hpp"
 #include "quarnel_app/session/net/state.hpp"
 #include "quarnel_app/session/net/types.hpp"
@@ -92,6 +94,9 @@ struct PrintWorld {
         camera = road_test::add_entity_client(road.app, road.folder);
         road.app.add_plugin(creature_anim::CreatureAnimPlugin{});
         road.app.add_plugin(FootprintsPlugin{});
+    // The ground kinds that take prints come with the footstep sounds' tables.
+    road.app.add_systems(engine::Startup, engine::system<&sound::load_footsteps>("quarnel_app::sound::load_footsteps")
+                                         .after(quarnel_assets::AssetSet));
         road.app.add_plugin(shadow::BlobShadowPlugin{});
         road.app.insert_resource(engine::TimeUpdateStrategy::manual_duration(50ms));
         // The road client has no character-select side to publish that a world is entered; the
