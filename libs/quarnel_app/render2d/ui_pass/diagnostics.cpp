@@ -56,7 +56,9 @@ std::string debug_asset_id(uint32_t index, uint32_t generation) {
 }
 
 std::string debug_form(const UiRect& r) {
-    return fmt::format("UiRect {{ min_x: {}, min_y: {}, max_x: {}, max_y: {} }}", r.min_x, r.min_y, r.max_x, r.max_y);
+    using quarnel_bytes::debug_float;
+    return fmt::format("UiRect {{ min_x: {}, min_y: {}, max_x: {}, max_y: {} }}", debug_float(r.min_x),
+                       debug_float(r.min_y), debug_float(r.max_x), debug_float(r.max_y));
 }
 
 std::string debug_path(const std::optional<engine::Handle<engine::Image>>& texture) {

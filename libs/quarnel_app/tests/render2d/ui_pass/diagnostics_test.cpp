@@ -62,14 +62,14 @@ TEST(UiPassDiagnostics, FrameDiffLineNamesTheFirstChange) {
              q.overlay.push_back(b);
          }, "[ui-diff] BASE lane dirty"},
         {"moved quad", [&](UiQuads& q) { q.overlay[1] = b; },
-         "[ui-diff] overlay 1/2 differs: tex=None rect UiRect { min_x: 0, min_y: 0, max_x: 10, max_y: 10 } -> "
-         "UiRect { min_x: 1, min_y: 2, max_x: 11.5, max_y: 12 } uv_changed=false color_changed=false"},
+         "[ui-diff] overlay 1/2 differs: tex=None rect UiRect { min_x: 0.0, min_y: 0.0, max_x: 10.0, max_y: 10.0 } -> "
+         "UiRect { min_x: 1.0, min_y: 2.0, max_x: 11.5, max_y: 12.0 } uv_changed=false color_changed=false"},
         {"texture coordinates, colour and a texture with a path", [&](UiQuads& q) {
              q.overlay[0].uvs[3].y = 0.5f;
              q.overlay[0].color.a = NAN;
              q.overlay[0].texture = loaded;
-         }, "[ui-diff] overlay 0/2 differs: tex=Some(\"Interface\\\\Buttons\\\\Tab.blp\") rect UiRect { min_x: 0, min_y: 0, "
-            "max_x: 10, max_y: 10 } -> UiRect { min_x: 0, min_y: 0, max_x: 10, max_y: 10 } uv_changed=true color_changed=true"},
+         }, "[ui-diff] overlay 0/2 differs: tex=Some(\"Interface\\\\Buttons\\\\Tab.blp\") rect UiRect { min_x: 0.0, min_y: 0.0, "
+            "max_x: 10.0, max_y: 10.0 } -> UiRect { min_x: 0.0, min_y: 0.0, max_x: 10.0, max_y: 10.0 } uv_changed=true color_changed=true"},
         {"longer", [&](UiQuads& q) { q.overlay.push_back(a); }, "[ui-diff] overlay COUNT changed: 2 -> 3"},
         {"shorter", [&](UiQuads& q) { q.overlay.pop_back(); }, "[ui-diff] overlay COUNT changed: 2 -> 1"},
     };
