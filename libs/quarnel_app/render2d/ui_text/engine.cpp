@@ -5,6 +5,7 @@
 #include <utility>
 
 #include <fmt/core.h>
+#include <utf8proc.h>
 
 #include "engine/core/log.hpp"
 #include "engine/core/utf8.hpp"
@@ -16,19 +17,40 @@ namespace quarnel_app::ui_text::engine {
 
 namespace {
 
+// Whether a character shows as itself in a quoted character: not a control, format, surrogate,
+// private-use, unassigned or separator character (the plain space excepted), nor a mark that
+// joins the character before it.
+bool prints_as_itself(char32_t c) {
+    if (c == U' ') return true;
+    switch (utf8proc_category(utf8proc_int32_t(c))) {
+        case UTF8PROC_CATEGORY_CC:
+        case UTF8PROC_CATEGORY_CF:
+        case UTF8PROC_CATEGORY_CS:
+        case UTF8PROC_CATEGORY_CO:
+        case UTF8PROC_CATEGORY_CN:
+        case UTF8PROC_CATEGORY_ZL:
+        case UTF8PROC_CATEGORY_ZP:
+        case UTF8PROC_CATEGORY_ZS:
+        case UTF8PROC_CATEGORY_MN:
+        case UTF8PROC_CATEGORY_ME: return false;
+        default: return true;
+    }
+}
+
 // A character as the warnings quote it: in single quotes, with quotes, backslashes and characters
-// that do not print escaped.
+// that do not show as themselves escaped.
 std::string quoted_char(char32_t c) {
     if (c == U'\'') return "'\\''";
     if (c == U'\\') return "'\\\\'";
+    if (c == U'\0') return "'\\0'";
     if (c == U'\t') return "'\\t'";
     if (c == U'\n') return "'\\n'";
     if (c == U'\r') return "'\\r'";
-    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return fmt::format("'\\u{{{:x}}}'", uint32_t(c));
+    if (!prints_as_itself(c)) return fmt::format("'\\u{{{:x}}}'", uint32_t(c));
     return "'" + ::engine::utf8::encode(c) + "'";
 }
 
-std::string debug_text(std::string_view s) { return fmt::format("\"{}\"", s); }
+std::string debug_text(std::string_view s) { return ::engine::log::quoted(s); }
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 

@@ -238,7 +238,8 @@ TEST(TextEngine, ControlCharactersAreEmptyAndAnUnknownCharacterWarnsOnce) {
     const te::CharCell* none = e->char_cell(0, 12, U'\U0010FFFD');
     ASSERT_NE(none, nullptr);
     EXPECT_TRUE(none->glyphs.empty());
-    EXPECT_EQ(log_lines_with("ui_text: no glyph for '\U0010FFFD' in any registered face"), before + 1);
+    EXPECT_EQ(log_lines_with("ui_text: no glyph for '\\u{10fffd}' in any registered face"), before + 1)
+        << "a private-use character is quoted escaped";
     EXPECT_EQ(log_lines_with("ui_text: no glyph for"), before + 1) << "control characters give no warning";
     EXPECT_EQ(e->chars_shaped, 0u);
 
