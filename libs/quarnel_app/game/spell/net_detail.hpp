@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/session/net/clock.hpp"
+#include "quarnel_bytes/debug_float.hpp"
 #include "quarnel_protocol/wire.hpp"
 
 namespace quarnel_app::spell::net::detail {
@@ -35,13 +37,17 @@ inline constexpr std::chrono::milliseconds kGrace{2000};
 // "Some(7)" or "None".
 template <class T>
 std::string opt(const std::optional<T>& v) {
-    return v ? fmt::format("Some({})", *v) : std::string("None");
+    if (!v) return "None";
+    if constexpr (std::is_floating_point_v<T>) return fmt::format("Some({})", quarnel_bytes::debug_float(*v));
+    else return fmt::format("Some({})", *v);
 }
 inline std::string opt_guid(const std::optional<uint64_t>& v) {
     return v ? fmt::format("Some({:#x})", *v) : std::string("None");
 }
 inline std::string opt_dest(const std::optional<quarnel_protocol::wire::Vector3d>& v) {
-    return v ? fmt::format("Some(({}, {}, {}))", v->x, v->y, v->z) : std::string("None");
+    using quarnel_bytes::debug_float;
+    return v ? fmt::format("Some(({}, {}, {}))", debug_float(v->x), debug_float(v->y), debug_float(v->z))
+             : std::string("None");
 }
 inline std::string opt_code(const std::optional<uint8_t>& v) {
     return v ? fmt::format("Some({})", unsigned(*v)) : std::string("None");

@@ -22,6 +22,7 @@
 #include "quarnel_app/interface/ui_action/cast_errors.hpp"
 #include "quarnel_protocol/events/decode.hpp"
 #include "quarnel_protocol/messages/parse.hpp"
+#include "tests/fixtures/log_lines.hpp"
 #include "tests/fixtures/world_packets.hpp"
 
 namespace spell_net_test {
@@ -384,11 +385,13 @@ TEST(SpellNet, SpellGoWithOnlyUnknownTargetsWritesTheEventButNoTargets) {
     EXPECT_TRUE(s.messages<ca::SpellGoTargets>().empty());
     EXPECT_EQ(s.messages<ca::CastEvent>().size(), 1u);
     // A destination alone is enough, in engine coordinates.
+    const quarnel_fixtures::DebugLines lines;
     s.receive(wp::kSpellGoOpcode,
-              wp::spell_go({.caster = kFoe, .spell = kBolt, .destination = std::array<float, 3>{1, 2, 3}}));
+              wp::spell_go({.caster = kFoe, .spell = kBolt, .destination = std::array<float, 3>{1, 2.5f, 3}}));
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("go_target None, dest Some((1.0, 2.5, 3.0)), ammo None)"), 1u);
     const auto targets = s.messages<ca::SpellGoTargets>();
     ASSERT_EQ(targets.size(), 1u);
-    EXPECT_EQ(targets[0].destination, glm::vec3(-2, 3, -1));
+    EXPECT_EQ(targets[0].destination, glm::vec3(-2.5f, 3, -1));
 }
 
 TEST(SpellNet, MissTexts) {
