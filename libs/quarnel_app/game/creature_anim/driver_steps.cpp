@@ -61,7 +61,8 @@ float scale_of(const engine::Transform* t) { return t ? t->scale.x : 1.0f; }
 std::optional<select::PathView> path_of(const quarnel_app::net::motion::spline::Spline* s, std::vector<std::array<float, 3>>& buffer) {
     if (!s) return std::nullopt;
     buffer.assign(s->points.begin(), s->points.end());
-    return select::PathView{buffer, std::chrono::duration<double>(s->duration).count(), true};
+    // A path of straight segments is a ground path; a flying monster move makes a smooth one.
+    return select::PathView{buffer, std::chrono::duration<double>(s->duration).count(), s->linear};
 }
 
 }  // namespace

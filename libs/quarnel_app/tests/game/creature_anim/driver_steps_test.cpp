@@ -17,6 +17,7 @@
 #include "quarnel_app/game/creature_anim/playback.hpp"
 #include "quarnel_app/game/entities/mount.hpp"
 #include "quarnel_app/session/net/motion/facing.hpp"
+#include "quarnel_app/session/net/motion/spline.hpp"
 #include "quarnel_app/game/ui_loot/state.hpp"
 #include "quarnel_app/tests/game/anim_rig.hpp"
 #include "tests/fixtures/log_lines.hpp"
@@ -374,6 +375,34 @@ TEST(AnimDriveSteps, VariationsOffOnSteadyIdsCastsAndEngagement) {
         d.gait = c.gait;
         EXPECT_EQ(drv::may_vary(d, s.rig.anims, nullptr, c.cast, c.engaged), c.vary)
             << c.gait << " cast " << c.cast << " engaged " << c.engaged;
+    }
+}
+
+TEST(AnimDriveSteps, FlyingOnlyAlongAFlyingPath) {
+    namespace sp = quarnel_app::net::motion::spline;
+    const auto path = [](bool flying) {
+        return *sp::monster_move_spline({{0, 0, 0}, {10, 0, 0}}, 1, false, 1000, flying, false, std::nullopt);
+    };
+    const sp::Spline ground = path(false), flying = path(true);
+    const MovementState own = state_of(kForward);
+    struct Case {
+        const char* name;
+        const sp::Spline* spline;
+        const MovementState* own;
+        bool flying;
+    };
+    const Case cases[] = {
+        {"no path", nullptr, nullptr, false},
+        {"a ground path", &ground, nullptr, false},
+        {"a flying path", &flying, nullptr, true},
+        {"a flying path under the unit's own state", &flying, &own, true},
+    };
+    for (const Case& c : cases) {
+        drv::UnitInputs in;
+        in.spline = c.spline;
+        in.own = c.own;
+        std::vector<std::array<float, 3>> buffer;
+        EXPECT_EQ(drv::merged_state(in, false, buffer).flying, c.flying) << c.name;
     }
 }
 
