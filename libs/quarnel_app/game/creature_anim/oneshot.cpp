@@ -51,11 +51,10 @@ void play_requests(UnitFrame& u, std::span<const std::pair<uint16_t, bool>> requ
 
 void play_request(UnitFrame& u, uint16_t id, bool armed) {
     AnimDriver& d = u.d;
-    // 1. Armed: nothing to do when the unit already shows it.
+    // 1. Armed: nothing to do when the unit already shows it. The request counts as asked, not as it
+    // resolves: an id that only falls back to what shows is still played.
     if (armed) {
-        const auto now = shown(u);
-        const bool same = overlay_plays(d, u.player) ? now == id : now == resolved_id(u.anims, id, u.data);
-        if (now && same) {
+        if (shown(u) == id) {
             trace_line("fct", [&] { return fmt::format("anim armed-skip unit={} id={}", u.unit, id); });
             return;
         }
@@ -206,6 +205,8 @@ void fade_overlays(AnimDriver& d, play::AnimationPlayer& player, float dt) {
     if (live)
         if (auto* a = player.animation_mut(d.overlay.node)) a->weight = kOverlayWeight * (1 - s);
     if (f.remaining <= 0) {
+        // A new overlay may restart the very node that is fading out (the same upper-body clip asked
+        // again early in its own fade leaves the slot running); stopping it would cut the new one off.
         if (f.state == FadeSlot::Retiring && !(live && f.node == d.overlay.node)) player.stop(f.node);
         if (live)
             if (auto* a = player.animation_mut(d.overlay.node)) a->weight = kOverlayWeight;

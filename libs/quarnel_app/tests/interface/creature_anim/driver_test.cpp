@@ -300,6 +300,33 @@ TEST(AnimDriveOneShot, ArmedSkipAndDedup) {
     EXPECT_FLOAT_EQ(s.active(s.rig.clip(60).node)->seek_time, 0.1f);
 }
 
+// The armed skip asks whether the unit shows the requested id itself: the base counts as its resolved
+// id, the request as it was asked, so an id that only falls back to the shown clip is played.
+TEST(AnimDriveOneShot, ArmedSkipTakesTheRequestAsAsked) {
+    constexpr uint16_t kShown = 60, kMissing = 64;  // the model lacks 64, which falls back to 60
+    struct Case {
+        uint16_t gait, request;
+        bool skipped;
+    };
+    const Case cases[] = {
+        {kMissing, kShown, true},     // the base asks for 64 and shows 60
+        {kMissing, kMissing, false},  // ... 64 itself is not what shows
+        {kShown, kMissing, false},
+    };
+    for (const Case& c : cases) {
+        ShotStage s;
+        drv::play::Catalog data;
+        data.entries[kMissing] = {0, kShown};
+        s.rig.anims.playable = {{0, 0}};  // a lookup table that ends before the asked ids
+        drv::play::play(s.d.lock, s.tr, s.player, s.rig.anims, c.gait, true, false, &data, s.rng, s.d.base_loop);
+        s.d.gait = c.gait;
+        drv::UnitFrame u{engine::Entity{1, 0}, s.d, s.player, s.tr, s.rig.anims, &data, s.rng, 0};
+        drv::play_request(u, c.request, true);
+        EXPECT_EQ(s.d.mode, c.skipped ? Mode::gait() : Mode::swing(c.request, std::nullopt))
+            << "gait " << c.gait << " request " << c.request;
+    }
+}
+
 TEST(AnimDriveOneShot, AttackOverAttackHurriesAndDefers) {
     ShotStage s;
     s.request(17);
