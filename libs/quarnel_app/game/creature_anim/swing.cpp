@@ -99,8 +99,10 @@ void wound_trigger(engine::Entity unit, AnimDriver& d, play::AnimationPlayer& pl
     const uint16_t base = d.resolved_anim(anims, data).value_or(0);
     const bool full = (base >= 25 && base <= 29) || (wound_id == 8 && !mounted && (snapshot.flags & 0x20200F) == 0);
     const play::Clip* clip = find_resolved(anims, wound_id, data);
-    const play::Clip* v = nullptr;
-    if (clip) v = anims.pick_variation(clip->animation_id, rng.draw());
+    // The draw comes before the clip test: every wound asked for steps the session's one random
+    // state, so the later picks do not hang on which models lack a wound clip.
+    const uint16_t roll = rng.draw();
+    const play::Clip* v = clip ? anims.pick_variation(clip->animation_id, roll) : nullptr;
     if (!v || !(v->duration > 0)) {
         trace_line("fct", [&] {
             return fmt::format("wound trigger unit={} id={} SKIPPED (no playable clip, or a zero span)", unit,

@@ -446,6 +446,36 @@ TEST(AnimDriveWound, WeightsOverTimeAndTheBaseOwnedNode) {
     EXPECT_FALSE(s.player.is_playing_animation(99));
 }
 
+// The session's one random state steps once for every wound a living unit asks for, whether or not
+// its model can play one, so the picks after it do not depend on which models lack a wound clip.
+TEST(AnimDriveWound, EveryLivingTriggerStepsTheRandomStateOnce) {
+    struct Case {
+        const char* name;
+        std::optional<float> wound_clip;  // the duration of the model's clip of 8, if it has one
+        uint8_t stand_state;
+        int draws;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"played", 1.0f, 0, 1, true},
+        {"no wound clip", std::nullopt, 0, 1, false},
+        {"a zero span", 0.0f, 0, 1, false},
+        {"dead: no wound at all", 1.0f, 7, 0, false},
+    };
+    for (const Case& c : cases) {
+        Stage s;
+        s.rig.add({.id = 0, .duration = 1.0f, .loops = true});
+        if (c.wound_clip) s.rig.add({.id = 8, .duration = *c.wound_clip});
+        auto expected = s.rng;
+        for (int i = 0; i < c.draws; ++i) (void)expected.draw();
+        MovementState snapshot{};
+        snapshot.stand_state = c.stand_state;
+        drv::wound::wound_trigger({}, s.d, s.player, s.rig.anims, nullptr, s.rng, 8, snapshot, false);
+        EXPECT_EQ(s.rng.state, expected.state) << c.name;
+        EXPECT_EQ(s.d.wound.state != ca::WoundSlot::Empty, c.plays) << c.name;
+    }
+}
+
 // ---- model events ------------------------------------------------------------------------------
 
 struct EventBench {
