@@ -276,7 +276,6 @@ void on_placement(const PlacementPose& pose, double now, Player& p, FlyCam& cam)
         p.inactive = false;
         start_hold(p, now);
         p.fresh_snap = true;
-        cam.yaw = pose.facing;
         cam.pitch = p.saved_pitch.value_or(kDefaultCameraPitch);
     } else if (p.reseat_pending) {
         p.reseat_pending = false;
@@ -292,8 +291,8 @@ void on_placement(const PlacementPose& pose, double now, Player& p, FlyCam& cam)
     } else {
         return;
     }
-    p.facing = wrap_pi(pose.facing);
-    p.yaw2 = p.facing;
+    // The camera turns with the body: after a reseat it stands behind the unit now controlled.
+    set_facing(p, cam, pose.facing);
     p.sent.orientation = reduce_two_pi(pose.facing);
     const std::string who = p.possessed ? fmt::format("possessed unit {:#x}", *p.possessed) : std::string("player");
     engine::log::info("took control of {} @ ({:.2f}, {:.2f}, {:.2f}) facing {:.3f}", who, p.position.x, p.position.y,

@@ -316,6 +316,34 @@ TEST_F(ServerMoves, PlacementAndSpeedsBeforeIt) {
     EXPECT_TRUE(rec.take().empty());
 }
 
+// A placement turns the body and the camera behind it alike, at the first placement and at a reseat
+// (control of another unit, or back to the own body); an active player with no reseat keeps both.
+TEST_F(ServerMoves, PlacementTurnsTheCameraWithTheBody) {
+    struct Case {
+        const char* what;
+        bool inactive, reseat;
+        float pose, facing, cam_yaw;  // the pose's facing; the body's and the camera's afterwards
+    };
+    const float past_pi = 4.0f;
+    const Case cases[] = {
+        {"first placement", true, false, 2.0f, 2.0f, 2.0f},
+        {"reseat", false, true, 2.0f, 2.0f, 2.0f},
+        {"reseat past pi", false, true, past_pi, past_pi - kTwoPi, past_pi},
+        {"no reseat", false, false, 2.0f, 0.5f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        p = Player{};
+        p.inactive = c.inactive;
+        p.reseat_pending = c.reseat;
+        p.facing = p.yaw2 = 0.5f;
+        cam.yaw = 0.5f;
+        apply({}, PlacementPose{{1, 2, 3}, c.pose});
+        EXPECT_FLOAT_EQ(p.facing, c.facing) << c.what;
+        EXPECT_FLOAT_EQ(p.yaw2, c.facing) << c.what;
+        EXPECT_FLOAT_EQ(cam.yaw, c.cam_yaw) << c.what;
+    }
+}
+
 // The controller's whole frame: a speed the server forces while the player cannot move yet (not
 // placed, or flying free) is acknowledged once and is the speed the player walks at afterwards.
 TEST(ServerMovesInTheController, SpeedForcedWhileUndrivenIsAckedOnceAndTakesHold) {
