@@ -304,7 +304,9 @@ void seat_on_subject(CameraControl& c, FlyCam& cam, engine::Transform& transform
     glm::vec3 bob{0.0f};
     if (f.dynamics && f.dynamics->options) {
         const SeatFrame::Dynamics& d = *f.dynamics;
-        const float tilt = c.terrain_tilt.advance(pivot, f.facing, d.collision, d.options->terrain_tilt, d.subject,
+        // The ground is read from the subject's own position: from the raised pivot level ground
+        // would read as a drop of the pivot's height.
+        const float tilt = c.terrain_tilt.advance(base, f.facing, d.collision, d.options->terrain_tilt, d.subject,
                                                   follow.smooth_style, *d.options, f.dt);
         orbit_pitch = std::clamp(cam.pitch + tilt, -kPitchLimit, kPitchLimit);
         c.head_bob.advance(c.zoom, d.subject, *d.options, f.dt);

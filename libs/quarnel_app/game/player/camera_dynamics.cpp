@@ -19,7 +19,7 @@ constexpr float kDegToRad = kPi / 180.0f;
 constexpr float kTiny = 1.1920929e-7f;
 constexpr float kPitchLimit = 1.553343f;  // 89°
 
-// The sampling geometry of the tilt: eye height over the pivot, how far ahead, how deep below.
+// The sampling geometry of the tilt: eye height over the feet, how far ahead, how deep below.
 constexpr float kEyeRise = 1.6666666f;
 constexpr float kAhead = 3.3333333f;
 constexpr float kWallGap = 0.2777778f;  // 10 inches short of a wall ahead
@@ -58,9 +58,9 @@ float largest_component(glm::vec3 v) { return std::max({std::fabs(v.x), std::fab
 
 }  // namespace detail
 
-float sample_tilt(glm::vec3 pivot, float facing, const quarnel_world::collision::WorldCollision* collision) {
+float sample_tilt(glm::vec3 feet, float facing, const quarnel_world::collision::WorldCollision* collision) {
     using namespace detail;
-    const glm::vec3 origin = pivot + glm::vec3(0.0f, kEyeRise, 0.0f);
+    const glm::vec3 origin = feet + glm::vec3(0.0f, kEyeRise, 0.0f);
     const glm::vec3 forward(-std::sin(facing), 0.0f, -std::cos(facing));
     float ahead = kAhead;
     if (collision)
@@ -69,7 +69,7 @@ float sample_tilt(glm::vec3 pivot, float facing, const quarnel_world::collision:
     float drop = kDepth;
     if (collision)
         if (const auto hit = collision->ray_body(probe, glm::vec3(0.0f, -1.0f, 0.0f), kDepth)) drop = hit->distance;
-    const float slope = (probe.y - drop - pivot.y) / std::max(std::fabs(ahead), 0.001f);
+    const float slope = (probe.y - drop - feet.y) / std::max(std::fabs(ahead), 0.001f);
     const float steep = std::fabs(slope);
     float degrees = 0.0f;  // also for a slope that is not a number
     if (steep >= 0.36f)
@@ -83,7 +83,7 @@ float sample_tilt(glm::vec3 pivot, float facing, const quarnel_world::collision:
     return std::copysign(degrees * kDegToRad, slope);
 }
 
-float TerrainTilt::advance(glm::vec3 pivot, float facing, const quarnel_world::collision::WorldCollision* collision,
+float TerrainTilt::advance(glm::vec3 feet, float facing, const quarnel_world::collision::WorldCollision* collision,
                            bool enabled, const SubjectSnapshot& subject, uint8_t style, const CameraOptions& o,
                            float dt) {
     using namespace detail;
@@ -92,7 +92,7 @@ float TerrainTilt::advance(glm::vec3 pivot, float facing, const quarnel_world::c
         target = 0.0f;
     } else if (sample_timer >= kSampleEvery) {
         sample_timer = 0.0f;
-        target = sample_tilt(pivot, facing, collision);
+        target = sample_tilt(feet, facing, collision);
     }
     const TiltClass kind = classify(subject);
     if (style == 0 || (kind == TiltClass::Standing && style != 2)) {

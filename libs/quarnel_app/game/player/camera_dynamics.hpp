@@ -60,16 +60,18 @@ struct TerrainTilt {
     float target = 0;       // the last sampled slope tilt
     float sample_timer = 0;
 
-    // Returns the current tilt (radians) that the placement adds to the camera pitch. Without a
-    // collision view the rays hit nothing.
-    float advance(glm::vec3 pivot, float facing, const quarnel_world::collision::WorldCollision* collision,
+    // Returns the current tilt (radians) that the placement adds to the camera pitch, sampled from
+    // `feet` (the subject's position on the ground, not the raised pivot). Without a collision view
+    // the rays hit nothing.
+    float advance(glm::vec3 feet, float facing, const quarnel_world::collision::WorldCollision* collision,
                   bool enabled, const SubjectSnapshot& subject, uint8_t style, const CameraOptions& options,
                   float dt);
 };
 
-// The slope tilt (radians) of the ground ahead of the pivot: 0, 5, 10, 15 or 20 degrees with the
-// slope's sign.
-float sample_tilt(glm::vec3 pivot, float facing, const quarnel_world::collision::WorldCollision* collision);
+// The slope tilt (radians) of the ground ahead of `feet`: 0, 5, 10, 15 or 20 degrees with the
+// slope's sign. The rays start an eye's rise above the feet and the drop is measured against the
+// feet, so level ground reads 0.
+float sample_tilt(glm::vec3 feet, float facing, const quarnel_world::collision::WorldCollision* collision);
 
 struct SmartPivot {
     SmoothChannel channel;  // the pivot offset added to the view pitch, radians

@@ -290,6 +290,37 @@ TEST(CameraSeat, DynamicsTiltTheOrbitAndTurnTheViewAlone) {
     EXPECT_EQ(tilted.cam.pitch, 0.0f) << "the tilt is an offset, not a change of the look pitch";
 }
 
+// The tilt samples the ground from the subject's feet, not from the pivot up at its head: level
+// ground reads level at any pivot height, a step up ahead still reads as a slope.
+TEST(CameraSeat, TerrainTiltReadsTheGroundFromTheFeet) {
+    constexpr float kDeg = 3.14159265f / 180.0f;
+    struct Case {
+        const char* what;
+        bool step_ahead;
+        float pivot_height, tilt;
+    };
+    const Case cases[] = {
+        {"level ground", false, 1.8f, 0.0f},
+        {"level ground, a tall pivot", false, 3.0f, 0.0f},
+        {"a step 1.5 yd up ahead", true, 1.8f, 20 * kDeg},
+    };
+    for (const Case& c : cases) {
+        quarnel_world::collision::CollisionWorld world;
+        world.add_box({0, -0.5f, 0}, {20, 0.5f, 20});
+        if (c.step_ahead) world.add_box({0.0f, 0.75f, -4.0f}, {1.0f, 0.75f, 1.5f});  // the player faces -z
+        const quarnel_world::collision::WorldCollision collision(world, nullptr);
+        CameraOptions options;
+        options.terrain_tilt = true;
+        camera_dynamics::SubjectSnapshot walking;
+        walking.move_flags = 0x1;
+        Seat s;
+        s.f.pivot_height = c.pivot_height;
+        s.f.dynamics = SeatFrame::Dynamics{&options, walking, &collision};
+        s.step(0.1f);  // one ground sample
+        EXPECT_NEAR(s.c.terrain_tilt.target, c.tilt, 1e-6f) << c.what;
+    }
+}
+
 TEST(CameraLook, SmartPivotTakesVerticalStepsAgainstTheWorld) {
     const CameraOptions options;
     Look l;
