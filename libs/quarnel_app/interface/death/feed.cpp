@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <utility>
 
 #include "engine/core/log.hpp"
@@ -98,27 +99,6 @@ void step_corpse_range(const FeedInputs& in, const DeathNet& net, DeathAnnounced
 
 }  // namespace detail
 
-std::string fill_count(std::string_view format, uint32_t count) {
-    std::string out;
-    for (size_t i = 0; i < format.size();) {
-        if (format.compare(i, 2, "%d") == 0) {
-            out += std::to_string(count);
-            i += 2;
-        } else if (format.compare(i, 2, "|4") == 0) {
-            const size_t colon = format.find(':', i + 2), end = format.find(';', i + 2);
-            if (colon == std::string_view::npos || end == std::string_view::npos || colon > end) {
-                out += format.substr(i);
-                break;
-            }
-            out += count == 1 ? format.substr(i + 2, colon - i - 2) : format.substr(colon + 1, end - colon - 1);
-            i = end + 1;
-        } else {
-            out += format[i++];
-        }
-    }
-    return out;
-}
-
 uint32_t sickness_minutes(uint32_t level) { return level < 11 ? 0 : std::min(level, 20u) - 10; }
 
 CorpseRange corpse_range(const DeathNet& net, bool ghost, std::optional<uint32_t> current_map, glm::vec3 player) {
@@ -144,8 +124,11 @@ FeedOutputs feed_step(const FeedInputs& in, const DeathNet& net, DeathFeedState&
         const glm::vec3 d = *in.healer_position - in.player_position;
         ui.healer_in_range = glm::dot(d, d) <= kHealerRangeSq;
     }
-    if (const uint32_t minutes = sickness_minutes(in.level); minutes && in.minutes_format)
-        ui.sickness_duration = fill_count(*in.minutes_format, minutes);
+    if (const uint32_t minutes = sickness_minutes(in.level); minutes && in.globals)
+        if (const auto tmpl = quarnel_ui::strings::plural("GENERIC_MIN", minutes, in.globals)) {
+            const quarnel_ui::strings::Arg count{std::int64_t(minutes)};
+            ui.sickness_duration = quarnel_ui::strings::fill(*tmpl, std::span(&count, 1));
+        }
     if (net.resurrect) {
         ui.res_sickness = net.resurrect->first;
         ui.res_timer = net.resurrect->second;
@@ -230,7 +213,7 @@ void feed_death(engine::Option<engine::NonSend<ui_script::InstalledHost>> host, 
         if (!offer->caster.empty()) in.resurrect_name = offer->caster;
         else if (names) in.resurrect_name = (*names)->resolve(offer->guid, tx);
     }
-    in.minutes_format = ui.global_string("GENERIC_MIN");
+    in.globals = [&ui](std::string_view key) { return ui.global_string(key); };
     const qnet::Objects objects(*index, stores, self_entity);
     const SelfRes res = resolve_self_res(f, {spells ? &(*spells)->catalog : nullptr, &objects,
                                              items ? &(*items).get() : nullptr, tx});

@@ -28,6 +28,7 @@
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/game/spell/cast_send.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
+#include "quarnel_ui/strings.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/session/ui_script_host.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
@@ -86,7 +87,7 @@ struct FeedInputs {
     std::optional<glm::vec3> healer_position{};    // engine axes; none without a confirmation or its entity
     std::optional<uint32_t> current_map{};
     std::optional<std::string> resurrect_name{};   // the caster's name once it is known
-    std::optional<std::string> minutes_format{};   // the interface's "GENERIC_MIN"
+    quarnel_ui::strings::Lookup globals{};         // the interface's global strings; none: no sickness text
     std::optional<std::string> self_res_name{};
     uint64_t interpreter = 0;
 };
@@ -103,8 +104,6 @@ struct FeedOutputs {
     std::vector<UiEvent> events;
 };
 
-// Fills a count into an interface format: "%d" becomes the number and "|4one:many;" picks by it.
-std::string fill_count(std::string_view format, uint32_t count);
 // The minutes of resurrection sickness at a level; 0 below level 11.
 uint32_t sickness_minutes(uint32_t level);
 // The corpse range of a ghost, from the corpse location of `net`.

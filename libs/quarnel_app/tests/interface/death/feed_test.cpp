@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "engine/app/app.hpp"
@@ -104,19 +105,36 @@ TEST(DeathFeed, ReleaseTimeCountsDownFrom360AndStaysAtZero) {
 }
 
 TEST(DeathFeed, SicknessTextByLevel) {
+    using Globals = std::map<std::string, std::string, std::less<>>;
+    const Globals both{{"GENERIC_MIN", "%d Minute"}, {"GENERIC_MIN_P1", "%d Minutes"}};
+    const Globals singular_only{{"GENERIC_MIN", "%d Min"}};
+    const Globals positional{{"GENERIC_MIN", "%1$d Minute"}, {"GENERIC_MIN_P1", "%1$d Minutes"}};
+    const Globals none;
     struct Case {
         uint32_t level;
+        const Globals* globals;
         std::optional<std::string> text;
     };
-    const Case cases[] = {{60, "10 Minutes"}, {15, "5 Minutes"}, {11, "1 Minute"}, {10, std::nullopt}, {1, std::nullopt}};
+    const Case cases[] = {
+        {60, &both, "10 Minutes"},
+        {15, &both, "5 Minutes"},
+        {11, &both, "1 Minute"},  // one minute: never the plural form
+        {10, &both, std::nullopt},
+        {1, &both, std::nullopt},
+        {60, &singular_only, "10 Min"},  // no plural form: the key's own text
+        {15, &positional, "5 Minutes"},
+        {60, &none, std::nullopt},
+    };
     for (const Case& c : cases) {
+        const auto lookup = [&c](std::string_view key) -> std::optional<std::string> {
+            const auto it = c.globals->find(key);
+            return it == c.globals->end() ? std::nullopt : std::optional<std::string>(it->second);
+        };
         death::DeathFeedState state;
-        const auto out = death::feed_step(
-            FeedInputs{.self = kMe, .dead = true, .level = c.level, .minutes_format = "%d |4Minute:Minutes;"}, DeathNet{},
-            state);
+        const auto out = death::feed_step(FeedInputs{.self = kMe, .dead = true, .level = c.level, .globals = lookup},
+                                          DeathNet{}, state);
         EXPECT_EQ(out.state.sickness_duration, c.text) << c.level;
     }
-    EXPECT_EQ(death::fill_count("|4broken", 2), "|4broken") << "an unclosed plural stays as it is";
 }
 
 TEST(DeathFeed, CorpseDelayAndSpiritHealerReach) {
@@ -209,7 +227,8 @@ TEST(DeathFeed, OffersFireOnceTheirCounterMoves) {
 struct DeathHost final : quarnel_app_test::QuietScriptHost {
     void fire_event(std::string_view name) override { events.emplace_back(name); }
     std::optional<std::string> global_string(std::string_view name) const override {
-        if (name == "GENERIC_MIN") return "%d |4Min:Mins;";
+        if (name == "GENERIC_MIN") return "%d Min";
+        if (name == "GENERIC_MIN_P1") return "%d Mins";
         return std::nullopt;
     }
     void set_death(const UiDeathState& s) override { state = s; }
