@@ -61,6 +61,7 @@ struct PingWorld {
         quarnel_app_test::insert_minimap_resources(app.world());
         minimap::add_minimap_feeds(app);
         ui_party::GroupState group;
+        group.in_group = true;
         group.roster = {{"Bob", kBob, 1, 0x00}};
         app.world().insert_resource(group);
         app.world().insert_non_send_resource(quarnel_app::ui_script::InstalledHost(host, 1));
