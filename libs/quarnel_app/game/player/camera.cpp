@@ -1,3 +1,4 @@
+#include "quarnel_bytes/decimal.hpp"
 #include "quarnel_app/game/player/camera.hpp"
 
 #include <algorithm>
@@ -76,13 +77,10 @@ uint32_t float_bits(float f) {
 }  // namespace
 
 float cvar_float(std::string_view text) {
-    const std::string_view t = trim(text);
-    float v = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    (void)end;
-    // "nan" and "inf" parse, but no setting may carry them into the camera.
-    if (ec != std::errc{} || !std::isfinite(v)) return 0.0f;
-    return v;
+    const std::optional<float> v = quarnel_bytes::decimal_float<float>(trim(text));
+    // "nan" and "inf" read, but no setting may carry them into the camera.
+    if (!v || !std::isfinite(*v)) return 0.0f;
+    return *v;
 }
 
 uint8_t style_of(float value) {

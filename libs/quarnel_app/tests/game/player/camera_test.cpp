@@ -31,6 +31,8 @@ TEST(CameraSettings, CvarTable) {
         {"cameraYawMoveSpeed", "abc", &LookConfig::yaw_move_speed, 180.0f},
         {"cameraPitchMoveSpeed", "0.1", &LookConfig::pitch_move_speed, 0.1f},
         {"cameraPitchMoveSpeed", "-inf", &LookConfig::pitch_move_speed, 90.0f},
+        {"cameraPitchMoveSpeed", "+0.25", &LookConfig::pitch_move_speed, 0.25f},
+        {"cameraPitchMoveSpeed", "0.25x", &LookConfig::pitch_move_speed, 90.0f},
     };
     for (const auto& c : looks) {
         LookConfig look;
