@@ -172,13 +172,13 @@ TEST(EditBoxState, SelectionTextCutAndHighlightClamping) {
     EXPECT_EQ(box.selection_start, 1u);
     EXPECT_EQ(box.selection_end, box.text.size());
 
-    // The raw offsets are ordered before they move down to character boundaries.
+    // The end is ordered against the start moved down to its character boundary.
     struct Case {
         const char* text;
         long long start, end;
         size_t selection_start, selection_end;
     };
-    for (const Case c : {Case{"a\xC3\xA9", 2, 1, 1, 3}, Case{"hello", 3, 1, 3, 5}, Case{"hello", -4, -1, 0, 5}}) {
+    for (const Case c : {Case{"a\xC3\xA9", 2, 1, 1, 1}, Case{"a\xC3\xA9", 2, 0, 1, 3}, Case{"hello", 3, 1, 3, 5}, Case{"hello", -4, -1, 0, 5}}) {
         EditBoxState highlighted = box_with(c.text, 0);
         highlighted.highlight_text(c.start, c.end);
         EXPECT_EQ(highlighted.selection_start, c.selection_start) << c.text << " " << c.start << "/" << c.end;

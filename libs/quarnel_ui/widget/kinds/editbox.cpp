@@ -179,13 +179,11 @@ std::optional<std::string> EditBoxState::cut_selection() {
 }
 
 void EditBoxState::highlight_text(long long start, long long end) {
-    // Both offsets are clamped and ordered as bytes before either moves to a character boundary,
-    // so an end inside the start's character still reaches past it.
+    // The end is judged against the start once the start stands on its character's boundary.
     const auto length = static_cast<long long>(text.size());
-    const long long s = std::clamp(start, 0LL, length);
+    selection_start = ed::floor_boundary(text, static_cast<size_t>(std::clamp(start, 0LL, length)));
     long long e = (end >= 0 && end < length) ? end : length;
-    if (e < s) e = length;
-    selection_start = ed::floor_boundary(text, static_cast<size_t>(s));
+    if (e < static_cast<long long>(selection_start)) e = length;
     selection_end = ed::floor_boundary(text, static_cast<size_t>(e));
 }
 
