@@ -102,24 +102,11 @@ void enter_world(SelectInputs& in, SelectOutputs& out) {
     send_pick(out.roster.edit(), in.pick ? &(*in.pick).bypass_change_detection() : nullptr, guid);
 }
 
-}  // namespace
-
-std::optional<size_t> stepped_row(std::optional<size_t> selected, size_t count, bool previous, bool next) {
-    if (count < 2 || (!previous && !next)) return std::nullopt;
-    const size_t current = selected && *selected < count ? *selected : 0;
-    return previous ? (current + count - 1) % count : (current + 1) % count;
-}
-
-bool double_click(const std::optional<RowClick>& last, size_t row, double now) {
-    return last && last->row == row && now - last->at < kDoubleClickSeconds;
-}
-
-void select_input(SelectInputs in, SelectOutputs out, engine::Local<SelectMemo> memo) {
-    if (modal_open(in, out)) return;
+void act_on_frame(SelectInputs& in, SelectOutputs& out, SelectMemo& memo) {
     Asks asks;
     if (in.clicks && !(*in.clicks)->entities.empty()) {
         for (auto [e, action] : in.buttons)
-            if ((*in.clicks)->hit(e)) act_on_click(in, out, *memo, action, asks);
+            if ((*in.clicks)->hit(e)) act_on_click(in, out, memo, action, asks);
     }
     if (in.input) {
         const auto& keys = (*in.input)->keys;
@@ -134,6 +121,26 @@ void select_input(SelectInputs in, SelectOutputs out, engine::Local<SelectMemo> 
     }
     move_selection(in, out);
     if (asks.enter) enter_world(in, out);
+}
+
+}  // namespace
+
+std::optional<size_t> stepped_row(std::optional<size_t> selected, size_t count, bool previous, bool next) {
+    if (count < 2 || (!previous && !next)) return std::nullopt;
+    const size_t current = selected && *selected < count ? *selected : 0;
+    return previous ? (current + count - 1) % count : (current + 1) % count;
+}
+
+bool double_click(const std::optional<RowClick>& last, size_t row, double now) {
+    return last && last->row == row && now - last->at < kDoubleClickSeconds;
+}
+
+void select_input(SelectInputs in, SelectOutputs out, engine::Local<SelectMemo> memo) {
+    // The realm list's keys run ahead of this input in the frame, so the Enter or Escape that has
+    // just closed it is still down here: the list counts as open on the frame it closed.
+    const bool realms_were_open = memo->realms_open;
+    if (!modal_open(in, out) && !realms_were_open) act_on_frame(in, out, *memo);
+    memo->realms_open = out.realms && (*out.realms).get().is_open;
 }
 
 void rotate_model(engine::Query<const screen::SelectAction&, const engine::Interaction&> buttons,

@@ -51,6 +51,7 @@ struct RowClick {
 // What select_input keeps for the whole run; not reset when the screen is left.
 struct SelectMemo {
     std::optional<RowClick> last_click;
+    bool realms_open = false;  // the realm list as this input left it last frame
 };
 
 struct SelectInputs {
@@ -77,7 +78,8 @@ struct SelectOutputs {
 };
 
 // Every frame in CharSelect, unless a modal layer (the delete confirmation, the addon list, the
-// realm list or a glue dialog) is open: the screen's buttons, Enter, Escape and the arrows.
+// realm list or a glue dialog) is open: the screen's buttons, Enter, Escape and the arrows. The
+// realm list, whose keys run earlier in the frame, still counts as open on the frame it closed.
 void select_input(SelectInputs in, SelectOutputs out, engine::Local<SelectMemo> memo);
 
 // Turns the preview while a rotate button or the preview layer is pressed; yaw is not wrapped.

@@ -26,6 +26,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/env.hpp"
+#include "engine/ecs/schedule.hpp"
 #include "engine/ecs/state.hpp"
 #include "engine/platform/input.hpp"
 #include "engine/platform/window.hpp"
@@ -33,6 +34,7 @@
 #include "engine/scene/visibility.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/plugin.hpp"
+#include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_app/screens/char_create/plugin.hpp"
 #include "quarnel_app/screens/char_select/plugin.hpp"
 #include "quarnel_app/session/char_select/roster.hpp"
@@ -45,6 +47,7 @@
 #include "quarnel_app/session/realmlist/realmlist.hpp"
 #include "quarnel_app/tests/screens/road_world.hpp"
 #include "quarnel_app/tests/session/temp_dir.hpp"
+#include "quarnel_world/schedule.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
 #include "tests/fixtures/logon_packets.hpp"
 
@@ -122,6 +125,13 @@ struct ScreensRoad {
         app.add_plugin(quarnel_app::login::LoginPlugin{});
         app.add_plugin(quarnel_app::realm_select::RealmSelectPlugin{});
         app.add_plugin(quarnel_app::realmlist::RealmlistPlugin{});
+        // The programs' interface plug-in, installed after the screens, chains its input set after
+        // its feed and the feed after the network stage, and ticks its host in that input set. The
+        // same sets with a stand-in for the tick give the road the programs' order: the realm
+        // list's input runs before the character screen's in the frame.
+        app.configure_sets(engine::Update, engine::sets({quarnel_app::UiFeed, quarnel_app::UiInput}).chain());
+        app.configure_sets(engine::Update, engine::sets({quarnel_app::UiFeed}).after(quarnel_world::schedule::WorldStage::Net));
+        app.add_systems(engine::Update, engine::system("screens_road::interface_tick", [] {}).in_set(quarnel_app::UiInput));
         pl::Window win;
         win.physical = {1024, 768};
         win.cursor_physical = glm::dvec2(1, 1);

@@ -6,6 +6,7 @@
 // libs/quarnel_app/tests/golden/char_select_two_rows_640x480.png and commit it.
 #include "quarnel_app/screens/char_select/input.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -279,6 +280,34 @@ TEST(SelectInput, AnOpenLayerSilencesTheScreen) {
         EXPECT_TRUE(a.sounds.empty());
         EXPECT_TRUE(a.sent().empty());
         EXPECT_EQ(a.roster().selected, 0u);
+    }
+}
+
+// The realm list's keys run ahead of the screen's in the frame: the Enter or Escape that has just
+// closed the list there is the list's alone, and the screen answers again from the next frame on.
+TEST(SelectInput, TheKeyThatJustClosedTheRealmListDoesNotActOnTheScreen) {
+    const std::vector<std::pair<const char*, std::function<void(InputApp&)>>> openings = {
+        {"Change Realm", [](InputApp& a) { a.click(SelectAction::of(Tag::ChangeRealm)); }},
+        {"the realm policy", [](InputApp& a) {
+             a.w.res_mut<realm_select::Realms>()->is_open = true;
+             a.frame();
+         }},
+    };
+    for (const auto& [how, open] : openings) {
+        for (const auto& [key, key_name] : {std::pair{KeyCode::Escape, "Escape"}, std::pair{KeyCode::Enter, "Enter"}}) {
+            SCOPED_TRACE(fmt::format("opened by {}, closed with {}", how, key_name));
+            InputApp a;
+            open(a);
+            ASSERT_TRUE(a.w.res<realm_select::Realms>()->is_open);
+            a.w.res_mut<realm_select::Realms>()->is_open = false;
+            a.frame({key});
+            EXPECT_FALSE(a.requested());
+            EXPECT_TRUE(a.sounds.empty());
+            EXPECT_TRUE(a.sent().empty());
+            EXPECT_FALSE(a.roster().pending);
+            a.frame({KeyCode::Escape});
+            EXPECT_EQ(a.requested(), ClientState::Login) << "the next frame's keys act";
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 // characters (a late refresh switches nothing more), and Back or Escape return to the login screen and end the world connection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -50,6 +51,16 @@ void open_delete_for_bea(ScreensRoad& road, std::string_view word) {
     EXPECT_EQ(dialog.target->name, "Bea");
     road.type(word);
     EXPECT_EQ(dialog.edit.text, word);
+}
+
+// The road keeps the programs' frame order (their recorded schedule shows the same): the realm
+// list's keys run before the character screen's, so a key that closes the list is still down there.
+TEST(SelectRoad, TheRealmListsInputRunsBeforeTheScreensAsInThePrograms) {
+    ScreensRoad road("select-road-order", ann_and_bea());
+    const std::vector<std::string> order = road.w.schedules().entry(engine::Update).order(road.w);
+    const auto at = [&](std::string_view name) { return std::find(order.begin(), order.end(), name); };
+    ASSERT_NE(at("quarnel_app::char_select::input::select_input"), order.end());
+    EXPECT_LT(at("quarnel_app::realm_select::input::keys"), at("quarnel_app::char_select::input::select_input"));
 }
 
 TEST(SelectRoad, ACharacterDeletedWithTheTypedWordLeavesTheList) {
@@ -101,6 +112,10 @@ TEST(SelectRoad, ChangeRealmOpensTheListOverTheScreenAndThePickBringsItsCharacte
         EXPECT_EQ(road.servers.connections.load(), 2);
         EXPECT_TRUE(road.servers.first.gone()) << "the first realm's world connection closed";
         EXPECT_EQ(road.state(), ClientState::CharSelect);
+        // The Enter that took the realm is the list's alone: the screen below logs no one in.
+        EXPECT_FALSE(road.servers.first.login());
+        EXPECT_FALSE(road.servers.later.login());
+        EXPECT_FALSE(road.roster().pending);
         ASSERT_TRUE(road.roster().realm);
         EXPECT_EQ(road.roster().realm->name, "Other");
     }
@@ -114,6 +129,7 @@ TEST(SelectRoad, ACancelledRealmListStaysOnTheRealmWhenItsRefreshComesLate) {
     ASSERT_TRUE(road.realms().is_open);
     road.named(pl::KeyCode::Escape, pl::NamedKey::Escape);
     EXPECT_FALSE(road.realms().is_open);
+    EXPECT_EQ(road.state(), ClientState::CharSelect) << "the Escape that closed the list is the list's alone";
 
     ASSERT_TRUE(road.frames_until([&] { return road.servers.refreshes.load() == 1; }));
     EXPECT_FALSE(road.frames_until([&] { return road.servers.connections.load() > 1; }, 1s)) << "no switch after a Cancel";
