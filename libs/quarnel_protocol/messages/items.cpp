@@ -1,8 +1,184 @@
 #include "quarnel_protocol/messages/items.hpp"
 
+#include <fmt/format.h>
+
+#include <iterator>
+
+#include "engine/core/log.hpp"
+#include "quarnel_bytes/debug_float.hpp"
 #include "quarnel_protocol/messages/body_reader.hpp"
 
 namespace quarnel_protocol::messages::items {
+
+namespace {
+
+void put(std::string& o, float v);
+void put(std::string& o, const std::string& v);
+template <class T>
+    requires std::is_integral_v<T>
+void put(std::string& o, T v);
+void put(std::string& o, const ItemDamage& v);
+void put(std::string& o, const ItemSpellEntry& v);
+void put(std::string& o, const ItemUseSpell& v);
+template <class A, class B>
+void put(std::string& o, const std::pair<A, B>& v);
+template <class T>
+void put(std::string& o, const std::vector<T>& v);
+template <class T, size_t N>
+void put(std::string& o, const std::array<T, N>& v);
+template <class T>
+void put(std::string& o, const std::optional<T>& v);
+
+// Writes "Name { a: 1, b: 2 }": the name, then each member as it is added.
+class Record {
+public:
+    Record(std::string& o, std::string_view name) : o_(o) { fmt::format_to(std::back_inserter(o_), "{} {{ ", name); }
+    Record(const Record&) = delete;
+    Record& operator=(const Record&) = delete;
+    ~Record() { o_ += " }"; }
+    template <class T>
+    Record& field(std::string_view name, const T& v) {
+        if (!first_) o_ += ", ";
+        first_ = false;
+        o_ += name;
+        o_ += ": ";
+        put(o_, v);
+        return *this;
+    }
+
+private:
+    std::string& o_;
+    bool first_ = true;
+};
+
+void put(std::string& o, float v) { o += quarnel_bytes::debug_float(v); }
+void put(std::string& o, const std::string& v) { o += engine::log::quoted(v); }
+template <class T>
+    requires std::is_integral_v<T>
+void put(std::string& o, T v) {
+    fmt::format_to(std::back_inserter(o), "{}", v);
+}
+void put(std::string& o, const ItemDamage& v) {
+    Record(o, "ItemDamage").field("min", v.min).field("max", v.max).field("school", v.school);
+}
+void put(std::string& o, const ItemSpellEntry& v) {
+    Record(o, "ItemSpellEntry")
+        .field("index", v.index)
+        .field("spell_id", v.spell_id)
+        .field("trigger", v.trigger)
+        .field("charges", v.charges)
+        .field("cooldown_ms", v.cooldown_ms)
+        .field("category", v.category)
+        .field("category_cooldown_ms", v.category_cooldown_ms);
+}
+void put(std::string& o, const ItemUseSpell& v) {
+    Record(o, "ItemUseSpell")
+        .field("spell_id", v.spell_id)
+        .field("cooldown_ms", v.cooldown_ms)
+        .field("category", v.category)
+        .field("category_cooldown_ms", v.category_cooldown_ms);
+}
+template <class A, class B>
+void put(std::string& o, const std::pair<A, B>& v) {
+    o += "(";
+    put(o, v.first);
+    o += ", ";
+    put(o, v.second);
+    o += ")";
+}
+template <class Range>
+void put_list(std::string& o, const Range& v) {
+    o += "[";
+    bool first = true;
+    for (const auto& e : v) {
+        if (!first) o += ", ";
+        first = false;
+        put(o, e);
+    }
+    o += "]";
+}
+template <class T>
+void put(std::string& o, const std::vector<T>& v) {
+    put_list(o, v);
+}
+template <class T, size_t N>
+void put(std::string& o, const std::array<T, N>& v) {
+    put_list(o, v);
+}
+template <class T>
+void put(std::string& o, const std::optional<T>& v) {
+    if (!v) {
+        o += "None";
+        return;
+    }
+    o += "Some(";
+    put(o, *v);
+    o += ")";
+}
+
+}  // namespace
+
+std::string debug_form(const ItemInfo& i) {
+    std::string o;
+    Record(o, "ItemInfo")
+        .field("class", i.class_)
+        .field("subclass", i.subclass)
+        .field("name", i.name)
+        .field("display_info_id", i.display_info_id)
+        .field("quality", i.quality)
+        .field("flags", i.flags)
+        .field("buy_price", i.buy_price)
+        .field("sell_price", i.sell_price)
+        .field("inventory_type", i.inventory_type)
+        .field("allowable_class", i.allowable_class)
+        .field("allowable_race", i.allowable_race)
+        .field("item_level", i.item_level)
+        .field("required_level", i.required_level)
+        .field("required_skill", i.required_skill)
+        .field("required_skill_rank", i.required_skill_rank)
+        .field("required_spell", i.required_spell)
+        .field("required_honor_rank", i.required_honor_rank)
+        .field("required_city_rank", i.required_city_rank)
+        .field("required_rep_faction", i.required_rep_faction)
+        .field("required_rep_rank", i.required_rep_rank)
+        .field("max_count", i.max_count)
+        .field("stackable", i.stackable)
+        .field("container_slots", i.container_slots)
+        .field("stats", i.stats)
+        .field("damages", i.damages)
+        .field("dmg_min", i.dmg_min)
+        .field("dmg_max", i.dmg_max)
+        .field("dmg_type", i.dmg_type)
+        .field("armor", i.armor)
+        .field("resistances", i.resistances)
+        .field("delay_ms", i.delay_ms)
+        .field("ammo_type", i.ammo_type)
+        .field("ranged_mod_range", i.ranged_mod_range)
+        .field("spells", i.spells)
+        .field("spell_charges_0", i.spell_charges_0)
+        .field("use_spell", i.use_spell)
+        .field("bonding", i.bonding)
+        .field("description", i.description)
+        .field("page_text", i.page_text)
+        .field("language_id", i.language_id)
+        .field("page_material", i.page_material)
+        .field("start_quest", i.start_quest)
+        .field("lock_id", i.lock_id)
+        .field("material", i.material)
+        .field("sheath", i.sheath)
+        .field("random_property", i.random_property)
+        .field("block", i.block)
+        .field("item_set", i.item_set)
+        .field("max_durability", i.max_durability)
+        .field("area", i.area)
+        .field("map", i.map)
+        .field("bag_family", i.bag_family);
+    return o;
+}
+
+std::string debug_form(const std::optional<ItemInfo>& info) {
+    return info ? fmt::format("Some({})", debug_form(*info)) : std::string("None");
+}
 
 bool ItemInfo::is_consumable() const {
     if (inventory_type == 24 || inventory_type == 25) return true;

@@ -58,6 +58,11 @@ struct ItemInfo {
 // `info` is absent when the server does not know the entry.
 struct ItemQueryResponse { uint32_t entry = 0; std::optional<ItemInfo> info; };
 
+// The template's debug form, every field by name in declaration order ("ItemInfo { class: 2, … }"),
+// as the line that shows what the server answered prints it.
+[[nodiscard]] std::string debug_form(const ItemInfo& info);
+[[nodiscard]] std::string debug_form(const std::optional<ItemInfo>& info);
+
 struct InventoryChangeFailure {
     uint8_t error = 0;
     std::optional<uint32_t> required_level;

@@ -251,7 +251,7 @@ void on_item(engine::In<SessionEvent> e, engine::World& world) {
                                        c->guid);
         }
     } else if (auto* t = e->get<items_msg_t::ItemQueryResponse>()) {
-        engine::log::debug("net: item template {} → {}", t->entry, t->info ? fmt::format("Some({:?})", t->info->name) : "None");
+        engine::log::debug("net: item template {} → {}", t->entry, items_msg_t::debug_form(t->info));
         if (auto* cache = world.res_mut<items::Items>()) cache->insert_template(t->entry, std::move(t->info));
     } else if (const auto* t = e->get<items_msg_t::ItemTime>()) {
         const auto entity = indexed(world, t->item);

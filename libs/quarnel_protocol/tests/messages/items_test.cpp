@@ -119,5 +119,36 @@ INSTANTIATE_TEST_SUITE_P(
            EK::ItemEnchantTime, {}, 4, false)),
     case_name);
 
+// The debug form names every field in declaration order, lists and the optional use spell in
+// their own forms, whole floats with ".0" and texts quoted and escaped.
+TEST(ItemInfoDebugForm, WritesTheWholeRecord) {
+    auto body = item_query(5, {.stats = {{3, 5}}, .damages = {{1.5f, 10}}, .spells = {{133, 0, -1}}});
+    wire::ReadCursor c(body);
+    auto r = items::read_item_query_response(c);
+    ASSERT_TRUE(r && r->info);
+    EXPECT_EQ(items::debug_form(r->info),
+              "Some(ItemInfo { class: 2, subclass: 7, name: \"Blade\", display_info_id: 100, quality: 101, flags: 102, "
+              "buy_price: 103, sell_price: 104, inventory_type: 4, allowable_class: 106, allowable_race: 107, "
+              "item_level: 108, required_level: 109, required_skill: 110, required_skill_rank: 111, "
+              "required_spell: 112, required_honor_rank: 113, required_city_rank: 114, required_rep_faction: 115, "
+              "required_rep_rank: 116, max_count: 117, stackable: 118, container_slots: 119, stats: [(3, 5)], "
+              "damages: [ItemDamage { min: 1.5, max: 10.0, school: 1 }], dmg_min: 1.5, dmg_max: 10.0, dmg_type: 1, "
+              "armor: 50, resistances: [0, 1, 2, 3, 4, 5], delay_ms: 2600, ammo_type: 0, ranged_mod_range: 0.0, "
+              "spells: [ItemSpellEntry { index: 0, spell_id: 133, trigger: 0, charges: -1, cooldown_ms: 1000, "
+              "category: 0, category_cooldown_ms: 0 }], spell_charges_0: -1, use_spell: Some(ItemUseSpell { "
+              "spell_id: 133, cooldown_ms: 1000, category: 0, category_cooldown_ms: 0 }), bonding: 1, "
+              "description: \"Sharp\", page_text: 0, language_id: 1, page_material: 2, start_quest: 3, lock_id: 4, "
+              "material: 5, sheath: 6, random_property: 7, block: 8, item_set: 9, max_durability: 10, area: 11, "
+              "map: 12, bag_family: 13 })");
+
+    items::ItemInfo quoted;
+    quoted.name = "Say \"hi\"\n";
+    const std::string form = items::debug_form(quoted);
+    EXPECT_NE(form.find("name: \"Say \\\"hi\\\"\\n\", "), std::string::npos) << form;
+    EXPECT_NE(form.find("stats: [], damages: [], "), std::string::npos) << form;
+    EXPECT_NE(form.find("use_spell: None, "), std::string::npos) << form;
+    EXPECT_EQ(items::debug_form(std::optional<items::ItemInfo>{}), "None");
+}
+
 }  // namespace
 }  // namespace quarnel_protocol::messages

@@ -224,8 +224,16 @@ TEST_F(ObjectLife, ItemTemplatesAreAskedOnceAndReleasedAtSessionEnd) {
     EXPECT_EQ(commands().size(), 1u) << "asked again after the session ended";
     msg::items::ItemInfo sword;
     sword.name = "Sword";
+    sword.armor = 12;
+    const quarnel_fixtures::DebugLines lines;
     send(SessionEvent(K::ItemTemplate, msg::items::ItemQueryResponse{25, sword}));
     send(SessionEvent(K::ItemTemplate, msg::items::ItemQueryResponse{26, std::nullopt}));
+    // The line shows the whole answer, not only its name.
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("net: item template 25 → Some(ItemInfo { class: 0, subclass: 0, "
+                                               "name: \"Sword\", display_info_id: 0"),
+              1u);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("armor: 12, resistances: [0, 0, 0, 0, 0, 0], "), 1u);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("net: item template 26 → None"), 1u);
     ASSERT_TRUE(items.template_cached(25));
     EXPECT_EQ(items.template_cached(25)->name, "Sword");
     EXPECT_TRUE(items.template_answered_unknown(26));
