@@ -77,7 +77,7 @@ void extrapolate_remote_units(engine::World& world, engine::Local<RunawayWatch> 
                                  "{} guid={:#x} flags={:#x} pos=[{:.2f},{:.2f},{:.2f}] pitch={:+.3f} tilt={:+.3f} dz={:+.3f} "
                                  "drop={:+.3f} held={:.3f} age={:.0f}ms",
                                  e, guid ? guid->value : 0, m.flags, m.position[0], m.position[1],
-                                 m.position[2], m.pitch, facing::wrap_pi(x.display_yaw - m.facing),
+                                 m.position[2], m.pitch, x.tilt,
                                  m.position[2] - z_before, m.anchor[2] - m.position[2], x.held, now - m.applied_at);
             }
         }

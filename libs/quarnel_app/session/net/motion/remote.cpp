@@ -289,7 +289,10 @@ Extrapolated extrapolate(RemoteMotion& m, const UnitSpeeds* speeds, float dt, do
         display = m.facing + current + (target - current) * k;
     }
     glm::quat r(std::cos(display / 2), 0.0f, std::sin(display / 2), 0.0f);
-    if (swimming && (m.flags & 0x3u)) r = r * glm::angleAxis(m.pitch, glm::vec3(1, 0, 0));
+    if (swimming && (m.flags & 0x3u)) {
+        out.tilt = m.pitch;
+        r = r * glm::angleAxis(out.tilt, glm::vec3(1, 0, 0));
+    }
     transform.rotation = r;
     out.display_yaw = display;
     return out;

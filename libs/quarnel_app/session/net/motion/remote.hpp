@@ -136,6 +136,7 @@ struct StepContext {
 struct Extrapolated {
     std::optional<float> facing_step;  // the facing delta of a unit turning in place
     float display_yaw = 0;             // the yaw the transform shows
+    float tilt = 0;                    // the swim pitch the transform shows about the side axis (0 when none)
     float held = 0;                    // how far the collision step held the unit back (yards)
 };
 

@@ -266,5 +266,35 @@ TEST(RemoteUnits, TraceLinesKeepTheirDecimals) {
     EXPECT_TRUE(fixed) << "the extrapolation line's pitch with three decimals\n" << trace.text();
 }
 
+// The extrapolation line's tilt is the swim pitch the unit is drawn with: only a swimmer moving
+// forward or backward is pitched; a strafing body turns but does not tilt.
+TEST(RemoteUnits, TraceTiltIsTheDrawnSwimPitch) {
+    struct Case {
+        uint32_t flags;
+        float pitch;
+        std::string_view tilt;
+    } cases[] = {
+        {0x200001, 0.25f, "pitch=+0.250 tilt=+0.250 "},   // swimming forward
+        {0x200002, -0.3f, "pitch=-0.300 tilt=-0.300 "},   // swimming backward
+        {0x200004, 0.25f, "pitch=+0.250 tilt=+0.000 "},   // swimming sideways
+        {0x4, 0.0f, "pitch=+0.000 tilt=+0.000 "},         // strafing on the ground
+        {0x9, 0.0f, "pitch=+0.000 tilt=+0.000 "},         // running forward and right
+    };
+    for (const Case& c : cases) {
+        const quarnel_app::testing::TraceFile trace("rem");
+        engine::World w;
+        run_clock_to(w, std::chrono::milliseconds(600));  // past the line's first half second
+        RemoteMotion m;
+        m.flags = c.flags;
+        m.pitch = c.pitch;
+        w.spawn(m, engine::Transform{}, UnitSpeeds{});
+        remote::RunawayWatch watch;
+        remote::RemoteTraceClock traced;
+        remote::extrapolate_remote_units(w, engine::Local<remote::RunawayWatch>(&watch),
+                                         engine::Local<remote::RemoteTraceClock>(&traced));
+        EXPECT_EQ(trace.count("rem", c.tilt), 1u) << fmt::format("flags {:#x}\n", c.flags) << trace.text();
+    }
+}
+
 }  // namespace
 }  // namespace game_net_motion_remote_test_file
