@@ -123,7 +123,8 @@ std::optional<entities::forms::PartBounds> stand_bound(const DisplayModel& model
     return stand ? box_of(stand->box_min, stand->box_max) : std::nullopt;
 }
 
-bool model_usable(const DisplayModel* m) { return m && !m->handle.none() && !m->load_failed && m->usable(); }
+// A loaded model with no parts is still a model: its emitters, lights, ribbons and stamps go on.
+bool model_usable(const DisplayModel* m) { return m && !m->handle.none() && !m->load_failed && !m->pending(); }
 
 Choice choose_display(const engine::World& w, const net::NetEntity& ne, const net::ObjectStore* store) {
     Choice c;

@@ -111,8 +111,8 @@ struct DisplayModel {
 
     std::optional<TrimeshCollider> collider;
 
-    // A display with a model whose parts came out empty: nothing usable to draw (the unit gets
-    // the stand-in box instead).
+    // The display has parts to draw. A loaded model without any is still attached as a model
+    // (its effects and stamps), not as the stand-in box.
     [[nodiscard]] bool usable() const { return parts && !parts->empty(); }
     [[nodiscard]] bool pending() const { return !parts.has_value(); }
     [[nodiscard]] bool welds_billboard() const;

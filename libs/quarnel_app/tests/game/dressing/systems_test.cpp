@@ -154,6 +154,33 @@ TEST(DressAttach, TheBoxPerKindLiftedAndLabelled) {
     EXPECT_FALSE(f.w.has<dr::ModelBound>(player));
 }
 
+// A loaded model with nothing to draw is still a model: a unit gets no box and its stamps, a game
+// object of sparks alone gets its emitter.
+TEST(DressAttach, AModelWithNoPartsIsAModel) {
+    Fixture f;
+    f.w.res_mut<ent::Creatures>()->displays.emplace(7, f.display(0));
+    DisplayModel sparks = f.display(0);
+    sparks.emitters = {quarnel_world::test_fixtures::steady_emitter()};
+    f.w.res_mut<ent::GameObjects>()->displays.emplace(9, std::move(sparks));
+    const auto unit = f.unit(EntityKind::Unit, 7);
+    const auto go = f.unit(EntityKind::GameObject, 9);
+    const quarnel_fixtures::DebugLines lines;
+    f.attach();
+    for (auto e : {unit, go}) {
+        ASSERT_TRUE(f.w.has<dr::VisualAttached>(e));
+        EXPECT_FALSE(f.w.get<dr::AppliedDisplay>(e)->stand_in);
+        for (auto k : f.children(e)) EXPECT_FALSE(f.w.has<dr::FallbackCube>(k));
+        const auto* radius = f.w.get<quarnel_app::target::SelectionRadius>(e);
+        ASSERT_TRUE(radius);
+        EXPECT_FLOAT_EQ(radius->radius, 1.5f);
+    }
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("has no usable model"), 0u);
+    std::vector<engine::Entity> emitters;
+    for (auto [e] : f.w.query<engine::Entity, engine::With<quarnel_world::particles::ParticleEmitter>>())
+        emitters.push_back(e);
+    EXPECT_EQ(emitters.size(), 1u);
+}
+
 TEST(DressAttach, ModelsAreDressedAndStamped) {
     Fixture f;
     auto d = f.display(3, true);
