@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "quarnel_app/screens/glue_strings.hpp"
-#include "quarnel_protocol/events/events.hpp"
 
 namespace quarnel_app::login {
 namespace {
@@ -177,25 +176,6 @@ std::string without_web_address(std::string text) {
 }
 
 }  // namespace
-
-std::string terminal_fail_text(const glue_strings::GlueStrings* glue, quarnel_protocol::events::TerminalReason reason,
-                               std::string_view text) {
-    using quarnel_protocol::events::TerminalReason;
-    static constexpr FailWording kPinRequired{"LOGIN_PIN_UNSUPPORTED",
-                                              "This account asks for a PIN, which this client cannot send."};
-    static constexpr FailWording kModuleRequired{
-        "AUTH_CLIENT_MODULE_UNSUPPORTED",
-        "This realm asks for an anticheat module, which this client does not run."};
-    switch (reason) {
-        case TerminalReason::Pin:
-            return without_web_address(fail_glue_text(glue, kPinRequired.key, kPinRequired.fallback));
-        case TerminalReason::ClientModule:
-            return without_web_address(fail_glue_text(glue, kModuleRequired.key, kModuleRequired.fallback));
-        case TerminalReason::None:
-            break;
-    }
-    return std::string(text);
-}
 
 std::string fail_text(const glue_strings::GlueStrings* glue, FailKind kind, uint8_t code,
                       const std::optional<quarnel_protocol::DialFailure>& dial) {

@@ -123,7 +123,7 @@ void apply_failure(PolicyFrame& f, const quarnel_protocol::events::LoginFailed& 
     if (failed.terminal) {
         engine::log::warn("login: {}", failed.text);
         drop_credentials(f.intent);
-        f.dialog.open_error(terminal_fail_text(f.glue, failed.reason, failed.text));
+        f.dialog.open_error(failed.text);
         if (!f.attended)
             exit_when_driverless(fmt::format("terminal login failure with nobody at the keyboard ({})", failed.text), exit);
         return;
@@ -166,8 +166,9 @@ void resubmit_when_due(PolicyFrame& f, Attempt& attempt) {
         i.resubmit_at.reset();
         return;
     }
+    // Nobody asked for this attempt, so nothing covers the form while it waits or retries.
     const Credentials c = *i.credentials;
-    send_with_status(attempt, f.dialog, f.glue, c.account, c.password, false);
+    if (!attempt.send(c.account, c.password, false)) end_unsent(i, f.dialog, f.glue);
 }
 
 }  // namespace

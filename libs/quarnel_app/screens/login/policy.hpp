@@ -33,14 +33,11 @@ inline constexpr float kResubmitSeconds = 3.0f;
 [[nodiscard]] uint32_t clock_ms(const engine::TimeData& clock);
 
 // An attempt the network channel did not take: nothing will ever answer it, so it ends here and the
-// error dialog says so instead of a status line that would wait forever.
+// error dialog says so instead of an attempt that would wait forever.
 void end_unsent(LoginIntent& intent, glue::dialog::GlueDialog& dialog, const glue_strings::GlueStrings* glue);
-// Sends a logon attempt with the status dialog "Connecting" open, as every attempt shows it while it
-// waits, typed, automatic or driven. The form ignores Login while an attempt is pending, and the
-// dialog's Cancel is the one way to abandon an attempt and the resubmits that follow it: without the
-// dialog an automatic logon would leave the player a form that silently refuses him and a retry loop
-// he cannot stop. A request the channel does not take ends as `end_unsent` says. Returns whether the
-// channel took it.
+// Sends an attempt the player (or the login driver, as a player would) started, with the status
+// dialog "Connecting" open while it waits; the dialog's Cancel abandons it. A request the channel
+// does not take ends as `end_unsent` says. Returns whether the channel took it.
 bool send_with_status(Attempt& attempt, glue::dialog::GlueDialog& dialog, const glue_strings::GlueStrings* glue,
                       std::string_view account, std::string_view password, bool interactive);
 

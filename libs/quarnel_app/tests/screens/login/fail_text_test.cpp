@@ -1,6 +1,5 @@
 // The failed logon's text: which wording each refusal gets, the glue strings over the fallbacks,
-// the cut of a sentence naming a web address, the unreachable address shown whole, and the failures
-// no resubmit cures.
+// the cut of a sentence naming a web address, and the unreachable address shown whole.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -9,8 +8,6 @@
 
 #include "quarnel_app/screens/glue_strings.hpp"
 #include "quarnel_app/screens/login/fail_text.hpp"
-#include "quarnel_protocol/error.hpp"
-#include "quarnel_protocol/events/events.hpp"
 
 namespace quarnel_app::login {
 namespace {
@@ -118,34 +115,6 @@ TEST(LoginFailText, AnUnreachableAddressIsNamedWhole) {
          "Nobody home.\nwww.example.net:3724"},
     };
     for (const Case& c : cases) EXPECT_EQ(fail_text(c.glue, c.kind, 22, c.dial), c.expected) << c.name;
-}
-
-TEST(LoginFailText, AFailureNoResubmitCuresIsWordedByItsReason) {
-    using quarnel_protocol::events::TerminalReason;
-    glue_strings::GlueStrings glue;
-    glue.texts = {{"LOGIN_PIN_UNSUPPORTED", "No PIN here, see www.example.net for help"}};
-    const std::string pin = quarnel_protocol::auth::PinRequired{}.text();
-    const std::string module = quarnel_protocol::world::WorldRefusal::warden_required().text();
-    struct Case {
-        const char* name;
-        const glue_strings::GlueStrings* glue;
-        TerminalReason reason;
-        std::string text;
-        std::string expected;
-    };
-    const std::vector<Case> cases = {
-        {"a PIN, without glue strings", nullptr, TerminalReason::Pin, pin,
-         "This account asks for a PIN, which this client cannot send."},
-        {"a PIN, the glue string cut at its address", &glue, TerminalReason::Pin, pin, "No PIN here."},
-        {"a PIN whose text carries context", &glue, TerminalReason::Pin, "reading logon challenge reply: " + pin,
-         "No PIN here."},
-        {"a client module, no glue string for it", &glue, TerminalReason::ClientModule, module,
-         "This realm asks for an anticheat module, which this client does not run."},
-        {"no reason: the text as it stands", &glue, TerminalReason::None, "the server wants a client module",
-         "the server wants a client module"},
-        {"no reason, even with a PIN's text", &glue, TerminalReason::None, pin, pin},
-    };
-    for (const Case& c : cases) EXPECT_EQ(terminal_fail_text(c.glue, c.reason, c.text), c.expected) << c.name;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The login screen's road against a logon server on loopback: the account typed into the form and
 // submitted with Enter reaches the realm list; a wrong password comes back as the server's refusal
-// in the error dialog, an account that asks for a PIN as the reason it cannot log on; a driven or
-// automatic logon shows its status like a typed one, and the exit ends the read it waits in.
+// in the error dialog, an account that asks for a PIN as the reason it cannot log on; a driven logon
+// shows its status like a typed one, an automatic one none, and the exit ends the read it waits in.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -27,6 +27,7 @@
 #include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/tests/screens/login/sent_requests.hpp"
 #include "quarnel_app/tests/screens/road_world.hpp"
+#include "quarnel_protocol/error.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
 #include "tests/fixtures/logon_packets.hpp"
 #include "quarnel_app/tests/session/temp_dir.hpp"
@@ -200,21 +201,23 @@ TEST(LoginRoad, AnAccountThatAsksForAPinIsToldThatThisClientSendsNone) {
     ASSERT_TRUE(road.frames_until([&] { return !road.failures.empty(); }));
     road.frame();
     EXPECT_EQ(road.dialog().kind, GlueDialogKind::Error);
-    EXPECT_EQ(road.dialog().text, "This account asks for a PIN, which this client cannot send.");
+    EXPECT_EQ(road.dialog().text, quarnel_protocol::auth::PinRequired{}.text());
     EXPECT_FALSE(road.w.res<LoginIntent>()->credentials) << "no resubmit can help";
 }
 
-// The environment's account and the login driver log on by themselves: the screen shows the same
-// status as for a typed attempt while the server keeps them waiting, and the exit ends that wait at
-// once although each read would wait a minute.
-TEST(LoginRoad, ADrivenOrAutomaticLogonShowsItsStatusAndTheExitEndsItsRead) {
+// The environment's account and the login driver log on by themselves while the server keeps them
+// waiting: the driver shows the status of a typed attempt, the automatic logon no dialog at all, and
+// the exit ends that wait at once although each read would wait a minute.
+TEST(LoginRoad, ADrivenOrAutomaticLogonWaitsAndTheExitEndsItsRead) {
     struct Case {
         const char* what;
         std::vector<std::pair<std::string, std::string>> vars;
+        std::optional<GlueDialogKind> kind;
+        const char* text;
     };
     const Case cases[] = {
-        {"the environment's account", {{"QUARNEL_USER", "acc"}, {"QUARNEL_PASS", "pw"}}},
-        {"the login driver", {{"QUARNEL_LOGIN_SMOKE", "acc:pw"}}},
+        {"the environment's account", {{"QUARNEL_USER", "acc"}, {"QUARNEL_PASS", "pw"}}, std::nullopt, ""},
+        {"the login driver", {{"QUARNEL_LOGIN_SMOKE", "acc:pw"}}, GlueDialogKind::Status, "Connecting"},
     };
     for (const Case& c : cases) {
         LoginRoad road(Server::Silent, c.vars, 60s);
@@ -222,8 +225,8 @@ TEST(LoginRoad, ADrivenOrAutomaticLogonShowsItsStatusAndTheExitEndsItsRead) {
         ASSERT_TRUE(road.frames_until([&] { return road.challenged.load(); })) << c.what;
         road.frame();
         EXPECT_TRUE(road.w.res<LoginIntent>()->pending) << c.what;
-        EXPECT_EQ(road.dialog().kind, GlueDialogKind::Status) << c.what;
-        EXPECT_EQ(road.dialog().text, "Connecting") << c.what;
+        EXPECT_EQ(road.dialog().kind, c.kind) << c.what;
+        EXPECT_EQ(road.dialog().text, c.text) << c.what;
         road.w.write(engine::AppExit::success());
         road.frame();
         EXPECT_TRUE(road.w.res<net::NetRuntime>()->joined()) << c.what << ": the logon read did not end at the exit";

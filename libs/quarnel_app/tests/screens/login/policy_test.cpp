@@ -90,8 +90,7 @@ TEST(LoginPolicy, EnvFastPathSendsOnceAndLogsOnlyTheAccount) {
     EXPECT_EQ(sent[0].realmlist, "localhost");
     EXPECT_TRUE(p.intent().pending);
     EXPECT_FALSE(p.intent().interactive);
-    EXPECT_EQ(p.dialog().kind, GlueDialogKind::Status) << "the automatic logon shows what it waits for";
-    EXPECT_EQ(p.dialog().text, "Connecting");
+    EXPECT_FALSE(p.dialog().kind) << "the automatic logon waits without a dialog";
     EXPECT_TRUE(logged("login: env fast path — auto-submitting as hero"));
     EXPECT_FALSE(logged("s3cret-pass"));
     // Back at the login screen later: the fast path does not run again.
@@ -216,8 +215,7 @@ TEST(LoginPolicy, TransportFailuresShowTheAddressWhenAskedAndRetryQuietlyOtherwi
     EXPECT_EQ(sent[0].account, "acc");
     EXPECT_TRUE(automatic.intent().pending);
     EXPECT_FALSE(automatic.intent().resubmit_at);
-    EXPECT_EQ(automatic.dialog().kind, GlueDialogKind::Status) << "the resubmit waits like a typed attempt";
-    EXPECT_EQ(automatic.dialog().text, "Connecting");
+    EXPECT_FALSE(automatic.dialog().kind) << "the resubmit waits without a dialog";
 }
 
 TEST(LoginPolicy, IncurableFailuresEndOnlyARunWithNobodyAtTheKeyboard) {
@@ -247,23 +245,21 @@ TEST(LoginPolicy, IncurableFailuresEndOnlyARunWithNobodyAtTheKeyboard) {
         EXPECT_FALSE(p.intent().credentials) << c.what;
         EXPECT_EQ(p.exits, c.exits ? std::vector<uint8_t>{1} : std::vector<uint8_t>{}) << c.what;
     }
-    PolicyApp p;
-    p.attempt(false);
-    p.fail(warden);
-    p.frame(1.0f);
-    EXPECT_EQ(p.dialog().text, "the server wants a client module");
-
-    // The PIN refusal reads in the interface's words, whatever context the session's text carries.
-    PolicyApp pin;
-    glue_strings::GlueStrings glue;
-    glue.texts = {{"LOGIN_PIN_UNSUPPORTED", "No PIN."}};
-    pin.w.insert_resource(std::move(glue));
-    pin.attempt(true);
-    pin.fail({"reading logon challenge reply: " + quarnel_protocol::auth::PinRequired{}.text(), std::nullopt,
-              std::nullopt, true, quarnel_protocol::events::TerminalReason::Pin});
-    pin.frame(1.0f);
-    EXPECT_EQ(pin.dialog().kind, GlueDialogKind::Error);
-    EXPECT_EQ(pin.dialog().text, "No PIN.");
+    // The dialog shows the failure's own text, whatever the reason the session gives.
+    using quarnel_protocol::events::TerminalReason;
+    const std::pair<TerminalReason, std::string> texts[] = {
+        {TerminalReason::None, "the server wants a client module"},
+        {TerminalReason::Pin, quarnel_protocol::auth::PinRequired{}.text()},
+        {TerminalReason::ClientModule, quarnel_protocol::world::WorldRefusal::warden_required().text()},
+    };
+    for (const auto& [reason, text] : texts) {
+        PolicyApp p;
+        p.attempt(false);
+        p.fail({text, std::nullopt, std::nullopt, true, reason});
+        p.frame(1.0f);
+        EXPECT_EQ(p.dialog().kind, GlueDialogKind::Error) << text;
+        EXPECT_EQ(p.dialog().text, text);
+    }
 }
 
 TEST(LoginPolicy, ALostConnectionShowsItsDialogOrResubmits) {
@@ -277,8 +273,8 @@ TEST(LoginPolicy, ALostConnectionShowsItsDialogOrResubmits) {
     const std::vector<Case> cases = {
         {true, true, GlueDialogKind::Error, "Disconnected from server", false, std::nullopt},
         {false, true, std::nullopt, "", true, 5.0f},
-        // Sent again this same frame, with the status dialog of any attempt.
-        {false, false, GlueDialogKind::Status, "Connecting", true, std::nullopt},
+        // Sent again this same frame, without a dialog.
+        {false, false, std::nullopt, "", true, std::nullopt},
     };
     for (const Case& c : cases) {
         PolicyApp p;
