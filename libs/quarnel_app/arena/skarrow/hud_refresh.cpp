@@ -32,6 +32,11 @@ void put_all(Q& query, std::string_view s) {
     for (auto [t] : query) put_text(t, s);
 }
 
+template <class Q>
+void write_all(Q& query, std::string_view s) {
+    for (auto [t] : query) write_text(t, s);
+}
+
 // A percent width clamped to 0 … 100 (NaN gives 0), written only when it differs.
 void put_width(engine::Mut<engine::Node>& node, float percent) {
     if (!(percent > 0.0f)) percent = 0.0f;
@@ -162,9 +167,9 @@ void refresh_hud(engine::Commands commands, engine::Res<engine::VirtualTime> tim
     const float need = xp_need(now);
     for (auto [node] : xp_fill) put_width(node, now.xp / need * 100.0f);
     put_all(texts.xp, fmt::format("XP {} / {}", whole(now.xp), whole(need)));
-    put_all(texts.level, fmt::format("Level {}", now.level));
-    put_all(texts.timer, clock_text(now.clock));
-    put_all(texts.kills, fmt::format("Kills {}", now.kills));
+    write_all(texts.level, fmt::format("Level {}", now.level));
+    write_all(texts.timer, clock_text(now.clock));
+    write_all(texts.kills, fmt::format("Kills {}", now.kills));
     put_all(texts.rung, now.difficulty->name);
 
     std::string banner;

@@ -150,7 +150,10 @@ bool shows(const engine::Text& t, std::string_view s) {
 }  // namespace text_detail
 
 void put_text(engine::Mut<engine::Text>& t, std::string_view s) {
-    if (text_detail::shows(t.get(), s)) return;
+    if (!text_detail::shows(t.get(), s)) write_text(t, s);
+}
+
+void write_text(engine::Mut<engine::Text>& t, std::string_view s) {
     engine::Text& text = t.edit();
     if (text.spans.empty()) text.spans.emplace_back();
     text.spans.resize(1);

@@ -53,6 +53,8 @@ TextElement text(const std::string& font, std::string_view s, float size, glm::v
 // Writes `s` into a text node only when it shows something else (a quiet frame leaves the node
 // unmarked); the first span's colour stays.
 void put_text(engine::Mut<engine::Text>& t, std::string_view s);
+// Writes `s` into a text node whatever it shows, marking it changed; the first span's colour stays.
+void write_text(engine::Mut<engine::Text>& t, std::string_view s);
 
 // The HUD's level line: "Level 1" (gold, `LevelText`), "Kills 0" (white, `KillText`) and an empty
 // gold `RungText`, at size 14, spawned in that order under `parent`.

@@ -1,12 +1,14 @@
 // The in-run HUD refresh on a headless arena with a fixed frame time: the top bar's texts and the
-// experience bar follow the run and stay quiet on frames where nothing changed, the banner runs
-// out on the paused-aware clock, the rows are rebuilt only for a new loadout, the sweeps follow the
-// casting cooldown, the mobility slot appears at its level, the hero plate follows the hero on
-// screen, icons and art are filled once, and keys and panel buttons change the phase.
+// experience bar follow the run, and on frames where nothing changed only the level, timer and kill
+// texts are written; the banner runs out on the paused-aware clock, the rows are rebuilt only for a
+// new loadout, the sweeps follow the casting cooldown, the mobility slot appears at its level, the
+// hero plate follows the hero on screen, icons and art are filled once, and keys and panel buttons
+// change the phase.
 #include "quarnel_app/arena/skarrow/hud_refresh.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -42,16 +44,26 @@ using namespace std::chrono_literals;
 using engine::platform::KeyCode;
 using ArenaRun = quarnel_app::skarrow::Run;  // gtest fixtures have a Run of their own
 
-// What the frame wrote: entities whose text, node, visibility or font changed since the last count.
+// What the frame wrote: entities whose text, node, visibility or font changed since the last count,
+// which texts, and how many of them are the level, timer and kill texts that every frame writes.
 struct Writes {
     std::size_t texts = 0, nodes = 0, shown = 0, fonts = 0;
+    std::vector<engine::Entity> written_texts;
+    std::size_t every_frame = 0;
     std::size_t total() const { return texts + nodes + shown + fonts; }
+    std::size_t beyond_every_frame() const { return total() - every_frame; }
 };
 void count_writes(engine::Query<engine::Entity, engine::Changed<engine::Text>> texts,
                   engine::Query<engine::Entity, engine::Changed<engine::Node>> nodes,
                   engine::Query<engine::Entity, engine::Changed<engine::Visibility>> shown,
-                  engine::Query<engine::Entity, engine::Changed<engine::TextFont>> fonts, engine::ResMut<Writes> w) {
-    *w = Writes{texts.count(), nodes.count(), shown.count(), fonts.count()};
+                  engine::Query<engine::Entity, engine::Changed<engine::TextFont>> fonts,
+                  engine::Query<engine::Entity, engine::Changed<engine::Text>, engine::With<LevelText>> levels,
+                  engine::Query<engine::Entity, engine::Changed<engine::Text>, engine::With<TimerText>> timers,
+                  engine::Query<engine::Entity, engine::Changed<engine::Text>, engine::With<KillText>> kills,
+                  engine::ResMut<Writes> w) {
+    *w = Writes{texts.count(), nodes.count(), shown.count(), fonts.count(), {},
+                levels.count() + timers.count() + kills.count()};
+    for (auto [e] : texts) w->written_texts.push_back(e);
 }
 
 // The arena with its landed systems and the HUD's marked nodes, spawned here as the layout would.
@@ -137,8 +149,9 @@ TEST(HudRefresh, StatisticsLineNamesRaceClassZoneAndRung) {
 }
 
 // The top bar, the experience bar and the results texts follow the run; a frame without a change
-// writes nothing, and one changed value writes only its own text.
-TEST(HudRefresh, TextsFollowTheRunAndQuietFramesWriteNothing) {
+// writes only the level, timer and kill texts, which are written every frame, and one changed value
+// adds only its own texts.
+TEST(HudRefresh, TextsFollowTheRunAndQuietFramesWriteOnlyTheEveryFrameTexts) {
     Hud t;
     const auto level = t.node<LevelText>();
     const auto timer = t.node<TimerText>();
@@ -165,12 +178,21 @@ TEST(HudRefresh, TextsFollowTheRunAndQuietFramesWriteNothing) {
     EXPECT_EQ(t.text_of(title), "Victory!");
     EXPECT_EQ(t.text_of(stats), stats_line(t.run(), *t.w().res<Selection>()));
 
-    EXPECT_EQ(t.frame().total(), 0u);
+    const auto written_every_frame = [&](const Writes& w) {
+        for (const engine::Entity e : {level, timer, kills})
+            if (std::ranges::find(w.written_texts, e) == w.written_texts.end()) return false;
+        return true;
+    };
+    const Writes& quiet = t.frame();
+    EXPECT_TRUE(written_every_frame(quiet));
+    EXPECT_EQ(quiet.texts, 3u);
+    EXPECT_EQ(quiet.total(), 3u);
     t.run().kills = 8;
     const Writes& one = t.frame();
-    // The level line's kill text and the results panel's kill card, nothing else.
-    EXPECT_EQ(one.texts, 2u);
-    EXPECT_EQ(one.total(), 2u);
+    // Beside those three, the results panel's kill card, nothing else.
+    EXPECT_TRUE(written_every_frame(one));
+    EXPECT_EQ(one.texts, 4u);
+    EXPECT_EQ(one.total(), 4u);
     EXPECT_EQ(t.text_of(kills), "Kills 8");
 
     t.run().level = 1;
@@ -328,7 +350,7 @@ TEST(HudRefresh, MobilitySlotAppearsAtItsLevelAndArmsItsIcon) {
     run.level = mobility::kFromLevel - 1;
     ASSERT_EQ(run.mobility(), nullptr);
     t.frame();
-    EXPECT_EQ(t.frame().total(), 0u);  // not laid out, nothing written
+    EXPECT_EQ(t.frame().beyond_every_frame(), 0u);  // not laid out, nothing written
     EXPECT_EQ(t.w().get<engine::Node>(slot)->display, engine::Display::None);
     t.w().res_mut<ArenaRun>()->level = mobility::kFromLevel;
     const MobilityDef* def = t.w().res<ArenaRun>()->mobility();
@@ -342,7 +364,7 @@ TEST(HudRefresh, MobilitySlotAppearsAtItsLevelAndArmsItsIcon) {
     EXPECT_FLOAT_EQ(store.get(sweep)->sweep, 0.25f);
     // Armed once: filled by the icon system, it stays filled.
     t.w().insert(icon, IconDone{});
-    EXPECT_EQ(t.frame().total(), 0u);
+    EXPECT_EQ(t.frame().beyond_every_frame(), 0u);
     EXPECT_TRUE(t.w().has<IconDone>(icon));
 }
 
@@ -407,7 +429,7 @@ TEST(HudRefresh, HeroPlateFollowsTheHeroOnScreen) {
     EXPECT_EQ(w.get<engine::Node>(shield)->width, engine::Val::percent(25));
     EXPECT_EQ(w.get<engine::Text>(level)->spans[0].text, "7");
     EXPECT_EQ(w.get<engine::TextFont>(level)->font_size, 11.0f);
-    EXPECT_EQ(t.frame().total(), 0u);
+    EXPECT_EQ(t.frame().beyond_every_frame(), 0u);
     w.get_mut<engine::Transform>(hero)->translation = {0, 0, 40};
     t.frame();
     EXPECT_EQ(*w.get<engine::Visibility>(frame), engine::Visibility::Hidden);
