@@ -79,7 +79,7 @@ std::optional<std::uint32_t> class_of(std::string_view token) {
 // An unknown class still plays (a warrior), but a mistyped one must not pass unseen: a run of
 // hours would otherwise capture the wrong class's screens without a word.
 void warn_unknown_class(std::string_view token) {
-    engine::log::warn(kTarget, "skarrow auto: no class \"{}\" (the classes are {}); playing a warrior", token,
+    engine::log::warn(kTarget, "skarrow: no class \"{}\" (the classes are {}); playing a warrior", token,
                       fmt::join(kClasses, ", "));
 }
 

@@ -107,14 +107,15 @@ TEST(SkarrowAuto, AnUnknownClassPlaysAWarriorAndTheLogNamesTheClasses) {
         ASSERT_TRUE(a);
         std::vector<std::string> warnings;
         for (const std::string& line : engine::log::recent())
-            if (line.find("WARN") != std::string::npos && line.find("skarrow auto:") != std::string::npos) warnings.push_back(line);
+            if (line.find("WARN") != std::string::npos && line.find("no class") != std::string::npos) warnings.push_back(line);
         if (!c.unknown) {
             EXPECT_TRUE(warnings.empty());
             continue;
         }
         EXPECT_EQ(a->class_index, 0u);
         ASSERT_EQ(warnings.size(), 1u);
-        EXPECT_NE(warnings[0].find(fmt::format("skarrow auto: no class \"{}\" (the classes are warrior, paladin, hunter, rogue, "
+        // A warning, so it carries the warnings' prefix, not the one of the driver's information lines.
+        EXPECT_NE(warnings[0].find(fmt::format("skarrow: no class \"{}\" (the classes are warrior, paladin, hunter, rogue, "
                                                "priest, shaman, mage, warlock, druid); playing a warrior",
                                                *c.unknown)),
                   std::string::npos)
