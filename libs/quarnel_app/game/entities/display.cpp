@@ -235,7 +235,7 @@ bool build_wmo(DisplayModel& d, BuildContext& ctx, bool with_collider, std::stri
         p.batch = s;
         p.batch.billboard.reset();
         p.geoset = s.flags.section_id;
-        p.batch_attrs = {0, s.slot_b, s.slot_c};
+        p.batch_attrs = {0, s.flags.blend_mode, s.flags.two_sided};
         p.texture_role = 255;
         parts.push_back(std::move(p));
     }
@@ -279,7 +279,9 @@ bool build_m2(DisplayModel& d, BuildContext& ctx, bool with_collider, std::strin
         p.billboard = s.billboard;
         p.batch = s;
         p.geoset = s.flags.section_id;
-        p.batch_attrs = {s.slot_a, s.slot_b, s.slot_c};
+        // The batch's own key bytes (the model's load-time slots hold nothing of the file): the
+        // merging keys on them, and two-sidedness picks the alternate character skin set.
+        p.batch_attrs = {s.flags.additive, s.flags.blend_mode, s.flags.two_sided};
         p.weld_billboard = s.submesh && s.submesh->non_separable_billboard;
         p.texture_role = s.flags.character_texture_slot;
         parts.push_back(std::move(p));

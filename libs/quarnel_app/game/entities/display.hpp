@@ -61,6 +61,7 @@ struct EntityPart {
     // The batch as the model holds it: render data and animation tracks shared, flags copied.
     quarnel_assets::model::ModelSubmesh batch;
     uint16_t geoset = 0;
+    // The batch's key bytes: its additive flag (0 for a building), blend mode and two-sidedness.
     std::array<uint8_t, 3> batch_attrs{};
     bool weld_billboard = false;
     uint8_t texture_role = 255;

@@ -449,6 +449,32 @@ TEST(EntitiesDisplay, BuildWaitsForTheLightBufferAndCoversShortSlices) {
     EXPECT_EQ(b.forms.entries.size(), 2u);
 }
 
+// Each part carries its batch's additive flag, blend mode and two-sidedness (the alternate skin set)
+// from the model's own batch, so the merging and the character skin sets see them.
+TEST(EntitiesDisplay, PartsCarryTheirBatchsKeyBytes) {
+    Builder b;
+    struct Case {
+        uint8_t additive, blend, two_sided;
+    } cases[] = {{0, 0, 0}, {0, 1, 1}, {1, 3, 0}, {1, 4, 1}};
+    disp::M2Model m;
+    for (const Case& c : cases) {
+        quarnel_assets::model::ModelSubmesh s;
+        s.submesh = quad_submesh();
+        s.flags.additive = c.additive;
+        s.flags.blend_mode = c.blend;
+        s.flags.two_sided = c.two_sided;
+        m.submeshes.push_back(s);
+    }
+    auto d = b.model(0, 4, 0, std::move(m));
+    auto ctx = b.ctx();
+    ASSERT_TRUE(disp::build_parts(d, ctx, false));
+    ASSERT_EQ(d.parts->size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ((*d.parts)[i].batch_attrs,
+                  (std::array<uint8_t, 3>{cases[i].additive, cases[i].blend, cases[i].two_sided}))
+            << "batch " << i;
+}
+
 // A building's batches: steady materials, no skinned meshes, role 255; its collider when asked.
 TEST(EntitiesDisplay, BuildsABuilding) {
     Builder b;
@@ -457,6 +483,8 @@ TEST(EntitiesDisplay, BuildsABuilding) {
         quarnel_assets::model::ModelSubmesh s;
         s.submesh = quad_submesh();
         s.flags.wmo_batch_class = 1;
+        s.flags.additive = 1;
+        s.flags.two_sided = uint8_t(i);
         s.slot_a = 9;
         wmo.submeshes.push_back(s);
     }
@@ -475,9 +503,11 @@ TEST(EntitiesDisplay, BuildsABuilding) {
     for (const auto& p : *d.parts) {
         EXPECT_EQ(p.texture_role, 255);
         EXPECT_FALSE(p.skinned_mesh);
-        EXPECT_EQ(p.batch_attrs[0], 0);
+        EXPECT_EQ(p.batch_attrs[0], 0) << "a building's batch keys no additive byte";
         for (const auto& v : p.variants) EXPECT_FALSE(v);
     }
+    EXPECT_EQ((*d.parts)[0].batch_attrs[2], 0);
+    EXPECT_EQ((*d.parts)[1].batch_attrs[2], 1) << "the two-sided batch";
     EXPECT_EQ((*d.parts)[1].mesh, b.placeholder);
     EXPECT_TRUE(d.collider);
     EXPECT_EQ(d.tilt_flags, 0);
