@@ -6,6 +6,7 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_bytes/debug_float.hpp"
+#include "quarnel_bytes/debug_form.hpp"
 #include "quarnel_protocol/messages/body_reader.hpp"
 
 namespace quarnel_protocol::messages::items {
@@ -29,27 +30,15 @@ void put(std::string& o, const std::array<T, N>& v);
 template <class T>
 void put(std::string& o, const std::optional<T>& v);
 
-// Writes "Name { a: 1, b: 2 }": the name, then each member as it is added.
-class Record {
-public:
-    Record(std::string& o, std::string_view name) : o_(o) { fmt::format_to(std::back_inserter(o_), "{} {{ ", name); }
-    Record(const Record&) = delete;
-    Record& operator=(const Record&) = delete;
-    ~Record() { o_ += " }"; }
+// Members are written by this file's own forms of their values.
+struct PutMember {
     template <class T>
-    Record& field(std::string_view name, const T& v) {
-        if (!first_) o_ += ", ";
-        first_ = false;
-        o_ += name;
-        o_ += ": ";
-        put(o_, v);
-        return *this;
+    void operator()(std::string& o, const T& v) const {
+        put(o, v);
     }
-
-private:
-    std::string& o_;
-    bool first_ = true;
 };
+// Writes "Name { a: 1, b: 2 }": the name, then each member as it is added.
+using Record = quarnel_bytes::debug_form::Record<PutMember>;
 
 void put(std::string& o, float v) { o += quarnel_bytes::debug_float(v); }
 void put(std::string& o, const std::string& v) { o += engine::log::quoted(v); }
@@ -80,40 +69,19 @@ void put(std::string& o, const ItemUseSpell& v) {
 }
 template <class A, class B>
 void put(std::string& o, const std::pair<A, B>& v) {
-    o += "(";
-    put(o, v.first);
-    o += ", ";
-    put(o, v.second);
-    o += ")";
-}
-template <class Range>
-void put_list(std::string& o, const Range& v) {
-    o += "[";
-    bool first = true;
-    for (const auto& e : v) {
-        if (!first) o += ", ";
-        first = false;
-        put(o, e);
-    }
-    o += "]";
+    quarnel_bytes::debug_form::pair(o, v, PutMember{});
 }
 template <class T>
 void put(std::string& o, const std::vector<T>& v) {
-    put_list(o, v);
+    quarnel_bytes::debug_form::list(o, v, PutMember{});
 }
 template <class T, size_t N>
 void put(std::string& o, const std::array<T, N>& v) {
-    put_list(o, v);
+    quarnel_bytes::debug_form::list(o, v, PutMember{});
 }
 template <class T>
 void put(std::string& o, const std::optional<T>& v) {
-    if (!v) {
-        o += "None";
-        return;
-    }
-    o += "Some(";
-    put(o, *v);
-    o += ")";
+    quarnel_bytes::debug_form::optional(o, v, PutMember{});
 }
 
 }  // namespace

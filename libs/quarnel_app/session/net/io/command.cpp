@@ -4,6 +4,7 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_bytes/debug_float.hpp"
+#include "quarnel_bytes/debug_form.hpp"
 #include "quarnel_protocol/messages/movement.hpp"
 
 #include <variant>
@@ -156,66 +157,36 @@ void put(std::string& o, const quarnel_protocol::wire::Vector3d& v) {
     fmt::format_to(std::back_inserter(o), "({}, {}, {})", quarnel_bytes::debug_float(v.x), quarnel_bytes::debug_float(v.y),
                    quarnel_bytes::debug_float(v.z));
 }
+// Members are written by this file's own forms of their values.
+struct PutMember {
+    template <class T>
+    void operator()(std::string& o, const T& v) const {
+        put(o, v);
+    }
+};
+// A nested record in the same form as a command: its name, then its named members.
+using Record = quarnel_bytes::debug_form::Record<PutMember>;
+
 template <class T>
 void put(std::string& o, const std::optional<T>& v) {
-    if (!v) {
-        o += "None";
-        return;
-    }
-    o += "Some(";
-    put(o, *v);
-    o += ")";
+    quarnel_bytes::debug_form::optional(o, v, PutMember{});
 }
 template <class A, class B>
 void put(std::string& o, const std::pair<A, B>& v) {
-    o += "(";
-    put(o, v.first);
-    o += ", ";
-    put(o, v.second);
-    o += ")";
+    quarnel_bytes::debug_form::pair(o, v, PutMember{});
 }
 template <class T>
 void put(std::string& o, const std::vector<T>& v) {
-    o += "[";
-    for (size_t i = 0; i < v.size(); ++i) {
-        if (i) o += ", ";
-        put(o, v[i]);
-    }
-    o += "]";
+    quarnel_bytes::debug_form::list(o, v, PutMember{});
 }
 template <class T, size_t N>
 void put(std::string& o, const std::array<T, N>& v) {
-    put(o, std::vector<T>(v.begin(), v.end()));
+    quarnel_bytes::debug_form::list(o, v, PutMember{});
 }
 template <class... T>
 void put(std::string& o, const std::variant<T...>& v) {
     std::visit([&](const auto& alternative) { put(o, alternative); }, v);
 }
-
-// A nested record in the same form as a command: its name, then its named members.
-class Record {
-public:
-    Record(std::string& o, std::string_view name) : o_(o) {
-        o_ += name;
-        o_ += " { ";
-    }
-    Record(const Record&) = delete;
-    Record& operator=(const Record&) = delete;
-    ~Record() { o_ += " }"; }
-    template <class T>
-    Record& field(std::string_view name, const T& v) {
-        if (!first_) o_ += ", ";
-        first_ = false;
-        o_ += name;
-        o_ += ": ";
-        put(o_, v);
-        return *this;
-    }
-
-private:
-    std::string& o_;
-    bool first_ = true;
-};
 
 void put(std::string& o, const command_ops::JumpInfo& v) {
     Record(o, "JumpInfo")
