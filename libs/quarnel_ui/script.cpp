@@ -201,7 +201,7 @@ model::ModelMut UiScript::model_mut() { return model::borrow_mut(lua()); }
 std::expected<std::vector<plain::PlainValue>, std::string> UiScript::eval_plain(std::string_view expression) {
     host::LuaEntry entry(lua());
     std::vector<plain::PlainValue> values;
-    Step done = host::eval_then(lua(), expression, [&](lua_State* L, int first, int count) {
+    Step done = host::chunk_then(lua(), expression, host::PLAIN_EVAL_CHUNK_NAME, [&](lua_State* L, int first, int count) {
         size_t budget = plain::kRequestBudget;
         values.reserve(size_t(count));
         for (int i = 0; i < count; ++i) values.push_back(plain::render(L, first + i, 0, budget));

@@ -114,13 +114,18 @@ TEST(HostChunk, ArityCountsTheValues) {
     EXPECT_FALSE(host.arity("error('no')"));
 }
 
-TEST(HostChunk, PlainEvaluationSharesOneBudgetAcrossResults) {
+TEST(HostChunk, PlainEvaluationRunsAChunkAndSharesOneBudgetAcrossResults) {
     using quarnel_ui::script::plain::PlainValue;
     UiScript host = bare_host();
-    EXPECT_EQ(host.eval_plain("nil, true, 'a', {2, 3}").value(),
+    EXPECT_EQ(host.eval_plain("return nil, true, 'a', {2, 3}").value(),
               (std::vector<PlainValue>{PlainValue{}, true, "a", PlainValue::List{2.0, 3.0}}));
+    // A chunk, not an expression: a bare name does not compile, and a call returns nothing.
+    auto bare = host.eval_plain("DAMAGE_TEXT_FONT");
+    ASSERT_FALSE(bare);
+    EXPECT_TRUE(bare.error().starts_with("quarnel_ui/script.cpp:1:")) << bare.error();
+    EXPECT_EQ(host.eval_plain("tostring(1)").value(), std::vector<PlainValue>{});
     ASSERT_TRUE(host.run("big = {} for i = 1, 600 do big[i] = i end"));
-    auto spent = host.eval_plain("big, 5");
+    auto spent = host.eval_plain("return big, 5");
     ASSERT_TRUE(spent);
     ASSERT_EQ(spent->size(), 2u);
     EXPECT_EQ((*spent)[1], PlainValue("<truncated>"));

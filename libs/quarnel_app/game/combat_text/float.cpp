@@ -166,7 +166,7 @@ const CategoryRow& category_row(uint8_t category) {
 }  // namespace law
 
 std::optional<std::string> read_damage_text_font(quarnel_ui::script::UiScript& ui_script) {
-    auto values = ui_script.eval_plain("DAMAGE_TEXT_FONT");
+    auto values = ui_script.eval_plain("return DAMAGE_TEXT_FONT");
     if (!values || values->empty()) return std::nullopt;
     if (const auto* text = std::get_if<quarnel_ui::script::plain::PlainValue::Str>(&values->front().value)) return *text;
     return std::nullopt;

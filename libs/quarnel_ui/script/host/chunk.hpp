@@ -20,6 +20,8 @@ namespace quarnel_ui::script::host {
 inline constexpr std::string_view PLAIN_CHUNK_NAME = "(chunk)";
 // The chunk name under which eval and arity compile their source.
 inline constexpr std::string_view EVAL_CHUNK_NAME = "=(quarnel eval)";
+// The chunk name of a plain evaluation: the code location that runs it.
+inline constexpr std::string_view PLAIN_EVAL_CHUNK_NAME = "@quarnel_ui/script.cpp";
 
 // Inside a protected call: compiles the bytes as Lua text under the name and pushes the function;
 // a binary chunk or a syntax error is raised as the Lua error.
@@ -32,6 +34,8 @@ Step run_source(lua_State* L, std::string_view source, std::string_view name);
 // compiles as one, otherwise as a block, calls it and returns the stack index just below its
 // results (they are the slots above it, up to the top).
 int eval_push_results(lua_State* L, std::string_view source);
+// The same for a block alone: the source is compiled once as a chunk under the name.
+int chunk_push_results(lua_State* L, std::string_view source, std::string_view name);
 
 // One result of an evaluation, read into host values.
 struct EvalNil {};
@@ -52,6 +56,14 @@ template <class Read>
 Step eval_then(lua_State* L, std::string_view source, Read&& read) {
     return protect(L, [&](lua_State* state) {
         const int base = eval_push_results(state, source);
+        read(state, base + 1, lua_gettop_of(state) - base);
+    });
+}
+// The same over a block run as a chunk under the name.
+template <class Read>
+Step chunk_then(lua_State* L, std::string_view source, std::string_view name, Read&& read) {
+    return protect(L, [&](lua_State* state) {
+        const int base = chunk_push_results(state, source, name);
         read(state, base + 1, lua_gettop_of(state) - base);
     });
 }
