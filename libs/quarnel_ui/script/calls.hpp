@@ -92,6 +92,7 @@ struct ScriptCall {
         bool operator==(const CastPetSpell&) const = default;
     };
     struct CastShapeshiftForm {
+        // The form's spell id, which is what the game side casts; not the form's index on the bar.
         uint32_t form = 0;
         bool operator==(const CastShapeshiftForm&) const = default;
     };
