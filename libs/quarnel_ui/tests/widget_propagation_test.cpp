@@ -87,6 +87,24 @@ TEST(TreePropagation, ReparentHidesThenReshowsUnderAVisibleParentOnly) {
     EXPECT_EQ(arena.frame(f)->parent, old_parent);
 }
 
+// An "OnHide" handler between the two halves may show the frame again under its old parent; the
+// finish still takes its visibility from the new parent.
+TEST(TreePropagation, ReparentFinishRecomputesVisibilityFromTheNewParent) {
+    WidgetArena arena;
+    FrameHandle old_parent = plain_frame(arena);
+    FrameHandle hidden_parent = plain_frame(arena);
+    arena.set_shown(hidden_parent, false);
+    FrameHandle f = plain_frame(arena, old_parent);
+    ASSERT_TRUE(arena.reparent_begin(f, hidden_parent));
+    EXPECT_FALSE(arena.frame(f)->visible);
+    arena.set_shown(f, true);
+    arena.set_shown(old_parent, false);
+    arena.set_shown(old_parent, true);  // the handler's show, visible again under the old parent
+    ASSERT_TRUE(arena.frame(f)->visible);
+    EXPECT_EQ(arena.reparent_finish(f, hidden_parent, true), ChangeOrder{f});
+    EXPECT_FALSE(arena.frame(f)->visible);
+}
+
 TEST(TreePropagation, ReparentRefusesLoopsTheSameParentAndDetachingARoot) {
     WidgetArena arena;
     FrameHandle root = plain_frame(arena);

@@ -100,7 +100,9 @@ ChangeList WidgetArena::reparent_finish(FrameHandle handle, std::optional<FrameH
     set_frame_strata(handle, new_strata);
     set_frame_level(handle, level, false);
     propagate_scale(handle, parent_scale);
-    if (reshow && parent_visible) propagate_visible(handle, true, changes);
+    // Recomputed from the new parent whatever the first half left: a handler that ran between the
+    // halves may have shown the frame again under its old parent.
+    if (reshow) propagate_visible(handle, parent_visible, changes);
     return changes;
 }
 
