@@ -1,5 +1,6 @@
-// A 3-vector as log lines write it: its plain form "[x, y, z]" and its debug form "Vec3(x, y, z)",
-// each component as the shortest decimal that reads back to the same value.
+// A 3-vector as log lines write it: its plain form "[x, y, z]", each component in the display form
+// ("[1, 0.5, 0]"), and its debug form "Vec3(x, y, z)", each component in the debug form, a whole
+// number keeping its ".0" ("Vec3(1.0, 0.5, 0.0)").
 #pragma once
 
 #include <string>
@@ -7,9 +8,17 @@
 #include <fmt/format.h>
 #include <glm/vec3.hpp>
 
+#include "quarnel_bytes/debug_float.hpp"
+
 namespace quarnel_app {
 
-inline std::string vec_plain(glm::vec3 v) { return fmt::format("[{}, {}, {}]", v.x, v.y, v.z); }
-inline std::string vec_debug(glm::vec3 v) { return fmt::format("Vec3({}, {}, {})", v.x, v.y, v.z); }
+inline std::string vec_plain(glm::vec3 v) {
+    using quarnel_bytes::display_float;
+    return fmt::format("[{}, {}, {}]", display_float(v.x), display_float(v.y), display_float(v.z));
+}
+inline std::string vec_debug(glm::vec3 v) {
+    using quarnel_bytes::debug_float;
+    return fmt::format("Vec3({}, {}, {})", debug_float(v.x), debug_float(v.y), debug_float(v.z));
+}
 
 }  // namespace quarnel_app

@@ -372,7 +372,7 @@ TEST(DressHeldRigs, EffectsHangUnderTheRoot) {
             const quarnel_fixtures::DebugLines lines;
             r = f.root(slot);
             EXPECT_EQ(quarnel_fixtures::log_lines_with(
-                          "item fx: display 100 bone 2 rides a Spherical billboard frame (pivot Vec3(-0, 2, -0), chain offset "),
+                          "item fx: display 100 bone 2 rides a Spherical billboard frame (pivot Vec3(-0.0, 2.0, -0.0), chain offset "),
                       1u)
                 << "the pivot in its debug form";
         }

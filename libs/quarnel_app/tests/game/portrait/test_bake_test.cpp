@@ -168,7 +168,7 @@ TEST(PortraitBakeTest, AnAuthoredCameraFramesThePortraitElseTheHeadIsEstimated) 
         const char* line;
     };
     const Case cases[] = {
-        {true, false, "AUTHORED camera eye=Vec3(0, 1.5, -3) target=Vec3(0, 1.25, 0) fov=0.800 near=0.100 far=40.0"},
+        {true, false, "AUTHORED camera eye=Vec3(0.0, 1.5, -3.0) target=Vec3(0.0, 1.25, 0.0) fov=0.800 near=0.100 far=40.0"},
         {false, true, "NO authored camera \u2014 heuristic head=Some(Vec3(0.25, 1.75, 0.5)) pivot="},
         {false, false, "NO authored camera \u2014 heuristic head=None pivot="},
     };

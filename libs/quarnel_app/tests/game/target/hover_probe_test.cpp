@@ -151,7 +151,7 @@ TEST(HoverProbe, TheLockLineNamesTheEntityAndThePointInItsOwnSpace) {
     engine::log::clear_recent();
     hover_probe::LockedAim aim;
     aim.hold(engine::Entity{7, 2}, glm::translate(glm::mat4(1.0f), glm::vec3(1, 2, 3)), glm::vec3(1.5f, 2, 2.75f));
-    EXPECT_EQ(lines_with("hover probe: LOCKED on 7v2 at its own Vec3(0.5, 0, -0.25) \u2014 the aim holds here now"), 1u);
+    EXPECT_EQ(lines_with("hover probe: LOCKED on 7v2 at its own Vec3(0.5, 0.0, -0.25) \u2014 the aim holds here now"), 1u);
 }
 
 }  // namespace
