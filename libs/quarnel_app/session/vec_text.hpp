@@ -1,8 +1,9 @@
 // A 3-vector as log lines write it: its plain form "[x, y, z]", each component in the display form
 // ("[1, 0.5, 0]"), and its debug form "Vec3(x, y, z)", each component in the debug form, a whole
-// number keeping its ".0" ("Vec3(1.0, 0.5, 0.0)").
+// number keeping its ".0" ("Vec3(1.0, 0.5, 0.0)"); a list of floats in its debug form "[1.0, 0.5]".
 #pragma once
 
+#include <span>
 #include <string>
 
 #include <fmt/format.h>
@@ -19,6 +20,15 @@ inline std::string vec_plain(glm::vec3 v) {
 inline std::string vec_debug(glm::vec3 v) {
     using quarnel_bytes::debug_float;
     return fmt::format("Vec3({}, {}, {})", debug_float(v.x), debug_float(v.y), debug_float(v.z));
+}
+
+inline std::string floats_debug(std::span<const float> v) {
+    std::string out = "[";
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (i) out += ", ";
+        out += quarnel_bytes::debug_float(v[i]);
+    }
+    return out + "]";
 }
 
 }  // namespace quarnel_app

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "engine/core/log.hpp"
+#include "quarnel_bytes/debug_float.hpp"
 #include "quarnel_app/session/net/clock.hpp"
 #include "quarnel_bytes/debug_float.hpp"
 #include "quarnel_protocol/wire.hpp"

@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include "engine/anim/player.hpp"
+#include "quarnel_app/session/vec_text.hpp"
+#include "quarnel_bytes/debug_float.hpp"
 #include "quarnel_world/mat_anim_table.hpp"
 
 namespace quarnel_app::ui_models {
@@ -96,7 +98,8 @@ std::string row_text(std::optional<uint16_t> slot, const quarnel_world::mat_anim
     if (!slot) return "None";
     glm::vec4 r(0.0f);
     if (*slot < quarnel_world::mat_anim_table::kSlots) r = table.row(*slot);
-    return fmt::format("Some([{}, {}, {}, {}])", r.x, r.y, r.z, r.w);
+    const float row[4] = {r.x, r.y, r.z, r.w};
+    return "Some(" + floats_debug(row) + ")";
 }
 }  // namespace
 
@@ -114,7 +117,9 @@ std::string light_text(const Tile& tile, const TileRig* rig) {
     if (!rig || tile.light_slot >= rig->lights.size()) return fmt::format("slot{} enabled=? omni=? fog=None", tile.light_slot);
     const TileLightKey& k = rig->lights[tile.light_slot].key;
     std::string fog = "None";
-    if (k.fog) fog = fmt::format("Some(ModelFog {{ color: {}, near: {}, far: {} }})", k.fog->color, k.fog->near, k.fog->far);
+    if (k.fog)
+        fog = fmt::format("Some(ModelFog {{ color: {}, near: {}, far: {} }})", k.fog->color,
+                          quarnel_bytes::debug_float(k.fog->near), quarnel_bytes::debug_float(k.fog->far));
     return fmt::format("slot{} enabled={} omni={} fog={}", tile.light_slot, k.light.enabled, k.light.omni, fog);
 }
 

@@ -17,6 +17,7 @@
 #include "quarnel_app/interface/ui_models/layout.hpp"
 #include "quarnel_app/interface/ui_models/rig.hpp"
 #include "quarnel_app/interface/ui_models/scene.hpp"
+#include "quarnel_app/session/vec_text.hpp"
 #include "quarnel_assets/paths.hpp"
 #include "quarnel_world/mesh_tag.hpp"
 #include "quarnel_world/rig_anim/pose.hpp"
@@ -136,9 +137,7 @@ void animate_tile(LayoutCtx& c, const Entry& e, Tile& tile, const Cell& cell, co
     }
     // 7. The trace.
     if (c.trace) {
-        std::string alpha_list = "[";
-        for (size_t i = 0; i < alphas.size(); ++i) alpha_list += fmt::format("{}{}", i ? ", " : "", alphas[i]);
-        alpha_list += "]";
+        const std::string alpha_list = floats_debug(alphas);
         engine::log::info(kDriverLog,
                           "tile-trace: {} {} leg={} cell=({},{} {}x{}) px/unit={:.2f} pos_px/unit={:.2f} armed={} "
                           "cursor={:.3f}s slot={} clock={}ms light={} alphas={} rows=[{}]",

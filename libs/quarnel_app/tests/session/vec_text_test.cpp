@@ -26,5 +26,11 @@ TEST(VecText, PlainAndDebugForms) {
     }
 }
 
+TEST(VecText, AListOfFloatsInItsDebugForm) {
+    const float some[] = {1.0f, 0.5f, -0.0f};
+    EXPECT_EQ(quarnel_app::floats_debug(some), "[1.0, 0.5, -0.0]");
+    EXPECT_EQ(quarnel_app::floats_debug({}), "[]");
+}
+
 }  // namespace
 }  // namespace session_vec_text_test_file

@@ -6,6 +6,7 @@
 
 #include "engine/anim/player.hpp"
 #include "quarnel_app/interface/ui_models/animate.hpp"
+#include "quarnel_world/mat_anim_table.hpp"
 
 namespace quarnel_app::ui_models {
 namespace {
@@ -168,8 +169,8 @@ TEST(TileTrace, TheLightTextWritesEveryFieldOfTheFog) {
     light_with(ModelFog{.color = 0xFFFFFFFF, .near = 1.5f, .far = 20.0f, .enabled = true});
     const std::pair<size_t, const char*> cases[] = {
         {0, "slot0 enabled=true omni=true fog=None"},
-        {1, "slot1 enabled=true omni=true fog=Some(ModelFog { color: 4279246896, near: 1.5, far: 20 })"},
-        {2, "slot2 enabled=true omni=true fog=Some(ModelFog { color: 4294967295, near: 1.5, far: 20 })"},
+        {1, "slot1 enabled=true omni=true fog=Some(ModelFog { color: 4279246896, near: 1.5, far: 20.0 })"},
+        {2, "slot2 enabled=true omni=true fog=Some(ModelFog { color: 4294967295, near: 1.5, far: 20.0 })"},
         {3, "slot3 enabled=? omni=? fog=None"},
     };
     for (const auto& [slot, want] : cases) {
@@ -179,6 +180,22 @@ TEST(TileTrace, TheLightTextWritesEveryFieldOfTheFog) {
     }
     Tile tile;
     EXPECT_EQ(light_text(tile, nullptr), "slot0 enabled=? omni=? fog=None");
+}
+
+// Each part's rows as optional four-float arrays in their debug form: none without a slot, the
+// table's row (zeros past the table) with whole values keeping their ".0".
+TEST(TileTrace, TheRowsTextWritesEachPartsRowsInTheirDebugForm) {
+    quarnel_world::mat_anim_table::MatAnimTable table;
+    table.set(3, {1.0f, 0.5f, 0.0f, -2.0f});
+    Tile tile;
+    for (auto [trans, affine] : {std::pair<std::optional<uint16_t>, std::optional<uint16_t>>{3, std::nullopt},
+                                 {std::nullopt, uint16_t(quarnel_world::mat_anim_table::kSlots)}}) {
+        auto part = std::make_shared<UvPart>();
+        part->trans_slot = trans;
+        part->affine_slot = affine;
+        tile.uv_parts.push_back(part);
+    }
+    EXPECT_EQ(rows_text(tile, table), "t=Some([1.0, 0.5, 0.0, -2.0]) a=None, t=None a=Some([0.0, 0.0, 0.0, 0.0])");
 }
 
 }  // namespace
