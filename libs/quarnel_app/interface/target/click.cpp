@@ -286,7 +286,7 @@ void interact(Dispatch& d, const PressPick& pick, bool commit_on_attack_only) {
         const auto* fields = d.fields_of(e);
         const int64_t type = fields ? int64_t(fields->gameobject_type_id()) : -1;
         detail::use_trace("right-click go guid={} type={} mounted={} cursor={} unable={}",
-                          pick.object.object ? fmt::format("Some({:#x})", *pick.object.object) : std::string("None"),
+                          pick.object.object ? fmt::format("Some(\"{:#x}\")", *pick.object.object) : std::string("None"),
                           type, mounted, kind_stem(pick.cursor.kind), pick.cursor.unable);
         if (pick.cursor.kind == CursorKind::Point || !pick.object.object) return;
         const uint64_t guid = *pick.object.object;

@@ -528,7 +528,7 @@ TEST(ClickDispatch, RightClicksAreTracedUnderTheUseTag) {
         for (const std::string& line :
              {std::string("right-click unit guid=0xf130000000000042 dead=false lootable=false skinnable=false mounted=false "
                           "leg=service cursor=Speak unable=false"),
-              std::string("right-click go guid=Some(0xf110000000000077) type=3 mounted=false cursor=Interact unable=false"),
+              std::string("right-click go guid=Some(\"0xf110000000000077\") type=3 mounted=false cursor=Interact unable=false"),
               std::string("SEND CMSG_GAMEOBJ_USE guid=0xf110000000000077"),
               std::string("right-click corpse guid=0xf101000000000009 bones=false lootable=true insignia=false "
                           "mounted=false cursor=Point unable=false")})
