@@ -11,7 +11,6 @@
 #include <type_traits>
 
 #include "engine/core/log.hpp"
-#include "quarnel_bytes/debug_float.hpp"
 #include "quarnel_app/session/net/clock.hpp"
 #include "quarnel_bytes/debug_float.hpp"
 #include "quarnel_protocol/wire.hpp"
