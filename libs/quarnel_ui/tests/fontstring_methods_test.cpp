@@ -114,6 +114,7 @@ TEST_F(FontStringMethods, BadArgumentsRaiseAndChangeNothing) {
         {"S:SetTextHeight()", "error: runtime error: bad argument #2"},
         {"S.SetText({}, 'x')", "error: runtime error: not a quarnel frame/region object (missing T[0] identity)"},
         {"S.GetText(P)", "error: runtime error: stale or invalid region handle"},
+        {"S.SetJustifyH(P, 'up')", "error: runtime error: stale or invalid region handle"},
         {"S.SetText(5, 'x')", "error:"},
     };
     ASSERT_EQ(host.first("S:SetText('kept') S:SetJustifyH('RIGHT') return 1"), "1");
