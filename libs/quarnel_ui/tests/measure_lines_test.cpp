@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "quarnel_ui/script/font_object/record.hpp"
 #include "quarnel_ui/justify.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/measure/host.hpp"
@@ -205,6 +206,16 @@ TEST(MeasureLines, FrameFontAndViewportRows) {
         data.has_shadow = true;
         data.shadow = types::Shadow{types::Color{0, 0, 0, 1}, 1, -1};
         EXPECT_EQ(measure::message_frame_font(shadowed.model, shadowed.frame).shadow, data.shadow);
+    }
+    {
+        // The region's own font file and height, even where a font object bears the file's name.
+        LinesModel named;
+        const widget::RegionHandle text = named.font_string(std::nullopt);
+        named.model.region_data[text].font = "GameFontNormal";
+        named.model.font_objects["gamefontnormal"] = font::FontObject{.font = "Fonts\\other.ttf", .height = 20.0f};
+        const measure::MessageFrameFont font = measure::message_frame_font(named.model, named.frame);
+        EXPECT_EQ(font.font_file, std::optional<std::string>("GameFontNormal"));
+        EXPECT_EQ(font.font_height, std::nullopt);
     }
     LinesModel bare(widget::FrameKind::MessageFrame, std::nullopt);
     EXPECT_EQ(measure::message_viewport_rows(bare.model, bare.frame), 0u);

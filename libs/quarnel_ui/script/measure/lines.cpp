@@ -66,10 +66,8 @@ MessageFrameFont message_frame_font(const model::Model& model, widget::FrameHand
         const auto found = model.region_data.find(region);
         if (found == model.region_data.end()) return font;
         const types::RegionData& data = found->second;
-        // The font is a font object's name or a font file; a font object gives its file and height.
-        const font::FontObject* object = data.font ? model.font_object(*data.font) : nullptr;
-        font.font_file = object ? object->font : data.font;
-        font.font_height = data.font_height || !object ? data.font_height : object->height;
+        font.font_file = data.font;
+        font.font_height = data.font_height;
         // A region without a drop shadow still holds a zeroed one; only a set shadow is drawn.
         if (data.has_shadow) font.shadow = data.shadow;
         font.outline = uint8_t(data.outline);
