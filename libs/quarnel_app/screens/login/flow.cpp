@@ -208,7 +208,12 @@ void enter_login(engine::ResMut<LoginForm> form,
 }
 
 void login_input(LoginInputs in, LoginOutputs out, Attempt attempt, engine::Local<LoginInputMemo> memo) {
-    if (in.realms && (*in.realms)->is_open) return;
+    // The realm list's keys run ahead of this input in the frame, so the Escape that has just
+    // cancelled it or the Enter that has just picked a realm is still down here: the list counts as
+    // open on the frame it closed.
+    const bool realms_were_open = memo->realms_open;
+    memo->realms_open = in.realms && (*in.realms)->is_open;
+    if (memo->realms_open || realms_were_open) return;
     const std::optional<GlueDialogKind> open = out.dialog.get().kind;
     Requests asks;
     if (!open) {

@@ -76,10 +76,13 @@ struct LoginOutputs {
 // What login_input keeps between frames.
 struct LoginInputMemo {
     bool quit_requested = false;  // once per run
+    bool realms_open = false;     // the realm list as this input saw it last frame
     textinput::clipboard::HostClipboard no_clipboard;  // stands in when the host has none
 };
 
 // Every frame in Login: the screen's buttons, the keys, the logon request and the quit request.
+// Nothing while the realm list is open, nor on the frame it closed (its keys run earlier in the
+// frame).
 void login_input(LoginInputs in, LoginOutputs out, Attempt attempt, engine::Local<LoginInputMemo> memo);
 
 // Blinks the caret of the realm-list editor while it is open, else of the focused field.

@@ -216,9 +216,8 @@ struct ScreensRoad {
     }
 
     // The login screen stands, the account and the password are typed and Login is clicked; the
-    // realm policy then meets an unchosen realm and opens the realm list, where Test is picked; the
-    // first character list moves the client on.
-    bool log_in_to_test() {
+    // realm policy then meets an unchosen realm and opens the realm list over the login screen.
+    bool log_on_to_realm_list() {
         using quarnel_app::login::LoginAction;
         EXPECT_TRUE(servers.world.ok() && servers.logon.ok());
         if (!frames_until([&] { return centre_of<LoginAction>([](const LoginAction& a) { return a.v == LoginAction::Login; }).has_value(); }))
@@ -227,7 +226,13 @@ struct ScreensRoad {
         named(pl::KeyCode::Tab, pl::NamedKey::Tab);
         type("pw");
         if (!click<LoginAction>([](const LoginAction& a) { return a.v == LoginAction::Login; })) return false;
-        if (!frames_until([&] { return realms().is_open; }) || !pick_realm("Test")) return false;
+        return frames_until([&] { return realms().is_open; });
+    }
+
+    // Logged on up to the realm list, where Test is picked; the first character list moves the
+    // client on.
+    bool log_in_to_test() {
+        if (!log_on_to_realm_list() || !pick_realm("Test")) return false;
         return frames_until([&] { return state() == ClientState::CharSelect && roster().characters.size() == servers.first.roster().size(); });
     }
 };

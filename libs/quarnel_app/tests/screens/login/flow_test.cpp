@@ -241,6 +241,30 @@ TEST(LoginFlow, QuitExitsFourTenthsOfASecondLaterAndOnlyOnce) {
     EXPECT_EQ(l.exits, std::vector<uint8_t>{0});
 }
 
+// The realm list's keys run ahead of the login screen's in the frame: the Escape that has just
+// cancelled the list there, or the Enter that has just picked a realm, is the list's alone, and the
+// form answers again from the next frame on.
+TEST(LoginFlow, TheKeyThatJustClosedTheRealmListDoesNotActOnTheForm) {
+    for (const auto& [key, name] : {std::pair{KeyCode::Escape, "Escape"}, std::pair{KeyCode::Enter, "Enter"},
+                                    std::pair{KeyCode::NumpadEnter, "keypad Enter"}}) {
+        SCOPED_TRACE(name);
+        LoginApp l;
+        l.fill("acc", "pw");
+        l.w.res_mut<realm_select::Realms>()->is_open = true;
+        l.frame();
+        l.w.res_mut<realm_select::Realms>()->is_open = false;
+        l.frame({key});
+        EXPECT_TRUE(l.sounds.empty());
+        EXPECT_FALSE(l.w.res<QuitArm>());
+        EXPECT_TRUE(l.sent().empty());
+        EXPECT_FALSE(l.dialog().kind);
+        EXPECT_EQ(l.form().password.text, "pw");
+        l.frame({key});
+        EXPECT_EQ(l.sounds, std::vector<std::string>{key == KeyCode::Escape ? "gsTitleQuit" : "gsLogin"})
+            << "the next frame's keys act";
+    }
+}
+
 TEST(LoginFlow, TheCharacterListMovesToSelectionOnlyFromLogin) {
     for (const ClientState from : {ClientState::Login, ClientState::CharSelect}) {
         LoginApp l;
