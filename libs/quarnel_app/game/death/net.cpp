@@ -4,6 +4,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
+#include "quarnel_app/session/net/objects.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/game/player/server_moves.hpp"
 #include "quarnel_protocol/messages/progression.hpp"
@@ -75,7 +76,12 @@ void on_move_mode(engine::In<ev::SessionEvent> e, engine::ResMut<DeathNet> death
     modes.write(player::MoveModeMessage{t->guid, t->counter, mode_of(t->kind), t->on});
 }
 
-void on_session_end(engine::In<ev::SessionEvent>, engine::ResMut<DeathNet> death) { death.edit() = DeathNet{}; }
+// The own corpse's GUID is the death module's too: a stale one would be reclaimed in the next session.
+void on_session_end(engine::In<ev::SessionEvent>, engine::ResMut<DeathNet> death,
+                    engine::Option<engine::ResMut<quarnel_app::net::OwnCorpse>> own) {
+    death.edit() = DeathNet{};
+    if (own && (*own)->guid) (*own).edit().guid.reset();
+}
 
 }  // namespace
 

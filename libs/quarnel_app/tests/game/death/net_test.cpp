@@ -6,6 +6,7 @@
 #include "engine/core/time.hpp"
 #include "quarnel_app/game/death/net.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
+#include "quarnel_app/session/net/objects.hpp"
 #include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/game/player/server_moves.hpp"
 #include "quarnel_protocol/messages/progression.hpp"
@@ -68,8 +69,11 @@ TEST_F(Death, HandlersKeepTheState) {
     EXPECT_EQ(m->mode, player::MoveMode::WaterWalk);
     EXPECT_TRUE(m->applied);
 
+    w.init_resource<net::OwnCorpse>();
+    w.res_mut<net::OwnCorpse>()->guid = 0xF000000000000042ull;
     send({K::Disconnected, ev::Disconnected{"gone"}});
     EXPECT_FALSE(d().reclaim_at || d().spirit_healer || d().resurrect || d().corpse_found || d().water_walk);
+    EXPECT_FALSE(w.res<net::OwnCorpse>()->guid) << "the own corpse is forgotten with the session";
     EXPECT_EQ(d().resurrect_count + d().reclaim_count + d().healer_count, 0u);
 }
 
