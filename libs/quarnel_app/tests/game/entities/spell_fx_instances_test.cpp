@@ -5,19 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "quarnel_app/tests/game/entities/fx_resources.hpp"
-
-#include <unistd.h>
+#include "quarnel_app/tests/session/trace_file.hpp"
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "engine/anim/player.hpp"
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
-#include "engine/core/env.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/observer.hpp"
@@ -331,26 +326,16 @@ TEST(FxInstances, OneShotsLiveTheirModelsLifetimeOrASecondAndGiveUpOnAModelAfter
 
 // The spawn trace writes an instance's span as an optional float in its debug form.
 TEST(FxInstances, TheSpawnTraceWritesTheSpanInItsDebugForm) {
-    const auto path = std::filesystem::temp_directory_path() / ("quarnel-fx-span-" + std::to_string(::getpid()));
-    std::string text;
-    {
-        const engine::env::ScopedEnv env({{"QUARNEL_MOVE_TRACE", path.string()}, {"QUARNEL_MOVE_TRACE_TAGS", "fx"}});
-        quarnel_assets::trace::reset_for_tests();
-        KitWorld k;
-        k.add("Long.m2", k.model(2.5f));
-        k.add("Plain.m2", k.model());
-        k.play({KitWorld::slot("Long.m2", 1, 15), KitWorld::slot("Plain.m2", 2, 15)}, 100, false);
-        k.play({KitWorld::slot("Plain.m2", 3, 16)}, 101, true);
-        k.frame();
-        quarnel_assets::trace::reset_for_tests();  // closes the file
-        std::ifstream f(path);
-        text.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-        std::filesystem::remove(path);
-    }
-    quarnel_assets::trace::reset_for_tests();
-    for (const char* want : {"path=Long.m2 persistent=false span=Some(2.5)\n",
-                             "path=Plain.m2 persistent=false span=Some(1.0)\n", "path=Plain.m2 persistent=true span=None\n"})
-        EXPECT_NE(text.find(want), std::string::npos) << want << "in\n" << text;
+    const quarnel_app::testing::TraceFile trace("fx");
+    KitWorld k;
+    k.add("Long.m2", k.model(2.5f));
+    k.add("Plain.m2", k.model());
+    k.play({KitWorld::slot("Long.m2", 1, 15), KitWorld::slot("Plain.m2", 2, 15)}, 100, false);
+    k.play({KitWorld::slot("Plain.m2", 3, 16)}, 101, true);
+    k.frame();
+    for (const char* want : {"path=Long.m2 persistent=false span=Some(2.5)", "path=Plain.m2 persistent=false span=Some(1.0)",
+                             "path=Plain.m2 persistent=true span=None"})
+        EXPECT_EQ(trace.count("fx", want), 1u) << want << " in\n" << trace.text();
 }
 
 TEST(FxInstances, StoppingAPersistentKitPlaysTheDeathClipWhereThereIsOneAndEndsTheRestAtOnce) {
