@@ -95,7 +95,9 @@ using char_stats::args::push_optional_text;
 
 int place_auction_bid(lua_State* L) {
     const std::string type = cursor::args::text(L, 1);
-    const uint32_t index = cursor::args::index_u32(L, 2);
+    // Unlike the browsing lists' indices, a bid's or a cancel's index is an unsigned 32-bit number:
+    // one beyond that range is refused before anything is queued.
+    const uint32_t index = cursor::args::u32(L, 2);
     const uint32_t amount = cursor::args::u32(L, 3);
     const std::optional<size_t> list = list_index_of(type);
     if (!list) return 0;
@@ -115,7 +117,7 @@ int start_auction(lua_State* L) {
 }
 
 int cancel_auction(lua_State* L) {
-    const uint32_t index = cursor::args::index_u32(L, 1);
+    const uint32_t index = cursor::args::u32(L, 1);
     model::ModelMut model = model::borrow_mut(L);
     const std::optional<AuctionItemRow> row = row_at(*model, "owner", index);
     model->auction_requests->cancels.push_back(AuctionCancel{index, row ? row->auction_id : 0});

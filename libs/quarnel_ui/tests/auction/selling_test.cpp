@@ -35,7 +35,7 @@ TEST(AuctionSelling, BidsAndCancelsKeepTheAuctionTheirRowShowed) {
     t.host.set_auction(house_selling({7001, 7002, 7003}, {8001, 8002}));
     ASSERT_TRUE(t.host.run("PlaceAuctionBid('list', 1, 450) PlaceAuctionBid('bidder', 1, 5) "
                            "PlaceAuctionBid('list', 99, 100) PlaceAuctionBid('List', 1, 450) PlaceAuctionBid('owner', 2, 0) "
-                           "PlaceAuctionBid('list', 2^40, 1) CancelAuction(2) CancelAuction(3) CancelAuction(2)"));
+                           "PlaceAuctionBid('list', 2^32 - 1, 1) CancelAuction(2) CancelAuction(3) CancelAuction(2)"));
     // The game side re-sorts before it takes the requests: each still names the auction it was for.
     t.host.set_auction(house_selling({7003, 7002, 7001}, {8002, 8001}));
     EXPECT_EQ(t.host.take_auction_bids(), (std::vector<AuctionBid>{{0, 1, 450, 7001},
@@ -54,6 +54,7 @@ TEST(AuctionSelling, BidsAndCancelsKeepTheAuctionTheirRowShowed) {
     EXPECT_EQ(t.host.take_auction_cancels(), (std::vector<AuctionCancel>{{1, 0}}));
 
     for (const char* call : {"PlaceAuctionBid('list', 1)", "PlaceAuctionBid('list', 1, -1)", "PlaceAuctionBid('list', 1, 2^32)",
+                             "PlaceAuctionBid('list', 2^32, 1)", "PlaceAuctionBid('list', 2^40, 1)", "CancelAuction(2^32)",
                              "PlaceAuctionBid(nil, 1, 1)", "CancelAuction()", "StartAuction(1, 2)", "StartAuction(1, 2, 'x')",
                              "CalculateAuctionDeposit(-120)"})
         EXPECT_NE(t.answer(call).find("bad argument #"), std::string::npos) << call;
