@@ -303,20 +303,29 @@ TEST(AddonLoad, SavedVariablesRunAccountThenCharacterAndBadFilesAreHeld) {
     EXPECT_EQ(h.order(), "S.lua nil | account acc | loaded S | account acc");
 }
 
-TEST(AddonLoad, BothSavedFilesRunWhateverTheTocListsNow) {
-    // The addon moved its variable from the account file to the character file, and dropped another:
-    // the old files still run, so ADDON_LOADED can carry their values over.
+TEST(AddonLoad, OnlyTheScopesTheTocListsRunTheirSavedFiles) {
+    // M moved its variable from the character list to the account list: the character file is never
+    // written again, and running it after the account file would bring the old value back each load.
+    // P lists no saved variables, so neither leftover file of it runs.
     LoadHost h;
     AddOnInfo moved = addon_row("M", {});
-    moved.saved_variables_per_character = {"M_DB"};
+    moved.saved_variables = {"M_DB"};
     AddOnInfo plain = addon_row("P", {});
-    h.scratch.write("Account/M.lua", "M_DB = 'from the account file'; note('account M')\n");
+    h.scratch.write("Account/M.lua", "M_DB = 'fresh'; note('account M')\n");
+    h.scratch.write("Character/M.lua", "M_DB = 'stale'; note('character M')\n");
+    h.scratch.write("Account/P.lua", "note('account P')\n");
     h.scratch.write("Character/P.lua", "note('character P')\n");
     h.register_rows({moved, plain});
     EXPECT_EQ(h.load("M"), "1,nil");
     EXPECT_EQ(h.load("P"), "1,nil");
-    EXPECT_EQ(h.order(), "account M | loaded M | character P | loaded P");
-    EXPECT_EQ(h.eval("M_DB"), "from the account file");
+    EXPECT_EQ(h.order(), "account M | loaded M | loaded P");
+    EXPECT_EQ(h.eval("M_DB"), "fresh");
+
+    // The world-entry path through the facade keeps the same rule.
+    h.host.load_addon_saved_variables("M");
+    h.host.load_addon_saved_variables("P");
+    EXPECT_EQ(h.order(), "account M | loaded M | loaded P | account M");
+    EXPECT_EQ(h.eval("M_DB"), "fresh");
     EXPECT_TRUE(h.host.take_errors().empty());
 }
 

@@ -197,11 +197,11 @@ void load_saved_variables(lua_State* L, size_t row) {
         auto model = model::borrow(L);
         const auto& info = model->addon_list.addons.at(row);
         name = info.name;
-        // Both files run whatever the TOC lists now, so that an addon which moved a variable to the
-        // other scope, or dropped it, still finds the old value to carry over.
-        if (model->addon_list.saved_account_folder)
+        // A scope the TOC no longer lists is never written again, so its file only holds stale values
+        // that would override the fresh ones of the other scope at every load.
+        if (model->addon_list.saved_account_folder && !info.saved_variables.empty())
             candidates.push_back({*model->addon_list.saved_account_folder / (name + ".lua")});
-        if (model->addon_list.saved_character_folder)
+        if (model->addon_list.saved_character_folder && !info.saved_variables_per_character.empty())
             candidates.push_back({*model->addon_list.saved_character_folder / (name + ".lua")});
     }
     for (const Candidate& candidate : candidates) {
