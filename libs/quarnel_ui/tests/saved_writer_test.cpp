@@ -1,5 +1,6 @@
 // The saved-variables writer: the file text of globals, byte for byte; the names and values it
 // skips and the one warning naming them; and that what it writes reads back in a fresh interpreter.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,8 +54,10 @@ TEST(SavedWriter, GoldenTexts) {
         {"F1, F2, F3, F4, F5 = 0.1, -2.25, 1.5e-7, 1e21, -9007199254740993", {"F1", "F2", "F3", "F4", "F5"},
          "F1 = 0.1\nF2 = -2.25\nF3 = 0.00000015\nF4 = 1" + zeros(21) + "\nF5 = -9007199254740992\n"},
         {"I = {[-2^63] = 'lo', [2^63] = 'hi', [2^64] = 'higher', [-2^64] = 'lower', [2^63 - 1024] = 'top'}", {"I"},
-         // Beyond the signed 64-bit range a number key is no integer key: its pair is left out.
-         "I = {\n\t[-9223372036854775808] = \"lo\",\n\t[9223372036854774784] = \"top\",\n}\n"},
+         // Beyond the signed 64-bit range a whole-number key is written as the bound it saturates to.
+         // The pairs at one bound come in the traversal's order (see the test below).
+         "I = {\n\t[-9223372036854775808] = \"lower\",\n\t[-9223372036854775808] = \"lo\",\n"
+         "\t[9223372036854774784] = \"top\",\n\t[9223372036854775807] = \"higher\",\n\t[9223372036854775807] = \"hi\",\n}\n"},
         {"Nan, Tail = 0/0, {x = 0/0, y = {1/0}}", {"Nan", "Tail", "After"},
          "Tail = {\n\t[\"y\"] = {\n\t},\n}\nAfter = nil\n", "Nan"},
         {"", {}, ""},
@@ -67,6 +70,27 @@ TEST(SavedWriter, GoldenTexts) {
             c.skipped.empty() ? std::vector<std::string>{} : std::vector<std::string>{std::string(saved::SKIPPED_WARNING) + c.skipped};
         EXPECT_EQ(host.take_warnings(), expected) << c.setup;
     }
+}
+
+TEST(SavedWriter, KeysSaturatingToOneBoundKeepTheTraversalOrder) {
+    // Enough keys per bound that an unstable sort would reorder them.
+    UiScript host = saved_host();
+    ASSERT_TRUE(host.run("Sat = {} for i = 63, 80 do Sat[2^i] = 'p' .. i; Sat[-2^i] = 'n' .. i end\n"
+                         "local low, high = {}, {}\n"
+                         "for _, v in pairs(Sat) do local side = v:sub(1, 1) == 'n' and low or high; side[#side + 1] = v end\n"
+                         "Low, High = table.concat(low, ' '), table.concat(high, ' ')")
+                    .has_value());
+    std::string expected = "Sat = {\n";
+    const auto add = [&](std::string_view key, std::string order) {
+        for (size_t at = 0; at < order.size();) {
+            const size_t end = std::min(order.find(' ', at), order.size());
+            expected += fmt::format("\t[{}] = \"{}\",\n", key, order.substr(at, end - at));
+            at = end + 1;
+        }
+    };
+    add("-9223372036854775808", host.eval_string("Low").value_or("?"));
+    add("9223372036854775807", host.eval_string("High").value_or("?"));
+    EXPECT_EQ(host.saved_variables_bytes_for(std::vector<std::string>{"Sat"}), expected + "}\n");
 }
 
 TEST(SavedWriter, TheEightLineExample) {
@@ -204,7 +228,8 @@ TEST(SavedWriter, WrittenTextReadsBackInAFreshInterpreter) {
     const struct {
         const char* check;
     } checks[] = {{"All == (function() local b = {} for i = 0, 255 do b[#b + 1] = string.char(i) end return table.concat(b) end)()"},
-                  {"Nest[2^63] == nil and Nest[-2^70] == nil and Nest[0.5] == nil and Nest[2^62] == 'fits'"},
+                  // Saturated keys read back as the bounds: 2^63 - 1 rounds to 2^63 as a double.
+                  {"Nest[2^63] == 'big' and Nest[-2^63] == 'small' and Nest[-2^70] == nil and Nest[0.5] == nil and Nest[2^62] == 'fits'"},
                   {"Nest.list[2] == 2.5 and Nest.list[3] == -3 and Nest.list.back == nil"},
                   {"Nest.deep.deeper.deepest.flag == false and Nest[All] == All"},
                   {"Nest.tiny == 5e-324 and Nest.huge == 1.7976931348623157e308"}};

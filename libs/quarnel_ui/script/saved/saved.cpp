@@ -31,8 +31,13 @@ bool integral_in_i64(double value) {
 
 // The keys of one table block that the file can write, classed as it writes them. Every other key
 // drops its entry, silently.
+struct IntegerKey {
+    int64_t written;  // the key as the file writes and sorts it
+    double raw;       // the key as the table holds it, for the lookup of its value
+};
+
 struct BlockKeys {
-    std::vector<double> integers;
+    std::vector<IntegerKey> integers;
     std::vector<std::string> strings;
 };
 
@@ -41,18 +46,20 @@ BlockKeys block_keys(lua_State* L, int index) {
     lua_pushnil(L);
     while (lua_next(L, index) != 0) {
         lua_pop(L, 1);
-        if (lua_type(L, -1) == LUA_TNUMBER && integral_in_i64(lua_tonumber(L, -1))) {
-            keys.integers.push_back(lua_tonumber(L, -1));
+        if (lua_type(L, -1) == LUA_TNUMBER) {
+            const double key = lua_tonumber(L, -1);
+            if (std::isfinite(key) && std::trunc(key) == key)
+                keys.integers.push_back({binding_abi::saturating_i64(key), key});
         } else if (lua_type(L, -1) == LUA_TSTRING) {
             size_t length = 0;
             const char* bytes = lua_tolstring(L, -1, &length);  // a string key: no conversion
             keys.strings.emplace_back(bytes, length);
         }
-        // A whole-number key beyond the 64-bit range is left out rather than saturated: two such
-        // keys would both be written as the same bound, and the later one would wipe the earlier
-        // when the file runs.
     }
-    std::sort(keys.integers.begin(), keys.integers.end());
+    // Keys beyond the 64-bit range share the bound they saturate to; stable, they keep the order
+    // the traversal gave them.
+    std::stable_sort(keys.integers.begin(), keys.integers.end(),
+                     [](const IntegerKey& a, const IntegerKey& b) { return a.written < b.written; });
     std::sort(keys.strings.begin(), keys.strings.end(), [](const std::string& a, const std::string& b) {
         return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
             return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
@@ -98,9 +105,9 @@ void quote_into(std::string& out, std::string_view bytes) {
 }
 
 // Appends the integer's digits.
-void integer_into(std::string& out, double value) {
+void integer_into(std::string& out, int64_t value) {
     std::array<char, 24> buffer{};
-    const auto done = std::to_chars(buffer.data(), buffer.data() + buffer.size(), static_cast<long long>(value));
+    const auto done = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     out.append(buffer.data(), size_t(done.ptr - buffer.data()));
 }
 
@@ -133,7 +140,7 @@ bool write_value(lua_State* L, int index, uint32_t depth, Walk& walk, std::strin
         break;
     case LUA_TNUMBER: {
         const double value = lua_tonumber(L, index);
-        if (integral_in_i64(value)) integer_into(out, value);
+        if (integral_in_i64(value)) integer_into(out, static_cast<int64_t>(value));
         else if (std::isfinite(value)) fraction_into(out, value);
         else return false;
         break;
@@ -184,9 +191,9 @@ bool write_table(lua_State* L, int index, uint32_t depth, Walk& walk, std::strin
         lua_rawget(L, index);
         finish_entry(L, depth, walk, out, entry_start);
     };
-    for (const double key : keys.integers) {
+    for (const IntegerKey& key : keys.integers) {
         if (walk.exhausted) break;
-        entry([&] { integer_into(out, key); }, [&] { lua_pushnumber(L, key); });
+        entry([&] { integer_into(out, key.written); }, [&] { lua_pushnumber(L, key.raw); });
     }
     for (const std::string& key : keys.strings) {
         if (walk.exhausted) break;
@@ -281,7 +288,7 @@ std::string quote(std::string_view bytes) {
 std::optional<std::string> number_text(double value) {
     if (!std::isfinite(value)) return std::nullopt;
     std::string out;
-    if (saved_detail::integral_in_i64(value)) saved_detail::integer_into(out, value);
+    if (saved_detail::integral_in_i64(value)) saved_detail::integer_into(out, static_cast<int64_t>(value));
     else saved_detail::fraction_into(out, value);
     return out;
 }
