@@ -260,7 +260,7 @@ void spell_energize_log(const msg::combat::SpellEnergizeLog& m, std::optional<ui
 }
 
 std::optional<ui_unit::CombatTextEvent> melee_center_text(uint32_t hit_info, uint32_t victim_state, uint32_t damage,
-                                                          uint32_t absorbed, uint32_t resisted, uint32_t blocked) {
+                                                          uint32_t absorbed, int32_t resisted, uint32_t blocked) {
     switch (victim_state) {
         case 2: return bare("DODGE");
         case 3: return bare("PARRY");

@@ -116,9 +116,10 @@ void spell_heal_log(const msg::combat::SpellHealLog& m, const Scene& scene, cons
 void spell_energize_log(const msg::combat::SpellEnergizeLog& m, std::optional<uint64_t> self,
                         engine::MessageWriter<ui_unit::CombatTextEvent>& events);
 
-// The centre text of a melee result against the local player.
+// The centre text of a melee result against the local player. The resisted sum is signed: below 0 it
+// is extra damage taken from a vulnerability, not a resist.
 std::optional<ui_unit::CombatTextEvent> melee_center_text(uint32_t hit_info, uint32_t victim_state, uint32_t damage,
-                                                          uint32_t absorbed, uint32_t resisted, uint32_t blocked);
+                                                          uint32_t absorbed, int32_t resisted, uint32_t blocked);
 
 // The centre text of a periodic damage tick on the local player; nothing when the tick did nothing.
 std::optional<ui_unit::CombatTextEvent> periodic_center_text(uint32_t damage, uint32_t absorbed, int32_t resisted);

@@ -141,7 +141,7 @@ void on_attacker_state(engine::In<SessionEvent> e, Guids guids, SelfGuidRes self
     if (m->damage == 0 && m->blocked != 0 && victim) victim_state = 5;
     if (me && *me == m->victim)
         if (auto text = combat_log::text::melee_center_text(m->hit_info, victim_state, m->damage, m->absorbed,
-                                                            m->resisted, m->blocked))
+                                                            int32_t(m->resisted), m->blocked))
             combat_text.write(std::move(*text));
     const bool melee_text = victim_state == 1 || m->spell_id == 0;
     if (const auto attacker = guids->find(m->attacker)) {

@@ -695,7 +695,9 @@ TEST(CombatTextExploration, StingerLogLineAndChatEntry) {
 
 TEST(CombatTextCentre, MeleeResultsAgainstThePlayer) {
     struct Case {
-        uint32_t hit_info, victim_state, damage, absorbed, resisted, blocked;
+        uint32_t hit_info, victim_state, damage, absorbed;
+        int32_t resisted;
+        uint32_t blocked;
         CombatTextEvent expected;
     };
     const Case cases[] = {
@@ -708,6 +710,9 @@ TEST(CombatTextCentre, MeleeResultsAgainstThePlayer) {
         {0, 1, 40, 3, 2, 1, event("RESIST", "40", "2")},
         {0, 1, 40, 3, 0, 1, event("BLOCK", "40", "1")},
         {0, 4, 40, 3, 0, 0, event("ABSORB", "40", "3")},
+        // A vulnerability's extra damage is no resist.
+        {0, 1, 40, 0, -20, 0, event("DAMAGE", "40")},
+        {0, 1, 40, 0, -20, 1, event("BLOCK", "40", "1")},
         {0x80, 1, 40, 0, 0, 0, event("DAMAGE_CRIT", "40")},
         {0, 1, 40, 0, 0, 0, event("DAMAGE", "40")},
         {0x20 | 0x40, 1, 0, 9, 0, 0, event("ABSORB")},
