@@ -150,7 +150,7 @@ void auto_join_zone_channels(engine::Option<engine::ResMut<qnet::NetCommands>> c
         if (const auto* row = zone ? table->get(*zone) : nullptr) {
             place.zone = row->name;
             place.is_city = (row->flags & kZoneIsCity) != 0;
-            named = !row->name.empty();
+            named = true;
         }
     }
     if (walk.get().current_zone != zone) walk.edit().current_zone = zone;

@@ -183,6 +183,7 @@ struct ZoneChannelWalkWorld : ::testing::Test {
             {87, AreaTableRow{.name = "Goldshire", .parent_id = 12}},
             {40, AreaTableRow{.name = "Westfall"}},
             {1519, AreaTableRow{.name = "Stormwind", .flags = 0x8 | 0x200}},
+            {77, AreaTableRow{}},  // a zone whose name the table leaves empty
         })});
         quarnel_app::player::Player player;
         player.inactive = false;
@@ -231,6 +232,14 @@ TEST_F(ZoneChannelWalkWorld, WorldEntryArmsTheWalkWhichPlansOncePerZone) {
     EXPECT_EQ(sent(), (Sent{"leave General - Elwynn", "join General - Westfall"}));
     EXPECT_EQ(state().slots[0], slot("General - Westfall", SlotState::Renamed));
     EXPECT_EQ(eval("return GetChannelList()"), (std::vector<std::string>{"1", "General - Westfall"}));
+
+    // A zone with an empty name is still a zone: its channels have no name to join, so the old
+    // zone's slot is suspended (a join the server had not yet confirmed is not left).
+    stand_in(77);
+    run();
+    EXPECT_EQ(walk().last_zone, 77u);
+    EXPECT_EQ(state().slots[0], slot("General - Westfall", SlotState::Suspended));
+    EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(ZoneChannelWalkWorld, NothingIsPlannedWhileTheZoneIsUnknown) {
