@@ -26,12 +26,10 @@ constexpr std::array<RaidMember, 24> kTestRaid{{
     {"Ulric", 1, 2, 0},    {"Vesper", 7, 8, 1},  {"Wystan", 1, 9, 0},  {"Yorick", 3, 3, 0},
 }};
 
-// The chat instrument's summary of this raid names only members 3 and 12; the raid itself has
-// member 7 offline too, so the raid frames' offline look can be seen.
+// Every member online but two: member 3 online and dead, member 12 with the 0x40 bit beside online.
 uint8_t raid_status(size_t i) {
     switch (i) {
-        case 3: return 0x05;  // online and dead
-        case 7: return 0x00;  // offline
+        case 3: return 0x05;
         case 12: return 0x41;
         default: return 0x01;
     }

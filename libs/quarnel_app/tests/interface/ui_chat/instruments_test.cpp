@@ -365,6 +365,10 @@ TEST(PartyTest, TheGroupFormsInstallClearOrInviteAndQueueTheLinesTheRosterAnnoun
         EXPECT_EQ(g.invite_from, c.invite) << c.form;
         EXPECT_EQ(quarnel_app::ui_action::testing::keys_of(*p.w.res<UiErrorKeys>()), c.keys) << c.form;
         EXPECT_TRUE(p.shown().empty()) << c.form;
+        if (std::string_view(c.form) == "raid") {
+            for (size_t i = 0; i < g.roster.size(); ++i)
+                EXPECT_EQ(g.roster[i].online, i == 3 ? 0x05 : i == 12 ? 0x41 : 0x01) << "raid member " << i;
+        }
     }
 
     Probe p(engine::Transform::from_xyz(0.0f, 0.0f, -100.0f));
