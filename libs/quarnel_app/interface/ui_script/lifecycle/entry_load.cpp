@@ -160,7 +160,6 @@ void run_pending_entry_load_with(engine::World& world, const EntrySteps& steps) 
     if (!entry_load_in_world(world)) {
         world.remove_resource<PendingEntryUiLoad>();
         unpark_boot_vm(world);
-        if (steps.clear_plates) steps.clear_plates(world);
         return;
     }
     const bool armed = pending->stage.kind == Kind::Armed;
@@ -185,7 +184,6 @@ void run_pending_entry_load_with(engine::World& world, const EntrySteps& steps) 
     if (!vm) {
         engine::log::warn("ui_script: entering the world with no VM — the in-game UI will not load");
         world.remove_resource<PendingEntryUiLoad>();
-        if (steps.clear_plates) steps.clear_plates(world);
         return;
     }
 

@@ -49,7 +49,9 @@ struct EntrySteps {
     // The settings the outgoing interpreter registered, into the settings store.
     std::function<void(engine::World&)> fold_cvars;
     std::function<std::optional<Vm>(engine::World&)> new_vm;
-    // The name-plate reset at world entry.
+    // The name-plate reset at world entry: run once the interface is up, and when a capture run gives
+    // the load up. A load given up for any other reason builds no interface and leaves the plates to
+    // the next world entry's load.
     std::function<void(engine::World&)> clear_plates;
     std::function<engine::Instant()> now;
 };

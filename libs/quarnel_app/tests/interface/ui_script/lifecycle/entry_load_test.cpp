@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/app/app.hpp"
@@ -16,6 +17,8 @@
 #include "engine/ecs/condition.hpp"
 #include "engine/platform/input.hpp"
 #include "quarnel_app/game/capture_mode.hpp"
+#include "quarnel_app/game/vplates.hpp"
+#include "quarnel_app/game/vplates/legacy.hpp"
 #include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/interface/ui_logout/plugin.hpp"
@@ -239,7 +242,7 @@ TEST(EntryLoad, NoInterpreterAbandonsTheLoadWithAWarning) {
     EXPECT_EQ(e.pending(), nullptr);
     EXPECT_EQ(e.installed(), nullptr);
     EXPECT_EQ(e.parked(), nullptr);
-    EXPECT_EQ(e.plates_cleared, 1u) << "an abandoned load still starts the plates off";
+    EXPECT_EQ(e.plates_cleared, 0u) << "only a capture run resets the plates when it gives the load up";
 }
 
 TEST(EntryLoad, LeavingTheWorldHalfwayRestoresTheParkedInterpreterAndRunsNoFurtherStep) {
@@ -249,16 +252,23 @@ TEST(EntryLoad, LeavingTheWorldHalfwayRestoresTheParkedInterpreterAndRunsNoFurth
     for (int i = 0; i < 5; ++i) e.frame();  // Armed, three core files, the close
     ASSERT_EQ(e.pending()->stage, lc::EntryStage::of(lc::EntryStage::Kind::Layer));
     const uint64_t building = e.parked()->session();
+    // The plate switches as they stand, and a write the half-built interface has queued.
+    e.world.insert_resource(quarnel_app::vplates::VPlateMode{true, false});
+    ASSERT_TRUE(e.parked()->run("ShowFriendNameplates()"));
     // The state changed by another road than the session end.
     e.set_state(ClientState::CharSelect);
     const size_t steps = e.journal.size();
-    e.frame();
+    lc::EntrySteps with_plates = e.steps();
+    with_plates.clear_plates = [](engine::World& w) { quarnel_app::vplates::clear_at_world_entry(w); };
+    lc::run_pending_entry_load_with(e.world, with_plates);
     EXPECT_EQ(e.journal.size(), steps);
     EXPECT_EQ(e.pending(), nullptr);
     ASSERT_NE(e.installed(), nullptr);
     EXPECT_EQ(e.installed()->session(), building);
     EXPECT_EQ(e.parked(), nullptr);
-    EXPECT_EQ(e.plates_cleared, 1u) << "an abandoned load still starts the plates off";
+    // The plates are left as they were: the switches, and the queued write still to be taken.
+    EXPECT_EQ(*e.world.res<quarnel_app::vplates::VPlateMode>(), (quarnel_app::vplates::VPlateMode{true, false}));
+    EXPECT_EQ(e.installed()->take_nameplate_bit_writes(), (std::pair<uint8_t, uint8_t>{0x08, 0x00}));
 }
 
 TEST(EntryLoad, TheInterfaceIsUpOnlyInTheWorldWithNoLoadPending) {
