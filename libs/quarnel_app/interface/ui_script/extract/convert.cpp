@@ -187,18 +187,8 @@ void trace_composite(const quad::ModelPane& pane, const TileRequest& request, co
 
 void convert_model_pane(const types::ExtractedQuad& entry, const quad::ModelPane& pane, const UiRect& rect,
                         const std::optional<UiRect>& clip, ConversionContext& context, std::vector<UiQuad>& out) {
-    // A frame that a booth renders is drawn from the booth's image even when it also names a model
-    // file, so that the unit is never drawn a second time as a tile; other model frames are tiles.
-    if (const auto booth = pane.name ? portrait::model_pane_booth(*pane.name) : std::nullopt) {
-        const std::string name(*booth);
-        request_pane(context, name, rect);
-        const portrait::PortraitSource* source = find_portrait(context, name);
-        if (!source) return;
-        UiQuad q = base_quad(entry, rect, clip);
-        q.color = {1, 1, 1, entry.alpha};
-        push_portrait_source(*source, context, std::move(q), out);
-        return;
-    }
+    // A model file wins over the booth that the frame's name picks: a script that gives a booth's frame
+    // a file wants that file shown. Nothing is drawn twice, as a frame holds a file or a unit, never both.
     if (pane.model) {
         if (!context.booth.tiles) return;
         UiModelTiles& tiles = *context.booth.tiles;
@@ -226,6 +216,16 @@ void convert_model_pane(const types::ExtractedQuad& entry, const quad::ModelPane
         request.cam_scale = (1.6666666f / D) * pane.model_scale * entry.scale;
         if (ui_models::trace_on()) trace_composite(pane, request, tiles);
         tiles.requests[{pane.handle.index, pane.handle.generation}] = std::move(request);
+        return;
+    }
+    if (const auto booth = pane.name ? portrait::model_pane_booth(*pane.name) : std::nullopt) {
+        const std::string name(*booth);
+        request_pane(context, name, rect);
+        const portrait::PortraitSource* source = find_portrait(context, name);
+        if (!source) return;
+        UiQuad q = base_quad(entry, rect, clip);
+        q.color = {1, 1, 1, entry.alpha};
+        push_portrait_source(*source, context, std::move(q), out);
     }
 }
 

@@ -447,6 +447,15 @@ TEST(EntryConversion, ModelPaneWithAModelIsATileRequest) {
     pane.name = "tabardmodel";
     EXPECT_TRUE(scene.convert(entry_of(pane)).empty());
     EXPECT_TRUE(panes.requests.empty());
+
+    // A booth's frame that a script gave a model file shows the file as a tile, not the booth.
+    tiles.requests.clear();
+    pane.name = "TabardModel";
+    pane.model = "Creature\\Wolf\\Wolf.mdx";
+    EXPECT_TRUE(scene.convert(entry_of(pane)).empty());
+    ASSERT_TRUE(tiles.requests.contains({9, 2}));
+    EXPECT_EQ(tiles.requests.at({9, 2}).file, "Creature\\Wolf\\Wolf.mdx");
+    EXPECT_TRUE(panes.requests.empty()) << "the booth is not asked for";
 }
 
 TEST(EntryConversion, FrameTextHandsItsHyperlinksBackInInterfaceUnits) {
