@@ -15,7 +15,6 @@ namespace quarnel_app::ui_merchant {
 namespace {
 
 constexpr std::string_view kTag = "ui_merchant";
-constexpr engine::log::Target kFeedLog{"quarnel_app::ui_merchant::feed"};
 
 void show_refusals(quarnel_ui::script::UiScript& vm, MerchantErrors& errors, ui_action::MessageSink& sink) {
     const std::vector<MerchantRefusal> refusals = std::exchange(errors.refusals, {});
@@ -106,10 +105,7 @@ void feed_merchant(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScrip
         else
             vm.fire_event(std::string(event), {name.value_or(std::string())});
     }
-    if (events->drop_close) {
-        engine::log::debug(kFeedLog, "ui_merchant: another vendor {:#x} — queued close dropped", open.vendor.value_or(0));
-        (void)vm.take_merchant_close();
-    }
+    if (events->drop_close) (void)vm.take_merchant_close();
     last.state = std::move(now);
     last.name = std::move(name);
     last.vendor = open.vendor;

@@ -13,6 +13,7 @@
 #include "quarnel_app/tests/interface/ui_merchant/merchant_app.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_ui/script/merchant/state.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace ui_merchant_feed_test {
 namespace {
@@ -93,9 +94,11 @@ TEST(MerchantFeed, AnotherVendorClosesAndReopensTheWindowAndDropsTheCloseQueuedF
     t.list(kVendor, {row(1, kSword)});
     EXPECT_EQ(t.vendor_events(), Events{"MERCHANT_SHOW Tharn"});
 
+    const quarnel_fixtures::DebugLines debug;
     t.list(kOtherVendor, {row(1, kBread)});
     EXPECT_EQ(t.vendor_events(), (Events{"MERCHANT_CLOSED", "MERCHANT_SHOW Ulla"}));
     EXPECT_FALSE(t.vm().model_mut()->merchant_close) << "the closed handler's request is dropped";
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_merchant:"), 0u) << "dropped without a word";
     EXPECT_EQ(t.merchant().vendor, kOtherVendor);
     ASSERT_TRUE(t.shown());
     EXPECT_EQ(t.shown()->items.at(0).item_id, kBread);
