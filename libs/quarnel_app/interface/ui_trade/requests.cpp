@@ -1,5 +1,6 @@
 #include "quarnel_app/interface/ui_trade/requests.hpp"
 
+#include <optional>
 #include <utility>
 
 #include "quarnel_app/game/cinematic/cinematic.hpp"
@@ -41,10 +42,10 @@ void initiate(const std::string& token, TradeDrain& d) {
     static const target::Selection kNoSelection{};
     const auto guid = ui_unit::player_token_guid(token, d.selection ? *d.selection : kNoSelection, d.group);
     if (!guid) {
-        engine::log::info(kLog, "initiate: \"{}\" did not resolve to a player guid — nothing sent", token);
+        engine::log::info(kLog, "initiate: {} did not resolve to a player guid — nothing sent", engine::log::quoted(token));
         return;
     }
-    engine::log::info(kLog, "initiate: \"{}\" -> {:x}; sending CMSG_INITIATE_TRADE", token, *guid);
+    engine::log::info(kLog, "initiate: {} -> {:x}; sending CMSG_INITIATE_TRADE", engine::log::quoted(token), *guid);
     d.trade->begin(*guid);
     d.trade->owe_named_line(OwedLine{"ERR_INITIATE_TRADE_S", *guid, false});
     d.trade->initiated = true;
@@ -76,11 +77,13 @@ void place(const TradeItemPlacement& p, TradeDrain& d) {
         return;
     }
     if (!valid_trade_slot(p.trade_slot)) return;
-    if (p.trade_slot <= kTradeSlots)
-        if (auto item = local_copy(p, d)) {
-            d.trade->player.slots[p.trade_slot - 1] = *item;
-            d.trade->withdraw_acceptances();
-        }
+    // The template is asked for every placed item, so that the server's window finds it cached;
+    // only the first seven slots show the copy.
+    const std::optional<TradeItem> item = local_copy(p, d);
+    if (item && p.trade_slot <= kTradeSlots) {
+        d.trade->player.slots[p.trade_slot - 1] = *item;
+        d.trade->withdraw_acceptances();
+    }
     engine::log::info(kLog, "set item: slot {} <- bag {}/{} (wire {}/{}); sending CMSG_SET_TRADE_ITEM", p.trade_slot,
                       p.bag, p.bag_slot, wire->bag, wire->slot);
     send(d.commands, ClientCommand::make<Kind::SetTradeItem>(uint8_t(p.trade_slot - 1), wire->bag, wire->slot));

@@ -14,6 +14,7 @@
 #include "quarnel_app/game/player/player.hpp"
 #include "quarnel_app/tests/interface/ui_trade/trade_app.hpp"
 #include "quarnel_app/interface/ui_auction/state.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace ui_trade_requests_test {
 namespace {
@@ -96,6 +97,22 @@ TEST(TradeRequests, APlacedItemShowsAtOnceInTheFirstSevenSlotsOnly) {
     EXPECT_EQ(s.player.slots[1]->count, 5u);
     EXPECT_EQ(std::ranges::count_if(s.player.slots, [](const auto& x) { return x.has_value(); }), 1);
     EXPECT_FALSE(s.player_accepted || s.target_accepted);
+
+    // An item whose template is not cached is asked for wherever it is placed, past the seventh
+    // slot too.
+    for (const uint32_t slot : {2u, 8u}) {
+        TradeApp u;
+        u.set(kSelf, with(with(unit_pairs(kSelf, true, 100, 60), 532 + 2 * 2, uint32_t(kBagItem)), 533 + 2 * 2,
+                          uint32_t(kBagItem >> 32)));
+        u.spawn(kBagItem, Pairs{{0, uint32_t(kBagItem)}, {1, uint32_t(kBagItem >> 32)}, {2, 3}, {3, kLinen}, {14, 5}});
+        u.open_with_partner();
+        u.place({{0, slot, 3}});
+        u.frame();
+        const Sent sent = u.sent();
+        EXPECT_EQ(std::ranges::count_if(sent, [](const std::string& c) { return c.find("ItemQuery") != std::string::npos; }),
+                  1)
+            << "trade slot " << slot << ": " << testing::PrintToString(sent);
+    }
 }
 
 TEST(TradeRequests, RemovedItemsLeaveTheOfferAndTheServerHearsEachSlot) {
@@ -140,8 +157,14 @@ TEST(TradeRequests, InitiatingStartsOverWithTheTargetedPlayer) {
     TradeApp t;
     t.trade().owe_named_line(OwedLine{"ERR_PLAYER_BUSY_S", kStranger, false});
     t.trade().target.gold = 5;
-    t.run("InitiateTrade('player'); InitiateTrade('target')");
-    t.frame();
+    {
+        const quarnel_fixtures::DebugLines debug;
+        t.run("InitiateTrade('player'); InitiateTrade('target'); InitiateTrade('x\"y')");
+        t.frame();
+        EXPECT_EQ(quarnel_fixtures::log_lines_with(
+                      "initiate: \"x\\\"y\" did not resolve to a player guid — nothing sent"),
+                  1u);
+    }
     EXPECT_EQ(trade_commands(t), Sent{});  // nobody selected: neither names a player
     EXPECT_EQ(t.trade().target.gold, 5u);
 
