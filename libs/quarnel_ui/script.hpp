@@ -1096,9 +1096,8 @@ public:
     // Whether CheckInbox (CloseMail) ran since the last take; the flag is cleared.
     bool take_mail_check_inbox();
     bool take_mail_close();
-    // The letter SendMail left, with the compose state as it stands now; the compose state stays.
-    // A letter the state no longer allows (money with cash on delivery, cash on delivery without an
-    // item, no stationery) is dropped with a warning.
+    // The letter SendMail left, with the compose state as it stands now, unchecked: a change since
+    // SendMail goes out too, and the server's answer frees the compose panel. The state stays.
     std::optional<mail::MailSendRequest> take_mail_send();
     // Puts an item into the attachment slot (none empties it) without any event.
     void set_send_mail_item(std::optional<cursor::CursorItem> item);

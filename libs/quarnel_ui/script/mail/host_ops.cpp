@@ -1,8 +1,6 @@
 // The mail module's installer and the game side's operations on the mailbox: the snapshots it
 // stores, the requests it takes, and the compose resets it calls after the server's answers.
 #include <optional>
-#include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -68,12 +66,10 @@ std::optional<mail::MailSendRequest> UiScript::take_mail_send() {
     const model::ModelMut model = model_mut();
     std::optional<mail::MailTexts> texts = std::exchange(model->mail_send, std::nullopt);
     if (!texts) return std::nullopt;
-    // The compose state may have changed since SendMail accepted it (money added to a letter with
-    // cash on delivery, the item taken off one): what goes out is checked as it stands now.
-    if (const std::optional<std::string_view> refusal = mail::send_refusal(*model)) {
-        model->record_warning("mail send dropped at the take: " + std::string(*refusal));
-        return std::nullopt;
-    }
+    // The letter goes out with the compose state as it stands now, even when a change since
+    // SendMail (money added to a letter with cash on delivery, the item taken off one) would no
+    // longer pass SendMail's check: the server refuses such a letter, and its answer is what lets
+    // the compose panel go; a letter dropped here would leave the panel waiting for an answer.
     mail::MailSendRequest request{std::move(texts->recipient), std::move(texts->subject), std::move(texts->body),
                                   model->send_mail_stationery, model->send_mail_money, model->send_mail_cod,
                                   model->send_mail_package, std::nullopt};

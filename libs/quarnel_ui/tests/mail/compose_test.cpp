@@ -215,7 +215,7 @@ TEST(MailCompose, SendMailIsAcceptedOnlyForASendableLetter) {
     }
 }
 
-TEST(MailCompose, TheTakeSendsTheStateOfNowOrNothing) {
+TEST(MailCompose, TheTakeCompletesTheLetterWithTheComposeStateOfNow) {
     MailHost h;
     h.host.set_money(1000);
     h.host.set_mail_stationeries(two_stationeries());
@@ -227,16 +227,24 @@ TEST(MailCompose, TheTakeSendsTheStateOfNowOrNothing) {
     EXPECT_EQ(h.host.take_mail_send(),
               (MailSendRequest{"Cy", "Second", "y", 9, 0, 40, 2, std::pair<int64_t, uint32_t>(0, 3)}));
 
-    // Accepted with cash on delivery; then money is added and the item taken back off the letter.
-    h.run("SendMail('Bo', 'COD', 'z') SetSendMailMoney(5)");
-    EXPECT_EQ(h.host.take_mail_send(), std::nullopt);
-    EXPECT_EQ(h.host.take_warnings(),
-              (std::vector<std::string>{"mail send dropped at the take: money and cash on delivery together"}));
-    h.run("SetSendMailMoney(0) SendMail('Bo', 'COD', 'z') ClickSendMailItemButton()");
-    EXPECT_EQ(h.host.take_mail_send(), std::nullopt);
-    EXPECT_EQ(h.host.take_warnings(),
-              (std::vector<std::string>{"mail send dropped at the take: cash on delivery without an attached item"}));
-    // Dropped, not kept: putting the item back sends nothing until SendMail runs again.
+    // A change after SendMail that its check would refuse still goes out as it stands: the server
+    // answers such a letter, and only its answer lets the compose panel go.
+    struct Case {
+        const char* lua;  // SendMail on a cash-on-delivery letter, then the change
+        MailSendRequest want;
+    };
+    const Case cases[] = {
+        {"SendMail('Bo', 'COD', 'z') SetSendMailMoney(5)",
+         {"Bo", "COD", "z", 9, 5, 40, 2, std::pair<int64_t, uint32_t>(0, 3)}},
+        {"SetSendMailMoney(0) SendMail('Bo', 'COD', 'z') ClickSendMailItemButton()",
+         {"Bo", "COD", "z", 9, 0, 40, 2, std::nullopt}},
+    };
+    for (const Case& c : cases) {
+        h.run(c.lua);
+        EXPECT_EQ(h.host.take_mail_send(), c.want) << c.lua;
+        EXPECT_TRUE(h.host.take_warnings().empty()) << c.lua;
+    }
+    // Taken once: putting the item back sends nothing until SendMail runs again.
     h.run("ClickSendMailItemButton()");
     EXPECT_EQ(h.host.take_mail_send(), std::nullopt);
 }
@@ -259,10 +267,9 @@ TEST(MailCompose, ClearSendMailResetsAndQueuesItsEvents) {
     EXPECT_EQ(h.results("GetNumStationeries(), GetNumPackages()"), "2,3");
     h.run("SendMail('Cy', 'S2', 'B2')");
     EXPECT_EQ(h.host.take_warnings(), (std::vector<std::string>{"SendMail refused: no stationery selected"}));
-    // The waiting letter is judged at the take against the cleared state.
-    EXPECT_EQ(h.host.take_mail_send(), std::nullopt);
-    EXPECT_EQ(h.host.take_warnings(),
-              (std::vector<std::string>{"mail send dropped at the take: no stationery selected"}));
+    // The waiting letter goes out with the cleared state.
+    EXPECT_EQ(h.host.take_mail_send(), (MailSendRequest{"Bo", "S", "B", 0, 0, 0, 0, std::nullopt}));
+    EXPECT_TRUE(h.host.take_warnings().empty());
     h.run("ClearSendMail()");
     EXPECT_EQ(h.take_events(),
               (std::vector<std::string>{"SEND_MAIL_MONEY_CHANGED", "SEND_MAIL_COD_CHANGED", "MAIL_SEND_SUCCESS"}));
