@@ -1087,7 +1087,7 @@ public:
     // The letters whose text was read (each index once), in call order; the list is left empty.
     std::vector<uint32_t> take_mail_opens();
     // The inbox requests in call order, each with the letter its index named at the call; the list
-    // is left empty. Act on a request only while the letter at its index still equals its copy.
+    // is left empty.
     std::vector<mail::InboxRequest> take_mail_take_items();
     std::vector<mail::InboxRequest> take_mail_take_money();
     std::vector<mail::InboxRequest> take_mail_deletes();
