@@ -90,6 +90,9 @@ void send_letter(MailOpen& mail, NetCommands* commands, quarnel_ui::script::UiSc
                                slot);
             mail.action_errors.push_back("ERR_ITEM_NOT_FOUND");
             host.drop_send_mail_item();
+            // No server answer will come for a letter not sent, and the compose panel waits for
+            // one: a failed answer without a line of its own lets it go after the line above.
+            mail.send_results.push_back(SendOutcome{std::nullopt, false});
             return;
         }
         item = *guid;

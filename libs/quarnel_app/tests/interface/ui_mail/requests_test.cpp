@@ -163,6 +163,8 @@ TEST(MailRequests, SendingTakesTheAttachmentFromTheBagsOrRefusesWhenItIsGone) {
     EXPECT_TRUE(t.sent().empty());
     EXPECT_EQ(t.mail().action_errors, (std::vector<std::string_view>{"ERR_ITEM_NOT_FOUND"}));
     EXPECT_FALSE(t.model()->send_mail_item) << "the vanished attachment leaves the compose panel";
+    EXPECT_EQ(t.mail().send_results, (std::vector<SendOutcome>{{std::nullopt, false}}))
+        << "the letter not sent is answered as failed, so the compose panel stops waiting";
 }
 
 TEST(MailRequests, AClosedMailboxTakesOnlyTheCloseCheckReadAndSendRequests) {
