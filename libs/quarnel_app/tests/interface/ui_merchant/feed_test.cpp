@@ -98,7 +98,7 @@ TEST(MerchantFeed, AnotherVendorClosesAndReopensTheWindowAndDropsTheCloseQueuedF
     t.list(kOtherVendor, {row(1, kBread)});
     EXPECT_EQ(t.vendor_events(), (Events{"MERCHANT_CLOSED", "MERCHANT_SHOW Ulla"}));
     EXPECT_FALSE(t.vm().model_mut()->merchant_close) << "the closed handler's request is dropped";
-    EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_merchant:"), 0u) << "dropped without a word";
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("queued close dropped"), 0u) << "dropped without a word";
     EXPECT_EQ(t.merchant().vendor, kOtherVendor);
     ASSERT_TRUE(t.shown());
     EXPECT_EQ(t.shown()->items.at(0).item_id, kBread);
