@@ -118,7 +118,7 @@ LabelWish wish_of(const engine::World& w, engine::Entity e, const net::NetEntity
         case net::EntityKind::Unit: wish.kind = LabelKind::Unit; break;
         default: wish.kind = LabelKind::Other; break;
     }
-    wish.alive = !store || !store->fields.unit_reads_dead();
+    wish.alive = !store || !store->fields.unit_is_dead();
     return wish;
 }
 
@@ -144,7 +144,7 @@ NamePaint paint_for(engine::Entity e, uint64_t guid, bool player, const net::Obj
     facts.flashing = in.flash && in.flash->entity == e;
     facts.rung = target::relations::ring_reaction(in.factions, in.reputations ? *in.reputations : kNoStandings, fields,
                                                   in.own_fields);
-    facts.dead = fields && fields->unit_reads_dead();
+    facts.dead = fields && fields->unit_is_dead();
     facts.pvp = fields && (fields->unit_flags() & target::relations::unit_flag::kPvp);
     if (in.group)
         for (const auto& member : in.group->roster)

@@ -119,7 +119,7 @@ struct LabelWorld {
 };
 
 TEST(NameLabels, WhoIsLabelledFollowsTheSwitchesSelectionPlatesAndBubbles) {
-    enum class Who : uint8_t { Player, LiveOgre, DeadOgre, Self, Chest };
+    enum class Who : uint8_t { Player, LiveOgre, DeadOgre, LyingOgre, Self, Chest };
     enum class Cover : uint8_t { None, Plate, Bubble };
     struct Case {
         const char* what;
@@ -142,6 +142,9 @@ TEST(NameLabels, WhoIsLabelledFollowsTheSwitchesSelectionPlatesAndBubbles) {
         {"a selected creature", Who::LiveOgre, d, true, Cover::None, std::nullopt, RingVariant::Neutral},
         {"a dead creature never, even with creatures on", Who::DeadOgre, npc_on, false, Cover::None, std::nullopt, std::nullopt},
         {"a selected dead creature", Who::DeadOgre, d, true, Cover::None, std::nullopt, RingVariant::Dead},
+        // Lying as a corpse with health left is not dead: labelled, and in its reaction's paint.
+        {"a living creature that reads dead", Who::LyingOgre, npc_on, false, Cover::None, std::nullopt, RingVariant::Neutral},
+        {"a selected living creature that reads dead", Who::LyingOgre, d, true, Cover::None, std::nullopt, RingVariant::Neutral},
         {"a health plate wins", Who::Player, d, true, Cover::Plate, std::nullopt, std::nullopt},
         {"a bubble wins", Who::LiveOgre, npc_on, false, Cover::Bubble, std::nullopt, std::nullopt},
         {"the own character is off by default", Who::Self, d, false, Cover::None, 5.0f, std::nullopt},
@@ -161,6 +164,12 @@ TEST(NameLabels, WhoIsLabelledFollowsTheSwitchesSelectionPlatesAndBubbles) {
             case Who::DeadOgre:
                 unit = t.ogre();
                 t.w.get_mut<qnet::ObjectStore>(unit)->fields = qnet::ObjectFields::from_pairs({{kHealth, 0}, {kMaxHealth, 10}});
+                break;
+            case Who::LyingOgre:
+                unit = t.ogre();
+                // Stand state 7 and the dynamic "dead" flag, with health left.
+                t.w.get_mut<qnet::ObjectStore>(unit)->fields =
+                    qnet::ObjectFields::from_pairs({{kHealth, 5}, {kMaxHealth, 10}, {138, 7}, {143, 0x20}});
                 break;
             case Who::Self:
                 unit = t.player(kSelf, "Me");
