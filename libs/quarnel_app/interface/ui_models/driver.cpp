@@ -132,7 +132,7 @@ void animate_tile(LayoutCtx& c, const Entry& e, Tile& tile, const Cell& cell, co
         auto item = c.q.emitters.get(em);
         if (!item) continue;
         auto& [emitter] = *item;
-        if (emitter.get().scale_factor != factor) emitter.edit().scale_factor = factor;
+        if (emitter.get().tile_factor != factor) emitter.edit().tile_factor = factor;
         pt::set_clip(emitter, clip);
     }
     // 7. The trace.

@@ -510,6 +510,7 @@ TEST_F(TileDriverWorld, ASkinnedModelGetsAStoppedPlayerAndAStaticOneNoRig) {
 
 TEST_F(TileDriverWorld, AnEmitterUnderABillboardedJointFollowsItsOwnJoint) {
     engine::env::ScopedEnv env({});
+    requests["TilePane1"].effect_px_per_unit = 40.0f;
     frame();  // the box's file lands after this frame; its tiles are built in the next
     const auto loading = state().loading.find("world/tile/box");
     ASSERT_NE(loading, state().loading.end());
@@ -520,6 +521,7 @@ TEST_F(TileDriverWorld, AnEmitterUnderABillboardedJointFollowsItsOwnJoint) {
     model->emitters = {portrait::booth_testing::lane_emitter(0, 0, 0)};
     frame();
     frame();
+    frame();  // the emitter spawned with the tile is driven from the next frame on
     const Tile* tile = tile_of("TilePane1");
     ASSERT_TRUE(tile && tile->built);
     ASSERT_EQ(tile->emitters.size(), 1u);
@@ -530,6 +532,10 @@ TEST_F(TileDriverWorld, AnEmitterUnderABillboardedJointFollowsItsOwnJoint) {
     ASSERT_TRUE(emitter);
     EXPECT_EQ(emitter->joint, std::optional(pose->anchors.front().second)) << "the joint's own anchor, no card";
     EXPECT_EQ(w.get<engine::ChildOf>(tile->emitters.front())->parent, tile->root);
+    // Without a pane camera the particles are sized in the tile's pixels per unit; the spawn's own
+    // scale, which orders the emitter and picks its materials' rung, stays.
+    EXPECT_EQ(emitter->tile_factor, 40.0f);
+    EXPECT_EQ(emitter->scale_factor, 1.0f);
     size_t cards = 0;
     for (auto [e] : w.query<engine::Entity, engine::With<portrait::booth::BoothBillboard>>()) {
         (void)e;
