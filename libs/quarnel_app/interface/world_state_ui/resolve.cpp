@@ -41,30 +41,28 @@ uint32_t reference_id(std::string_view digits) {
 int32_t shown(const world_state::WorldStates& values, uint32_t id) { return int32_t(values.get(id)); }
 
 // The text with every "%<digits>w" (or "W") replaced by that world state's value. Every marker is
-// ASCII, so a byte that is not one of them is never part of a reference and goes on as text. The
-// first piece that does not fit whole ends the text: a shorter character after a wide one that did
-// not fit would otherwise close the gap and read as if nothing were missing.
+// ASCII, so a byte that is not one of them is never part of a reference and goes on as text. A piece
+// that does not fit whole stops where it no longer fits; a later, shorter piece may still go in.
 std::string expand_text(std::string_view text, const world_state::WorldStates& values) {
     std::string out;
     std::size_t i = 0;
-    bool fits = true;
-    while (fits && i < text.size()) {
+    while (i < text.size()) {
         if (text[i] == '%') {
             std::size_t j = i + 1;
             while (j < text.size() && is_digit(text[j])) ++j;
             if (j < text.size() && (text[j] == 'w' || text[j] == 'W')) {
                 const uint32_t id = reference_id(text.substr(i + 1, j - i - 1));
-                fits = expand::push(out, fmt::format("{}", shown(values, id)));
+                (void)expand::push(out, fmt::format("{}", shown(values, id)));
                 i = j + 1;
                 continue;
             }
             // Not a reference: the percent sign stands, and so do the digits after it.
-            fits = expand::push(out, "%");
+            (void)expand::push(out, "%");
             ++i;
             continue;
         }
         const std::size_t length = engine::utf8::next(text, i).length;
-        fits = expand::push(out, text.substr(i, length));
+        (void)expand::push(out, text.substr(i, length));
         i += length;
     }
     return out;

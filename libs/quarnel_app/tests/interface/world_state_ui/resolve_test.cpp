@@ -72,7 +72,7 @@ TEST(WorldStateUiResolve, TextStaysWithin255BytesCutBetweenCharacters) {
     const Case cases[] = {
         {std::string(300, 'a'), std::string(255, 'a')},
         {a254 + "é", a254},             // a two-byte character does not fit
-        {a254 + "€b", a254},            // the cut ends the text: no gap closed behind it
+        {a254 + "€b", a254 + "b"},      // a later, shorter piece still fits
         {a253 + "%7w", a253 + "-1"},    // a value that fills the text exactly
         {a254 + "%7w", a254 + "-"},     // a value stops at its first digit that does not fit
         {a254 + "%8wz", a254 + "1"},
