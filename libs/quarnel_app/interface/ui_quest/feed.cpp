@@ -79,7 +79,8 @@ qs::QuestState offer_snapshot(const QuestOfferView& o, const StageSources& from)
     s.text = from.text(o.offer_text);
     s.choices = items_of(o.choice_rewards, from);
     s.rewards = items_of(o.rewards, from);
-    s.reward_spell = reward_spell_view(o.reward_spell, from.spells);
+    // The offer's first spell word is not the one the reward frame shows; the word cast on completion is.
+    s.reward_spell = reward_spell_view(o.spell_cast, from.spells);
     s.reward_money = reward_money(o.money);
     s.stage = 3;
     return s;

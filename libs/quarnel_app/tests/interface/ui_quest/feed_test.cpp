@@ -139,10 +139,14 @@ TEST(QuestFeed, EachStageIsPushedWithItsEventAndClosingFinishesOnce) {
     EXPECT_TRUE(t.shown()->completable);
     EXPECT_EQ(t.shown()->reward_spell, std::nullopt);
 
-    t.open(kBoar, offer(kBoar, {}));
+    qm::QuestOfferReward done = offer(kBoar, {});
+    done.reward_spell = 998;
+    done.spell_cast = 997;
+    t.open(kBoar, done);
     EXPECT_EQ(t.quest_events(), Events{"QUEST_COMPLETE"});
     EXPECT_EQ(t.shown()->stage, 3u);
     EXPECT_EQ(t.shown()->reward_money, 250u);
+    EXPECT_EQ(t.shown()->reward_spell, (qs::QuestRewardSpell{{}, {}, 997, false})) << "the offer's second spell word";
 
     t.giver().clear();
     EXPECT_EQ(t.quest_events(), Events{"QUEST_FINISHED"});
