@@ -153,7 +153,7 @@ std::string_view stage_event(uint8_t stage) {
 }
 
 std::optional<std::string> background_material(uint64_t giver, const MaterialSources& from) {
-    if (!from.pages) return std::nullopt;
+    // The giver's template is asked for whether or not the page materials are loaded.
     std::optional<uint32_t> material;
     switch (::quarnel_app::net::guid_kind(giver)) {
         case ::quarnel_app::net::GuidKind::GameObject:
@@ -168,7 +168,7 @@ std::optional<std::string> background_material(uint64_t giver, const MaterialSou
         }
         default: break;
     }
-    if (!material) return std::nullopt;
+    if (!material || !from.pages) return std::nullopt;
     const std::string* name = from.pages->catalog.name(*material);
     return name ? std::optional<std::string>(*name) : std::nullopt;
 }

@@ -279,6 +279,22 @@ TEST(QuestFeed, BooksAndObjectsShowTheirPageMaterial) {
         EXPECT_EQ(uq::background_material(c.giver, from), c.material) << std::hex << c.giver;
     from.pages = nullptr;
     EXPECT_EQ(uq::background_material(kChest, from), std::nullopt) << "without the page materials";
+
+    // The giver's template is asked for even while the page materials are not loaded.
+    auto [to_server, from_client] = engine::unbounded<qnet::ClientCommand>();
+    qnet::NetCommands commands{to_server};
+    const quarnel_app::go_templates::GameObjectTemplates no_objects;
+    const quarnel_app::items::Items no_items;
+    from.objects = &no_objects;
+    from.items = &no_items;
+    from.commands = &commands;
+    for (const auto& [giver, query] : {std::pair{kChest, qnet::ClientCommandKind::GameObjectQuery},
+                                       std::pair{kBook, qnet::ClientCommandKind::ItemQuery}}) {
+        EXPECT_EQ(uq::background_material(giver, from), std::nullopt);
+        std::vector<qnet::ClientCommandKind> sent;
+        while (auto c = from_client.try_recv()) sent.push_back(c->kind());
+        EXPECT_EQ(sent, std::vector{query}) << std::hex << giver;
+    }
 }
 
 TEST(QuestFeed, ACreatureGiverAsksForNoItemTemplate) {
