@@ -213,7 +213,7 @@ void feed_quest_log(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScri
                                                : ui_action::keyed_line_s(vm, "ERR_QUEST_OBJECTIVE_COMPLETE_S", {r.title});
             if (shown) ui_action::show_message(vm, sink, "ui_quest_log", *shown);
         }
-        vm.fire_event("QUEST_WATCH_UPDATE", {quarnel_ui::script::types::ScriptValue(static_cast<double>(r.index))});
+        vm.fire_event("QUEST_WATCH_UPDATE", {quarnel_ui::script::types::ScriptValue(int64_t(r.index))});
     }
     last = std::move(snap.state);
 }

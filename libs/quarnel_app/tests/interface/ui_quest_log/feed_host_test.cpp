@@ -63,6 +63,17 @@ TEST(QuestLogFeedHost, PushesOncePerChangeWithProgressAndWatchIndex) {
                       "QUEST_WATCH_UPDATE 2"}));
 }
 
+TEST(QuestLogFeedHost, TheWatchIndexIsAnIntegerArgument) {
+    LogHostApp t;
+    t.frame();
+    t.set(kMe, with_quest(4));
+    t.app.update();
+    std::vector<std::vector<quarnel_ui::script::types::ScriptValue>> watched;
+    for (auto& [name, args] : t.vm().take_tapped_events())
+        if (name == "QUEST_WATCH_UPDATE") watched.push_back(std::move(args));
+    EXPECT_EQ(watched, (std::vector<std::vector<quarnel_ui::script::types::ScriptValue>>{{int64_t{2}}}));
+}
+
 // Item objectives count what the player carries in the world's own objects.
 TEST(QuestLogFeedHost, ItemObjectivesCountTheCarriedStacks) {
     LogHostApp t;
