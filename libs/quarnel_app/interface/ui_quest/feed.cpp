@@ -2,7 +2,6 @@
 
 #include <type_traits>
 
-#include "engine/core/log.hpp"
 #include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/go_templates/go_templates.hpp"
 #include "quarnel_app/session/items/items.hpp"
@@ -26,7 +25,6 @@ namespace qm = quarnel_protocol::messages::quest;
 using ::quarnel_app::net::NetCommands;
 
 constexpr std::string_view kTag = "ui_quest";
-constexpr engine::log::Target kFeedLog{"quarnel_app::ui_quest"};
 
 // A reward money word below 1 as a signed number (the server's "none") shows as no money.
 uint32_t reward_money(uint32_t word) { return static_cast<int32_t>(word) < 1 ? 0 : word; }
@@ -264,9 +262,7 @@ void feed_quest(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>>
     for (const std::string_view event : events->events) vm.fire_event(std::string(event), {});
     if (events->switched) {
         // The old dialog's closed handler may have queued a close or decline for the giver just left.
-        const auto dropped = vm.take_quest_actions();
-        if (!dropped.empty())
-            engine::log::debug(kFeedLog, "ui_quest: giver changed — {} queued quest action(s) dropped", dropped.size());
+        vm.take_quest_actions();
     }
     last = std::move(now);
 }

@@ -26,8 +26,6 @@ void load_quest_header_names(engine::Commands commands, engine::Option<engine::R
         engine::log::warn(kLog, "ui_quest_log: quest header names failed to load: {}", loaded.error().to_string());
         return;
     }
-    engine::log::info(kLog, "ui_quest_log: quest header names loaded ({} areas, {} quest sorts)", loaded->area_names.size(),
-                      loaded->sort_names.size());
     commands.insert_resource(QuestHeaderNamesRes{std::move(*loaded)});
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/log.hpp"
 #include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/names/names.hpp"
@@ -30,7 +29,6 @@ using quarnel_protocol::messages::quest::QuestTemplate;
 using quarnel_protocol::messages::update_object::fields::ObjectFields;
 using ::quarnel_app::net::NetCommands;
 
-constexpr engine::log::Target kFeedLog{"quarnel_app::ui_quest_log"};
 constexpr uint8_t kSlots = 20;
 
 }  // namespace
@@ -153,10 +151,8 @@ void feed_quest_log(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScri
     // Newly accepted quests; nothing is announced on the first frame of an interpreter.
     SlotList slots = slot_list(player);
     if (last_slots)
-        for (const uint32_t quest : accepted_quests(slots, *last_slots)) {
-            engine::log::debug(kFeedLog, "ui_quest_log: quest {} accepted", quest);
+        for (const uint32_t quest : accepted_quests(slots, *last_slots))
             lines.edit().push(ui_quest::lines::Accepted, quest);
-        }
     last_slots = std::move(slots);
 
     const names::NameCache* names = sources.names ? &**sources.names : nullptr;
