@@ -73,8 +73,7 @@ constexpr Group kGroups[] = {
      }},
     {"UNIT_ATTACK_SPEED",
      [](const UnitCombatStats& s) {
-         return Key{int64_t(s.attack_speed_ms), int64_t(s.off_hand_speed_ms.value_or(0)),
-                    s.off_hand_speed_ms.has_value()};
+         return Key{int64_t(s.attack_speed_ms), int64_t(s.off_hand_speed_ms), s.off_hand_is_weapon};
      }},
     {"UNIT_ATTACK_POWER",
      [](const UnitCombatStats& s) { return Key{s.attack_power, s.attack_power_pos, s.attack_power_neg}; }},
@@ -117,16 +116,13 @@ UnitCombatStats unit_combat_stats(const quarnel_protocol::messages::update_objec
     c.physical_bonus_neg = int32_t(fields.player_mod_damage_done_neg(0).value_or(0));
     c.damage_percent = fields.player_mod_damage_done_pct(0).value_or(1.0f);
     c.attack_speed_ms = attack_time(fields.unit_base_attack_time(0));
+    c.off_hand_speed_ms = attack_time(fields.unit_base_attack_time(1));
     c.attack_power = int32_t(fields.unit_attack_power().value_or(0));
     c.ranged_attack_power = int32_t(fields.unit_ranged_attack_power().value_or(0));
     c.ranged_speed_ms = attack_time(fields.unit_ranged_attack_time());
     c.min_ranged_damage = fields.unit_min_ranged_damage().value_or(0.0f);
     c.max_ranged_damage = fields.unit_max_ranged_damage().value_or(0.0f);
     return c;
-}
-
-uint32_t off_hand_attack_time_ms(const quarnel_protocol::messages::update_object::fields::ObjectFields& fields) {
-    return combat_stats_detail::attack_time(fields.unit_base_attack_time(1));
 }
 
 void fire_stat_transitions(quarnel_ui::script::UiScript& vm, std::string_view unit,

@@ -23,15 +23,12 @@ using UnitCombatStats = quarnel_ui::script::char_stats::UnitCombatStats;
 inline constexpr uint32_t kDefaultAttackTimeMs = 2000;
 
 // The statistics in one unit's fields: primary stats, armour and resistances with their buffs,
-// melee and ranged damage, attack times and attack powers. Fields outside the unit's block read 0
-// (a damage multiplier 1, an attack time 2000 ms). The player-only values (weapon skills, defence,
-// the avoidance chances, the wand and the off-hand speed, present only with an off-hand weapon)
-// are left empty for the caller.
+// melee and ranged damage, the three attack times and attack powers. Fields outside the unit's
+// block read 0 (a damage multiplier 1, an attack time 2000 ms). The off-hand attack time is read
+// whatever the off hand holds, so a server change of it under a shield still reaches the
+// interface. The player-only values (weapon skills, defence, the avoidance chances and the two
+// weapon flags) are left empty for the caller.
 UnitCombatStats unit_combat_stats(const quarnel_protocol::messages::update_object::fields::ObjectFields& fields);
-
-// The off-hand attack time in the fields, 2000 ms when unset or 0; the caller puts it into the
-// record when the off hand holds a weapon.
-uint32_t off_hand_attack_time_ms(const quarnel_protocol::messages::update_object::fields::ObjectFields& fields);
 
 // Fires, for each group of statistics whose values differ between `previous` and `current`, the
 // group's event with `unit` as its one argument; every group fires without a previous record.

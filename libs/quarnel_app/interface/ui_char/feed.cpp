@@ -101,7 +101,7 @@ UnitCombatStats player_stats(const ObjectFields& player, const qnet::Objects& ob
     const items::ItemInfo* main = worn_template(player, objects, items, commands, kMainHand);
     const items::ItemInfo* off = worn_template(player, objects, items, commands, kOffHand);
     const items::ItemInfo* ranged = worn_template(player, objects, items, commands, kRanged);
-    if (off && off->class_ == kWeaponClass) s.off_hand_speed_ms = off_hand_attack_time_ms(player);
+    s.off_hand_is_weapon = off && off->class_ == kWeaponClass;
     s.has_wand = ranged && ranged->class_ == kWeaponClass && ranged->subclass == kWandSubClass;
     std::tie(s.main_hand_skill, s.main_hand_skill_mod) = skill_of(player, weapon_line(main).value_or(kUnarmedSkill));
     std::tie(s.off_hand_skill, s.off_hand_skill_mod) = skill_of(player, weapon_line(off).value_or(kUnarmedSkill));

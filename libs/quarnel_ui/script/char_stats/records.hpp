@@ -15,7 +15,7 @@
 namespace quarnel_ui::script::char_stats {
 
 // The combat statistics of one unit, built by the game side; the Lua functions only pass the
-// stored values through. The empty record has every field 0, no off-hand speed, no wand and a
+// stored values through. The empty record has every field 0, no off-hand weapon, no wand and a
 // damage multiplier of 1.
 struct UnitCombatStats {
     int32_t main_hand_skill = 0;
@@ -40,7 +40,9 @@ struct UnitCombatStats {
     int32_t physical_bonus_neg = 0;
     float damage_percent = 1.0f;
     uint32_t attack_speed_ms = 0;
-    std::optional<uint32_t> off_hand_speed_ms{};  // absent without an off-hand weapon
+    // The unit's off-hand attack time whatever the off hand holds; the interface only shows it
+    // when off_hand_is_weapon is set.
+    uint32_t off_hand_speed_ms = 0;
     int32_t attack_power = 0;
     int32_t attack_power_pos = 0;
     int32_t attack_power_neg = 0;
@@ -53,6 +55,7 @@ struct UnitCombatStats {
     float dodge_chance = 0.0f;  // percent
     float parry_chance = 0.0f;
     float block_chance = 0.0f;
+    bool off_hand_is_weapon = false;
     bool has_wand = false;
     bool operator==(const UnitCombatStats&) const = default;
 };

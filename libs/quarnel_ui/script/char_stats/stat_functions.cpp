@@ -100,7 +100,8 @@ int unit_damage(lua_State* L) {
 int unit_attack_speed(lua_State* L) {
     const std::optional<std::string> unit = args::optional_text(L, 1);
     const auto [main, off] = with_unit_stats(L, sfd::as_view(unit), [](const UnitCombatStats& stats) {
-        return std::pair{stats.attack_speed_ms, stats.off_hand_speed_ms};
+        return std::pair{stats.attack_speed_ms,
+                         stats.off_hand_is_weapon ? std::optional(stats.off_hand_speed_ms) : std::nullopt};
     });
     lua_pushnumber(L, double(main) / 1000.0);
     if (off)

@@ -47,6 +47,7 @@ UnitCombatStats player_stats() {
     s.physical_bonus_neg = -2;
     s.damage_percent = 1.5f;
     s.attack_speed_ms = 2600;
+    s.off_hand_speed_ms = 1800;  // the unit's off-hand time, not shown while the off hand holds no weapon
     s.attack_power = 300;
     s.attack_power_pos = 40;
     s.attack_power_neg = -5;
@@ -131,7 +132,7 @@ TEST(CharStatsCombat, UnitArgumentChoosesPlayerPetOrTheEmptyRecord) {
                           {"UnitRangedDamage('player')", "3,30,45.5,7,-2,1.5"},
                       });
     UnitCombatStats dual = player_stats();
-    dual.off_hand_speed_ms = 1800;
+    dual.off_hand_is_weapon = true;
     h.host.set_player_combat_stats(dual);
     EXPECT_EQ(h.answer("UnitAttackSpeed('player')"), "2.6,1.8");
     h.host.set_pet_combat_stats(std::nullopt);

@@ -59,7 +59,7 @@ TEST(CombatStats, TheFieldsBecomeTheStatistics) {
     EXPECT_EQ(std::tuple(s.physical_bonus_pos, s.physical_bonus_neg, s.damage_percent), std::tuple(7, 3, 1.1f));
     EXPECT_EQ(s.attack_speed_ms, 2600u);
     EXPECT_EQ(s.ranged_speed_ms, 3100u);
-    EXPECT_EQ(off_hand_attack_time_ms(player), kDefaultAttackTimeMs) << "0 reads as 2000 ms";
+    EXPECT_EQ(s.off_hand_speed_ms, kDefaultAttackTimeMs) << "0 reads as 2000 ms";
     EXPECT_EQ(std::tuple(s.attack_power, s.attack_power_pos, s.attack_power_neg), std::tuple(120, 20, -5));
     EXPECT_EQ(std::tuple(s.ranged_attack_power, s.ranged_attack_power_pos, s.ranged_attack_power_neg),
               std::tuple(88, -2, 3));
@@ -67,16 +67,17 @@ TEST(CombatStats, TheFieldsBecomeTheStatistics) {
     // The player-only values are left to the caller.
     EXPECT_EQ(std::tuple(s.main_hand_skill, s.off_hand_skill, s.ranged_skill, s.defense), std::tuple(0, 0, 0, 0));
     EXPECT_EQ(std::tuple(s.dodge_chance, s.parry_chance, s.block_chance), std::tuple(0.0f, 0.0f, 0.0f));
-    EXPECT_FALSE(s.off_hand_speed_ms);
+    EXPECT_FALSE(s.off_hand_is_weapon);
     EXPECT_FALSE(s.has_wand);
 
     // A pet's block ends before the player's modifiers: they read 0, the multiplier 1 and the
-    // unset attack times 2000 ms.
-    const UnitCombatStats pet = unit_combat_stats(ObjectFields::from_pairs({{150, 40}, {165, 55}}));
+    // unset attack times 2000 ms; its off-hand attack time is carried like the player's.
+    const UnitCombatStats pet = unit_combat_stats(ObjectFields::from_pairs({{150, 40}, {165, 55}, {127, 1500}}));
     UnitCombatStats expected;
     expected.stats[0] = 40;
     expected.attack_power = 55;
     expected.attack_speed_ms = kDefaultAttackTimeMs;
+    expected.off_hand_speed_ms = 1500;
     expected.ranged_speed_ms = kDefaultAttackTimeMs;
     EXPECT_EQ(pet, expected);
     EXPECT_EQ(pet.damage_percent, 1.0f);
@@ -120,8 +121,10 @@ TEST(CombatStats, EachChangedGroupFiresItsEventOnce) {
         {"10.0 to 10.01 stays in its 1/32 step", [](UnitCombatStats& s) { s.max_damage = 10.01f; }, {}},
         {"10.0 to 10.02 leaves it", [](UnitCombatStats& s) { s.max_damage = 10.02f; }, {"UNIT_DAMAGE"}},
         {"the damage multiplier", [](UnitCombatStats& s) { s.damage_percent = 1.05f; }, {"UNIT_DAMAGE"}},
-        {"an off-hand weapon at the same speed",
-         [](UnitCombatStats& s) { s.off_hand_speed_ms = kDefaultAttackTimeMs; }, {"UNIT_ATTACK_SPEED"}},
+        {"an off-hand weapon at the same speed", [](UnitCombatStats& s) { s.off_hand_is_weapon = true; },
+         {"UNIT_ATTACK_SPEED"}},
+        {"a slower off hand without a weapon", [](UnitCombatStats& s) { s.off_hand_speed_ms = 2400; },
+         {"UNIT_ATTACK_SPEED"}},
         {"a slower main hand", [](UnitCombatStats& s) { s.attack_speed_ms = 2900; }, {"UNIT_ATTACK_SPEED"}},
         {"an attack power buff", [](UnitCombatStats& s) { s.attack_power_pos = 30; }, {"UNIT_ATTACK_POWER"}},
         {"a wand at equal ranged power", [](UnitCombatStats& s) { s.has_wand = true; }, {"UNIT_RANGED_ATTACK_POWER"}},

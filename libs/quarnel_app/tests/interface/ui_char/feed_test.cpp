@@ -33,8 +33,9 @@ using namespace ui_items::feed_world;
 using quarnel_ui::script::types::ScriptValue;
 
 constexpr uint64_t kMe = 0x10;
-constexpr uint64_t kSword = 0x4000000000000100ull, kDagger = kSword + 1, kWand = kSword + 2, kBag = kSword + 3;
-constexpr uint32_t kSwordEntry = 25, kDaggerEntry = 2092, kWandEntry = 5069, kBagEntry = 4245;
+constexpr uint64_t kSword = 0x4000000000000100ull, kDagger = kSword + 1, kWand = kSword + 2, kBag = kSword + 3,
+                   kShield = kSword + 4;
+constexpr uint32_t kSwordEntry = 25, kDaggerEntry = 2092, kWandEntry = 5069, kBagEntry = 4245, kShieldEntry = 2129;
 constexpr uint32_t kSwordSkill = 43, kWandSkill = 228, kUnarmed = 162, kDefense = 95;
 
 items::ItemInfo weapon(std::string name, uint32_t sub) {
@@ -77,9 +78,16 @@ struct CharWorld {
         templates.insert_template(kSwordEntry, weapon("Runed Blade", 7));
         templates.insert_template(kDaggerEntry, weapon("Dirk", 15));
         templates.insert_template(kWandEntry, weapon("Gnarled Wand", 19));
+        items::ItemInfo shield;
+        shield.name = "Large Round Shield";
+        shield.class_ = 4;
+        shield.subclass = 6;
+        shield.inventory_type = 14;
+        templates.insert_template(kShieldEntry, shield);
         add_item(w, kSword, item_fields(kSwordEntry));
         add_item(w, kDagger, item_fields(kDaggerEntry));
         add_item(w, kWand, item_fields(kWandEntry));
+        add_item(w, kShield, item_fields(kShieldEntry));
         add_item(w, kBag, item_fields(kBagEntry).set(2, 0x7).set(48, 6), true);
         // A level-20 warrior with 23 strength, Swords 60 (+3 permanent, -2 temporary), Defence 90
         // and an unarmed line of value 0 with a permanent bonus of 5, wielding the sword.
@@ -150,7 +158,7 @@ TEST(CharFeed, TheWeaponsGiveTheSkillsAndTheTwoFlags) {
         << "no off-hand weapon: the unarmed line, whose value 0 is rank 0 whatever its bonus";
     EXPECT_EQ(std::pair(s.ranged_skill, s.ranged_skill_mod), std::pair(0, 0)) << "no ranged weapon";
     EXPECT_EQ(s.defense, 90);
-    EXPECT_FALSE(s.off_hand_speed_ms);
+    EXPECT_FALSE(s.off_hand_is_weapon);
     EXPECT_FALSE(s.has_wand);
 
     // A dagger in the off hand (a line not learned) and a wand.
@@ -159,6 +167,7 @@ TEST(CharFeed, TheWeaponsGiveTheSkillsAndTheTwoFlags) {
     const Events events = t.frame();
     s = stats();
     EXPECT_EQ(std::pair(s.off_hand_skill, s.off_hand_skill_mod), std::pair(0, 0));
+    EXPECT_TRUE(s.off_hand_is_weapon);
     EXPECT_EQ(s.off_hand_speed_ms, kDefaultAttackTimeMs);
     EXPECT_TRUE(s.has_wand);
     EXPECT_EQ(std::pair(s.ranged_skill, s.ranged_skill_mod), std::pair(30, 1));
@@ -172,6 +181,29 @@ TEST(CharFeed, TheWeaponsGiveTheSkillsAndTheTwoFlags) {
     EXPECT_TRUE(t.frame().empty()) << "the chances belong to no group";
     EXPECT_EQ(std::pair(stats().block_chance, stats().dodge_chance), std::pair(5.5f, 6.0f));
     EXPECT_EQ(t.eval("return GetDodgeChance()"), "6");
+}
+
+TEST(CharFeed, TheOffHandAttackTimeIsWatchedUnderAShieldButShownOnlyWithAWeapon) {
+    CharWorld t;
+    t.player.guid(inv_field(16), kShield);
+    t.update_player();
+    (void)t.frame();
+    const auto speeds = [&] {
+        return t.eval("local main, off = UnitAttackSpeed('player') return main .. ',' .. tostring(off)");
+    };
+
+    t.player.set(127, 1800);
+    t.update_player();
+    EXPECT_EQ(CharWorld::names(t.frame()), std::vector<std::string>{"UNIT_ATTACK_SPEED"});
+    EXPECT_TRUE(t.frame().empty()) << "fired once";
+    const UnitCombatStats& s = *t.w.res<CharFeedState>()->last_stats;
+    EXPECT_EQ(std::pair(s.off_hand_speed_ms, s.off_hand_is_weapon), std::pair(1800u, false));
+    EXPECT_EQ(speeds(), "2,nil") << "a shield shows no off-hand speed";
+
+    t.player.guid(inv_field(16), kDagger);
+    t.update_player();
+    EXPECT_EQ(CharWorld::names(t.frame()), (std::vector<std::string>{"UNIT_ATTACK_SPEED", "UNIT_INVENTORY_CHANGED"}));
+    EXPECT_EQ(speeds(), "2,1.8");
 }
 
 TEST(CharFeed, BankBagsAndMovesAnnounceTheirChanges) {

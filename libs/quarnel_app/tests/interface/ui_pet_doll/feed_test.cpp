@@ -22,7 +22,7 @@ using Events = std::vector<std::string>;
 const Events kEveryGroup{"UNIT_STATS pet",       "UNIT_RESISTANCES pet",         "UNIT_DAMAGE pet",
                          "UNIT_ATTACK_SPEED pet", "UNIT_ATTACK_POWER pet",        "UNIT_RANGED_ATTACK_POWER pet",
                          "UNIT_RANGEDDAMAGE pet", "UNIT_ATTACK pet"};
-constexpr uint16_t kArmorField = 155, kMinDamageField = 134, kMaxDamageField = 135;
+constexpr uint16_t kArmorField = 155, kMinDamageField = 134, kMaxDamageField = 135, kOffHandAttackTimeField = 127;
 
 struct DollWorld : PetWorld {
     Registered feed{w, &feed_pet_doll};
@@ -75,6 +75,8 @@ TEST(PetDollFeed, AFreshInterfaceGetsThePetsRecordAndEveryEventOnce) {
     t.pet_fields().insert(kArmorField, 300);
     EXPECT_EQ(t.frame(), Events{"UNIT_RESISTANCES pet"});
     EXPECT_EQ(t.armor(), "300");
+    t.pet_fields().insert(kOffHandAttackTimeField, 1500);
+    EXPECT_EQ(t.frame(), Events{"UNIT_ATTACK_SPEED pet"}) << "the pet's record carries its off-hand attack time";
 
     t.reload();
     EXPECT_EQ(t.frame(), kEveryGroup) << "a reloaded interface starts again";
