@@ -42,7 +42,7 @@ std::string fields_line(std::string_view who, const ObjectFields* fields) {
 }
 
 std::string faction_line(const relations::Factions* factions, const net::Reputations& reputations,
-                         const ObjectFields* unit, uint8_t rung) {
+                         const ObjectFields* unit, uint8_t leg_three) {
     const std::optional<uint32_t> template_id = unit != nullptr ? unit->unit_faction_template() : std::nullopt;
     const auto* row = factions != nullptr && template_id ? factions->catalog.get_template(*template_id) : nullptr;
     if (row == nullptr) return "at-war not evaluated (no catalog, store or template)";
@@ -55,7 +55,7 @@ std::string faction_line(const relations::Factions* factions, const net::Reputat
     const bool at_war = relations::at_war_with(factions, reputations, row->faction).value_or(false);
     return fmt::format("faction {} {} owns reputation slot {} → leg 3 answers with AT WAR = {} (reaction "
                        "{}); the standing is never read",
-                       row->faction, name, info->reputation_index, at_war, rung);
+                       row->faction, name, info->reputation_index, at_war, leg_three);
 }
 
 std::string mask_text(const std::optional<uint32_t>& mask) {
@@ -96,7 +96,9 @@ std::vector<std::string> reaction_lines(engine::World& w, const ChatProbes& p, c
     const uint8_t rung = relations::ring_reaction(factions, reputations, unit, self);
     const bool attack = relations::can_attack_from_player(factions, reputations, unit, self, is_player);
     lines.push_back(fmt::format("reaction: RANK {} → can_attack {}", rung, attack));
-    lines.push_back(faction_line(factions, reputations, unit, rung));
+    // The faction line names what the at-war leg answers for the player, not the standing's rank above.
+    lines.push_back(
+        faction_line(factions, reputations, unit, relations::reaction_from_player(factions, reputations, unit, self)));
 
     const uint32_t unit_flags = unit != nullptr ? unit->unit_flags() : 0;
     const uint32_t npc_flags = unit != nullptr ? unit->unit_npc_flags() : 0;

@@ -268,7 +268,7 @@ TEST(Reaction, TheFactionLineSaysWhetherTheFactionHasAReputationSlot) {
         {"no reputation slot", 10,
          "faction 67 Banner has NO reputation slot → the template comparator answers; at-war does not apply"},
         {"a reputation slot", 11,
-         "faction 76 <unnamed> owns reputation slot 0 → leg 3 answers with AT WAR = false (reaction 3); the standing is "
+         "faction 76 <unnamed> owns reputation slot 0 → leg 3 answers with AT WAR = false (reaction 4); the standing is "
          "never read"},
         {"no template", 12, "at-war not evaluated (no catalog, store or template)"},
     };
