@@ -32,8 +32,8 @@ bool push(std::string& text, std::string_view piece);
 
 }  // namespace expand
 
-// The row against the values: its text expanded (and cut, once a character or value does not fit,
-// so that a long text loses its end and never a character from its middle), its state (1 for a row without a state variable, 0
+// The row against the values: its text expanded within kMaxTextBytes (a piece that does not fit
+// stops there, a later shorter one may still go in), its state (1 for a row without a state variable, 0
 // for an unknown world state) and its three extended values (0 when unknown); the other texts as
 // they stand. Values are unsigned in the store and shown signed, so 4294967295 reads -1.
 WorldStateUiView resolve(const WorldStateUiRow& row, const world_state::WorldStates& values);
