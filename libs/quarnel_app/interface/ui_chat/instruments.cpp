@@ -137,9 +137,9 @@ void castvis(engine::World& w, const ChatProbes& p, const chat::CastVis& cast) {
     const uint64_t n = w.init_resource<creature_anim::PlaySeq>().next();
     w.write(CastEvent{cast.phase, std::nullopt, glm::vec3(0.0f), caster, n, cast.spell});
     if (cast.phase != CastEvent::Kind::Go) return;
-    // The spell-go carries its cast event's number, as the server's casts do: the visuals pair the
-    // two by it.
-    creature_anim::SpellGoTargets go{caster, n, cast.spell, {}, {}, std::nullopt, std::nullopt};
+    // The spell-go takes a number of its own.
+    creature_anim::SpellGoTargets go{caster, w.init_resource<creature_anim::PlaySeq>().next(), cast.spell, {}, {},
+                                     std::nullopt, std::nullopt};
     if (cast.ground) {
         const std::optional<glm::vec3> at = position_of(w, caster);
         if (!at) {

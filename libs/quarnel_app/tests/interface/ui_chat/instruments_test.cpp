@@ -187,7 +187,7 @@ TEST(CastVis, WritesTheCastEventAndTheSpellGoItsPhaseAsks) {
             continue;
         }
         ASSERT_EQ(gos.size(), 1u);
-        EXPECT_EQ(gos[0].cast, 41u);
+        EXPECT_EQ(gos[0].cast, 42u) << "a number of its own";
         EXPECT_EQ(gos[0].spell, c.cast.spell);
         EXPECT_EQ(gos[0].caster, events[0].caster);
         if (c.destination) {
