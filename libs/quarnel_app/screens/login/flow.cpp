@@ -146,6 +146,16 @@ void request_quit(LoginInputs& in, LoginOutputs& out, LoginInputMemo& memo) {
     out.commands.insert_resource(QuitArm{in.clock->elapsed_secs() + kQuitDelaySeconds});
 }
 
+// The network side gives a logon up when its realm list is cancelled (the logon connection closes),
+// so the attempt ends here too and the form can start the next one.
+void end_cancelled_logon(Attempt& attempt) {
+    if (!attempt.intent.get().pending) return;
+    LoginIntent& i = attempt.intent.edit();
+    i.pending = false;
+    i.credentials.reset();
+    i.resubmit_at.reset();
+}
+
 void close_login_dialog(GlueDialog& d) {
     d.set_text("");
     d.kind.reset();
@@ -213,6 +223,7 @@ void login_input(LoginInputs in, LoginOutputs out, Attempt attempt, engine::Loca
     // open on the frame it closed.
     const bool realms_were_open = memo->realms_open;
     memo->realms_open = in.realms && (*in.realms)->is_open;
+    if (realms_were_open && !memo->realms_open && in.realms && (*in.realms)->cancelled) end_cancelled_logon(attempt);
     if (memo->realms_open || realms_were_open) return;
     const std::optional<GlueDialogKind> open = out.dialog.get().kind;
     Requests asks;

@@ -82,7 +82,7 @@ struct LoginInputMemo {
 
 // Every frame in Login: the screen's buttons, the keys, the logon request and the quit request.
 // Nothing while the realm list is open, nor on the frame it closed (its keys run earlier in the
-// frame).
+// frame), but a cancelled list ends the logon that opened it.
 void login_input(LoginInputs in, LoginOutputs out, Attempt attempt, engine::Local<LoginInputMemo> memo);
 
 // Blinks the caret of the realm-list editor while it is open, else of the focused field.

@@ -52,6 +52,7 @@ bool try_enter(Realms& realms, const net::RealmChoice* sender, GlueSounds& sound
     if (!realm || (realm->flags & kRealmDown)) return false;
     sounds.push_back({std::string(kConfirmSound)});
     realms.is_open = false;
+    realms.cancelled = false;
     realms.remembered_category = realms.shown_bucket(realms.buckets());
     const std::string name = realm->name;
     realms.enter(sender, name);
@@ -61,6 +62,7 @@ bool try_enter(Realms& realms, const net::RealmChoice* sender, GlueSounds& sound
 void dismiss(Realms& realms, bool with_sound, const net::RealmChoice* sender, GlueSounds& sounds) {
     if (with_sound) sounds.push_back({std::string(kCancelSound)});
     realms.is_open = false;
+    realms.cancelled = true;
     send_realm_request(sender, net::RealmRequest{net::RealmRequest::Kind::Cancel, {}});
 }
 

@@ -166,6 +166,7 @@ size_t Realms::scroll_limit() const {
 
 void Realms::open() {
     is_open = true;
+    cancelled = false;
     const size_t t = tab_for_category(buckets(), remembered_category);
     if (t <= kMaxTabs) tab = t;
     scroll = 0;

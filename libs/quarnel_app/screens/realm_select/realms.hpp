@@ -59,6 +59,9 @@ struct Realms {
     size_t scroll = 0;
     float refresh_timer = 0.0f;
     bool is_open = false;
+    // The dialog last closed by Cancel, its close button or Escape rather than by a confirmed realm:
+    // over the login screen that cancel has ended the logon.
+    bool cancelled = false;
     bool env_read = false;
 
     [[nodiscard]] static LoadStats stats(const std::vector<quarnel_protocol::RealmInfo>& realms);

@@ -21,6 +21,7 @@ void open(Realms& realms, const net::RealmChoice* channel) { open_over_char_sele
 
 void cancel(Realms& realms, const net::RealmChoice* channel) {
     realms.is_open = false;
+    realms.cancelled = true;
     send_realm_request(channel, net::RealmRequest{net::RealmRequest::Kind::Cancel, {}});
 }
 

@@ -60,7 +60,8 @@ using quarnel_protocol::testing::RosterServer;
 using quarnel_protocol::testing::WorldPeer;
 
 // The logon and world servers. The logon connection stays open and answers every refresh of the
-// realm list; the world server takes one connection after another.
+// realm list, and a later logon is served as the first was; the world server takes one connection
+// after another.
 struct ScreenServers {
     std::promise<quarnel_srp::SessionKey> key_promise;
     std::shared_future<quarnel_srp::SessionKey> key = key_promise.get_future().share();
@@ -71,24 +72,27 @@ struct ScreenServers {
     // How long the logon server takes over each refresh of the realm list, and how many it answered.
     std::atomic<int> refresh_delay_ms{0};
     std::atomic<int> refreshes{0};
+    // Logons that got the realm list; the world server knows only the first one's session key.
+    std::atomic<int> logons{0};
     quarnel_protocol::testing::FakeLogonServer world{[this](std::unique_ptr<Peer>& peer, int index) {
         connections = index + 1;
         WorldPeer s{*peer, key.get(), {}, {}};
         if ((index == 0 ? first : later).serve(s) && in_world) in_world(s);
         return true;
     }};
-    quarnel_protocol::testing::FakeLogonServer logon{[this](std::unique_ptr<Peer>& peer, int) {
+    quarnel_protocol::testing::FakeLogonServer logon{[this](std::unique_ptr<Peer>& peer, int index) {
         const std::vector<quarnel_fixtures::RealmFields> realms = {
             {0, 0, "Test", fmt::format("127.0.0.1:{}", world.port()), 1.0f, 2, 1, 1},
             {0, 0, "Other", fmt::format("127.0.0.1:{}", world.port()), 1.0f, 0, 1, 2}};
         const bool ok = account.serve(*peer, realms);
-        key_promise.set_value(account.key);
+        if (ok) ++logons;
+        if (index == 0) key_promise.set_value(account.key);
         while (ok && peer->read(5)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(refresh_delay_ms.load()));
             if (!peer->write(quarnel_fixtures::realm_list_reply(realms))) break;
             ++refreshes;
         }
-        return false;
+        return true;
     }};
 
     ScreenServers(std::vector<RosterServer::Entry> first_roster, std::vector<RosterServer::Entry> later_roster)

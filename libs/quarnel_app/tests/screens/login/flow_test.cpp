@@ -265,6 +265,28 @@ TEST(LoginFlow, TheKeyThatJustClosedTheRealmListDoesNotActOnTheForm) {
     }
 }
 
+// A cancelled realm list has ended its logon on the network side; a confirmed realm carries it on.
+TEST(LoginFlow, ACancelledRealmListEndsTheLogonThatOpenedIt) {
+    for (const bool cancelled : {true, false}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "a realm confirmed");
+        LoginApp l;
+        l.fill("acc", "pw");
+        l.frame({KeyCode::Enter});
+        ASSERT_TRUE(l.intent().pending);
+        l.w.res_mut<realm_select::Realms>()->open();
+        l.frame();
+        l.w.res_mut<realm_select::Realms>()->is_open = false;
+        l.w.res_mut<realm_select::Realms>()->cancelled = cancelled;
+        l.frame();
+        EXPECT_EQ(l.intent().pending, !cancelled);
+        EXPECT_EQ(l.intent().credentials.has_value(), !cancelled);
+        EXPECT_EQ(l.w.res<net::LoginAbandon>()->counter->load(), 0u);
+        l.fill("acc", "pw");
+        l.frame({KeyCode::Enter});
+        EXPECT_EQ(l.sent().size(), cancelled ? 2u : 1u) << "the form starts a new logon only after a cancel";
+    }
+}
+
 TEST(LoginFlow, TheCharacterListMovesToSelectionOnlyFromLogin) {
     for (const ClientState from : {ClientState::Login, ClientState::CharSelect}) {
         LoginApp l;

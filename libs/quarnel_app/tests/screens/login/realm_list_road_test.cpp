@@ -1,6 +1,7 @@
 // The realm list over the login screen walked as a player walks it against the fake logon and world
 // servers, in the programs' frame order: the key that closes the list is the list's alone, so the
-// Escape that cancels it does not also quit the program from the login screen below.
+// Escape that cancels it does not also quit the program from the login screen below; and the cancel
+// ends that logon, so the form starts the next one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +33,22 @@ TEST(LoginRealmListRoad, TheEscapeThatCancelsTheListDoesNotQuitFromTheLoginScree
     road.named(pl::KeyCode::Escape, pl::NamedKey::Escape);
     EXPECT_FALSE(road.realms().is_open);
     EXPECT_FALSE(road.w.res<quarnel_app::login::QuitArm>()) << "the Escape that closed the list is the list's alone";
+    EXPECT_EQ(road.state(), ClientState::Login);
+}
+
+TEST(LoginRealmListRoad, CancellingTheListEndsTheLogonSoTheFormLogsOnAgain) {
+    using quarnel_app::login::LoginAction;
+    ScreensRoad road("login-road-realm-relogon", {{.guid = 0x10, .name = "Ann", .race = 2, .level = 12}});
+    ASSERT_TRUE(road.log_on_to_realm_list());
+    road.named(pl::KeyCode::Escape, pl::NamedKey::Escape);
+    ASSERT_FALSE(road.realms().is_open);
+    EXPECT_FALSE(road.dialog().kind) << "the login screen stands idle again";
+
+    // The password went with the first logon; the focus is still in its field.
+    road.type("pw");
+    ASSERT_TRUE(road.click<LoginAction>([](const LoginAction& a) { return a.v == LoginAction::Login; }));
+    ASSERT_TRUE(road.frames_until([&] { return road.realms().is_open; })) << "the second logon reaches the realm list";
+    EXPECT_EQ(road.servers.logons.load(), 2);
     EXPECT_EQ(road.state(), ClientState::Login);
 }
 
