@@ -1,5 +1,7 @@
 #include "quarnel_app/game/target/relations.hpp"
 
+#include <fmt/format.h>
+
 #include "engine/core/log.hpp"
 #include "quarnel_assets/world_assets.hpp"
 
@@ -50,6 +52,19 @@ DuelRung duel_rung(const ObjectFields* unit, const ObjectFields* viewer) {
     if (own_arbiter == 0 || own_arbiter != target_arbiter)
         return {DuelRung::Kind::ArbiterMismatch, own_arbiter, target_arbiter};
     return {DuelRung::Kind::Engaged, own_team, target_team, uint8_t(own_team == target_team ? 4 : 1)};
+}
+
+std::string duel_rung_debug(const DuelRung& rung) {
+    switch (rung.kind) {
+        case DuelRung::Kind::NotPlayerControlled:
+            return fmt::format("NotPlayerControlled {{ own: {}, target: {} }}", rung.own != 0, rung.target != 0);
+        case DuelRung::Kind::NoTeam: return fmt::format("NoTeam {{ own: {}, target: {} }}", rung.own, rung.target);
+        case DuelRung::Kind::ArbiterMismatch:
+            return fmt::format("ArbiterMismatch {{ own: {}, target: {} }}", rung.own, rung.target);
+        case DuelRung::Kind::Engaged:
+            return fmt::format("Engaged {{ rank: {}, own_team: {}, target_team: {} }}", rung.rank, rung.own, rung.target);
+    }
+    return {};
 }
 
 bool ffa_reaction(const ObjectFields* unit, const ObjectFields* viewer) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/system_param.hpp"
@@ -58,6 +59,9 @@ struct DuelRung {
 uint8_t rung_of_total(int64_t total);
 
 DuelRung duel_rung(const ObjectFields* unit, const ObjectFields* viewer);
+// The rung's debug form: its variant and that variant's own fields, as
+// "NotPlayerControlled { own: true, target: false }" or "Engaged { rank: 4, own_team: 7, target_team: 7 }".
+std::string duel_rung_debug(const DuelRung& rung);
 // How the unit regards the viewer.
 uint8_t ring_reaction(const Factions* factions, const Reputations& reputations, const ObjectFields* unit,
                       const ObjectFields* viewer);

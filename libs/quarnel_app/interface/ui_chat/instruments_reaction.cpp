@@ -21,16 +21,6 @@ std::string optional_text(const std::optional<uint32_t>& value) {
     return value ? fmt::format("Some({})", *value) : std::string("None");
 }
 
-std::string_view duel_kind_name(relations::DuelRung::Kind kind) {
-    switch (kind) {
-        case relations::DuelRung::Kind::NotPlayerControlled: return "NotPlayerControlled";
-        case relations::DuelRung::Kind::NoTeam: return "NoTeam";
-        case relations::DuelRung::Kind::ArbiterMismatch: return "ArbiterMismatch";
-        case relations::DuelRung::Kind::Engaged: return "Engaged";
-    }
-    return "NotPlayerControlled";
-}
-
 std::string fields_line(std::string_view who, const ObjectFields* fields) {
     if (fields == nullptr) return fmt::format("reaction: {} — no ObjectStore", who);
     const uint32_t flags = fields->unit_flags();
@@ -88,8 +78,7 @@ std::vector<std::string> reaction_lines(engine::World& w, const ChatProbes& p, c
     lines.push_back(fields_line("self", self));
     if (unit != nullptr && self != nullptr) {
         const relations::DuelRung rung = relations::duel_rung(unit, self);
-        lines.push_back(fmt::format("reaction: duel rung DuelRung {{ kind: {}, own: {}, target: {}, rank: {} }}",
-                                    duel_kind_name(rung.kind), rung.own, rung.target, rung.rank));
+        lines.push_back(fmt::format("reaction: duel rung {}", relations::duel_rung_debug(rung)));
     } else {
         lines.emplace_back("reaction: duel rung not evaluated (a store is missing)");
     }

@@ -126,6 +126,11 @@ TEST(TargetReactionLadder, DuelsDecideBetweenPlayers) {
     EXPECT_EQ(not_controlled.kind, rel::DuelRung::Kind::NotPlayerControlled);
     EXPECT_EQ(not_controlled.own, 1u);
     EXPECT_EQ(not_controlled.target, 0u);
+    // Each rung's debug form names its variant and that variant's own fields.
+    EXPECT_EQ(rel::duel_rung_debug(not_controlled), "NotPlayerControlled { own: true, target: false }");
+    EXPECT_EQ(rel::duel_rung_debug(rel::duel_rung(&no_team, &viewer)), "NoTeam { own: 1, target: 0 }");
+    EXPECT_EQ(rel::duel_rung_debug(rel::duel_rung(&loose_foe, &loose_viewer)), "ArbiterMismatch { own: 0, target: 0 }");
+    EXPECT_EQ(rel::duel_rung_debug(rel::duel_rung(&foe, &viewer)), "Engaged { rank: 1, own_team: 1, target_team: 2 }");
     // Both in free-for-all PvP: hostile, and attackable.
     const ObjectFields ffa_viewer = Fields{}.type(kPlayerType).unit_flags(0x8).player_flags(0x80).build();
     const ObjectFields ffa_unit = Fields{}.type(kPlayerType).unit_flags(0x8).player_flags(0x80).build();
