@@ -137,9 +137,7 @@ void castvis(engine::World& w, const ChatProbes& p, const chat::CastVis& cast) {
     const uint64_t n = w.init_resource<creature_anim::PlaySeq>().next();
     w.write(CastEvent{cast.phase, std::nullopt, glm::vec3(0.0f), caster, n, cast.spell});
     if (cast.phase != CastEvent::Kind::Go) return;
-    // The spell-go takes a number of its own.
-    creature_anim::SpellGoTargets go{caster, w.init_resource<creature_anim::PlaySeq>().next(), cast.spell, {}, {},
-                                     std::nullopt, std::nullopt};
+    creature_anim::SpellGoTargets go{caster, 0, cast.spell, {}, {}, std::nullopt, std::nullopt};
     if (cast.ground) {
         const std::optional<glm::vec3> at = position_of(w, caster);
         if (!at) {
@@ -152,6 +150,8 @@ void castvis(engine::World& w, const ChatProbes& p, const chat::CastVis& cast) {
     } else {
         return;
     }
+    // The spell-go takes a number of its own.
+    go.cast = w.init_resource<creature_anim::PlaySeq>().next();
     w.write(std::move(go));
 }
 
