@@ -206,9 +206,16 @@ StreamRig make_stream_rig(std::uint32_t rate) {
 // Renders a playing stream to its end. Frames rendered before the decoding thread delivered the
 // first chunk are silence with the position standing still; they are left out, and each later block
 // gives the thread time first, so that no block is rendered while the decoder is behind.
-std::vector<Frame> render_stream(StreamRig& rig, const StreamHandle& handle, std::size_t limit) {
+// Renders until the stream has stopped or `limit` frames are out. A frame rendered before the
+// decoder's first chunk is silence at a standing position: the wait keeps only the frame that moved
+// the stream off `start` (its start position, in seconds) and off the 0 it reads before it starts.
+std::vector<Frame> render_stream(StreamRig& rig, const StreamHandle& handle, std::size_t limit, double start = 0.0) {
     std::vector<Frame> all;
-    for (int tries = 0; tries < 2000 && handle.position() == 0.0; ++tries) {
+    const auto standing = [&] {
+        const double at = handle.position();
+        return at == 0.0 || std::abs(at - start) < 0.5 / FILE_RATE;
+    };
+    for (int tries = 0; tries < 2000 && standing(); ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         all = rig.out->render(1);
     }
@@ -261,7 +268,7 @@ TEST(AudioStream, StartPositionAndLoopRegion) {
     stream->settings.start_position = 1000.0 / FILE_RATE;
     stream->settings.loop_region = LoopRegion{2000.0 / FILE_RATE, 3000.0 / FILE_RATE};
     auto handle = rig.manager.play(std::move(*stream));
-    const auto out = render_stream(rig, *handle, 6000);
+    const auto out = render_stream(rig, *handle, 6000, 1000.0 / FILE_RATE);
     ASSERT_GE(out.size(), 6000u);
     for (std::size_t i = 0; i < 2000; ++i) ASSERT_NEAR(out[i].left, src[1000 + i], 1e-4f) << i;  // 1000..2999
     for (std::size_t i = 0; i < 1000; ++i) ASSERT_NEAR(out[2000 + i].left, src[2000 + i], 1e-4f) << i;  // wrapped
