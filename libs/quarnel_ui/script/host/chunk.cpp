@@ -77,8 +77,7 @@ int eval_push_results(lua_State* L, std::string_view source) {
 
 int chunk_push_results(lua_State* L, std::string_view source, std::string_view name) {
     const int base = lua_gettop(L);
-    if (stdlib::is_binary_chunk(source)) chunk_detail::raise_text(L, stdlib::binary_chunk_message);
-    if (!chunk_detail::compile_text(L, source, name)) lua_error(L);
+    load_text_chunk(L, source, name);
     lua_call(L, 0, LUA_MULTRET);
     return base;
 }
