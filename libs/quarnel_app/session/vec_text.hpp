@@ -10,6 +10,7 @@
 #include <glm/vec3.hpp>
 
 #include "quarnel_bytes/debug_float.hpp"
+#include "quarnel_bytes/debug_form.hpp"
 
 namespace quarnel_app {
 
@@ -23,12 +24,9 @@ inline std::string vec_debug(glm::vec3 v) {
 }
 
 inline std::string floats_debug(std::span<const float> v) {
-    std::string out = "[";
-    for (size_t i = 0; i < v.size(); ++i) {
-        if (i) out += ", ";
-        out += quarnel_bytes::debug_float(v[i]);
-    }
-    return out + "]";
+    std::string out;
+    quarnel_bytes::debug_form::list(out, v, [](std::string& o, float f) { o += quarnel_bytes::debug_float(f); });
+    return out;
 }
 
 }  // namespace quarnel_app
