@@ -135,7 +135,7 @@ void spawn_icon(Parts& p, std::uint32_t spell, std::uint8_t rarity) {
                    engine::ChildOf{p.card})
             .id();
     engine::ImageNode placeholder;
-    placeholder.colour = glm::vec4(0.05f, 0.05f, 0.05f, 1.0f);
+    placeholder.colour = hud::ICON_PLACEHOLDER;
     p.commands.spawn(sized(Val::percent(100), Val::percent(100)), placeholder, hud::SpellIcon{spell}, engine::ChildOf{f});
 }
 

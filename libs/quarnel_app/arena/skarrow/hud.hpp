@@ -35,11 +35,14 @@ struct UiArt {
     glm::vec4 tint{1.0f};
 };
 
-// A spell's icon for an image node; the node starts as a dark placeholder until `fill_icons` fills
-// it and marks it `IconDone`.
+// A spell's icon for an image node; the node starts as a dark placeholder (no texture, colour
+// `ICON_PLACEHOLDER`) until `fill_icons` fills it and marks it `IconDone`.
 struct SpellIcon {
     std::uint32_t spell = 0;
 };
+
+// The colour of an icon that is not filled yet: black at alpha 0.6.
+inline constexpr glm::vec4 ICON_PLACEHOLDER{0.0f, 0.0f, 0.0f, 0.6f};
 
 struct ArtDone {};
 struct IconDone {};

@@ -45,8 +45,6 @@ using glue::widgets::srgb;
 
 constexpr glm::vec4 WHITE{1.0f};
 constexpr glm::vec4 TRANSPARENT{0.0f};
-// The dark placeholder of an icon that is not filled yet (sRGB black, alpha 0.6).
-constexpr glm::vec4 PLACEHOLDER{0.0f, 0.0f, 0.0f, 0.6f};
 // The top bar's left column, which holds the icon rows, and the gap between their slots.
 constexpr float LEFT_COLUMN = 300.0f;
 constexpr float SLOT_GAP = 4.0f;
@@ -98,7 +96,7 @@ engine::EntityCommands spawn_art(engine::Commands& commands, engine::Entity pare
 
 engine::ImageNode placeholder() {
     engine::ImageNode image;
-    image.colour = PLACEHOLDER;
+    image.colour = ICON_PLACEHOLDER;
     return image;
 }
 

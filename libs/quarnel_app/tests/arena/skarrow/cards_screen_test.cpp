@@ -325,7 +325,7 @@ TEST(CardScreen, TheHintLineIsTheSameWhateverTheNumberOfCardsDealt) {
     }
 }
 
-TEST(CardScreen, ADealtCardCarriesItsShadowsBandsAndTurnedSweep) {
+TEST(CardScreen, ADealtCardCarriesItsShadowsBandsTurnedSweepAndDarkIcon) {
     using quarnel_app::glue::widgets::srgb;
     Screen s;
     const auto dealt = s.cards();
@@ -341,9 +341,14 @@ TEST(CardScreen, ADealtCardCarriesItsShadowsBandsAndTurnedSweep) {
         const std::uint8_t r = s.w().get<cards::Card>(card)->rarity;
         const glm::vec4 c = cards::rarity_colour(r);
         const glm::vec4 clear(glm::vec3(c), 0.0f);
-        // The icon's frame glows in the rarity colour.
+        // The icon's frame glows in the rarity colour; the icon is the dark placeholder until its
+        // picture is filled.
         const auto icon = child_with<hud::SpellIcon>(s.w(), card);
         ASSERT_TRUE(icon);
+        const auto* image = s.w().get<engine::ImageNode>(*icon);
+        ASSERT_NE(image, nullptr);
+        EXPECT_FALSE(image->image.valid());
+        EXPECT_EQ(image->colour, glm::vec4(0, 0, 0, 0.6f));
         const auto* frame = s.w().get<engine::BoxShadow>(s.w().get<engine::ChildOf>(*icon)->parent);
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(*frame, (engine::BoxShadow{{engine::ShadowStyle{glm::vec4(glm::vec3(c), 0.55f), 0, 0, 2, 14}}}));
