@@ -41,9 +41,9 @@ protected:
         ASSERT_EQ(host.first("P = CreateFrame('Frame', 'Panel') S = P:CreateFontString() return 1"), "1");
     }
 
-    RegionHandle handle() {
+    RegionHandle handle(const char* name = "S") {
         lua_State* L = host.L();
-        lua_getglobal(L, "S");
+        lua_getglobal(L, name);
         auto region = region::region_handle_of(L, -1);
         lua_pop(L, 1);
         EXPECT_TRUE(region.has_value());
@@ -98,6 +98,8 @@ TEST_F(FontStringMethods, SnippetTable) {
     }
 }
 
+// Each call raises the error of the first step that fails: the word's conversion, then the
+// receiver (G is a freed font string, P a frame), then the word's reading.
 TEST_F(FontStringMethods, BadArgumentsRaiseAndChangeNothing) {
     struct Case {
         const char* code;
@@ -115,9 +117,17 @@ TEST_F(FontStringMethods, BadArgumentsRaiseAndChangeNothing) {
         {"S.SetText({}, 'x')", "error: runtime error: not a quarnel frame/region object (missing T[0] identity)"},
         {"S.GetText(P)", "error: runtime error: stale or invalid region handle"},
         {"S.SetJustifyH(P, 'up')", "error: runtime error: stale or invalid region handle"},
+        {"S.SetJustifyV(P, true)", "error: runtime error: bad argument #2"},
+        {"G:SetJustifyH('LEFT')", "error: runtime error: stale or invalid region handle"},
+        {"G:SetJustifyH('up')", "error: runtime error: stale or invalid region handle"},
+        {"G:SetJustifyV('sideways')", "error: runtime error: stale or invalid region handle"},
+        {"G:SetJustifyH({})", "error: runtime error: bad argument #2"},
+        {"G:SetJustifyV()", "error: runtime error: bad argument #2"},
         {"S.SetText(5, 'x')", "error:"},
     };
-    ASSERT_EQ(host.first("S:SetText('kept') S:SetJustifyH('RIGHT') return 1"), "1");
+    ASSERT_EQ(host.first("S:SetText('kept') S:SetJustifyH('RIGHT') G = P:CreateFontString() return 1"), "1");
+    const RegionHandle gone = handle("G");  // resolved before the model is borrowed
+    region::free_region(*host.model(), gone);
     for (const Case& c : cases) {
         const std::string got = host.all(c.code);
         EXPECT_EQ(got.substr(0, std::string(c.error).size()), c.error) << c.code << " -> " << got;

@@ -110,8 +110,8 @@ int get_string_width(lua_State* L) {
 template <bool Horizontal>
 int set_justify(lua_State* L) {
     if (lua_type(L, 1) != LUA_TTABLE) raise(L, object::table_expected(L, 1));
-    const RegionHandle region = text_self(L);
     const std::string word = text_word(L, 2);
+    const RegionHandle region = text_self(L);
     const std::optional<uint32_t> bit = justify::parse_bits(word);
     if (!bit) raise(L, Horizontal ? justify::usage_h(kKindName) : justify::usage_v(kKindName));
     model::ModelMut model = model::borrow_mut(L);
