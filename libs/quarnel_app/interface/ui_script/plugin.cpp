@@ -114,17 +114,7 @@ void arbitrate_pointer_over_ui(engine::Res<PlayerUiHover> hover, engine::Option<
 
 std::vector<std::string> console_reload_ui(engine::World& world, std::string_view) {
     auto* vm = installed_vm(world);
-    if (vm == nullptr) {
-        // In the world with no interface (its interpreter could not be built) a reload is the way
-        // to try again; while an entry load is under way there is nothing to reload yet.
-        const auto* state = world.res<engine::State<char_select::ClientState>>();
-        const bool in_world = state != nullptr && state->current == char_select::ClientState::InWorld;
-        if (in_world && !world.has_resource<lifecycle::PendingEntryUiLoad>()) {
-            world.init_resource<ReloadUiPending>().pending = true;
-            return {};
-        }
-        return {"reloadUI: no interface to reload"};
-    }
+    if (vm == nullptr) return {"reloadUI: no interface to reload"};
     vm->queue_session_request(quarnel_ui::script::session::SessionRequest::ReloadUI);
     return {};
 }

@@ -83,8 +83,8 @@ void feed_framerate(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScri
 // After UiInput: whether the pointer is over the interface, and over it but not over a name plate.
 void arbitrate_pointer_over_ui(engine::Res<PlayerUiHover> hover, engine::Option<engine::Res<vplates::PlateHover>> plate,
                                engine::ResMut<PointerOverUi> over, engine::ResMut<PointerOverUiPanel> panel);
-// The console command "reloadUI": queues a reload request in the installed interpreter; in the world
-// with none installed and no entry load under way, asks for the reload directly.
+// The console command "reloadUI": queues a reload request in the installed interpreter; with none
+// installed it only says there is no interface to reload.
 std::vector<std::string> console_reload_ui(engine::World& world, std::string_view rest);
 
 struct UiScriptPlugin final : engine::Plugin {

@@ -1,7 +1,7 @@
 // The reload: requests from the interpreter and the console become one reload at the start of the
 // next frame, which ends the session and builds the whole interface again in that frame (two
 // session numbers); outside the world it is dropped, in a capture run it stops at the boot
-// interpreter, and after a failed build "reloadUI" in the world tries again.
+// interpreter, and with no interpreter at all "reloadUI" only says there is nothing to reload.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -124,8 +124,8 @@ TEST_F(Reload, ACaptureRunEndsTheSessionAndKeepsTheBootInterpreter) {
 }
 
 // A reload whose interpreter cannot be made leaves the world without an interface; "reloadUI"
-// then asks for another reload instead of giving up.
-TEST_F(Reload, AfterAFailedBuildTheConsoleInTheWorldTriesAgain) {
+// then has nothing to reload and asks for no reload.
+TEST_F(Reload, AfterAFailedBuildTheConsoleInTheWorldSaysSoAndChangesNothing) {
     in_world();
     e.vm_fails = true;
     e.world.res_mut<us::ReloadUiPending>()->pending = true;
@@ -134,14 +134,13 @@ TEST_F(Reload, AfterAFailedBuildTheConsoleInTheWorldTriesAgain) {
     EXPECT_EQ(log_lines_with(kNoVm), warned + 1);
     EXPECT_EQ(e.installed(), nullptr);
 
-    EXPECT_EQ(us::console_reload_ui(e.world, ""), std::vector<std::string>{});
-    EXPECT_TRUE(pending());
     e.vm_fails = false;
     e.journal.clear();
-    reload_frame();
-    ASSERT_NE(e.installed(), nullptr);
-    EXPECT_EQ(e.journal.back(), "close");
+    EXPECT_EQ(us::console_reload_ui(e.world, ""), kNoInterface);
     EXPECT_FALSE(pending());
+    reload_frame();
+    EXPECT_EQ(e.journal, Strings{});
+    EXPECT_EQ(e.installed(), nullptr);
 }
 
 TEST_F(Reload, WithNoInterpreterOutsideTheWorldOrDuringTheEntryLoadTheConsoleSaysSo) {
