@@ -38,8 +38,11 @@ using quarnel_assets::m2::M2Model;
 uint32_t wanted_forms(const M2Model& m) {
     if (quarnel_assets::switches::capture.set()) return kStaticForm;
     if (!m.animations || m.joints.empty()) return kStaticForm;
-    const bool stand = m.animations->idle_clip_index() && *m.animations->idle_clip_index() < m.animations->clips.size();
-    return (stand || !m.animations->global_bones.empty()) ? (kStaticForm | kSkinnedForm) : kStaticForm;
+    // Only a stand clip that moves a joint animates the model at rest: a torch whose clips hold
+    // still draws from its static form and needs no skinned twin.
+    const auto& a = *m.animations;
+    const bool stand = a.moving_stand && *a.moving_stand < a.clips.size();
+    return (stand || !a.global_bones.empty()) ? (kStaticForm | kSkinnedForm) : kStaticForm;
 }
 
 namespace {

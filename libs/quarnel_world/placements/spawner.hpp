@@ -36,7 +36,7 @@ uint64_t open_work(const terrain::Placement& p);
 std::optional<engine::Aabb> m2_anim_bound(const std::optional<quarnel_m2::models::bounds::M2Bounds>& bounds);
 
 // The forms an M2 asks for: the static form, and the skinned one too when the model animates (a
-// stand clip or a global-sequence bone over its joints) and no capture run (QUARNEL_CAPTURE set,
+// stand clip that moves its joints, or a global-sequence bone) and no capture run (QUARNEL_CAPTURE set,
 // even empty; read at every call) holds it still.
 uint32_t wanted_forms(const quarnel_assets::m2::M2Model& model);
 

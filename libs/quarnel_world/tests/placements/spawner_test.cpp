@@ -586,6 +586,33 @@ TEST(PlacementSpawner, AnAnimatedM2AsksForSkinnedFormsOnlyOutsideACaptureRun) {
     }
 }
 
+TEST(PlacementSpawner, AnM2WithAStillStandClipAsksForTheStaticFormOnly) {
+    // A torch whose stand clip holds its rest pose has clips but nothing that moves: no skinned twin.
+    struct Case {
+        const char* name;
+        size_t clips;
+        std::optional<size_t> moving_stand;
+        size_t global_bones, joints;
+        uint32_t want;
+    };
+    const Case cases[] = {
+        {"still stand clip", 2, std::nullopt, 0, 1, qp::kStaticForm},
+        {"moving stand clip", 2, 1, 0, 1, qp::kStaticForm | qp::kSkinnedForm},
+        {"moving stand clip past the clip list", 2, 2, 0, 1, qp::kStaticForm},
+        {"still stand clip, a global-sequence bone", 2, std::nullopt, 1, 1, qp::kStaticForm | qp::kSkinnedForm},
+        {"moving stand clip, no joints", 2, 0, 0, 0, qp::kStaticForm},
+    };
+    for (const Case& c : cases) {
+        M2Model m;
+        m.joints.resize(c.joints);
+        m.animations.emplace();
+        m.animations->clips.resize(c.clips);  // clip 0 carries the stand id 0
+        m.animations->moving_stand = c.moving_stand;
+        m.animations->global_bones.resize(c.global_bones);
+        EXPECT_EQ(qp::wanted_forms(m), c.want) << c.name;
+    }
+}
+
 }  // namespace
 
 namespace {
