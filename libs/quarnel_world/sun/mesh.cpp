@@ -34,6 +34,7 @@ engine::Mesh quad_mesh() {
 
 engine::Image radial_sprite(uint32_t size, float inner, float outer) {
     engine::Image img = engine::Image::solid(size, size, {255, 255, 255, 255});
+    img.keep_cpu = false;  // only drawn: nothing in the main world reads its pixels
     const float c = float(size - 1) * 0.5f;
     for (uint32_t y = 0; y < size; ++y) {
         for (uint32_t x = 0; x < size; ++x) {

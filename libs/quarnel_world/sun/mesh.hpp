@@ -17,7 +17,7 @@ namespace quarnel_world::sun::mesh {
 engine::Mesh quad_mesh();
 
 // A white disc, size x size RGBA8 (sRGB): opaque to radius `inner`, transparent by `outer` (radii
-// in half-images), with a smoothstep edge.
+// in half-images), with a smoothstep edge. Only drawn: its pixels leave the main world once on the GPU.
 engine::Image radial_sprite(uint32_t size, float inner, float outer);
 
 // `count` small quads on the upper unit sphere, the same on every run.
