@@ -175,7 +175,7 @@ void apply_skybox_visibility(engine::World& w) {
         }
         const auto* tag = w.get<engine::MeshTag>(e);
         const uint32_t word = tag ? tag->v : 0;
-        const uint32_t next = (word & ~uint32_t(0x3F)) | payload(v);
+        const uint32_t next = mesh_tag::with_alpha(word, v);
         if (tag && next == word) continue;
         if (auto* t = w.get_mut<engine::MeshTag>(e)) t->v = next;
         else w.insert(e, engine::MeshTag{next});

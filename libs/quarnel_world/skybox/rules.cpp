@@ -17,10 +17,6 @@ std::optional<std::string> wmo_skybox(const std::vector<WmoOffer>& offers) {
     return best;
 }
 
-uint32_t payload(float w) {
-    return std::max<uint32_t>(1, uint32_t(std::lround(std::min(std::max(w, 0.0f), 1.0f) * 63.0f)));
-}
-
 engine::Mesh part_mesh(const quarnel_m2::models::types::RenderSubmesh& s) {
     std::vector<glm::vec3> pos, nrm;
     std::vector<glm::vec2> uv;

@@ -24,9 +24,6 @@ struct WmoOffer {
 // The byte-wise smallest path among instances with a visible group flagged to show the skybox.
 std::optional<std::string> wmo_skybox(const std::vector<WmoOffer>& offers);
 
-// The fade payload of bits 0-5: max(1, round(min(w, 1) x 63)).
-uint32_t payload(float weight);
-
 // Positions and normals in engine axes, uvs and indices as they are.
 engine::Mesh part_mesh(const quarnel_m2::models::types::RenderSubmesh& s);
 

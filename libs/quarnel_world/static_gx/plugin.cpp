@@ -12,6 +12,7 @@
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
 #include "quarnel_world/dev_state.hpp"
+#include "quarnel_world/mesh_tag.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 #include "quarnel_world/placements/assemble.hpp"
 #include "quarnel_world/static_gx/bake.hpp"
@@ -32,7 +33,7 @@ namespace {
 std::vector<engine::Entity> spawn_exiles(engine::World& w, const GxFader& f, float alpha, bool visible) {
     std::vector<engine::Entity> out;
     engine::GlobalTransform global{f.transform.matrix()};
-    const uint32_t tag = uint32_t(std::max(1.0f, std::round(std::min(alpha, 1.0f) * 63.0f)));
+    const uint32_t tag = mesh_tag::alpha_bits(alpha);
     const auto cls = f.world_object && f.world_object->is_wmo ? model_mat::PartClass::Wmo : model_mat::PartClass::Doodad;
     for (const auto& b : f.batches) {
         const auto material = alpha < 1.0f ? b.fade_twin : b.resting;

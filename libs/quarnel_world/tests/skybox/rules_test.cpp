@@ -1,4 +1,4 @@
-// Skybox rules: the WMO choice, the fade payload, part meshes and rigid spin bones.
+// Skybox rules: the WMO choice, part meshes and rigid spin bones.
 #include <gtest/gtest.h>
 
 #include "quarnel_world/skybox/rules.hpp"
@@ -17,12 +17,7 @@ TEST(SkyboxRules, SmallestVisibleFlaggedPathWins) {
     EXPECT_EQ(wmo_skybox({{"sky\\a.m2", &flags, &short_list}}), std::nullopt);  // beyond the list
 }
 
-TEST(SkyboxRules, PayloadAndSpinBones) {
-    EXPECT_EQ(payload(0.5f), 32u);
-    EXPECT_EQ(payload(0.001f), 1u);
-    EXPECT_EQ(payload(1.0f), 63u);
-    EXPECT_EQ(payload(7.0f), 63u);
-
+TEST(SkyboxRules, PartMeshesAndSpinBones) {
     quarnel_m2::models::types::RenderSubmesh s;
     s.positions = {{1, 2, 3}, {0, 0, 0}};
     s.joints = {{4, 0, 0, 0}, {4, 1, 0, 0}};

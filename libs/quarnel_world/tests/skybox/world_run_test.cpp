@@ -90,6 +90,10 @@ TEST(SkyboxWorld, BuiltOnceFadedWithTheCrossfadeAndOnTheCamera) {
         EXPECT_EQ(s.w.get<engine::Transform>(e)->translation, glm::vec3(30, 50, -70));
         EXPECT_EQ(s.w.get<engine::GlobalTransform>(e)->translation(), glm::vec3(30, 50, -70));
     }
+    // Barely in: the payload is the mesh tag's alpha, which never drops to 0 (untagged, opaque).
+    s.w.res_mut<lighting::WmoCrossfade>()->weight = 0.001f;
+    s.frame();
+    EXPECT_EQ(s.w.get<engine::MeshTag>(parts[0])->v, 1u);  // round(0.063) = 0, raised to 1
     // Fully in: the solid material and payload 63, the tag's other bits kept.
     s.w.get_mut<engine::MeshTag>(parts[0])->v = 0x40000000u | 32u;
     s.w.res_mut<lighting::WmoCrossfade>()->weight = 1.0f;
