@@ -9,6 +9,7 @@
 #include "engine/app/app.hpp"
 #include "engine/app/sub_app.hpp"
 #include "engine/assets/assets.hpp"
+#include "engine/assets/debug_form.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ecs/messages.hpp"
@@ -223,7 +224,7 @@ void prepare_effect_bind_groups(engine::World& rw) {
             gpu::BindEntry{kLightBinding, gpu::BufferBinding{light, {0, light->size()}, true, false}},
             gpu::BindEntry{kParamsBinding, gpu::BufferBinding{&meta->params, {0, sizeof(EffectParams)}, false, true}},
         }};
-        if (trace_on()) engine::log::info("effect bind: new group for tex {} ({}x{})", dr.texture.index, img->size.x, img->size.y);
+        if (trace_on()) engine::log::info("effect bind: new group for tex {} ({}x{})", engine::debug_form(dr.texture), img->size.x, img->size.y);
     }
 }
 

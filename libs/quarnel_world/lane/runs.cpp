@@ -6,7 +6,9 @@
 
 #include <fmt/format.h>
 
+#include "engine/assets/debug_form.hpp"
 #include "engine/render/sorted_phase.hpp"
+#include "quarnel_bytes/vec_text.hpp"
 
 namespace quarnel_world::lane {
 
@@ -115,9 +117,9 @@ void merge_runs(std::vector<engine::render::PhaseItem>& items, uint32_t lane_fn,
         const uint32_t offset = params.offset_of(d);
         if (trace)
             if (const char* label = producer_label(d.sort_bias))
-                trace->lines.push_back(fmt::format("  item {}: {} anchor [{:.1f}, {:.1f}, {:.1f}], dist {:.1f}, verts {}, indices {}..{}, tex {}",
-                                                   i, label, d.anchor.x, d.anchor.y, d.anchor.z, item.sort,
-                                                   d.end > d.start ? d.end - d.start : 0, a, b, d.texture.index));
+                trace->lines.push_back(fmt::format("  item {}: {} anchor {}, dist {:.1f}, verts {}, indices {}..{}, tex {}", i,
+                                                   label, quarnel_bytes::vec_debug(d.anchor, 1), item.sort,
+                                                   d.end > d.start ? d.end - d.start : 0, a, b, engine::debug_form(d.texture)));
         if (run && run->pipeline == item.pipeline && run->texture == d.texture && run->light == light_id(d.light) &&
             run->offset == offset) {
             // An open run always has its merged draw: it was pushed when the run opened. Should

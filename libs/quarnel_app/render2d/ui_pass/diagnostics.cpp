@@ -51,10 +51,6 @@ std::string probe_texture(const UiQuad& q) {
 
 UiPassSwitches ui_pass_switches() { return diagnostics_detail::switches_once.get(); }
 
-std::string debug_asset_id(uint32_t index, uint32_t generation) {
-    return fmt::format("AssetId {{ index: {}, generation: {} }}", index, generation);
-}
-
 std::string debug_form(const UiRect& r) {
     using quarnel_bytes::debug_float;
     return fmt::format("UiRect {{ min_x: {}, min_y: {}, max_x: {}, max_y: {} }}", debug_float(r.min_x),

@@ -13,6 +13,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/assets/debug_form.hpp"
 #include "engine/assets/handle.hpp"
 #include "engine/render/image.hpp"
 #include "quarnel_app/render2d/ui_pass/quad.hpp"
@@ -83,12 +84,9 @@ void print_diff(std::string_view line);
 void probe_sorted(glm::vec2 logical, std::span<const UiQuad* const> sorted);
 void probe_masked_run(size_t run, glm::vec4 mask_rect, float scale, std::optional<engine::AssetId<engine::Image>> mask);
 
-// Debug forms used by the diagnostic lines.
-std::string debug_asset_id(uint32_t index, uint32_t generation);
-template <class A>
-std::string debug_form(engine::AssetId<A> id) {
-    return debug_asset_id(id.index, id.gen);
-}
+// Debug forms used by the diagnostic lines (an asset id's is the engine's).
+using engine::debug_asset_id;
+using engine::debug_form;
 std::string debug_form(const UiRect& r);
 // Some("path") for a handle that has an asset path, else None.
 std::string debug_path(const std::optional<engine::Handle<engine::Image>>& texture);

@@ -3,13 +3,18 @@
 // each blend mode against the clear colour, the fog modes, the alpha key and the far wall.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+
+#include <fmt/format.h>
 
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
+#include "engine/core/env.hpp"
+#include "engine/core/log.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/render/gpu/testing/gpu_required.hpp"
@@ -205,6 +210,27 @@ TEST(LaneGpu, NeighbouringDrawsMergeIntoOneCall) {
     ASSERT_EQ(meta->draws.size(), 2u);
     EXPECT_EQ(meta->merged.size(), 1u);
     EXPECT_EQ(meta->indices.size(), 12u);
+}
+
+TEST(LaneGpu, TraceWritesTheAnchorAndTextureInTheirDebugForms) {
+    engine::env::ScopedEnv env({{"QUARNEL_EFFECT_TRACE", "\xff"}});  // present: any bytes
+    LaneScene s;
+    std::string why;
+    if (!s.open(why)) QUARNEL_NO_GPU(why);
+    s.camera({0, 0, 0, 1});
+    auto& p = *s.world().res_mut<Producer>();
+    p.spec.texture = s.texel(255);
+    p.spec.sort_bias = sort_bias::shadow;
+    ASSERT_TRUE(s.shoot());
+    const std::string tex = fmt::format("AssetId {{ index: {}, generation: {} }}", p.spec.texture.index, p.spec.texture.gen);
+    const auto lines = engine::log::recent();
+    auto logged = [&](const std::string& text) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(logged("effect bind: new group for tex " + tex + " (1x1)"));
+    // The quad 5 yards in front of the camera, at the blob shadows' sort value.
+    EXPECT_TRUE(logged("effect trace: 1 draws, 1 merged, 6 indices; shadow items:\n"
+                       "  item 0: shadow anchor Vec3(0.0, 0.0, -5.0), dist -52005.0, verts 4, indices 0..6, tex " + tex));
 }
 
 }  // namespace

@@ -178,6 +178,36 @@ TEST(LaneRuns, CompatibleNeighboursMergeAndAnythingBetweenSplitsThem) {
     EXPECT_EQ(merged.back().first, 42u);
 }
 
+TEST(LaneRuns, TraceLinesNameTheKnownProducersInTheirDebugForms) {
+    auto draws = quads(3);
+    draws[0].sort_bias = sort_bias::shadow;
+    draws[0].anchor = {12.26f, -3.0f, -0.04f};
+    draws[0].texture = {5, 2};
+    draws[1].sort_bias = 3.0f;  // no known producer: no line
+    draws[2].sort_bias = sort_bias::ground_fx;
+    draws[2].anchor = {-1.0f, 100.0f, 7.5f};
+    draws[2].start = 8;
+    draws[2].end = 16;  // two quads
+    const ParamTable params = build_params(draws, 256);
+    FakePhase p;
+    p.lane(0);
+    p.lane(1);
+    p.other();
+    p.lane(2);
+    p.items[0].sort = -52004.46f;
+    p.items[3].sort = 8190.24f;
+    std::vector<uint32_t> indices;
+    std::vector<MergedDraw> merged;
+    RunTrace trace;
+    merge_runs(p.items, 0, draws, params, indices, merged, &trace);
+    EXPECT_EQ(trace.lines, (std::vector<std::string>{
+                               "  item 0: shadow anchor Vec3(12.3, -3.0, -0.0), dist -52004.5, verts 4, indices 0..6, "
+                               "tex AssetId { index: 5, generation: 2 }",
+                               "  item 3: ground-fx anchor Vec3(-1.0, 100.0, 7.5), dist 8190.2, verts 8, indices 12..24, "
+                               "tex AssetId { index: 3, generation: 0 }",
+                           }));
+}
+
 TEST(LaneRuns, ClippedAndLightBufferedDrawsKeepTheirOwnCalls) {
     auto draws = quads(3);
     draws[1].clip = std::array<float, 4>{0, 0, 8, 8};
