@@ -92,12 +92,11 @@ void dispatch_frame(BindingsState& s, const BindingDispatch& d, const ui_script:
     s.inputs_began.clear();
     s.inputs_fired.clear();
     s.amounts.clear();
-    if (host && seen.instance != slot->session()) {
+    if (host && seen.claim(*slot)) {
         // A new interface starts from nothing held; the old one's key-up halves are not run.
         s.presses.clear();
         s.synth_held.clear();
         s.inputs_held.clear();
-        seen.instance = slot->session();
     }
     if (in.loading) {
         s.inputs_held.clear();

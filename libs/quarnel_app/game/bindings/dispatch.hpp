@@ -14,6 +14,7 @@
 #include "quarnel_app/session/bindings/chord.hpp"
 #include "quarnel_app/session/bindings/layout.hpp"
 #include "quarnel_app/game/bindings/script_input.hpp"
+#include "quarnel_app/game/ui_script/vm_memo.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_app/session/ui_script_host.hpp"
 
@@ -37,10 +38,9 @@ struct BindingDispatch {
 struct WheelNotches {
     float fraction = 0;
 };
-// The script host instance the frame step last saw.
-struct SeenInstance {
-    std::optional<uint64_t> instance;
-};
+// The frame step's memo of the script host instance it last saw: claimed once per instance, when
+// that instance's reset runs.
+using SeenInstance = ui_script::VmMemo<bool>;
 
 // Runs one half of a binding's command (its key-down or key-up half), logging a failure.
 void run_half(UiScript& host, const std::string& command, bool key_down);
