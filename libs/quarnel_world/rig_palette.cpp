@@ -213,7 +213,7 @@ size_t RigPalettes::computed_rigs() const {
 }
 
 bool rebase_enabled() {
-    static const bool on = !quarnel_world::switches::no_rig_rebase.present();
+    static const bool on = !quarnel_world::switches::no_rig_rebase.set();
     return on;
 }
 glm::vec3 rebase_origin(glm::vec3 v) { return rebase_enabled() ? v : glm::vec3(0.0f); }

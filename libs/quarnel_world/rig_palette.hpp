@@ -184,7 +184,7 @@ struct RigSlotListeners {
     std::vector<std::function<void(engine::World&, uint16_t slot)>> on_free;
 };
 
-// Rebasing is on unless QUARNEL_NO_RIG_REBASE is set (read once).
+// Rebasing is on unless QUARNEL_NO_RIG_REBASE is set to text (read once).
 bool rebase_enabled();
 glm::vec3 rebase_origin(glm::vec3 v);
 glm::mat4 rebase_global(const glm::mat4& global, glm::vec3 origin);

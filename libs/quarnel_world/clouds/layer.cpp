@@ -56,7 +56,7 @@ struct WasUnderwater {
 };
 
 void dump(const CloudCoverage& cover, float d, const CloudColours& c, bool surfaced) {
-    static const bool on = quarnel_world::switches::cloud_dump.present();
+    static const bool on = quarnel_world::switches::cloud_dump.set();
     if (!on) return;
     if (surfaced) std::fprintf(stderr, "[cloud] surfaced -> full rebuild (C %.3f)\n", d);
     if (cover.colours_stored && cover.stored_colours == c) return;

@@ -162,7 +162,7 @@ void sync_wave(engine::World& w, std::optional<uint32_t>& last_dumped) {
     const bool is_live = live(w);
     const FfxWave wave = wave_for(elapsed, v, is_live);
     w.insert_resource(wave);
-    if (!quarnel_world::switches::wave_dump.set()) return;
+    if (!quarnel_world::switches::wave_dump.present()) return;
     const float secs = float(elapsed);
     const uint32_t s = secs >= 4294967295.0f ? std::numeric_limits<uint32_t>::max() : secs > 0 ? uint32_t(secs) : 0u;
     if (last_dumped && *last_dumped == s) return;

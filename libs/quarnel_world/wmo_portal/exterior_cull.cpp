@@ -90,7 +90,7 @@ void apply_exterior_cull(engine::Option<engine::Res<ExteriorWindows>> windows_re
                          engine::Option<engine::Res<engine::Assets<WmoModel>>> models_res,
                          engine::ResMut<ExteriorCullVerdict> verdict_out, engine::Option<engine::Res<CullTrace>> trace,
                          engine::Local<std::optional<bool>> election) {
-    if (!*election) *election = !quarnel_world::switches::no_draw_election.set();
+    if (!*election) *election = !quarnel_world::switches::no_draw_election.present();
     const bool elect = **election;
     const ExteriorWindows unrestricted;
     const ExteriorWindows& windows = windows_res ? (*windows_res).get() : unrestricted;
@@ -159,7 +159,7 @@ void apply_exterior_cull(engine::Option<engine::Res<ExteriorWindows>> windows_re
 }
 
 void ExteriorCullPlugin::build(engine::App& app) {
-    if (engine::switches::cull_trace.set()) app.world().insert_resource(CullTrace{});
+    if (engine::switches::cull_trace.present()) app.world().insert_resource(CullTrace{});
     app.world().init_resource<ExteriorCullVerdict>();
     app.add_systems(engine::PostUpdate,
                     engine::system<&apply_exterior_cull>()

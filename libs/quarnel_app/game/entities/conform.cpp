@@ -98,7 +98,7 @@ std::optional<TargetPose> pose_of(const engine::World& w, engine::Entity e) {
 }  // namespace
 
 void conform_units(engine::World& w, ConformState& state) {
-    if (!state.switched_off) state.switched_off = quarnel_app::switches::no_mount_tilt.set();
+    if (!state.switched_off) state.switched_off = quarnel_app::switches::no_mount_tilt.present();
     if (*state.switched_off) return;
     std::vector<NodeInput> nodes;
     for (auto [e, node] : w.query<engine::Entity, const ConformNode&>()) nodes.push_back({e, node});

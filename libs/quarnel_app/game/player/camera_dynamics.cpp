@@ -225,7 +225,7 @@ void on_cvar(engine::Trigger<cvars::CvarChanged> event, engine::ResMut<CameraOpt
 }
 
 bool cam_dump_enabled() {
-    static const engine::env::Once<bool> on([] { return quarnel_app::switches::cam_dump.set(); });
+    static const engine::env::Once<bool> on([] { return quarnel_app::switches::cam_dump.present(); });
     return on.get();
 }
 

@@ -103,7 +103,7 @@ bool apply_cvar(std::string_view name, std::string_view value, CameraOptions& op
 // The settings observer: marks the options changed for every matching name.
 void on_cvar(engine::Trigger<cvars::CvarChanged> event, engine::ResMut<CameraOptions> options);
 
-// QUARNEL_CAM_DUMP set to any value (read once, again only after the environment seam changes).
+// QUARNEL_CAM_DUMP present with any value (read once, again only after the environment seam changes).
 bool cam_dump_enabled();
 
 }  // namespace quarnel_app::player::camera_dynamics

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "engine/app/app.hpp"
+#include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/platform/input_state.hpp"
@@ -158,8 +159,8 @@ void steer_follow(engine::Option<engine::Res<engine::FrameTime>> time, engine::R
 }
 
 bool follow_trace_on() {
-    static const bool on = quarnel_app::switches::follow_trace.set();
-    return on;
+    static const engine::env::Once<bool> on([] { return quarnel_app::switches::follow_trace.present(); });
+    return on.get();
 }
 
 void plugin(engine::App& app) {

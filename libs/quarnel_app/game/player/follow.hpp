@@ -121,7 +121,8 @@ void steer_follow(engine::Option<engine::Res<engine::FrameTime>> time, engine::R
                   engine::Res<net::GuidIndex> index, engine::Query<const engine::Transform&> transforms,
                   FollowInput input, engine::ResMut<FollowState> state, engine::ResMut<Player> player);
 
-// QUARNEL_FOLLOW_TRACE set to any value (read once per process).
+// QUARNEL_FOLLOW_TRACE present with any value (read once, again only after the environment seam
+// changes).
 bool follow_trace_on();
 
 // Inserts `FollowState` and registers `FollowRequest`.

@@ -19,7 +19,7 @@ namespace detail {
 
 inline constexpr engine::log::Target kLog{"quarnel_app::target::scan"};
 
-bool read_tab_trace() { return quarnel_app::switches::tab_trace.set(); }
+bool read_tab_trace() { return quarnel_app::switches::tab_trace.present(); }
 const engine::env::Once<bool> kTabTrace(&read_tab_trace);
 
 template <class... A>

@@ -124,7 +124,7 @@ Commit commit(Selection& selection, creature_anim::AttackSeam& seam, engine::Ent
 void cycle(ScanSide side, bool reverse, double now, TargetScan& scan, Selection& selection,
            creature_anim::AttackSeam& seam, bool engaged);
 
-// True when QUARNEL_TAB_TRACE is set (even empty); read once.
+// True when QUARNEL_TAB_TRACE is present, whatever its value; read once.
 bool tab_trace_on();
 
 }  // namespace quarnel_app::target::scan

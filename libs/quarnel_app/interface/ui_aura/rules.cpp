@@ -23,7 +23,7 @@ constexpr uint32_t kChannelledAttributeEx = 0x00000004;
 constexpr std::array<uint32_t, 4> kAreaAuraEffects = {35, 119, 128, 129};
 
 
-bool read_dump() { return quarnel_app::switches::aura_dump.set(); }
+bool read_dump() { return quarnel_app::switches::aura_dump.present(); }
 const engine::env::Once<bool> kDump(&read_dump);
 
 }  // namespace

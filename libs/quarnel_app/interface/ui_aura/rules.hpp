@@ -66,7 +66,7 @@ struct AuraInput {
 // The name for the diagnostics: the spell's name, or "<unknown spell>".
 [[nodiscard]] const char* name_or_unknown(const std::optional<std::string>& name);
 
-// QUARNEL_AURA_DUMP is set (any value), read once.
+// QUARNEL_AURA_DUMP is present (any value, also one that is not text), read once.
 [[nodiscard]] bool dump_on();
 
 }  // namespace quarnel_app::ui_aura

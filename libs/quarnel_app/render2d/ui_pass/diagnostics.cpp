@@ -20,10 +20,10 @@ namespace diagnostics_detail {
 UiPassSwitches read_switches() {
     namespace sw = quarnel_app::switches;
     UiPassSwitches s;
-    s.diff = sw::ui_diff.set();
+    s.diff = sw::ui_diff.present();
     s.probe = sw::ui_probe.equals("1");
-    s.freeze_mesh = sw::freeze_ui_mesh.set();
-    s.one_texture = sw::probe_ui_one_tex.set();
+    s.freeze_mesh = sw::freeze_ui_mesh.present();
+    s.one_texture = sw::probe_ui_one_tex.present();
     s.cost = sw::ui_cost.equals("1");
     return s;
 }

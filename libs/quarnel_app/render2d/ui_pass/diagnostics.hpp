@@ -38,10 +38,10 @@ struct UiMeshCost {
 
 // The diagnostic switches of the interface quad pass, all off in normal play.
 struct UiPassSwitches {
-    bool diff = false;         // QUARNEL_UI_DIFF set, whatever its value
+    bool diff = false;         // QUARNEL_UI_DIFF present, whatever its value
     bool probe = false;        // QUARNEL_UI_PROBE exactly "1"
-    bool freeze_mesh = false;  // QUARNEL_FREEZE_UI_MESH set
-    bool one_texture = false;  // QUARNEL_PROBE_UI_ONE_TEX set
+    bool freeze_mesh = false;  // QUARNEL_FREEZE_UI_MESH present
+    bool one_texture = false;  // QUARNEL_PROBE_UI_ONE_TEX present
     bool cost = false;         // QUARNEL_UI_COST exactly "1"
     bool operator==(const UiPassSwitches&) const = default;
 };

@@ -200,21 +200,36 @@ TEST(GlowControls, PluginSetsTheGainAndKeepsValuesSetBeforeIt) {
 }
 
 TEST(GlowControls, WaveDumpOncePerWholeSecond) {
-    engine::env::ScopedEnv env({{"QUARNEL_WAVE_DUMP", "1"}});
-    engine::log::clear_recent();
-    engine::World w;
-    std::optional<uint32_t> last;
     auto dumps = [] {
         size_t n = 0;
         for (const auto& line : engine::log::recent()) n += line.find("glow-wave: ") != std::string::npos;
         return n;
     };
-    // No frame clock: time stands still at 0, so many frames give one dump.
-    for (int i = 0; i < 5; ++i) fg::sync_wave(w, last);
-    EXPECT_EQ(dumps(), 1u);
-    EXPECT_EQ(last, 0u);
-    ASSERT_TRUE(w.res<fg::FfxWave>());
-    EXPECT_FALSE(w.res<fg::FfxWave>()->active);
+    // The switch reacts to the variable's presence: an empty value and bytes that are not text
+    // turn the dump on too.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> env;
+        size_t dumps;
+    };
+    const Case cases[] = {
+        {"unset", {}, 0},
+        {"1", {{"QUARNEL_WAVE_DUMP", "1"}}, 1},
+        {"empty", {{"QUARNEL_WAVE_DUMP", ""}}, 1},
+        {"invalid bytes", {{"QUARNEL_WAVE_DUMP", "\xff\xfe"}}, 1},
+    };
+    for (const Case& c : cases) {
+        engine::env::ScopedEnv env(c.env);
+        engine::log::clear_recent();
+        engine::World w;
+        std::optional<uint32_t> last;
+        // No frame clock: time stands still at 0, so many frames give one dump.
+        for (int i = 0; i < 5; ++i) fg::sync_wave(w, last);
+        EXPECT_EQ(dumps(), c.dumps) << c.name;
+        EXPECT_EQ(last, c.dumps ? std::optional<uint32_t>(0) : std::nullopt) << c.name;
+        ASSERT_TRUE(w.res<fg::FfxWave>());
+        EXPECT_FALSE(w.res<fg::FfxWave>()->active);
+    }
 }
 
 TEST(GlowPipelines, CombineSpecialisation) {

@@ -3,6 +3,7 @@
 // draw election.
 #include <gtest/gtest.h>
 
+#include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/core/env.hpp"
 #include "engine/ecs/world.hpp"
@@ -166,10 +167,33 @@ TEST_F(Cull, UnitsInRoomsFollowTheFloodUnderTheElection) {
         EXPECT_TRUE(hidden(in_unseen));
         EXPECT_FALSE(hidden(next_to_seen));
     }
-    engine::env::ScopedEnv env({{"QUARNEL_NO_DRAW_ELECTION", "1"}});
-    w.insert_resource(ExteriorWindows{std::vector<NdcRect>{}});
-    run_once(w, &apply_exterior_cull);
-    EXPECT_FALSE(hidden(in_unseen));
+    // Any value switches the election off, one that is not text too.
+    for (const char* value : {"1", "", "\xff"}) {
+        engine::env::ScopedEnv env({{"QUARNEL_NO_DRAW_ELECTION", value}});
+        w.insert_resource(ExteriorWindows{std::vector<NdcRect>{}});
+        run_once(w, &apply_exterior_cull);
+        EXPECT_FALSE(hidden(in_unseen)) << value;
+        w.insert(in_unseen, engine::Visibility::Hidden);
+    }
+}
+
+TEST(ExteriorCullPlugin, TheTraceFollowsThePresenceOfItsVariable) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> env;
+        bool trace;
+    };
+    const Case cases[] = {
+        {"unset", {}, false},
+        {"empty", {{"QUARNEL_CULL_TRACE", ""}}, true},
+        {"not text", {{"QUARNEL_CULL_TRACE", "\xff"}}, true},
+    };
+    for (const Case& c : cases) {
+        engine::env::ScopedEnv env(c.env);
+        engine::App app;
+        ExteriorCullPlugin{}.build(app);
+        EXPECT_EQ(app.world().res<CullTrace>() != nullptr, c.trace) << c.name;
+    }
 }
 
 }  // namespace

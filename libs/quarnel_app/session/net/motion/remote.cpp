@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/env.hpp"
 #include "quarnel_app/session/net/io/session.hpp"
 #include "quarnel_app/session/net/io/trace.hpp"
 #include "quarnel_app/session/switches.hpp"
@@ -153,8 +154,8 @@ std::optional<float> apply_move(RemoteMotion& m, const MovementInfo& b, RelayKin
 }
 
 bool arrival_snap() {
-    static const bool on = quarnel_app::switches::remote_snap.present();
-    return on;
+    static const engine::env::Once<bool> on([] { return quarnel_app::switches::remote_snap.set(); });
+    return on.get();
 }
 
 void trace_relay(uint64_t guid, const MovementInfo& b, RelayKind kind, double play_at, double now, size_t queued,

@@ -95,7 +95,8 @@ using creature_anim::env_damage::HardLanding;
 // Applies one block to the motion; returns the height of a fall that ended with it, if any.
 std::optional<float> apply_move(RemoteMotion& motion, const MovementInfo& block, RelayKind kind, double now);
 
-// QUARNEL_REMOTE_SNAP: every relayed block is applied on arrival.
+// QUARNEL_REMOTE_SNAP set to text: every relayed block is applied on arrival (read once, again only
+// after the environment seam changes).
 [[nodiscard]] bool arrival_snap();
 
 void trace_relay(uint64_t guid, const MovementInfo& block, RelayKind kind, double play_at, double now, size_t queued,

@@ -204,12 +204,12 @@ TEST(EntitiesConform, RayOverTheCollisionWorld) {
         EXPECT_NEAR(pitch(w.get<engine::Transform>(node)->rotation), 0.0f, 1e-6f);
         w.remove<coll::GroundDecalSurface>(roof);
     }
-    {
-        engine::env::ScopedEnv env({{"QUARNEL_NO_MOUNT_TILT", ""}});
+    for (const char* value : {"", "\xff"}) {  // any value, one that is not text too
+        engine::env::ScopedEnv env({{"QUARNEL_NO_MOUNT_TILT", value}});
         cf::ConformState state;
         w.get_mut<engine::Transform>(node)->rotation = glm::quat(1, 0, 0, 0);
         cf::conform_units(w, state);
-        EXPECT_EQ(w.get<engine::Transform>(node)->rotation, glm::quat(1, 0, 0, 0));
+        EXPECT_EQ(w.get<engine::Transform>(node)->rotation, glm::quat(1, 0, 0, 0)) << "QUARNEL_NO_MOUNT_TILT=" << value;
     }
 }
 

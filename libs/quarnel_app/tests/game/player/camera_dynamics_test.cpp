@@ -5,6 +5,11 @@
 #include <cmath>
 #include <numbers>
 
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/env.hpp"
 #include "quarnel_app/game/player/camera_dynamics.hpp"
 #include "quarnel_world/collision.hpp"
 
@@ -230,6 +235,25 @@ TEST(CameraOptionsCvars, FourteenNamesOthersIgnored) {
     EXPECT_FALSE(apply_cvar("cameraDistanceMax", "30", o));
     EXPECT_FALSE(apply_cvar("", "1", o));
     EXPECT_EQ(o, before);
+}
+
+// The camera dump reacts to the variable's presence alone.
+TEST(CameraDump, AnyValueSwitchesItOn) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> env;
+        bool on;
+    };
+    const Case cases[] = {
+        {"unset", {}, false},
+        {"empty", {{"QUARNEL_CAM_DUMP", ""}}, true},
+        {"0", {{"QUARNEL_CAM_DUMP", "0"}}, true},
+        {"not text", {{"QUARNEL_CAM_DUMP", "\xff\xfe"}}, true},
+    };
+    for (const Case& c : cases) {
+        engine::env::ScopedEnv env(c.env);
+        EXPECT_EQ(cam_dump_enabled(), c.on) << c.name;
+    }
 }
 
 }  // namespace

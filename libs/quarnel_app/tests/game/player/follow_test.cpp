@@ -4,8 +4,12 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/app/app.hpp"
+#include "engine/core/env.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/platform/input_state.hpp"
@@ -229,6 +233,24 @@ TEST_F(FollowWorld, TheFolloweeLeavingTheIndexEndsFollowing) {
     w.res_mut<net::GuidIndex>()->map.clear();
     run();
     EXPECT_FALSE(w.res<FollowState>()->followee);
+}
+
+// The follow trace reacts to the variable's presence alone.
+TEST(FollowTrace, AnyValueSwitchesItOn) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> env;
+        bool on;
+    };
+    const Case cases[] = {
+        {"unset", {}, false},
+        {"empty", {{"QUARNEL_FOLLOW_TRACE", ""}}, true},
+        {"not text", {{"QUARNEL_FOLLOW_TRACE", "\xff\xfe"}}, true},
+    };
+    for (const Case& c : cases) {
+        engine::env::ScopedEnv env(c.env);
+        EXPECT_EQ(follow_trace_on(), c.on) << c.name;
+    }
 }
 
 }  // namespace

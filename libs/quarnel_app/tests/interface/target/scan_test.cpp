@@ -353,5 +353,23 @@ TEST(TargetLastEnemy, RemembersAttackableTargetsOfALivingUnmountedPlayer) {
     }
 }
 
+// The scan trace reacts to the variable's presence alone.
+TEST(TargetTabScan, AnyValueSwitchesTheTraceOn) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> env;
+        bool on;
+    };
+    const Case cases[] = {
+        {"unset", {}, false},
+        {"empty", {{"QUARNEL_TAB_TRACE", ""}}, true},
+        {"not text", {{"QUARNEL_TAB_TRACE", "\xff\xfe"}}, true},
+    };
+    for (const Case& c : cases) {
+        engine::env::ScopedEnv env(c.env);
+        EXPECT_EQ(scan::tab_trace_on(), c.on) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace interface_target_scan_test_file

@@ -2,7 +2,9 @@
 // duration join and the trace switch.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -67,6 +69,25 @@ TEST(AuraRules, TracePeriodIsAPositiveNumberOrOneSecond) {
                          {"QUARNEL_AURA_TRACE", *c.value}});
         else env.emplace(std::initializer_list<std::pair<std::string_view, std::string_view>>{});
         EXPECT_EQ(trace_period(), c.period) << (c.value ? *c.value : "unset");
+    }
+}
+
+// The aura dump reacts to the variable's presence alone.
+TEST(AuraRules, AnyValueSwitchesTheDumpOn) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> env;
+        bool on;
+    };
+    const Case cases[] = {
+        {"unset", {}, false},
+        {"empty", {{"QUARNEL_AURA_DUMP", ""}}, true},
+        {"0", {{"QUARNEL_AURA_DUMP", "0"}}, true},
+        {"not text", {{"QUARNEL_AURA_DUMP", "\xff\xfe"}}, true},
+    };
+    for (const Case& c : cases) {
+        engine::env::ScopedEnv env(c.env);
+        EXPECT_EQ(dump_on(), c.on) << c.name;
     }
 }
 

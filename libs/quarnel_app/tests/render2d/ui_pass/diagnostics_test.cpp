@@ -22,14 +22,16 @@ TEST(UiPassSwitches, EachSwitchUsesItsOwnTest) {
         {{}, {}},
         {{{"QUARNEL_UI_DIFF", ""}}, {.diff = true}},
         {{{"QUARNEL_UI_DIFF", "0"}}, {.diff = true}},
-        {{{"QUARNEL_UI_DIFF", "\xff"}}, {}},  // not text: not set
+        {{{"QUARNEL_UI_DIFF", "\xff"}}, {.diff = true}},  // present, though not text
         {{{"QUARNEL_UI_PROBE", "1"}}, {.probe = true}},
         {{{"QUARNEL_UI_PROBE", "true"}}, {}},
         {{{"QUARNEL_UI_PROBE", "yes"}}, {}},
         {{{"QUARNEL_UI_PROBE", "2"}}, {}},
         {{{"QUARNEL_UI_PROBE", " 1"}}, {}},
         {{{"QUARNEL_FREEZE_UI_MESH", ""}}, {.freeze_mesh = true}},
+        {{{"QUARNEL_FREEZE_UI_MESH", "\xff"}}, {.freeze_mesh = true}},
         {{{"QUARNEL_PROBE_UI_ONE_TEX", "false"}}, {.one_texture = true}},
+        {{{"QUARNEL_PROBE_UI_ONE_TEX", "\xff"}}, {.one_texture = true}},
         {{{"QUARNEL_UI_COST", "1"}}, {.cost = true}},
         {{{"QUARNEL_UI_COST", "yes"}}, {}},
         {{{"QUARNEL_UI_DIFF", "x"}, {"QUARNEL_UI_PROBE", "1"}, {"QUARNEL_FREEZE_UI_MESH", "x"}, {"QUARNEL_PROBE_UI_ONE_TEX", "x"},

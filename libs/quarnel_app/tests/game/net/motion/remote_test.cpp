@@ -4,9 +4,12 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
+#include "engine/core/env.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/game/net/motion/remote_units.hpp"
 #include "quarnel_app/tests/session/trace_file.hpp"
@@ -293,6 +296,25 @@ TEST(RemoteUnits, TraceTiltIsTheDrawnSwimPitch) {
         remote::extrapolate_remote_units(w, engine::Local<remote::RunawayWatch>(&watch),
                                          engine::Local<remote::RemoteTraceClock>(&traced));
         EXPECT_EQ(trace.count("rem", c.tilt), 1u) << fmt::format("flags {:#x}\n", c.flags) << trace.text();
+    }
+}
+
+// The arrival snap takes the variable only when its value is text (an empty one included).
+TEST(RemoteArrivalSnap, OnForAnyTextValue) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> env;
+        bool on;
+    };
+    const Case cases[] = {
+        {"unset", {}, false},
+        {"empty", {{"QUARNEL_REMOTE_SNAP", ""}}, true},
+        {"0", {{"QUARNEL_REMOTE_SNAP", "0"}}, true},
+        {"not text", {{"QUARNEL_REMOTE_SNAP", "\xff\xfe"}}, false},
+    };
+    for (const Case& c : cases) {
+        engine::env::ScopedEnv env(c.env);
+        EXPECT_EQ(remote::arrival_snap(), c.on) << c.name;
     }
 }
 
