@@ -26,10 +26,12 @@ constexpr std::array<RaidMember, 24> kTestRaid{{
     {"Ulric", 1, 2, 0},    {"Vesper", 7, 8, 1},  {"Wystan", 1, 9, 0},  {"Yorick", 3, 3, 0},
 }};
 
-// Every member online but two: member 3 online and dead, member 12 with the 0x40 bit beside online.
+// Every member online but three: member 3 online and dead, member 7 offline (so that the raid
+// frames show their offline look) and member 12 with the 0x40 bit beside online.
 uint8_t raid_status(size_t i) {
     switch (i) {
         case 3: return 0x05;
+        case 7: return 0x00;
         case 12: return 0x41;
         default: return 0x01;
     }

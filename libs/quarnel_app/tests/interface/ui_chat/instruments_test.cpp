@@ -367,7 +367,7 @@ TEST(PartyTest, TheGroupFormsInstallClearOrInviteAndQueueTheLinesTheRosterAnnoun
         EXPECT_TRUE(p.shown().empty()) << c.form;
         if (std::string_view(c.form) == "raid") {
             for (size_t i = 0; i < g.roster.size(); ++i)
-                EXPECT_EQ(g.roster[i].online, i == 3 ? 0x05 : i == 12 ? 0x41 : 0x01) << "raid member " << i;
+                EXPECT_EQ(g.roster[i].online, i == 3 ? 0x05 : i == 7 ? 0x00 : i == 12 ? 0x41 : 0x01) << "raid member " << i;
         }
     }
 

@@ -384,7 +384,7 @@ TEST(SyntheticRaid, InstallsTwentyFourNamedMembersWithStatisticsAndLockouts) {
     };
     const Row rows[] = {
         {0, "Alaric", 0x80, 0x01, 2100, 58, 1, 1}, {3, "Dara", 0, 0x05, 0, 58, 4, 4},
-        {4, "Elowen", 1, 0x01, 2248, 59, 1, 5},    {7, "Halvard", 1, 0x01, 2359, 59, 1, 9},
+        {4, "Elowen", 1, 0x01, 2248, 59, 1, 5},    {7, "Halvard", 1, 0x00, 2359, 59, 1, 9},
         {12, "Mordred", 2, 0x41, 2544, 58, 1, 9},  {23, "Yorick", 4, 0x01, 2951, 60, 3, 3},
     };
     for (const Row& r : rows) {
