@@ -7,7 +7,6 @@
 #include <string_view>
 #include <variant>
 
-#include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
 #include "quarnel_app/game/combat_text/law.hpp"
 #include "quarnel_app/session/net/messages.hpp"
@@ -157,13 +156,6 @@ std::optional<Style> floating_style(TextSource source, bool weapon_attack, const
     const auto shown = combat_text::law::shown_as(of, weapon_attack, gates);
     if (!shown) return std::nullopt;
     return Style{shown->colour};
-}
-
-void add_messages(engine::App& app) {
-    app.add_message<combat_text::CombatTextSpawn>()
-        .add_message<ui_unit::UnitCombatFeedback>()
-        .add_message<ui_unit::CombatTextEvent>()
-        .add_message<net::ServerSoundMessage>();
 }
 
 void damage_shield(const msg::combat::DamageShield& m, const Scene& scene, Writers out) {

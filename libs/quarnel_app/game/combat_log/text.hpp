@@ -12,9 +12,6 @@
 #include "quarnel_app/game/combat_text/law.hpp"
 #include "quarnel_app/game/ui_unit/combat_text.hpp"
 
-namespace engine {
-class App;
-}
 namespace quarnel_protocol::messages::combat {
 struct DamageShield;
 struct SpellDamageLog;
@@ -88,9 +85,6 @@ struct Writers {
     engine::MessageWriter<ui_unit::UnitCombatFeedback>& feedback;
     engine::MessageWriter<ui_unit::CombatTextEvent>& events;
 };
-
-// Registers the messages the builders write (a second call keeps the buffers).
-void add_messages(engine::App& app);
 
 // A damage shield struck back: feedback on the damaged unit, and its number over it when the shield
 // is the player's or, with the pet weapon switch on, the pet's (orange).

@@ -193,9 +193,6 @@ void on_pvp_credit(Event e, Sinks sinks) {
 }
 
 void CombatLogPlugin::build(engine::App& app) {
-    // The messages are shared with the creature animation, the spell results and the unit frames;
-    // adding them again keeps their buffers.
-    text::add_messages(app);
     net::handlers::NetHandlerApp(app)
         .net_handler(K::AttackerState, "quarnel_app::combat_log::on_attacker_state", &on_attacker_state)
         .net_handler(K::SpellDamageLog, "quarnel_app::combat_log::on_spell_damage_log", &on_spell_damage_log)

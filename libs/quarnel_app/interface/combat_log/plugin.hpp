@@ -119,7 +119,9 @@ void on_level_up(Event e, Sinks sinks);
 // Honour: its chat-log entry (a rank beyond 255 kept as 0) and an "HONOR_GAINED" combat-text event.
 void on_pvp_credit(Event e, Sinks sinks);
 
-// Registers the twenty handlers in their fixed order; nothing else.
+// Registers the twenty handlers in their fixed order and nothing else: the resources they read and
+// the messages they write (floating texts, unit-frame feedback, combat-text events, server sounds)
+// are registered by their owners.
 struct CombatLogPlugin final : engine::Plugin {
     std::string name() const override { return "quarnel_app::combat_log::CombatLogPlugin"; }
     void build(engine::App& app) override;

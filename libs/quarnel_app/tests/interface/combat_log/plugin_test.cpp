@@ -53,6 +53,12 @@ struct CombatApp {
         index.map[kBoar] = w.spawn(scene::UnitFields::creature(scene::kHostileTemplate).store(),
                                    engine::Transform::from_xyz(5, 0, 0));
         w.insert_resource(std::move(index));
+        // What the handlers write; in the programs the unit frames, the floating texts and the
+        // session register these.
+        app.add_message<qa::combat_text::CombatTextSpawn>()
+            .add_message<qa::ui_unit::UnitCombatFeedback>()
+            .add_message<qa::ui_unit::CombatTextEvent>()
+            .add_message<qa::net::ServerSoundMessage>();
         app.add_plugin(qa::combat_log::CombatLogPlugin{});
     }
 
@@ -119,6 +125,14 @@ TEST(CombatLogPlugin, RegistersTwentyHandlersInTheirOrder) {
         if (auto* schedule = a.app.world().schedules().get(label)) {
             EXPECT_TRUE(schedule->order(a.app.world()).empty()) << label.name;
         }
+    // Nor a message: the buffers the handlers write are their owners'.
+    engine::App bare;
+    bare.add_plugin(qa::combat_log::CombatLogPlugin{});
+    const engine::World& w = bare.world();
+    EXPECT_FALSE(w.has_resource<engine::Messages<qa::combat_text::CombatTextSpawn>>());
+    EXPECT_FALSE(w.has_resource<engine::Messages<qa::ui_unit::UnitCombatFeedback>>());
+    EXPECT_FALSE(w.has_resource<engine::Messages<qa::ui_unit::CombatTextEvent>>());
+    EXPECT_FALSE(w.has_resource<engine::Messages<qa::net::ServerSoundMessage>>());
 }
 
 TEST(CombatLogPlugin, AResistAndAnImmunityOfTheSameFieldsMakeTheirOwnLines) {

@@ -13,6 +13,7 @@
 #include "engine/app/app.hpp"
 #include "engine/app/time_plugin.hpp"
 #include "engine/core/channel.hpp"
+#include "quarnel_app/game/combat_text/spawn.hpp"
 #include "quarnel_app/game/creature_anim/server_events.hpp"
 #include "quarnel_app/interface/combat_log/plugin.hpp"
 #include "quarnel_app/session/net/apply.hpp"
@@ -49,6 +50,11 @@ struct StandingApp {
         // not: they only warn.
         app.set_error_handler(engine::warn_handler());
         app.add_plugin(quarnel_app::net::NetPlugin(false));
+        // What the combat log's handlers write; in the programs the unit frames and the floating
+        // texts register these.
+        app.add_message<quarnel_app::combat_text::CombatTextSpawn>()
+            .add_message<quarnel_app::ui_unit::UnitCombatFeedback>()
+            .add_message<quarnel_app::ui_unit::CombatTextEvent>();
         app.add_plugin(quarnel_app::combat_log::CombatLogPlugin{});
         quarnel_app::creature_anim::net::register_handlers(app);
         app.add_plugin(quarnel_app::ui_quest::UiQuestPlugin{});

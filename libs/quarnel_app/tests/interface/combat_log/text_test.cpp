@@ -133,7 +133,7 @@ std::vector<M> listed(const std::optional<M>& one) {
     return one ? std::vector<M>{*one} : std::vector<M>{};
 }
 
-// The messages the builders write, registered as the plug-in registers them, and their writers.
+// The messages the builders write, registered as their owners register them, and their writers.
 struct Outputs {
     engine::App app;
     engine::Messages<CombatTextSpawn>* spawn_buffer;
@@ -146,8 +146,6 @@ struct Outputs {
     engine::MessageWriter<qnet::ServerSoundMessage> sound_writer{nullptr};
 
     Outputs() {
-        text::add_messages(app);
-        text::add_messages(app);  // a second registration keeps the buffers
         auto& w = app.world();
         spawn_buffer = &w.add_message<CombatTextSpawn>();
         feedback_buffer = &w.add_message<UnitCombatFeedback>();
