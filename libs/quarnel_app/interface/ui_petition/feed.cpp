@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/core/log.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/session/net/types.hpp"
@@ -15,7 +14,6 @@ namespace quarnel_app::ui_petition::feed {
 namespace {
 
 constexpr std::string_view kTag = "ui_petition";
-constexpr engine::log::Target kFeedLog{"quarnel_app::ui_petition"};
 
 std::optional<std::string> name_of(uint64_t guid, const SnapshotSources& from) {
     return from.names ? from.names->resolve(guid, from.commands) : std::nullopt;
@@ -44,9 +42,7 @@ void show_lines(quarnel_ui::script::UiScript& vm, PetitionState& state, ui_actio
 
 void fire(quarnel_ui::script::UiScript& vm, const WindowEvents& events) {
     for (const std::string_view event : events.events) vm.fire_event(std::string(event), {});
-    if (!events.drop_close_intents) return;
-    engine::log::debug(kFeedLog, "ui_petition: another registrar or charter — queued close requests dropped");
-    vm.drop_petition_close_intents();
+    if (events.drop_close_intents) vm.drop_petition_close_intents();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "quarnel_app/tests/interface/ui_petition/petition_app.hpp"
 #include "quarnel_app/interface/ui_petition/feed.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace interface_ui_petition_feed_test_file {
 
@@ -66,11 +67,13 @@ TEST(PetitionFeed, AnotherCharterReplacesTheAnnouncedOneAndItsQueuedClosesGo) {
 
         t.run("CloseGuildRegistrar() ClosePetition()");
         t.show(kOtherCharter, kOwner, kOtherId, {});
+        const quarnel_fixtures::DebugLines debug;
         t.app.update();
         const Events events = only(t.events(), kCharterEvents);
         if (ready) {
             EXPECT_EQ(events, (Events{"PETITION_CLOSED", "PETITION_SHOW"}));
             EXPECT_TRUE(t.charter().shown()) << "the closes the interface queued for the old charter were dropped";
+            EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_petition:"), 0u) << "dropped without a word";
             EXPECT_EQ(t.shown().record->title, "Darnassus Bankers");
         } else {
             EXPECT_EQ(events, Events{"PETITION_CLOSED"});
@@ -105,7 +108,11 @@ TEST(PetitionFeed, TheRegistrarWindowIsAnnouncedPerNpcAndCarriesItsPrice) {
     t.spawn_registrar(kOtherRegistrar);
     t.deliver(K::PetitionShowList, show_list(kOtherRegistrar, 2500));
     t.queued().push_back(PetitionRequest{PetitionRequest::CloseRegistrar{}});
-    EXPECT_EQ(t.charter_events(), (Events{"GUILD_REGISTRAR_CLOSED", "GUILD_REGISTRAR_SHOW"}));
+    {
+        const quarnel_fixtures::DebugLines debug;
+        EXPECT_EQ(t.charter_events(), (Events{"GUILD_REGISTRAR_CLOSED", "GUILD_REGISTRAR_SHOW"}));
+        EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_petition:"), 0u) << "the dropped close goes without a word";
+    }
     EXPECT_EQ(t.shown().charter_cost, 2500u);
     EXPECT_EQ(t.registrar().window, (RegistrarWindow{kOtherRegistrar, 2500}))
         << "the close queued for the old NPC was dropped";
