@@ -43,10 +43,7 @@ void discard_all(UiScript& ui) {
 void browse(UiScript& ui, AuctionOpen& open, uint64_t npc, double now, qnet::NetCommands* commands) {
     const auto query = ui.take_auction_query();
     if (!query) return;
-    if (!may_query(open, now)) {
-        engine::log::debug("ui_auction: browse query held back until {:.1f} s", *open.next_query_at);
-        return;
-    }
+    if (!may_query(open, now)) return;  // held back: dropped, not kept
     open.next_query_at = now + kBrowseThrottleSeconds;
     send(commands, ClientCommand::make<ClientCommandKind::AuctionListItems>(
                        npc, list_from(query->page), query->name, level_byte(query->min_level),

@@ -6,7 +6,6 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/core/log.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/game/player/player.hpp"
 #include "quarnel_app/interface/ui_script/faction_group.hpp"
@@ -125,7 +124,6 @@ void reset_on_world_enter(engine::MessageReader<::quarnel_app::net::EnteredWorld
     using namespace feed_detail;
     if (entered.is_empty()) return;
     entered.mark_all_read();
-    engine::log::debug("ui_battlefield: entered the world — battlemaster list dropped, asking for the queue status");
     Battlefield& s = battlefield.edit();
     s.list.reset();
     s.show_pending = false;
@@ -164,16 +162,12 @@ void feed_battlefield(ScriptHost vm, engine::ResMut<Battlefield> battlefield, Qu
         s.close_owed = false;
         s.window_open = true;
         s.opened_at = here;
-        engine::log::debug("ui_battlefield: battlemaster window shown");
         ui.fire_event("BATTLEFIELDS_SHOW", {});
     }
     if (battlefield.get().window_open) {
         const glm::vec3 at = battlefield.get().opened_at;
         const glm::vec3 moved = here - at;
-        if (glm::dot(at, at) > kNoPlaceSq && glm::dot(moved, moved) > kWalkAwaySq) {
-            engine::log::debug("ui_battlefield: walked away from where the battlemaster window opened — closed");
-            battlefield.edit().close();
-        }
+        if (glm::dot(at, at) > kNoPlaceSq && glm::dot(moved, moved) > kWalkAwaySq) battlefield.edit().close();
     }
     if (battlefield.get().close_owed) {
         battlefield.edit().close_owed = false;
@@ -209,8 +203,6 @@ void drain_battlefield(ScriptHost vm, engine::Res<Battlefield> battlefield, Maps
             const uint32_t limit = bg ? bg->column15 : 0;
             const size_t in_subgroup = g.party_slots().size();
             if (in_subgroup > limit || (g.group_type == 1 && g.roster.size() > limit)) {
-                engine::log::debug("ui_battlefield: group join of instance {} refused — more than {} players",
-                                   join.instance_id, limit);
                 ui_action::show_messages(ui, sink, kTag, ui_action::keyed_line(ui, "ERR_GROUP_JOIN_BATTLEGROUND_TOO_MANY"));
                 continue;
             }

@@ -4,7 +4,6 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/core/log.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/interface/ui_battlefield_positions/request_throttle.hpp"
 #include "quarnel_app/interface/ui_script/faction_group.hpp"
@@ -151,13 +150,11 @@ void drain_battlefield_positions(ScriptHost vm, engine::ResMut<BattlefieldPositi
     if (host(vm).take_battlefield_position_requests() == 0) return;
     if (!queue->active) {
         if (!positions.get().last_answer && positions.get().names_awaited.empty()) return;
-        engine::log::debug("{}: outside a battleground, the last positions are dropped", kTag);
         positions.edit().last_answer.reset();
         positions.edit().names_awaited.clear();
         return;
     }
     if (!admit_request(positions.edit().last_request, engine_now(time))) return;
-    engine::log::debug("{}: positions requested", kTag);
     if (commands)
         (void)(*commands).edit().send(qnet::ClientCommand::make<qnet::ClientCommandKind::RequestBattlefieldPositions>());
 }

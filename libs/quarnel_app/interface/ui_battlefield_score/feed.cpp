@@ -3,7 +3,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/log.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/interface/ui_battlefield_positions/request_throttle.hpp"
 #include "quarnel_app/interface/world_state_ui/plugin.hpp"
@@ -47,7 +46,6 @@ void feed_battlefield_score(ScriptHost vm, engine::Res<BattlefieldScoreboard> bo
     if (in_progress) queue.edit().score_refresh = false;
 
     if (scores && scores != shown) {
-        engine::log::debug("{}: {} score rows, {} columns", kTag, scores->rows.size(), scores->columns.size());
         shown = scores;
         ui.set_battlefield_scores(std::move(*scores));
         ui.fire_event("UPDATE_BATTLEFIELD_SCORE", {});
@@ -64,13 +62,10 @@ void drain_battlefield_score(ScriptHost vm, engine::ResMut<BattlefieldScoreboard
     if (!vm) return;
     UiScript& ui = host(vm);
     if (ui.take_battlefield_score_requests() != 0 &&
-        throttle::admit_request(board.edit().last_request, throttle::engine_now(time))) {
-        engine::log::debug("{}: score requested", kTag);
+        throttle::admit_request(board.edit().last_request, throttle::engine_now(time)))
         send(commands, qnet::ClientCommand::make<qnet::ClientCommandKind::RequestBattlefieldScoreData>());
-    }
     if (ui.take_battlefield_leave_requests() != 0) {
         const uint32_t map_id = queue->active ? queue->active->second : 0;
-        engine::log::debug("{}: leaving battleground map {}", kTag, map_id);
         send(commands, qnet::ClientCommand::make<qnet::ClientCommandKind::LeaveBattlefield>(map_id));
     }
 }

@@ -1,6 +1,5 @@
 #include "quarnel_app/interface/ui_binder/feed.hpp"
 
-#include "engine/core/log.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/types.hpp"
@@ -39,7 +38,6 @@ void drain_binder(ScriptHost vm, engine::Res<BinderState> state, Commands comman
     const std::optional<uint64_t> innkeeper = state->npc;
     if (confirms == 0 || !innkeeper) return;
     for (uint32_t n = 0; n < confirms; ++n) {
-        engine::log::debug("ui_binder: confirming the bind at innkeeper {:#x}", *innkeeper);
         if (commands)
             (void)(*commands).bypass_change_detection().send(
                 ::quarnel_app::net::ClientCommand::make<::quarnel_app::net::ClientCommandKind::BinderActivate>(

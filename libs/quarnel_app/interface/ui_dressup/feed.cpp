@@ -3,7 +3,6 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/core/log.hpp"
 #include "quarnel_app/session/net/objects.hpp"
 #include "quarnel_app/interface/ui_dressup/scene.hpp"
 #include "quarnel_app/game/ui_guild/state.hpp"
@@ -26,7 +25,6 @@ bool room_shown(const UiScript& ui) {
 
 void close_when_hidden(const UiScript& ui, engine::ResMut<DressUpRoom>& room) {
     if (!room.get().open || room_shown(ui)) return;
-    engine::log::debug("ui_dressup: both dress-up frames hidden — the room closes");
     room.edit().close();
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/log.hpp"
 #include "quarnel_app/game/dressing/preview.hpp"
 #include "quarnel_app/session/items/items.hpp"
 
@@ -36,10 +35,7 @@ void DressUpRoom::resolve_pending(const items::Items& items, net::NetCommands* c
         const items::ItemInfo* info = items.template_of(id, 0, commands);
         if (!info) {
             // The server's "no such item" is final: waiting for it would keep the id forever.
-            if (items.template_answered_unknown(id))
-                engine::log::debug("ui_dressup: item {} is unknown to the server — not tried on", id);
-            else
-                waiting.push_back(id);
+            if (!items.template_answered_unknown(id)) waiting.push_back(id);
             continue;
         }
         const std::optional<uint8_t> slot = dressing::outfit_slot(info->inventory_type);

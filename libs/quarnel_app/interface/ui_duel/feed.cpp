@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/log.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/interface/ui_chat/feed.hpp"
 #include "quarnel_app/interface/ui_duel/streamed_player.hpp"
@@ -99,13 +98,11 @@ void challenge(bool found, uint64_t target, bool own_known, uint64_t own, const 
     for (const uint32_t spell : actions->known_spells) {
         const auto* row = spells->get(spell);
         if (!row || row->effect_kinds[0] != kDuelEffect) continue;
-        engine::log::debug("ui_duel: challenging {:#x} with spell {}", target, spell);
         if (commands)
             (void)commands->send(
                 qnet::ClientCommand::make<qnet::ClientCommandKind::CastSpell>(spell, std::optional<uint64_t>(target)));
         return;
     }
-    engine::log::debug("ui_duel: no duel spell known, challenge of {:#x} dropped", target);
 }
 
 void drain_duel(ScriptHost vm, engine::Res<DuelState> duel, engine::Option<engine::Res<ui_action::Spells>> spells,

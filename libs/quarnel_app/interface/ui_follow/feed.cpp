@@ -2,7 +2,6 @@
 
 #include <variant>
 
-#include "engine/core/log.hpp"
 #include "quarnel_app/game/target/by_name.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/follow/state.hpp"
@@ -11,8 +10,6 @@
 namespace quarnel_app::ui_follow {
 
 namespace {
-
-constexpr engine::log::Target kLog{"quarnel_app::ui_follow"};
 
 FollowNotice begin(const player::follow::FollowState& state) {
     return {FollowNotice::Kind::Begin, state.followee_name};
@@ -67,13 +64,10 @@ void feed_follow(ScriptHost vm, engine::Res<player::follow::FollowState> state, 
     if (next.told != was.told || next.told_target != was.told_target || next.interpreter != was.interpreter)
         feed.edit() = next;
     for (const FollowNotice& n : notices) {
-        if (n.kind == FollowNotice::Kind::Begin) {
-            engine::log::debug(kLog, "ui_follow: AUTOFOLLOW_BEGIN {}", n.name);
+        if (n.kind == FollowNotice::Kind::Begin)
             ui.fire_event("AUTOFOLLOW_BEGIN", {quarnel_ui::script::types::ScriptValue(n.name)});
-        } else {
-            engine::log::debug(kLog, "ui_follow: AUTOFOLLOW_END");
+        else
             ui.fire_event("AUTOFOLLOW_END", {});
-        }
     }
 }
 

@@ -31,10 +31,7 @@ size_t scalar_count(std::string_view text) {
 }
 
 void roster(GuildState& state, ::quarnel_app::net::NetCommands* commands, double now) {
-    if (now < state.next_roster_request) {
-        engine::log::debug("guild: roster request dropped, the next is due at {:.1f} s", state.next_roster_request);
-        return;
-    }
+    if (now < state.next_roster_request) return;  // dropped, not delayed
     state.next_roster_request = now + kRosterInterval;
     send(commands, ClientCommand::make<ClientCommandKind::GuildRosterRequest>());
 }

@@ -1,12 +1,6 @@
 #include "quarnel_app/interface/ui_items/locks.hpp"
 
-#include "engine/core/log.hpp"
-
 namespace quarnel_app::ui_items::feed {
-
-namespace locks_detail {
-const engine::log::Target kLog{"quarnel_app::ui_items::locks"};
-}  // namespace locks_detail
 
 void resolve_item_locks(engine::Option<engine::ResMut<pending_item_ops::PendingItemOps>> ops,
                         engine::Option<engine::ResMut<pending_item_ops::LockTransitions>> locks,
@@ -33,8 +27,6 @@ void resolve_item_locks(engine::Option<engine::ResMut<pending_item_ops::PendingI
     const ::quarnel_app::net::Objects objects(**index, stores, self);
     const CarriedSlots carried(*player, objects);
     const auto released = (*ops).edit().resolve(&carried, ObjectCounts(objects));
-    for (const Position& p : released)
-        engine::log::debug(locks_detail::kLog, "ui_items: ({}, {}) unlocked", p.first, p.second);
     if (locks && !released.empty()) {
         auto& queue = (*locks).edit().released;
         queue.insert(queue.end(), released.begin(), released.end());

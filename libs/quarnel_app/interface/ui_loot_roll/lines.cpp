@@ -6,7 +6,6 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/log.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/interface/ui_chat/feed.hpp"
@@ -103,11 +102,7 @@ void write_lines(LootRolls& rolls, const LineSources& from, ui_chat::feed::ChatL
         // The wait is counted from the first attempt: the frame the line arrived in is not waiting.
         if (line.attempts > 0) line.waited_ms = kMaxMs - line.waited_ms > delta_ms ? line.waited_ms + delta_ms : kMaxMs;
         if (line.attempts < std::numeric_limits<uint16_t>::max()) ++line.attempts;
-        if (line.attempts >= kLineAttempts && line.waited_ms >= kLineWaitMs) {
-            engine::log::debug("ui_loot_roll: roll line on item {} given up after {} frames ({} ms)", line.item(),
-                               line.attempts, line.waited_ms);
-            continue;
-        }
+        if (line.attempts >= kLineAttempts && line.waited_ms >= kLineWaitMs) continue;
         waiting.push_back(std::move(line));
     }
     rolls.pending = std::move(waiting);

@@ -122,12 +122,10 @@ void drain_mail(engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>>
     MailOpen& mail = state.edit();
     const double now = clock ? (*clock)->elapsed_secs_f64() : 0.0;
     if (vm.take_mail_check_inbox()) {
+        // A check inside the minute is dropped.
         if (!mail.last_list_at || now - *mail.last_list_at >= kInboxCheckEvery) {
             mail.last_list_at = now;
             send(commands, ClientCommand::make<Kind::GetMailList>(*mail.npc));
-        } else {
-            engine::log::debug(kLog, "ui_mail: inbox check {:.1f} s after the last — throttled",
-                               now - *mail.last_list_at);
         }
     }
     if (auto opens = vm.take_mail_opens(); !opens.empty()) open_letters(mail, pending_state.edit(), commands, opens);

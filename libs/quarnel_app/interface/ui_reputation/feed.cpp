@@ -7,7 +7,6 @@
 #include <utility>
 #include <variant>
 
-#include "engine/core/log.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_formats/factions.hpp"
 #include "quarnel_ui/script.hpp"
@@ -113,8 +112,6 @@ void feed_reputation(ScriptHost vm, SelfFields self, Standings reputations, Fact
     ReputationState rows = reputation_rows(reputations ? (*reputations).get() : kNone, (*factions).get().catalog,
                                            inputs.race, inputs.class_id, inputs.watched);
     if (pushed == rows) return;
-    engine::log::debug("ui_reputation: {} faction rows, watched {}", rows.factions.size(),
-                       rows.watched ? std::to_string(*rows.watched) : std::string("none"));
     ui.set_reputation(rows);
     pushed = std::move(rows);
     ui.fire_event("UPDATE_FACTION", {});

@@ -5,7 +5,6 @@
 #include <variant>
 #include <vector>
 
-#include "engine/core/log.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/objects.hpp"
 #include "quarnel_app/interface/ui_chat/feed.hpp"
@@ -54,7 +53,6 @@ void save(UiScript& ui, TabardOpen& open, const GuildEmblem& design, const SelfF
           const ui_guild::GuildState& guilds, ::quarnel_app::net::NetCommands* out, ui_action::MessageSink& sink) {
     const SaverFacts facts = saver_facts(self, guilds, out);
     if (const auto refusal = preflight(design, facts)) {
-        engine::log::debug("ui_tabard: save refused ({})", *refusal);
         ui_action::show_messages(ui, sink, kTag, ui_action::keyed_line(ui, *refusal));
         return;
     }

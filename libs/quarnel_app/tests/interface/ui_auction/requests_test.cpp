@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "quarnel_ui/script/cursor/payload.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace interface_ui_auction_requests_test_file {
 
@@ -38,12 +39,14 @@ TEST(AuctionRequests, BrowseQueriesWaitFiveSecondsOnTheEngineClock) {
         double at;
         bool sent;
     } queries[] = {{10.0, true}, {14.9, false}, {15.0, true}, {19.99, false}, {20.0, true}};
+    const quarnel_fixtures::DebugLines debug;
     for (const auto& q : queries) {
         a.at(q.at);
         a.model()->auction_requests->query = script::AuctionQuery{};
         EXPECT_EQ(a.run_drain().size(), q.sent ? 1u : 0u) << q.at;
         EXPECT_FALSE(a.model()->auction_requests->query) << q.at;  // a held-back query is not kept
     }
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_auction:"), 0u) << "a held-back query is dropped silently";
     // A new greeting lifts the throttle.
     a.at(21.0);
     a.hello();

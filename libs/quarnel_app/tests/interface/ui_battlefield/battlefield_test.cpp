@@ -50,6 +50,7 @@
 #include "quarnel_ui/script/battlefield_queue/state.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_world/terrain/state.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::ui_battlefield {
 namespace {
@@ -183,6 +184,7 @@ TEST(BattlefieldPlugin, RegistersTheTablesHandlersAndNoWalkAwayCheck) {
 
 TEST(BattlemasterWindow, AListShowsTheWindowAndMovingMoreThanFiveAndAHalfYardsFromWhereItOpenedClosesIt) {
     BattlefieldWorld t;
+    const quarnel_fixtures::DebugLines debug;
     t.place({100, 50, 20});
     t.list(0, kRavine, {7, 9, 12});
     t.frame();
@@ -201,6 +203,7 @@ TEST(BattlemasterWindow, AListShowsTheWindowAndMovingMoreThanFiveAndAHalfYardsFr
     t.frame();
     EXPECT_EQ(t.window_events(), Lines{"BATTLEFIELDS_CLOSED"}) << "5.6 yards closes it, once";
     EXPECT_TRUE(t.state().list) << "the list stays for the joins";
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_battlefield:"), 0u) << "shown and closed without a word";
 
     // A new list while open shows again from where the player then stands.
     t.list(0, kLowlands, {3});
@@ -273,9 +276,11 @@ TEST(BattlemasterWindow, EnteringTheWorldForgetsEverythingAndAsksForTheQueueStat
     (void)t.window_events();
     t.sent();
 
+    const quarnel_fixtures::DebugLines debug;
     t.enter_world();
     t.enter_world();
     t.frame();
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_battlefield:"), 0u) << "forgotten without a word";
     EXPECT_EQ(t.window_events(), Lines{}) << "closed without an event";
     EXPECT_FALSE(t.state().window_open || t.state().list);
     EXPECT_EQ(t.text("return tostring(GetNumBattlefields())"), "0") << "an empty list pushed";
@@ -528,7 +533,9 @@ TEST(BattlefieldRequests, AGroupLargerThanTheBattlegroundTakesIsRefusedBeforeItI
         t.list(kMaster, kRavine, {7});
         t.frame();
         t.eval("JoinBattlefield(1, true)");
+        const quarnel_fixtures::DebugLines debug;
         t.drain();
+        EXPECT_EQ(quarnel_fixtures::log_lines_with("more than"), 0u) << c.what << ": the line says it";
         const Lines join{sent_line(qnet::ClientCommand::make<CK::BattlemasterJoin>(kMaster, kRavine, 7u, true))};
         EXPECT_EQ(t.sent(), c.refused ? Lines{} : join) << c.what;
         EXPECT_EQ(t.shown(), c.refused ? Lines{"UI_ERROR_MESSAGE Your group is too large."} : Lines{}) << c.what;

@@ -43,6 +43,7 @@
 #include "quarnel_ui/script/battlefield_positions/state.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_world/terrain/state.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::ui_battlefield_positions {
 namespace {
@@ -161,8 +162,10 @@ TEST(BattlefieldPositions, RequestsReachTheServerAtMostEveryFiveSeconds) {
         PositionsWorld t;
         t.enter_battleground();
         t.advance(std::chrono::seconds(30));
+        const quarnel_fixtures::DebugLines debug;
         t.request(3);
         EXPECT_EQ(t.requests_sent(), 1u) << "three calls in one frame send one message";
+        EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_battlefield_positions:"), 0u) << "sent without a word";
         t.advance(c.gap);
         t.request();
         EXPECT_EQ(t.requests_sent(), c.second_sends) << c.what;
@@ -183,7 +186,11 @@ TEST(BattlefieldPositions, ARequestOutsideABattlegroundSendsNothingAndDropsTheLa
     ASSERT_EQ(t.state().names_awaited, std::vector<uint64_t>{kGuard});
 
     t.leave_battleground();
-    t.request();
+    {
+        const quarnel_fixtures::DebugLines debug;
+        t.request();
+        EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_battlefield_positions:"), 0u) << "dropped without a word";
+    }
     EXPECT_EQ(t.requests_sent(), 0u);
     EXPECT_FALSE(t.state().last_answer);
     EXPECT_TRUE(t.state().names_awaited.empty());

@@ -38,6 +38,7 @@
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/pvp.hpp"
 #include "quarnel_ui/script.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::ui_battlefield_score {
 namespace {
@@ -272,6 +273,7 @@ TEST(BattlefieldScoreboard, TheRunningTimeGrowsFromTheServersTimeEveryFrame) {
 
 TEST(BattlefieldScoreboard, ScoreRequestsGoOutAtMostEveryFiveSecondsAndLeaveRequestsOnce) {
     ScoreWorld t;
+    const quarnel_fixtures::DebugLines debug;
     const auto request = [&t](int calls) {
         for (int i = 0; i < calls; ++i) ASSERT_EQ(t.lua("RequestBattlefieldScoreData() return 'ok'"), "ok");
         t.drain();
@@ -310,6 +312,7 @@ TEST(BattlefieldScoreboard, ScoreRequestsGoOutAtMostEveryFiveSecondsAndLeaveRequ
     ASSERT_EQ(t.lua("LeaveBattlefield() return 'ok'"), "ok");
     t.drain();
     EXPECT_EQ(t.sent_lines(), Lines{qnet::ClientCommand::make<CK::LeaveBattlefield>(0u).debug()}) << "outside: map 0";
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_battlefield_score:"), 0u) << "requests, leaves and rows go without a word";
 }
 
 TEST(BattlefieldScoreboard, TheEndOfTheSessionDropsTheLogAndTheLastRequest) {

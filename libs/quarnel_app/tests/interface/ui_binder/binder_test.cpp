@@ -190,8 +190,10 @@ TEST(BinderConfirm, EachCallActivatesThePendingInnkeeper) {
         if (c.offered) t.offer(kInnkeeper);
         t.feed();
         for (int n = 0; n < c.calls; ++n) t.eval("ConfirmBinder()");
+        const quarnel_fixtures::DebugLines debug;
         t.drain();
         EXPECT_EQ(t.activated(), c.activated) << c.what;
+        EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_binder:"), 0u) << c.what << ": sent without a word";
         EXPECT_EQ(t.state().npc.has_value(), c.offered) << c.what;
         t.drain();
         EXPECT_EQ(t.activated(), std::vector<uint64_t>{}) << c.what << ": the calls were taken";

@@ -18,6 +18,7 @@
 #include "quarnel_app/interface/ui_dressup/scene.hpp"
 #include "quarnel_app/game/ui_guild/state.hpp"
 #include "quarnel_ui/script.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::ui_dressup {
 namespace {
@@ -273,7 +274,11 @@ TEST(DressUpFeed, TheModelsVerbsOpenTheRoomAndHidingBothFramesClosesIt) {
     EXPECT_EQ(t.frame(), (std::map<uint8_t, uint32_t>{{4, shown(kChest)}, {15, shown(kMace)}}));
     EXPECT_TRUE(t.room().open);
     t.lua("DressUpModel:TryOn(" + std::to_string(kShield) + ") AuctionDressUpFrame:Hide()");
-    EXPECT_EQ(t.frame(), (std::map<uint8_t, uint32_t>{}));
+    {
+        const quarnel_fixtures::DebugLines debug;
+        EXPECT_EQ(t.frame(), (std::map<uint8_t, uint32_t>{}));
+        EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_dressup:"), 0u) << "closed without a word";
+    }
     EXPECT_FALSE(t.preview().look);
     EXPECT_FALSE(t.room().open);
     EXPECT_TRUE(t.room().slots[kOffHand] == std::nullopt) << "closing forgets the try-ons";
@@ -307,8 +312,10 @@ TEST(DressUpFeed, ATryOnWaitsForItsTemplateAndIsShownFromTheFrameItArrives) {
     (void)t.frame();
     EXPECT_EQ(t.sent(), std::vector<std::string>{"ItemQuery { entry: 999, guid: 0 }"});
     t.w.res_mut<items::Items>()->insert_template(kUnknown, std::nullopt);
+    const quarnel_fixtures::DebugLines debug;
     (void)t.frame();
     EXPECT_TRUE(t.room().pending.empty());
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_dressup:"), 0u) << "left out without a word";
 }
 
 TEST(DressUpFeed, AWornItemWithoutItsTemplateStaysEmptyUntilItArrives) {

@@ -40,6 +40,7 @@
 #include "quarnel_protocol/events/events.hpp"
 #include "quarnel_protocol/messages/pvp.hpp"
 #include "quarnel_ui/script.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::ui_duel {
 namespace {
@@ -259,18 +260,22 @@ TEST(DuelChallenge, NamesAndTokensReachTheDuelSpellOnlyForAStreamedInPlayer) {
         DuelWorld t;
         t.w.res_mut<target::Selection>()->target = c.target;
         t.eval(c.code);
+        const quarnel_fixtures::DebugLines debug;
         t.drain();
         const Lines expected =
             c.cast ? Lines{sent_line(qnet::ClientCommand::make<CK::CastSpell>(kDuelSpell, std::optional<uint64_t>(kRival)))}
                    : Lines{};
         EXPECT_EQ(t.sent(), expected);
+        EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_duel:"), 0u);
     }
-    // Without the duel spell nothing is cast.
+    // Without the duel spell nothing is cast, and nothing is said.
     DuelWorld t;
     t.w.res_mut<ui_action::PlayerActions>()->known_spells = {kOtherSpell};
     t.eval("StartDuel('Brakka')");
+    const quarnel_fixtures::DebugLines debug;
     t.drain();
     EXPECT_EQ(t.sent(), Lines{});
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_duel:"), 0u);
 }
 
 }  // namespace

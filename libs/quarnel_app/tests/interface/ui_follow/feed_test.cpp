@@ -16,6 +16,7 @@
 #include "quarnel_app/interface/ui_follow/feed.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_ui/script.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::ui_follow {
 namespace {
@@ -67,6 +68,7 @@ TEST(FollowFeed, NoticesFollowTheFollowStateFrameByFrame) {
     };
     FollowWorld t;
     ui_script::install_vm(t.w, new_vm());
+    const quarnel_fixtures::DebugLines debug;
     for (const Frame& f : frames) {
         SCOPED_TRACE(f.name);
         if (f.reload) ui_script::install_vm(t.w, new_vm());
@@ -75,6 +77,7 @@ TEST(FollowFeed, NoticesFollowTheFollowStateFrameByFrame) {
         else state.end();
         EXPECT_EQ(t.feed(), f.told);
     }
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_follow:"), 0u) << "the notices are told to the interface, not the log";
 }
 
 TEST(FollowFeed, NothingIsToldOrRememberedWithoutAnInterface) {

@@ -15,6 +15,7 @@
 #include "quarnel_app/session/net/io/writer.hpp"
 #include "quarnel_app/tests/game/sent_commands.hpp"
 #include "quarnel_app/tests/interface/ui_unit/unit_app.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace interface_ui_guild_requests_test_file {
 
@@ -54,8 +55,10 @@ struct Drain {
 
 TEST(GuildRequests, RosterRequestsWaitTenSecondsOfRealTimeUnlessTheRosterIsStale) {
     Drain d;
+    const quarnel_fixtures::DebugLines debug;
     for (const double t : {0.0, 3.0, 9.99, 10.5}) d.at(t, request::Roster{});
     EXPECT_EQ(d.sent().size(), 2u);  // at 0 and 10.5
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("guild:"), 0u) << "an early request is dropped silently";
     EXPECT_DOUBLE_EQ(d.state.next_roster_request, 20.5);
 
     Drain stale;

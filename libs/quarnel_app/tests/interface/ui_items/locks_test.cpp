@@ -11,6 +11,7 @@
 #include "quarnel_app/session/pending_item_ops.hpp"
 #include "quarnel_app/tests/interface/ui_items/feed_world.hpp"
 #include "quarnel_app/interface/ui_items/locks.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::ui_items::feed::locks_test {
 namespace {
@@ -58,7 +59,11 @@ TEST(ItemLocks, ASplitKeepsBothSlotsLockedUntilTheStoreShowsTheNewStacks) {
     EXPECT_TRUE(t.w.res<ops::PendingItemOps>()->contains(0, 3)) << "the server has not answered yet";
     EXPECT_TRUE(t.released().empty());
     t.answer();
-    t.app.update();
+    {
+        const quarnel_fixtures::DebugLines debug;
+        t.app.update();
+        EXPECT_EQ(quarnel_fixtures::log_lines_with("unlocked"), 0u) << "released without a word";
+    }
     EXPECT_TRUE(t.w.res<ops::PendingItemOps>()->ops.empty());
     EXPECT_EQ(t.released(), (std::vector<ops::Position>{{0, 3}, {0, 5}})) << "one transition per released lock";
     t.app.update();

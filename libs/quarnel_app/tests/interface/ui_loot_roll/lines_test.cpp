@@ -23,6 +23,7 @@
 #include "tests/fixtures/dbc_writer.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 #include "tests/fixtures/table_rows.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::ui_loot_roll {
 namespace {
@@ -214,9 +215,11 @@ TEST(LootRollLines, AWaitingLineIsGivenUpAfter120FramesAndTwoSeconds) {
         t.rolls.announce(roll(kStranger, 0, 0));
         for (uint32_t frame = 1; frame < c.last_frame; ++frame) t.pass(c.frame_ms);
         ASSERT_EQ(t.rolls.pending.size(), 1u) << c.what;
+        const quarnel_fixtures::DebugLines debug;
         t.pass(c.frame_ms);
         EXPECT_TRUE(t.rolls.pending.empty()) << c.what;
         EXPECT_TRUE(t.written().empty()) << c.what;
+        EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_loot_roll:"), 0u) << c.what << ": it is lost without a word";
     }
 }
 

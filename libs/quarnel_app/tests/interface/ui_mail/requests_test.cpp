@@ -12,6 +12,7 @@
 #include "quarnel_app/tests/interface/ui_mail/mailbox_app.hpp"
 #include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/mail/state.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace interface_ui_mail_requests_test_file {
 
@@ -55,6 +56,7 @@ TEST(MailRequests, AnInboxCheckGoesOutAtMostOnceAMinuteOfEngineTime) {
         double at;
         bool sent;
     };
+    const quarnel_fixtures::DebugLines debug;
     for (const Step& s : std::vector<Step>{{10.0, true}, {69.0, false}, {70.0, true}, {100.0, false}, {130.5, true}}) {
         t.at(s.at);
         t.model()->mail_check_inbox = true;
@@ -62,6 +64,7 @@ TEST(MailRequests, AnInboxCheckGoesOutAtMostOnceAMinuteOfEngineTime) {
         EXPECT_EQ(t.sent(), s.sent ? Sent{list_cmd()} : Sent{}) << "at " << s.at;
         EXPECT_FALSE(t.model()->mail_check_inbox) << "a throttled check is taken too";
     }
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_mail:"), 0u) << "a throttled check is dropped silently";
 
     // Another mailbox: its first check goes out at once.
     t.open({}, kOtherMailbox);

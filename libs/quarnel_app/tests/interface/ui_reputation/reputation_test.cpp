@@ -26,6 +26,7 @@
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_formats/factions.hpp"
 #include "quarnel_ui/script.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::ui_reputation {
 namespace {
@@ -199,7 +200,11 @@ struct ReputationWorld {
 
 TEST(ReputationFeed, PushesOnceWithUpdateFactionAndAgainOnlyForAChangeOrANewInterface) {
     ReputationWorld t;
-    t.feed();
+    {
+        const quarnel_fixtures::DebugLines debug;
+        t.feed();
+        EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_reputation:"), 0u) << "pushed without a word";
+    }
     EXPECT_EQ(t.events(), Lines{"UPDATE_FACTION"});
     EXPECT_NE(t.row_of("Ashgate"), "none") << "the rows reached the panel";
     t.feed();

@@ -39,6 +39,7 @@
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/script/unit/state.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace interface_ui_tabard_tabard_test_file {
 
@@ -172,7 +173,11 @@ TEST(TabardDrain, ASaveIsSentOnlyFromAnOpenDesignerAfterItsChecks) {
 
     t.open();
     t.eval("M:Save()");
-    t.drain();
+    {
+        const quarnel_fixtures::DebugLines debug;
+        t.drain();
+        EXPECT_EQ(quarnel_fixtures::log_lines_with("save refused"), 0u) << "the refusal is its line alone";
+    }
     EXPECT_TRUE(t.sent().empty());
     EXPECT_EQ(t.events(), (Lines{"UI_ERROR_MESSAGE same"}));
 
