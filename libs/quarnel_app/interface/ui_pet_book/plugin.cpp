@@ -7,7 +7,6 @@
 #include "quarnel_app/interface/script_calls/apply.hpp"
 #include "quarnel_app/game/target/state.hpp"
 #include "quarnel_app/interface/ui_action/plugin.hpp"
-#include "quarnel_app/game/ui_pet/bar.hpp"
 #include "quarnel_app/interface/ui_pet_book/drain.hpp"
 #include "quarnel_app/interface/ui_pet_book/feed.hpp"
 #include "quarnel_app/session/ui_sets.hpp"
@@ -35,7 +34,6 @@ void cast(engine::World& world, uint32_t spell, bool on_self) {
 
 void UiPetBookPlugin::build(engine::App& app) {
     using engine::system;
-    app.init_resource<ui_pet::PetBar>();
     // The script calls cast the pet book's spells through this plug-in.
     app.init_resource<script_calls::ScriptCallPanels>();
     app.world().res_mut<script_calls::ScriptCallPanels>()->cast_pet_spell = &plugin_detail::cast;

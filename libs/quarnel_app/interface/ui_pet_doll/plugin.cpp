@@ -1,8 +1,6 @@
 #include "quarnel_app/interface/ui_pet_doll/plugin.hpp"
 
 #include "engine/app/main_schedule.hpp"
-#include "quarnel_app/game/portrait/booths.hpp"
-#include "quarnel_app/game/ui_pet/bar.hpp"
 #include "quarnel_app/interface/ui_pet_doll/feed.hpp"
 #include "quarnel_app/session/ui_sets.hpp"
 #include "quarnel_ui/script.hpp"
@@ -10,8 +8,6 @@
 namespace quarnel_app::ui_pet_doll {
 
 void UiPetDollPlugin::build(engine::App& app) {
-    app.init_resource<ui_pet::PetBar>();
-    app.init_resource<portrait::PetDollBooth>();
     app.add_systems(engine::Update,
                     engine::system<&feed_pet_doll>("quarnel_app::ui_pet_doll::feed_pet_doll").in_set(UnitFeed));
 }
