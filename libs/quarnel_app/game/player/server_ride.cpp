@@ -43,16 +43,15 @@ std::optional<float> liquid_surface(const engine::World& world, glm::vec3 positi
     return surface;
 }
 
-// Back under local control: nothing of the ride's motion stays.
+// Back under local control: nothing of the ride's motion stays. What the movement stream last told
+// the server is the stream's own record: a player who ran into the ride still owes the server his
+// stop.
 void settle_motion(Player& p) {
     p.server_ride = false;
-    p.sent.flags = 0;
     p.move_flags = 0;
-    p.airborne = false;
     p.airborne_since.reset();
     p.vertical_speed = 0;
     p.horizontal_velocity = glm::vec3(0.0f);
-    p.velocity = glm::vec3(0.0f);
 }
 
 void send_spline_done(quarnel_app::net::NetCommands* commands, const Player& p, uint32_t spline) {
@@ -111,7 +110,6 @@ void ride_frame(engine::World& world, Player& p, engine::Entity body, const Spli
     p.server_ride = true;
     p.ride_spline = spline.id;
     p.ride_grounded = grounded;
-    p.sent.flags = kForward;
     p.move_flags = kForward;
     if (auto* ms = world.get_mut<creature_anim::MovementState>(body)) {
         ms->speed = spline.speed();

@@ -19,6 +19,8 @@
 #include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/game/creature_anim/types.hpp"
 #include "quarnel_app/game/dressing/types.hpp"
+#include "quarnel_app/session/net/motion/spline.hpp"
+#include "quarnel_app/session/net/object_motion.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/game/player/angles.hpp"
 #include "quarnel_app/game/player/camera.hpp"
@@ -29,6 +31,7 @@
 #include "quarnel_app/game/player/controller.hpp"
 #include "quarnel_app/game/player/mouse_wiring.hpp"
 #include "quarnel_app/game/player/plugin.hpp"
+#include "quarnel_app/game/player/server_ride.hpp"
 #include "quarnel_app/game/player/world_focus.hpp"
 #include "quarnel_app/game/spell/inflight.hpp"
 #include "quarnel_app/tests/game/player/player_harness.hpp"
@@ -734,6 +737,58 @@ TEST(ControlLoop, AHeldUnmappedMouseButtonIsLoggedWithItsCode) {
     frame_with(false);
     frame_with(std::nullopt);
     EXPECT_EQ(quarnel_fixtures::log_lines_with(line) - seen, 2u) << "nothing once it is released";
+}
+
+// The server ride leaves the movement stream its own record of what it told the server: a speed
+// acknowledgement during the ride carries the flags last sent, and a player who was running when
+// the ride took him sends the stop he still owes once he is back under local control.
+TEST(ControlLoop, AServerRideLeavesTheStreamItsRecordOfWhatItSent) {
+    struct Case {
+        const char* what;
+        bool running;
+        uint32_t acked;  // the flags of the acknowledgement sent during the ride
+        long stops;      // Stop messages once the ride has ended
+    };
+    const Case cases[] = {{"standing", false, 0x0u, 0}, {"running", true, 0x1u, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        rig.world.insert_resource(engine::Messages<net::SpeedChangeMessage>{});
+        // The ride runs before the control loop, as in the frame.
+        const auto frame = [&] {
+            server_ride::drive_self_ride(rig.world);
+            rig.frame();
+        };
+        if (c.running) rig.b().inputs_held = {Input::MoveForward};
+        frame();
+        ASSERT_EQ(names(rig.rec.take()), c.running ? std::vector<std::string>{"StartForward"} : std::vector<std::string>{});
+
+        // The server takes the body along a path; the key is let go meanwhile.
+        net::motion::spline::Spline path;
+        path.id = 31;
+        path.points = {{0, 0, 0}, {4, 0, 0}};
+        path.duration = std::chrono::milliseconds(1000);
+        path.start = net::motion::spline::Clock::now();
+        path.linear = true;
+        path.run = true;
+        rig.world.insert(rig.body, path);
+        rig.b().inputs_held.clear();
+        frame();
+        ASSERT_TRUE(rig.p().server_ride);
+        rig.world.res_mut<engine::Messages<net::SpeedChangeMessage>>()->write(
+            {kOwn, 7, 9.0f, quarnel_protocol::messages::movement::SpeedKind::Run});
+        frame();
+        const auto during = rig.rec.take();
+        ASSERT_EQ(names(during), std::vector<std::string>{"ForceSpeedAck"});
+        EXPECT_EQ(std::get<4>(*during[0].get<net::ClientCommandKind::ForceSpeedAck>()), c.acked);
+
+        rig.world.remove<net::motion::spline::Spline>(rig.body);
+        frame();
+        const auto after = names(rig.rec.take());
+        EXPECT_EQ(std::ranges::count(after, "MoveSplineDone"), 1);
+        EXPECT_EQ(std::ranges::count(after, "Stop"), c.stops);
+        EXPECT_FALSE(rig.p().server_ride);
+    }
 }
 
 }  // namespace

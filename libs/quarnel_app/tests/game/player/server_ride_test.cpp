@@ -78,6 +78,7 @@ struct Ride : ::testing::Test {
 TEST_F(Ride, FollowsTheSplineThenSaysDoneOnce) {
     // 3 + 4 yards in half a second.
     w.insert(body, spline(77, {{0, 0, 0}, {3, 0, 0}, {3, 4, 0}}, 500));
+    p().sent.flags = 0x4;  // what the movement stream last told the server: a strafe
     const size_t logged = quarnel_fixtures::log_lines_with("charge/ride: server spline 77 drives the avatar (3 pts");
     drive_self_ride(w);
     EXPECT_EQ(quarnel_fixtures::log_lines_with("charge/ride: server spline 77 drives the avatar (3 pts") - logged, 1u);
@@ -85,8 +86,8 @@ TEST_F(Ride, FollowsTheSplineThenSaysDoneOnce) {
     EXPECT_EQ(p().ride_spline, 77u);
     EXPECT_TRUE(p().ride_grounded);
     EXPECT_FALSE(p().walking) << "a running spline";
-    EXPECT_EQ(p().sent.flags, 0x1u);
-    EXPECT_EQ(p().move_flags, 0x1u) << "the mover's word says forward too";
+    EXPECT_EQ(p().move_flags, 0x1u) << "the mover's word says forward";
+    EXPECT_EQ(p().sent.flags, 0x4u) << "the stream's record is the stream's";
     EXPECT_NEAR(at().translation.y, 0.0f, 1e-3f) << "held on the floor";
     EXPECT_EQ(p().position, at().translation);
     EXPECT_NEAR(p().facing, 0.5f, 1e-5f);
@@ -115,7 +116,8 @@ TEST_F(Ride, FollowsTheSplineThenSaysDoneOnce) {
     EXPECT_NEAR(orientation, 0.5f, 1e-5f);
     EXPECT_EQ(id, 77u);
     EXPECT_FALSE(p().server_ride);
-    EXPECT_EQ(p().sent.flags, 0u);
+    EXPECT_EQ(p().move_flags, 0u);
+    EXPECT_EQ(p().sent.flags, 0x4u) << "the stop it owes is the stream's to send";
     EXPECT_EQ(p().vertical_speed, 0.0f);
     drive_self_ride(w);
     EXPECT_TRUE(rec.take().empty()) << "said once";
