@@ -124,7 +124,7 @@ std::optional<entities::forms::PartBounds> stand_bound(const DisplayModel& model
 }
 
 // A loaded model with no parts is still a model: its emitters, lights, ribbons and stamps go on.
-bool model_usable(const DisplayModel* m) { return m && !m->handle.none() && !m->load_failed && !m->pending(); }
+bool model_usable(const DisplayModel* m) { return m && !m->handle.none() && !m->pending(); }
 
 Choice choose_display(const engine::World& w, const net::NetEntity& ne, const net::ObjectStore* store) {
     Choice c;

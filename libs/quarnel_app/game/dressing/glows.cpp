@@ -104,8 +104,7 @@ void attach_item_glows(engine::World& w) {
         }
         const auto* item = item_model(*items, g.display, g.kind);
         if (!item || item->pending()) continue;
-        // A model still loading holds the glow back; one whose load failed is settled and only
-        // its own slot goes without.
+        // A model still loading holds the glow back (one that never loads holds it for good).
         bool waiting = false;
         size_t present = 0;
         for (const auto& p : *paths) {
@@ -121,7 +120,6 @@ void attach_item_glows(engine::World& w) {
             const auto& effect = glows->models.at(*(*paths)[i]);
             // Many glows are made of emitters or ribbons alone: a model with nothing to mesh
             // still attaches what it has.
-            if (effect.load_failed) continue;
             const auto at = attachment_point(*item, i);
             if (!at) {
                 engine::log::debug(kLog, "item glow: display {} has no attachment {} for {}", g.display, i, *(*paths)[i]);

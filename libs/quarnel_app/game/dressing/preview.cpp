@@ -268,8 +268,8 @@ std::optional<Assembled> assemble(engine::World& w, const PreviewLook& look) {
         for (const Want& x : wants) {
             const auto* at = first_attachment(*body, x.attachment);
             const auto* m = item_model(*items, x.display, x.kind);
-            // Models of emitters alone still bring their effects; a failed one brings nothing.
-            if (!at || !m || m->pending() || m->load_failed) continue;
+            // Models of emitters alone still bring their effects.
+            if (!at || !m || m->pending()) continue;
             hang(*m, at->offset, at->joint, out);
             const auto* paths = glows ? glows->catalog.effects(x.visual) : nullptr;
             if (!paths) continue;
@@ -277,7 +277,7 @@ std::optional<Assembled> assemble(engine::World& w, const PreviewLook& look) {
                 if (!(*paths)[i]) continue;
                 const auto local = attachment_point(*m, i);
                 auto it = glows->models.find(*(*paths)[i]);
-                if (!local || it == glows->models.end() || it->second.pending() || it->second.load_failed) continue;
+                if (!local || it == glows->models.end() || it->second.pending()) continue;
                 hang(it->second, at->offset + *local, at->joint, out);
             }
         }

@@ -68,35 +68,7 @@ void clear_records(DisplayModel& d) {
     d.collider.reset();
 }
 
-// The model, or one of the files it loads with it, will never load: the display is finished
-// without a usable model so that its units get the stand-in box, and it is not tried again.
-bool failed_load(const ModelHandle& h, engine::AssetServer& server, std::string& why) {
-    const auto id = h.id();
-    if (!id) return false;
-    if (server.load_state(*id) == engine::LoadState::Failed ||
-        server.recursive_dependency_load_state(*id) == engine::DependencyLoadState::Failed) {
-        why = server.load_error(*id).value_or("a file it depends on did not load");
-        return true;
-    }
-    return false;
-}
-
-void finish_failed(DisplayModel& d, engine::AssetServer& server, std::string_view label, const std::string& why) {
-    const auto id = d.handle.id();
-    const std::string path = id ? server.path_of(*id).value_or("?") : "?";
-    engine::log::warn(kLog, "display: {} model {} did not load, drawn as the stand-in box: {}", label, path, why);
-    clear_records(d);
-    d.parts = std::vector<EntityPart>{};
-    d.load_failed = true;
-}
-
 }  // namespace
-
-std::optional<engine::UntypedAssetId> ModelHandle::id() const {
-    if (const auto* m = m2()) return m->id().untyped();
-    if (const auto* w = wmo()) return w->id().untyped();
-    return std::nullopt;
-}
 
 bool DisplayModel::welds_billboard() const {
     if (!parts) return false;
@@ -211,11 +183,7 @@ namespace {
 bool build_wmo(DisplayModel& d, BuildContext& ctx, bool with_collider, std::string_view label) {
     const auto& handle = *d.handle.wmo();
     const WmoModel* wmo = ctx.wmos.get(handle.id());
-    if (!wmo) {
-        std::string why;
-        if (failed_load(d.handle, ctx.server, why)) finish_failed(d, ctx.server, label, why);
-        return d.parts.has_value();
-    }
+    if (!wmo) return false;
     const pl::ModelKey key = key_of(d.handle);
     if (!ctx.forms.require(key, pl::kStaticForm, 0)) return false;
     std::optional<TrimeshCollider> collider;
@@ -248,11 +216,7 @@ bool build_wmo(DisplayModel& d, BuildContext& ctx, bool with_collider, std::stri
 bool build_m2(DisplayModel& d, BuildContext& ctx, bool with_collider, std::string_view label) {
     const auto& handle = *d.handle.m2();
     const M2Model* m2 = ctx.m2s.get(handle.id());
-    if (!m2) {
-        std::string why;
-        if (failed_load(d.handle, ctx.server, why)) finish_failed(d, ctx.server, label, why);
-        return d.parts.has_value();
-    }
+    if (!m2) return false;
     const pl::ModelKey key = key_of(d.handle);
     if (!ctx.forms.require(key, pl::kStaticForm | pl::kSkinnedForm, 0)) return false;
 

@@ -46,8 +46,6 @@ struct ModelHandle {
     [[nodiscard]] bool none() const { return h.index() == 0; }
     [[nodiscard]] const engine::Handle<M2Model>* m2() const { return std::get_if<1>(&h); }
     [[nodiscard]] const engine::Handle<WmoModel>* wmo() const { return std::get_if<2>(&h); }
-    // The untyped id and path of the model, for warnings and the load-state checks.
-    [[nodiscard]] std::optional<engine::UntypedAssetId> id() const;
 };
 
 // One render batch of a display.
@@ -81,11 +79,8 @@ struct DisplayModel {
     std::optional<quarnel_formats::creatures::NpcAppearance> extra;
     bool is_character = false;
 
-    // Absent: not built yet. Present and empty: nothing to draw.
+    // Absent: not built yet (a model that never loads keeps it so). Present and empty: nothing to draw.
     std::optional<std::vector<EntityPart>> parts;
-    // Set when the model (or something it depends on) failed to load: the display is finished
-    // without a usable model, so the unit gets the stand-in box and is not rebuilt every frame.
-    bool load_failed = false;
 
     // Model records copied from a loaded M2.
     std::optional<quarnel_assets::model::anims::ModelAnimations> animations;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <latch>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,17 +120,22 @@ struct Fixture : dr::test_world::DressWorld {
 TEST(DressAttach, TheBoxPerKindLiftedAndLabelled) {
     Fixture f;
     auto& creatures = *f.w.res_mut<ent::Creatures>();
-    DisplayModel failed = ent::display::no_model();
-    failed.handle.h = Fixture::model_handle("creature/gone/gone.m2");
-    failed.load_failed = true;
-    creatures.displays.emplace(50, std::move(failed));
+    // A display whose model never loads stays unbuilt: its unit waits, it is not boxed.
+    DisplayModel unbuilt = ent::display::empty_shell();
+    unbuilt.handle.h = Fixture::model_handle("creature/gone/gone.m2");
+    creatures.displays.emplace(51, std::move(unbuilt));
+    creatures.displays.emplace(50, ent::display::no_model());
     const auto unit = f.unit(EntityKind::Unit, std::nullopt);
-    const auto broken = f.unit(EntityKind::Unit, 50);
+    const auto bare = f.unit(EntityKind::Unit, 50);
+    const auto waiting = f.unit(EntityKind::Unit, 51);
     const auto player = f.unit(EntityKind::Player, 50);
     f.attach();
     // The player waits for its equipment.
     EXPECT_FALSE(f.w.has<dr::VisualAttached>(player));
-    for (auto [e, lift, label] : {std::tuple{unit, 2.0f, "Unit (no model)"}, std::tuple{broken, 2.0f, "Unit (no model)"}}) {
+    f.attach();
+    EXPECT_FALSE(f.w.has<dr::VisualAttached>(waiting));
+    EXPECT_TRUE(f.children(waiting).empty());
+    for (auto [e, lift, label] : {std::tuple{unit, 2.0f, "Unit (no model)"}, std::tuple{bare, 2.0f, "Unit (no model)"}}) {
         ASSERT_TRUE(f.w.has<dr::VisualAttached>(e));
         const auto kids = f.children(e);
         ASSERT_EQ(kids.size(), 1u);
@@ -550,7 +556,7 @@ TEST(DressGlow, TheOwnVisualWinsElseTheFirstEnchantmentWithOne) {
     EXPECT_EQ(dr::effective_visual(catalog, 2), 0u);
 }
 
-TEST(DressGlow, AFailedEffectModelIsSkippedTheRestAttach) {
+TEST(DressGlow, AnEffectModelThatNeverLoadsHoldsTheGlowBack) {
     Fixture f;
     f.w.insert_resource(ent::ItemGlows{glow_catalog(), {}});
     const auto weapon = dr::ItemModelKind::of(dr::ItemModelKind::Weapon);
@@ -559,28 +565,36 @@ TEST(DressGlow, AFailedEffectModelIsSkippedTheRestAttach) {
     f.w.res_mut<ent::ItemDisplays>()->models.emplace(dr::item_model_key(5000, weapon), std::move(sword));
     auto& models = f.w.res_mut<ent::ItemGlows>()->models;
     models.emplace("A.mdx", f.display(2));
-    DisplayModel failed = ent::display::no_model();
-    failed.load_failed = true;
-    models.emplace("B.mdx", std::move(failed));
+    // B's model never loads: its display stays unbuilt.
+    DisplayModel unbuilt = ent::display::empty_shell();
+    unbuilt.handle.h = Fixture::model_handle("spells/b/b.m2");
+    models.emplace("B.mdx", std::move(unbuilt));
     models.emplace("C.mdx", ent::display::empty_shell());
     const auto root = f.w.spawn(dr::ItemGlow{5000, 1, glm::vec3(0), 0, 1, weapon}, engine::Transform{},
                                 engine::GlobalTransform{});
     dr::attach_item_glows(f.w);
-    EXPECT_FALSE(f.w.has<dr::ItemGlowAttached>(root));  // C still loads
+    EXPECT_FALSE(f.w.has<dr::ItemGlowAttached>(root));  // B and C still load
     f.w.res_mut<ent::ItemGlows>()->models.at("C.mdx") = f.display(1);
+    for (int frame = 0; frame < 3; ++frame) dr::attach_item_glows(f.w);
+    EXPECT_FALSE(f.w.has<dr::ItemGlowAttached>(root)) << "B holds the glow back";
+    // Once B is in, the glow attaches what the sword has room for.
+    f.w.res_mut<ent::ItemGlows>()->models.at("B.mdx") = f.display(0);
     dr::attach_item_glows(f.w);
     ASSERT_TRUE(f.w.has<dr::ItemGlowAttached>(root));
-    // A on attachment 0; B failed; C's attachment 4 is not on the sword.
+    // A on attachment 0; B on attachment 2 with nothing to mesh; C's attachment 4 is not on the sword.
     auto under = [&](engine::Entity parent) {
         std::vector<engine::Entity> out;
         for (auto [e, up] : f.w.query<engine::Entity, const engine::ChildOf&>())
             if (up.parent == parent) out.push_back(e);
         return out;
     };
-    const auto roots = under(root);
-    ASSERT_EQ(roots.size(), 1u);
-    EXPECT_EQ(f.w.get<engine::Transform>(roots[0])->translation, glm::vec3(0, 1, 1));
-    EXPECT_EQ(under(roots[0]).size(), 4u);  // A's two parts and their two portrait mirrors
+    std::map<float, engine::Entity> roots;  // by height along the sword
+    for (engine::Entity e : under(root)) roots[f.w.get<engine::Transform>(e)->translation.z] = e;
+    ASSERT_EQ(roots.size(), 2u);
+    EXPECT_EQ(f.w.get<engine::Transform>(roots.at(1.0f))->translation, glm::vec3(0, 1, 1));
+    EXPECT_EQ(under(roots.at(1.0f)).size(), 4u);  // A's two parts and their two portrait mirrors
+    EXPECT_EQ(f.w.get<engine::Transform>(roots.at(2.0f))->translation, glm::vec3(0, 1, 2));
+    EXPECT_TRUE(under(roots.at(2.0f)).empty());
 }
 
 // ---- held items --------------------------------------------------------------------------------
@@ -924,20 +938,18 @@ TEST(DressPreview, AListedCharactersPetBakesAndGoesWithTheLook) {
     EXPECT_TRUE(f.w.res<glue::GluePetBake>()->parts.empty());
 }
 
-TEST(DressPreview, AFailedItemModelIsLeftOutNotWaitedFor) {
+TEST(DressPreview, AnItemModelThatNeverLoadsKeepsThePreviewWaiting) {
     Fixture f;
     f.w.res_mut<ent::Creatures>()->displays.emplace(7, f.display(1));
     auto& items = *f.w.res_mut<ent::ItemDisplays>();
-    DisplayModel failed = ent::display::no_model();
-    failed.load_failed = true;
-    items.models.emplace(dr::item_model_key(5000, dr::ItemModelKind::of(dr::ItemModelKind::Weapon)), std::move(failed));
+    // The item's model never loads: its display stays unbuilt.
+    DisplayModel unbuilt = ent::display::empty_shell();
+    unbuilt.handle.h = Fixture::model_handle("item/gone/gone.m2");
+    items.models.emplace(dr::item_model_key(5000, dr::ItemModelKind::of(dr::ItemModelKind::Weapon)), std::move(unbuilt));
     dr::PreviewLook look;
     look.display = 7;
     look.equipment[15] = {5000, 13};
-    const auto out = dr::assemble(f.w, look);
-    ASSERT_TRUE(out);
-    EXPECT_TRUE(out->riders.empty());
-    EXPECT_TRUE(out->right_hand);
+    for (int frame = 0; frame < 3; ++frame) EXPECT_FALSE(dr::assemble(f.w, look));
 }
 
 TEST(DressPreview, AnItemModelOfEmittersAloneBringsItsEffects) {

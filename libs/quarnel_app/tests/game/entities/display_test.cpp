@@ -62,6 +62,12 @@ using quarnel_app::net::NetEntity;
 using quarnel_app::net::ObjectStore;
 using quarnel_protocol::messages::update_object::fields::ObjectFields;
 
+// The asset a display's model handle names (M2 or WMO).
+engine::UntypedAssetId model_asset(const disp::ModelHandle& h) {
+    if (const auto* m = h.m2()) return m->id().untyped();
+    return h.wmo()->id().untyped();
+}
+
 std::vector<std::string> warnings() {
     std::vector<std::string> out;
     for (auto& l : engine::log::recent())
@@ -328,7 +334,7 @@ struct Server {
         server.register_loader(quarnel_assets::wmo::WmoModelLoader{});
         server.register_loader(quarnel_assets::blp::BlpImageLoader{});
     }
-    std::string path(const disp::DisplayModel& d) { return server.path_of(*d.handle.id()).value_or(""); }
+    std::string path(const disp::DisplayModel& d) { return server.path_of(model_asset(d.handle)).value_or(""); }
 };
 
 TEST(EntitiesDisplay, Constructors) {
@@ -635,21 +641,23 @@ TEST(EntitiesDisplay, AnchorsFromBothBoundsKinds) {
     EXPECT_FLOAT_EQ(disp::anchors_of(std::nullopt).camera_pivot[0], 0.0f);
 }
 
-// A model whose file cannot be read finishes its display without a usable model, once, with one
-// warning naming it.
-TEST(EntitiesDisplay, AFailedLoadFinishesWithoutAModel) {
+// A model whose file cannot be read never loads: its display stays unbuilt however often the build
+// is tried, and the build says nothing about it.
+TEST(EntitiesDisplay, AModelThatNeverLoadsKeepsItsDisplayUnbuilt) {
     Builder b;
     disp::DisplayModel d;
     d.handle.h = b.s.server.load<disp::M2Model>("mpq://creature/missing/missing.m2");
     b.s.server.wait_idle();
     b.s.server.apply(b.s.world);
-    engine::log::clear_recent();
+    ASSERT_EQ(b.s.server.load_state(model_asset(d.handle)), engine::LoadState::Failed);
+    const quarnel_fixtures::DebugLines lines;
     auto ctx = b.ctx();
-    EXPECT_TRUE(disp::build_parts(d, ctx, false, "creature display 77"));
-    EXPECT_TRUE(d.parts && d.parts->empty());
-    EXPECT_TRUE(d.load_failed);
-    EXPECT_FALSE(d.usable());
-    EXPECT_EQ(log_lines_with("creature display 77 model mpq://creature/missing/missing.m2 did not load"), 1u);
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_FALSE(disp::build_parts(d, ctx, false, "creature display 77"));
+        EXPECT_TRUE(d.pending());
+    }
+    EXPECT_TRUE(engine::log::recent().empty()) << engine::log::recent().front();
 }
 
 // ---- corpses ----------------------------------------------------------------------------------
@@ -688,9 +696,9 @@ TEST(EntitiesCorpse, OrcFemaleSkeletonOnceAndDeathPoses) {
     EXPECT_EQ(ent::corpse::death_skeleton_path("Orc", 1),
               "World\\Generic\\PassiveDoodads\\DeathSkeletons\\OrcFemaleDeathSkeleton.mdx");
     EXPECT_EQ(s.path(d), "mpq://world/generic/passivedoodads/deathskeletons/orcfemaledeathskeleton.m2");
-    const auto id = *d.handle.id();
+    const auto id = model_asset(d.handle);
     ent::corpse::ensure_bones_display(bones, create, 2, 1, s.server);
-    EXPECT_EQ(*bones.models.at({2, 1}).handle.id(), id) << "the second call loads nothing";
+    EXPECT_EQ(model_asset(bones.models.at({2, 1}).handle), id) << "the second call loads nothing";
     ent::corpse::ensure_bones_display(bones, create, 9, 0, s.server);
     EXPECT_TRUE(bones.models.at({9, 0}).handle.none()) << "a race without prefix is not looked up again";
 
@@ -756,10 +764,10 @@ struct CountingBuilder final : ent::selection::DisplayBuilder {
         ++bones;
         b.models[{race, sex}] = disp::DisplayModel{};
     }
+    // A failing build leaves the display unbuilt, as a model that never loads does.
     void build(disp::DisplayModel& d, bool, std::string_view) override {
         ++builds;
-        d.parts = std::vector<disp::EntityPart>{};
-        d.load_failed = fail;
+        if (!fail) d.parts = std::vector<disp::EntityPart>{};
     }
 };
 
@@ -786,12 +794,14 @@ TEST(EntitiesSelection, FiftyUnitsOfOneDisplayBuildOnce) {
     EXPECT_EQ(s.w.res<ent::Creatures>()->displays.size(), 1u);
 }
 
-TEST(EntitiesSelection, AFailedLoadIsTriedOnce) {
+TEST(EntitiesSelection, AnUnbuiltDisplayIsTriedAgainEveryFrame) {
     Selection s;
     s.builder.fail = true;
     s.w.spawn(NetEntity{EntityKind::Unit, 7u, 1.0f});
     for (int f = 0; f < 3; ++f) s.frame();
-    EXPECT_EQ(s.builder.builds, 1);
+    EXPECT_EQ(s.builder.builds, 3);
+    EXPECT_EQ(s.builder.created, 1) << "the one record is kept";
+    EXPECT_TRUE(s.w.res<ent::Creatures>()->displays.at(7).pending());
 }
 
 TEST(EntitiesSelection, BonesWantTheSkeletonOnlyWithAKnownLook) {

@@ -1,7 +1,7 @@
 // Dressing end to end: a fake world server's player, humanoid creature, bones corpse and game
 // object become dressed units over the generated fixture installation — skin, geosets, a held
 // sword with its glow — a sheath change moves the sword's root, a chest change re-dresses the
-// player in place, a glue preview bakes, and a model that fails to load stands as the box.
+// player in place, a glue preview bakes, and a unit whose model never loads waits undrawn.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -146,7 +146,7 @@ TEST(DressRoad, UnitsFromTheServerAppearDressed) {
     items.insert_template(kSwordEntry, item(inst::kSwordDisplay, 13, 3));
     road_test::log_in(t.w(), t.servers);
     ASSERT_TRUE(t.frames_until([&] {
-        for (uint64_t g : {kSelf, kGuard, kWolf, kBroken, kBones, kCrate})
+        for (uint64_t g : {kSelf, kGuard, kWolf, kBones, kCrate})
             if (!t.attached(g)) return false;
         return true;
     }));
@@ -188,13 +188,13 @@ TEST(DressRoad, UnitsFromTheServerAppearDressed) {
     for (engine::Entity c : *w.get<engine::Children>(sword)) glow_roots += w.has<mm::ParentModel>(c) && !w.has<engine::Mesh3d>(c);
     EXPECT_EQ(glow_roots, 1u);
 
-    // The bones corpse and the crate are drawn; the model that is not there is the box.
+    // The bones corpse and the crate are drawn; the unit whose model is not there waits, unbuilt
+    // and undrawn.
     EXPECT_FALSE(t.dressed_parts(t.unit(kBones)).empty());
     EXPECT_FALSE(t.dressed_parts(t.unit(kCrate)).empty());
-    bool cube = false;
-    for (engine::Entity c : *w.get<engine::Children>(t.unit(kBroken))) cube = cube || w.has<dr::FallbackCube>(c);
-    EXPECT_TRUE(cube);
-    EXPECT_TRUE(w.get<dr::AppliedDisplay>(t.unit(kBroken))->stand_in);
+    EXPECT_FALSE(t.attached(kBroken));
+    EXPECT_FALSE(w.has<engine::Children>(t.unit(kBroken)));
+    EXPECT_TRUE(w.res<ent::Creatures>()->displays.at(inst::kMissingModelDisplay).pending());
 
     // The guard draws: the same sword root moves from the sheath to the right hand.
     w.get_mut<ObjectStore>(guard)->fields.insert(164, 1);

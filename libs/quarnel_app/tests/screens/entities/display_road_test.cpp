@@ -1,7 +1,7 @@
 // The entity display end to end: a fake world server's update objects over loopback become units
 // drawn over the generated fixture installation — two creatures of one display share one display
-// built once, unknown and unloadable models stand as the red box, a bones corpse lies as its race's
-// skeleton, skinned in the death pose.
+// built once, an unknown display stands as the red box, a model that never loads leaves its unit
+// waiting, a bones corpse lies as its race's skeleton, skinned in the death pose.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -122,7 +122,7 @@ TEST(EntitiesDisplayRoad, UnitsFromTheServerAreDrawnWithTheirDisplays) {
     }
     road_test::log_in(t.w(), t.servers);
     ASSERT_TRUE(t.frames_until([&] {
-        for (uint64_t g : {kWolfA, kWolfB, kUnknown, kMissing, kBones, kHut})
+        for (uint64_t g : {kWolfA, kWolfB, kUnknown, kBones, kHut})
             if (!t.attached(g)) return false;
         return true;
     }));
@@ -149,16 +149,19 @@ TEST(EntitiesDisplayRoad, UnitsFromTheServerAreDrawnWithTheirDisplays) {
     // The skin came from the display's texture variation, in the model's folder.
     EXPECT_TRUE(w.res<engine::AssetServer>()->get_handle<engine::Image>("mpq://creature/testwolf/testwolfskin.blp").id().valid());
 
-    // An unknown display id and a model file that is not there: the red box, pickable.
-    for (uint64_t g : {kUnknown, kMissing}) {
-        const auto parts = t.parts(t.unit(g));
-        ASSERT_EQ(parts.size(), 1u) << std::hex << g;
+    // An unknown display id: the red box, pickable.
+    {
+        const auto parts = t.parts(t.unit(kUnknown));
+        ASSERT_EQ(parts.size(), 1u);
         EXPECT_EQ(w.get<engine::Mesh3d>(parts[0])->h, cubes.tall);
         EXPECT_EQ(w.get<engine::MeshMaterial3d<engine::StandardMaterial>>(parts[0])->h, cubes.red);
-        EXPECT_TRUE(w.get<ent::attach::AppliedDisplay>(t.unit(g))->stand_in);
-        EXPECT_FALSE(w.has<ent::attach::ModelBound>(t.unit(g)));
+        EXPECT_TRUE(w.get<ent::attach::AppliedDisplay>(t.unit(kUnknown))->stand_in);
+        EXPECT_FALSE(w.has<ent::attach::ModelBound>(t.unit(kUnknown)));
     }
-    EXPECT_TRUE(creatures.displays.at(inst::kMissingModelDisplay).load_failed);
+    // A model file that is not there never loads: its display stays unbuilt and its unit waits.
+    EXPECT_TRUE(creatures.displays.at(inst::kMissingModelDisplay).pending());
+    EXPECT_FALSE(t.attached(kMissing));
+    EXPECT_TRUE(t.parts(t.unit(kMissing)).empty());
 
     // A game object drawn by a building: one part per batch of its groups, and its collider.
     const auto& hut = w.res<ent::GameObjects>()->displays.at(inst::kHutGameObjectDisplay);

@@ -57,6 +57,8 @@ using K = ev::SessionEventKind;
 using ev::SessionEvent;
 
 constexpr uint64_t kWolf = 0xF130000123000011ull, kShip = 0xF110000042000012ull;
+// A creature display the catalog does not hold: drawn as the stand-in box.
+constexpr uint32_t kUnheldDisplay = 999;
 
 struct LiveWorld {
     std::filesystem::path folder = std::filesystem::temp_directory_path() / ("quarnel-live-" + std::to_string(::getpid()));
@@ -79,7 +81,7 @@ struct LiveWorld {
                           .body());
         if (change.wait_for(30s) != std::future_status::ready) return false;
         s.send(0x0A9, fx::UpdateObject{}
-                          .values(kWolf, {{4, two}, {131, inst::kMissingModelDisplay}})
+                          .values(kWolf, {{4, two}, {131, kUnheldDisplay}})
                           .values(kShip, {{8, inst::kHutGameObjectDisplay}})
                           .body());
         while (s.read().first < 0xFFFE) {
@@ -165,13 +167,13 @@ TEST(EntitiesLiveRoad, DisplayAndScaleChangesRebuildAndEaseAndPropsFollowTheObje
     EXPECT_GE(std::chrono::steady_clock::now() - eased_from, 1500ms);
     EXPECT_EQ(w.get<engine::Transform>(wolf)->scale, glm::vec3(2.0f));
 
-    // The creature was rebuilt from its new display (a missing model: the stand-in box).
+    // The creature was rebuilt from its new display (one the catalog does not hold: the stand-in box).
     ASSERT_TRUE(t.frames_until([&] {
         swapped += w.add_message<ent::DisplaySwapped>().read(swaps).size();
         return t.attached(kWolf) && t.attached(kShip) && t.props_done(kShip);
     }));
     EXPECT_EQ(swapped, 2u);
-    EXPECT_EQ(w.get<ent::attach::AppliedDisplay>(wolf)->display, std::optional<uint32_t>(inst::kMissingModelDisplay));
+    EXPECT_EQ(w.get<ent::attach::AppliedDisplay>(wolf)->display, std::optional<uint32_t>(kUnheldDisplay));
     EXPECT_TRUE(w.get<ent::attach::AppliedDisplay>(wolf)->stand_in);
 
     // The object now shows the first building: its set-0 props (two crates and the torch), none of
