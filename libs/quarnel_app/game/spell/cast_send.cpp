@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "engine/core/log.hpp"
+#include "engine/ecs/command_queue.hpp"
+#include "engine/ecs/commands.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/game/creature_anim/auto_attack.hpp"
 #include "quarnel_app/session/creature_anim/messages.hpp"
@@ -85,17 +87,14 @@ struct Env {
     void refuse(uint32_t spell, uint8_t code) {
         if (errors) errors->push_local(spell, code);
     }
-    // Ends auto-repeat on this side: the pose markers go, the server is told.
-    void cancel_auto_repeat(const inflight::AutoRepeatActive& auto_repeat) {
-        if (!auto_repeat.spell) return;
-        w.res_mut<inflight::AutoRepeatActive>()->spell.reset();
-        if (player) {
-            w.remove<creature_anim::AutoRepeatArmed>(*player);
-            w.remove<creature_anim::RangedHold>(*player);
-            w.remove<creature_anim::NockedAmmo>(*player);
-            w.remove<creature_anim::NockLatch>(*player);
-        }
-        send(ClientCommand::make<CK::CancelAutoRepeat>());
+    // Ends auto-repeat on this side through the attack code. Its marker removals are applied at
+    // once, before the ladder's own edits that follow (a new repeat arms its marker afresh).
+    void cancel_auto_repeat() {
+        if (!net) return;
+        engine::CommandQueue queue;
+        engine::Commands commands(w, queue);
+        creature_anim::cancel_auto_repeat_local(player, *w.res_mut<inflight::AutoRepeatActive>(), commands, *net);
+        queue.apply(w);
     }
     // The running auto-repeat spell when it is a wand shot.
     std::optional<uint32_t> running_wand(const inflight::AutoRepeatActive& auto_repeat, const ui_action::Spells* spells) {
@@ -188,7 +187,7 @@ CastSend CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& 
     // 2. Auto-repeat toggle.
     if (s && (s->attributes_ex2 & detail::kAutoRepeat) && auto_repeat.spell == spell) {
         engine::log::debug(log, "ui_action: cast {} re-pressed — auto-repeat toggles off", spell);
-        env.cancel_auto_repeat(auto_repeat);
+        env.cancel_auto_repeat();
         return CastSend::Toggled;
     }
     // 3. Dead caster.
@@ -302,7 +301,7 @@ CastSend CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& 
             if (const auto wand = env.running_wand(auto_repeat, spells)) {
                 engine::log::debug(log, "ui_action: the not-ready refusal cancels the wand repeat {}", *wand);
                 env.send(ClientCommand::make<CK::CancelCast>(*wand));
-                env.cancel_auto_repeat(auto_repeat);
+                env.cancel_auto_repeat();
             }
         }
         env.refuse(spell, item ? 0x28 : 0x3c);
@@ -381,7 +380,7 @@ CastSend CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& 
     if (const auto wand = env.running_wand(auto_repeat, spells)) {
         engine::log::debug(log, "ui_action: cast {} cancels the running wand repeat {}", spell, *wand);
         env.send(ClientCommand::make<CK::CancelCast>(*wand));
-        env.cancel_auto_repeat(auto_repeat);
+        env.cancel_auto_repeat();
     }
     // 22. Ranged and auto-repeat preparation.
     if (s && env.player) {
@@ -417,7 +416,7 @@ CastSend CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& 
         w.write(quarnel_app::player::StandStateRequest{0});
         env.send(ClientCommand::make<CK::AttackSwing>(*unit));
         w.write(creature_anim::SheathRequest{*env.player, 1, false});
-        env.cancel_auto_repeat(auto_repeat);
+        env.cancel_auto_repeat();
     }
     // 27. The global cooldown.
     detail::gcd(w, spell, s, now);

@@ -12,6 +12,7 @@
 #include "engine/core/channel.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/session/creature_anim/messages.hpp"
+#include "quarnel_app/session/creature_anim/ranged_hold.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/game/creature_anim/types.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
@@ -49,6 +50,7 @@ constexpr uint64_t kFoe = 0xF130000000000099ull;
 
 constexpr uint32_t kBolt = 133;     // needs a unit, 5–30 yards
 constexpr uint32_t kWand = 5019;    // a wand shot: auto-repeat
+constexpr uint32_t kShoot = 3018;   // a bow's shot: auto-repeat, not a wand
 constexpr uint32_t kStrike = 78;    // next swing
 constexpr uint32_t kFinisher = 2098;  // needs combo points
 constexpr uint32_t kPoison = 2823;  // needs the main-hand item
@@ -113,6 +115,10 @@ struct Ladder {
         wand.attributes_ex2 = 0x20;
         wand.attributes_ex3 = 0x00400000;
         d.insert(kWand, wand);
+        SpellDisplay shoot = wand;
+        shoot.id = kShoot;
+        shoot.attributes_ex3 = 0;
+        d.insert(kShoot, shoot);
         SpellDisplay strike;
         strike.id = kStrike;
         strike.attributes = 0x400;
@@ -384,6 +390,46 @@ TEST(SpellCastLadder, EachRungAnswersItsCase) {
         EXPECT_EQ(sent, c.sent) << to_text(sent);
         EXPECT_EQ(l.errors(), c.errors);
         EXPECT_EQ(outcome, expected_outcome(c));
+    }
+}
+
+// Every way the ladder ends a wand's repeat ends it as the attack code does: the repeat is cleared,
+// the player's four repeat markers go, and the server hears the cancel. A new repeat that replaces
+// the wand keeps the marker it arms.
+TEST(SpellCastLadder, EndingTheWandRepeatTakesItsMarkersAlong) {
+    struct Case {
+        const char* name;
+        uint32_t spell;
+        bool cooling;  // the pressed spell is cooling down
+        std::vector<Sent> sent;
+        std::optional<uint32_t> repeat;  // what repeats afterwards
+    };
+    const Case cases[] = {
+        {"the wand pressed again", kWand, false, {{CK::CancelAutoRepeat}}, std::nullopt},
+        {"a spell not ready yet", kBolt, true, {{CK::CancelCast, kWand}, {CK::CancelAutoRepeat}}, std::nullopt},
+        {"another cast", kBolt, false, {{CK::CancelCast, kWand}, {CK::CancelAutoRepeat}, {CK::CastSpell, kBolt, kFoe}},
+         std::nullopt},
+        {"another repeat", kShoot, false,
+         {{CK::CancelCast, kWand}, {CK::CancelAutoRepeat}, {CK::CastSpell, kShoot, kFoe}}, kShoot},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ladder l;
+        l.select(kFoe, 10.0f);
+        if (c.cooling) l.cooling(c.spell, 8000);
+        l.w.res_mut<inflight::AutoRepeatActive>()->spell = kWand;
+        l.w.insert(l.player, ca::AutoRepeatArmed{});
+        l.w.insert(l.player, ca::RangedHold{});
+        l.w.insert(l.player, ca::NockedAmmo{5});
+        l.w.insert(l.player, ca::NockLatch{});
+        l.cast(c.spell);
+        EXPECT_EQ(l.sent(), c.sent);
+        EXPECT_EQ(l.w.res<inflight::AutoRepeatActive>()->spell, c.repeat);
+        EXPECT_EQ(l.w.has<ca::AutoRepeatArmed>(l.player), c.repeat.has_value());
+        EXPECT_FALSE(l.w.has<ca::RangedHold>(l.player));
+        EXPECT_FALSE(l.w.has<ca::NockedAmmo>(l.player));
+        EXPECT_FALSE(l.w.has<ca::NockLatch>(l.player));
+        EXPECT_EQ(l.errors(), c.cooling ? std::vector<uint8_t>{0x3c} : std::vector<uint8_t>{});
     }
 }
 
