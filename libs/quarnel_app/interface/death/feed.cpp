@@ -5,7 +5,6 @@
 #include <span>
 #include <utility>
 
-#include "engine/core/log.hpp"
 #include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/session/net/io/writer.hpp"
@@ -269,7 +268,6 @@ void self_resurrect(engine::World& w, UiScript& ui) {
         if (info->use_spell) use.use_spell = info->use_spell->spell_id;
         use.spell_index = info->use_spell_index().value_or(0);
     }
-    engine::log::debug(engine::log::Target{"quarnel_app::death"}, "death: self-resurrection by item {:#x} ({},{})", res.item_guid, res.bag, res.slot);
     use_item(w, ui, use);
 }
 
@@ -304,7 +302,6 @@ void drain_death(engine::World& w) {
                 net->spirit_healer.reset();
                 break;
             case 5: drain_detail::self_resurrect(w, *host); break;
-            default: engine::log::debug(engine::log::Target{"quarnel_app::death"}, "death: unknown death verb {}", verb); break;
         }
     }
 }

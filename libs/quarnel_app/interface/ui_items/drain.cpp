@@ -230,7 +230,6 @@ void open_container_item(engine::World& w, ItemSends& s, const Click& c, uint64_
     s.host.fire_event("ITEM_LOCK_CHANGED");
     if (send(s, qnet::ClientCommand::make<CK::OpenItem>(c.wire.bag, c.wire.slot))) return;
     // Nothing went out, so nothing will answer: the item is not left locked.
-    engine::log::debug(kLog, "ui_items: open item {:#x} not sent — its lock is released", item);
     if (s.pending) (void)s.pending->clear_by_guid(item);
     s.host.fire_event("ITEM_LOCK_CHANGED");
 }

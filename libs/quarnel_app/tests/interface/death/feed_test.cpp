@@ -20,6 +20,7 @@
 #include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/interface/ui_items/drain.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace death_feed_test {
 namespace {
@@ -295,8 +296,10 @@ TEST_F(DeathApp, FeedPushesTheStateAndFiresTheEvents) {
 TEST_F(DeathApp, VerbsBecomeClientCommands) {
     net().resurrect = death::ResurrectOffer{"Bea", 9, false, false};
     net().spirit_healer = 0xF13000000000AAAAull;
-    host->verbs = {0, 1, 2, 2, 4, 4, 5};
+    host->verbs = {0, 1, 2, 2, 4, 4, 5, 9};
+    const quarnel_fixtures::DebugLines lines;
     app.update();
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("death: "), 0u) << "a verb the interface does not queue is dropped silently";
     const auto commands = sent();
     std::vector<CK> got;
     for (const auto& c : commands) got.push_back(c.kind());
@@ -353,7 +356,11 @@ TEST_F(DeathApp, AnItemThatResurrectsItsCarrierIsUsedThroughTheCastLadder) {
     w.res_mut<quarnel_app::items::Items>()->insert_template(kStoneEntry, info);
 
     host->verbs = {5};
-    app.update();
+    {
+        const quarnel_fixtures::DebugLines lines;
+        app.update();
+        EXPECT_EQ(quarnel_fixtures::log_lines_with("death: "), 0u) << "the use is the item code's to tell";
+    }
     EXPECT_EQ(host->state->self_res_name, std::optional<std::string>("Soulstone"));
     const auto commands = sent();
     ASSERT_EQ(commands.size(), 1u);

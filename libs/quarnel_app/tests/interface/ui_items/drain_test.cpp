@@ -19,6 +19,7 @@
 #include "quarnel_app/game/ui_merchant/merchant.hpp"
 #include "quarnel_ui/script/bind_confirm/state.hpp"
 #include "quarnel_ui/script/container/state.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::ui_items::drain_test {
 namespace {
@@ -202,7 +203,11 @@ TEST(ItemDrains, WithoutTheCommandChannelNothingStaysLocked) {
     t.host->moves = {{0, 3, 0, 5, std::nullopt}, {0, 3, 0, 5, 2}};
     drain::drain_container_moves(t.w);
     EXPECT_TRUE(t.timeline.take().empty()) << "no lock announced for a move that did not go out";
-    t.use(0, 3);
+    {
+        const quarnel_fixtures::DebugLines lines;
+        t.use(0, 3);
+        EXPECT_EQ(quarnel_fixtures::log_lines_with("not sent"), 0u);
+    }
     EXPECT_EQ(t.timeline.take(), (std::vector<std::string>{"ITEM_LOCK_CHANGED", "ITEM_LOCK_CHANGED"}))
         << "the lockbox is locked and released again";
     EXPECT_TRUE(t.locks().empty());
