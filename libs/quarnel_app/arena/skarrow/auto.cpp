@@ -8,7 +8,6 @@
 #include <variant>
 
 #include <fmt/format.h>
-#include <fmt/ranges.h>
 
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
@@ -64,23 +63,16 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-// The class tokens in the class table's order.
-constexpr std::string_view kClasses[] = {"warrior", "paladin", "hunter", "rogue", "priest",
-                                         "shaman",  "mage",    "warlock", "druid"};
-
-std::optional<std::uint32_t> class_of(std::string_view token) {
-    if (token.size() > 15) return std::nullopt;
+// The class tokens in the class table's order; any other token, and any longer than 15 bytes,
+// plays a warrior.
+std::uint32_t class_of(std::string_view token) {
+    static constexpr std::string_view kClasses[] = {"warrior", "paladin", "hunter",  "rogue", "priest",
+                                                    "shaman",  "mage",    "warlock", "druid"};
+    if (token.size() > 15) return 0;
     const std::string t = lower(token);
     for (std::uint32_t i = 0; i < std::size(kClasses); ++i)
         if (t == kClasses[i]) return i;
-    return std::nullopt;
-}
-
-// An unknown class still plays (a warrior), but a mistyped one must not pass unseen: a run of
-// hours would otherwise capture the wrong class's screens without a word.
-void warn_unknown_class(std::string_view token) {
-    engine::log::warn(kTarget, "skarrow: no class \"{}\" (the classes are {}); playing a warrior", token,
-                      fmt::join(kClasses, ", "));
+    return 0;
 }
 
 void apply_option(Auto& a, std::string_view token) {
@@ -181,9 +173,7 @@ std::optional<Auto> from_env() {
     Auto a;
     const std::string_view v = detail::trim(*value);
     const std::size_t colon = v.find(':');
-    const std::string_view class_token = v.substr(0, colon);
-    if (const auto c = detail::class_of(class_token)) a.class_index = *c;
-    else if (!class_token.empty()) detail::warn_unknown_class(class_token);
+    a.class_index = detail::class_of(v.substr(0, colon));
     if (colon != std::string_view::npos) {
         std::string_view options = v.substr(colon + 1);
         while (true) {

@@ -38,7 +38,7 @@ namespace quarnel_app::skarrow::auto_ {
 // The driver's settings from QUARNEL_SKARROW_AUTO ("class" or "class:option-option"),
 // QUARNEL_SKARROW_MAP, QUARNEL_SKARROW_SHOTS and QUARNEL_SKARROW_FIND; none while
 // QUARNEL_SKARROW_AUTO is unset or not valid UTF-8. Creates the shots folder (a failure is ignored).
-// A class token that names no class plays a warrior and logs a warning listing the classes.
+// A class token that names no class plays a warrior.
 [[nodiscard]] std::optional<Auto> from_env();
 
 // The starting build of the options, once after each run start: every class ability (all), ranks

@@ -85,19 +85,20 @@ TEST(SkarrowAuto, FromEnvReadsClassOptionsZoneAndFinds) {
     }
 }
 
-TEST(SkarrowAuto, AnUnknownClassPlaysAWarriorAndTheLogNamesTheClasses) {
+TEST(SkarrowAuto, AnUnknownClassPlaysAWarriorWithoutALogLine) {
     struct Case {
         std::string value;
-        std::optional<std::string> unknown;  // the token the warning quotes; none: no warning
+        std::uint32_t class_index;
+        bool late;
     };
     const Case cases[] = {
-        {"wizard", "wizard"},
-        {"Wizard:late", "Wizard"},
-        {"priest :idle", "priest "},
-        {"warriorwarriorwa", "warriorwarriorwa"},  // 16 bytes: too long to be a class
-        {"", std::nullopt},                         // no class named at all
-        {":late", std::nullopt},
-        {"DRUID", std::nullopt},
+        {"wizard", 0, false},
+        {"Wizard:late", 0, true},
+        {"priest :idle", 0, false},
+        {"warriorwarriorwa", 0, false},  // 16 bytes: too long to be a class
+        {"", 0, false},                  // no class named at all
+        {":late", 0, true},
+        {"DRUID", 8, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -105,21 +106,9 @@ TEST(SkarrowAuto, AnUnknownClassPlaysAWarriorAndTheLogNamesTheClasses) {
         engine::env::ScopedEnv env({{"QUARNEL_SKARROW_AUTO", c.value}});
         const std::optional<Auto> a = from_env();
         ASSERT_TRUE(a);
-        std::vector<std::string> warnings;
-        for (const std::string& line : engine::log::recent())
-            if (line.find("WARN") != std::string::npos && line.find("no class") != std::string::npos) warnings.push_back(line);
-        if (!c.unknown) {
-            EXPECT_TRUE(warnings.empty());
-            continue;
-        }
-        EXPECT_EQ(a->class_index, 0u);
-        ASSERT_EQ(warnings.size(), 1u);
-        // A warning, so it carries the warnings' prefix, not the one of the driver's information lines.
-        EXPECT_NE(warnings[0].find(fmt::format("skarrow: no class \"{}\" (the classes are warrior, paladin, hunter, rogue, "
-                                               "priest, shaman, mage, warlock, druid); playing a warrior",
-                                               *c.unknown)),
-                  std::string::npos)
-            << warnings[0];
+        EXPECT_EQ(a->class_index, c.class_index);
+        EXPECT_EQ(a->late, c.late);
+        EXPECT_EQ(engine::log::recent(), std::vector<std::string>{});
     }
 }
 
