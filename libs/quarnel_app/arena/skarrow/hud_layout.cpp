@@ -170,7 +170,7 @@ void spawn_mobility_slot(engine::Commands& commands, engine::Entity root) {
     attach_sweep(commands.spawn(MobilitySweep{}, full_cover(), engine::ChildOf{box}));
 }
 
-void spawn_top_bar(engine::Commands& commands, engine::Entity root) {
+void spawn_top_bar(engine::Commands& commands, engine::Entity root, const HudFont& font) {
     engine::Node bar;
     bar.width = Val::percent(100);
     bar.align = engine::AlignItems::Start;
@@ -196,9 +196,7 @@ void spawn_top_bar(engine::Commands& commands, engine::Entity root) {
     engine::Node line;
     line.column_gap = Val::px(14);
     const engine::Entity ln = commands.spawn(line, engine::ChildOf{c}).id();
-    spawn_text(commands, ln, {"Level 1", FRIZQT, 14, gold()}).insert(LevelText{});
-    spawn_text(commands, ln, {"Kills 0", FRIZQT, 14, WHITE}).insert(KillText{});
-    spawn_text(commands, ln, {"", FRIZQT, 14, gold()}).insert(RungText{});
+    the_level_line(commands, ln, font);
 
     engine::Node spacer;
     spacer.width = Val::px(LEFT_COLUMN);
@@ -239,11 +237,11 @@ void spawn_hero_plate(engine::Commands& commands, engine::Entity root) {
         .insert(HpLevel{});
 }
 
-void spawn_hud_tree(engine::Commands& commands, engine::Entity root, minimap::MiniMap* map) {
+void spawn_hud_tree(engine::Commands& commands, engine::Entity root, const HudFont& font, minimap::MiniMap* map) {
     spawn_xp_bar(commands, root);
     if (map) minimap::spawn_cluster(commands, root, std::string(FRIZQT), *map);
     spawn_mobility_slot(commands, root);
-    spawn_top_bar(commands, root);
+    spawn_top_bar(commands, root, font);
     spawn_banner(commands, root);
     spawn_hero_plate(commands, root);
 }
@@ -274,7 +272,7 @@ void setup_hud(engine::Commands commands, engine::Option<engine::ResMut<engine::
     engine::Node hud = full_cover();
     hud.direction = engine::FlexDirection::Column;
     const engine::Entity hud_root = spawn_root(commands, HudRoot{}, hud, Z_HUD, engine::Visibility::Hidden).id();
-    spawn_hud_tree(commands, hud_root, map ? &*map : nullptr);
+    spawn_hud_tree(commands, hud_root, font, map ? &*map : nullptr);
     if (map) commands.insert_resource(std::move(*map));
 
     spawn_root(commands, MenuRoot{}, full_cover(), Z_MENU, engine::Visibility::Inherited).insert(engine::FocusPolicy::Pass);

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -190,6 +192,38 @@ TEST(ArenaHudLayout, TheHudTreeStartsAsAuthored) {
     EXPECT_EQ(w.get<engine::TextFont>(one<BannerText>(w))->font_size, 30.0f);
     EXPECT_TRUE(children(w, one<AbilityRow>(w)).empty());
     EXPECT_TRUE(children(w, one<PassiveRow>(w)).empty());
+
+    // The level line holds its three texts in order, in the HUD font at 14 with the black shadow:
+    // level and rung in gold, kills in white.
+    const Entity line = w.get<engine::ChildOf>(one<LevelText>(w))->parent;
+    const auto texts = children(w, line);
+    ASSERT_EQ(texts, (std::vector<Entity>{one<LevelText>(w), one<KillText>(w), one<RungText>(w)}));
+    const HudFont font = *w.res<HudFont>();
+    const glm::vec4 gold = srgb(1.0f, 0.82f, 0.0f), white(1.0f);
+    const engine::Text wants[] = {engine::Text::plain("Level 1", gold), engine::Text::plain("Kills 0", white),
+                                  engine::Text::plain("", gold)};
+    // The same line as the level line builder spawns it, so the HUD and the builder cannot drift.
+    engine::ui_test::UiApp bare;
+    const Entity bare_line = bare.w.spawn(engine::Node{});
+    bare.app.add_systems(engine::Update, engine::system("line", [&](engine::Commands commands) {
+                                             the_level_line(commands, bare_line, font);
+                                         }));
+    bare.app.update();
+    const auto built = children(bare.w, bare_line);
+    ASSERT_EQ(built.size(), 3u);
+    const auto look = [](World& in, Entity e) {
+        const auto* layout = in.get<engine::TextLayout>(e);
+        return std::tuple(*in.get<engine::Text>(e), *in.get<engine::TextFont>(e), *in.get<engine::TextShadow>(e),
+                          layout ? std::optional(*layout) : std::nullopt,
+                          std::array{in.has<LevelText>(e), in.has<KillText>(e), in.has<RungText>(e)});
+    };
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(wants[i].spans[0].text);
+        EXPECT_EQ(*w.get<engine::Text>(texts[i]), wants[i]);
+        EXPECT_EQ(*w.get<engine::TextFont>(texts[i]), (engine::TextFont{std::string(FRIZQT), 14, 400, std::nullopt}));
+        EXPECT_EQ(*w.get<engine::TextShadow>(texts[i]), (engine::TextShadow{{1.5f, 1.5f}, {0, 0, 0, 1}}));
+        EXPECT_EQ(look(w, texts[i]), look(bare.w, built[i]));
+    }
 }
 
 TEST(ArenaHudLayout, NodesHaveTheAuthoredPxAtHeight768AndFollowTheWindowsHeight) {
