@@ -4,7 +4,9 @@
 #include <array>
 #include <string_view>
 
+#include "engine/core/utf8.hpp"
 #include "quarnel_app/screens/glue_strings.hpp"
+#include "quarnel_app/session/bindings/chord.hpp"
 
 namespace quarnel_app::login {
 namespace {
@@ -121,8 +123,6 @@ std::string fail_glue_text(const glue_strings::GlueStrings* glue, std::string_vi
     return glue ? glue->text(key, fallback) : std::string(fallback);
 }
 
-bool is_fail_text_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
 // The first place any web-address marker starts, if one does.
 std::optional<size_t> first_web_address(std::string_view text) {
     const std::string plain_scheme = std::string("http") + "://";
@@ -136,41 +136,27 @@ std::optional<size_t> first_web_address(std::string_view text) {
     return first;
 }
 
-// Whether the clause starting at `from` (white space skipped) opens with a word that makes it a
-// condition, a clause that cannot stand as a sentence of its own.
-bool opens_with_condition(std::string_view text, size_t from) {
-    while (from < text.size() && is_fail_text_space(text[from])) ++from;
-    const std::string_view rest = text.substr(from);
-    for (std::string_view word : {std::string_view("If"), std::string_view("When"), std::string_view("Unless")})
-        if (rest.starts_with(word) && (rest.size() == word.size() || is_fail_text_space(rest[word.size()])))
-            return true;
-    return false;
+// The length of `text` without the Unicode white space at its end (a glue string may hold a
+// no-break or ideographic space as readily as a blank).
+size_t without_trailing_white_space(std::string_view text) {
+    size_t end = 0;
+    for (size_t at = 0; at < text.size();) {
+        const engine::utf8::Next next = engine::utf8::next(text, at);
+        at += next.length;
+        if (!next.ok || !bindings::chord::is_white_space(next.value)) end = at;
+    }
+    return end;
 }
 
 // Drops the sentence (or clause) holding the first web address: the text is cut at the last "," or
 // "." before the address and closed with a full stop. A text with no separator before the address,
-// or nothing before that separator, stays whole.
-//
-// A cut on a comma keeps the clause before it, which only reads as a sentence when it is a main
-// clause: "…password.  If you need help in retrieving a lost or stolen password and account." is a
-// condition with nothing it leads to. So when the comma's clause, from the previous sentence's full
-// stop, opens with "If", "When" or "Unless", the cut moves back to that full stop, and a text with
-// no full stop before it stays whole.
+// or nothing but white space before that separator, stays whole.
 std::string without_web_address(std::string text) {
     const std::optional<size_t> address = first_web_address(text);
     if (!address) return text;
-    size_t separator = std::string_view(text).substr(0, *address).find_last_of(",.");
+    const size_t separator = std::string_view(text).substr(0, *address).find_last_of(",.");
     if (separator == std::string_view::npos) return text;
-    if (text[separator] == ',') {
-        const size_t stop = std::string_view(text).substr(0, separator).find_last_of('.');
-        const size_t clause = stop == std::string_view::npos ? 0 : stop + 1;
-        if (opens_with_condition(text, clause)) {
-            if (stop == std::string_view::npos) return text;
-            separator = stop;
-        }
-    }
-    size_t end = separator;
-    while (end > 0 && is_fail_text_space(text[end - 1])) --end;
+    const size_t end = without_trailing_white_space(std::string_view(text).substr(0, separator));
     if (end == 0) return text;
     return text.substr(0, end) + ".";
 }

@@ -25,7 +25,7 @@ TEST(LoginFailText, EachRefusalShowsItsFallback) {
     };
     const std::string unknown_account =
         "The information you have entered is not valid.  Please check the spelling of the account name and "
-        "password.";
+        "password.  If you need help in retrieving a lost or stolen password and account.";
     const std::vector<Case> cases = {
         {FailKind::Logon, 0, "Disconnected from server"},
         {FailKind::Logon, 1, "Unable to connect"},
@@ -69,17 +69,21 @@ TEST(LoginFailText, GlueStringsLoseTheirWebAddressSentence) {
     };
     const std::vector<Case> cases = {
         {"after a comma", "Your account is closed, see www.example.net for help", "Your account is closed."},
-        {"a condition before the comma goes with its sentence", "Closed.  If you need help, see www.example.net.",
-         "Closed."},
-        {"so does one opening with When", "Closed. When in doubt, see www.example.net.", "Closed."},
-        {"and Unless", "Closed. Unless told otherwise, see www.example.net.", "Closed."},
+        {"a condition before the comma stays too", "Closed.  If you need help, see www.example.net.",
+         "Closed.  If you need help."},
+        {"so does one opening with When", "Closed. When in doubt, see www.example.net.", "Closed. When in doubt."},
+        {"and Unless", "Closed. Unless told otherwise, see www.example.net.", "Closed. Unless told otherwise."},
         {"a main clause before the comma stays", "Closed. Ask for help, see www.example.net.",
          "Closed. Ask for help."},
         {"a word that only starts like one", "Closed. Iffy help, see www.example.net.", "Closed. Iffy help."},
-        {"a condition with no sentence before it", "If you need help, see www.example.net.",
-         "If you need help, see www.example.net."},
+        {"a condition with no sentence before it", "If you need help, see www.example.net.", "If you need help."},
         {"after a full stop, white space dropped", "Closed.  \tGo to " + kWebPrefix + "example.net now",
          "Closed."},
+        {"no-break, ideographic and next-line spaces are white space too",
+         "Closed \u00A0\u3000\u0085, see www.example.net", "Closed."},
+        {"a letter beyond ASCII is kept", "Ferm\u00E9, see www.example.net", "Ferm\u00E9."},
+        {"only Unicode white space before the separator", "\u2003, see www.example.net",
+         "\u2003, see www.example.net"},
         {"the secure prefix", "Closed. Go to " + kSecurePrefix + "example.net", "Closed."},
         {"the earliest marker decides", "A. B " + kWebPrefix + "x, www.example.net", "A."},
         {"no separator before the address", "Go to www.example.net, please", "Go to www.example.net, please"},
