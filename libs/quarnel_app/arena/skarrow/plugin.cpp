@@ -223,9 +223,9 @@ void add_frame_systems(engine::App& app, const Builder& b) {
     for (const Step& s : SCREEN_CHAIN) {
         auto c = b.make(s);
         if (s.name == "skarrow::hud::keys") c.in_set(Keys);
-        // The menu's widgets are shown only in the menu, and the refresh writes them from the
-        // selection and the buttons' states alone, so it rests in the other phases.
-        if (s.name == "skarrow::menu::refresh_menu_ui") c.before(glue::GlueVisuals).run_if(engine::in_state(Phase::Menu));
+        // The refresh runs in every phase, so the menu shows the current pick whenever it comes
+        // back; it writes only what differs, so the hidden menu costs nothing while the pick rests.
+        if (s.name == "skarrow::menu::refresh_menu_ui") c.before(glue::GlueVisuals);
         screens.push_back(std::move(c));
     }
     app.add_systems(engine::Update, engine::SystemConfigs(std::move(screens)).chain().after(Input).in_set(Screens));

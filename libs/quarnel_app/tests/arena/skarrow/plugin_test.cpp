@@ -1,6 +1,7 @@
 // The arena plug-in on a headless app with a fixed frame time: the phase schedules pause and resume
 // the virtual clock, the return to the menu clears the run but keeps its serial, the loading cover
-// stops only the play chain, and the chains run in their tables' order.
+// stops only the play chain, the start menu follows the selection in every phase, and the chains run
+// in their tables' order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +14,10 @@
 #include "engine/core/time.hpp"
 #include "engine/platform/input_state.hpp"
 #include "engine/render/gizmos.hpp"
+#include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/game/capture_mode.hpp"
+#include "quarnel_app/screens/glue.hpp"
+#include "quarnel_app/screens/glue/art.hpp"
 #include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_app/arena/skarrow/enemies.hpp"
 #include "quarnel_app/arena/skarrow/gamepad.hpp"
@@ -21,6 +25,7 @@
 #include "quarnel_app/arena/skarrow/hits.hpp"
 #include "quarnel_app/arena/skarrow/input.hpp"
 #include "quarnel_app/arena/skarrow/loot.hpp"
+#include "quarnel_app/arena/skarrow/menu.hpp"
 #include "quarnel_app/arena/skarrow/panels.hpp"
 #include "quarnel_app/arena/skarrow/plugin.hpp"
 #include "quarnel_app/arena/skarrow/unit.hpp"
@@ -219,6 +224,108 @@ TEST(SkarrowPlugin, HazardRingsAreDrawnOnlyWhileThePlayChainRuns) {
     t.w().insert_resource(quarnel_app::loading_screen::LoadingScreen{});
     t.w().res_mut<quarnel_app::loading_screen::LoadingScreen>()->up = true;
     EXPECT_TRUE(strips().empty());
+}
+
+// The entities whose text, node, visibility, highlight lock, greying or picture changed since the
+// count of the frame before: counted after the frame's update.
+struct Writes {
+    std::vector<engine::Entity> changed;
+};
+void count_writes(engine::ResMut<Writes> out, engine::Query<engine::Entity, engine::Changed<engine::Text>> texts,
+                  engine::Query<engine::Entity, engine::Changed<engine::Node>> nodes,
+                  engine::Query<engine::Entity, engine::Changed<engine::Visibility>> visibility,
+                  engine::Query<engine::Entity, engine::Changed<quarnel_app::glue::widgets::LockHighlight>> locks,
+                  engine::Query<engine::Entity, engine::Changed<quarnel_app::glue::widgets::GlueDisabled>> greys,
+                  engine::Query<engine::Entity, engine::Changed<engine::ImageNode>> images) {
+    out->changed.clear();
+    auto add = [&](auto& query) {
+        for (auto [e] : query) out->changed.push_back(e);
+    };
+    add(texts);
+    add(nodes);
+    add(visibility);
+    add(locks);
+    add(greys);
+    add(images);
+}
+
+// The start menu, hidden outside the menu, still follows the selection: a pick changed during a run
+// is on its widgets the frame after, so the menu shows it when it comes back; and a frame with the
+// selection unchanged writes none of them, so the hidden tree costs the interface no layout.
+TEST(SkarrowPlugin, TheMenuFollowsTheSelectionInEveryPhase) {
+    namespace widgets = quarnel_app::glue::widgets;
+    Arena t;
+    engine::install_hierarchy_hooks(t.w());
+    t.app.init_resource<Writes>();
+    t.app.add_systems(engine::PostUpdate, engine::system<&count_writes>("count_writes"));
+    t.frame();
+    // The tree the menu builds once there is game data, under the HUD's menu root.
+    const auto [root] = *t.w().query<engine::Entity, engine::With<hud::MenuRoot>>().single();
+    engine::Commands commands = t.w().commands();
+    menu::the_screen(commands, root, quarnel_app::glue::art::GlueArt{}, "font.ttf");
+    t.w().flush();
+    t.frame();
+
+    auto button = [&](MenuAction a) {
+        for (auto [e, action] : t.w().query<engine::Entity, const MenuAction&>())
+            if (action == a) return e;
+        ADD_FAILURE() << "no button";
+        return engine::Entity{};
+    };
+    auto lit = [&](MenuAction a) { return t.w().get<widgets::LockHighlight>(button(a))->v; };
+    auto text = [&]<class Marker>(Marker) {
+        for (auto [x] : t.w().query<const engine::Text&, engine::With<Marker>>())
+            if (!x.spans.empty()) return x.spans[0].text;
+        return std::string("<none>");
+    };
+    std::vector<engine::Entity> tree;
+    auto gather = [&](auto& self, engine::Entity e) -> void {
+        if (const auto* children = t.w().get<engine::Children>(e))
+            for (const engine::Entity c : *children) {
+                tree.push_back(c);
+                self(self, c);
+            }
+    };
+    gather(gather, root);
+    auto menu_writes = [&] {
+        const auto& changed = t.w().res<Writes>()->changed;
+        return std::count_if(changed.begin(), changed.end(),
+                             [&](engine::Entity e) { return std::find(tree.begin(), tree.end(), e) != tree.end(); });
+    };
+    EXPECT_EQ(text(menu::PickName{}), "");
+    EXPECT_TRUE(lit(MenuAction::rung(0)));
+
+    for (const Phase p : {Phase::Playing, Phase::Paused, Phase::GameOver}) {
+        SCOPED_TRACE(int(p));
+        t.go(p);
+        t.frame();
+        ASSERT_EQ(t.phase(), p);
+        // A Human Warrior on the third rung, chosen while the menu is hidden.
+        Selection& s = *t.w().res_mut<Selection>();
+        s.class_ = 0;
+        s.looks = {{1, 1, 0}};
+        s.look = 0;
+        s.difficulty = 2;
+        s.revision += 1;
+        t.frame();
+        EXPECT_EQ(text(menu::PickName{}), "Human Warrior");
+        EXPECT_EQ(text(menu::RungBlurb{}), data::DIFFICULTIES[2].goal);
+        EXPECT_TRUE(lit(MenuAction::class_(0)));
+        EXPECT_TRUE(lit(MenuAction::rung(2)));
+        EXPECT_FALSE(lit(MenuAction::rung(0)));
+        EXPECT_FALSE(t.w().get<widgets::GlueDisabled>(button(MenuAction::start()))->v);
+        EXPECT_GT(menu_writes(), 0) << "the frame of the change writes the widgets";
+
+        t.frame();
+        t.frame();
+        EXPECT_EQ(menu_writes(), 0) << "a quiet frame writes nothing on the hidden menu";
+
+        // Back to no pick for the next phase.
+        Selection& back = *t.w().res_mut<Selection>();
+        back = Selection{};
+        back.revision = 1000 + static_cast<std::uint32_t>(p);
+        t.frame();
+    }
 }
 
 TEST(SkarrowPlugin, ChainsRunInTheirTablesOrder) {
