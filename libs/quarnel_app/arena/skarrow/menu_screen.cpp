@@ -368,7 +368,7 @@ void refresh_menu_ui(engine::Res<Selection> selection, engine::Option<engine::Re
         const std::string name = row && look ? fmt::format("{} {}", race_name(look->race), row->name) : std::string();
         write_text(t, name, row ? class_colour(*row) : kGold);
     }
-    for (auto [t] : texts.blurb) write_text(t, rung_row(s.difficulty).goal);
+    for (auto [t] : texts.blurb) write_text(t, rung_row(s.difficulty).goal, kGrey);
 
     // Slots of the class icons still laid out, in table order.
     std::array<std::optional<std::size_t>, data::CLASSES.size()> slot{};

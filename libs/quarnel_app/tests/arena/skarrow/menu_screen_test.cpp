@@ -168,6 +168,7 @@ TEST(MenuScreen, MirrorsAPickInLightsNameColourAndGoal) {
     EXPECT_EQ(s.text<menu::PickName>().text, "");
     EXPECT_EQ(s.text<menu::PickName>().colour, widgets::kGlueGold);
     EXPECT_EQ(s.text<menu::RungBlurb>().text, "Survive fifteen minutes.");
+    EXPECT_EQ(s.text<menu::RungBlurb>().colour, widgets::srgb(0.5f, 0.5f, 0.5f));
     EXPECT_TRUE(s.lit(MenuAction::zone(0)));
     EXPECT_TRUE(s.lit(MenuAction::rung(0)));
     EXPECT_FALSE(s.lit(MenuAction::class_(0)));
@@ -183,6 +184,7 @@ TEST(MenuScreen, MirrorsAPickInLightsNameColourAndGoal) {
     EXPECT_EQ(s.text<menu::PickName>().colour,
               widgets::srgb(float(c >> 16 & 0xFF) / 255, float(c >> 8 & 0xFF) / 255, float(c & 0xFF) / 255));
     EXPECT_EQ(s.text<menu::RungBlurb>().text, sk::data::DIFFICULTIES[2].goal);
+    EXPECT_EQ(s.text<menu::RungBlurb>().colour, widgets::srgb(0.5f, 0.5f, 0.5f));
     const MenuAction on[] = {MenuAction::race(1), MenuAction::sex(0), MenuAction::class_(0), MenuAction::zone(4),
                              MenuAction::rung(2)};
     const MenuAction off[] = {MenuAction::race(2), MenuAction::sex(1), MenuAction::class_(1), MenuAction::zone(0),
