@@ -2,6 +2,7 @@
 
 #include <numbers>
 
+#include "engine/scene/hierarchy.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
 
 namespace quarnel_app::skarrow::hits::detail {
@@ -71,7 +72,11 @@ void tick_areas(engine::Commands commands, engine::Res<engine::VirtualTime> time
         const bool over = hits::step_area(area.edit(), at.translation, dt, snapshot, crit, r,
                                           [&](engine::Entity unit, std::uint32_t spell) { fx.impact(unit, spell); }, out);
         for (const Hit& h : out) hits.write(h);
-        if (over) commands.entity(e).despawn();
+        // The area's ground model hangs under it and goes with it.
+        if (over) {
+            auto ec = commands.entity(e);
+            engine::despawn_recursive(ec);
+        }
     }
     for (auto [e, at, totem] : totems) {
         const float speed = hits::detail::missile_speed(spells, totem->spell);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/app/app.hpp"
+#include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/session/net/objects.hpp"
 #include "quarnel_app/arena/skarrow/enemies.hpp"
 #include "quarnel_app/arena/skarrow/hero.hpp"
@@ -181,7 +182,9 @@ void collect_gems(engine::Commands commands, engine::Res<engine::VirtualTime> ti
         const float d = glm::length(to);
         if (d < kCollectReach) {
             collect(run.edit(), gem->item, stats);
-            commands.entity(e).despawn();
+            // With the gem's model parts.
+            auto ec = commands.entity(e);
+            engine::despawn_recursive(ec);
             continue;
         }
         gem.edit().speed += kPullAcceleration * dt;

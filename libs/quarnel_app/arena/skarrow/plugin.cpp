@@ -7,6 +7,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/state.hpp"
 #include "engine/render/image.hpp"
+#include "engine/scene/hierarchy.hpp"
 #include "engine/ui/material_node.hpp"
 #include "quarnel_app/game/capture_mode.hpp"
 #include "quarnel_app/screens/glue.hpp"
@@ -148,7 +149,14 @@ void unpause(engine::ResMut<engine::VirtualTime> time) { time->unpause(); }
 void reset_run(engine::Commands commands, engine::Query<engine::Entity, engine::With<RunEntity>> run_entities,
                engine::ResMut<Run> run, engine::ResMut<Selection> selection, engine::ResMut<Spawner> spawner,
                engine::ResMut<hits::PendingHits> pending) {
-    for (auto [e] : run_entities) commands.entity(e).despawn();
+    // Each goes with its subtree: the model parts the entity display hangs under units and loot, the
+    // ground models the spell visuals hang under areas. A run entity hung under another may have gone
+    // with it already, and is then passed over quietly.
+    std::vector<engine::Entity> gone;
+    for (auto [e] : run_entities) gone.push_back(e);
+    commands.queue([gone = std::move(gone)](engine::World& w) {
+        for (engine::Entity e : gone) engine::despawn_recursive(w, e);
+    });
     *spawner = Spawner{};
     pending->list.clear();
     // The serial stays, so a later run never hands out an earlier run's GUIDs.

@@ -1,23 +1,39 @@
 // The arena plug-in on a headless app with a fixed frame time: the phase schedules pause and resume
-// the virtual clock, the return to the menu clears the run but keeps its serial, the loading cover
-// stops only the play chain, the start menu follows the selection in every phase, and the chains run
-// in their tables' order.
+// the virtual clock, the return to the menu clears the run but keeps its serial, the models hung
+// under the run's entities go with them, the loading cover stops only the play chain, the start
+// menu follows the selection in every phase, and the chains run in their tables' order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/app/app.hpp"
 #include "engine/app/time_plugin.hpp"
+#include "engine/assets/assets.hpp"
 #include "engine/core/time.hpp"
+#include "engine/ecs/command_queue.hpp"
+#include "engine/ecs/commands.hpp"
 #include "engine/platform/input_state.hpp"
 #include "engine/render/gizmos.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "quarnel_app/game/capture_mode.hpp"
+#include "quarnel_app/game/creature_anim/spell_visual.hpp"
+#include "quarnel_app/game/dressing/attach.hpp"
+#include "quarnel_app/game/dressing/merged.hpp"
+#include "quarnel_app/game/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/corpse.hpp"
+#include "quarnel_app/game/entities/dest_fx.hpp"
+#include "quarnel_app/game/entities/skin_composite.hpp"
 #include "quarnel_app/screens/glue.hpp"
 #include "quarnel_app/screens/glue/art.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
+#include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_app/arena/skarrow/enemies.hpp"
 #include "quarnel_app/arena/skarrow/gamepad.hpp"
@@ -30,7 +46,11 @@
 #include "quarnel_app/arena/skarrow/plugin.hpp"
 #include "quarnel_app/arena/skarrow/unit.hpp"
 #include "quarnel_app/tests/arena/skarrow/progress_home.hpp"
+#include "quarnel_app/tests/game/dressing/dress_world.hpp"
 #include "quarnel_world/build_id.hpp"
+#include "quarnel_world/model_mat/material.hpp"
+#include "quarnel_world/rig_palette.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace arena_skarrow_plugin_test_file {
 
@@ -171,6 +191,142 @@ TEST(SkarrowPlugin, TheMenuClearsTheRunButKeepsItsSerial) {
     EXPECT_TRUE(t.w().res<quarnel_app::skarrow::PendingHits>()->list.empty());
     EXPECT_EQ(t.w().res<enemies::Spawner>()->timer, 0.0f);
     EXPECT_EQ(t.w().res<Selection>()->revision, 2u);
+}
+
+// What the programs hang under run entities: the dressing's attach step gives units their stand-in
+// boxes and a gem the parts of its model; the spell visuals give an area its lasting ground model.
+struct Dressed {
+    static constexpr std::uint32_t kSpell = 190, kVisual = 55, kEffect = 300;
+    static constexpr const char* kEffectPath = "Spells\\Frostfall_Area.mdx";
+
+    explicit Dressed(engine::World& w) {
+        namespace ent = quarnel_app::entities;
+        namespace sv = quarnel_formats::spell_visual;
+        engine::install_hierarchy_hooks(w);
+        w.insert_resource(engine::Assets<engine::Mesh>{});
+        w.insert_resource(engine::Assets<engine::StandardMaterial>{});
+        w.insert_resource(engine::Assets<engine::Image>{});
+        w.insert_resource(quarnel_world::model_mat::MaterialStore{});
+        w.insert_resource(ent::CubeAssets{});
+        w.insert_resource(ent::ItemDisplays{});
+        w.insert_resource(ent::corpse::BonesModels{});
+        w.insert_resource(ent::skin_composite::SkinComposites{});
+        w.insert_resource(quarnel_app::dressing::MergedFormsCache{});
+        w.insert_resource(quarnel_world::rig_palette::RigPalettes{});
+        // One gem look with a one-part model.
+        ent::display::DisplayModel gem;
+        gem.handle.h = quarnel_app::dressing::test_world::DressWorld::model_handle("world/gem/gem.m2");
+        ent::display::EntityPart part;
+        part.mesh = w.res_mut<engine::Assets<engine::Mesh>>()->add(engine::Mesh{});
+        part.material = w.res_mut<quarnel_world::model_mat::MaterialStore>()->add(quarnel_world::model_mat::ModelMaterial{});
+        quarnel_m2::models::types::RenderSubmesh triangle;
+        triangle.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        triangle.uvs = {{0, 0}, {1, 0}, {0, 1}};
+        triangle.indices = {0, 1, 2};
+        part.batch.submesh = std::make_shared<const quarnel_m2::models::types::RenderSubmesh>(std::move(triangle));
+        gem.parts = std::vector<ent::display::EntityPart>{part};
+        ent::GameObjects objects;
+        objects.displays.emplace(loot::look(loot::Experience{1}).display, std::move(gem));
+        w.insert_resource(std::move(objects));
+        // One area spell whose visual lays a lasting ground model.
+        sv::SpellVisualCatalog::Stages stages;
+        sv::VisualStages stage;
+        stage.ground_effect_switch = 1;
+        stage.ground_effect = kEffect;
+        stages.insert(kVisual, stage);
+        sv::SpellVisualCatalog::Paths paths;
+        paths.insert(kEffect, kEffectPath);
+        w.insert_resource(quarnel_app::creature_anim::spell_visual::SpellVisuals{
+            sv::SpellVisualCatalog::from_tables_with_paths(std::move(stages), {}, std::move(paths))});
+        quarnel_formats::spells::SpellDisplay spell;
+        spell.id = kSpell;
+        spell.visual = kVisual;
+        quarnel_formats::spells::Displays displays;
+        displays.insert(kSpell, spell);
+        w.insert_resource(quarnel_app::ui_action::Spells{quarnel_formats::spells::SpellCatalog::from_displays(std::move(displays)), {}});
+        w.insert_resource(ent::SpellFx{});
+        w.add_message<quarnel_app::creature_anim::SpellKitSound>();
+        arm = w.register_system("arm_ground_effects", &ent::dest_fx::arm_ground_effects);
+    }
+    void hang(engine::World& w) const {
+        quarnel_app::dressing::attach_entity_visuals(w);
+        ASSERT_TRUE(w.run_system(arm).has_value());
+    }
+    engine::SystemId arm;
+};
+
+// A collected gem and a spent area take what hangs under them at once; the return to the menu takes
+// the rest, a run entity hung under another among them, without a word about those gone already.
+TEST(SkarrowPlugin, RunEntitiesGoWithWhatHangsUnderThem) {
+    Arena t;
+    t.frame();
+    t.go(Phase::Playing);
+    engine::World& w = t.w();
+    const Dressed dressed(w);
+    auto& run = *w.res_mut<quarnel_app::skarrow::Run>();
+    engine::CommandQueue queue;
+    engine::Commands commands(w, queue);
+    // The hero is kept inside the zone: the whole field stands about its centre.
+    const glm::vec3 centre = hero::zone_centre(w.res<Selection>()->stage_def());
+    auto unit = [&](glm::vec3 at) {
+        return units::spawn_unit(commands, {.serial = run.take_serial(), .display = 9}, centre + at, 0.0f);
+    };
+    auto area = [&](glm::vec3 at, float life) {
+        const engine::Entity e =
+            units::spawn_area_object(commands, run.take_serial(), Dressed::kSpell, 3.0f, centre + at);
+        commands.entity(e).insert(
+            hits::GroundArea{.radius = 3.0f, .life = life, .period = std::numeric_limits<float>::infinity()});
+        return e;
+    };
+    struct Holder {
+        const char* what;
+        engine::Entity e;
+        bool ends_in_play;  // a collected gem, a spent area
+        std::vector<engine::Entity> kids{};
+    };
+    std::vector<Holder> holders{
+        {"hero", unit(glm::vec3(0)), false},
+        {"foe", unit(glm::vec3(40, 0, 0)), false},
+        {"summon", unit(glm::vec3(-4, 0, 0)), false},
+        {"gem at the hero's feet", loot::spawn_gem(commands, run.take_serial(), centre, loot::Experience{1}), true},
+        {"spent area", area(glm::vec3(10, 0, 0), 0.05f), true},
+        {"lasting area", area(glm::vec3(-10, 0, 0), 60.0f), false},
+    };
+    commands.entity(holders[0].e).insert(hero::Hero{});
+    commands.entity(holders[2].e).insert(hits::Totem{.range = 10.0f, .life = 60.0f});
+    queue.apply(w);
+    // Met after the foe by the return to the menu, so the foe's subtree has taken it by then.
+    const engine::Entity rider = w.spawn(RunEntity{}, engine::ChildOf{holders[1].e});
+    dressed.hang(w);
+    for (Holder& h : holders) {
+        h.kids = engine::descendants(w, h.e);
+        std::erase(h.kids, rider);
+        EXPECT_FALSE(h.kids.empty()) << h.what << " has nothing hung under it";
+    }
+    const auto alive = [&](const std::vector<engine::Entity>& list) {
+        return std::count_if(list.begin(), list.end(), [&](engine::Entity e) { return w.alive(e); });
+    };
+
+    engine::log::clear_recent();
+    t.frame();
+    for (const Holder& h : holders) {
+        SCOPED_TRACE(h.what);
+        EXPECT_EQ(w.alive(h.e), !h.ends_in_play);
+        EXPECT_EQ(alive(h.kids), h.ends_in_play ? 0 : long(h.kids.size()));
+    }
+
+    t.go(Phase::Menu);
+    for (const Holder& h : holders) {
+        SCOPED_TRACE(h.what);
+        EXPECT_FALSE(w.alive(h.e));
+        EXPECT_EQ(alive(h.kids), 0);
+    }
+    EXPECT_FALSE(w.alive(rider));
+    using Parts = engine::With<quarnel_app::entities::attach::AttachedPart>;
+    using GroundModels = engine::With<quarnel_app::entities::dest_fx::GroundFx>;
+    EXPECT_EQ((w.query<engine::Entity, Parts>().count()), 0u);
+    EXPECT_EQ((w.query<engine::Entity, GroundModels>().count()), 0u);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("could not despawn"), 0u);
 }
 
 TEST(SkarrowPlugin, TheLoadingCoverStopsOnlyThePlayChain) {
