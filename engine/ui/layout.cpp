@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
-#include <unordered_set>
+#include <span>
 
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/query.hpp"
@@ -12,30 +11,55 @@
 #include "engine/render/camera.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "engine/ui/clip.hpp"
+#include "engine/ui/layout_memo.hpp"
 #include "engine/ui/text_backend.hpp"
 
 namespace engine::ui_layout_detail {
 
-using Len = std::optional<float>;
-
 float sane_scale(float s) { return std::isfinite(s) && s > 0 ? s : 1.0f; }
 
-// One node's box as the flow placed it, before rounding, in physical pixels.
-struct Placed {
-    glm::vec2 pos{0.0f}, size{0.0f};
-    BorderRect border, padding;
-    bool displayed = true;
-};
+std::optional<glm::vec2> image_texels(const ImageNode* img, const Assets<Image>* images) {
+    if (!img || img->mode.kind != ImageMode::Auto) return std::nullopt;
+    glm::vec2 texels(0.0f);
+    if (img->rect) texels = glm::abs(img->rect->size());
+    else if (const Image* im = images ? images->get(img->image) : nullptr) texels = glm::vec2(im->size());
+    if (texels.x <= 0 || texels.y <= 0) return std::nullopt;
+    return texels;
+}
 
+NodeInputs read_inputs(const World& w, Entity e, const Assets<Image>* images) {
+    NodeInputs in;
+    in.node = *w.get<Node>(e);
+    if (const Text* t = w.get<Text>(e)) {
+        in.has_text = true;
+        in.text.reserve(t->spans.size());
+        for (const TextSpan& s : t->spans) in.text.push_back(s.text);
+    }
+    if (const TextFont* f = w.get<TextFont>(e)) in.font = *f;
+    if (const TextLayout* l = w.get<TextLayout>(e)) in.text_layout = *l;
+    in.image = image_texels(w.get<ImageNode>(e), images);
+    if (const Children* c = w.get<Children>(e))
+        for (Entity k : *c)
+            if (w.has<Node>(k)) in.kids.push_back(k);
+    if (const ChildOf* link = w.get<ChildOf>(e)) in.parent = link->parent;
+    if (const ZIndex* z = w.get<ZIndex>(e)) in.z = z->v;
+    if (const GlobalZIndex* g = w.get<GlobalZIndex>(e)) in.global_z = g->v;
+    in.clips = w.has<ClipChildren>(e);
+    return in;
+}
+
+// The flow over the memo's copy of every node's values. A node whose memo still holds a size for
+// the same arguments is not measured again, and one placed in the same box as before, its subtree
+// unchanged since, keeps the boxes of its whole subtree; everything else is solved as from nothing,
+// so a partial solve gives what a full one does.
 class Solver {
 public:
-    Solver(World& w, const UiViewport& vp) : w_(w), vp_(vp), s_(vp.scale_factor) {
+    Solver(World& w, const UiViewport& vp, LayoutMemo& memo) : w_(w), vp_(vp), s_(vp.scale_factor), memo_(memo) {
         if (const auto* b = w.res<UiTextBackend>()) text_ = b->backend.get();
-        images_ = w.res<Assets<Image>>();
     }
 
     void root(Entity e) {
-        const Node& n = *w_.get<Node>(e);
+        const Node& n = memo_.at(e).in.node;
         if (n.display == Display::None) return hide(e);
         glm::vec2 area = vp_.size;
         if (n.position == PositionType::Absolute) return absolute(e, glm::vec2(0.0f), area, glm::vec2(0.0f));
@@ -48,7 +72,9 @@ public:
         place(e, pos, size, area.x);
     }
 
-    const std::unordered_map<Entity, Placed>& placed() const { return placed_; }
+    // The nodes this solve placed or hid, each once.
+    const std::vector<Entity>& laid() const { return laid_; }
+    uint64_t texts_measured() const { return texts_measured_; }
 
 private:
     // A length that does not come out finite counts as automatic.
@@ -76,28 +102,10 @@ private:
         return off;
     }
 
-    // Node children in child order (display none included; callers skip them).
-    std::vector<Entity> kids(Entity e) const {
-        std::vector<Entity> out;
-        if (const Children* c = w_.get<Children>(e))
-            for (Entity k : *c)
-                if (w_.has<Node>(k)) out.push_back(k);
-        return out;
-    }
+    const Node& node(Entity k) const { return memo_.at(k).in.node; }
     bool in_flow(Entity k) const {
-        const Node& n = *w_.get<Node>(k);
+        const Node& n = node(k);
         return n.display != Display::None && n.position == PositionType::Relative;
-    }
-
-    // The source size of an automatic image node, in physical pixels; none when it has no size yet.
-    std::optional<glm::vec2> image_size(Entity e) const {
-        const ImageNode* img = w_.get<ImageNode>(e);
-        if (!img || img->mode.kind != ImageMode::Auto) return std::nullopt;
-        glm::vec2 texels(0.0f);
-        if (img->rect) texels = glm::abs(img->rect->size());
-        else if (const Image* im = images_ ? images_->get(img->image) : nullptr) texels = glm::vec2(im->size());
-        if (texels.x <= 0 || texels.y <= 0) return std::nullopt;
-        return texels * s_;
     }
 
     glm::vec2 text_size(Entity e, Len max_width) {
@@ -105,35 +113,37 @@ private:
         if (!t || !text_) return glm::vec2(0.0f);
         static const TextFont default_font;
         static const TextLayout default_layout;
-        const TextFont* f = w_.get<TextFont>(e);
-        const TextLayout* l = w_.get<TextLayout>(e);
+        const NodeInputs& in = memo_.at(e).in;
         if (max_width) max_width = std::max(*max_width, 0.0f);
-        glm::vec2 r = text_->measure(*t, f ? *f : default_font, l ? *l : default_layout, s_, max_width);
+        ++texts_measured_;
+        glm::vec2 r = text_->measure(*t, in.font ? *in.font : default_font, in.text_layout ? *in.text_layout : default_layout,
+                                     s_, max_width);
         return glm::vec2(std::isfinite(r.x) ? std::max(r.x, 0.0f) : 0.0f, std::isfinite(r.y) ? std::max(r.y, 0.0f) : 0.0f);
     }
 
     // The content size when the node's own width or height is automatic. cw/ch: the definite
     // content sizes; limit: the widest the content may be.
     glm::vec2 content(Entity e, const Node& n, Len cw, Len ch, Len limit) {
-        std::vector<Entity> ks = kids(e);
-        if (ks.empty()) {
-            if (w_.has<Text>(e)) {
+        const NodeInputs& in = memo_.at(e).in;
+        if (in.kids.empty()) {
+            if (in.has_text) {
                 glm::vec2 t = text_size(e, cw ? cw : limit);
                 return {cw.value_or(t.x), ch.value_or(t.y)};
             }
-            if (auto img = image_size(e)) {
-                if (cw && !ch) return {*cw, *cw * img->y / img->x};
-                if (ch && !cw) return {*ch * img->x / img->y, *ch};
-                return {cw.value_or(img->x), ch.value_or(img->y)};
+            if (in.image) {
+                const glm::vec2 img = *in.image * s_;
+                if (cw && !ch) return {*cw, *cw * img.y / img.x};
+                if (ch && !cw) return {*ch * img.x / img.y, *ch};
+                return {cw.value_or(img.x), ch.value_or(img.y)};
             }
         }
         bool row = n.direction == FlexDirection::Row;
         float gap = row ? resolve(n.column_gap, cw).value_or(0) : resolve(n.row_gap, ch).value_or(0);
         float main = 0, cross = 0;
         size_t count = 0;
-        for (Entity k : ks) {
+        for (Entity k : in.kids) {
             if (!in_flow(k)) continue;
-            const Node& kn = *w_.get<Node>(k);
+            const Node& kn = node(k);
             BorderRect m = rect(kn.margin, cw);
             Len room = cw ? cw : limit;
             Len avail = room.transform([&](float r) { return r - m.left - m.right; });
@@ -149,8 +159,20 @@ private:
 
     // The border-box size. bw/bh: the parent's content size (percent basis); avail: the width the
     // node may take; fw/fh: sizes imposed by the parent (stretch, both insets of an absolute node).
+    // The memo answers arguments it has seen since the subtree last changed; it is kept small, as
+    // a parent that keeps moving could otherwise grow it every frame.
     glm::vec2 measure(Entity e, Len bw, Len bh, Len avail, Len fw, Len fh) {
-        const Node& n = *w_.get<Node>(e);
+        NodeMemo& memo = memo_.at(e);
+        const MeasureKey key{bw, bh, avail, fw, fh};
+        for (const auto& [k, size] : memo.measures)
+            if (k == key) return size;
+        const glm::vec2 size = measure_anew(e, bw, bh, avail, fw, fh);
+        if (memo.measures.size() >= kMeasuresKept) memo.measures.clear();
+        memo.measures.emplace_back(key, size);
+        return size;
+    }
+    glm::vec2 measure_anew(Entity e, Len bw, Len bh, Len avail, Len fw, Len fh) {
+        const Node& n = node(e);
         BorderRect pad = rect(n.padding, bw), bor = rect(n.border, bw);
         float ex = pad.left + pad.right + bor.left + bor.right, ey = pad.top + pad.bottom + bor.top + bor.bottom;
         Len w = fw ? fw : resolve(n.width, bw);
@@ -170,7 +192,7 @@ private:
     }
 
     void absolute(Entity e, glm::vec2 pb_origin, glm::vec2 pb, glm::vec2 static_origin) {
-        const Node& n = *w_.get<Node>(e);
+        const Node& n = node(e);
         BorderRect m = rect(n.margin, pb.x);
         Len l = resolve(n.left, pb.x), r = resolve(n.right, pb.x), t = resolve(n.top, pb.y), b = resolve(n.bottom, pb.y);
         Len fw = n.width.kind == Val::Auto && l && r ? Len(std::max(pb.x - *l - *r - m.left - m.right, 0.0f)) : Len();
@@ -186,12 +208,19 @@ private:
     }
 
     void place(Entity e, glm::vec2 pos, glm::vec2 size, float basis_w) {
-        const Node& n = *w_.get<Node>(e);
-        Placed& p = placed_[e];
+        NodeMemo& memo = memo_.at(e);
+        const PlaceKey key{pos, size, basis_w};
+        if (memo.laid == NodeMemo::Laid::Placed && memo.placed_by == key) return;
+        memo.laid = NodeMemo::Laid::Placed;
+        memo.placed_by = key;
+        laid_.push_back(e);
+        const Node& n = memo.in.node;
+        Placed& p = memo.placed;
         p.pos = pos;
         p.size = size;
         p.padding = rect(n.padding, basis_w);
         p.border = rect(n.border, basis_w);
+        p.displayed = true;
         const BorderRect pad = p.padding, bor = p.border;
         glm::vec2 origin = pos + glm::vec2(bor.left + pad.left, bor.top + pad.top);
         glm::vec2 inner = glm::max(size - glm::vec2(bor.left + bor.right + pad.left + pad.right, bor.top + bor.bottom + pad.top + pad.bottom),
@@ -205,9 +234,9 @@ private:
             BorderRect m;
         };
         std::vector<Item> flow;
-        std::vector<Entity> ks = kids(e);
+        const std::vector<Entity>& ks = memo.in.kids;
         for (Entity k : ks) {
-            const Node& kn = *w_.get<Node>(k);
+            const Node& kn = node(k);
             if (!in_flow(k)) continue;
             BorderRect m = rect(kn.margin, inner.x);
             Len fw, fh;
@@ -232,7 +261,7 @@ private:
                 break;
         }
         for (const Item& it : flow) {
-            const Node& kn = *w_.get<Node>(it.e);
+            const Node& kn = node(it.e);
             float m_main = row ? it.m.left : it.m.top, m_cross = row ? it.m.top : it.m.left;
             float cross_room = inner[ci] - (row ? it.m.top + it.m.bottom : it.m.left + it.m.right);
             float c = m_cross;
@@ -247,101 +276,61 @@ private:
         glm::vec2 pb_origin = pos + glm::vec2(bor.left, bor.top);
         glm::vec2 pb = glm::max(size - glm::vec2(bor.left + bor.right, bor.top + bor.bottom), glm::vec2(0.0f));
         for (Entity k : ks) {
-            const Node& kn = *w_.get<Node>(k);
+            const Node& kn = node(k);
             if (kn.display == Display::None) hide(k);
             else if (kn.position == PositionType::Absolute) absolute(k, pb_origin, pb, origin);
         }
     }
 
-    // A node under display none and its subtree: no size, not displayed.
+    // A node under display none and its subtree: no size, not displayed. A subtree hidden before
+    // and unchanged since stays as it is.
     void hide(Entity e) {
-        Placed& p = placed_[e];
-        p = Placed{};
-        p.displayed = false;
-        for (Entity k : kids(e)) hide(k);
+        NodeMemo& memo = memo_.at(e);
+        if (memo.laid == NodeMemo::Laid::Hidden) return;
+        memo.laid = NodeMemo::Laid::Hidden;
+        laid_.push_back(e);
+        memo.placed = Placed{};
+        memo.placed.displayed = false;
+        for (Entity k : memo.in.kids) hide(k);
     }
+
+    static constexpr size_t kMeasuresKept = 8;
 
     World& w_;
     UiViewport vp_;
     float s_;
+    LayoutMemo& memo_;
     TextBackend* text_ = nullptr;
-    const Assets<Image>* images_ = nullptr;
-    std::unordered_map<Entity, Placed> placed_;
+    std::vector<Entity> laid_;
+    uint64_t texts_measured_ = 0;
 };
 
-// The clip of every node under a ClipChildren node: that node's box less its border (`boxes`, kept
-// for the clipping nodes only), cut by the clips of the clipping nodes above it. Nodes outside any
-// clipping subtree get none.
-std::unordered_map<Entity, URect> clips(World& w, const std::vector<Entity>& roots,
-                                        const std::unordered_map<Entity, URect>& boxes) {
-    std::unordered_map<Entity, URect> out;
-    if (!w.typed_store<ClipChildren>() || w.typed_store<ClipChildren>()->size() == 0) return out;
-    struct Visit {
-        Entity e;
-        std::optional<URect> clip;  // what the node itself is cut to
-    };
-    std::vector<Visit> stack;
-    for (Entity r : roots) stack.push_back({r, std::nullopt});
-    while (!stack.empty()) {
-        const Visit v = stack.back();
-        stack.pop_back();
-        if (v.clip) out.emplace(v.e, *v.clip);
-        std::optional<URect> below = v.clip;
-        if (w.has<ClipChildren>(v.e)) {
-            if (auto box = boxes.find(v.e); box != boxes.end()) {
-                URect inner = box->second;
-                if (below) inner = {glm::max(inner.min, below->min), glm::min(inner.max, below->max)};
-                // An empty intersection still clips: everything below it is cut away.
-                inner.max = glm::max(inner.max, inner.min);
-                below = inner;
-            }
-        }
-        if (const Children* kids = w.get<Children>(v.e))
-            for (Entity k : *kids)
-                if (w.has<Node>(k)) stack.push_back({k, below});
-    }
-    return out;
-}
-
-// Roots: nodes whose parent is not a node, in the node store's order.
-std::vector<Entity> roots(World& w) {
-    std::vector<Entity> out;
-    for (auto [e, n, link] : w.query<Entity, const Node&, Opt<const ChildOf>>()) {
-        (void)n;
-        if (!link || !w.has<Node>(link->parent)) out.push_back(e);
-    }
-    return out;
-}
-
+// The global stack over the memo's values (see the top of layout.hpp).
 struct StackBuilder {
-    World& w;
+    const LayoutMemo& memo;
     std::vector<Entity> out;
 
-    int32_t z(Entity e) const {
-        const ZIndex* zi = w.get<ZIndex>(e);
-        return zi ? zi->v : 0;
-    }
-    bool displayed(Entity e) const { return w.get<Node>(e)->display != Display::None; }
+    const NodeInputs& in(Entity e) const { return memo.at(e).in; }
+    bool displayed(Entity e) const { return in(e).node.display != Display::None; }
     // Node children sorted by ZIndex (stable: child order among equals).
     std::vector<Entity> sorted_kids(Entity e) const {
         std::vector<Entity> ks;
-        if (const Children* c = w.get<Children>(e))
-            for (Entity k : *c)
-                if (w.has<Node>(k) && displayed(k)) ks.push_back(k);
-        std::stable_sort(ks.begin(), ks.end(), [&](Entity a, Entity b) { return z(a) < z(b); });
+        for (Entity k : in(e).kids)
+            if (displayed(k)) ks.push_back(k);
+        std::stable_sort(ks.begin(), ks.end(), [&](Entity a, Entity b) { return in(a).z < in(b).z; });
         return ks;
     }
     // The contexts in tree order: every displayed root and every displayed node with a GlobalZIndex.
     void collect(Entity e, std::vector<Entity>& contexts) const {
         for (Entity k : sorted_kids(e)) {
-            if (w.has<GlobalZIndex>(k)) contexts.push_back(k);
+            if (in(k).global_z) contexts.push_back(k);
             collect(k, contexts);
         }
     }
     void emit(Entity e) {
         out.push_back(e);
         for (Entity k : sorted_kids(e))
-            if (!w.has<GlobalZIndex>(k)) emit(k);
+            if (!in(k).global_z) emit(k);
     }
     std::vector<Entity> build(const std::vector<Entity>& rs) {
         std::vector<Entity> contexts;
@@ -350,13 +339,10 @@ struct StackBuilder {
             contexts.push_back(r);
             collect(r, contexts);
         }
-        auto global = [&](Entity e) {
-            const GlobalZIndex* g = w.get<GlobalZIndex>(e);
-            return g ? g->v : 0;
-        };
+        auto global = [&](Entity e) { return in(e).global_z.value_or(0); };
         std::stable_sort(contexts.begin(), contexts.end(), [&](Entity a, Entity b) {
             if (global(a) != global(b)) return global(a) < global(b);
-            return z(a) < z(b);
+            return in(a).z < in(b).z;
         });
         for (Entity c : contexts) emit(c);
         return std::move(out);
@@ -365,31 +351,222 @@ struct StackBuilder {
 
 float round_edge(float v) { return std::round(v); }
 
+// A node's ComputedNode from its memo: the placed box with its edges rounded to whole pixels.
+ComputedNode computed(const NodeMemo& m, float inverse_scale_factor) {
+    const Placed& p = m.placed;
+    ComputedNode c;
+    glm::vec2 lo(round_edge(p.pos.x), round_edge(p.pos.y));
+    glm::vec2 hi(round_edge(p.pos.x + p.size.x), round_edge(p.pos.y + p.size.y));
+    c.position = lo;
+    c.size = glm::max(hi - lo, glm::vec2(0.0f));
+    c.border = p.border;
+    c.padding = p.padding;
+    c.stack_index = m.stack_index;
+    c.inverse_scale_factor = inverse_scale_factor;
+    c.displayed = p.displayed;
+    c.clip = m.clip;
+    return c;
+}
+
+// What a clipping node cuts its descendants to: its box less its border.
+URect clip_box(const ComputedNode& c) {
+    return {c.position + glm::vec2(c.border.left, c.border.top), c.position + c.size - glm::vec2(c.border.right, c.border.bottom)};
+}
+
+// The clip of every node under a ClipChildren node: that node's box less its border, cut by the
+// clips of the clipping nodes above it. Nodes outside any clipping subtree get none.
+void assign_clips(LayoutMemo& memo, bool any_clipping, float inverse_scale_factor) {
+    if (!any_clipping) {
+        for (Entity e : memo.all) memo.at(e).clip.reset();
+        return;
+    }
+    struct Visit {
+        Entity e;
+        std::optional<URect> clip;  // what the node itself is cut to
+    };
+    std::vector<Visit> stack;
+    for (Entity r : memo.roots) stack.push_back({r, std::nullopt});
+    while (!stack.empty()) {
+        const Visit v = stack.back();
+        stack.pop_back();
+        NodeMemo& m = memo.at(v.e);
+        m.clip = v.clip;
+        std::optional<URect> below = v.clip;
+        if (m.in.clips) {
+            URect inner = clip_box(computed(m, inverse_scale_factor));
+            if (below) inner = {glm::max(inner.min, below->min), glm::min(inner.max, below->max)};
+            // An empty intersection still clips: everything below it is cut away.
+            inner.max = glm::max(inner.max, inner.min);
+            below = inner;
+        }
+        for (Entity k : m.in.kids) stack.push_back({k, below});
+    }
+}
+
+// The stack from the memo's values, into UiStack (when it differs) and every node's memo.
+void restack(World& w, LayoutMemo& memo) {
+    std::vector<Entity> stack = StackBuilder{memo, {}}.build(memo.roots);
+    for (Entity e : memo.all) memo.at(e).stack_index = 0;
+    for (uint32_t i = 0; i < stack.size(); ++i) memo.at(stack[i]).stack_index = i;
+    UiStack next{std::move(stack)};
+    if (const UiStack* old = w.res<UiStack>(); !old || *old != next) w.insert_resource(std::move(next));
+}
+
+// Writes the ComputedNode of each of `nodes` where it differs.
+void write_computed(World& w, const LayoutMemo& memo, const std::vector<Entity>& nodes) {
+    const float inverse = 1.0f / memo.viewport.scale_factor;
+    std::vector<std::pair<Entity, ComputedNode>> fresh;
+    for (Entity e : nodes) {
+        const ComputedNode c = computed(memo.at(e), inverse);
+        const ComputedNode* old = w.get<ComputedNode>(e);
+        if (!old) fresh.emplace_back(e, c);
+        else if (*old != c) *w.get_mut<ComputedNode>(e) = c;
+    }
+    for (auto& [e, c] : fresh) w.insert(e, c);
+}
+
+LayoutMemo& memo_of(World& w) { return w.init_resource<LayoutMemo>(); }
+
+void count(World& w, bool full, const Solver& solver) {
+    if (auto* c = w.res_mut<UiLayoutCounters>()) {
+        ++c->solves;
+        if (full) ++c->full_solves;
+        c->nodes_placed += solver.laid().size();
+        c->texts_measured += solver.texts_measured();
+    }
+}
+
+// Every node from nothing: their values read afresh, measured, placed and stacked.
+void solve_full(World& w, const UiViewport& viewport, LayoutMemo& memo) {
+    const auto* images = w.res<Assets<Image>>();
+    for (NodeMemo& m : memo.nodes) m.e = Entity::PLACEHOLDER;
+    memo.all.clear();
+    memo.roots.clear();
+    for (auto [e, n] : w.query<Entity, const Node&>()) {
+        (void)n;
+        if (e.index >= memo.nodes.size()) memo.nodes.resize(size_t(e.index) + 1);
+        NodeMemo& m = memo.nodes[e.index];
+        m.e = e;
+        m.in = read_inputs(w, e, images);
+        m.measures.clear();
+        m.laid = NodeMemo::Laid::No;
+        m.clip.reset();
+        memo.all.push_back(e);
+    }
+    // Roots: nodes whose parent is not a node, in the node store's order.
+    for (Entity e : memo.all)
+        if (!memo.find(memo.at(e).in.parent)) memo.roots.push_back(e);
+    memo.viewport = viewport;
+    memo.valid = true;
+    Solver solver(w, viewport, memo);
+    for (Entity r : memo.roots) solver.root(r);
+    restack(w, memo);
+    const bool clipping = w.typed_store<ClipChildren>() && w.typed_store<ClipChildren>()->size() != 0;
+    assign_clips(memo, clipping, 1.0f / viewport.scale_factor);
+    write_computed(w, memo, memo.all);
+    count(w, true, solver);
+}
+
+// What the frame's writes changed, from the values the memo holds.
+struct Changes {
+    enum Work : uint8_t { None, Part, Full };
+    Work work = None;
+    bool restack = false;
+    std::vector<Entity> dirty;  // nodes whose size or place may differ
+
+    void need(Work w) { work = std::max(work, w); }
+};
+
+class ChangeScan {
+public:
+    ChangeScan(World& w, LayoutMemo& memo) : w_(w), memo_(memo), images_(w.res<Assets<Image>>()) { ++memo_.pass; }
+
+    // Compares the values of an entity something wrote to (or took a component from) with the memo.
+    void touch(Entity e) {
+        if (out.work == Changes::Full) return;
+        NodeMemo* m = memo_.find(e);
+        if (!m) {
+            if (w_.has<Node>(e)) out.need(Changes::Full);  // a new node
+            return;
+        }
+        if (m->seen == memo_.pass) return;
+        m->seen = memo_.pass;
+        if (!w_.has<Node>(e)) return out.need(Changes::Full);  // a node gone
+        NodeInputs now = read_inputs(w_, e, images_);
+        const NodeInputs& was = m->in;
+        if (now.parent != was.parent || now.kids != was.kids || now.clips != was.clips) return out.need(Changes::Full);
+        if (now.z != was.z || now.global_z != was.global_z || now.node.display != was.node.display) out.restack = true;
+        if (now.node != was.node || now.has_text != was.has_text || now.text != was.text || now.font != was.font ||
+            now.text_layout != was.text_layout || now.image != was.image) {
+            out.dirty.push_back(e);
+            out.need(Changes::Part);
+        }
+        if (!(now == was)) m->in = std::move(now);
+    }
+
+    // Every entity whose C was written after `since`.
+    template <class C>
+    void touch_written(Tick since) {
+        const auto* store = w_.typed_store<C>();
+        if (!store || !store->any_changed_since(since)) return;
+        for (uint32_t slot = 0; slot < store->size() && out.work != Changes::Full; ++slot)
+            if (store->changed_since(slot, since)) touch(store->entity_at(slot));
+    }
+
+    // After a write to the image store: the automatic image nodes whose source changed size.
+    void touch_image_sizes() {
+        for (auto [e, img] : w_.query<Entity, const ImageNode&>()) {
+            if (out.work == Changes::Full) return;
+            NodeMemo* m = memo_.find(e);
+            if (!m || m->seen == memo_.pass) continue;
+            std::optional<glm::vec2> texels = image_texels(&img, images_);
+            if (texels == m->in.image) continue;
+            m->in.image = texels;
+            out.dirty.push_back(e);
+            out.need(Changes::Part);
+        }
+    }
+
+    Changes out;
+
+private:
+    World& w_;
+    LayoutMemo& memo_;
+    const Assets<Image>* images_;
+};
+
+// The changed nodes and their ancestors measured and placed again; the rest keep their boxes.
+void solve_part(World& w, LayoutMemo& memo, const Changes& changes) {
+    for (Entity e : changes.dirty)
+        for (NodeMemo* m = memo.find(e); m && m->invalidated != memo.pass; m = memo.find(m->in.parent)) {
+            m->invalidated = memo.pass;
+            m->measures.clear();
+            m->laid = NodeMemo::Laid::No;
+        }
+    const float inverse = 1.0f / memo.viewport.scale_factor;
+    Solver solver(w, memo.viewport, memo);
+    for (Entity r : memo.roots) solver.root(r);
+    bool everything = changes.restack;
+    if (changes.restack) restack(w, memo);
+    // The clips below a clipping node move with its box.
+    for (Entity e : solver.laid()) {
+        const NodeMemo& m = memo.at(e);
+        if (!m.in.clips) continue;
+        const ComputedNode* old = w.get<ComputedNode>(e);
+        if (!old || clip_box(*old) != clip_box(computed(m, inverse))) everything = true;
+    }
+    if (everything) {
+        assign_clips(memo, true, inverse);
+        write_computed(w, memo, memo.all);
+    } else {
+        write_computed(w, memo, solver.laid());
+    }
+    count(w, false, solver);
+}
+
 }  // namespace engine::ui_layout_detail
 
 namespace engine {
-
-namespace ui_layout_detail {
-
-// The source sizes of the automatic image nodes without a rectangle, the one thing the layout reads
-// from the image store, as the last layout pass saw them (a resource of the layout alone).
-struct AutoImageSizes {
-    std::vector<std::pair<Entity, std::optional<glm::uvec2>>> sizes;
-    bool operator==(const AutoImageSizes&) const = default;
-};
-
-AutoImageSizes auto_image_sizes(World& w) {
-    AutoImageSizes out;
-    const auto* images = w.res<Assets<Image>>();
-    for (auto [e, img] : w.query<Entity, const ImageNode&>()) {
-        if (img.mode.kind != ImageMode::Auto || img.rect) continue;
-        const Image* im = images ? images->get(img.image) : nullptr;
-        out.sizes.emplace_back(e, im ? std::optional<glm::uvec2>(im->size()) : std::nullopt);
-    }
-    return out;
-}
-
-}  // namespace ui_layout_detail
 
 std::optional<UiViewport> ui_viewport(World& w) {
     using namespace ui_layout_detail;
@@ -428,70 +605,49 @@ std::optional<UiViewport> ui_viewport(World& w) {
 }
 
 void layout_ui(World& w, const UiViewport& viewport) {
-    using namespace ui_layout_detail;
-    std::vector<Entity> rs = roots(w);
-    Solver solver(w, viewport);
-    for (Entity r : rs) solver.root(r);
-    std::vector<Entity> stack = StackBuilder{w, {}}.build(rs);
-    std::unordered_map<Entity, uint32_t> index;
-    for (uint32_t i = 0; i < stack.size(); ++i) index[stack[i]] = i;
-
-    std::vector<std::pair<Entity, ComputedNode>> computed;
-    std::unordered_map<Entity, URect> boxes;
-    for (const auto& [e, p] : solver.placed()) {
-        ComputedNode c;
-        glm::vec2 lo(round_edge(p.pos.x), round_edge(p.pos.y));
-        glm::vec2 hi(round_edge(p.pos.x + p.size.x), round_edge(p.pos.y + p.size.y));
-        c.position = lo;
-        c.size = glm::max(hi - lo, glm::vec2(0.0f));
-        c.border = p.border;
-        c.padding = p.padding;
-        auto it = index.find(e);
-        c.stack_index = it == index.end() ? 0 : it->second;
-        c.inverse_scale_factor = 1.0f / viewport.scale_factor;
-        c.displayed = p.displayed;
-        // Only a clipping node's box is ever looked up.
-        if (w.has<ClipChildren>(e))
-            boxes.emplace(e, URect{c.position + glm::vec2(c.border.left, c.border.top),
-                                   c.position + c.size - glm::vec2(c.border.right, c.border.bottom)});
-        computed.emplace_back(e, c);
-    }
-    const std::unordered_map<Entity, URect> cut = clips(w, rs, boxes);
-    std::vector<std::pair<Entity, ComputedNode>> fresh;
-    for (auto& [e, c] : computed) {
-        if (auto clip = cut.find(e); clip != cut.end()) c.clip = clip->second;
-        const ComputedNode* old = w.get<ComputedNode>(e);
-        if (!old) fresh.emplace_back(e, c);
-        else if (*old != c) *w.get_mut<ComputedNode>(e) = c;
-    }
-    for (auto& [e, c] : fresh) w.insert(e, c);
-    UiStack next{std::move(stack)};
-    if (const UiStack* old = w.res<UiStack>(); !old || *old != next) w.insert_resource(std::move(next));
+    ui_layout_detail::solve_full(w, viewport, ui_layout_detail::memo_of(w));
 }
 
 void ui_layout(World& w, bool removed) {
+    ui_layout(w, std::span<const Entity>{}, removed);
+}
+
+void ui_layout(World& w, std::span<const Entity> removed, bool full) {
+    using namespace ui_layout_detail;
     std::optional<UiViewport> vp = ui_viewport(w);
     if (!vp) return;
-    Tick since = w.last_run();
-    const UiViewport* last = w.res<UiViewport>();
-    bool dirty = since == 0 || removed || !last || *last != *vp;
-    auto changed = [&](auto* store) { return store && store->any_changed_since(since); };
-    dirty = dirty || changed(w.typed_store<Node>()) || changed(w.typed_store<ChildOf>()) || changed(w.typed_store<Children>()) ||
-            changed(w.typed_store<Text>()) || changed(w.typed_store<TextFont>()) || changed(w.typed_store<TextLayout>()) ||
-            changed(w.typed_store<ImageNode>()) || changed(w.typed_store<ZIndex>()) || changed(w.typed_store<GlobalZIndex>()) ||
-            changed(w.typed_store<ClipChildren>());
+    LayoutMemo& memo = memo_of(w);
+    const Tick since = w.last_run();
     auto res_changed = [&](const ResourceTicks* t) { return t && t->changed > since; };
-    dirty = dirty || res_changed(w.res_ticks<UiTextBackend>());
-    // Many writers mark the image store (animated sky and cloud pictures every frame); the layout
-    // is redone for it only when the size of an automatic image node's source changed.
-    if (!dirty && !res_changed(w.res_ticks<Assets<Image>>())) return;
-    ui_layout_detail::AutoImageSizes sizes = ui_layout_detail::auto_image_sizes(w);
-    if (!dirty) {
-        const auto* seen = w.res<ui_layout_detail::AutoImageSizes>();
-        if (seen && *seen == sizes) return;
+    full = full || since == 0 || !memo.valid || memo.viewport != *vp || res_changed(w.res_ticks<UiTextBackend>());
+    if (!full) {
+        ChangeScan scan(w, memo);
+        for (Entity e : removed) scan.touch(e);
+        scan.touch_written<Node>(since);
+        scan.touch_written<Text>(since);
+        scan.touch_written<TextFont>(since);
+        scan.touch_written<TextLayout>(since);
+        scan.touch_written<ImageNode>(since);
+        scan.touch_written<Children>(since);
+        scan.touch_written<ChildOf>(since);
+        scan.touch_written<ZIndex>(since);
+        scan.touch_written<GlobalZIndex>(since);
+        scan.touch_written<ClipChildren>(since);
+        // Many writers mark the image store (animated sky and cloud pictures every frame); only a
+        // new size of an automatic image node's source moves anything.
+        if (res_changed(w.res_ticks<Assets<Image>>())) scan.touch_image_sizes();
+        const Changes& changes = scan.out;
+        if (changes.work == Changes::Full) {
+            full = true;
+        } else if (changes.work == Changes::Part) {
+            solve_part(w, memo, changes);
+        } else if (changes.restack) {
+            restack(w, memo);
+            write_computed(w, memo, memo.all);
+        }
     }
-    layout_ui(w, *vp);
-    w.insert_resource(std::move(sizes));
+    if (full) solve_full(w, *vp, memo);
+    const UiViewport* last = w.res<UiViewport>();
     if (!last || *last != *vp) w.insert_resource(*vp);
 }
 

@@ -19,12 +19,17 @@
 // GlobalZIndex (0 for roots without one), then their ZIndex, then tree order; inside each, a node
 // comes before its children, and siblings go by ZIndex, then child order.
 //
-// The step writes ComputedNode and UiStack only when a value differs, and does no work in a frame
-// in which no node, text, image, hierarchy link, viewport or scale changed.
+// The step writes ComputedNode and UiStack only when a value differs. It keeps what each node's
+// layout read and solves only what a frame's writes changed: a write that leaves the values as
+// they were (a text written with the string it shows) costs nothing, a node whose size or style
+// changed is measured and placed again with its ancestors and whatever they move, and a change to
+// the set of nodes or their links, the viewport, the scale or the text backend solves everything.
+// A partial solve gives exactly what a full one does.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -51,14 +56,24 @@ struct UiViewport {
     bool operator==(const UiViewport&) const = default;
 };
 
+// What the layout step has done since the world began: the frames in which it solved the flow
+// (fully or in part), the full solves among them, and how many nodes it placed and texts it
+// measured in them.
+struct UiLayoutCounters {
+    uint64_t solves = 0, full_solves = 0, nodes_placed = 0, texts_measured = 0;
+};
+
 // The viewport the layout uses this frame: the first active camera with IsDefaultUiCamera, else
 // the primary window; none when neither exists or its size is 0.
 std::optional<UiViewport> ui_viewport(World& w);
 
-// The layout itself, for a viewport; writes ComputedNode and UiStack where they differ.
+// The whole layout, for a viewport; writes ComputedNode and UiStack where they differ.
 void layout_ui(World& w, const UiViewport& viewport);
 
-// The system of the UiLayout set; `removed`: a node or a parent link went away since its last run.
+// The step of the UiLayout set, solving what changed since its last run. `removed`: the entities
+// that lost a component the layout reads since then; `full`: solve everything.
+void ui_layout(World& w, std::span<const Entity> removed, bool full = false);
+// The same, knowing only whether anything was removed (which then solves everything).
 void ui_layout(World& w, bool removed);
 
 }  // namespace engine

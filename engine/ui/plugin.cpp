@@ -18,11 +18,27 @@ struct NodeHooksInstalled {};
 
 void ui_focus_system(World& w, Res<platform::InputState>, Local<UiFocusMemo> memo) { update_interactions(w, *memo); }
 
-void ui_layout_system(World& w, RemovedComponents<Node> gone, RemovedComponents<ChildOf> unlinked,
-                      RemovedComponents<ClipChildren> unclipped) {
-    bool removed = !gone.read().empty();
-    removed = !unlinked.read().empty() || removed;
-    removed = !unclipped.read().empty() || removed;
+// The layout compares every entity that lost a component it reads with what it saw last.
+void ui_layout_system(World& w, RemovedComponents<Node> nodes, RemovedComponents<ChildOf> links,
+                      RemovedComponents<Children> children, RemovedComponents<ClipChildren> clips,
+                      RemovedComponents<Text> texts, RemovedComponents<TextFont> fonts,
+                      RemovedComponents<TextLayout> text_layouts, RemovedComponents<ImageNode> images,
+                      RemovedComponents<ZIndex> z, RemovedComponents<GlobalZIndex> global_z) {
+    std::vector<Entity> removed;
+    auto take = [&](auto& reader) {
+        if (reader.is_empty()) return;
+        for (Entity e : reader.read()) removed.push_back(e);
+    };
+    take(nodes);
+    take(links);
+    take(children);
+    take(clips);
+    take(texts);
+    take(fonts);
+    take(text_layouts);
+    take(images);
+    take(z);
+    take(global_z);
     ui_layout(w, removed);
     propagate_ui_transforms(w);
 }
@@ -47,6 +63,7 @@ void UiPlugin::build(App& app) {
     install_node_hooks(app.world());
     app.world().init_resource<UiScale>();
     app.world().init_resource<UiStack>();
+    app.world().init_resource<UiLayoutCounters>();
     app.add_systems(PreUpdate, system<&ui_plugin_detail::ui_focus_system>("ui_focus").in_set(labels::UiFocus));
     app.add_systems(PostUpdate, system<&ui_plugin_detail::ui_layout_system>("ui_layout").in_set(labels::UiLayout));
 }

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "engine/assets/assets.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_param.hpp"
+#include "engine/scene/hierarchy.hpp"
 #include "engine/ui/clip.hpp"
 #include "engine/ui/tests/ui_app.hpp"
 
@@ -349,4 +354,217 @@ TEST(UiLayout, ImageStoreWritesLayOutOnlyWhenAnAutomaticImageChangesSize) {
     EXPECT_EQ(ui.node(picture).size, glm::vec2(100, 50));
 }
 
+
+// A write that leaves a node's values as they were costs no solve; a text that grows is measured
+// again, alone, and moves what follows it.
+TEST(UiLayout, WritesThatChangeNothingSolveNothing) {
+    UiApp ui;
+    World& w = ui.w;
+    Entity row = w.spawn(with(Node{}, [](Node& n) { n.align = AlignItems::Start; }));
+    Entity level = w.spawn(Node{}, Text::plain("Level 1"), ChildOf{row});
+    Entity timer = w.spawn(Node{}, Text::plain("00:01"), font_of(10), ChildOf{row});
+    Entity bar = w.spawn(sized(50, 8), ImageNode{}, ChildOf{row});
+    Entity tail = w.spawn(sized(10, 10), ChildOf{row});
+    Entity world_thing = w.spawn();
+    ui.app.update();
+    ASSERT_EQ(ui.node(tail).position.x, 70 + 25 + 50);
+    const UiLayoutCounters start = *w.res<UiLayoutCounters>();
+
+    struct Quiet {
+        const char* name;
+        std::function<void()> write;
+    };
+    const Quiet quiet[] = {
+        {"the same strings written again", [&] {
+             *w.get_mut<Text>(level) = Text::plain("Level 1");
+             *w.get_mut<Text>(timer) = Text::plain("00:01");
+         }},
+        {"only the colour of a text", [&] { w.get_mut<Text>(level)->spans[0].colour = glm::vec4(1, 0, 0, 1); }},
+        {"a node and a font set to themselves", [&] {
+             *w.get_mut<Node>(bar) = *w.get<Node>(bar);
+             *w.get_mut<TextFont>(timer) = font_of(10);
+         }},
+        {"the colour of an image node", [&] { w.get_mut<ImageNode>(bar)->colour = glm::vec4(0.5f); }},
+        {"a hierarchy outside the interface", [&] { w.spawn(ChildOf{world_thing}); }},
+    };
+    for (const Quiet& q : quiet) {
+        SCOPED_TRACE(q.name);
+        const int measures = ui.text->measures;
+        q.write();
+        ui.app.update();
+        EXPECT_EQ(w.res<UiLayoutCounters>()->solves, start.solves);
+        EXPECT_EQ(ui.text->measures, measures);
+    }
+
+    const int measures = ui.text->measures;
+    *w.get_mut<Text>(level) = Text::plain("Level 10");
+    ui.app.update();
+    const UiLayoutCounters& after = *w.res<UiLayoutCounters>();
+    EXPECT_EQ(after.solves, start.solves + 1);
+    EXPECT_EQ(after.full_solves, start.full_solves) << "one text grew: a partial solve";
+    EXPECT_EQ(ui.text->measures, measures + 1) << "only the grown text is measured";
+    EXPECT_EQ(after.texts_measured, start.texts_measured + 1);
+    EXPECT_EQ(ui.node(level).size.x, 80);
+    EXPECT_EQ(ui.node(timer).position.x, 80);
+    EXPECT_EQ(ui.node(tail).position.x, 80 + 25 + 50);
+}
+
+// Taking away a component the layout reads lays the node out again.
+TEST(UiLayout, RemovingATextOrAnImageLaysTheNodeOutAgain) {
+    UiApp ui;
+    World& w = ui.w;
+    auto& images = w.init_resource<Assets<Image>>();
+    const Handle<Image> img = images.add(Image::solid(64, 32, {255, 255, 255, 255}));
+    Entity root = w.spawn(with(Node{}, [](Node& n) { n.align = AlignItems::Start; }));
+    Entity text = w.spawn(Node{}, Text::plain("abcd"), ChildOf{root});
+    Entity picture = w.spawn(Node{}, image_of(img), ChildOf{root});
+    ui.app.update();
+    ASSERT_EQ(ui.node(text).size, glm::vec2(40, 20));
+    ASSERT_EQ(ui.node(picture).size, glm::vec2(64, 32));
+    w.remove<Text>(text);
+    w.remove<ImageNode>(picture);
+    ui.app.update();
+    EXPECT_EQ(ui.node(text).size, glm::vec2(0, 0));
+    EXPECT_EQ(ui.node(picture).size, glm::vec2(0, 0));
+}
+
+// Random trees of every kind of node the layout knows, edited a few values a frame: after each
+// frame, the partial solve of one app equals the full solve of a twin app given the same edits.
+class RandomTree {
+public:
+    explicit RandomTree(uint32_t seed) : rng_(seed) {}
+
+    void build(World& w, Handle<Image> image) {
+        image_ = std::move(image);
+        Entity root = w.spawn(random_node(true));
+        nodes_.push_back(root);
+        grow(w, root, 0);
+        Entity floating = w.spawn(with(sized(120, 90), [](Node& n) {
+                                      n.position = PositionType::Absolute;
+                                      n.left = Val::px(300);
+                                      n.top = Val::px(200);
+                                  }),
+                                  GlobalZIndex{2}, ClipChildren{});
+        nodes_.push_back(floating);
+        grow(w, floating, 1);
+    }
+
+    // One frame's edits: a few values of random nodes, some of them written unchanged.
+    void edit(World& w) {
+        const int edits = 1 + pick(3);
+        for (int i = 0; i < edits; ++i) {
+            Entity e = nodes_[size_t(pick(int(nodes_.size())))];
+            switch (pick(9)) {
+                case 0:
+                    if (Text* t = w.get_mut<Text>(e)) *t = Text::plain(std::string(size_t(pick(14)), 'x'));
+                    break;
+                case 1: w.get_mut<Node>(e)->width = random_len(); break;
+                case 2: w.get_mut<Node>(e)->height = random_len(); break;
+                case 3: w.get_mut<Node>(e)->padding = UiRect::all(Val::px(float(pick(6)))); break;
+                case 4:
+                    w.get_mut<Node>(e)->display = pick(4) == 0 ? Display::None : Display::Flex;
+                    break;
+                case 5: w.get_mut<Node>(e)->left = Val::px(float(pick(40))); break;
+                case 6:
+                    if (TextFont* f = w.get_mut<TextFont>(e)) f->font_size = float(8 + pick(20));
+                    break;
+                case 7: w.insert(e, ZIndex{pick(3) - 1}); break;
+                case 8: *w.get_mut<Node>(e) = *w.get<Node>(e); break;
+            }
+        }
+        if (pick(5) == 0) *w.res_mut<Assets<Image>>()->get_mut(image_) = Image::solid(uint32_t(8 + pick(60)), uint32_t(8 + pick(60)), {0, 0, 0, 255});
+    }
+
+private:
+    int pick(int n) { return int(rng_() % uint32_t(n)); }
+    Val random_len() {
+        switch (pick(4)) {
+            case 0: return Val::automatic();
+            case 1: return Val::percent(float(10 + pick(90)));
+            default: return Val::px(float(5 + pick(150)));
+        }
+    }
+    Node random_node(bool root) {
+        Node n;
+        n.direction = pick(2) ? FlexDirection::Row : FlexDirection::Column;
+        n.justify = JustifyContent(pick(4));
+        n.align = AlignItems(pick(4));
+        n.column_gap = Val::px(float(pick(5)));
+        n.row_gap = Val::percent(float(pick(3)));
+        n.padding = UiRect::all(Val::px(float(pick(4))));
+        n.border = UiRect::all(Val::px(float(pick(2))));
+        n.margin = UiRect::axes(Val::px(float(pick(3))), Val::percent(float(pick(2))));
+        if (root) return n;
+        if (pick(3) == 0) n.width = random_len();
+        if (pick(3) == 0) n.height = random_len();
+        if (pick(6) == 0) n.max_width = Val::px(float(30 + pick(100)));
+        if (pick(8) == 0) {
+            n.position = PositionType::Absolute;
+            n.right = Val::px(float(pick(20)));
+            n.bottom = Val::px(float(pick(20)));
+        }
+        if (pick(10) == 0) n.display = Display::None;
+        return n;
+    }
+    void grow(World& w, Entity parent, int depth) {
+        const int kids = depth >= 3 ? 0 : 1 + pick(4);
+        for (int i = 0; i < kids; ++i) {
+            Node n = random_node(false);
+            Entity e;
+            const int kind = depth == 2 ? pick(3) : pick(5);
+            if (kind == 0) {
+                e = w.spawn(n, Text::plain(std::string(size_t(1 + pick(12)), 'a')), font_of(float(8 + pick(20))),
+                            TextLayout{Justify::Left, pick(2) == 0}, ChildOf{parent});
+            } else if (kind == 1) {
+                e = w.spawn(n, image_of(image_), ChildOf{parent});
+            } else {
+                e = w.spawn(n, ChildOf{parent});
+                if (pick(6) == 0) w.insert(e, ClipChildren{});
+                grow(w, e, depth + 1);
+            }
+            nodes_.push_back(e);
+        }
+    }
+
+    std::mt19937 rng_;
+    Handle<Image> image_;
+    std::vector<Entity> nodes_;
+};
+
+TEST(UiLayout, PartialSolvesEqualAFullSolve) {
+    int partial = 0;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        UiApp part, full;
+        RandomTree edits_part(seed), edits_full(seed);
+        for (auto [ui, tree] : {std::pair{&part, &edits_part}, std::pair{&full, &edits_full}}) {
+            auto& images = ui->w.init_resource<Assets<Image>>();
+            tree->build(ui->w, images.add(Image::solid(40, 20, {255, 255, 255, 255})));
+        }
+        for (int frame = 0; frame < 12; ++frame) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame);
+            if (frame > 0) {
+                edits_part.edit(part.w);
+                edits_full.edit(full.w);
+            }
+            const UiLayoutCounters before = *part.w.res<UiLayoutCounters>();
+            part.app.update();
+            full.app.update();
+            layout_ui(full.w, *full.w.res<UiViewport>());
+            const UiLayoutCounters& after = *part.w.res<UiLayoutCounters>();
+            if (frame > 0) {
+                EXPECT_EQ(after.full_solves, before.full_solves) << "value edits solve in part";
+                partial += int(after.solves - before.solves);
+            }
+            ASSERT_EQ(part.w.res<UiStack>()->nodes, full.w.res<UiStack>()->nodes);
+            for (auto [e, got] : part.w.query<Entity, const ComputedNode&>()) {
+                const ComputedNode* want = full.w.get<ComputedNode>(e);
+                ASSERT_TRUE(want);
+                EXPECT_EQ(glm::vec4(got.position, got.size), glm::vec4(want->position, want->size)) << "entity " << e.index;
+                EXPECT_EQ(got, *want) << "entity " << e.index;
+            }
+        }
+    }
+    EXPECT_GT(partial, 300) << "most frames changed something";
+}
 }  // namespace
