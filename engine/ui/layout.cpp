@@ -467,6 +467,37 @@ void solve_full(World& w, const UiViewport& viewport, LayoutMemo& memo) {
     count(w, true, solver);
 }
 
+// g++ 12 does not vectorise the block loop below at -O2 unless asked; clang does unasked.
+#if defined(__GNUC__) && !defined(__clang__)
+#define ENGINE_UI_VECTORISE [[gnu::optimize("tree-vectorize")]]
+#else
+#define ENGINE_UI_VECTORISE
+#endif
+
+// Appends the slots of a store whose value was written (or added) after `since`. The offsets go
+// by blocks, each looked into only when its largest is above, so a store with a few written values
+// costs about one vectorised pass; a store whose values share one pair of ticks is all or none.
+ENGINE_UI_VECTORISE void written_slots(ComponentStore& store, Tick since, std::vector<uint32_t>& out) {
+    const uint32_t n = uint32_t(store.size());
+    if (n == 0) return;
+    if (since < store.tick_base() || !store.tracked()) {
+        if (store.changed_since(0, since))
+            for (uint32_t slot = 0; slot < n; ++slot) out.push_back(slot);
+        return;
+    }
+    const uint32_t s = uint32_t(since - store.tick_base());
+    const uint32_t* offsets = store.tracked_changed_at(0);  // read only
+    constexpr uint32_t kBlock = 64;
+    for (uint32_t i = 0; i < n; i += kBlock) {
+        const uint32_t end = std::min(n, i + kBlock);
+        uint32_t top = 0;
+        for (uint32_t j = i; j < end; ++j) top = std::max(top, offsets[j]);
+        if (top <= s) continue;
+        for (uint32_t j = i; j < end; ++j)
+            if (offsets[j] > s) out.push_back(j);
+    }
+}
+
 // What the frame's writes changed, from the values the memo holds.
 struct Changes {
     enum Work : uint8_t { None, Part, Full };
@@ -492,25 +523,27 @@ public:
         if (m->seen == memo_.pass) return;
         m->seen = memo_.pass;
         if (!w_.has<Node>(e)) return out.need(Changes::Full);  // a node gone
-        NodeInputs now = read_inputs(w_, e, images_);
-        const NodeInputs& was = m->in;
-        if (now.parent != was.parent || now.kids != was.kids || now.clips != was.clips) return out.need(Changes::Full);
-        if (now.z != was.z || now.global_z != was.global_z || now.node.display != was.node.display) out.restack = true;
-        if (now.node != was.node || now.has_text != was.has_text || now.text != was.text || now.font != was.font ||
-            now.text_layout != was.text_layout || now.image != was.image) {
+        const Difference d = compare(e, m->in);
+        if (d.links) return out.need(Changes::Full);
+        if (d.stack) out.restack = true;
+        if (d.size) {
             out.dirty.push_back(e);
             out.need(Changes::Part);
         }
-        if (!(now == was)) m->in = std::move(now);
+        if (d.stack || d.size) m->in = read_inputs(w_, e, images_);
     }
 
     // Every entity whose C was written after `since`.
     template <class C>
     void touch_written(Tick since) {
-        const auto* store = w_.typed_store<C>();
-        if (!store || !store->any_changed_since(since)) return;
-        for (uint32_t slot = 0; slot < store->size() && out.work != Changes::Full; ++slot)
-            if (store->changed_since(slot, since)) touch(store->entity_at(slot));
+        auto* store = w_.typed_store<C>();
+        if (!store) return;
+        slots_.clear();
+        written_slots(*store, since, slots_);
+        for (uint32_t slot : slots_) {
+            if (out.work == Changes::Full) return;
+            touch(store->entity_at(slot));
+        }
     }
 
     // After a write to the image store: the automatic image nodes whose source changed size.
@@ -530,9 +563,44 @@ public:
     Changes out;
 
 private:
+    // What differs between a node's values and the memo's: its links (parent, node children,
+    // clipping), its stacking (z, display) or what sizes and places it.
+    struct Difference {
+        bool links = false, stack = false, size = false;
+    };
+    Difference compare(Entity e, const NodeInputs& was) const {
+        Difference d;
+        const ChildOf* link = w_.get<ChildOf>(e);
+        if ((link ? link->parent : Entity::PLACEHOLDER) != was.parent || w_.has<ClipChildren>(e) != was.clips) d.links = true;
+        size_t kid = 0;
+        if (const Children* c = w_.get<Children>(e))
+            for (Entity k : *c)
+                if (w_.has<Node>(k) && (kid >= was.kids.size() || was.kids[kid++] != k)) d.links = true;
+        if (kid != was.kids.size()) d.links = true;
+        if (d.links) return d;
+        const Node& node = *w_.get<Node>(e);
+        const ZIndex* z = w_.get<ZIndex>(e);
+        const GlobalZIndex* g = w_.get<GlobalZIndex>(e);
+        d.stack = (z ? z->v : 0) != was.z || (g ? std::optional<int32_t>(g->v) : std::nullopt) != was.global_z ||
+                  node.display != was.node.display;
+        const Text* text = w_.get<Text>(e);
+        bool same_text = (text != nullptr) == was.has_text;
+        if (same_text && text) {
+            same_text = text->spans.size() == was.text.size();
+            for (size_t i = 0; same_text && i < text->spans.size(); ++i) same_text = text->spans[i].text == was.text[i];
+        }
+        const TextFont* font = w_.get<TextFont>(e);
+        const TextLayout* text_layout = w_.get<TextLayout>(e);
+        auto same = [](const auto* now, const auto& before) { return now ? before && *now == *before : !before; };
+        d.size = node != was.node || !same_text || !same(font, was.font) || !same(text_layout, was.text_layout) ||
+                 image_texels(w_.get<ImageNode>(e), images_) != was.image;
+        return d;
+    }
+
     World& w_;
     LayoutMemo& memo_;
     const Assets<Image>* images_;
+    std::vector<uint32_t> slots_;
 };
 
 // The changed nodes and their ancestors measured and placed again; the rest keep their boxes.

@@ -68,7 +68,6 @@ struct NodeInputs {
     int32_t z = 0;
     std::optional<int32_t> global_z;
     bool clips = false;  // ClipChildren
-    bool operator==(const NodeInputs&) const = default;
 };
 
 struct NodeMemo {

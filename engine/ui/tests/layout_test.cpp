@@ -436,6 +436,9 @@ public:
 
     void build(World& w, Handle<Image> image) {
         image_ = std::move(image);
+        // Hidden nodes first, so that the tree's values sit in later blocks of their stores.
+        Entity filler = w.spawn(with(Node{}, [](Node& n) { n.display = Display::None; }));
+        for (int i = 0; i < 70; ++i) w.spawn(sized(1, 1), Text::plain("f"), ChildOf{filler});
         Entity root = w.spawn(random_node(true));
         nodes_.push_back(root);
         grow(w, root, 0);
