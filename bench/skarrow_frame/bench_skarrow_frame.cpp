@@ -8,7 +8,8 @@
 // The screen rows add the interface (its layout, text and focus steps) and a picture rewritten every
 // frame (as the program's sky and clouds are) to both apps: the start menu with its widget tree and
 // the preview hero, and play with 100 foes and the HUD shown, each beside the same app with the
-// arena's chains empty (no screens are built there).
+// arena's chains empty (no screens are built there). They count the interface layout's solves per
+// frame: the screens write some texts every frame, and a write that changes nothing solves nothing.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -32,6 +33,7 @@
 #include "engine/render/image.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
+#include "engine/ui/layout.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/plugin.hpp"
 #include "quarnel_app/screens/glue/art.hpp"
@@ -190,6 +192,17 @@ std::size_t count(engine::World& w) {
     return n;
 }
 
+// The interface layout's solves per frame over the timed frames (0: every frame's writes left the
+// laid-out values as they were).
+struct SolveCount {
+    const engine::World& w;
+    std::uint64_t before = w.res<engine::UiLayoutCounters>()->solves;
+    void report(benchmark::State& state) const {
+        const double solves = double(w.res<engine::UiLayoutCounters>()->solves - before);
+        state.counters["solves_per_frame"] = state.iterations() ? solves / double(state.iterations()) : 0.0;
+    }
+};
+
 void run_frames(benchmark::State& state, engine::App& app, const Field& field, int foes = kFoes) {
     for (auto _ : state) {
         restore(app.world(), field);
@@ -273,7 +286,9 @@ void BM_ArenaMenuFrame(benchmark::State& state) {
     state.counters["nodes"] = double(count<engine::Node>(app.world()));
     if (count<engine::Node>(app.world()) < 100) state.SkipWithError("the screens were not built");
     if (count<sk::hero::Hero>(app.world()) != 1) state.SkipWithError("no preview hero");
+    const SolveCount solves{app.world()};
     for (auto _ : state) app.update();
+    solves.report(state);
     if (app.world().res<engine::State<sk::Phase>>()->current != sk::Phase::Menu) state.SkipWithError("left the menu");
 }
 
@@ -301,7 +316,9 @@ void BM_ArenaPlayFrame100(benchmark::State& state) {
     if (app.world().res<engine::State<sk::Phase>>()->current != sk::Phase::Playing) state.SkipWithError("not in play");
     state.counters["nodes"] = double(count<engine::Node>(app.world()));
     if (count<engine::Node>(app.world()) < 100) state.SkipWithError("the screens were not built");
+    const SolveCount solves{app.world()};
     run_frames(state, app, field, kScreenFoes);
+    solves.report(state);
     if (app.world().res<engine::State<sk::Phase>>()->current != sk::Phase::Playing) state.SkipWithError("play ended");
     if (!(app.world().res<sk::Run>()->damage_dealt > 0.0)) state.SkipWithError("no ability struck");
 }
