@@ -439,13 +439,17 @@ void count(World& w, bool full, const Solver& solver) {
 // Every node from nothing: their values read afresh, measured, placed and stacked.
 void solve_full(World& w, const UiViewport& viewport, LayoutMemo& memo) {
     const auto* images = w.res<Assets<Image>>();
-    for (NodeMemo& m : memo.nodes) m.e = Entity::PLACEHOLDER;
+    for (Entity e : memo.all) memo.slot_of[e.index] = LayoutMemo::kNone;
     memo.all.clear();
     memo.roots.clear();
+    size_t used = 0;
     for (auto [e, n] : w.query<Entity, const Node&>()) {
         (void)n;
-        if (e.index >= memo.nodes.size()) memo.nodes.resize(size_t(e.index) + 1);
-        NodeMemo& m = memo.nodes[e.index];
+        if (e.index >= memo.slot_of.size()) memo.slot_of.resize(size_t(e.index) + 1, LayoutMemo::kNone);
+        memo.slot_of[e.index] = uint32_t(used);
+        // The memos of the last solve are overwritten in place, keeping their vectors' room.
+        if (used == memo.nodes.size()) memo.nodes.emplace_back();
+        NodeMemo& m = memo.nodes[used++];
         m.e = e;
         m.in = read_inputs(w, e, images);
         m.measures.clear();
@@ -453,6 +457,7 @@ void solve_full(World& w, const UiViewport& viewport, LayoutMemo& memo) {
         m.clip.reset();
         memo.all.push_back(e);
     }
+    memo.nodes.resize(used);
     // Roots: nodes whose parent is not a node, in the node store's order.
     for (Entity e : memo.all)
         if (!memo.find(memo.at(e).in.parent)) memo.roots.push_back(e);

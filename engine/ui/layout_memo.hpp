@@ -86,19 +86,22 @@ struct NodeMemo {
 };
 
 struct LayoutMemo {
+    static constexpr uint32_t kNone = ~0u;
     bool valid = false;  // false: the next step solves everything
     UiViewport viewport;
-    std::vector<NodeMemo> nodes;  // by entity index
-    std::vector<Entity> all;      // every node, in the node store's order
-    std::vector<Entity> roots;    // nodes whose parent is not a node, in the same order
+    std::vector<NodeMemo> nodes;   // one per node, in the node store's order
+    std::vector<uint32_t> slot_of;  // by entity index: the node's place in `nodes`, or kNone
+    std::vector<Entity> all;       // every node, in the same order
+    std::vector<Entity> roots;     // nodes whose parent is not a node, in the same order
     uint32_t pass = 0;
 
     NodeMemo* find(Entity e) {
-        if (e.index >= nodes.size() || nodes[e.index].e != e) return nullptr;
-        return &nodes[e.index];
+        if (e.index >= slot_of.size() || slot_of[e.index] == kNone) return nullptr;
+        NodeMemo& m = nodes[slot_of[e.index]];
+        return m.e == e ? &m : nullptr;
     }
-    NodeMemo& at(Entity e) { return nodes[e.index]; }
-    const NodeMemo& at(Entity e) const { return nodes[e.index]; }
+    NodeMemo& at(Entity e) { return nodes[slot_of[e.index]]; }
+    const NodeMemo& at(Entity e) const { return nodes[slot_of[e.index]]; }
 };
 
 // The texels an automatic image node sizes itself by; none for any other image or without a size.
