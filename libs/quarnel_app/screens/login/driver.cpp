@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
-#include "quarnel_app/screens/login/policy.hpp"
 #include "quarnel_app/screens/login/smoke.hpp"
 #include "quarnel_app/session/switches.hpp"
 
@@ -27,24 +26,11 @@ void end_failed(engine::MessageWriter<engine::AppExit>& exit) {
     if (!sw::login_smoke_hold.present()) exit.write(engine::AppExit::error(1));
 }
 
-// Step 0: the submission, as one typed on the login screen, with its status dialog. A request the
-// network does not take would never be answered, so the run fails here instead of waiting for ever.
-SmokeStep submit(const std::string& value, Attempt& attempt, SmokeScreen& screen,
-                 engine::MessageWriter<engine::AppExit>& exit) {
+// Step 0: the submission, as one typed on the login screen.
+void submit(const std::string& value, Attempt& attempt) {
     const smoke::SmokeSpec spec = smoke::smoke_spec(value);
     engine::log::info("login-smoke: submitting as {}", spec.account);
-    if (screen.dialog) {
-        const glue_strings::GlueStrings* glue = screen.strings ? &**screen.strings : nullptr;
-        if (send_with_status(attempt, (*screen.dialog).edit(), glue, spec.account, spec.password, true))
-            return SmokeStep::Submitted;
-    } else if (attempt.send(spec.account, spec.password, true)) {
-        return SmokeStep::Submitted;
-    } else {
-        attempt.intent.edit().pending = false;
-    }
-    engine::log::error("login-smoke: FAILED the network did not take the logon request");
-    end_failed(exit);
-    return SmokeStep::Finished;
+    attempt.send(spec.account, spec.password, true);
 }
 
 // Step 1: a failure, else character selection, else another frame.
@@ -73,13 +59,15 @@ SmokeStep await_outcome(const std::string& value, const engine::Option<engine::R
 
 void debug_login_smoke(engine::Local<SmokeState> state, engine::Option<engine::Res<engine::State<ClientState>>> client,
                        engine::MessageReader<net::LoginFailedMessage> failed, engine::Res<engine::FrameTime> clock,
-                       Attempt attempt, SmokeScreen screen, engine::MessageWriter<engine::AppExit> exit) {
+                       Attempt attempt, engine::MessageWriter<engine::AppExit> exit) {
     if (state->step == SmokeStep::Finished) return;
     const std::optional<std::string> value = sw::login_smoke.var();
     if (!value) return;
     if (state->step == SmokeStep::Waiting) {
-        if (in_state(client, ClientState::Login) && clock->elapsed_secs_f64() > kSubmitAfterSeconds)
-            state->step = submit(*value, attempt, screen, exit);
+        if (in_state(client, ClientState::Login) && clock->elapsed_secs_f64() > kSubmitAfterSeconds) {
+            submit(*value, attempt);
+            state->step = SmokeStep::Submitted;
+        }
         return;
     }
     state->step = await_outcome(*value, client, failed, exit);

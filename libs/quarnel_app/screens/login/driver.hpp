@@ -15,8 +15,6 @@
 #include "engine/ecs/state.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/session/char_select/state.hpp"
-#include "quarnel_app/screens/glue/dialog.hpp"
-#include "quarnel_app/screens/glue_strings.hpp"
 #include "quarnel_app/screens/login/intent.hpp"
 #include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_protocol/events/events.hpp"
@@ -35,17 +33,9 @@ struct SmokeState {
 // "Some(Logon(4))", or "None" without a refusal: the refusal as the failure line shows it.
 [[nodiscard]] std::string refusal_debug(const std::optional<quarnel_protocol::events::LoginRefusal>& refusal);
 
-// The login screen's dialog: the driver's submission shows its status there, and a submission the
-// network did not take its error, as a typed one would.
-struct SmokeScreen {
-    engine::Option<engine::ResMut<glue::dialog::GlueDialog>> dialog;
-    engine::Option<engine::Res<glue_strings::GlueStrings>> strings;
-    using bundle = engine::Bundle<decltype(dialog), decltype(strings)>;
-};
-
 // Every frame, in every client state, after the network stage and before the login screenshot.
 void debug_login_smoke(engine::Local<SmokeState> state, engine::Option<engine::Res<engine::State<char_select::ClientState>>> client,
                        engine::MessageReader<net::LoginFailedMessage> failed, engine::Res<engine::FrameTime> clock,
-                       Attempt attempt, SmokeScreen screen, engine::MessageWriter<engine::AppExit> exit);
+                       Attempt attempt, engine::MessageWriter<engine::AppExit> exit);
 
 }  // namespace quarnel_app::login::driver

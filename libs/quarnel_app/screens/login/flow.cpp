@@ -136,7 +136,8 @@ void submit_login(LoginInputs& in, LoginOutputs& out, Attempt& attempt) {
     }
     save_account(form.remember ? std::string_view(account) : std::string_view());
     form.password.set_text("");
-    send_with_status(attempt, d, glue, account, password, true);
+    d.open_status(*stage_text(glue, 0));
+    attempt.send(account, password, true);
 }
 
 void request_quit(LoginInputs& in, LoginOutputs& out, LoginInputMemo& memo) {

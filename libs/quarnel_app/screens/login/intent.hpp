@@ -37,9 +37,8 @@ struct Attempt {
                                   engine::Option<engine::Res<net::LoginAbandon>>, engine::Res<realmlist::Realmlist>>;
 
     // Records the attempt (pending, credentials kept) and offers the request without waiting; a
-    // request the channel does not take is dropped.
-    // Returns whether the channel took the request.
-    bool send(std::string_view account, std::string_view password, bool interactive);
+    // request the channel does not take is dropped, and the attempt stays recorded as sent.
+    void send(std::string_view account, std::string_view password, bool interactive);
 };
 
 }  // namespace quarnel_app::login

@@ -40,21 +40,6 @@ uint32_t clock_ms(const engine::TimeData& clock) {
     return uint32_t(uint64_t(whole.count())) * 1000u + uint32_t(nanos.count() / 1'000'000);
 }
 
-void end_unsent(LoginIntent& intent, GlueDialog& dialog, const GlueStrings* glue) {
-    engine::log::warn("login: the network did not take the logon request");
-    intent.pending = false;
-    intent.resubmit_at.reset();
-    dialog.open_error(login_text(glue, "LOGIN_FAILED", "Unable to connect"));
-}
-
-bool send_with_status(Attempt& attempt, GlueDialog& dialog, const GlueStrings* glue, std::string_view account,
-                      std::string_view password, bool interactive) {
-    dialog.open_status(*stage_text(glue, 0));
-    if (attempt.send(account, password, interactive)) return true;
-    end_unsent(attempt.intent.edit(), dialog, glue);
-    return false;
-}
-
 namespace {
 
 // Shared by the steps of one frame.
@@ -168,7 +153,7 @@ void resubmit_when_due(PolicyFrame& f, Attempt& attempt) {
     }
     // Nobody asked for this attempt, so nothing covers the form while it waits or retries.
     const Credentials c = *i.credentials;
-    if (!attempt.send(c.account, c.password, false)) end_unsent(i, f.dialog, f.glue);
+    attempt.send(c.account, c.password, false);
 }
 
 }  // namespace

@@ -32,15 +32,6 @@ inline constexpr float kResubmitSeconds = 3.0f;
 // The frame clock in wrapping milliseconds, the queue estimate's time scale.
 [[nodiscard]] uint32_t clock_ms(const engine::TimeData& clock);
 
-// An attempt the network channel did not take: nothing will ever answer it, so it ends here and the
-// error dialog says so instead of an attempt that would wait forever.
-void end_unsent(LoginIntent& intent, glue::dialog::GlueDialog& dialog, const glue_strings::GlueStrings* glue);
-// Sends an attempt the player (or the login driver, as a player would) started, with the status
-// dialog "Connecting" open while it waits; the dialog's Cancel abandons it. A request the channel
-// does not take ends as `end_unsent` says. Returns whether the channel took it.
-bool send_with_status(Attempt& attempt, glue::dialog::GlueDialog& dialog, const glue_strings::GlueStrings* glue,
-                      std::string_view account, std::string_view password, bool interactive);
-
 struct PolicyMessages {
     engine::MessageReader<net::LoginStageMessage> stages;
     engine::MessageReader<net::LoginQueuedMessage> queued;

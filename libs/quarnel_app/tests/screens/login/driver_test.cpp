@@ -13,9 +13,11 @@
 #include "engine/core/channel.hpp"
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
+#include "quarnel_app/screens/glue/dialog.hpp"
 #include "quarnel_app/session/realmlist/realmlist.hpp"
 #include "quarnel_app/tests/screens/client_run.hpp"
 #include "quarnel_app/tests/screens/login/sent_requests.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::login::driver {
 namespace {
@@ -86,8 +88,7 @@ TEST(LoginDriver, SubmitsOnceAtTheLoginScreenAfterTheProgramsFirstTwoSeconds) {
     const LoginIntent& intent = *d.w.res<LoginIntent>();
     EXPECT_TRUE(intent.pending);
     EXPECT_TRUE(intent.interactive) << "as a submission typed on the login screen";
-    EXPECT_EQ(d.w.res<GlueDialog>()->kind, GlueDialogKind::Status) << "with its status dialog";
-    EXPECT_EQ(d.w.res<GlueDialog>()->text, "Connecting");
+    EXPECT_FALSE(d.w.res<GlueDialog>()->kind) << "the driver opens no dialog of its own";
     EXPECT_TRUE(logged("login-smoke: submitting as acc"));
     EXPECT_FALSE(logged("s3cret"));
     for (double t : {3.0, 4.0, 9.0}) d.frame(t);
@@ -165,18 +166,25 @@ TEST(LoginDriver, EachOutcomeEndsTheRunOrKeepsIt) {
     }
 }
 
-TEST(LoginDriver, ARequestTheNetworkDoesNotTakeFailsTheRunInsteadOfWaiting) {
+TEST(LoginDriver, ARequestTheNetworkDoesNotTakeLeavesTheRunWaitingForItsOutcome) {
     for (const bool hold : {false, true}) {
         Env env{{"QUARNEL_LOGIN_SMOKE", "acc:pw"}};
         if (hold) env.emplace_back("QUARNEL_LOGIN_SMOKE_HOLD", "");
         DriverApp d(env, false);
         d.frame(2.5);
-        EXPECT_EQ(d.exits, hold ? std::vector<uint8_t>{} : std::vector<uint8_t>{1});
-        EXPECT_TRUE(logged("login-smoke: FAILED the network did not take the logon request"));
-        EXPECT_FALSE(d.w.res<LoginIntent>()->pending) << "no answer is awaited";
-        EXPECT_EQ(d.w.res<GlueDialog>()->kind, std::optional(GlueDialogKind::Error)) << "the screen says so";
-        d.frame(3.0, ClientState::CharSelect);
-        EXPECT_EQ(d.exits.size(), hold ? 0u : 1u) << "finished";
+        EXPECT_EQ(quarnel_fixtures::log_texts(), std::vector<std::string>{"login-smoke: submitting as acc"}) << hold;
+        const LoginIntent& intent = *d.w.res<LoginIntent>();
+        EXPECT_TRUE(intent.pending) << hold;
+        EXPECT_TRUE(intent.interactive) << hold;
+        EXPECT_FALSE(d.w.res<GlueDialog>()->kind) << hold;
+        for (double t : {10.0, 60.0, 600.0}) d.frame(t);
+        EXPECT_TRUE(d.exits.empty()) << hold << ": the driver never times out";
+        EXPECT_EQ(quarnel_fixtures::log_texts().size(), 1u) << hold;
+        // Still in its second step: a failure or character select ends it as usual.
+        d.fail("connection refused", std::nullopt);
+        d.frame(601.0);
+        EXPECT_EQ(d.exits, hold ? std::vector<uint8_t>{} : std::vector<uint8_t>{1}) << hold;
+        EXPECT_TRUE(logged("login-smoke: FAILED refusal=None reason=connection refused")) << hold;
     }
 }
 

@@ -23,6 +23,7 @@
 #include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/tests/screens/login/sent_requests.hpp"
 #include "quarnel_app/tests/session/temp_dir.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::login {
 namespace {
@@ -349,13 +350,16 @@ TEST(LoginFlow, TheRealmListEditorTakesOnlyUsableAddresses) {
     EXPECT_EQ(pinned.dialog().text, "$QUARNEL_HOST is set for this session, so the realmlist is fixed at fixed.test.");
 }
 
-TEST(LoginFlow, ARequestTheNetworkDoesNotTakeEndsTheAttemptWithAnError) {
+TEST(LoginFlow, ARequestTheNetworkDoesNotTakeLeavesTheAttemptUnderItsStatus) {
     LoginApp l("", false);
     l.fill("acc", "pw");
+    engine::log::clear_recent();
     l.frame({KeyCode::Enter});
-    EXPECT_FALSE(l.intent().pending);
-    EXPECT_EQ(l.dialog().kind, GlueDialogKind::Error);
-    EXPECT_EQ(l.dialog().text, "Unable to connect");
+    EXPECT_TRUE(quarnel_fixtures::log_texts().empty());
+    EXPECT_TRUE(l.intent().pending);
+    EXPECT_EQ(l.intent().credentials, (Credentials{"acc", "pw"}));
+    EXPECT_EQ(l.dialog().kind, GlueDialogKind::Status);
+    EXPECT_EQ(l.dialog().text, "Connecting");
 }
 
 TEST(LoginFlow, TheCaretBlinksInTheFocusedFieldOrTheEditor) {

@@ -206,8 +206,8 @@ TEST(LoginRoad, AnAccountThatAsksForAPinIsToldThatThisClientSendsNone) {
 }
 
 // The environment's account and the login driver log on by themselves while the server keeps them
-// waiting: the driver shows the status of a typed attempt, the automatic logon no dialog at all, and
-// the exit ends that wait at once although each read would wait a minute.
+// waiting: neither opens a dialog of its own, and the exit ends that wait at once although each read
+// would wait a minute.
 TEST(LoginRoad, ADrivenOrAutomaticLogonWaitsAndTheExitEndsItsRead) {
     struct Case {
         const char* what;
@@ -217,7 +217,7 @@ TEST(LoginRoad, ADrivenOrAutomaticLogonWaitsAndTheExitEndsItsRead) {
     };
     const Case cases[] = {
         {"the environment's account", {{"QUARNEL_USER", "acc"}, {"QUARNEL_PASS", "pw"}}, std::nullopt, ""},
-        {"the login driver", {{"QUARNEL_LOGIN_SMOKE", "acc:pw"}}, GlueDialogKind::Status, "Connecting"},
+        {"the login driver", {{"QUARNEL_LOGIN_SMOKE", "acc:pw"}}, std::nullopt, ""},
     };
     for (const Case& c : cases) {
         LoginRoad road(Server::Silent, c.vars, 60s);

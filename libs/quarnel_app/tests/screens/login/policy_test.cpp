@@ -17,6 +17,7 @@
 #include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_protocol/error.hpp"
 #include "quarnel_app/tests/screens/login/sent_requests.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::login {
 namespace {
@@ -291,19 +292,32 @@ TEST(LoginPolicy, ALostConnectionShowsItsDialogOrResubmits) {
     }
 }
 
-TEST(LoginPolicy, ARequestTheChannelRefusesEndsTheAttemptWithAnError) {
-    // No network at all, and a channel that is full.
+TEST(LoginPolicy, ARequestTheChannelRefusesLeavesTheAttemptAsSent) {
+    // No network at all, and a channel that is full: the environment's account, then a resubmit.
     for (const std::optional<size_t> capacity : {std::optional<size_t>{}, std::optional<size_t>{1}}) {
         PolicyApp p({{"QUARNEL_USER", "hero"}, {"QUARNEL_PASS", "pw"}}, capacity);
         if (capacity) {
             auto& submit = *p.w.res_mut<net::LoginSubmit>();
             ASSERT_TRUE(submit.tx.try_send(net::io::LoginRequest{}));
         }
+        engine::log::clear_recent();
         p.frame(1.0f);
-        EXPECT_FALSE(p.intent().pending);
+        EXPECT_EQ(quarnel_fixtures::log_texts(), std::vector<std::string>{"login: env fast path — auto-submitting as hero"});
+        EXPECT_TRUE(p.intent().pending);
+        EXPECT_FALSE(p.intent().interactive);
         EXPECT_FALSE(p.intent().resubmit_at);
-        EXPECT_EQ(p.dialog().kind, GlueDialogKind::Error);
-        EXPECT_EQ(p.dialog().text, "Unable to connect");
+        EXPECT_EQ(p.intent().credentials, (Credentials{"hero", "pw"}));
+        EXPECT_FALSE(p.dialog().kind);
+
+        engine::log::clear_recent();
+        p.intent().pending = false;
+        p.intent().resubmit_at = 1.5f;
+        p.frame(2.0f);
+        EXPECT_TRUE(quarnel_fixtures::log_texts().empty());
+        EXPECT_TRUE(p.intent().pending);
+        EXPECT_FALSE(p.intent().resubmit_at);
+        EXPECT_EQ(p.intent().credentials, (Credentials{"hero", "pw"}));
+        EXPECT_FALSE(p.dialog().kind);
     }
 }
 
