@@ -16,8 +16,6 @@ constexpr std::string_view kClassSound = "gsCharacterCreationClass";
 constexpr std::string_view kLookSound = "gsCharacterCreationLook";
 constexpr std::string_view kCancelSound = "gsCharacterCreationCancel";
 constexpr std::string_view kCreateSound = "gsCharacterCreationCreateChar";
-// The reason shown when the network thread does not take the request.
-constexpr uint8_t kCreateFailed = 0x30;
 
 const Catalog* catalog_or_none(const engine::Option<engine::Res<entities::CharCreate>>& c) {
     return c ? &(*c)->catalog : nullptr;
@@ -102,19 +100,13 @@ void go_back(CreateOutputs& out) {
     out.next->set(char_select::ClientState::CharSelect);
 }
 
-// Sends the create request unless one is on its way. A request the network thread does not take
-// will never be answered: left pending, Accept would stay disabled with no word until the screen is
-// entered again, so nothing is left pending and the failure is shown, and the player can accept
-// again.
+// Sends the create request unless one is on its way; a request the network thread does not take
+// is dropped and stays pending.
 void accept(CreateInputs& in, CreateOutputs& out, CreateSelection& s) {
     if (s.pending) return;
     s.pending = 1;
     play_kit(out.sounds, kCreateSound);
-    const bool taken = in.pick && (*in.pick).bypass_change_detection().tx.try_send(create_request(s)).has_value();
-    if (taken) return;
-    engine::log::warn("char create: the request could not be handed to the network thread");
-    s.pending = 0;
-    show_status(out.status, create_result_text(in.strings ? &**in.strings : nullptr, kCreateFailed));
+    if (in.pick) (void)(*in.pick).bypass_change_detection().tx.try_send(create_request(s));
 }
 
 void point_preview(booth::GluePreview& p, const CreateSelection& s) {

@@ -73,19 +73,16 @@ struct CreateInputs {
     engine::Option<engine::Res<bindings::layout::LayoutNames>> names;
     engine::Res<engine::FrameTime> clock;
     engine::Option<engine::ResMut<net::CharPick>> pick;  // sending does not change the channel
-    engine::Option<engine::Res<glue_strings::GlueStrings>> strings;
     using bundle = engine::Bundle<decltype(actions), decltype(clicks), decltype(keys), decltype(input),
                                   decltype(catalog), decltype(clipboard), decltype(names), decltype(clock),
-                                  decltype(pick), decltype(strings)>;
+                                  decltype(pick)>;
 };
 struct CreateOutputs {
     engine::ResMut<CreateSelection> selection;
     engine::Option<engine::ResMut<portrait::glue_booth::GluePreview>> preview;
     engine::ResMut<engine::NextState<char_select::ClientState>> next;
     engine::MessageWriter<sound::glue::GlueSound> sounds;
-    StatusLines status;
-    using bundle = engine::Bundle<decltype(selection), decltype(preview), decltype(next), decltype(sounds),
-                                  decltype(status)>;
+    using bundle = engine::Bundle<decltype(selection), decltype(preview), decltype(next), decltype(sounds)>;
 };
 
 // One frame of the screen's input: caret blink, clicks, typing into the name box, Enter and Escape,

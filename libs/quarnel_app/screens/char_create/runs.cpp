@@ -17,9 +17,6 @@ namespace {
 
 namespace booth = portrait::glue_booth;
 
-// The reason shown when the network thread does not take a create request.
-constexpr uint8_t kCreateFailed = 0x30;
-
 const Catalog* catalog_of(const engine::Option<engine::Res<entities::CharCreate>>& c) {
     return c ? &(*c)->catalog : nullptr;
 }
@@ -41,15 +38,6 @@ std::string look_list(const std::array<uint8_t, kDialCount>& look) {
     std::string out = "[";
     for (size_t i = 0; i < look.size(); ++i) out += fmt::format("{}{}", i ? ", " : "", look[i]);
     return out + "]";
-}
-
-void show_status(StatusLines& status, std::string text) {
-    for (auto [line] : status) {
-        engine::Text wanted = engine::Text::plain(std::move(text));
-        if (!line->spans.empty()) wanted.spans[0].colour = line->spans[0].colour;
-        line.set_if_neq(wanted);
-        return;
-    }
 }
 
 // The first frame that sees the variable starts the wait; whether `wait` seconds have passed since.
@@ -167,15 +155,8 @@ void debug_auto_create(engine::Local<TimedRun> run, AutoCreateParts parts, engin
     CreateSelection& s = parts.selection.edit();
     s.name_box.set_text(*name);
     s.pending = 1;
-    const bool taken =
-        parts.pick && (*parts.pick).bypass_change_detection().tx.try_send(create_request(s)).has_value();
+    if (parts.pick) (void)(*parts.pick).bypass_change_detection().tx.try_send(create_request(s));
     engine::log::info("char create: auto-create fired for {}", engine::log::quoted(*name));
-    if (taken) return;
-    // As with Accept: nothing is on its way and no answer will come, so nothing may stay pending
-    // (the screen would wait for ever), and the player is told.
-    engine::log::warn("char create: the request could not be handed to the network thread");
-    s.pending = 0;
-    show_status(parts.status, create_result_text(parts.strings ? &**parts.strings : nullptr, kCreateFailed));
 }
 
 }  // namespace quarnel_app::char_create::runs

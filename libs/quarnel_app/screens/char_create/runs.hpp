@@ -15,11 +15,9 @@
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/state.hpp"
 #include "engine/ecs/system_param.hpp"
-#include "quarnel_app/screens/char_create/input.hpp"
 #include "quarnel_app/screens/char_create/selection.hpp"
 #include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/game/entities/catalogs.hpp"
-#include "quarnel_app/screens/glue_strings.hpp"
 #include "quarnel_app/session/net/plugin.hpp"
 #include "quarnel_app/game/portrait/glue_booth.hpp"
 
@@ -80,9 +78,7 @@ void debug_shot(engine::Local<TimedRun> run, engine::Commands commands, engine::
 struct AutoCreateParts {
     engine::ResMut<CreateSelection> selection;
     engine::Option<engine::ResMut<net::CharPick>> pick;
-    engine::Option<engine::Res<glue_strings::GlueStrings>> strings;
-    StatusLines status;
-    using bundle = engine::Bundle<decltype(selection), decltype(pick), decltype(strings), decltype(status)>;
+    using bundle = engine::Bundle<decltype(selection), decltype(pick)>;
 };
 
 // QUARNEL_CHARCREATE_NAME: 6 seconds after the screen came up, the name typed as given and the

@@ -12,9 +12,11 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/channel.hpp"
+#include "engine/core/log.hpp"
 #include "quarnel_app/screens/char_create/plugin.hpp"
 #include "quarnel_formats/characters/customization.hpp"
 #include "quarnel_world/schedule.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::char_create {
 namespace {
@@ -204,25 +206,34 @@ TEST(CharCreateInput, EnterSendsOneRequestUntilTheAnswerComes) {
     EXPECT_EQ(a.sent().size(), 1u);
 }
 
-TEST(CharCreateInput, ARequestTheChannelDoesNotTakeLeavesNothingPending) {
+TEST(CharCreateInput, ARequestTheChannelDoesNotTakeIsDroppedAndStaysPending) {
     // No network at all, and a channel already full.
     for (const std::optional<size_t> capacity : {std::optional<size_t>{}, std::optional<size_t>{1}}) {
+        SCOPED_TRACE(capacity.has_value());
         CreateApp a(true, capacity);
         if (capacity) {
             ASSERT_TRUE(a.w.res_mut<net::CharPick>()->tx.try_send(net::CharRequest{}).has_value());
         }
         a.sel().name_box.set_text("Tavi");
+        engine::log::clear_recent();
         a.frame({KeyCode::Enter});
-        EXPECT_EQ(a.sel().pending, 0);
-        EXPECT_EQ(a.status_text(), "Character creation failed");
-        EXPECT_EQ(a.sounds, std::vector<std::string>{"gsCharacterCreationCreateChar"});
-        if (!capacity) continue;
-        (void)a.sent();
-        a.frame({KeyCode::Enter});
-        const auto sent = a.sent();
-        ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(sent[0].create.name, "Tavi");
+        EXPECT_TRUE(quarnel_fixtures::log_texts().empty());
         EXPECT_EQ(a.sel().pending, 1);
+        EXPECT_EQ(a.status_text(), "");
+        EXPECT_EQ(a.sounds, std::vector<std::string>{"gsCharacterCreationCreateChar"});
+        if (capacity) (void)a.sent();
+        // Nothing more is sent until the screen is entered again; Back still works.
+        a.frame({KeyCode::Enter});
+        EXPECT_TRUE(a.sounds.empty());
+        if (capacity) {
+            EXPECT_TRUE(a.sent().empty());
+        }
+        EXPECT_EQ(a.sel().pending, 1);
+        a.frame({KeyCode::Escape});
+        a.frame();
+        EXPECT_EQ(a.state(), ClientState::CharSelect);
+        a.go(ClientState::CharCreate);
+        EXPECT_EQ(a.sel().pending, 0);
     }
 }
 

@@ -212,19 +212,23 @@ TEST(CreateRuns, TheUnattendedRunEntersPhotographsAndCreatesOnce) {
     EXPECT_EQ(t.shots(), 1u);
 }
 
-// A create request the network does not take leaves nothing pending and says so, as Accept does.
-TEST(CreateRuns, ACreateTheNetworkRefusesIsNotLeftPending) {
+// A create request the network does not take is dropped without a word and stays pending, as
+// Accept's does.
+TEST(CreateRuns, ACreateTheNetworkRefusesIsDroppedSilently) {
     for (const std::optional<size_t> capacity : {std::optional<size_t>(1), std::optional<size_t>()}) {
+        SCOPED_TRACE(capacity.has_value());
         CreateRuns t({{"QUARNEL_CHARCREATE_NAME", "Zed"}}, capacity);
         if (capacity) (void)t.w.res_mut<net::CharPick>()->tx.try_send(net::CharRequest{});  // full
         t.go(ClientState::CharSelect);
         t.go(ClientState::CharCreate);  // came up at 0.5 s
         t.until(6.25);
         EXPECT_EQ(t.sel().name_box.text, "");
+        engine::log::clear_recent();
         t.until(6.5);
         EXPECT_EQ(t.sel().name_box.text, "Zed");
-        EXPECT_EQ(t.sel().pending, 0);
-        EXPECT_EQ(t.status_text(), create_result_text(nullptr, 0x30));
+        EXPECT_EQ(quarnel_fixtures::log_texts(), std::vector<std::string>{R"(char create: auto-create fired for "Zed")"});
+        EXPECT_EQ(t.sel().pending, 1);
+        EXPECT_EQ(t.status_text(), "");
         EXPECT_LE(t.sent().size(), 1u);  // only the request that filled the channel
     }
 }
