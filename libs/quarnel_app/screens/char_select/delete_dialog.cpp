@@ -135,18 +135,11 @@ void gate_okay(DeleteOutputs& out, bool matches) {
         if (action == DialogAction::Accept && disabled->v == matches) disabled.edit().v = !matches;
 }
 
-// Offers the delete to the network thread; a request it does not take, or no network at all, shows
-// the failure so the player does not wait for an answer that never comes.
-void send_delete(DeleteInputs& in, DeleteOutputs& out, const DeleteTarget& target) {
+// Offers the delete to the network thread; a request it does not take is dropped.
+void send_delete(DeleteInputs& in, const DeleteTarget& target) {
     engine::log::info("char select: deleting {}", target.name);
-    const bool taken = in.pick && (*in.pick)
-                                      .bypass_change_detection()
-                                      .tx.try_send(net::CharRequest{net::CharRequest::Kind::Delete, target.guid, {}})
-                                      .has_value();
-    if (taken) return;
-    engine::log::warn("char select: the delete request could not be handed to the network thread");
-    if (out.glue_dialog)
-        (*out.glue_dialog)->open_error(*delete_result_text(in.strings ? &**in.strings : nullptr, kDeleteFailed));
+    if (in.pick)
+        (void)(*in.pick).bypass_change_detection().tx.try_send(net::CharRequest{net::CharRequest::Kind::Delete, target.guid, {}});
 }
 
 }  // namespace
@@ -294,7 +287,7 @@ void drive_delete_dialog(engine::ResMut<DeleteDialog> dialog, DeleteInputs in, D
     switch (decide(matches, accept_clicked, cancel_clicked, enter, escape)) {
         case Decision::None: return;
         case Decision::Accept:
-            if (d.target) send_delete(in, out, *d.target);
+            if (d.target) send_delete(in, *d.target);
             out.sounds.write(sound::glue::GlueSound{std::string(kOkaySound)});
             break;
         case Decision::Cancel: out.sounds.write(sound::glue::GlueSound{std::string(kCancelSound)}); break;

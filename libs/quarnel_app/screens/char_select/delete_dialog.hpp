@@ -75,8 +75,6 @@ struct DeleteCaret {};
 
 // The result code of a delete the server carried out; every other code is a refusal or a progress note.
 inline constexpr uint8_t kDeleteSuccess = 0x39;
-// The glue dialog's text for the request the network thread did not take.
-inline constexpr uint8_t kDeleteFailed = 0x3A;
 
 // The word to type: the glue string DELETE_CONFIRM_STRING, else "DELETE".
 [[nodiscard]] std::string confirm_word(const glue_strings::GlueStrings* strings);
@@ -129,9 +127,7 @@ struct DeleteOutputs {
     engine::Query<engine::Entity, const DialogAction&, engine::Mut<glue::widgets::GlueDisabled>> buttons;
     FieldParts parts;
     engine::MessageWriter<sound::glue::GlueSound> sounds;
-    engine::Option<engine::ResMut<glue::dialog::GlueDialog>> glue_dialog;
-    using bundle = engine::Bundle<engine::Commands&, decltype(buttons), FieldParts, decltype(sounds),
-                                  decltype(glue_dialog)>;
+    using bundle = engine::Bundle<engine::Commands&, decltype(buttons), FieldParts, decltype(sounds)>;
 };
 // What drive_delete_dialog keeps between frames.
 struct DeleteMemo {

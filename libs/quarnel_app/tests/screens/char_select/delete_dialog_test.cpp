@@ -18,6 +18,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/channel.hpp"
+#include "engine/core/log.hpp"
 #include "engine/ecs/state.hpp"
 #include "engine/scene/hierarchy.hpp"
 #include "engine/ui/plugin.hpp"
@@ -29,6 +30,7 @@
 #include "quarnel_app/screens/glue_strings.hpp"
 #include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/tests/screens/char_select/select_shot.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::char_select::delete_dialog {
 
@@ -300,9 +302,9 @@ TEST(DeleteDialog, OkayAndEnterDeleteWhileCancelAndEscapeOnlyClose) {
     }
 }
 
-// A request the network thread does not take shows the failure instead of passing for sent; an
-// accept without a character asks nothing and shows nothing.
-TEST(DeleteDialog, ARequestTheChannelDoesNotTakeShowsTheFailure) {
+// A request the network thread does not take is dropped: the dialog closes as after any accept and
+// nothing else is said; an accept without a character asks nothing either.
+TEST(DeleteDialog, ARequestTheChannelDoesNotTakeIsDroppedWithoutAWord) {
     enum Channel { None, Full, Closed };
     for (const Channel channel : {None, Full, Closed}) {
         SCOPED_TRACE(int(channel));
@@ -312,12 +314,16 @@ TEST(DeleteDialog, ARequestTheChannelDoesNotTakeShowsTheFailure) {
         }
         if (channel == Closed) a.rx.reset();
         a.open();
+        const std::string name = a.dialog().target->name;
         a.dialog().edit.set_text("delete");
+        engine::log::clear_recent();
         a.frame({KeyCode::Enter});
+        EXPECT_EQ(quarnel_fixtures::log_texts(), std::vector<std::string>{"char select: deleting " + name});
         EXPECT_FALSE(a.dialog().open);
+        EXPECT_FALSE(a.dialog().target);
+        EXPECT_EQ(a.dialog().edit.text, "");
         EXPECT_EQ(a.sounds, std::vector<std::string>{"gsTitleOptionOK"});
-        EXPECT_EQ(a.glue_dialog().kind, glue::dialog::GlueDialogKind::Error);
-        EXPECT_EQ(a.glue_dialog().text, "Character deletion failed");
+        EXPECT_FALSE(a.glue_dialog().kind.has_value());
     }
     DialogApp a;
     a.dialog().open = true;
