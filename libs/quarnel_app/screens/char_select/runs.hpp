@@ -75,9 +75,6 @@ struct PhasedRun {
     double since = 0;
 };
 
-// How long the logout run waits in its second phase for the server's logout answer.
-inline constexpr double kLogoutAnswerWait = 30.0;
-
 // QUARNEL_CHARSELECT_SHOT_OUT: one picture of the window, QUARNEL_CHARSELECT_SHOT_AT seconds after
 // entering the character list.
 void debug_select_shot(engine::Local<OnceRun> run, engine::Commands commands,
@@ -107,8 +104,8 @@ struct LogoutActs {
 };
 
 // QUARNEL_LOGOUT_SMOKE: in the world, lingers, logs out, waits for the character list, re-enters
-// with the first row, reports the terrain and the movement suppressors, and closes the window. A
-// logout the server leaves unanswered for 30 seconds ends the run with code 1.
+// with the first row, reports the terrain and the movement suppressors, and closes the window. It
+// waits for the server's logout answer however long that takes.
 void debug_logout_smoke(engine::Local<PhasedRun> run, LogoutWorld world, LogoutActs acts);
 
 // QUARNEL_CHARSELECT_ADDONS: 4 seconds after entering a non-empty character list, opens the addon

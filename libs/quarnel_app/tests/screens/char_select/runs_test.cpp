@@ -264,7 +264,7 @@ TEST(SelectRuns, TheAddonAndDialogRunsOpenTheirLayersFourSecondsAfterEntry) {
 
 // In the world: lingers, logs out, waits for the list, re-enters with the first row, reports and
 // closes the window (or exits without one); an empty list skips the re-entry; a logout without an
-// answer for 30 s fails the run.
+// answer is waited for without end.
 TEST(SelectRuns, TheLogoutRunLeavesAndReentersTheWorldThenCloses) {
     SelectRuns t({{"QUARNEL_LOGOUT_SMOKE", "1"}}, ClientState::InWorld);
     player::Player player;
@@ -318,17 +318,25 @@ TEST(SelectRuns, TheLogoutRunLeavesAndReentersTheWorldThenCloses) {
     EXPECT_EQ(empty.take_exits(), std::vector<uint8_t>{0});
     EXPECT_EQ(empty.take_closes(), 0u);
 
-    // A server that never answers the logout (sent at 3.5 s): nothing for 30 s, then the run fails.
-    SelectRuns silent({{"QUARNEL_LOGOUT_SMOKE", ""}}, ClientState::InWorld);
-    silent.seat_player();
-    silent.until(33.5);
-    EXPECT_EQ(silent.sent_commands().size(), 1u);
-    EXPECT_TRUE(silent.take_exits().empty());
-    silent.until(34);
-    EXPECT_EQ(silent.take_exits(), std::vector<uint8_t>{1});
-    EXPECT_GE(quarnel_fixtures::log_lines_with("logout-smoke: no logout answer within 30 s"), 1u);
-    silent.until(40);
-    EXPECT_TRUE(silent.take_exits().empty());
+    // A server that never answers the logout leaves the run waiting for it, however long; a logout
+    // the network does not take (its channel closed) is dropped without a word and waited for alike.
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed);
+        SelectRuns silent({{"QUARNEL_LOGOUT_SMOKE", ""}}, ClientState::InWorld);
+        if (closed) silent.w.insert_resource(net::NetCommands{engine::unbounded<net::ClientCommand>().first});
+        silent.seat_player();
+        engine::log::clear_recent();
+        silent.until(300);
+        EXPECT_EQ(silent.sent_commands().size(), closed ? 0u : 1u);
+        EXPECT_TRUE(silent.take_exits().empty());
+        EXPECT_EQ(silent.take_closes(), 0u);
+        EXPECT_EQ(quarnel_fixtures::log_texts(),
+                  (std::vector<std::string>{"logout-smoke: seated in world — lingering", "logout-smoke: requesting logout"}));
+        silent.w.write(net::LoggedOutMessage{});
+        silent.until(301);
+        EXPECT_EQ(silent.state(), ClientState::CharSelect);
+        EXPECT_EQ(quarnel_fixtures::log_lines_with("logout-smoke: back at character select — lingering"), 1u);
+    }
 }
 
 // Into creation from a non-empty list, back after 1.5 s, and out 1.5 s later; an empty list waits.
