@@ -82,7 +82,7 @@ struct Crowd {
 
     Crowd() {
         chain.archive("fonts.MPQ", quarnel_fixtures::installation::interface_font_files());
-        auto atlas = te::gpu::start_engine(quarnel_assets::WorldAssets(chain.shared()), 1.0f, images, false);
+        auto atlas = te::gpu::start_engine(quarnel_assets::WorldAssets(chain.shared()), 1.0f, images);
         if (atlas) w.insert_resource(std::move(*atlas));
         w.insert_resource(engine::Assets<engine::Mesh>{});
         w.insert_resource(engine::Assets<engine::StandardMaterial>{});

@@ -51,7 +51,7 @@ void BM_PaintSkipAndSpliceAgainstFull(benchmark::State& state) {
     chain.archive("fonts.MPQ", quarnel_fixtures::installation::interface_font_files());
     const quarnel_assets::WorldAssets assets(chain.shared());
     engine::Assets<engine::Image> images;
-    auto atlas = quarnel_app::ui_text::engine::gpu::start_engine(assets, 1, images, false);
+    auto atlas = quarnel_app::ui_text::engine::gpu::start_engine(assets, 1, images);
     if (!atlas) {
         state.SkipWithError("no text engine over the fixture fonts");
         return;

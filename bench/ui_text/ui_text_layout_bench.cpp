@@ -82,7 +82,7 @@ struct Page {
         for (const auto& [path, bytes] : files)
             if (path == te::kDefaultFontPath) face_bytes = bytes;
         chain.archive("fonts.MPQ", std::move(files));
-        atlas = te::gpu::start_engine(quarnel_assets::WorldAssets(chain.shared()), 1, images, false);
+        atlas = te::gpu::start_engine(quarnel_assets::WorldAssets(chain.shared()), 1, images);
         std::string line;
         for (char c : markup::visible_map(text).text) {
             if (c == '\n') {

@@ -57,7 +57,7 @@ float window_scale(const PrimaryWindows& windows) {
 }
 
 std::optional<UiFontAtlas> start_engine(const quarnel_assets::WorldAssets& assets, float scale,
-                                        ::engine::Assets<::engine::Image>& images, bool warn) {
+                                        ::engine::Assets<::engine::Image>& images) {
     if (!assets.chain) return std::nullopt;
     faces::FontSystem fonts("en-US");
     std::vector<Face> known;
@@ -65,13 +65,13 @@ std::optional<UiFontAtlas> start_engine(const quarnel_assets::WorldAssets& asset
     for (std::string_view path : kGameFonts) {
         auto bytes = assets.chain->read(path);
         if (!bytes) {
-            if (warn) ::engine::log::warn("ui_text: failed to read {} from the patch chain: {}", path, bytes.error());
+            ::engine::log::warn("ui_text: failed to read {} from the patch chain: {}", path, bytes.error());
             continue;
         }
         const float ascent = faces::hhea_ascent_ratio(*bytes).value_or(faces::kDefaultAscent);
         auto reg = faces::register_font(fonts, std::move(*bytes));
         if (!reg) {
-            if (warn) ::engine::log::warn("ui_text: failed to register {}: {}", path, reg.error());
+            ::engine::log::warn("ui_text: failed to register {}: {}", path, reg.error());
             continue;
         }
         if (path == kDefaultFontPath) default_index = known.size();
@@ -133,17 +133,11 @@ bool glyph_cache_wanted() {
 
 void init(::engine::Commands commands, ::engine::Option<::engine::Res<quarnel_assets::WorldAssets>> assets,
           ::engine::ResMut<::engine::Assets<::engine::Image>> images, PrimaryWindows windows,
-          ::engine::Option<::engine::Res<UiFontAtlas>> atlas, ::engine::Local<InitMemory> memory) {
+          ::engine::Option<::engine::Res<UiFontAtlas>> atlas) {
     if (atlas || !assets || windows.count() != 1) return;
-    const auto& chain = (*assets)->chain;
-    // Warnings once per mounted data: the default font's absence does not change from frame to frame.
-    const bool same_data = memory->warned && memory->warned_for.lock() == chain;
-    auto made = start_engine(**assets, window_scale(windows), images.edit(), !same_data);
-    if (!made) {
-        memory->warned_for = chain;
-        memory->warned = true;
-        return;
-    }
+    // Without the default font nothing is kept: the next frame tries the whole start-up again.
+    auto made = start_engine(**assets, window_scale(windows), images.edit());
+    if (!made) return;
     // The node interface measures and lays out its text through the same engine.
     commands.insert_resource(::engine::UiTextBackend{std::make_shared<node_text::NodeText>(made->engine)});
     commands.insert_resource(std::move(*made));

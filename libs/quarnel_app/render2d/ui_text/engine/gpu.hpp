@@ -78,16 +78,9 @@ struct GlyphUploads {
 ::engine::Image sheet_image();
 
 // Start-up over the mounted data: the engine with the four game fonts from the patch chain, or none
-// while the default font cannot be read or registered. Warnings are logged only when `warn` is set.
+// while the default font cannot be read or registered. Each font that fails is warned about.
 std::optional<UiFontAtlas> start_engine(const quarnel_assets::WorldAssets& assets, float scale,
-                                        ::engine::Assets<::engine::Image>& images, bool warn);
-
-// What the start-up remembers between frames: the data whose warnings it already gave, so that a
-// missing default font, tried again every frame, warns once until the game data changes.
-struct InitMemory {
-    std::weak_ptr<const quarnel_formats::chain::Chain> warned_for;
-    bool warned = false;
-};
+                                        ::engine::Assets<::engine::Image>& images);
 
 // One publication of the frame's last stage: the scale, a reset of a full sheet, the uploads moved
 // to the queue, the memo and the generation; gives the sheet's image id in the one publication
@@ -104,7 +97,7 @@ using PrimaryWindows =
 
 void init(::engine::Commands commands, ::engine::Option<::engine::Res<quarnel_assets::WorldAssets>> assets,
           ::engine::ResMut<::engine::Assets<::engine::Image>> images, PrimaryWindows windows,
-          ::engine::Option<::engine::Res<UiFontAtlas>> atlas, ::engine::Local<InitMemory> memory);
+          ::engine::Option<::engine::Res<UiFontAtlas>> atlas);
 void publish_sheet(::engine::Option<::engine::ResMut<UiFontAtlas>> atlas,
                    ::engine::ResMut<::engine::Assets<::engine::Image>> images, ::engine::ResMut<GlyphUploadQueue> queue,
                    PrimaryWindows windows);

@@ -160,7 +160,7 @@ struct Scene {
         chain.archive("fonts.MPQ", quarnel_fixtures::installation::interface_font_files());
         if (with_art) chain.archive("texture.MPQ", quarnel_fixtures::installation::bubble_art_files());
         auto& images = w.init_resource<engine::Assets<engine::Image>>();
-        auto atlas = gpu::start_engine(quarnel_assets::WorldAssets(chain.shared()), 1.0f, images, true);
+        auto atlas = gpu::start_engine(quarnel_assets::WorldAssets(chain.shared()), 1.0f, images);
         if (!atlas) ADD_FAILURE() << "no text engine over the fixture fonts";
         if (atlas) w.insert_resource(std::move(*atlas));
         w.insert_resource(quarnel_assets::WorldAssets(chain.shared()));

@@ -207,7 +207,7 @@ struct Scene {
 
     Scene() {
         chain.archive("fonts.MPQ", quarnel_fixtures::installation::interface_font_files());
-        auto atlas = gpu::start_engine(quarnel_assets::WorldAssets(chain.shared()), 1.0f, images, true);
+        auto atlas = gpu::start_engine(quarnel_assets::WorldAssets(chain.shared()), 1.0f, images);
         if (!atlas) ADD_FAILURE() << "no text engine over the fixture fonts";
         if (atlas) w.insert_resource(std::move(*atlas));
         w.insert_resource(engine::FrameTime{});

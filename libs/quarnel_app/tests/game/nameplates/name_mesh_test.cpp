@@ -29,7 +29,7 @@ struct Fonts {
     std::optional<te::gpu::UiFontAtlas> atlas;
     explicit Fonts(float scale) {
         chain.archive("fonts.MPQ", quarnel_fixtures::installation::interface_font_files());
-        atlas = te::gpu::start_engine(quarnel_assets::WorldAssets(chain.shared()), scale, images, false);
+        atlas = te::gpu::start_engine(quarnel_assets::WorldAssets(chain.shared()), scale, images);
     }
 };
 

@@ -66,7 +66,7 @@ struct Scene {
                                         {"Interface\\Tooltips\\Nameplate-Border.tga", white_tga(16, 16)}});
         chain.archive("fonts.MPQ", quarnel_fixtures::installation::interface_font_files());
         assets.emplace(chain.shared());
-        atlas = ui_text::engine::gpu::start_engine(*assets, 1, images, true);
+        atlas = ui_text::engine::gpu::start_engine(*assets, 1, images);
         context.pixel_scale = 1;
         context.width = 800;
         context.height = 600;

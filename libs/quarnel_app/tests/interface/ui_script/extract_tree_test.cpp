@@ -65,7 +65,7 @@ struct Tree {
         chain.archive("interface.MPQ", {{"Interface\\Bg.tga", white_tga()}, {"Interface\\Art.tga", white_tga()}});
         chain.archive("fonts.MPQ", quarnel_fixtures::installation::interface_font_files());
         assets.emplace(chain.shared());
-        atlas = ui_text::engine::gpu::start_engine(*assets, 1, images, true);
+        atlas = ui_text::engine::gpu::start_engine(*assets, 1, images);
         context.pixel_scale = 0.5f;
         context.width = 200;
         context.height = 100;

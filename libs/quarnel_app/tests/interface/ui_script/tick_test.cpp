@@ -54,7 +54,7 @@ struct TickFonts {
 
     TickFonts() {
         chain.archive("fonts.MPQ", quarnel_fixtures::installation::interface_font_files());
-        atlas = te::gpu::start_engine(quarnel_assets::WorldAssets(chain.shared()), 1, images, true);
+        atlas = te::gpu::start_engine(quarnel_assets::WorldAssets(chain.shared()), 1, images);
     }
 };
 

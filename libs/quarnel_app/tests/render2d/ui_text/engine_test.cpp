@@ -41,7 +41,7 @@ struct EngineFixture {
         auto files = quarnel_fixtures::installation::interface_font_files();
         for (auto& f : extra) files.push_back(std::move(f));
         chain.archive("fonts.MPQ", std::move(files));
-        atlas = te::gpu::start_engine(quarnel_assets::WorldAssets(chain.shared()), scale, images, true);
+        atlas = te::gpu::start_engine(quarnel_assets::WorldAssets(chain.shared()), scale, images);
     }
     te::gpu::EngineGuard engine() { return atlas->lock(); }
 };

@@ -20,8 +20,7 @@ struct Fonts {
 
     explicit Fonts(float scale = 1) {
         chain.archive("fonts.MPQ", quarnel_fixtures::installation::interface_font_files());
-        atlas = quarnel_app::ui_text::engine::gpu::start_engine(quarnel_assets::WorldAssets(chain.shared()), scale,
-                                                               images, true);
+        atlas = quarnel_app::ui_text::engine::gpu::start_engine(quarnel_assets::WorldAssets(chain.shared()), scale, images);
     }
     quarnel_app::ui_text::engine::gpu::EngineGuard engine() { return atlas->lock(); }
 };

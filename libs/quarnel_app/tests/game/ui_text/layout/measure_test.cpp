@@ -82,7 +82,7 @@ TEST(MeasureText, ShapesTheCellsItMeasuresWith) {
     quarnel_fixtures::MemoryChain chain;
     chain.archive("fonts.MPQ", quarnel_fixtures::installation::interface_font_files());
     engine::Assets<engine::Image> images;
-    auto atlas = quarnel_app::ui_text::engine::gpu::start_engine(quarnel_assets::WorldAssets(chain.shared()), 1, images, true);
+    auto atlas = quarnel_app::ui_text::engine::gpu::start_engine(quarnel_assets::WorldAssets(chain.shared()), 1, images);
     ASSERT_TRUE(atlas);
     auto engine = atlas->lock();
     const measure::TextSize size = measure::measure_text(*engine, "Hello", false, 0, {});

@@ -1,5 +1,5 @@
 // The glyph atlas in the frame: the start-up that waits for data and window and retries a missing
-// default font quietly, the publication of new cells (the image inserted once, uploads moved, a full
+// default font every frame with its warnings, the publication of new cells (the image inserted once, uploads moved, a full
 // sheet rewound, the memo emptied on a scale change), the statistics line, and the cells written
 // into the sheet texture on the GPU.
 #include "quarnel_app/render2d/ui_text/engine/gpu.hpp"
@@ -66,24 +66,36 @@ struct Frame {
     Assets<Image>& images() { return *w.res_mut<Assets<Image>>(); }
 };
 
-TEST(GlyphAtlas, StartUpWaitsForDataAndWindowAndWarnsOnceUntilTheDataChanges) {
+TEST(GlyphAtlas, StartUpWaitsForDataAndWindowAndWarnsAtEveryAttempt) {
     Frame f;
     const std::string miss = "ui_text: failed to read Fonts\\FRIZQT__.TTF from the patch chain";
-    const size_t before = log_lines_with(miss);
+    const std::string other = "ui_text: failed to read Fonts\\SKURRI.TTF from the patch chain";
+    const std::string unreadable = "ui_text: failed to register Fonts\\FRIZQT__.TTF";
+    const size_t before = log_lines_with(miss), before_other = log_lines_with(other);
     f.run_init();
     EXPECT_EQ(f.atlas(), nullptr) << "no game data yet";
+    EXPECT_EQ(log_lines_with(miss), before) << "waiting for the data is silent";
 
+    // Without the default font nothing is built, and each frame's attempt gives its warnings again.
     Data empty(false);
     f.w.insert_resource(empty.assets());
-    for (int i = 0; i < 3; ++i) f.run_init();
-    EXPECT_EQ(f.atlas(), nullptr);
-    EXPECT_EQ(log_lines_with(miss), before + 1) << "retried every frame, warned once for the same data";
+    for (size_t i = 1; i <= 2; ++i) {
+        f.run_init();
+        EXPECT_EQ(f.atlas(), nullptr);
+        EXPECT_EQ(log_lines_with(miss), before + i) << "attempt " << i;
+        EXPECT_EQ(log_lines_with(other), before_other + i) << "attempt " << i;
+    }
 
-    Data other(false);
-    f.w.insert_resource(other.assets());
-    f.run_init();
-    f.run_init();
-    EXPECT_EQ(log_lines_with(miss), before + 2) << "new game data warns again";
+    // A default font that is there but does not register: the same, with its own warning.
+    quarnel_fixtures::MemoryChain garbled;
+    garbled.archive("fonts.MPQ", {{"Fonts\\FRIZQT__.TTF", std::vector<uint8_t>(64, 7)}});
+    f.w.insert_resource(quarnel_assets::WorldAssets(garbled.shared()));
+    const size_t before_unreadable = log_lines_with(unreadable);
+    for (size_t i = 1; i <= 2; ++i) {
+        f.run_init();
+        EXPECT_EQ(f.atlas(), nullptr);
+        EXPECT_EQ(log_lines_with(unreadable), before_unreadable + i) << "attempt " << i;
+    }
 
     Data fonts(true);
     f.w.insert_resource(fonts.assets());
