@@ -244,7 +244,6 @@ void TextEngine::ensure_cell(FaceId face, uint16_t px, uint8_t outline, const Gl
         }
         return;
     }
-    residency->placed.fetch_add(1, std::memory_order_relaxed);
     glyph_cells.emplace(key, GlyphInfo{*rect, width, height, left, top});
 }
 

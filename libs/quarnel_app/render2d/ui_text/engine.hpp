@@ -5,7 +5,6 @@
 // every operation here expects the caller to hold it.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -96,17 +95,6 @@ struct GlyphKeyHash {
     size_t operator()(const GlyphKey& k) const noexcept;
 };
 
-// How far the GPU copy of the sheet keeps up with the cells placed on it. The engine counts the
-// cells it places, the render world the cells it has written into the sheet texture; a frame that
-// draws while some placed cell is not written yet draws those glyphs blank, and the render world
-// adds their number to `unresident` (so a text drawn with letters missing shows as a count above 0
-// for that frame). Atomics: the engine's lock is not taken on the render side.
-struct SheetResidency {
-    std::atomic<uint64_t> placed{0};
-    std::atomic<uint64_t> written{0};
-    std::atomic<uint64_t> unresident{0};
-};
-
 // The path's key: ASCII letters lower case, nothing else changed (separators included).
 std::string font_path_key(std::string_view path);
 
@@ -155,7 +143,6 @@ public:
     uint64_t resets = 0;
     uint64_t chars_shaped = 0;
     uint64_t cells_rasterized = 0;
-    std::shared_ptr<SheetResidency> residency = std::make_shared<SheetResidency>();
     float scale = 1;
     bool sheet_full = false;
     bool ceiling_warned = false;

@@ -174,7 +174,6 @@ void extract_glyph_uploads(::engine::World& render_world) {
     EngineGuard e = atlas->lock();
     for (auto& up : e->sheet.uploads) out.uploads.push_back(std::move(up));
     e->sheet.uploads.clear();
-    if (!out.residency) out.residency = e->residency;
     // The main world's texts of the next frame compare this generation with the one they drew with.
     if (rewind_if_full(*e)) atlas->generation = e->generation;
 }
@@ -182,32 +181,22 @@ void extract_glyph_uploads(::engine::World& render_world) {
 void upload_glyph_cells(::engine::ResMut<GlyphUploads> uploads,
                         ::engine::Option<::engine::Res<::engine::render::RenderAssets>> assets,
                         ::engine::Option<::engine::ResMut<::engine::render::RenderDevice>> device) {
-    // Without a device (a headless run that made none) the cells wait like cells without a texture,
-    // and nothing is drawn, so nothing counts as drawn blank.
-    if (!assets || !device) return;
-    const std::shared_ptr<SheetResidency> residency = uploads.get().residency;
-    if (!uploads.get().uploads.empty()) {
-        std::vector<pack::CellUpload> waiting;
-        auto& queue = (*device).edit().device.queue();
-        for (auto& up : uploads.edit().uploads) {
-            const ::engine::render::GpuImage* image = (*assets)->image(up.image);
-            if (!image || !image->texture.valid()) {
-                waiting.push_back(std::move(up));
-                continue;
-            }
-            auto written = queue.write_texture(image->texture, 0, 0,
-                                               ::engine::gpu::URect{up.x, up.y, up.width, up.height}, up.pixels);
-            if (!written)
-                ::engine::log::warn("ui_text: a glyph cell at ({}, {}) was not written: {}", up.x, up.y, written.error());
-            else if (residency)
-                residency->written.fetch_add(1, std::memory_order_relaxed);
+    // Without a device (a headless run that made none) the cells wait like cells without a texture.
+    if (!assets || !device || uploads.get().uploads.empty()) return;
+    std::vector<pack::CellUpload> waiting;
+    auto& queue = (*device).edit().device.queue();
+    for (auto& up : uploads.edit().uploads) {
+        const ::engine::render::GpuImage* image = (*assets)->image(up.image);
+        if (!image || !image->texture.valid()) {
+            waiting.push_back(std::move(up));
+            continue;
         }
-        uploads.edit().uploads = std::move(waiting);
+        auto written =
+            queue.write_texture(image->texture, 0, 0, ::engine::gpu::URect{up.x, up.y, up.width, up.height}, up.pixels);
+        if (!written)
+            ::engine::log::warn("ui_text: a glyph cell at ({}, {}) was not written: {}", up.x, up.y, written.error());
     }
-    if (!residency) return;
-    const uint64_t placed = residency->placed.load(std::memory_order_relaxed);
-    const uint64_t written = residency->written.load(std::memory_order_relaxed);
-    if (placed > written) residency->unresident.fetch_add(placed - written, std::memory_order_relaxed);
+    uploads.edit().uploads = std::move(waiting);
 }
 
 void UiTextPlugin::build(::engine::App& app) {

@@ -67,11 +67,9 @@ struct UiFontAtlas {
 struct GlyphUploadQueue {
     std::vector<pack::CellUpload> uploads;
 };
-// Render world: cells waiting for their texture, and the engine's residency counts, which the
-// upload step keeps.
+// Render world: cells waiting for their texture.
 struct GlyphUploads {
     std::vector<pack::CellUpload> uploads;
-    std::shared_ptr<SheetResidency> residency;
 };
 
 // The sheet image asset: 2048 x 2048 sRGB RGBA, sampled, copy destination and source, no pixels.
@@ -110,8 +108,7 @@ bool rewind_if_full(TextEngine& e);
 // frame's texts use is written before the frame draws; a sheet those texts filled is rewound here,
 // so the next frame starts with room.
 void extract_glyph_uploads(::engine::World& render_world);
-// Writes every upload whose texture exists; the others wait, in order, for a later frame. Placed
-// cells still unwritten after it are counted as drawn blank this frame (SheetResidency).
+// Writes every upload whose texture exists; the others wait, in order, for a later frame.
 void upload_glyph_cells(::engine::ResMut<GlyphUploads> uploads,
                         ::engine::Option<::engine::Res<::engine::render::RenderAssets>> assets,
                         ::engine::Option<::engine::ResMut<::engine::render::RenderDevice>> device);

@@ -29,6 +29,7 @@ namespace {
 
 namespace te = quarnel_app::ui_text::engine;
 namespace tg = quarnel_app::ui_text::engine::gpu;
+namespace pack = quarnel_app::ui_text::pack;
 using engine::Assets;
 using engine::Image;
 using quarnel_fixtures::log_lines_with;
@@ -263,46 +264,57 @@ struct GpuApp {
     }
 };
 
+// The sheet texture as the GPU holds it, 2048 x 2048 RGBA.
+std::vector<uint8_t> sheet_texels(engine::App& app) {
+    engine::World& rw = app.render_app()->world();
+    const auto id = app.world().res<tg::UiFontAtlas>()->image().id();
+    const auto* gpu_image = rw.res<engine::render::RenderAssets>()->image(id);
+    EXPECT_NE(gpu_image, nullptr);
+    if (!gpu_image) return {};
+    auto texels = rw.res_mut<engine::render::RenderDevice>()->device.queue().read_texture(gpu_image->texture);
+    EXPECT_TRUE(texels) << texels.error().to_string();
+    if (!texels) return {};
+    EXPECT_EQ(texels->size(), size_t(2048) * 2048 * 4);
+    return std::move(*texels);
+}
+
+// The bytes of the upload's rectangle that the texture does not hold as the upload gives them.
+size_t unwritten_bytes(const std::vector<uint8_t>& texels, const pack::CellUpload& up) {
+    if (texels.size() < size_t(2048) * 2048 * 4) return up.pixels.size();
+    size_t differing = 0;
+    for (uint32_t row = 0; row < up.height; ++row)
+        for (uint32_t col = 0; col < up.width * 4; ++col)
+            differing += texels[(size_t(up.y + row) * 2048 + up.x) * 4 + col] != up.pixels[size_t(row) * up.width * 4 + col];
+    return differing;
+}
+
 TEST(GlyphAtlasGpu, NewCellsAreWrittenIntoTheSheetTexture) {
     GpuApp g;
     engine::App& app = g.app;
     if (!app.world().res<engine::render::RenderCaps>()) QUARNEL_NO_GPU("the render plug-in made none");
     auto* atlas = app.world().res_mut<tg::UiFontAtlas>();
     ASSERT_NE(atlas, nullptr);
-    std::vector<uint8_t> expected;
-    engine::gpu::URect rect;
+    pack::CellUpload cell;
     {
         auto e = atlas->lock();
         e->ensure_str(0, 24, 0, "W");
         ASSERT_EQ(e->sheet.uploads.size(), 1u);
-        const auto& up = e->sheet.uploads[0];
-        expected = up.pixels;
-        rect = engine::gpu::URect{up.x, up.y, up.width, up.height};
+        cell = e->sheet.uploads[0];
     }
-    const auto id = atlas->image().id();
     for (int i = 0; i < 3; ++i) app.update();
 
-    engine::World& rw = app.render_app()->world();
-    EXPECT_TRUE(rw.res<tg::GlyphUploads>()->uploads.empty()) << "written once the texture existed";
-    const auto* gpu_image = rw.res<engine::render::RenderAssets>()->image(id);
-    ASSERT_NE(gpu_image, nullptr);
-    auto& device = rw.res_mut<engine::render::RenderDevice>()->device;
-    auto texels = device.queue().read_texture(gpu_image->texture);
-    ASSERT_TRUE(texels) << texels.error().to_string();
-    ASSERT_EQ(texels->size(), size_t(2048) * 2048 * 4);
-    size_t differing = 0;
-    for (uint32_t row = 0; row < rect.h; ++row)
-        for (uint32_t col = 0; col < rect.w * 4; ++col)
-            differing += (*texels)[(size_t(rect.y + row) * 2048 + rect.x) * 4 + col] != expected[size_t(row) * rect.w * 4 + col];
-    EXPECT_EQ(differing, 0u);
+    EXPECT_TRUE(app.render_app()->world().res<tg::GlyphUploads>()->uploads.empty()) << "written once the texture existed";
+    const std::vector<uint8_t> texels = sheet_texels(app);
+    ASSERT_FALSE(texels.empty());
+    EXPECT_EQ(unwritten_bytes(texels, cell), 0u);
     size_t outside = 0;
-    for (uint32_t col = (rect.x + rect.w) * 4; col < (rect.x + rect.w + 8) * 4; ++col) outside += (*texels)[col] != 0;
+    for (uint32_t col = (cell.x + cell.width) * 4; col < (cell.x + cell.width + 8) * 4; ++col) outside += texels[col] != 0;
     EXPECT_EQ(outside, 0u) << "the rest of the sheet stays clear";
 }
 
 // Texts of the node interface are laid out while the frame is extracted, after the frame's
-// publication: their new cells still reach the texture before that frame draws, and the residency
-// counts show no glyph drawn blank. Texts of the main world's stages count the same way.
+// publication: their new cells still reach the texture before that frame draws, like the cells of
+// texts laid out in the main world's stages.
 TEST(GlyphAtlasGpu, CellsLaidOutDuringExtractionAreWrittenBeforeThatFrameDraws) {
     GpuApp g;
     engine::App& app = g.app;
@@ -313,28 +325,41 @@ TEST(GlyphAtlasGpu, CellsLaidOutDuringExtractionAreWrittenBeforeThatFrameDraws) 
         const char* extract;  // laid out while the frame is extracted
     };
     static Lay lay{"", ""};
+    // The cells the frame's texts placed on the sheet, as they were placed.
+    static std::vector<pack::CellUpload> placed;
+    struct Recording {
+        static void lay_out(const tg::UiFontAtlas& atlas, uint16_t ppem, const char* text) {
+            auto e = atlas.lock();
+            const size_t before = e->sheet.uploads.size();
+            e->ensure_str(0, ppem, 0, text);
+            placed.insert(placed.end(), e->sheet.uploads.begin() + std::ptrdiff_t(before), e->sheet.uploads.end());
+        }
+    };
     app.add_systems(engine::Update, engine::system("lay_in_update", [](engine::ResMut<tg::UiFontAtlas> atlas) {
-                        atlas.edit().lock()->ensure_str(0, 24, 0, lay.main);
+                        Recording::lay_out(atlas.edit(), 24, lay.main);
                     }));
     app.render_app()->add_systems(engine::ExtractSchedule,
                                   engine::system("lay_in_extraction", [](engine::World& rw) {
-                                      auto* atlas = rw.res<engine::MainWorld>()->world->res<tg::UiFontAtlas>();
-                                      atlas->lock()->ensure_str(0, 30, 0, lay.extract);
+                                      Recording::lay_out(*rw.res<engine::MainWorld>()->world->res<tg::UiFontAtlas>(),
+                                                         30, lay.extract);
                                   }).before<&tg::extract_glyph_uploads>());
-    const std::shared_ptr<te::SheetResidency> residency = app.world().res<tg::UiFontAtlas>()->lock()->residency;
     struct Case {
         Lay lay;
-        uint64_t new_cells;
+        size_t new_cells;
     };
     for (const Case& c : {Case{{"", ""}, 0}, Case{{"Wq", ""}, 2}, Case{{"", "Mz"}, 2}, Case{{"Wk", "xWy"}, 4}}) {
         lay = c.lay;
-        const uint64_t before = residency->placed.load();
+        placed.clear();
         app.update();
-        EXPECT_EQ(residency->placed.load() - before, c.new_cells) << c.lay.main << " / " << c.lay.extract;
-        EXPECT_EQ(residency->written.load(), residency->placed.load()) << c.lay.main << " / " << c.lay.extract;
-        EXPECT_EQ(residency->unresident.load(), 0u) << c.lay.main << " / " << c.lay.extract;
+        ASSERT_EQ(placed.size(), c.new_cells) << c.lay.main << " / " << c.lay.extract;
+        EXPECT_TRUE(app.render_app()->world().res<tg::GlyphUploads>()->uploads.empty())
+            << c.lay.main << " / " << c.lay.extract << ": no cell waits for a later frame";
+        if (placed.empty()) continue;
+        const std::vector<uint8_t> texels = sheet_texels(app);
+        for (const auto& cell : placed)
+            EXPECT_EQ(unwritten_bytes(texels, cell), 0u)
+                << c.lay.main << " / " << c.lay.extract << ": the cell at (" << cell.x << ", " << cell.y << ")";
     }
-    EXPECT_TRUE(app.render_app()->world().res<tg::GlyphUploads>()->uploads.empty());
     EXPECT_TRUE(app.world().res<tg::GlyphUploadQueue>()->uploads.empty());
 }
 
