@@ -29,8 +29,9 @@ struct UiGammaLane {
 
 // Clamped into 0.25 … 4.0; NaN counts as 0 and so becomes 0.25.
 float clamp_gamma(float g);
-// The setting's text as a display gamma: trimmed, read as a float, 0 when unreadable (NaN
-// included), then clamped.
+// The setting's text as a display gamma: read as a float the way every setting is read
+// (`cvars::parse_float`: too large is infinite, too small is 0), 0 when unreadable (NaN included),
+// then clamped.
 float parse_gamma(std::string_view text);
 
 // Observer of `CvarChanged`: stores the parsed "gamma" (any ASCII case), marking `DisplayGamma`

@@ -8,15 +8,11 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
+#include "quarnel_formats/chain.hpp"
 
 namespace quarnel_app::cvars {
 
-std::string_view trim(std::string_view s) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!s.empty() && space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && space(s.back())) s.remove_suffix(1);
-    return s;
-}
+std::string_view trim(std::string_view s) { return quarnel_formats::chain::trim_white_space(s); }
 
 bool plain_decimal(std::string_view s) {
     size_t i = 0, digits = 0;
@@ -36,6 +32,29 @@ bool plain_decimal(std::string_view s) {
     return i == s.size();
 }
 
+namespace {
+
+// The power of ten of a plain decimal's leading digit ("120" 2, "0.05" -2, "1.5e-3" -3), the
+// exponent saturated far beyond any float's range; 0 for a value of zeros only. A value out of a
+// float's range is too large when this is at least 0 and too small otherwise.
+int64_t decimal_exponent(std::string_view s) {
+    const size_t e = std::min(s.find_first_of("eE"), s.size());
+    const std::string_view mantissa = s.substr(0, e);
+    const size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const size_t lead = mantissa.find_first_of("123456789");
+    if (lead == std::string_view::npos) return 0;
+    int64_t power = lead < point ? int64_t(point - lead) - 1 : -int64_t(lead - point);
+    int64_t exponent = 0;
+    bool negative = false;
+    for (char c : s.substr(std::min(e + 1, s.size()))) {
+        if (c == '-') negative = true;
+        else if (c >= '0' && c <= '9') exponent = std::min<int64_t>(exponent * 10 + (c - '0'), int64_t(1) << 40);
+    }
+    return power + (negative ? -exponent : exponent);
+}
+
+}  // namespace
+
 std::optional<float> parse_float(std::string_view value) {
     std::string_view s = trim(value);
     bool negative = false;
@@ -53,11 +72,7 @@ std::optional<float> parse_float(std::string_view value) {
         if (!plain_decimal(s)) return std::nullopt;
         auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
         if (ec == std::errc::result_out_of_range) {
-            const size_t e = s.find_first_of("eE");
-            const std::string_view whole = s.substr(0, std::min(s.find('.'), e));
-            const bool tiny = (e != std::string_view::npos && s.substr(e + 1).starts_with('-')) ||
-                              whole.find_first_not_of('0') == std::string_view::npos;
-            v = tiny ? 0.0f : std::numeric_limits<float>::infinity();
+            v = decimal_exponent(s) < 0 ? 0.0f : std::numeric_limits<float>::infinity();
         } else if (ec != std::errc() || end != s.data() + s.size()) {
             return std::nullopt;
         }

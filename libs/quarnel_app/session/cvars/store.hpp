@@ -22,7 +22,7 @@ namespace quarnel_app::cvars {
 // A–Z become a–z, every other byte stays.
 using quarnel_bytes::ascii_iequals;
 using quarnel_bytes::ascii_lower;
-// The text without white space at both ends.
+// The text without white space at both ends (Unicode's white space, not ASCII's alone).
 std::string_view trim(std::string_view s);
 // Whether `s` is digits with an optional fraction and exponent, unsigned and untrimmed ("1", "2.",
 // ".5", "3e-2"); at least one digit before the exponent.

@@ -1,5 +1,5 @@
 // From the setting to the lanes: the "gamma" text read as a clamped display gamma (NaN and other
-// unreadable text count as 0), the observer that matches the name in any ASCII case and marks a
+// unreadable text count as 0, out-of-range numbers as infinite or zero), the observer that matches the name in any ASCII case and marks a
 // change even for the same number, and the stamp that follows only changes.
 #include "quarnel_app/render2d/ui_gamma/gamma.hpp"
 
@@ -27,6 +27,11 @@ TEST(UiGammaSetting, TextBecomesAClampedGamma) {
         {"10", 4.0f},       {"0.1", 0.25f},     {"0", 0.25f},      {"-3", 0.25f},  {"", 0.25f},
         {"bright", 0.25f},  {"2.2x", 0.25f},    {"2 2", 0.25f},    {"nan", 0.25f}, {"-NaN", 0.25f},
         {"inf", 4.0f},      {"-infinity", 0.25f}, {"1e0", 1.0f},   {".5", 0.5f},   {"+-1", 0.25f},
+        // Too large for a float reads as infinite, too small as zero: both are numbers, then clamped.
+        {"1e39", 4.0f},     {"-1e39", 0.25f},   {"1e-50", 0.25f},  {"0.00001e50", 4.0f},
+        {" 2 ", 2.0f},      {"x", 0.25f},
+        // White space is Unicode's: a no-break space before, an ideographic space after.
+        {"\xc2\xa0" "2" "\xe3\x80\x80", 2.0f}, {"\xe2\x80\x83" "0.5", 0.5f},
     };
     for (const auto& c : cases) EXPECT_EQ(ug::parse_gamma(c.text), c.want) << '"' << c.text << '"';
 }

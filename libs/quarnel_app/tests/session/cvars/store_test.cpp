@@ -36,6 +36,12 @@ TEST(Numbers, ReadAsFiniteSinglePrecisionValues) {
     const std::pair<const char*, std::optional<float>> floats[] = {
         {" 350 ", 350.f}, {"inf", kInf}, {"-Infinity", -kInf}, {"INF", kInf}, {"1e60", kInf}, {"-1e60", -kInf},
         {"1e-60", 0.f},   {"infin", std::nullopt}, {"nan(1)", std::nullopt}, {"0x10", std::nullopt}, {"", std::nullopt},
+        // Out of range by the whole number's size, not by the sign of its exponent.
+        {"0.00001e50", kInf}, {"1000000000000000000000000000000000000000000000000e-5", kInf},
+        {"0.0000000000000000000000000000000000000000000000000001e5", 0.f}, {"000.0e99", 0.f},
+        // Unicode white space at both ends: a no-break space, an em space, a line separator.
+        {"\xc2\xa0" "2", 2.f}, {"2" "\xe2\x80\x83", 2.f}, {"\xe2\x80\xa8" "-1" "\xe3\x80\x80", -1.f},
+        {"\xc2\xa0", std::nullopt}, {"2" "\xc2", std::nullopt},
     };
     for (const auto& [text, want] : floats) EXPECT_EQ(parse_float(text), want) << text;
     for (const char* text : {"nan", " NaN ", "-nan"}) EXPECT_TRUE(std::isnan(parse_float(text).value_or(0.f))) << text;
