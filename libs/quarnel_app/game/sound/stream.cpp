@@ -7,7 +7,6 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
-#include "quarnel_assets/world_assets.hpp"
 #include "quarnel_mpq/archive_file.hpp"
 
 namespace quarnel_app::sound::stream {
@@ -85,22 +84,6 @@ void promote_decode_thread() {
 }
 
 bool decode_thread_promoted() { return promoted; }
-
-engine::Result<engine::audio::StreamingSoundData> StreamFiles::open(const quarnel_assets::WorldAssets& assets,
-                                                                    std::string_view path) {
-    if (failed(path)) return std::unexpected(engine::Error(fmt::format("{}: failed before, not retried", path)));
-    auto bytes = assets.read_file_or_loose(path);
-    if (!bytes) {
-        failed_.emplace(path);
-        return std::unexpected(engine::Error(fmt::format("{}: no such file", path)));
-    }
-    auto opened = stream_from_bytes(std::move(*bytes));
-    if (!opened) {
-        failed_.emplace(path);
-        return std::unexpected(std::move(opened.error()).with_context(std::string(path)));
-    }
-    return opened;
-}
 
 void StreamWatch::feed(const engine::audio::StreamHandle& stream, double dt) {
     if (auto line = step(stream.state(), stream.position(), dt, Clock::now())) {

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,9 +19,6 @@
 
 namespace quarnel_mpq {
 class ArchiveFile;
-}
-namespace quarnel_assets {
-struct WorldAssets;
 }
 
 namespace quarnel_app::sound::stream {
@@ -52,17 +48,6 @@ engine::Result<engine::audio::StreamingSoundData> stream_from_bytes(std::vector<
 void promote_decode_thread();
 // Whether the calling thread has been marked.
 [[nodiscard]] bool decode_thread_promoted();
-
-// The game's stream files, read from the archives or the loose folder. A path that could not be
-// read or decoded is remembered, so a map that names it again is refused without another read.
-class StreamFiles {
-public:
-    engine::Result<engine::audio::StreamingSoundData> open(const quarnel_assets::WorldAssets& assets, std::string_view path);
-    [[nodiscard]] bool failed(std::string_view path) const { return failed_.contains(std::string(path)); }
-
-private:
-    std::set<std::string, std::less<>> failed_;
-};
 
 enum class WatchPhase : std::uint8_t { Inactive, SpinUp, Advancing };
 

@@ -297,7 +297,12 @@ bool start_music_stream(ZoneAudio& audio, SoundOutput& output, kit::SoundKits& k
     if (!file) return false;
     const auto& [path, kit_volume] = *file;
     auto played = [&]() -> engine::Result<engine::audio::StreamHandle> {
-        auto data = audio.music_files.open(assets, path);
+        // Music is the archives' own: no loose file stands in for it. A path that failed is read
+        // again at the next try, which may also pick another file of the kit.
+        if (!assets.chain) return std::unexpected(engine::Error("no archives open"));
+        auto bytes = assets.chain->read(path);
+        if (!bytes) return std::unexpected(std::move(bytes.error()));
+        auto data = stream::stream_from_bytes(std::move(*bytes));
         if (!data) return std::unexpected(std::move(data.error()));
         data->settings.volume_db = engine::audio::amplitude_to_db(music_gain(config) * kit_volume);
         return output.mixer->play_stream(std::move(*data));

@@ -122,8 +122,6 @@ struct ZoneAudio {
     std::uint32_t silence_rng = 0x12345677u;
     bool cinematic_seen = false;
     bool underwater_seen = false;
-    // The music files read so far; one that failed is not read again.
-    stream::StreamFiles music_files;
 };
 
 // 0 by day (minute 330..1259, 05:30 to 20:59), 1 by night.

@@ -1,12 +1,10 @@
 // Streamed sounds: opening files as streams (and refusing what is not audio), the decoding thread's
-// promotion, the remembered failures of stream files, and the watch's spin-up, stuck-start and
-// starvation reports, stepped through the frames of a playing stream.
+// promotion, and the watch's spin-up, stuck-start and starvation reports, stepped through the
+// frames of a playing stream.
 #include "quarnel_app/game/sound/stream.hpp"
 
 #include <chrono>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -14,8 +12,6 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/game/sound/mixer.hpp"
-#include "quarnel_assets/world_assets.hpp"
-#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
 namespace game_sound_stream_test_file {
@@ -86,31 +82,6 @@ TEST(StreamOpen, OpeningReadsOnTheCallerWithoutPromotingItAndTheDecoderPromotesO
     const std::size_t lines = quarnel_fixtures::log_lines_with("audio: stream decode thread");
     EXPECT_GE(lines, 1u);
     EXPECT_LE(lines, 2u);
-}
-
-TEST(StreamFiles, AFailedPathIsRememberedAndNotReadAgain) {
-    quarnel_app_test::TempDir dir;
-    const auto root = dir.path();
-    std::filesystem::create_directories(root / "Tune");
-    auto write = [&](const char* name, const std::vector<std::uint8_t>& bytes) {
-        std::ofstream(root / "Tune" / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    };
-    write("good.wav", pcm_wav(22050, 100));
-    write("bad.wav", std::vector<std::uint8_t>(40, 1));
-    quarnel_assets::WorldAssets assets(nullptr);
-    assets.set_loose_addon_root(root);
-    st::StreamFiles files;
-    EXPECT_TRUE(files.open(assets, "Interface\\AddOns\\Tune\\good.wav"));
-    auto bad = files.open(assets, "Interface\\AddOns\\Tune\\bad.wav");
-    ASSERT_FALSE(bad);
-    EXPECT_TRUE(files.failed("Interface\\AddOns\\Tune\\bad.wav"));
-    EXPECT_FALSE(files.open(assets, "Interface\\AddOns\\Tune\\missing.wav"));
-    EXPECT_TRUE(files.failed("Interface\\AddOns\\Tune\\missing.wav"));
-    // Mended on disk, the path stays refused for the run: the map is not read again.
-    write("bad.wav", pcm_wav(22050, 100));
-    EXPECT_FALSE(files.open(assets, "Interface\\AddOns\\Tune\\bad.wav"));
-    EXPECT_FALSE(files.failed("Interface\\AddOns\\Tune\\good.wav"));
 }
 
 // One frame of a stream as the watch reads it.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <optional>
@@ -35,6 +37,7 @@
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/wmo_portal/tracking.hpp"
 #include "quarnel_app/tests/game/sound/failing_source.hpp"
+#include "quarnel_app/tests/session/temp_dir.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 #include "tests/fixtures/installation/sound_tables.hpp"
 #include "tests/fixtures/log_lines.hpp"
@@ -283,16 +286,43 @@ TEST(ZoneAudioMusic, WithoutDelayTheNextTrackStartsInTheFrameTheLastEnded) {
     }
 }
 
-TEST(ZoneAudioMusic, AFileThatFailsIsWarnedOncePerPath) {
+TEST(ZoneAudioMusic, AFileThatFailsIsWarnedOncePerPathAndReadAgainAtEveryTry) {
     Rig t;
-    auto broken = t.kits.catalog.kits.at(inst::kHollowMusicDayKit);
-    broken.id = 4242;
-    broken.files.at(0).path = "Sound\\Music\\Missing.mp3";
-    t.kits.catalog.kits.emplace(4242, broken);
+    const auto kit_with_file = [&](std::uint32_t id, std::string path) {
+        auto kit = t.kits.catalog.kits.at(inst::kHollowMusicDayKit);
+        kit.id = id;
+        kit.files.at(0).path = std::move(path);
+        t.kits.catalog.kits.emplace(id, kit);
+    };
+    kit_with_file(4242, "Sound\\Music\\Late.mp3");
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(zone::start_music_stream(t.audio, t.output, t.kits, t.assets, t.config, 4242));
-    EXPECT_EQ(log_lines_with("zone music: Sound\\Music\\Missing.mp3 — "), 1u);
+    EXPECT_EQ(log_lines_with("zone music: Sound\\Music\\Late.mp3 — "), 1u);
     EXPECT_FALSE(t.audio.music);
+
+    // Music comes from the archives only: a loose file of the AddOns folder does not stand in for it.
+    auto tone = t.data->chain().read(inst::kMusicTone);
+    ASSERT_TRUE(tone);
+    quarnel_app_test::TempDir loose;
+    std::filesystem::create_directories(loose.path() / "Tune");
+    std::ofstream(loose.path() / "Tune" / "Song.mp3", std::ios::binary)
+        .write(reinterpret_cast<const char*>(tone->data()), static_cast<std::streamsize>(tone->size()));
+    t.assets.set_loose_addon_root(loose.path());
+    ASSERT_TRUE(t.assets.read_file_or_loose("Interface\\AddOns\\Tune\\Song.mp3")) << "the loose file is there";
+    kit_with_file(4243, "Interface\\AddOns\\Tune\\Song.mp3");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(zone::start_music_stream(t.audio, t.output, t.kits, t.assets, t.config, 4243));
+    EXPECT_EQ(log_lines_with("zone music: Interface\\AddOns\\Tune\\Song.mp3 — "), 1u);
+    EXPECT_FALSE(t.audio.music);
+
+    // Every try reads the file again: once the archives hold it, the path that failed plays.
+    quarnel_fixtures::MemoryChain patched({{"Sound\\Music\\Late.mp3", *tone}});
+    t.assets.chain = patched.shared();
+    EXPECT_TRUE(zone::start_music_stream(t.audio, t.output, t.kits, t.assets, t.config, 4242));
+    EXPECT_TRUE(t.audio.music);
+    EXPECT_EQ(t.audio.music_sound, 4242u);
+    EXPECT_EQ(log_lines_with("zone music: Sound\\Music\\Late.mp3 — "), 1u) << "still warned once";
+
     // Held while script music owns the slot.
     t.audio.script_music_path = "Interface\\Music.mp3";
     EXPECT_FALSE(zone::start_music_stream(t.audio, t.output, t.kits, t.assets, t.config, inst::kHollowMusicDayKit));
