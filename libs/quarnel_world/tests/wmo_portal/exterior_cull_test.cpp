@@ -12,6 +12,7 @@
 #include "quarnel_world/wmo_portal/exterior_cull.hpp"
 #include "quarnel_world/wmo_portal/tracking.hpp"
 #include "quarnel_world/tests/wmo_portal/building.hpp"
+#include "tests/fixtures/switch_cases.hpp"
 
 namespace {
 
@@ -178,22 +179,11 @@ TEST_F(Cull, UnitsInRoomsFollowTheFloodUnderTheElection) {
 }
 
 TEST(ExteriorCullPlugin, TheTraceFollowsThePresenceOfItsVariable) {
-    struct Case {
-        const char* name;
-        std::vector<std::pair<std::string, std::string>> env;
-        bool trace;
-    };
-    const Case cases[] = {
-        {"unset", {}, false},
-        {"empty", {{"QUARNEL_CULL_TRACE", ""}}, true},
-        {"not text", {{"QUARNEL_CULL_TRACE", "\xff"}}, true},
-    };
-    for (const Case& c : cases) {
-        engine::env::ScopedEnv env(c.env);
+    quarnel_fixtures::expect_switch_test("QUARNEL_CULL_TRACE", quarnel_fixtures::SwitchTest::Presence, [] {
         engine::App app;
         ExteriorCullPlugin{}.build(app);
-        EXPECT_EQ(app.world().res<CullTrace>() != nullptr, c.trace) << c.name;
-    }
+        return app.world().res<CullTrace>() != nullptr;
+    });
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/core/env.hpp"
 #include "quarnel_app/game/player/camera_dynamics.hpp"
 #include "quarnel_world/collision.hpp"
+#include "tests/fixtures/switch_cases.hpp"
 
 namespace game_player_camera_dynamics_test_file {
 
@@ -239,21 +240,7 @@ TEST(CameraOptionsCvars, FourteenNamesOthersIgnored) {
 
 // The camera dump reacts to the variable's presence alone.
 TEST(CameraDump, AnyValueSwitchesItOn) {
-    struct Case {
-        const char* name;
-        std::vector<std::pair<std::string, std::string>> env;
-        bool on;
-    };
-    const Case cases[] = {
-        {"unset", {}, false},
-        {"empty", {{"QUARNEL_CAM_DUMP", ""}}, true},
-        {"0", {{"QUARNEL_CAM_DUMP", "0"}}, true},
-        {"not text", {{"QUARNEL_CAM_DUMP", "\xff\xfe"}}, true},
-    };
-    for (const Case& c : cases) {
-        engine::env::ScopedEnv env(c.env);
-        EXPECT_EQ(cam_dump_enabled(), c.on) << c.name;
-    }
+    quarnel_fixtures::expect_switch_test("QUARNEL_CAM_DUMP", quarnel_fixtures::SwitchTest::Presence, [] { return cam_dump_enabled(); });
 }
 
 }  // namespace

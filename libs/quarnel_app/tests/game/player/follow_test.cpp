@@ -19,6 +19,7 @@
 #include "quarnel_app/game/player/state.hpp"
 #include "quarnel_app/game/player/follow.hpp"
 #include "quarnel_app/game/player/view.hpp"
+#include "tests/fixtures/switch_cases.hpp"
 
 namespace player_follow_test {
 namespace {
@@ -237,20 +238,7 @@ TEST_F(FollowWorld, TheFolloweeLeavingTheIndexEndsFollowing) {
 
 // The follow trace reacts to the variable's presence alone.
 TEST(FollowTrace, AnyValueSwitchesItOn) {
-    struct Case {
-        const char* name;
-        std::vector<std::pair<std::string, std::string>> env;
-        bool on;
-    };
-    const Case cases[] = {
-        {"unset", {}, false},
-        {"empty", {{"QUARNEL_FOLLOW_TRACE", ""}}, true},
-        {"not text", {{"QUARNEL_FOLLOW_TRACE", "\xff\xfe"}}, true},
-    };
-    for (const Case& c : cases) {
-        engine::env::ScopedEnv env(c.env);
-        EXPECT_EQ(follow_trace_on(), c.on) << c.name;
-    }
+    quarnel_fixtures::expect_switch_test("QUARNEL_FOLLOW_TRACE", quarnel_fixtures::SwitchTest::Presence, [] { return follow_trace_on(); });
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "quarnel_app/game/player/plugin.hpp"
 #include "quarnel_app/game/target/scan.hpp"
 #include "quarnel_app/tests/interface/ui_action/error_keys.hpp"
+#include "tests/fixtures/switch_cases.hpp"
 
 namespace interface_target_scan_test_file {
 
@@ -355,20 +356,7 @@ TEST(TargetLastEnemy, RemembersAttackableTargetsOfALivingUnmountedPlayer) {
 
 // The scan trace reacts to the variable's presence alone.
 TEST(TargetTabScan, AnyValueSwitchesTheTraceOn) {
-    struct Case {
-        const char* name;
-        std::vector<std::pair<std::string, std::string>> env;
-        bool on;
-    };
-    const Case cases[] = {
-        {"unset", {}, false},
-        {"empty", {{"QUARNEL_TAB_TRACE", ""}}, true},
-        {"not text", {{"QUARNEL_TAB_TRACE", "\xff\xfe"}}, true},
-    };
-    for (const Case& c : cases) {
-        engine::env::ScopedEnv env(c.env);
-        EXPECT_EQ(scan::tab_trace_on(), c.on) << c.name;
-    }
+    quarnel_fixtures::expect_switch_test("QUARNEL_TAB_TRACE", quarnel_fixtures::SwitchTest::Presence, [] { return scan::tab_trace_on(); });
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "quarnel_app/interface/ui_aura/rules.hpp"
 #include "quarnel_formats/spells/display.hpp"
 #include "quarnel_formats/spells/duration.hpp"
+#include "tests/fixtures/switch_cases.hpp"
 
 namespace quarnel_app::ui_aura::rules_test {
 namespace {
@@ -74,21 +75,7 @@ TEST(AuraRules, TracePeriodIsAPositiveNumberOrOneSecond) {
 
 // The aura dump reacts to the variable's presence alone.
 TEST(AuraRules, AnyValueSwitchesTheDumpOn) {
-    struct Case {
-        const char* name;
-        std::vector<std::pair<std::string, std::string>> env;
-        bool on;
-    };
-    const Case cases[] = {
-        {"unset", {}, false},
-        {"empty", {{"QUARNEL_AURA_DUMP", ""}}, true},
-        {"0", {{"QUARNEL_AURA_DUMP", "0"}}, true},
-        {"not text", {{"QUARNEL_AURA_DUMP", "\xff\xfe"}}, true},
-    };
-    for (const Case& c : cases) {
-        engine::env::ScopedEnv env(c.env);
-        EXPECT_EQ(dump_on(), c.on) << c.name;
-    }
+    quarnel_fixtures::expect_switch_test("QUARNEL_AURA_DUMP", quarnel_fixtures::SwitchTest::Presence, [] { return dump_on(); });
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/game/net/motion/remote_units.hpp"
 #include "quarnel_app/tests/session/trace_file.hpp"
+#include "tests/fixtures/switch_cases.hpp"
 
 namespace game_net_motion_remote_test_file {
 
@@ -301,21 +302,7 @@ TEST(RemoteUnits, TraceTiltIsTheDrawnSwimPitch) {
 
 // The arrival snap takes the variable only when its value is text (an empty one included).
 TEST(RemoteArrivalSnap, OnForAnyTextValue) {
-    struct Case {
-        const char* name;
-        std::vector<std::pair<std::string, std::string>> env;
-        bool on;
-    };
-    const Case cases[] = {
-        {"unset", {}, false},
-        {"empty", {{"QUARNEL_REMOTE_SNAP", ""}}, true},
-        {"0", {{"QUARNEL_REMOTE_SNAP", "0"}}, true},
-        {"not text", {{"QUARNEL_REMOTE_SNAP", "\xff\xfe"}}, false},
-    };
-    for (const Case& c : cases) {
-        engine::env::ScopedEnv env(c.env);
-        EXPECT_EQ(remote::arrival_snap(), c.on) << c.name;
-    }
+    quarnel_fixtures::expect_switch_test("QUARNEL_REMOTE_SNAP", quarnel_fixtures::SwitchTest::Text, [] { return remote::arrival_snap(); });
 }
 
 }  // namespace
