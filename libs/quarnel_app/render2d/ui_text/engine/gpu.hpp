@@ -81,8 +81,9 @@ std::optional<UiFontAtlas> start_engine(const quarnel_assets::WorldAssets& asset
                                         ::engine::Assets<::engine::Image>& images);
 
 // One publication of the frame's last stage: the scale, a reset of a full sheet, the uploads moved
-// to the queue, the memo and the generation; gives the sheet's image id in the one publication
-// after its first cell, when the caller inserts `sheet_image()` under it.
+// to the queue, the memo and the generation; gives the sheet's image id in the first publication
+// (the image exists before any cell, so a text laid out while a frame is extracted finds it), when
+// the caller inserts `sheet_image()` under it.
 std::optional<::engine::AssetId<::engine::Image>> publish(UiFontAtlas& atlas, float new_scale, GlyphUploadQueue& queue);
 
 // The statistics line ("[glyph-cache] …"), without its line break.
