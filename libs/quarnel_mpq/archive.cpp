@@ -289,65 +289,38 @@ Result<ArchiveFile> Archive::open_entry(std::string_view name, bool whole) const
     const uint64_t data_start = index_->header_position + entry->file_position;
     const uint64_t available = *length > data_start ? *length - data_start : 0;
     const uint64_t size = entry->file_size;
-    const uint64_t stored = entry->stored_size;
     const bool sectored = (entry->flags & (flags::kImplode | flags::kCompress)) != 0;
     const bool imploded = (entry->flags & (flags::kImplode | flags::kCompress)) == flags::kImplode;
-    const bool checksummed = sectored && (entry->flags & flags::kSectorChecksums) != 0;
 
     std::optional<std::vector<uint32_t>> offsets;
     std::vector<uint8_t> run_head;
     if (sectored) {
-        // An empty file has no sectors to locate, so its offset table is not read (tools write
-        // none, or a lone entry that may lie past the end of the archive). A longer stored run
-        // belongs to a file whose size entry was lost.
-        if (size == 0) {
-            const uint64_t lone_table = checksummed ? 8 : 4;
-            if (stored > lone_table) {
-                return std::unexpected(Error::corrupt(fmt::format("{}: empty file over {} stored bytes", name, stored)));
-            }
-            offsets.emplace();
-        } else {
-            const uint64_t count = (size + index_->sector_size - 1) / index_->sector_size + (checksummed ? 2 : 1);
-            if (quarnel_bytes::capped(count, 4, available) < count) {
-                return std::unexpected(Error::corrupt(
-                    fmt::format("{}: sector offset table ({} entries) larger than the archive", name, count)));
-            }
-            if (stored > available) {
-                return std::unexpected(Error::corrupt(fmt::format("{}: stored size ({}) larger than the archive", name, stored)));
-            }
-            if (count * 4 > stored) {
-                return std::unexpected(Error::corrupt(fmt::format(
-                    "{}: sector offset table ({} entries) larger than the stored size ({})", name, count, stored)));
-            }
-            // A file read whole takes its table together with what follows it: at most the stored
-            // run, and no more than a sound run of this plain size can hold (table, sectors no
-            // longer than their plain lengths, one checksum word per sector), so a table that
-            // claims other files' bytes as its run is not given them.
-            const uint64_t table_bytes = count * 4;
-            uint64_t head = table_bytes;
-            if (whole && size <= file_size_cap_) {
-                const uint64_t sectors = (size + index_->sector_size - 1) / index_->sector_size;
-                head = std::max(head, std::min(stored, table_bytes + size + (checksummed ? sectors * 4 : 0)));
-            }
-            run_head.resize(size_t(head));
-            if (auto r = file->read_exact_at(data_start, run_head); !r) return io_fail(std::move(r.error()));
-            offsets = to_u32s(std::span(run_head).first(size_t(table_bytes)));
-            if (!whole) run_head = {};
+        const uint64_t sectors = (size + index_->sector_size - 1) / index_->sector_size;
+        const uint64_t count = sectors + 1;
+        if (quarnel_bytes::capped(count, 4, available) < count) {
+            return std::unexpected(Error::corrupt(
+                fmt::format("{}: sector offset table ({} entries) larger than the archive", name, count)));
         }
+        // A file read whole takes its table together with what follows it: at most its claimed
+        // stored run and the archive's bytes, and no more than a sound run of this plain size can
+        // hold (the table, sectors no longer than their plain lengths, and the words some tools
+        // write behind them: one more table entry and one per sector), so a table that claims
+        // other files' bytes as its run is not given them. What the head lacks is read later.
+        const uint64_t table_bytes = count * 4;
+        uint64_t head = table_bytes;
+        if (whole && size <= file_size_cap_) {
+            const uint64_t sound_run = table_bytes + size + (sectors + 1) * 4;
+            head = std::max(head, std::min({uint64_t(entry->stored_size), available, sound_run}));
+        }
+        run_head.resize(size_t(head));
+        if (auto r = file->read_exact_at(data_start, run_head); !r) return io_fail(std::move(r.error()));
+        offsets = to_u32s(std::span(run_head).first(size_t(table_bytes)));
+        if (!whole) run_head = {};
     } else if (size > available) {
         return std::unexpected(Error::corrupt(fmt::format("{}: stored size ({}) larger than the archive", name, size)));
-    } else if (stored != size) {
-        // A plain file is its stored run; a different size is a damaged entry (a compressed file
-        // that lost its flag would hand out its offset table and packed bytes as content).
-        return std::unexpected(Error::corrupt(
-            fmt::format("{}: file size ({}) differs from its stored size ({})", name, size, stored)));
     }
-    ArchiveFile opened(std::move(*file), std::string(name), data_start, size, stored, index_->sector_size,
-                       std::move(offsets), imploded, checksummed && size > 0, available, std::move(run_head));
-    if (checksummed && size > 0) {
-        if (auto r = opened.load_checksums(); !r) return std::unexpected(std::move(r.error()));
-    }
-    return opened;
+    return ArchiveFile(std::move(*file), std::string(name), data_start, size, entry->stored_size, index_->sector_size,
+                       std::move(offsets), imploded, available, std::move(run_head));
 }
 
 Result<std::vector<uint8_t>> Archive::read_file(std::string_view name) const {

@@ -23,7 +23,6 @@ inline constexpr uint32_t kCompress = 0x00000200;
 inline constexpr uint32_t kEncrypted = 0x00010000;
 inline constexpr uint32_t kSingleUnit = 0x01000000;
 inline constexpr uint32_t kDeleteMarker = 0x02000000;
-inline constexpr uint32_t kSectorChecksums = 0x04000000;
 inline constexpr uint32_t kExists = 0x80000000;
 }  // namespace flags
 
@@ -42,7 +41,10 @@ struct HashEntry {
 
 struct BlockEntry {
     uint32_t file_position = 0;  // relative to the header
-    uint32_t stored_size = 0;    // the file's whole run in the archive (offset table included)
+    // The file's whole run in the archive as the entry claims it (offset table included). It is
+    // never trusted to refuse a file: it only bounds how far a whole read reads ahead and how much
+    // room it reserves, so that a few stored bytes that claim a large plain size are not given it.
+    uint32_t stored_size = 0;
     uint32_t file_size = 0;      // uncompressed
     uint32_t flags = 0;
 };
@@ -80,7 +82,8 @@ public:
 
     [[nodiscard]] Result<ArchiveFile> open_file(std::string_view name) const;
     // The whole file; a file whose plain size passes the cap is refused (Unsupported) before any
-    // sector is read.
+    // sector is read, so that an archive of a few bytes cannot have sectors of zeros inflate to
+    // gigabytes.
     [[nodiscard]] Result<std::vector<uint8_t>> read_file(std::string_view name) const;
 
     // The cap on the plain size of a file read whole (kDefaultFileSizeCap unless set); copies of

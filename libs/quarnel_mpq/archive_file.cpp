@@ -5,35 +5,18 @@
 #include <fmt/format.h>
 #include <limits>
 
-#include <libdeflate.h>
-
-#include "quarnel_bytes/capped.hpp"
-#include "quarnel_bytes/cursor.hpp"
-
 namespace quarnel_mpq {
 
 namespace {
 
 constexpr uint8_t kImplodeCodec = 0x08;
-// Names the checksum table in the texts that otherwise name a sector.
-constexpr uint64_t kChecksumRun = std::numeric_limits<uint64_t>::max();
 constexpr uint64_t kMaxInflateRatio = 1032;
-
-std::string run_label(uint64_t index) {
-    return index == kChecksumRun ? std::string("sector checksum table") : fmt::format("sector {}", index);
-}
-
-// The checksum table holds one word per sector; a longer run is damaged.
-Error too_long(const std::string& name, uint64_t index, uint64_t length, uint64_t expected) {
-    return Error::corrupt(
-        fmt::format("{}: {} stored length ({}) exceeds its expected length ({})", name, run_label(index), length, expected));
-}
 
 }  // namespace
 
 ArchiveFile::ArchiveFile(FileHandle handle, std::string name, uint64_t data_start, uint64_t file_size,
                          uint64_t stored_size, uint64_t sector_size, std::optional<std::vector<uint32_t>> sector_offsets,
-                         bool imploded, bool checksummed, uint64_t bytes_available, std::vector<uint8_t> run_head)
+                         bool imploded, uint64_t bytes_available, std::vector<uint8_t> run_head)
     : handle_(std::move(handle)),
       name_(std::move(name)),
       data_start_(data_start),
@@ -42,7 +25,6 @@ ArchiveFile::ArchiveFile(FileHandle handle, std::string name, uint64_t data_star
       sector_size_(sector_size),
       sector_offsets_(std::move(sector_offsets)),
       imploded_(imploded),
-      checksummed_(checksummed),
       bytes_available_(bytes_available),
       run_head_(std::move(run_head)) {}
 
@@ -53,8 +35,8 @@ uint64_t ArchiveFile::expected_length(uint64_t index) const {
     return start >= file_size_ ? 0 : std::min(sector_size_, file_size_ - start);
 }
 
-Result<void> ArchiveFile::decode_run(uint64_t index, uint64_t expected, std::span<const uint8_t> stored,
-                                     bool imploded, std::vector<uint8_t>& out) {
+Result<void> ArchiveFile::decode_stored(uint64_t index, std::span<const uint8_t> stored, std::vector<uint8_t>& out) {
+    const uint64_t expected = expected_length(index);
     if (stored.size() >= expected) {
         // Stored raw: a sector that did not shrink under compression; its first expected-length
         // bytes are the content and anything behind them is not.
@@ -62,37 +44,21 @@ Result<void> ArchiveFile::decode_run(uint64_t index, uint64_t expected, std::spa
         return {};
     }
     const size_t before = out.size();
-    auto inflated = imploded ? decompress(kImplodeCodec, stored, expected, name_, out, inflater_)
-                             : decompress(stored[0], stored.subspan(1), expected, name_, out, inflater_);
+    auto inflated = imploded_ ? decompress(kImplodeCodec, stored, expected, name_, out, inflater_)
+                              : decompress(stored[0], stored.subspan(1), expected, name_, out, inflater_);
     if (!inflated) return std::unexpected(std::move(inflated.error()));
     if (inflated->produced != expected) {
         out.resize(before);
         return std::unexpected(Error::decompress(
-            fmt::format("{}: {} inflates to {} bytes, not {}", name_, run_label(index), inflated->produced, expected)));
+            fmt::format("{}: sector {} inflates to {} bytes, not {}", name_, index, inflated->produced, expected)));
     }
     return {};
-}
-
-Result<void> ArchiveFile::decode_stored(uint64_t index, std::span<const uint8_t> stored, std::vector<uint8_t>& out) {
-    // Where the archive recorded a sector's checksum, bytes that disagree with it are damaged: a
-    // raw sector, or a zlib stream that still inflates to the expected length, would otherwise hand
-    // corrupted content to the game as if it were sound, so the sector is refused instead.
-    if (index < checksums_.size() && checksums_[index] != 0) {
-        // The format records 0 for a sector it did not checksum.
-        const uint32_t actual = uint32_t(libdeflate_adler32(0, stored.data(), stored.size()));
-        if (actual != checksums_[index]) {
-            return std::unexpected(Error::corrupt(fmt::format("{}: sector {} checksum 0x{:08X} does not match the recorded 0x{:08X}",
-                                                              name_, index, actual, checksums_[index])));
-        }
-    }
-    return decode_run(index, expected_length(index), stored, imploded_, out);
 }
 
 Result<std::pair<uint64_t, uint64_t>> ArchiveFile::sector_run(uint64_t index) const {
     static const std::vector<uint32_t> kNoTable;
     const std::vector<uint32_t>& offsets = sector_offsets_ ? *sector_offsets_ : kNoTable;
-    const uint64_t count = sector_count();
-    if (index >= count || index + 1 >= offsets.size()) {
+    if (index + 1 >= offsets.size()) {
         return std::unexpected(Error::corrupt(fmt::format("{}: sector {} past the offset table", name_, index)));
     }
     const uint32_t from = offsets[index];
@@ -104,50 +70,7 @@ Result<std::pair<uint64_t, uint64_t>> ArchiveFile::sector_run(uint64_t index) co
             Error::corrupt(fmt::format("{}: sector {} length ({}) larger than the archive", name_, index, length)));
     }
     if (length == 0) return std::unexpected(Error::corrupt(fmt::format("{}: sector {} is empty", name_, index)));
-    // The sectors lie between the offset table and the end of the block's stored run; an entry
-    // outside it would hand out the table, or another file's bytes, as this file's content.
-    if (from < offsets.size() * 4) {
-        return std::unexpected(Error::corrupt(fmt::format("{}: sector {} starts inside the offset table", name_, index)));
-    }
-    if (to > stored_size_) {
-        return std::unexpected(Error::corrupt(
-            fmt::format("{}: sector {} ends at {}, past the stored size ({})", name_, index, to, stored_size_)));
-    }
-    // Without a checksum table the last sector ends the stored run (with one, the table's own
-    // entry is checked against it when the file is opened).
-    if (!checksummed_ && index + 1 == count && to != stored_size_) {
-        return std::unexpected(Error::corrupt(
-            fmt::format("{}: offset table ends at {}, not at the stored size ({})", name_, to, stored_size_)));
-    }
     return std::pair<uint64_t, uint64_t>{from, length};
-}
-
-Result<void> ArchiveFile::load_checksums() {
-    const std::vector<uint32_t>& offsets = *sector_offsets_;
-    const uint64_t count = sector_count();
-    const uint32_t from = offsets[count];
-    const uint32_t to = offsets[count + 1];
-    if (to != stored_size_) {
-        return std::unexpected(Error::corrupt(
-            fmt::format("{}: offset table ends at {}, not at the stored size ({})", name_, to, stored_size_)));
-    }
-    if (to < from) return std::unexpected(Error::decompress(fmt::format("{}: sector checksum table offsets reversed", name_)));
-    if (from < offsets.size() * 4) {
-        return std::unexpected(Error::corrupt(fmt::format("{}: sector checksum table starts inside the offset table", name_)));
-    }
-    // An empty table records no checksums (the format's tools read it so).
-    if (to == from) return {};
-    const uint64_t expected = count * 4;
-    if (to - from > expected) return std::unexpected(too_long(name_, kChecksumRun, to - from, expected));
-    std::vector<uint8_t> scratch;  // at most one word per sector
-    auto stored = stored_bytes(from, to, scratch);
-    if (!stored) return std::unexpected(std::move(stored.error()));
-    std::vector<uint8_t> words;
-    // The table carries its own codec byte whatever the file's compression.
-    if (auto r = decode_run(kChecksumRun, expected, *stored, false, words); !r) return r;
-    checksums_.resize(size_t(count));
-    for (size_t i = 0; i < checksums_.size(); ++i) checksums_[i] = quarnel_bytes::load_u32(words.data() + 4 * i);
-    return {};
 }
 
 Result<std::span<const uint8_t>> ArchiveFile::stored_bytes(uint64_t from, uint64_t to, std::vector<uint8_t>& scratch) const {
@@ -160,13 +83,8 @@ Result<std::span<const uint8_t>> ArchiveFile::stored_bytes(uint64_t from, uint64
 Result<void> ArchiveFile::decode_sector(uint64_t index, std::vector<uint8_t>& out) {
     auto run = sector_run(index);
     if (!run) return std::unexpected(std::move(run.error()));
-    // A raw sector stored longer than its content is read only as far as the content goes, unless
-    // a recorded checksum covers the whole run.
-    uint64_t length = run->second;
-    if (const bool checked = index < checksums_.size() && checksums_[index] != 0; !checked) {
-        length = std::min(length, expected_length(index));
-    }
-    stored_.resize(size_t(length));
+    // A raw sector stored longer than its content is read only as far as the content goes.
+    stored_.resize(size_t(std::min(run->second, expected_length(index))));
     if (auto r = handle_.read_exact_at(data_start_ + run->first, stored_); !r) {
         return std::unexpected(Error::io(std::move(r.error())));
     }
@@ -180,18 +98,17 @@ Result<std::vector<uint8_t>> ArchiveFile::read_all() {
         if (auto r = handle_.read_exact_at(data_start_, out); !r) return std::unexpected(Error::io(std::move(r.error())));
         return out;
     }
-    // No more than the stored run can inflate to (deflate stays below 1032 to 1), nor than the
-    // archive's own bytes: a run that claims a large plain size but holds a few bytes is refused
+    // No more than the claimed stored run can inflate to (deflate stays below 1032 to 1), nor than
+    // the archive's own bytes: a run that claims a large plain size but holds a few bytes fails
     // before it is ever given that room, and a file that really is larger grows as it inflates.
     out.reserve(size_t(std::min({file_size_, stored_size_ * kMaxInflateRatio, bytes_available_})));
     const std::vector<uint32_t>& offsets = *sector_offsets_;
     const uint64_t count = sector_count();
-    // Sound tables (every sector after the table, in order, within its expected length and the
-    // stored run) are read with one positioned read of the file's own sectors, which is then at
-    // most the file's size; any other table goes sector by sector so that the first faulty
-    // sector is the one reported, and nothing past a faulty entry is read.
-    bool sound = count > 0 && offsets.size() > count && offsets.front() >= offsets.size() * 4 &&
-                 offsets[count] <= stored_size_;
+    // Sound tables (every sector in order, within its expected length and the archive) are read
+    // with one positioned read of the file's own sectors, which is then at most the file's size;
+    // any other table goes sector by sector so that the first faulty sector is the one reported,
+    // and nothing past a faulty entry is read.
+    bool sound = count > 0 && offsets[count] <= bytes_available_;
     for (uint64_t i = 0; sound && i < count; ++i) {
         sound = offsets[i + 1] > offsets[i] && offsets[i + 1] - offsets[i] <= expected_length(i);
     }
@@ -206,9 +123,7 @@ Result<std::vector<uint8_t>> ArchiveFile::read_all() {
     auto run = stored_bytes(first, offsets[count], scratch);
     if (!run) return std::unexpected(std::move(run.error()));
     for (uint64_t i = 0; i < count; ++i) {
-        auto at = sector_run(i);
-        if (!at) return std::unexpected(std::move(at.error()));
-        const std::span<const uint8_t> stored = run->subspan(size_t(at->first - first), size_t(at->second));
+        const std::span<const uint8_t> stored = run->subspan(size_t(offsets[i] - first), size_t(offsets[i + 1] - offsets[i]));
         if (auto r = decode_stored(i, stored, out); !r) return std::unexpected(std::move(r.error()));
     }
     return out;

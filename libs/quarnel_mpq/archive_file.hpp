@@ -43,22 +43,16 @@ private:
     friend class Archive;
     ArchiveFile(FileHandle handle, std::string name, uint64_t data_start, uint64_t file_size, uint64_t stored_size,
                 uint64_t sector_size, std::optional<std::vector<uint32_t>> sector_offsets, bool imploded,
-                bool checksummed, uint64_t bytes_available, std::vector<uint8_t> run_head);
+                uint64_t bytes_available, std::vector<uint8_t> run_head);
 
     [[nodiscard]] uint64_t sector_count() const;
     [[nodiscard]] uint64_t expected_length(uint64_t index) const;
     // Where sector i's stored bytes lie (offset from the data start, length), once its offset
-    // entries are checked against the table, the archive and the file's stored size.
+    // entries are checked against the table and the archive.
     [[nodiscard]] Result<std::pair<uint64_t, uint64_t>> sector_run(uint64_t index) const;
-    // Decodes one sector whose stored bytes are already in memory, checking them against the
-    // sector's recorded checksum first.
+    // Decodes one sector whose stored bytes are already in memory: raw when they are at least the
+    // sector's expected length, else inflated to exactly that.
     Result<void> decode_stored(uint64_t index, std::span<const uint8_t> stored, std::vector<uint8_t>& out);
-    // Raw when the stored run is exactly `expected` bytes long, else inflated to exactly that.
-    // `index` names the run in errors (kChecksumRun for the checksum table).
-    Result<void> decode_run(uint64_t index, uint64_t expected, std::span<const uint8_t> stored, bool imploded,
-                            std::vector<uint8_t>& out);
-    // Reads the sector checksum table that follows the last sector.
-    Result<void> load_checksums();
     // The bytes [from, to) of the stored run: from the run's head when it holds them, else read
     // into `scratch`.
     Result<std::span<const uint8_t>> stored_bytes(uint64_t from, uint64_t to, std::vector<uint8_t>& scratch) const;
@@ -67,23 +61,19 @@ private:
     std::string name_;
     uint64_t data_start_ = 0;
     uint64_t file_size_ = 0;
-    uint64_t stored_size_ = 0;  // the block's whole run: offset table, sectors and checksum table
+    // The block's claimed stored run; it bounds the room a whole read reserves, nothing else.
+    uint64_t stored_size_ = 0;
     uint64_t sector_size_ = 0;
     std::optional<std::vector<uint32_t>> sector_offsets_;
     bool imploded_ = false;
-    // The table carries one more entry, locating the checksum table behind the last sector.
-    bool checksummed_ = false;
-    // Adler-32 (started at 0) of each sector's stored bytes; 0 where none was recorded, empty
-    // when the file has none.
-    std::vector<uint32_t> checksums_;
     uint64_t bytes_available_ = 0;
     uint64_t position_ = 0;
     std::optional<uint64_t> cached_sector_;
     std::vector<uint8_t> cache_;
     std::vector<uint8_t> stored_;  // scratch for one sector's stored bytes
-    // The first bytes of the stored run (offset table, sectors, checksum table) when the file was
-    // opened to be read whole: one positioned read where there would be one for the table and
-    // one for the rest. Empty otherwise.
+    // The first bytes of the stored run (offset table and sectors) when the file was opened to be
+    // read whole: one positioned read where there would be one for the table and one for the
+    // rest. Empty otherwise.
     std::vector<uint8_t> run_head_;
     Inflater inflater_;
 };

@@ -206,17 +206,39 @@ TEST(MpqSectors, DecodeZlibRawAndShortLastSectors) {
     EXPECT_TRUE(empty->empty());
 }
 
-TEST(MpqSectors, EmptyFileReadsWithoutAnOffsetTable) {
-    // Its data start lies past the end of the archive, so a table read would fail.
-    auto w = write({{.name = "empty.dbc", .data = {}, .file_position = 0x7FFFFFFF}});
-    ASSERT_TRUE(w->archive);
-    auto data = w->archive->read_file("empty.dbc");
-    ASSERT_TRUE(data) << data.error().message();
-    EXPECT_TRUE(data->empty());
-    auto file = w->archive->open_file("empty.dbc");
-    ASSERT_TRUE(file);
-    std::array<uint8_t, 8> buffer{};
-    EXPECT_EQ(file->read(buffer), 0u);
+TEST(MpqSectors, EmptyFileHasOneOffsetEntry) {
+    // Its one entry is read like any table, whatever it holds: inside the archive the file reads
+    // as empty, and a data start with no room for it left is a damaged entry.
+    struct Case {
+        const char* what;
+        MpqFile file;
+        std::optional<std::string> message;
+    };
+    const std::vector<Case> cases = {
+        {"lone entry", {.name = "empty.dbc", .data = {}}, std::nullopt},
+        {"lone entry of any value", {.name = "empty.dbc", .file_size = 0, .sector_offsets = std::vector<uint32_t>{0xFFFFFFFF}}, std::nullopt},
+        {"data start past the archive", {.name = "empty.dbc", .data = {}, .file_position = 0x7FFFFFFF},
+         "corrupt archive: empty.dbc: sector offset table (1 entries) larger than the archive"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = write({c.file});
+        ASSERT_TRUE(w->archive);
+        auto data = w->archive->read_file("empty.dbc");
+        auto file = w->archive->open_file("empty.dbc");
+        if (c.message) {
+            ASSERT_FALSE(data);
+            EXPECT_EQ(data.error().message(), *c.message);
+            ASSERT_FALSE(file);
+            EXPECT_EQ(file.error().message(), *c.message);
+            continue;
+        }
+        ASSERT_TRUE(data) << data.error().message();
+        EXPECT_TRUE(data->empty());
+        ASSERT_TRUE(file) << file.error().message();
+        std::array<uint8_t, 8> buffer{};
+        EXPECT_EQ(file->read(buffer), 0u);
+    }
 }
 
 TEST(MpqSectors, HandMadeTablesDecodeOrFailWithTheirTexts) {
@@ -240,7 +262,9 @@ TEST(MpqSectors, HandMadeTablesDecodeOrFailWithTheirTexts) {
     const auto one_sector = [&](const std::vector<uint8_t>& stored) {
         return std::vector<uint32_t>{8, 8 + uint32_t(stored.size())};
     };
-    // A file whose sectors carry checksums: a two-word checksum table behind its two sectors.
+    // A file flagged as carrying sector checksums: a two-word checksum table, one of them wrong,
+    // behind its two raw sectors, and one more offset entry locating it. The reader looks at
+    // neither: the table of such a file is read as any other's.
     const std::vector<uint8_t> two = quarnel_fixtures::sample_bytes(8192, 6);
     std::vector<uint8_t> checksummed(two);
     const uint32_t check0 = uint32_t(adler32(0, two.data(), 4096));
@@ -249,6 +273,9 @@ TEST(MpqSectors, HandMadeTablesDecodeOrFailWithTheirTexts) {
         for (int b = 0; b < 4; ++b) checksummed.push_back(uint8_t(w >> (8 * b)));
     }
     const uint32_t c = 16;  // two sectors and the checksum table: a four-entry table
+    // A sector whose offsets point into the table itself is raw bytes like any other.
+    std::vector<uint8_t> over_table = {0, 0, 0, 0, 0x00, 0x10, 0, 0};
+    over_table.insert(over_table.end(), 4088, 7);
 
     struct Case {
         const char* what;
@@ -271,26 +298,28 @@ TEST(MpqSectors, HandMadeTablesDecodeOrFailWithTheirTexts) {
          sector, {}, ""},
         {"stream cut before its end", {.name = "x", .file_size = 4096, .sector_offsets = one_sector(cut_stream), .stored_sectors = cut_stream},
          sector, {}, ""},
-        {"compress flag cleared: table and stream are not content", {.name = "x", .flags = 0x80000000u, .file_size = 1000, .sector_offsets = one_sector(exact_stream), .stored_sectors = exact_stream},
-         std::nullopt, ErrorKind::Corrupt, "corrupt archive: x: file size (1000) differs from its stored size (" + std::to_string(8 + exact_stream.size()) + ")"},
+        // The stored size of a block is not what a file is read by: whatever it claims, the
+        // offset table (or, for a plain file, the file size) decides.
+        {"plain file with another stored size", {.name = "x", .data = data, .storage = MpqStorage::Plain, .stored_size = 100},
+         data, {}, ""},
         {"size 0 over a stored block", {.name = "x", .file_size = 0, .sector_offsets = one_sector(exact_stream), .stored_sectors = exact_stream},
-         std::nullopt, ErrorKind::Corrupt, "corrupt archive: x: empty file over " + std::to_string(8 + exact_stream.size()) + " stored bytes"},
+         std::vector<uint8_t>{}, {}, ""},
         {"offset past the stored run", {.name = "x", .file_size = 4096, .stored_size = 8 + 100, .sector_offsets = one_sector(exact_stream), .stored_sectors = exact_stream},
-         std::nullopt, ErrorKind::Corrupt, "corrupt archive: x: sector 0 ends at " + std::to_string(8 + exact_stream.size()) + ", past the stored size (108)"},
+         sector, {}, ""},
         {"stored run longer than the table says", {.name = "x", .file_size = 4096, .stored_size = uint32_t(8 + exact_stream.size() + 3), .sector_offsets = one_sector(exact_stream), .stored_sectors = exact_stream},
-         std::nullopt, ErrorKind::Corrupt, "corrupt archive: x: offset table ends at " + std::to_string(8 + exact_stream.size()) + ", not at the stored size (" + std::to_string(8 + exact_stream.size() + 3) + ")"},
+         sector, {}, ""},
         {"stored size past the archive", {.name = "x", .file_size = 4096, .stored_size = 0x10000000, .sector_offsets = one_sector(exact_stream), .stored_sectors = exact_stream},
-         std::nullopt, ErrorKind::Corrupt, "corrupt archive: x: stored size (268435456) larger than the archive"},
+         sector, {}, ""},
         {"table longer than the stored size", {.name = "x", .file_size = 8192, .stored_size = 8, .sector_offsets = std::vector<uint32_t>{12, 12 + 4096, 12 + 8192}, .stored_sectors = two},
-         std::nullopt, ErrorKind::Corrupt, "corrupt archive: x: sector offset table (3 entries) larger than the stored size (8)"},
+         two, {}, ""},
         {"sector inside the offset table", {.name = "x", .file_size = 4096, .sector_offsets = std::vector<uint32_t>{0, 4096}, .stored_sectors = std::vector<uint8_t>(4088, 7)},
-         std::nullopt, ErrorKind::Corrupt, "corrupt archive: x: sector 0 starts inside the offset table"},
-        {"sector checksum mismatch", {.name = "x", .flags = 0x84000200u, .file_size = 8192, .sector_offsets = std::vector<uint32_t>{c, c + 4096, c + 8192, c + 8200}, .stored_sectors = checksummed},
-         std::nullopt, ErrorKind::Corrupt, fmt::format("corrupt archive: x: sector 1 checksum 0x{:08X} does not match the recorded 0x{:08X}", check1 ^ 0x10, check1)},
-        {"checksum table ends before the stored run", {.name = "x", .flags = 0x84000200u, .file_size = 8192, .sector_offsets = std::vector<uint32_t>{c, c + 4096, c + 8192, c + 8196}, .stored_sectors = checksummed},
-         std::nullopt, ErrorKind::Corrupt, "corrupt archive: x: offset table ends at 8212, not at the stored size (8216)"},
-        {"checksum table stored longer than its words", {.name = "x", .flags = 0x84000200u, .file_size = 8192, .sector_offsets = std::vector<uint32_t>{c, c + 4096, c + 8188, c + 8200}, .stored_sectors = checksummed},
-         std::nullopt, ErrorKind::Corrupt, "corrupt archive: x: sector checksum table stored length (12) exceeds its expected length (8)"},
+         over_table, {}, ""},
+        {"recorded sector checksum that disagrees", {.name = "x", .flags = 0x84000200u, .file_size = 8192, .sector_offsets = std::vector<uint32_t>{c, c + 4096, c + 8192, c + 8200}, .stored_sectors = checksummed},
+         two, {}, ""},
+        {"checksum table entry past the archive", {.name = "x", .flags = 0x84000200u, .file_size = 8192, .sector_offsets = std::vector<uint32_t>{c, c + 4096, c + 8192, 0xFFFFFFFF}, .stored_sectors = checksummed},
+         two, {}, ""},
+        {"checksum flag over a table without the extra entry", {.name = "x", .flags = 0x84000200u, .file_size = 8192, .sector_offsets = std::vector<uint32_t>{12, 12 + 4096, 12 + 8192}, .stored_sectors = two},
+         two, {}, ""},
         {"stream that ends early", {.name = "x", .file_size = 4096, .sector_offsets = std::vector<uint32_t>{t, t + uint32_t(short_stream.size())}, .stored_sectors = short_stream},
          std::nullopt, ErrorKind::Decompress, "decompress: x: sector 0 inflates to 100 bytes, not 4096"},
         {"broken stream", {.name = "x", .file_size = 4096, .sector_offsets = std::vector<uint32_t>{t, t + 5}, .stored_sectors = std::vector<uint8_t>{0x02, 1, 2, 3, 4}},
@@ -363,9 +392,10 @@ uint64_t read_count(std::string_view which) {
 
 uint64_t bytes_read_so_far() { return read_count("rchar:"); }
 
-// A file read whole reads its table together with its sectors (and their checksum table): one
-// positioned read where a table read and a run read would each pay a call. A run whose sectors lie
-// beyond what that head may hold (here a gap behind the table) still reads right, in two.
+// A file read whole reads its table together with its sectors (and the words some tools write
+// behind them): one positioned read where a table read and a run read would each pay a call. A run
+// whose sectors lie beyond what that head may hold (here a gap behind the table) still reads right,
+// in two.
 TEST(MpqSectors, AWholeReadTakesTheFilesRunInOnePositionedRead) {
     const std::vector<uint8_t> text = quarnel_fixtures::sample_bytes(4096 * 3 + 100, 11);
     const std::vector<uint8_t> raw = quarnel_fixtures::sample_bytes(4096 + 10, 12);
