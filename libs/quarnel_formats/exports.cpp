@@ -1,8 +1,11 @@
 #include "quarnel_formats/exports.hpp"
 
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -10,7 +13,6 @@
 
 #include "quarnel_blp/decode.hpp"
 #include "quarnel_dbc/csv.hpp"
-#include "quarnel_formats/atomic_file.hpp"
 #include "quarnel_formats/characters/geosets.hpp"
 #include "quarnel_formats/characters/sections.hpp"
 #include "quarnel_formats/creatures.hpp"
@@ -131,13 +133,75 @@ engine::Error io_error(const std::error_code& ec, std::string context) {
     return engine::Error(ec.message()).with_context(std::move(context));
 }
 
+// The output path itself, created (or truncated) and written through an 8192-byte buffer: what
+// was written before a failure stays in the file, and nothing is written anywhere else.
+class OutputFile {
+public:
+    static std::expected<OutputFile, std::error_code> create(const std::filesystem::path& path) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) return std::unexpected(last_error());
+        return OutputFile(fd);
+    }
+    OutputFile(OutputFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), buffer_(std::move(other.buffer_)) {}
+    OutputFile& operator=(OutputFile&&) = delete;
+    // A file not finished (after a failed write) still gets the lines buffered before it.
+    ~OutputFile() {
+        if (fd_ < 0) return;
+        (void)flush();
+        ::close(fd_);
+    }
+
+    std::expected<void, std::error_code> write(std::string_view text) {
+        while (!text.empty()) {
+            const size_t take = std::min(text.size(), kBufferSize - buffer_.size());
+            buffer_.append(text.substr(0, take));
+            text.remove_prefix(take);
+            if (buffer_.size() == kBufferSize) {
+                if (auto f = flush(); !f) return f;
+            }
+        }
+        return {};
+    }
+    // Flushes the buffer and closes the file; either failing is a failed write.
+    std::expected<void, std::error_code> finish() {
+        auto flushed = flush();
+        const bool closed = ::close(std::exchange(fd_, -1)) == 0;
+        if (!flushed) return flushed;
+        if (!closed) return std::unexpected(last_error());
+        return {};
+    }
+
+private:
+    static constexpr size_t kBufferSize = 8192;
+    static std::error_code last_error() { return {errno, std::generic_category()}; }
+    explicit OutputFile(int fd) : fd_(fd) { buffer_.reserve(kBufferSize); }
+
+    std::expected<void, std::error_code> flush() {
+        size_t done = 0;
+        while (done < buffer_.size()) {
+            const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                buffer_.erase(0, done);
+                return std::unexpected(last_error());
+            }
+            done += static_cast<size_t>(n);
+        }
+        buffer_.clear();
+        return {};
+    }
+
+    int fd_ = -1;
+    std::string buffer_;
+};
+
 class FileSink : public quarnel_dbc::CsvSink {
 public:
-    explicit FileSink(atomic_file::AtomicFile& file) : file_(file) {}
+    explicit FileSink(OutputFile& file) : file_(file) {}
     std::expected<void, std::error_code> write(std::string_view text) override { return file_.write(text); }
 
 private:
-    atomic_file::AtomicFile& file_;
+    OutputFile& file_;
 };
 
 bool has_png_extension(const std::filesystem::path& p) { return ascii_iequal(p.extension().string(), ".png"); }
@@ -152,7 +216,11 @@ engine::Result<void> write_png(const std::filesystem::path& path, std::span<cons
     }
     auto png = encode_png(rgba, width, height);
     if (!png) return std::unexpected(std::move(png.error()).with_context(context));
-    if (auto w = atomic_file::write_atomic_bytes(path, *png); !w) return std::unexpected(io_error(w.error(), context));
+    auto file = OutputFile::create(path);
+    if (!file) return std::unexpected(io_error(file.error(), context));
+    const std::string_view bytes(reinterpret_cast<const char*>(png->data()), png->size());
+    if (auto w = file->write(bytes); !w) return std::unexpected(io_error(w.error(), context));
+    if (auto f = file->finish(); !f) return std::unexpected(io_error(f.error(), context));
     return {};
 }
 
@@ -188,13 +256,13 @@ engine::Result<std::pair<uint32_t, uint32_t>> dbc_to_csv(std::span<const uint8_t
     auto records = DbcParser::parse_records(*schemed);
     if (!records) return engine::failf("parsing DBC records: {}", records.error().message());
 
-    auto file = atomic_file::AtomicFile::create(output);
+    auto file = OutputFile::create(output);
     if (!file) return std::unexpected(io_error(file.error(), fmt::format("creating {}", output.string())));
     FileSink sink(*file);
     const std::string writing = fmt::format("writing CSV {}", output.string());
     if (auto w = quarnel_dbc::export_to_csv(*records, sink); !w) return std::unexpected(io_error(w.error(), writing));
     // The last buffered lines reach the file only here: a failure now is a failed export.
-    if (auto c = file->commit(); !c) return std::unexpected(io_error(c.error(), writing));
+    if (auto f = file->finish(); !f) return std::unexpected(io_error(f.error(), writing));
     return counts;
 }
 

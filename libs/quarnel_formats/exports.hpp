@@ -1,6 +1,7 @@
 // Developer exports: one DBC table as a CSV file (the schema chosen by the table's file name) and
-// BLP textures as PNG files, for tools that look at game data outside the program. Every file is
-// written atomically: a failed export leaves any earlier file of that name as it was.
+// BLP textures as PNG files, for tools that look at game data outside the program. Each file is
+// written at its output path, replacing a file of that name, into a folder that must exist; a
+// failed export leaves what it wrote before the failure.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,10 @@
 #include "quarnel_formats/exports.hpp"
 
 #include <png.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <bit>
 #include <cmath>
@@ -12,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include "quarnel_dbc/csv.hpp"
-#include "quarnel_formats/atomic_file.hpp"
 #include "tests/fixtures/blp_writer.hpp"
 #include "tests/fixtures/record_builder.hpp"
 #include "tests/fixtures/table_rows.hpp"
@@ -112,7 +114,6 @@ TEST(DbcToCsv, WritesTheHeaderAndOneLinePerRecord) {
         "AreaNameFlags,FactionGroupMask,LiquidTypeID[0],LiquidTypeID[1],LiquidTypeID[2],LiquidTypeID[3]\n";
     EXPECT_EQ(csv, header + "12,0,0,0,0,0,0,0,0,0,0,\"Elwynn \"\"Forest\"\"\",,,,,,,,0,0,0,0,0,7\n" +
                        "40,0,0,0,0,0,0,0,0,0,0,Westfall,,,,,,,,0,0,0,0,0,7\n");
-    EXPECT_FALSE(fs::exists(atomic_file::temporary_for(out)));
 
     const auto empty_out = dir / "empty.csv";
     ASSERT_TRUE(dbc_to_csv(DbcWriter(25).bytes(), "AreaTable.dbc", empty_out));
@@ -154,21 +155,70 @@ TEST(DbcToCsv, Failures) {
     EXPECT_FALSE(fs::exists(out));
 }
 
-TEST(DbcToCsv, AFailedFinalFlushIsAFailureAndKeepsTheOldFile) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+TEST(DbcToCsv, WritesTheOutputPathItselfIntoAnExistingFolder) {
     TempDir dir;
+    // An earlier file of the name is replaced; a file beside it that shares its stem is not touched.
     const auto out = dir / "area.csv";
-    {
-        std::ofstream old(out);
-        old << "old\n";
+    for (const auto& [path, text] : {std::pair{out, "old\n"}, std::pair{dir / "area.tmp", "mine\n"}}) {
+        std::ofstream f(path);
+        f << text;
     }
-    // The temporary sibling leads to a device on which every write fails for want of space; the
-    // CSV is small enough to sit in the buffer until the final flush.
-    fs::create_symlink("/dev/full", atomic_file::temporary_for(out));
-    auto r = dbc_to_csv(area_table(), "AreaTable.dbc", out);
+    ASSERT_TRUE(dbc_to_csv(area_table(), "AreaTable.dbc", out));
+    EXPECT_TRUE(slurp(out).starts_with("ID,ContinentID,"));
+    EXPECT_EQ(slurp(dir / "area.tmp"), "mine\n");
+
+    // A missing folder is not made.
+    const auto nested = dir / "missing" / "area.csv";
+    auto r = dbc_to_csv(area_table(), "AreaTable.dbc", nested);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().message(), "writing CSV " + out.string());
-    EXPECT_EQ(slurp(out), "old\n");
+    EXPECT_EQ(r.error().to_string(), "creating " + nested.string() + ": No such file or directory");
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+// A table whose CSV passes the writer's buffer several times over.
+std::vector<uint8_t> long_area_table() {
+    DbcWriter w(25);
+    std::vector<quarnel_fixtures::DbcCell> row(25, quarnel_fixtures::DbcCell(0u));
+    for (uint32_t id = 1; id <= 1000; ++id) {
+        row[0] = id;
+        row[11] = "Area " + std::to_string(id);
+        w.row(row);
+    }
+    return w.bytes();
+}
+
+TEST(DbcToCsv, AFailedWriteIsAFailureAndKeepsWhatWasWritten) {
+    TempDir dir;
+    const auto whole = dir / "whole.csv";
+    ASSERT_TRUE(dbc_to_csv(long_area_table(), "AreaTable.dbc", whole));
+    const std::string csv = slurp(whole);
+    ASSERT_GT(csv.size(), 30000u);
+
+    // Files of this process may not grow past 20000 bytes: the write that crosses it fails.
+    const auto out = dir / "area.csv";
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto signal_before = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 20000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto r = dbc_to_csv(long_area_table(), "AreaTable.dbc", out);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, signal_before);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().to_string(), "writing CSV " + out.string() + ": File too large");
+    const std::string written = slurp(out);
+    EXPECT_EQ(written.size(), 20000u);
+    EXPECT_TRUE(csv.starts_with(written));
+
+    // A failure of the final flush counts the same: the CSV is small enough to sit in the buffer
+    // until then, and the device refuses every write for want of space.
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const auto full = dir / "full.csv";
+    fs::create_symlink("/dev/full", full);
+    r = dbc_to_csv(area_table(), "AreaTable.dbc", full);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().to_string(), "writing CSV " + full.string() + ": No space left on device");
 }
 
 // Reads a PNG back through libpng's simplified reader as RGBA.
@@ -219,6 +269,19 @@ TEST(BlpToPng, LevelZeroAndEveryLevelReadBack) {
     ASSERT_TRUE(one);
     EXPECT_EQ(one->size(), 1u);
     EXPECT_FALSE(fs::exists(dir / "one.mip1.png"));
+
+    // The output path itself, into an existing folder only.
+    {
+        std::ofstream mine(dir / "tex.tmp");
+        mine << "mine";
+    }
+    ASSERT_TRUE(blp_to_png(blp, dir / "tex.png"));
+    EXPECT_EQ(slurp(dir / "tex.tmp"), "mine");
+    auto no_folder = blp_to_png(blp, dir / "missing" / "tex.png");
+    ASSERT_FALSE(no_folder);
+    EXPECT_EQ(no_folder.error().to_string(),
+              "writing PNG " + (dir / "missing" / "tex.png").string() + ": No such file or directory");
+    EXPECT_FALSE(fs::exists(dir / "missing"));
 
     auto no_ext = blp_to_png(blp, dir / "noext");
     ASSERT_FALSE(no_ext);
