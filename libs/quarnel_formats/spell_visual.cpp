@@ -166,14 +166,18 @@ SpellVisualCatalog SpellVisualCatalog::from_tables_with_paths(Stages stages, Kit
     return c;
 }
 
-SpellVisualCatalog SpellVisualCatalog::with_hardcoded(std::string name, uint32_t id, std::string path) && {
+void SpellVisualCatalog::insert_named(std::string name, uint32_t id, std::string path) {
     for (auto& [n, e] : named_) {
         if (n == name) {
             e = {id, std::move(path)};
-            return std::move(*this);
+            return;
         }
     }
     named_.emplace_back(std::move(name), NamedEffect{id, std::move(path)});
+}
+
+SpellVisualCatalog SpellVisualCatalog::with_hardcoded(std::string name, uint32_t id, std::string path) && {
+    insert_named(std::move(name), id, std::move(path));
     return std::move(*this);
 }
 
@@ -201,7 +205,7 @@ SpellVisualCatalog SpellVisualCatalog::from_records(const table::RecordSet& visu
         if (!path) continue;
         // The prefix is matched exactly (case and the space), unlike the lookup by name.
         if (auto name = dbc::str_at(effects, r, 1); name && name->starts_with("HARDCODED ")) {
-            c = std::move(c).with_hardcoded(std::move(*name), *id, *path);
+            c.insert_named(std::move(*name), *id, *path);
         }
         c.paths_.insert(*id, std::move(*path));
     }

@@ -135,6 +135,9 @@ public:
     [[nodiscard]] size_t kit_count() const { return kits_.size(); }
 
 private:
+    // Adds a named effect, replacing one of the same name (exact case).
+    void insert_named(std::string name, uint32_t id, std::string path);
+
     Stages stages_;
     Kits kits_;
     Paths paths_;

@@ -141,8 +141,12 @@ TEST(SpellVisualCatalogRows, NamedEffectsDifferingInCaseAnswerInFileOrderAndLate
     e.row({{0, RecordBuilder::u(1)}, {1, e.s("HARDCODED Unit Level Up")}, {2, e.s("first.m2")}});
     e.row({{0, RecordBuilder::u(2)}, {1, e.s("HARDCODED UNIT LEVEL UP")}, {2, e.s("second.m2")}});
     e.row({{0, RecordBuilder::u(1)}, {2, e.s("later.m2")}});
+    // A later row of the same name, exact case, replaces the named effect where it stands.
+    e.row({{0, RecordBuilder::u(3)}, {1, e.s("HARDCODED Mount Poof")}, {2, e.s("poof.m2")}});
+    e.row({{0, RecordBuilder::u(4)}, {1, e.s("HARDCODED Mount Poof")}, {2, e.s("poof2.m2")}});
     auto c = SpellVisualCatalog::from_records(RecordBuilder(16).build(), RecordBuilder(35).build(), e.build(), {});
     EXPECT_EQ(c.hardcoded_effect("hardcoded unit level up"), (NamedEffect{1, "first.m2"}));
+    EXPECT_EQ(c.hardcoded_effect("HARDCODED MOUNT POOF"), (NamedEffect{4, "poof2.m2"}));
     EXPECT_EQ(*c.effect_path(1), "later.m2");
     auto with = std::move(c).with_hardcoded("HARDCODED Breath Cold", 5, "");
     EXPECT_EQ(with.hardcoded_effect("HARDCODED Breath Cold"), std::nullopt);
