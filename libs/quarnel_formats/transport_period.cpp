@@ -20,10 +20,11 @@ int32_t add_wrapping(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
+// The differences are taken in single precision and only then widened, as the client does.
 double distance(const Vec3& a, const Vec3& b) {
-    const double dx = static_cast<double>(a[0]) - static_cast<double>(b[0]);
-    const double dy = static_cast<double>(a[1]) - static_cast<double>(b[1]);
-    const double dz = static_cast<double>(a[2]) - static_cast<double>(b[2]);
+    const double dx = a[0] - b[0];
+    const double dy = a[1] - b[1];
+    const double dz = a[2] - b[2];
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
@@ -33,9 +34,11 @@ Vec3 eval_point_cubic(std::span<const Vec3> window, float t_in) {
     const double t = t_in;
     const std::array<double, 4> w = {((1.0 - 0.5 * t) * t - 0.5) * t, ((1.5 * t - 2.5) * t) * t + 1.0,
                                      ((2.0 - 1.5 * t) * t + 0.5) * t, ((0.5 * t - 0.5) * t) * t};
+    // Each weighted point is rounded to single precision before it is added, and the sum is kept
+    // in single precision, as the client forms it.
     Vec3 sum{0, 0, 0};
     for (size_t k = 0; k < window.size() && k < 4; ++k) {
-        for (size_t c = 0; c < 3; ++c) sum[c] = static_cast<float>(sum[c] + w[k] * window[k][c]);
+        for (size_t c = 0; c < 3; ++c) sum[c] += static_cast<float>(w[k] * window[k][c]);
     }
     return sum;
 }

@@ -28,14 +28,18 @@ TEST(TransportPeriod, CurveOfCollinearPointsIsStraight) {
     EXPECT_EQ(eval_point_cubic({}, 0.5f), (Vec3{0, 0, 0}));
 }
 
-TEST(TransportPeriod, StepDistancesAreTakenInDoublePrecision) {
-    // Points either side of the origin: a step's differences, formed in single precision, would
-    // round and make the piece 3387.3562.
-    const std::vector<Vec3> window = {{-25668.01171875f, 0.37f, 0},
-                                      {-2889.83935546875f, 0.11f, 0},
-                                      {146.17489624023438f, -0.23f, 0},
-                                      {14433.8330078125f, 0.5f, 0}};
-    EXPECT_EQ(seg_arc_length(window), 3387.35595703125f);
+TEST(TransportPeriod, WeightedPointsAreRoundedBeforeTheSum) {
+    // Each w·P rounded to single precision, then added in single precision. Adding the double
+    // products and rounding only the sums gives -936.651 (0x1.d45354p+9).
+    const std::vector<Vec3> window = {{845, 0, 0}, {-861, 0, 0}, {-876, 0, 0}, {368, 0, 0}};
+    EXPECT_EQ(eval_point_cubic(window, 0.1f)[0], -0x1.d45352p+9f);
+}
+
+TEST(TransportPeriod, StepDistancesSubtractInSinglePrecision) {
+    // Points either side of the origin, so a step's differences round in single precision. Formed
+    // in double precision they would make the piece 224.138596 (0x1.c046f6p+7).
+    const std::vector<Vec3> window = {{101.5f, 3.25f, 0}, {129.75f, -2, 0}, {-90.25f, 5, 0}, {279.5f, -3, 0}};
+    EXPECT_EQ(seg_arc_length(window), 0x1.c046f8p+7f);
 }
 
 TEST(TransportPeriod, TimesLegsStopsAndTeleports) {
