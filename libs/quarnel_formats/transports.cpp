@@ -71,8 +71,9 @@ Vec3 Leg::evaluate_percent(std::span<const Vec3> points, size_t segment, float t
 std::optional<TransportTimetable> TransportTimetable::build(std::span<const taxi::TaxiPathNode> nodes, float speed,
                                                             float accel) {
     const size_t n = nodes.size();
-    // A speed of 0 or below would make every cruising time infinite or negative.
-    if (n < 3 || !(accel > 0.0f) || !(speed > 0.0f)) return std::nullopt;
+    // Any speed is taken: a speed of 0 or below gives infinite or negative cruising times, which
+    // the millisecond conversion saturates or turns into 0.
+    if (n < 3 || accel <= 0.0f) return std::nullopt;
 
     std::vector<RawFrame> raw;
     bool skip_next = false;
@@ -220,7 +221,10 @@ TransportSample TransportTimetable::sample(uint32_t time_ms) const {
         const float rest = accel_time > u ? 0.5f * accel * u * u : (u - accel_time) * speed + accel_dist;
         x = fr.dist_until_stop - rest;
     }
-    const float f = std::clamp(x / fr.dist_to_next, 0.0f, 1.0f);
+    // A speed that is not a number, or an infinite one, can make the distance not a number; the
+    // transport then stays at the frame instead of being placed nowhere.
+    const float ratio = x / fr.dist_to_next;
+    const float f = std::isnan(ratio) ? 0.0f : std::clamp(ratio, 0.0f, 1.0f);
     const auto& pts = legs[fr.leg].points;
     const Vec3 position = Leg::evaluate_percent(pts, fr.point, f);
     const float f2 = f * f;

@@ -54,8 +54,8 @@ struct TransportTimetable {
     float accel_time = 0;
     float accel_dist = 0;
 
-    // None for fewer than three nodes, an acceleration or a speed not above 0, or a path whose
-    // interior nodes are all jumps.
+    // None for fewer than three nodes, an acceleration of 0 or below, or a path whose interior
+    // nodes are all jumps; any speed is accepted.
     static std::optional<TransportTimetable> build(std::span<const taxi::TaxiPathNode> nodes, float speed, float accel);
 
     [[nodiscard]] TransportSample sample(uint32_t time_ms) const;

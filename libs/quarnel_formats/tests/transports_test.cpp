@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "quarnel_formats/transport_period.hpp"
 #include "quarnel_formats/transports.hpp"
@@ -54,9 +55,35 @@ TEST(TransportTimetable, FramesLegsAndJumps) {
     EXPECT_FALSE(TransportTimetable::build(std::vector{node(0), node(1)}, 10, 2));
     EXPECT_FALSE(TransportTimetable::build(std::vector{node(0), node(10), node(20)}, 10, 0));
     EXPECT_FALSE(TransportTimetable::build(std::vector{node(0), node(10, 0, 0, 1), node(20)}, 10, 2));
-    // no forward speed: no timetable rather than infinite times
-    EXPECT_FALSE(TransportTimetable::build(std::vector{node(0), node(10), node(20)}, 0, 2));
-    EXPECT_FALSE(TransportTimetable::build(std::vector{node(0), node(10), node(20)}, -1, 2));
+}
+
+TEST(TransportTimetable, AnySpeedIsAccepted) {
+    // A route with two stops; odd speeds and an acceleration that is not a number still give a
+    // timetable, and every sample stays a real place.
+    std::vector<TaxiPathNode> nodes;
+    for (int i = 0; i <= 10; ++i) nodes.push_back(node(static_cast<float>(i) * 10.0f, static_cast<float>(i % 3)));
+    nodes[1].flags = 2;
+    nodes[1].delay = 4;
+    nodes[5].flags = 2;
+    nodes[5].delay = 2;
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float speed, accel;
+    } cases[] = {{0, 2}, {-1, 2}, {-5, 1e-30f}, {nan, 2}, {-inf, 2}, {inf, 2}, {10, nan}};
+    for (const auto& c : cases) {
+        const auto tt = TransportTimetable::build(nodes, c.speed, c.accel);
+        ASSERT_TRUE(tt) << c.speed << " " << c.accel;
+        EXPECT_EQ(tt->frames.size(), 9u);
+        for (uint32_t t : {0u, 1000u, 4100u, 5000u, 9000u, 20000u, 4000000000u}) {
+            const auto s = tt->sample(t);
+            for (float v : s.position) EXPECT_TRUE(std::isfinite(v)) << c.speed << " " << c.accel << " at " << t;
+            EXPECT_TRUE(s.heading >= 0.0f && s.heading < 6.2831855f) << c.speed << " " << c.accel << " at " << t;
+        }
+    }
+    const auto still = TransportTimetable::build(nodes, 0, 2);
+    EXPECT_EQ(still->accel_time, 0.0f);
+    EXPECT_EQ(still->accel_dist, 0.0f);
 }
 
 TEST(TransportTimetable, TimesAndSamplesAStraightRoute) {
