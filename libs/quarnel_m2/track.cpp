@@ -7,8 +7,11 @@ std::optional<Vec3> rd_vec3(Bytes b, uint64_t o) {
     return rd_vec3_unchecked(b, o);
 }
 
+// track_read decodes only records that lie wholly inside the file, so the checked readers below
+// are always present there.
+
 M2Track<Vec3> track_vec3_timed(Bytes b, uint64_t at, quarnel_bytes::Budget* budget) {
-    return track_read<Vec3>(b, at, 12, [](Bytes f, uint64_t o) { return rd_vec3_unchecked(f, o); }, budget);
+    return track_read<Vec3>(b, at, 12, [](Bytes f, uint64_t o) { return rd_vec3(f, o).value_or(Vec3{}); }, budget);
 }
 
 M2Track<Vec4> track_quat(Bytes b, uint64_t at, quarnel_bytes::Budget* budget) {
@@ -22,13 +25,13 @@ M2Track<float> track_fix16(Bytes b, uint64_t at, quarnel_bytes::Budget* budget) 
 
 M2Track<M2SplineKey<float>> track_spline_f32(Bytes b, uint64_t at, quarnel_bytes::Budget* budget) {
     return track_read<M2SplineKey<float>>(b, at, 12, [](Bytes f, uint64_t o) {
-        return M2SplineKey<float>{rd_f32(f, o), rd_f32(f, o + 4), rd_f32(f, o + 8)};
+        return rd_spline(f, o, 4, f32_at).value_or(M2SplineKey<float>{});
     }, budget);
 }
 
 M2Track<M2SplineKey<Vec3>> track_spline_vec3(Bytes b, uint64_t at, quarnel_bytes::Budget* budget) {
     return track_read<M2SplineKey<Vec3>>(b, at, 36, [](Bytes f, uint64_t o) {
-        return M2SplineKey<Vec3>{rd_vec3_unchecked(f, o), rd_vec3_unchecked(f, o + 12), rd_vec3_unchecked(f, o + 24)};
+        return rd_spline(f, o, 12, rd_vec3).value_or(M2SplineKey<Vec3>{});
     }, budget);
 }
 

@@ -45,6 +45,10 @@ inline std::optional<uint16_t> u16_at(Bytes b, uint64_t o) {
     if (!fits(b, o, 2)) return std::nullopt;
     return rd_u16(b, o);
 }
+inline std::optional<float> f32_at(Bytes b, uint64_t o) {
+    if (!fits(b, o, 4)) return std::nullopt;
+    return rd_f32(b, o);
+}
 
 // An array reference of the header or of a record: element count, then byte offset.
 struct ArrayRef {
