@@ -84,25 +84,17 @@ std::vector<PaneCamera> convert_pane_cameras(std::vector<quarnel_m2::models::rec
         p.near_clip = c.near_clip;
         p.far_clip = c.far_clip;
         p.kind = c.kind;
-        if (c.tracks) p.tracks = std::make_shared<const M2CameraTracks>(std::move(*c.tracks));
+        if (c.tracks) p.moving = std::make_shared<const quarnel_m2::models::records::M2PaneCamera>(std::move(c));
         out.push_back(std::move(p));
     }
     return out;
 }
 
 CameraPose PaneCamera::at(uint32_t t) const {
-    CameraPose pose{position, target, roll, fov, near_clip, far_clip};
-    if (!tracks) return pose;
-    auto sampled = [&](const auto& track, const quarnel_m2::Vec3& base) {
-        const auto v = track.sample_ms(t).value_or(quarnel_m2::Vec3{0, 0, 0});
-        return coords::game_to_engine(coords::GameVec3{base[0] + v[0], base[1] + v[1], base[2] + v[2]});
-    };
-    pose.position = sampled(tracks->positions, tracks->position_base);
-    pose.target = sampled(tracks->targets, tracks->target_base);
-    // The roll keys carry tangents; the track's interpolation type picks step, linear, Bézier or
-    // Hermite between them.
-    if (const auto r = tracks->roll.sample_ms(t)) pose.roll = *r;
-    return pose;
+    if (!moving) return {position, target, roll, fov, near_clip, far_clip};
+    const auto pose = moving->at(t);
+    return {coords::game_to_engine(pose.position), coords::game_to_engine(pose.target), pose.roll, pose.fov,
+            pose.near_clip, pose.far_clip};
 }
 
 std::vector<M2SequenceInfo> sequence_infos(std::span<const quarnel_m2::models::anim::ModelAnimation> sequences) {

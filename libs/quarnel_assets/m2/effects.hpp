@@ -73,10 +73,12 @@ struct CameraPose {
 struct PaneCamera {
     glm::vec3 position{0.0f}, target{0.0f};
     float roll = 0, fov = 0, near_clip = 0, far_clip = 0;
-    std::shared_ptr<const M2CameraTracks> tracks;  // only for a camera that moves
+    // The camera as the model reads it, in the game's axes; only for a camera that moves.
+    std::shared_ptr<const quarnel_m2::models::records::M2PaneCamera> moving;
     uint32_t kind = 0;
 
-    // The pose at t milliseconds; the stored pose without tracks.
+    // The pose at t milliseconds, posed by the model's own camera and turned into engine axes;
+    // the stored pose for a still camera.
     CameraPose at(uint32_t t) const;
 };
 

@@ -16,7 +16,7 @@ TEST(PaneCamera, StillWithoutTracksAndSampledWithThem) {
     auto cams = convert_pane_cameras({still});
     ASSERT_EQ(cams.size(), 1u);
     EXPECT_EQ(cams[0].position, glm::vec3(-2, 3, -1));
-    EXPECT_FALSE(cams[0].tracks);
+    EXPECT_FALSE(cams[0].moving);
     for (uint32_t t : {0u, 500u, 0xFFFFFFFFu}) {
         const auto p = cams[0].at(t);
         EXPECT_EQ(p.position, glm::vec3(-2, 3, -1));
@@ -33,7 +33,7 @@ TEST(PaneCamera, StillWithoutTracksAndSampledWithThem) {
     tracks.roll.keys = {{100, {0.5f, 0, 0}}};  // one key: its value at every time
     moving.tracks = tracks;
     cams = convert_pane_cameras({moving});
-    ASSERT_TRUE(cams[0].tracks);
+    ASSERT_TRUE(cams[0].moving);
     const auto p = cams[0].at(500);
     EXPECT_EQ(p.position, glm::vec3(0, 1, -1));  // base (0,0,1) + (1,0,0), mapped
     EXPECT_EQ(p.target, glm::vec3(0, 0, 0));     // no target keys: the base (0,0,0)
