@@ -109,10 +109,9 @@ std::optional<FootprintTris> wmo_group_footprint_tris(std::span<const uint8_t> b
     for (size_t t = 0; t < g->indices.size() / 3; ++t) {
         const bool has_mopy = t < g->mopy.size();
         if (has_mopy && (g->mopy[t].flags & kNoFootprint)) continue;
+        // Copied as stored, without a range check: every user compares each index with the vertex
+        // count before it reads a vertex or a colour.
         const uint16_t* idx = &g->indices[3 * t];
-        // A face that points past the vertex list cannot be searched: drop it whole here rather
-        // than leave every user to check.
-        if (idx[0] >= n || idx[1] >= n || idx[2] >= n) continue;
         out.indices.insert(out.indices.end(), idx, idx + 3);
         out.face_flags.push_back(has_mopy ? g->mopy[t].flags : 0);
         out.face_materials.push_back(has_mopy ? g->mopy[t].material_id : 0xFF);

@@ -14,7 +14,8 @@ namespace quarnel_formats::models::wmo::group {
 
 struct FootprintTris {
     std::vector<std::array<float, 3>> vertices;  // every MOVT vertex, as stored
-    std::vector<uint16_t> indices;               // three per kept triangle
+    std::vector<uint16_t> indices;               // three per kept triangle, as stored (not checked
+                                                 // against the vertex count: check before use)
     std::vector<std::array<uint8_t, 3>> colors;  // per vertex: red, green, blue
     std::vector<uint8_t> face_flags;             // per kept triangle; 0 without a MOPY entry
     std::vector<uint8_t> face_materials;         // per kept triangle; 0xFF without a MOPY entry

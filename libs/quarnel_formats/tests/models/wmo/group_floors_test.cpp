@@ -123,11 +123,14 @@ TEST(WmoFootprint, KeepsInteriorFloorsByFaceFlags) {
     EXPECT_FALSE(wmo_group_footprint_tris(floor_group(0x2000, 30, 29, {})));
 }
 
-TEST(WmoFootprint, FacesPointingPastTheVerticesAreDropped) {
-    auto f = wmo_group_footprint_tris(floor_group(0x2000, 7, 7, {}));
+TEST(WmoFootprint, FacesPointingPastTheVerticesAreKeptAsStored) {
+    // Seven vertices: the third face names vertices 6, 7 and 8, two of them missing; it stays
+    // with its flags and material.
+    auto f = wmo_group_footprint_tris(floor_group(0x2000, 7, 7, ByteVec{0x20, 5, 0x20, 6, 0x20, 7}));
     ASSERT_TRUE(f);
-    EXPECT_EQ(f->indices, (std::vector<uint16_t>{0, 1, 2, 3, 4, 5}));
-    EXPECT_EQ(f->face_flags.size(), 2u);
+    EXPECT_EQ(f->indices, (std::vector<uint16_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(f->face_materials, (std::vector<uint8_t>{5, 6, 7}));
+    EXPECT_EQ(f->vertices.size(), 7u);
 }
 
 }  // namespace

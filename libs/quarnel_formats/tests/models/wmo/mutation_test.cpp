@@ -73,7 +73,10 @@ TEST(WmoModelsMutation, DamagedRootsAndGroupsNeverCrash) {
             for (uint32_t i : l->indices) ASSERT_LT(i, l->positions.size());
         }
         if (auto f = wmo::group::wmo_group_footprint_tris(m)) {
-            for (uint16_t i : f->indices) ASSERT_LT(i, f->vertices.size());
+            // Indices stay as stored (users check them); the lists stay in step.
+            ASSERT_EQ(f->indices.size(), 3 * f->face_flags.size());
+            ASSERT_EQ(f->face_materials.size(), f->face_flags.size());
+            ASSERT_EQ(f->colors.size(), f->vertices.size());
         }
         std::vector<std::array<float, 3>> v;
         std::vector<uint32_t> idx;
