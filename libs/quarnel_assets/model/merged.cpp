@@ -38,7 +38,7 @@ engine::Result<MergedMesh> merged_static_mesh_faded_limited(std::span<const Merg
         total += s->positions.size();
         if (total > vertex_limit) return engine::fail("merged mesh under u32 vertices");
         index_total += s->indices.size();
-        colours = colours || (!s->positions.empty() && s->colors.size() == s->positions.size());
+        colours = colours || s->colors.size() == s->positions.size();
     }
 
     std::vector<glm::vec3> positions, normals;

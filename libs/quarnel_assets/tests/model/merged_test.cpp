@@ -70,6 +70,35 @@ TEST(MergedMesh, PlacesCentresAndTagsEveryVertex) {
     EXPECT_FLOAT_EQ(r.bounds[0], -r.bounds[3]);
 }
 
+// Colours come with any part that has one colour per position, an empty part too (none for none);
+// every other part's vertices are white.
+TEST(MergedMesh, ColoursComeWithAnyPartOfOneColourPerPosition) {
+    const auto plain = part({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, false, false);
+    auto short_colours = std::make_shared<RenderSubmesh>(*plain);
+    short_colours->colors.assign(2, {1, 0, 0, 1});
+    struct Case {
+        const char* what;
+        std::vector<MergedPart> parts;
+        bool coloured;
+    };
+    const Case cases[] = {
+        {"plain only", {{plain, {}}}, false},
+        {"a colour short", {{short_colours, {}}}, false},
+        {"an empty part first", {{part({}, false, false), {}}, {plain, {}}}, true},
+        {"an empty part last", {{plain, {}}, {part({}, false, false), {}}}, true},
+    };
+    const glm::vec4 fades[] = {glm::vec4(1), glm::vec4(1)};
+    for (const auto& c : cases) {
+        const auto r = merged_static_mesh_faded(c.parts, fades, std::nullopt).value();
+        EXPECT_EQ(r.mesh.has(engine::mesh_attr::COLOR.id), c.coloured) << c.what;
+        if (c.coloured) {
+            EXPECT_EQ(attribute<glm::vec4>(r.mesh, engine::mesh_attr::COLOR),
+                      std::vector<glm::vec4>(3, glm::vec4(1, 1, 1, 1)))
+                << c.what;
+        }
+    }
+}
+
 TEST(MergedMesh, WrongLengthsAndTheVertexLimitAreErrors) {
     const MergedPart parts[] = {{part({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, false, false), {}},
                                 {part({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, false, false), {}}};
