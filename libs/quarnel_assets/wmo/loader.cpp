@@ -56,14 +56,17 @@ namespace {
 // a tiny group named many times is bounded too; the root holds a group info for every group it
 // describes, so a building of distinct groups always has the bytes to pay for all of them.
 constexpr uint64_t kGroupInfoBytes = 32;
+constexpr uint64_t kMaxGroups = 65536;
 
 engine::Result<WmoModel> load_parts(std::span<const uint8_t> root_bytes, std::string_view path, const GroupReader& read,
                                     const TextureLoader& texture, quarnel_bytes::LoadBudget& budget) {
     auto parsed = root::parse_wmo_root(root_bytes);
     if (!parsed) return std::unexpected(std::move(parsed.error()));
     const auto* chunks = parsed->chunks();
-    // A header may claim billions of groups: as many as the root describes with group infos.
-    const uint32_t n = uint32_t(std::min<uint64_t>(chunks ? chunks->group_count : 0, parsed->group_infos.size()));
+    // Group numbers are 16-bit throughout the asset (submesh_groups, the doodad owners and groups),
+    // so a header claiming more groups than they can name (a hostile one may claim billions) is
+    // held to that many; groups past the root's group infos keep the unbounded box.
+    const uint32_t n = uint32_t(std::min<uint64_t>(chunks ? chunks->group_count : 0, kMaxGroups));
     const std::string stem = stem_of(path);
 
     WmoModel out;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fmt/format.h>
+#include <limits>
 #include <map>
 
 #include <unistd.h>
@@ -142,13 +143,33 @@ TEST(WmoLoader, CollisionTrianglesAndMergedMeshes) {
     EXPECT_FALSE(bare->collision_grids[0]);
 }
 
-TEST(WmoLoader, GroupCountIsBoundedByTheGroupInfos) {
+// The header's group count stands, past the groups the root describes with group infos too (those
+// keep the unbounded box), up to the 65536 groups a 16-bit group number names.
+TEST(WmoLoader, GroupCountIsTheHeadersUpToSixteenBitGroupNumbers) {
+    Files f;
+    f.files["mpq://world/wmo/test/hut_002.wmo"] = group_file(grid_vertices(3), {0, 1, 2}, 0x04);
+    auto three = quarnel_fixtures::wmo_root_file(1);
+    three[24] = 3;  // MOHD names three groups, MOGI describes one
+    auto m = f.load(three);
+    ASSERT_TRUE(m) << m.error().to_string();
+    ASSERT_EQ(m->groups.size(), 3u);
+    EXPECT_EQ(m->group_infos.size(), 1u);
+    EXPECT_EQ(m->groups[0].bounds_min, (std::array<float, 3>{-1, -1, -1}));
+    const float inf = std::numeric_limits<float>::infinity();
+    for (uint32_t g : {1u, 2u}) {
+        EXPECT_EQ(m->groups[g].bounds_min, (std::array<float, 3>{inf, inf, inf})) << g;
+        EXPECT_EQ(m->groups[g].bounds_max, (std::array<float, 3>{-inf, -inf, -inf})) << g;
+    }
+    EXPECT_EQ(m->groups[2].group_id, 77u);
+    EXPECT_EQ(m->submesh_groups, (std::vector<uint16_t>{2}));
+    EXPECT_EQ(m->collision_tris[2].size(), 1u);
+
     auto huge = quarnel_fixtures::wmo_root_file(1);
     for (int i = 0; i < 4; ++i) huge[24 + i] = 0xFF;  // MOHD claims 2^32 - 1 groups
-    Files f;
-    auto m = f.load(huge);
+    m = f.load(huge);
     ASSERT_TRUE(m) << m.error().to_string();
-    EXPECT_EQ(m->groups.size(), 1u);
+    EXPECT_EQ(m->groups.size(), 65536u);
+    EXPECT_EQ(m->collision_tris.size(), 65536u);
     auto not_root = f.load(group_file(grid_vertices(3), {0, 1, 2}, 0));
     ASSERT_FALSE(not_root);
     EXPECT_EQ(not_root.error().to_string(), "not a WMO root file");
