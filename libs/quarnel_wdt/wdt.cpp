@@ -103,6 +103,7 @@ std::expected<WdtFile, Error> WdtReader::read() {
 
     if (!tiles) return eof("WDT missing MAIN chunk");
     WdtFile out;
+    out.flags = flags;
     out.tiles = std::move(*tiles);
     if ((flags & 1) && wmo_name && modf) {
         GlobalWmo g;

@@ -35,6 +35,8 @@ struct GlobalWmo {
 };
 
 struct WdtFile {
+    // The MPHD header flags: those of the last MPHD of at least 4 bytes, 0 without one.
+    uint32_t flags = 0;
     // Index row * 64 + column (row = second tile index, column = first).
     std::vector<bool> tiles;
     std::optional<GlobalWmo> global_wmo;

@@ -213,9 +213,30 @@ TEST_F(AdtTest, WdtIndexErrors) {
     auto ok = wdt::load_wdt_index(quarnel_fixtures::wdt_file(0x8E, {{3, 4}}));
     ASSERT_TRUE(ok) << ok.error().to_string();
     EXPECT_TRUE(ok->file.has_tile(3, 4));
-    EXPECT_EQ(ok->mphd_flags, 0x8Eu);
-    EXPECT_EQ(wdt::mphd_flags(quarnel_fixtures::chunk("MPHD", std::vector<uint8_t>{1, 2})), 0u);
-    EXPECT_EQ(wdt::mphd_flags(quarnel_fixtures::chunk("MVER", std::vector<uint8_t>{1, 2, 3, 4}, 0xFFFFFFF0u)), 0u);
+    EXPECT_EQ(ok->file.flags, 0x8Eu);
+    // The header flags are the WDT reader's: the last MPHD of 4 bytes or more, after a MAIN that
+    // always spans its full table.
+    using quarnel_fixtures::chunk;
+    const ByteVec main_table = quarnel_fixtures::wdt_main({});
+    const ByteVec flags2{2, 0, 0, 0}, flags8{8, 0, 0, 0};
+    struct Case {
+        const char* what;
+        ByteVec file;
+        uint32_t flags;
+    };
+    const Case cases[] = {
+        {"no MPHD", chunk("MAIN", main_table), 0},
+        {"two MPHD", quarnel_fixtures::concat({chunk("MPHD", flags2), chunk("MPHD", flags8), chunk("MAIN", main_table)}), 8},
+        {"a short MPHD first",
+         quarnel_fixtures::concat({chunk("MPHD", ByteVec{1, 2}), chunk("MPHD", flags2), chunk("MAIN", main_table)}), 2},
+        {"after a MAIN declared short",
+         quarnel_fixtures::concat({chunk("MAIN", main_table, 8), chunk("MPHD", flags8)}), 8},
+    };
+    for (const auto& c : cases) {
+        auto index = wdt::load_wdt_index(c.file);
+        ASSERT_TRUE(index) << c.what << ": " << index.error().to_string();
+        EXPECT_EQ(index->file.flags, c.flags) << c.what;
+    }
     auto no_main = wdt::load_wdt_index(quarnel_fixtures::chunk("MVER", std::vector<uint8_t>{18, 0, 0, 0}));
     ASSERT_FALSE(no_main);
     EXPECT_EQ(no_main.error().to_string(), "WDT missing MAIN chunk");
