@@ -134,7 +134,9 @@ std::optional<fs::path> loose_addon_file(const fs::path& root, std::string_view 
     const auto found = find_ignoring_case(root, pieces);
     std::error_code ec;
     if (!found || !fs::is_regular_file(*found, ec)) return std::nullopt;
-    // A symlink may point anywhere; the file must resolve inside the resolved root.
+    // Addon folders come from outside (an unpacked addon archive may carry symbolic links) and
+    // their scripts name the paths read here, so the pieces alone do not keep a read inside the
+    // folder: a link may point anywhere. The file must resolve inside the resolved root.
     const fs::path real = fs::canonical(*found, ec);
     if (ec) return std::nullopt;
     const fs::path real_root = fs::canonical(root, ec);
