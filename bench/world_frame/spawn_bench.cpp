@@ -20,6 +20,7 @@
 #include "engine/scene/hierarchy.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_assets/mpq_source.hpp"
+#include "quarnel_assets/tests/mount_data_folder.hpp"
 #include "quarnel_formats/terrain/tile_mesh.hpp"
 #include "quarnel_world/placements/merge.hpp"
 #include "quarnel_world/placements/spawner.hpp"
@@ -44,7 +45,7 @@ struct Booted {
 
     Booted() {
         if (!inst::write_installation(folder)) return;
-        if (!quarnel_assets::register_mpq_source(app, folder)) return;
+        if (!quarnel_assets_test::mount_data_folder(app, folder)) return;
         app.add_plugins(engine::default_plugins());
         app.add_plugin(engine::AssetPlugin{});
         quarnel_assets::register_asset_loaders(app);

@@ -1,7 +1,5 @@
 #include "quarnel_assets/mpq_source.hpp"
 
-#include "quarnel_assets/world_assets.hpp"
-
 #include "engine/anim/graph.hpp"
 #include "engine/app/app.hpp"
 #include "engine/assets/plugin.hpp"
@@ -67,7 +65,6 @@ engine::Result<void> register_mpq_source(engine::App& app, const std::filesystem
     if (!reader) return std::unexpected(reader.error());
     auto chain = reader->chain();
     engine::register_asset_source(app, "mpq", [chain] { return std::make_unique<MpqAssetReader>(chain); });
-    app.insert_resource(WorldAssets{chain});
     return {};
 }
 

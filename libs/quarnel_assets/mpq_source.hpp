@@ -44,8 +44,9 @@ private:
     std::shared_ptr<const quarnel_formats::chain::Chain> chain_;
 };
 
-// Opens the chain and registers the source "mpq" (nothing is registered when it fails). Must run
-// before the engine's asset plug-in is added.
+// Opens the chain and registers the source "mpq" (nothing is registered when it fails); the chain
+// is the source's alone, the world assets open their own. Must run before the engine's asset
+// plug-in is added.
 engine::Result<void> register_mpq_source(engine::App& app, const std::filesystem::path& data_folder);
 
 // The world asset types, the block-upload plug-in and the loaders for "blp", "m2", "wmo", "adt" and "wdt"

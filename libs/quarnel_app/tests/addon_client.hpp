@@ -53,6 +53,7 @@
 #include "quarnel_app/interface/ui_script/reference_ui/reference_ui.hpp"
 #include "quarnel_assets/coords.hpp"
 #include "quarnel_assets/mpq_source.hpp"
+#include "quarnel_assets/tests/mount_data_folder.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
 #include "quarnel_ui/script.hpp"
@@ -241,7 +242,7 @@ inline void add_full_client(engine::App& app, const fs::path& data, uint32_t wid
     win.physical = {width, height};
     win.scale_factor = 1.0f;
     win.present = pl::PresentMode::AutoNoVsync;
-    EXPECT_TRUE(quarnel_assets::register_mpq_source(app, data));
+    EXPECT_TRUE(quarnel_assets_test::mount_data_folder(app, data));
     app.add_plugins(quarnel_world::boot::tuned_default_plugins(win));
     app.add_plugins(quarnel_world::world_plugins::WorldPlugins());
     app.add_plugins(quarnel_app::game_plugins::GamePlugins{true, char_select::ClientState::Login}.build());

@@ -4,6 +4,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/assets/plugin.hpp"
+#include "quarnel_assets/world_assets.hpp"
 #include "tests/fixtures/memory_chain.hpp"
 
 namespace {
@@ -71,6 +72,8 @@ TEST(MpqSource, RegistersOnlyWhenTheChainOpens) {
     ASSERT_EQ(sources.size(), 1u);
     EXPECT_EQ(sources[0].first, "mpq");
     EXPECT_EQ(sources[0].second()->read("dbfilesclient/map.dbc").value(), bytes("x"));
+    // The chain is the source's alone: the world assets are the world's start-up to open.
+    EXPECT_FALSE(app.world().has_resource<quarnel_assets::WorldAssets>());
 }
 
 }  // namespace

@@ -38,8 +38,8 @@ std::string candidate_list(const std::vector<std::string>& folders) {
 
 void open_world_assets(engine::World& w) {
     w.init_resource<SharedLight>();
-    // An installation already opened (the "mpq" asset source opens it before the asset plug-in)
-    // is the one the world reads.
+    // World assets already there (a run that mounts a data folder of its own opens them) stand;
+    // otherwise the installation is opened here, a chain apart from the "mpq" source's.
     if (!w.has_resource<quarnel_assets::WorldAssets>()) {
         const auto folder = quarnel_formats::install::game_data();
         if (!folder) {

@@ -19,6 +19,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_assets/mpq_source.hpp"
+#include "quarnel_assets/tests/mount_data_folder.hpp"
 #include "quarnel_world/collision.hpp"
 #include "quarnel_world/lane/buffer.hpp"
 #include "quarnel_world/schedule.hpp"
@@ -47,7 +48,7 @@ struct FixtureWorld {
     // with the tiles' colliders in the collision world.
     bool boot(float cx, float cy) {
         if (!inst::write_installation(folder)) return false;
-        if (!quarnel_assets::register_mpq_source(app, folder)) return false;
+        if (!quarnel_assets_test::mount_data_folder(app, folder)) return false;
         app.add_plugins(engine::default_plugins());
         app.add_plugin(engine::AssetPlugin{});
         quarnel_assets::register_asset_loaders(app);

@@ -36,6 +36,7 @@
 #include "quarnel_app/tests/game/quiet_script_host.hpp"
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_assets/mpq_source.hpp"
+#include "quarnel_assets/tests/mount_data_folder.hpp"
 #include "quarnel_assets/wmo/model.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
 #include "quarnel_world/schedule.hpp"
@@ -74,7 +75,7 @@ struct HutWalk {
     HutWalk() {
         EXPECT_TRUE(inst::write_installation(folder));
         quarnel_world::model_mat::parked::reset_for_tests();
-        EXPECT_TRUE(quarnel_assets::register_mpq_source(app, folder));
+        EXPECT_TRUE(quarnel_assets_test::mount_data_folder(app, folder));
         app.add_plugins(engine::default_plugins());
         app.add_plugin(engine::AssetPlugin{});
         quarnel_assets::register_asset_loaders(app);

@@ -47,6 +47,7 @@
 #include "quarnel_app/game/world_backdrop/plugin.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/chain.hpp"
+#include "quarnel_formats/install.hpp"
 #include "quarnel_ui/status.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/measure.hpp"
@@ -88,10 +89,16 @@ inline void boot_ui_app(engine::App& app) {
     app.add_plugin(std::make_unique<ui_text::engine::gpu::UiTextPlugin>());
 }
 
-// The installation's patch chain the booted world opened; none when it has no assets.
+// The installation's patch chain: the world assets' once the booted world opened them at its
+// start-up, before that one opened over the installation the viewer found, as the world opens its
+// own; none without an installation.
 inline std::shared_ptr<const quarnel_formats::chain::Chain> world_chain(engine::App& app) {
-    const auto* assets = app.world().res<quarnel_assets::WorldAssets>();
-    return assets ? assets->chain : nullptr;
+    if (const auto* assets = app.world().res<quarnel_assets::WorldAssets>()) return assets->chain;
+    const auto data = quarnel_formats::install::game_data();
+    if (!data) return nullptr;
+    auto chain = quarnel_formats::chain::Chain::open(*data);
+    if (!chain) return nullptr;
+    return std::make_shared<const quarnel_formats::chain::Chain>(std::move(*chain));
 }
 
 // The results of an expression as texts, or the error's text as the one result.

@@ -40,6 +40,7 @@
 #include "quarnel_app/screens/realm_select/plugin.hpp"
 #include "quarnel_app/screens/realm_select/realms.hpp"
 #include "quarnel_assets/mpq_source.hpp"
+#include "quarnel_assets/tests/mount_data_folder.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
 #include "quarnel_world/model_mat/material.hpp"
@@ -115,7 +116,7 @@ inline void add_road_session(engine::App& app) {
 inline void add_road_client(engine::App& app, const std::filesystem::path& folder) {
     EXPECT_TRUE(quarnel_fixtures::installation::write_installation(folder));
     quarnel_world::model_mat::parked::reset_for_tests();
-    EXPECT_TRUE(quarnel_assets::register_mpq_source(app, folder));
+    EXPECT_TRUE(quarnel_assets_test::mount_data_folder(app, folder));
     app.add_plugins(engine::default_plugins());
     app.add_plugin(engine::AssetPlugin{});
     quarnel_assets::register_asset_loaders(app);

@@ -47,6 +47,7 @@
 #include "quarnel_app/session/realmlist/realmlist.hpp"
 #include "quarnel_app/tests/screens/road_world.hpp"
 #include "quarnel_app/tests/session/temp_dir.hpp"
+#include "quarnel_assets/tests/mount_data_folder.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
 #include "tests/fixtures/logon_packets.hpp"
@@ -114,7 +115,7 @@ struct ScreensRoad {
           servers(std::move(first_roster), std::move(later_roster)) {
         EXPECT_TRUE(quarnel_fixtures::installation::write_installation(folder));
         quarnel_world::model_mat::parked::reset_for_tests();
-        EXPECT_TRUE(quarnel_assets::register_mpq_source(app, folder));
+        EXPECT_TRUE(quarnel_assets_test::mount_data_folder(app, folder));
         app.add_plugins(engine::default_plugins());
         app.add_plugin(pl::InputPlugin{});
         app.add_plugin(engine::UiPlugin{});

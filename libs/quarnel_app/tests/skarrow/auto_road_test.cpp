@@ -31,6 +31,7 @@
 #include "quarnel_app/arena/skarrow/plugin.hpp"
 #include "quarnel_app/arena/skarrow/run.hpp"
 #include "quarnel_assets/mpq_source.hpp"
+#include "quarnel_assets/tests/mount_data_folder.hpp"
 #include "quarnel_world/build_id.hpp"
 #include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/model_mat/parked.hpp"
@@ -63,7 +64,7 @@ struct AutoRoad {
         quarnel_world::model_mat::parked::reset_for_tests();
         quarnel_world::terrain::set_start_map(1);
         app.insert_resource(quarnel_world::build_id::BuildId{});
-        EXPECT_TRUE(quarnel_assets::register_mpq_source(app, folder));
+        EXPECT_TRUE(quarnel_assets_test::mount_data_folder(app, folder));
         app.add_plugins(engine::default_plugins());
         app.add_plugin(engine::AssetPlugin{});
         app.add_plugin(engine::GizmoPlugin{});

@@ -61,6 +61,7 @@
 #include "quarnel_app/interface/ui_script/lifecycle/entry_load.hpp"
 #include "quarnel_app/interface/ui_script/reference_ui/reference_ui.hpp"
 #include "quarnel_assets/mpq_source.hpp"
+#include "quarnel_assets/tests/mount_data_folder.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_formats/factions.hpp"
 #include "quarnel_protocol/tests/fake_servers.hpp"
@@ -332,7 +333,7 @@ struct SheetClient {
         win.physical = {kW, kH};
         win.scale_factor = 1.0f;
         win.present = pl::PresentMode::AutoNoVsync;
-        EXPECT_TRUE(quarnel_assets::register_mpq_source(app, data));
+        EXPECT_TRUE(quarnel_assets_test::mount_data_folder(app, data));
         app.add_plugins(quarnel_world::boot::tuned_default_plugins(win));
         app.add_plugins(quarnel_world::world_plugins::WorldPlugins());
         app.add_plugins(quarnel_app::game_plugins::GamePlugins{true, ClientState::Login}.build());

@@ -20,6 +20,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/scene/transform.hpp"
 #include "quarnel_assets/mpq_source.hpp"
+#include "quarnel_assets/tests/mount_data_folder.hpp"
 #include "quarnel_world/placements/assemble.hpp"
 #include "quarnel_world/placements/merge.hpp"
 #include "quarnel_world/schedule.hpp"
@@ -48,7 +49,7 @@ struct FixtureWorld : ::testing::Test {
         ASSERT_TRUE(inst::write_installation(folder));
         engine::log::set_ring_capacity(4096);
         engine::log::clear_recent();
-        ASSERT_TRUE(quarnel_assets::register_mpq_source(app, folder));
+        ASSERT_TRUE(quarnel_assets_test::mount_data_folder(app, folder));
         app.add_plugins(engine::default_plugins());
         app.add_plugin(engine::AssetPlugin{});
         quarnel_assets::register_asset_loaders(app);

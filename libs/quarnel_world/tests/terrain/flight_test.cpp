@@ -19,6 +19,7 @@
 #include "engine/scene/transform.hpp"
 #include "engine/scene/visibility.hpp"
 #include "quarnel_assets/mpq_source.hpp"
+#include "quarnel_assets/tests/mount_data_folder.hpp"
 #include "quarnel_world/collision.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/terrain/clutter.hpp"
@@ -53,7 +54,7 @@ struct Flight : ::testing::Test {
         ASSERT_TRUE(inst::write_installation(folder));
         engine::log::set_ring_capacity(4096);
         engine::log::clear_recent();
-        ASSERT_TRUE(quarnel_assets::register_mpq_source(app, folder));
+        ASSERT_TRUE(quarnel_assets_test::mount_data_folder(app, folder));
         app.add_plugins(engine::default_plugins());
         app.add_plugin(engine::AssetPlugin{});
         quarnel_assets::register_asset_loaders(app);

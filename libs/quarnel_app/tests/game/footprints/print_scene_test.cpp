@@ -35,6 +35,7 @@
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/tests/game/anim_rig.hpp"
 #include "quarnel_app/game/sound/footsteps.hpp"
+#include "quarnel_assets/tests/mount_data_folder.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_app/tests/game/golden_picture.hpp"
 #include "quarnel_app/tests/game/lit_scene.hpp"
@@ -120,7 +121,7 @@ public:
 
 TEST_F(PrintScene, WalkingCreaturesLeavePawPrintsAndCarryTheirShadowsOverTheGround) {
     engine::App app;
-    ASSERT_TRUE(quarnel_assets::register_mpq_source(app, *data_));
+    ASSERT_TRUE(quarnel_assets_test::mount_data_folder(app, *data_));
     app.add_plugins(engine::render::window_render_plugins(engine::gpu::testing::test_window(kSize, kSize)));
     quarnel_assets::register_asset_loaders(app);
     app.add_plugin(engine::TimePlugin{});

@@ -26,6 +26,7 @@
 #include "quarnel_app/session/ui_script/installed_host.hpp"
 #include "quarnel_assets/mpq_source.hpp"
 #include "quarnel_assets/paths.hpp"
+#include "quarnel_assets/tests/mount_data_folder.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/wmo_portal/state.hpp"
 #include "quarnel_world/wmo_portal/tracking.hpp"
@@ -177,7 +178,7 @@ TEST(MinimapFeeds, EnteringAndLeavingTheHutSwitchesTheZoomOnceEach) {
     const auto folder = inst::write_temp_installation("quarnel-minimap-inside");
     ASSERT_TRUE(folder) << folder.error().to_string();
     engine::App app;
-    ASSERT_TRUE(quarnel_assets::register_mpq_source(app, *folder));
+    ASSERT_TRUE(quarnel_assets_test::mount_data_folder(app, *folder));
     app.add_plugins(engine::default_plugins());
     app.add_plugin(engine::AssetPlugin{});
     quarnel_assets::register_asset_loaders(app);

@@ -41,6 +41,7 @@
 #include "quarnel_app/render2d/ui_pass/plugin.hpp"
 #include "quarnel_app/render2d/ui_text/engine/gpu.hpp"
 #include "quarnel_assets/mpq_source.hpp"
+#include "quarnel_assets/tests/mount_data_folder.hpp"
 #include "quarnel_formats/characters/customization.hpp"
 #include "quarnel_world/boot.hpp"
 #include "quarnel_world/schedule.hpp"
@@ -366,7 +367,7 @@ quarnel_formats::characters::customization::CharCreateCatalog picture_catalog() 
 class CreateRun {
 public:
     explicit CreateRun(const std::filesystem::path& data) : env_(golden_picture::gpu_passthrough()) {
-        mounted = bool(quarnel_assets::register_mpq_source(app, data));
+        mounted = bool(quarnel_assets_test::mount_data_folder(app, data));
         app.add_plugins(quarnel_world::boot::tuned_default_plugins(quarnel_fixtures::offscreen_window(kShotW, kShotH)));
         shaders::plugin(app);
         app.add_plugin(ui_pass::PlayerUiPlugin{});

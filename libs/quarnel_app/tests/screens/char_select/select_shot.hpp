@@ -34,6 +34,7 @@
 #include "quarnel_app/render2d/ui_pass/plugin.hpp"
 #include "quarnel_app/render2d/ui_text/engine/gpu.hpp"
 #include "quarnel_assets/mpq_source.hpp"
+#include "quarnel_assets/tests/mount_data_folder.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/boot.hpp"
 #include "tests/fixtures/offscreen_window.hpp"
@@ -73,7 +74,7 @@ struct AddonsAnswerReset {
 class SelectRun {
 public:
     explicit SelectRun(const std::filesystem::path& data) : env_(golden::gpu_passthrough()) {
-        mounted = bool(quarnel_assets::register_mpq_source(app, data));
+        mounted = bool(quarnel_assets_test::mount_data_folder(app, data));
         app.add_plugins(quarnel_world::boot::tuned_default_plugins(quarnel_fixtures::offscreen_window(kShotW, kShotH)));
         quarnel_app::shaders::plugin(app);
         app.add_plugin(quarnel_app::ui_pass::PlayerUiPlugin{});

@@ -32,6 +32,7 @@
 #include "quarnel_app/session/realmlist/realmlist.hpp"
 #include "quarnel_app/tests/screens/road_world.hpp"
 #include "quarnel_app/tests/session/temp_dir.hpp"
+#include "quarnel_assets/tests/mount_data_folder.hpp"
 
 namespace screens_login_glue_road_test_file {
 
@@ -80,7 +81,7 @@ struct GlueRoad {
     GlueRoad() {
         EXPECT_TRUE(quarnel_fixtures::installation::write_installation(folder));
         quarnel_world::model_mat::parked::reset_for_tests();
-        EXPECT_TRUE(quarnel_assets::register_mpq_source(app, folder));
+        EXPECT_TRUE(quarnel_assets_test::mount_data_folder(app, folder));
         app.add_plugins(engine::default_plugins());
         app.add_plugin(pl::InputPlugin{});
         app.add_plugin(engine::UiPlugin{});

@@ -35,6 +35,7 @@
 #include "quarnel_app/render2d/ui_pass/plugin.hpp"
 #include "quarnel_app/render2d/ui_text/engine/gpu.hpp"
 #include "quarnel_assets/mpq_source.hpp"
+#include "quarnel_assets/tests/mount_data_folder.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/boot.hpp"
 #include "tests/fixtures/installation/installation.hpp"
@@ -491,7 +492,7 @@ TEST_F(RealmDialogShot, TwoTabsOverTheGlueArtMatchTheGoldenPicture) {
     namespace golden = quarnel_app::testing::golden;
     engine::env::ScopedEnv env(golden::gpu_passthrough());
     engine::App app;
-    const bool mounted = bool(quarnel_assets::register_mpq_source(app, *data_));
+    const bool mounted = bool(quarnel_assets_test::mount_data_folder(app, *data_));
     ASSERT_TRUE(mounted) << "the fixture installation did not mount";
     app.add_plugins(quarnel_world::boot::tuned_default_plugins(quarnel_fixtures::offscreen_window(kShotW, kShotH)));
     shaders::plugin(app);
