@@ -83,6 +83,9 @@ std::optional<FootprintHit> footprint_scan(const WmoModel& m, glm::vec3 p, bool 
             const float hz = float(w * p0[2] + u * p1[2] + v * p2[2]);
             const bool ok = above ? (hz >= p.z && (!best || hz <= best_z)) : (hz <= p.z && (!best || hz >= best_z));
             if (!ok) return;
+            // A floor without colours for its corners cannot answer: it is dropped and the best
+            // floor so far stays.
+            if (i0 >= ft.colors.size() || i1 >= ft.colors.size() || i2 >= ft.colors.size()) return;
             best = Best{uint32_t(g), &ft, t, float(u), float(v), float(w)};
             best_z = hz;
         };
@@ -97,8 +100,6 @@ std::optional<FootprintHit> footprint_scan(const WmoModel& m, glm::vec3 p, bool 
     const auto& ft = *best->tris;
     const size_t t = best->tri;
     const size_t i0 = ft.indices[3 * t], i1 = ft.indices[3 * t + 1], i2 = ft.indices[3 * t + 2];
-    // A floor without colours for its corners cannot answer; the scan then finds nothing.
-    if (i0 >= ft.colors.size() || i1 >= ft.colors.size() || i2 >= ft.colors.size()) return std::nullopt;
     FootprintHit hit;
     hit.group = best->group;
     for (int c = 0; c < 3; ++c)

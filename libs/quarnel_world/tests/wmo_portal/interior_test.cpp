@@ -143,4 +143,39 @@ TEST(Footprint, ColoursMaterialsAndBounds) {
     EXPECT_FLOAT_EQ(terrain_z_local(t, {2, 9, 3}, 1), 2 * 0.5f + 1 + 4);
 }
 
+// A floor whose corners have no colours is no floor to the scan: the nearest coloured floor beyond
+// it answers, below and above alike, and a colourless triangle tied with a coloured one loses.
+TEST(Footprint, ColourlessFloorsGiveWayToTheNextOne) {
+    auto m = room(0);
+    auto& ft = *m.footprints[0];
+    // Over the first floor triangle (z = 0, material 1): a coloured ceiling at z = 4 (material 3) on
+    // corners 4..6 and a colourless shelf at z = 2 (material 2) on corners 7..9.
+    ft.vertices.insert(ft.vertices.end(), {{0, 0, 4}, {10, 0, 4}, {10, 10, 4}, {0, 0, 2}, {10, 0, 2}, {10, 10, 2}});
+    ft.colors.resize(7, {10, 20, 30});
+    ft.indices.insert(ft.indices.end(), {4, 5, 6, 7, 8, 9});
+    ft.face_flags.resize(4, 0);
+    ft.face_materials = {1, 255, 3, 2};
+    struct Case {
+        const char* name;
+        glm::vec3 point;
+        bool above;
+        uint8_t material;
+    } cases[] = {
+        {"down from between the shelf and the ceiling", {6, 2, 3}, false, 1},
+        {"up from between the floor and the shelf", {6, 2, 1}, true, 3},
+        {"up from under the floor", {6, 2, -1}, true, 1},
+    };
+    for (const auto& c : cases) {
+        const auto hit = footprint_scan(m, c.point, c.above, false, 0);
+        ASSERT_TRUE(hit) << c.name;
+        EXPECT_EQ(hit->material, c.material) << c.name;
+        EXPECT_EQ(hit->colour, (std::array<uint8_t, 3>{10, 20, 30})) << c.name;
+    }
+    // A later colourless copy of the floor triangle at the same height does not take its place.
+    ft.vertices.push_back({10, 10, 0});
+    ft.indices.insert(ft.indices.end(), {0, 1, 10});
+    ft.face_materials.push_back(4);
+    EXPECT_EQ(footprint_scan(m, {6, 2, 1}, false, false, 0)->material, 1);
+}
+
 }  // namespace
