@@ -5,6 +5,7 @@
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkConvexCast.h>
@@ -145,6 +146,7 @@ struct CollisionWorld::Impl {
     std::unordered_map<engine::Entity, std::vector<uint32_t>> by_entity;
     // Entities whose colliders are switched off (ColliderDisabled).
     std::unordered_set<engine::Entity> disabled;
+    bool switched = false;  // an entity was switched off or on since take_switched last ran
     uint32_t next_key = 1;
 
     ~Impl() {
@@ -402,7 +404,10 @@ std::optional<Cast> sweep(Narrow& nw, const btConvexShape* a, const btTransform&
     }
     n /= len;
     if (glm::dot(n, dir) > 0.0f) n = -n;
-    // A grazing touch (a body sliding over the floor it rests on) stops nothing.
+    // A grazing touch (a body sliding over the floor it rests on) stops nothing. The cast reports a
+    // resting contact at 0 with a normal rounded a hair off the surface's, and taking it would stop
+    // a mover on the top of a box for good: every slide step would meet it again at 0. A motion this
+    // close to the surface's plane sinks at most a ten-thousandth of its travel into it.
     if (glm::dot(n, dir) > -1e-4f) return std::nullopt;
     return Cast{float(r.m_fraction) * limit, n, false, gl(r.m_hitPoint)};
 }
@@ -779,7 +784,11 @@ namespace {
 void track_collider_removals(engine::RemovedComponents<Collider> removed, engine::ResMut<ColliderEpoch> epoch,
                              engine::Option<engine::ResMut<CollisionWorld>> world) {
     const auto gone = removed.read();
-    if (gone.empty()) return;
+    // A collider switched off or on changes what casts meet, as one that goes or comes does, so it
+    // raises the epoch too: cached ground and water answers ask again. It counts with the removals,
+    // once in the frame however many went or switched.
+    const bool switched = world && (*world).bypass_change_detection().take_switched();
+    if (gone.empty() && !switched) return;
     if (world)
         for (const auto& e : gone) (*world).edit().remove_entity(e);
     epoch.edit().value += 1;
@@ -793,20 +802,20 @@ void add_track_collider_removals(engine::App& app) {
 // ---- switched-off colliders ----
 
 void CollisionWorld::set_disabled(engine::Entity e, bool off) {
-    if (off) impl_->disabled.insert(e);
-    else impl_->disabled.erase(e);
+    const bool changed = off ? impl_->disabled.insert(e).second : impl_->disabled.erase(e) > 0;
+    if (changed) impl_->switched = true;
 }
+
+bool CollisionWorld::take_switched() { return std::exchange(impl_->switched, false); }
 
 bool CollisionWorld::disabled(engine::Entity e) const { return impl_->disabled.contains(e); }
 
 void track_disabled_colliders(engine::World& world) {
-    // A collider switched off or on changes what casts meet, as one that goes or comes does: the
-    // epoch tells cached casts to ask again.
+    // The epoch rises for the switch with the frame's removals (track_collider_removals).
     const auto set = [](engine::World& w, engine::Entity e, bool off) {
         auto* cw = w.res_mut_untracked<CollisionWorld>();
         if (!cw || cw->disabled(e) == off) return;
         cw->set_disabled(e, off);
-        if (auto* epoch = w.res_mut<ColliderEpoch>()) epoch->value += 1;
     };
     engine::ComponentHooks hooks;
     hooks.on_add = [set](engine::World& w, engine::Entity e) { set(w, e, true); };

@@ -103,6 +103,8 @@ public:
     // colliders they gain or lose meanwhile (see ColliderDisabled).
     void set_disabled(engine::Entity e, bool off);
     bool disabled(engine::Entity e) const;
+    // True once after any entity was switched off or on since the last call.
+    bool take_switched();
 
     struct Impl;
     const Impl& impl() const { return *impl_; }
@@ -256,7 +258,7 @@ struct CollisionPlugin final : engine::Plugin {
 };
 
 // First schedule: removes the collision objects of removed Colliders and raises ColliderEpoch once
-// in a frame that removed any.
+// in a frame that removed any or switched any off or on.
 void add_track_collider_removals(engine::App& app);
 
 }  // namespace quarnel_world::collision

@@ -272,7 +272,7 @@ TEST(WorldCollisionLayers, MoverCameraLiquidAndExclusions) {
     EXPECT_LT(wc.slide_body(ball, {0, 0, 0}, v, 1.0f, {}, {}).position.x, 0.5f);
 }
 
-TEST(WorldCollisionLayers, RemovalsLeaveTheWorldAndRaiseTheEpochOncePerFrame) {
+TEST(WorldCollisionLayers, RemovalsAndSwitchesLeaveTheWorldAndRaiseTheEpochOncePerFrame) {
     engine::App app;
     app.add_plugins(engine::default_plugins());
     app.add_plugins(quarnel_world::world_plugins::WorldPlugins());
@@ -293,6 +293,27 @@ TEST(WorldCollisionLayers, RemovalsLeaveTheWorldAndRaiseTheEpochOncePerFrame) {
     EXPECT_EQ(world.res<coll::CollisionWorld>()->size(), 0u);
     app.update();
     EXPECT_EQ(world.res<coll::ColliderEpoch>()->value, before + 1);
+
+    // A collider switched off or on counts as one that goes or comes, once in the frame however many
+    // switch, together with the frame's removals.
+    const auto epoch = [&] { return world.res<coll::ColliderEpoch>()->value; };
+    std::vector<engine::Entity> doors;
+    for (int i = 0; i < 3; ++i) doors.push_back(world.spawn(coll::Collider{}));
+    app.update();
+    const auto shut = epoch();
+    for (auto d : doors) world.insert(d, coll::ColliderDisabled{});
+    app.update();
+    EXPECT_EQ(epoch(), shut + 1) << "three switched off";
+    const auto marked = world.res_changed_tick<coll::ColliderEpoch>();
+    world.insert(doors[0], coll::ColliderDisabled{});  // already off: no switch
+    app.update();
+    EXPECT_EQ(epoch(), shut + 1);
+    EXPECT_EQ(world.res_changed_tick<coll::ColliderEpoch>(), marked) << "a quiet frame leaves its change mark";
+    world.remove<coll::ColliderDisabled>(doors[1]);
+    world.remove<coll::ColliderDisabled>(doors[2]);
+    world.despawn(doors[0]);
+    app.update();
+    EXPECT_EQ(epoch(), shut + 2) << "two switched on and one removed";
 
     // Systems ask through the parameter.
     world.res_mut<coll::CollisionWorld>()->add_mesh(kA, built(wall_x(1.0f)));
@@ -335,10 +356,8 @@ TEST(WorldCollisionDisabled, SwitchedOffCollidersAreSeenByNoQueryUntilTheMarkerG
     EXPECT_NEAR(s.plain.value_or(-1), 0.1f, 1e-3f);
     EXPECT_GT(s.faces, 0u);
 
-    world.init_resource<coll::ColliderEpoch>();
     world.insert(door, coll::ColliderDisabled{});
     EXPECT_TRUE(cw.disabled(door));
-    EXPECT_EQ(world.res<coll::ColliderEpoch>()->value, 1u) << "cached casts ask again";
     s = nearest();
     EXPECT_EQ(s.mover, kB) << "sweeps pass through to the box behind";
     EXPECT_EQ(s.body, kB);
@@ -353,7 +372,6 @@ TEST(WorldCollisionDisabled, SwitchedOffCollidersAreSeenByNoQueryUntilTheMarkerG
 
     world.remove<coll::ColliderDisabled>(door);
     EXPECT_EQ(nearest().mover, door);
-    EXPECT_EQ(world.res<coll::ColliderEpoch>()->value, 2u);
     world.insert(door, coll::ColliderDisabled{});
     world.despawn(door);
     EXPECT_FALSE(cw.disabled(door)) << "a despawned entity leaves the set";
