@@ -145,8 +145,9 @@ private:
     std::optional<std::vector<glm::mat4>> rows_at(uint16_t slot, size_t at_most, bool add_origin) const;
 };
 
-// Why a rig got no slot. A rig of no bones is no rig at all: nothing is counted or logged, and its
-// entity must not be marked starved (it would be rebuilt every frame for nothing).
+// Why a rig got no slot. A rig of no bones is no rig at all: nothing is counted or logged (the one
+// exhaustion warning would report a palette that is not full and be spent before a real exhaustion
+// comes), and its entity must not be marked starved (it would be rebuilt every frame for nothing).
 enum class RigRefusal { NoBones, Exhausted };
 
 struct RigSkin {

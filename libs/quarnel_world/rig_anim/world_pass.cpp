@@ -149,7 +149,8 @@ void finalize_rig_worlds(engine::World& w, RigWorldScratch& scratch) {
         auto* pose = w.get_mut<RigPose>(e);
         if (!pose) continue;
         // A skin whose bind poses are still loading keeps the rig dirty, so its rows are written
-        // as soon as they can be instead of waiting for the rig to move.
+        // as soon as they can be instead of waiting for the rig to move: a rig that never moves
+        // (a still prop) would otherwise stay collapsed on its zero rows for good.
         const bool done = finalise(f, *pose, skin_of(e), false, framed);
         pose->dirty = !done;
     }

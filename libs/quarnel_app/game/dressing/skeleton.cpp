@@ -21,8 +21,9 @@ std::optional<std::pair<quarnel_world::rig_anim::RigPose, uint16_t>> setup_skinn
         if (skin) {
             slot = skin->slot;
             cmds.entity(unit).insert(std::move(*skin)).remove<rp::RigStarved>();
-        } else {
-            // The display refresh rebuilds a starved unit once slots are free again.
+        } else if (skin.error() == rp::RigRefusal::Exhausted) {
+            // The display refresh rebuilds a starved unit once slots are free again. A model of no
+            // joints is never starved: no free slot would ever give it a rig.
             cmds.entity(unit).insert(rp::RigStarved{});
         }
     }

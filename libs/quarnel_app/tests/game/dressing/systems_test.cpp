@@ -348,6 +348,39 @@ TEST(DressAttach, StillLoadingWaits) {
     EXPECT_TRUE(f.children(e).empty());
 }
 
+// The skeleton instance takes its slots, or with the palette full the starved mark that has the unit
+// rebuilt once slots are free. A model of no joints is never marked: no free slot would rig it.
+TEST(DressAttach, OnlyAFullPaletteStarvesASkeleton) {
+    namespace rp = quarnel_world::rig_palette;
+    struct Case {
+        const char* name;
+        size_t joints;
+        bool full;
+        bool skin, starved;
+    } cases[] = {
+        {"slots given", 3, false, true, false},
+        {"palette full", 3, true, false, true},
+        {"no joints", 0, false, false, false},
+    };
+    for (const auto& c : cases) {
+        engine::World w;
+        rp::RigPalettes pal;
+        for (int i = 0; c.full && i < 2047; ++i) ASSERT_TRUE(rp::RigSkin::allocate_bones(pal, 1, {})) << c.name;
+        DisplayModel d;
+        d.pivots.assign(c.joints, joint(glm::vec3(0), -1));
+        d.inverse_bindposes = engine::Handle<engine::SkinnedMeshInverseBindposes>::fixed(1);
+        const auto unit = w.spawn();
+        engine::CommandQueue q;
+        engine::Commands cmds(w, q);
+        const auto answer = dr::setup_skinned_instance(cmds, &pal, unit, unit, d, true);
+        q.apply(w);
+        ASSERT_TRUE(answer) << c.name;
+        EXPECT_EQ(answer->second != 0, c.skin) << c.name;
+        EXPECT_EQ(w.has<rp::RigSkin>(unit), c.skin) << c.name;
+        EXPECT_EQ(w.has<rp::RigStarved>(unit), c.starved) << c.name;
+    }
+}
+
 // ---- part materials ----------------------------------------------------------------------------
 
 TEST(DressParts, MaterialChoice) {
