@@ -285,6 +285,8 @@ void tick_lanes(UvAnimMaterials& uv, TintAnimMaterials& tint, mat_anim_table::Ma
     }
 }
 
+void reset_lane_warnings() { flags() = {}; }
+
 Cursor host_seq(const engine::World& w, engine::Entity e) {
     if (!w.alive(e)) return std::nullopt;
     const auto* p = w.get<engine::AnimationPlayer>(e);
@@ -294,6 +296,14 @@ Cursor host_seq(const engine::World& w, engine::Entity e) {
 }
 
 void tick_anim_materials(engine::World& w) {
+    static const auto duty = [] {
+        const auto v = quarnel_world::switches::matanim_duty.raw();
+        return parse_duty(v ? v->c_str() : nullptr);
+    }();
+    tick_anim_materials_gated(w, duty);
+}
+
+void tick_anim_materials_gated(engine::World& w, const std::optional<std::pair<double, double>>& duty) {
     auto* uv = w.res_mut_untracked<UvAnimMaterials>();
     auto* tint = w.res_mut_untracked<TintAnimMaterials>();
     auto* table = w.res_mut_untracked<mat_anim_table::MatAnimTable>();
@@ -301,10 +311,12 @@ void tick_anim_materials(engine::World& w) {
     if (!uv || !tint || !table) return;
     TickInputs in;
     in.any_marked_part = !w.query<const AnimMatPart&>().is_empty();
-    static const auto duty = [] {
-        const auto v = quarnel_world::switches::matanim_duty.raw();
-        return parse_duty(v ? v->c_str() : nullptr);
-    }();
+    // A dead lane is told before the duty gate, whatever frame it stops.
+    if (uv->entries.empty() && tint->entries.empty()) {
+        if (in.any_marked_part)
+            warn_once(flags().dead, "mat-anim: parts are marked animated but NOTHING is registered — the UV/tint lane is dead");
+        return;
+    }
     if (const auto* real = w.res<engine::RealTime>(); real && duty_stops(duty, real->elapsed_secs_f64())) return;
     static const bool live = [] {
         const auto v = quarnel_world::switches::matanim_live.raw();
@@ -327,13 +339,7 @@ void tick_anim_materials(engine::World& w) {
     in.cursor = [&w](engine::Entity e) { return host_seq(w, e); };
     const auto* clock = w.res<engine::VirtualTime>();
     const double now = clock ? clock->elapsed_secs_f64() : 0.0;
-    if (!mats || !mats->materials) {
-        if (uv->entries.empty() && tint->entries.empty() && in.any_marked_part) {
-            static bool warned = false;
-            warn_once(warned, "mat-anim: parts are marked animated but NOTHING is registered — the UV/tint lane is dead");
-        }
-        return;
-    }
+    if (!mats || !mats->materials) return;
     const uint64_t before = table->version;
     // The global time is the frame's f32 time widened, so both clocks read the same instant.
     const float now_f32 = float(now);

@@ -152,9 +152,14 @@ struct LaneMaterialsRef {
 // The cursor of an entity's player (none when it is gone or has no player and animations).
 Cursor host_seq(const engine::World& w, engine::Entity e);
 
-// tick_anim_materials as an exclusive system body: the duty gate, the capture freeze, the visible
-// set from the parts, then tick_lanes.
+// tick_anim_materials as an exclusive system body: the dead-lane warning, the duty gate of
+// QUARNEL_MATANIM_DUTY (read once), the capture freeze, the visible set from the parts, then
+// tick_lanes.
 void tick_anim_materials(engine::World& w);
+// The same frame under the duty gate given.
+void tick_anim_materials_gated(engine::World& w, const std::optional<std::pair<double, double>>& duty);
+// Tests: lets the once-per-run warnings of the lanes be logged again.
+void reset_lane_warnings();
 
 // One frame of the lanes: gone materials give their slots back, Effect lanes always tick, the
 // others only when visible and not frozen.

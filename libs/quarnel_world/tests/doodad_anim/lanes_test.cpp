@@ -129,6 +129,33 @@ TEST(Lanes, HostCursorAndDutyGate) {
     EXPECT_FALSE(duty_stops(parse_duty("5:0"), 8));
 }
 
+// Parts marked animated with no lane at all are told once per run: also in a frame the duty gate
+// stops, and under one flag whether or not the model materials are behind the lanes yet.
+TEST(Lanes, ADeadLaneIsToldOnceWhateverStopsTheFrame) {
+    reset_lane_warnings();
+    engine::World w;
+    w.init_resource<UvAnimMaterials>();
+    w.init_resource<TintAnimMaterials>();
+    w.init_resource<MatAnimTable>();
+    w.spawn(AnimMatPart{7});
+    w.insert_resource(engine::RealTime{});
+    w.res_mut<engine::RealTime>()->advance_to(engine::duration_from_secs(8));  // 5:2 stands still from 7 s to 9 s
+    const auto told = [] {
+        size_t n = 0;
+        for (const auto& l : engine::log::recent())
+            if (l.find("parts are marked animated but NOTHING is registered") != std::string::npos) ++n;
+        return n;
+    };
+    engine::log::clear_recent();
+    tick_anim_materials_gated(w, parse_duty("5:2"));
+    EXPECT_EQ(told(), 1u) << "the duty gate does not hold it back";
+    tick_anim_materials_gated(w, std::nullopt);  // no lane materials yet
+    w.insert_resource(LaneMaterialsRef{std::make_shared<FakeMaterials>()});
+    tick_anim_materials_gated(w, std::nullopt);
+    EXPECT_EQ(told(), 1u) << "one flag for the one text";
+    reset_lane_warnings();
+}
+
 TEST(Lanes, OpenOffsetPrefersTheFirstSequenceThenTheLoop) {
     const KeyAnim<Vec2> at3{{{0.0f, Vec2{3, 0}}}, 1};
     auto seqs = [](std::vector<std::optional<KeyAnim<Vec2>>> l) { return std::make_shared<const Vec2Loops>(Vec2Loops{std::move(l)}); };
