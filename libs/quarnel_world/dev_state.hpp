@@ -29,6 +29,7 @@ struct LightingDebug {
     uint32_t minute = 720;
     bool live_clock = true;
     bool sky_off = false;  // hides the sky and cloud domes, shrinks the bodies to nothing, stars off
+    bool fog_off = false;  // the light buffer's two fog enable lanes read 0: nothing is fogged
     bool operator==(const LightingDebug&) const = default;
 };
 

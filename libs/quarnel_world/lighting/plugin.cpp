@@ -151,7 +151,7 @@ bool dump_due(const std::optional<std::string>& v, std::optional<double>& last, 
     return true;
 }
 
-void build_light_data(Res<GameLighting> lighting, Res<view::ViewDistance> distance,
+void build_light_data(Res<GameLighting> lighting, Res<dev_state::DebugState> debug, Res<view::ViewDistance> distance,
                       Query<const GlobalTransform&, With<view::WorldCamera>> cameras,
                       Query<const global_light::WorldPointLight&, const GlobalTransform&, Opt<const global_light::LightRooms>> lights,
                       Query<const wmo_portal::WmoPortalInstance&> portals, Res<FrameTime> clock,
@@ -187,8 +187,7 @@ void build_light_data(Res<GameLighting> lighting, Res<view::ViewDistance> distan
         }
     }
     if (dump_due(kLightDump.get(), marks->rows_at, now)) std::fputs(rows_dump(data.get()).c_str(), stderr);
-    // Fog is always on: the renderer has no fog-off switch yet.
-    data.set_if_neq(build_record(data.get(), *lighting, true, distance->far_clip, points));
+    data.set_if_neq(build_record(data.get(), *lighting, !debug->lighting.fog_off, distance->far_clip, points));
 }
 
 void publish_probes(ResMut<prop_probes::PropProbes> table, ResMut<prop_probes::PropProbeExtract> extract) {

@@ -190,4 +190,23 @@ TEST(TimeOfDay, FixtureInstallationLightsTheWorldByTheClock) {
     EXPECT_EQ(w.res_changed_tick<lt::global_light::GameLightData>(), rec);
 }
 
+// The fog-off debug switch clears both fog enable lanes of the light record, and back on they read
+// 1 again.
+TEST(TimeOfDay, TheFogOffSwitchClearsBothFogEnableLanes) {
+    LitWorld lit("720");
+    auto& w = lit.app.world();
+    const auto lanes = [&] {
+        const auto& rows = w.res<lt::global_light::GameLightData>()->rows;
+        return glm::vec2(rows[4].w, rows[18].w);
+    };
+    lit.app.update();
+    EXPECT_EQ(lanes(), glm::vec2(1, 1));
+    w.res_mut<quarnel_world::dev_state::DebugState>()->lighting.fog_off = true;
+    lit.app.update();
+    EXPECT_EQ(lanes(), glm::vec2(0, 0));
+    w.res_mut<quarnel_world::dev_state::DebugState>()->lighting.fog_off = false;
+    lit.app.update();
+    EXPECT_EQ(lanes(), glm::vec2(1, 1));
+}
+
 }  // namespace
