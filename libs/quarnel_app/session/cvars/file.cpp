@@ -9,6 +9,7 @@
 #include "engine/core/env.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/switches.hpp"
+#include "engine/core/utf8.hpp"
 #include "engine/ecs/observer.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/session/local_state.hpp"
@@ -128,8 +129,9 @@ std::expected<LocalConfig, std::string> parse(std::string_view text, const std::
     if (nests_too_deep(text))
         return std::unexpected(fmt::format("arrays or tables nested deeper than {} levels", kMaxNesting));
     try {
-        // The TOML reader reads past the end of the text on a UTF-8 sequence cut short; a stray byte
-        // becomes U+FFFD instead, which also keeps the rest of a hand-edited file.
+        // The TOML reader reads past the end of the text on a UTF-8 sequence cut short, so it is
+        // handed valid UTF-8 only: a stray byte becomes U+FFFD (the file read refuses such text
+        // before it comes here).
         std::istringstream in{
             quarnel_bytes::utf8_lossy(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()))};
         const toml::value doc = toml::parse(in, name);
@@ -159,7 +161,10 @@ StoredConfig stored_config_at(const std::optional<fs::path>& home) {
         if (bytes.error() == std::errc::no_such_file_or_directory) return Missing{};
         return Broken{fmt::format("config: cannot read {}: {}", path->string(), bytes.error().message())};
     }
-    auto parsed = parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), path->string());
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    if (!engine::utf8::valid(text))
+        return Broken{fmt::format("config: cannot read {}: stream did not contain valid UTF-8", path->string())};
+    auto parsed = parse(text, path->string());
     if (!parsed) return Broken{fmt::format("config: {} is malformed ({}) — running on defaults", path->string(), parsed.error())};
     return Loaded{std::move(*parsed)};
 }
@@ -175,8 +180,8 @@ void write_config_at(Cvars& cvars, const std::optional<fs::path>& home) {
     std::map<std::string, std::string> entries = cvars.file_entries;
     for (const Row& r : cvars.rows) {
         if (cvars.session_owned.contains(ascii_lower(r.name))) continue;
-        // A staged value that only the next start applies is what that start should read.
-        const std::string& value = r.applies_at_next_start() && r.latched ? *r.latched : r.value;
+        // The value in force: a staged value waits for its restart and is not written.
+        const std::string& value = r.value;
         auto matches = entries_ignoring_case(entries, r.name);
         if (value == r.default_value) {
             for (auto it : matches) entries.erase(it);
@@ -191,8 +196,10 @@ void write_config_at(Cvars& cvars, const std::optional<fs::path>& home) {
         matches.front()->second = value;
         for (size_t i = 1; i < matches.size(); ++i) entries.erase(matches[i]);
     }
-    // A file that could not be read at start still holds the user's entries: it is kept beside
-    // the new one rather than replaced.
+    // A file that could not be read at start still holds the user's entries, which a save built
+    // from the store alone would destroy (one stray byte or typo would cost every setting): it is
+    // kept beside the new one, and while it cannot be moved nothing replaces it. As after a failed
+    // write, the changes wait in the store for the next one.
     if (cvars.file_unreadable) {
         std::error_code probe;
         if (fs::exists(*path, probe)) {
@@ -202,23 +209,19 @@ void write_config_at(Cvars& cvars, const std::optional<fs::path>& home) {
             fs::rename(*path, aside, ec);
             if (ec) {
                 engine::log::warn("config: cannot move the unreadable {} aside: {}", path->string(), ec.message());
-                cvars.save_failed = true;
+                cvars.dirty = false;
                 return;
             }
-            engine::log::warn("config: moved the unreadable {} aside as {}", path->string(), aside.string());
+            // Information only: the load already gave the file's one warning.
+            engine::log::info("config: moved the unreadable {} aside as {}", path->string(), aside.string());
         }
         cvars.file_unreadable = false;
     }
     auto written = local_state::write_atomic(*path, serialize(LocalConfig{entries}));
-    if (!written) {
-        engine::log::warn("config: cannot write {}: {}", path->string(), written.error().message());
-        // Still dirty, so the exit save tries again.
-        cvars.save_failed = true;
-        return;
-    }
-    cvars.file_entries = std::move(entries);
+    if (written) cvars.file_entries = std::move(entries);
+    else engine::log::warn("config: cannot write {}: {}", path->string(), written.error().message());
+    // Cleared either way: after a failure the changes stay in the store and go out with the next.
     cvars.dirty = false;
-    cvars.save_failed = false;
 }
 
 void write_config(Cvars& cvars) { write_config_at(cvars, local_state::home()); }
@@ -233,7 +236,7 @@ std::optional<std::string> boot_cvar(std::string_view name) {
 }
 
 bool quiet_save_due(const Cvars& cvars, Clock::time_point now) {
-    if (!cvars.dirty || cvars.save_failed) return false;
+    if (!cvars.dirty) return false;
     return !cvars.dirty_since || now - *cvars.dirty_since >= std::chrono::seconds(1);
 }
 

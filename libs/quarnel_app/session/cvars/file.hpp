@@ -47,8 +47,8 @@ void write_config_at(Cvars& cvars, const std::optional<std::filesystem::path>& h
 // The stored value of one cvar (matched ignoring ASCII case), for code that runs before the store.
 std::optional<std::string> boot_cvar(std::string_view name);
 
-// Whether save_config_when_quiet writes now: a change is waiting, one second has passed since the
-// last one, and the last write did not fail with nothing changed since.
+// Whether save_config_when_quiet writes now: a change is waiting and one second has passed since the
+// last one (or no change time is recorded).
 bool quiet_save_due(const Cvars& cvars, Clock::time_point now);
 
 // The session overrides: (cvar, value) pairs of the settings the environment sets for this run.

@@ -126,10 +126,6 @@ std::string decimal_text(float v) {
     return out;
 }
 
-bool Row::applies_at_next_start() const {
-    return is_latched() && !(name.size() >= 2 && name[0] == 'g' && name[1] == 'x');
-}
-
 Cvars::Cvars() {
     rows.reserve(registered().size());
     for (const auto& r : registered()) {
@@ -177,7 +173,6 @@ bool Cvars::is_session_owned(std::string_view name) const { return session_owned
 
 void Cvars::mark_dirty() {
     dirty = true;
-    save_failed = false;
     dirty_since = Clock::now();
 }
 
@@ -205,17 +200,13 @@ WriteOutcome Cvars::write(std::string_view name, std::string_view value, bool fr
         return WriteOutcome::Refused;
     }
     if (r.is_latched()) {
-        // A staged value that only the next start applies is saved for it, so changing it is a
-        // change that needs saving.
+        // A staged value is never saved, so staging one marks nothing dirty.
         if (value == r.value) {
-            const bool had = r.latched.has_value();
             r.latched.reset();
-            if (had && r.applies_at_next_start()) mark_dirty();
             return WriteOutcome::Unchanged;
         }
         if (r.latched && *r.latched == value) return WriteOutcome::Unchanged;
         r.latched = std::string(value);
-        if (r.applies_at_next_start()) mark_dirty();
         return WriteOutcome::Latched;
     }
     if (value == r.value) return WriteOutcome::Unchanged;

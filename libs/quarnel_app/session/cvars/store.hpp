@@ -57,9 +57,6 @@ struct Row {
     // Whether the row takes `value`: any text when it is not numeric, else a number
     // (a float of any kind where the cvar takes non-finite values).
     bool takes(std::string_view value) const;
-    // A latched row whose staged value no graphics restart applies: it takes effect at the next
-    // start, so the staged value is what the file keeps.
-    bool applies_at_next_start() const;
 };
 
 struct CvarChanged {
@@ -87,8 +84,6 @@ struct Cvars {
     std::set<std::string> session_owned;
     std::map<std::string, std::string> file_entries;
     bool dirty = false;
-    // The last write failed: the quiet save waits for the next change, the exit save tries again.
-    bool save_failed = false;
     // config.toml could not be read or parsed at start: it is moved aside before the first save
     // replaces it, so the user's entries are not lost.
     bool file_unreadable = false;

@@ -176,9 +176,16 @@ TEST(ConfigFile, MalformedFileIsMovedAsideBeforeANewOneIsWritten) {
     EXPECT_NE(lines.back().find("is malformed"), std::string::npos);
     EXPECT_NE(lines.back().find(home.file().string()), std::string::npos);
     run.cvars().set("farclip", "400");
+    engine::log::clear_recent();
     write_config(run.cvars());
     EXPECT_EQ(slurp(home.dir.path() / "config.toml.bad"), bad);
     EXPECT_EQ(slurp(home.file()), kHead + "[cvars]\nfarclip = \"400\"\n");
+    // The file had its one warning at the load; where it went is information.
+    lines = settings_lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].ends_with("INFO  config: moved the unreadable " + home.file().string() + " aside as " +
+                                   home.file().string() + ".bad"))
+        << lines[0];
     // Only once: the next save replaces the new file as usual.
     run.cvars().set("farclip", "410");
     write_config(run.cvars());
@@ -229,19 +236,77 @@ TEST(CvarPlugin, FramesWithoutAChangeLeaveTheStoreUnchanged) {
     EXPECT_NE(app.world().res_changed_tick<Cvars>(), settled);
 }
 
-TEST(ConfigFile, FailedWriteKeepsTheStoreDirtyForTheExitSave) {
+TEST(ConfigFile, AFailedWriteWarnsOnceAndItsChangesGoOutWithTheNext) {
     Home home;
     Session run;
     run.cvars().set("farclip", "400");
     // The file's place is taken by a folder with something in it: the rename fails.
     std::filesystem::create_directories(home.file() / "x");
+    engine::log::clear_recent();
     write_config(run.cvars());
-    EXPECT_TRUE(run.cvars().dirty);
-    EXPECT_FALSE(quiet_save_due(run.cvars(), Clock::now() + std::chrono::hours(1)));  // waits for a change
-    std::filesystem::remove_all(home.file());
-    save_config_on_exit(run.app.world());
+    const auto lines = settings_lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("config: cannot write " + home.file().string() + ": "), std::string::npos) << lines[0];
     EXPECT_FALSE(run.cvars().dirty);
-    EXPECT_EQ(slurp(home.file()), kHead + "[cvars]\nfarclip = \"400\"\n");
+    EXPECT_TRUE(run.cvars().file_entries.empty());
+    std::filesystem::remove_all(home.file());
+    save_config_on_exit(run.app.world());  // nothing changed since: nothing to write
+    EXPECT_FALSE(std::filesystem::exists(home.file()));
+    run.cvars().set("MusicVolume", "0.2");
+    save_config_on_exit(run.app.world());
+    EXPECT_EQ(slurp(home.file()), kHead + "[cvars]\nMusicVolume = \"0.2\"\nfarclip = \"400\"\n");
+}
+
+TEST(ConfigFile, AnUnreadableFileThatCannotBeMovedAsideIsNeverReplaced) {
+    Home home;
+    const std::string bad = "[cvars]\nfarclip = 500\n";
+    spit(home.file(), bad);
+    spit(home.dir.path() / "config.toml.bad" / "x", "taken");  // the rename cannot go there
+    Session run;
+    run.cvars().set("farclip", "400");
+    engine::log::clear_recent();
+    write_config(run.cvars());
+    const auto lines = settings_lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("config: cannot move the unreadable " + home.file().string() + " aside: "),
+              std::string::npos)
+        << lines[0];
+    EXPECT_EQ(slurp(home.file()), bad);
+    EXPECT_FALSE(run.cvars().dirty) << "no write to try again every frame";
+    std::filesystem::remove_all(home.dir.path() / "config.toml.bad");
+    run.cvars().set("MusicVolume", "0.2");
+    write_config(run.cvars());
+    EXPECT_EQ(slurp(home.dir.path() / "config.toml.bad"), bad);
+    EXPECT_EQ(slurp(home.file()), kHead + "[cvars]\nMusicVolume = \"0.2\"\nfarclip = \"400\"\n");
+}
+
+TEST(ConfigFile, AFileThatIsNotUtf8IsBrokenAndKeptAside) {
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a stray byte in a value", "[cvars]\nfarclip = \"500\"\nrealmName = \"Caf\xe9\"\n"},
+        {"a sequence cut short at the end", "[cvars]\nfarclip = \"500\"\n# \xf0\x9f\x98"},
+    };
+    for (const auto& c : cases) {
+        Home home;
+        spit(home.file(), c.text);
+        EXPECT_EQ(boot_cvar("farclip"), std::nullopt) << c.what;
+        engine::log::clear_recent();
+        Session run;
+        const auto lines = settings_lines();
+        ASSERT_EQ(lines.size(), 1u) << c.what;
+        EXPECT_NE(lines[0].find("config: cannot read " + home.file().string() + ": stream did not contain valid UTF-8"),
+                  std::string::npos)
+            << lines[0];
+        EXPECT_EQ(*run.cvars().get("farclip"), "350") << c.what;
+        EXPECT_TRUE(run.cvars().file_entries.empty()) << c.what;
+        run.cvars().set("MusicVolume", "0.2");
+        write_config(run.cvars());
+        EXPECT_EQ(slurp(home.dir.path() / "config.toml.bad"), c.text) << c.what;
+        EXPECT_EQ(slurp(home.file()), kHead + "[cvars]\nMusicVolume = \"0.2\"\n") << c.what;
+    }
 }
 
 TEST(ConfigFile, TwoSpellingsOfOneKeyBothFollowTheStore) {
@@ -258,16 +323,22 @@ TEST(ConfigFile, TwoSpellingsOfOneKeyBothFollowTheStore) {
     EXPECT_EQ(slurp(home.file()), kHead + "[cvars]\nFarClip = \"700\"\n");
 }
 
-TEST(ConfigFile, StagedSoundBufferSizeIsSavedForTheNextStart) {
+TEST(ConfigFile, StagedValuesAreNotWritten) {
     Home home;
+    spit(home.file(), "[cvars]\ngxVSync = \"0\"\n");
     {
         Session run;
         EXPECT_EQ(run.cvars().set("SoundBufferSize", "250"), WriteOutcome::Latched);
+        EXPECT_EQ(run.cvars().set("gxVSync", "1"), WriteOutcome::Latched);
+        save_config_on_exit(run.app.world());
+        EXPECT_EQ(slurp(home.file()), "[cvars]\ngxVSync = \"0\"\n") << "staging alone writes nothing";
+        run.cvars().set("farclip", "400");
         save_config_on_exit(run.app.world());
     }
-    EXPECT_EQ(boot_cvar("soundbuffersize"), "250");
+    EXPECT_EQ(slurp(home.file()), kHead + "[cvars]\nfarclip = \"400\"\ngxVSync = \"0\"\n");
+    EXPECT_EQ(boot_cvar("soundbuffersize"), std::nullopt);
     Session again;
-    EXPECT_EQ(*again.cvars().get("SoundBufferSize"), "250");
+    EXPECT_EQ(*again.cvars().get("SoundBufferSize"), "100");
 }
 
 TEST(ConfigFile, BadEntriesAreSkippedOneByOne) {

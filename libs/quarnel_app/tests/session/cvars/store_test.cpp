@@ -119,18 +119,23 @@ TEST(CvarWrite, LatchedValuesStageUntilTheGraphicsRestart) {
     EXPECT_EQ(*c.get("gxWindow"), "1");
     ASSERT_EQ(c.pending.size(), 1u);
     EXPECT_TRUE(c.dirty);
-    // The sound buffer is not a graphics setting: it stays staged for the next start.
+    // The sound buffer is not a graphics setting: it stays staged for the rest of the process.
     EXPECT_EQ(*c.row("SoundBufferSize")->latched, "200");
     EXPECT_EQ(*c.get("SoundBufferSize"), "100");
 }
 
-TEST(CvarWrite, StagedSoundBufferSizeNeedsSaving) {
-    Cvars c;
-    EXPECT_EQ(c.write("SoundBufferSize", "200", false), WriteOutcome::Latched);
-    EXPECT_TRUE(c.dirty);
-    c.dirty = false;
-    EXPECT_EQ(c.write("SoundBufferSize", "100", false), WriteOutcome::Unchanged);  // cancelled
-    EXPECT_TRUE(c.dirty);
+TEST(CvarWrite, StagingOrCancellingALatchedValueMarksNothing) {
+    for (const char* name : {"gxVSync", "SoundBufferSize"}) {
+        Cvars c;
+        const std::string in_force = *c.get(name);
+        EXPECT_EQ(c.write(name, "7", true), WriteOutcome::Latched) << name;
+        EXPECT_EQ(c.write(name, "8", false), WriteOutcome::Latched) << name;
+        EXPECT_EQ(c.write(name, in_force, false), WriteOutcome::Unchanged) << name;  // cancelled
+        EXPECT_FALSE(c.dirty) << name;
+        EXPECT_FALSE(c.dirty_since) << name;
+        EXPECT_TRUE(c.pending.empty()) << name;
+        EXPECT_TRUE(c.to_vm.empty()) << name;
+    }
 }
 
 TEST(CvarSession, MirrorOwnRetireAndAddonRows) {
