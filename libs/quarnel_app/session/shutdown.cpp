@@ -49,26 +49,8 @@ uint64_t exit_set_runs(engine::App& app) {
     return runs ? runs->count : 0;
 }
 
-// The saving systems by themselves, outside the exit frame; counted like a run of the set, so that
-// a save that fails is not run a second time.
-void run_saves(engine::App& app) {
-    if (auto* runs = app.world().res_mut<ExitSetRuns>()) ++runs->count;
-    app.world().run_schedule(AppExitSystems);
-}
-
-// A failure under the fatal error handler unwinds out of the frame. The saving systems still get
-// their one run (unless they already ran in that frame), then the process stops through the crash
-// hook with the error and its chain, as any other broken invariant does.
-[[noreturn]] void stop_after_saves(engine::App& app, uint64_t runs_before, const engine::FatalError& failure) {
-    if (exit_set_runs(app) == runs_before) {
-        try {
-            run_saves(app);
-        } catch (const engine::FatalError&) {
-            // Already logged; the first failure is the one the report names.
-        }
-    }
-    engine::fatal(failure.what());
-}
+// The saving systems by themselves, outside the exit frame.
+void run_saves(engine::App& app) { app.world().run_schedule(AppExitSystems); }
 
 }  // namespace
 
@@ -87,7 +69,10 @@ void ExitFrameRunnerPlugin::build(engine::App& app) {
                     return *status;
                 }
             } catch (const engine::FatalError& failure) {
-                stop_after_saves(a, before, failure);
+                // A failure under the fatal error handler is a crash, not an exit: the process stops
+                // through the crash hook with the error and its chain, and no saving system runs
+                // from the broken world.
+                engine::fatal(failure.what());
             }
             if (pace) std::this_thread::sleep_until(start + *pace);
         }

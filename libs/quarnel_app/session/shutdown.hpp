@@ -26,8 +26,8 @@ bool the_exit_frame(engine::MessageReader<engine::AppExit> exits, engine::Local<
 // The runner of the program's main loop: frames paced to `frame` (none: back to back) until an exit
 // status. An exit message written in Last after OnAppExit had run (too late for its condition)
 // still gets the saving systems: the set is run once more before the loop ends. A failure under the
-// fatal error handler also gets them, once, and then stops the process through engine::fatal (the
-// crash hook) with the error's text and chain instead of returning.
+// fatal error handler stops the process through engine::fatal (the crash hook) with the error's
+// text and chain instead of returning, without the saving systems.
 struct ExitFrameRunnerPlugin final : engine::Plugin {
     std::optional<std::chrono::nanoseconds> frame;
     std::string name() const override { return "quarnel_app::shutdown::ExitFrameRunnerPlugin"; }

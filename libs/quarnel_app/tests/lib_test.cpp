@@ -448,7 +448,8 @@ TEST(Launch, AConfigFileThatIsAFolderStartsOnDefaults) {
     EXPECT_FALSE(std::filesystem::exists(home.path() / "Diagnostics"));
 }
 
-TEST(Launch, AFailingSystemSavesTheSettingsThenWritesOneCrashReport) {
+// A failing system is a crash, not an exit: one crash report, and no save from the broken world.
+TEST(Launch, AFailingSystemWritesOneCrashReportAndSavesNothing) {
     TempDir home;
     auto seen = launch_in_child({{"QUARNEL_HOME", home.str()}, {"QUARNEL_DATA", ""}}, false, [](engine::App& app) {
         app.add_systems(engine::Update,
@@ -458,7 +459,7 @@ TEST(Launch, AFailingSystemSavesTheSettingsThenWritesOneCrashReport) {
                         }));
     });
     EXPECT_TRUE(seen.aborted) << seen.status << "\n" << seen.err;
-    EXPECT_TRUE(has(slurp(home.path() / "config.toml"), "farclip = \"400\"\n"));
+    EXPECT_FALSE(std::filesystem::exists(home.path() / "config.toml")) << slurp(home.path() / "config.toml");
     std::vector<std::filesystem::path> reports;
     std::error_code ec;
     for (auto& e : std::filesystem::directory_iterator(home.path() / "Diagnostics", ec)) reports.push_back(e.path());

@@ -62,18 +62,21 @@ engine::Result<void> fail_in_frame_two(engine::ResMut<Frames> f) {
     return std::unexpected(engine::Error("disk gone").with_context("loading the map"));
 }
 
-TEST(ExitFrameDeathTest, AFatalFailureRunsTheSavesOnceThenStopsThroughTheFatalPath) {
+// A fatal failure is a crash, not an exit: the saving systems do not run from the broken world, and
+// the process stops through the crash hook. Only saves that already ran in their exit frame are on disk.
+TEST(ExitFrameDeathTest, AFatalFailureStopsThroughTheFatalPathWithoutTheSaves) {
     struct Case {
         const char* name;
         engine::ScheduleLabel where;
         bool failing_save;
         bool exit_frame;  // the failure comes in the exit frame, after its saves
+        const char* saved;
     };
     const Case cases[] = {
-        {"in Update", engine::Update, false, false},
-        {"in Last after the exit set", engine::Last, false, false},
-        {"in the exit frame after its saves", engine::Last, false, true},
-        {"with a save that fails too", engine::Update, true, false},
+        {"in Update", engine::Update, false, false, "<missing>"},
+        {"in Last after the exit set", engine::Last, false, false, "<missing>"},
+        {"in the exit frame after its saves", engine::Last, false, true, "saved\n"},
+        {"with a save that would fail too", engine::Update, true, false, "<missing>"},
     };
     for (const auto& c : cases) {
         quarnel_app_test::TempDir dir;
@@ -102,7 +105,7 @@ TEST(ExitFrameDeathTest, AFatalFailureRunsTheSavesOnceThenStopsThroughTheFatalPa
             },
             testing::KilledBySignal(SIGABRT), "fatal error at .*: system `fail`: loading the map: disk gone")
             << c.name;
-        EXPECT_EQ(quarnel_app_test::slurp(saved), "saved\n") << c.name;
+        EXPECT_EQ(quarnel_app_test::slurp(saved), c.saved) << c.name;
     }
 }
 
