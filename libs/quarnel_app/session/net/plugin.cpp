@@ -15,7 +15,6 @@
 #include "quarnel_app/session/net/session_handlers.hpp"
 #include "quarnel_app/session/net/session_world.hpp"
 #include "quarnel_app/session/net/state.hpp"
-#include "quarnel_app/session/shutdown.hpp"
 
 namespace quarnel_app::net {
 
@@ -33,6 +32,8 @@ struct NetRuntime::Threads {
     bool stopped = false;
     bool detached = false;
 };
+
+NetRuntime::NetRuntime(NetRuntime&&) noexcept = default;
 
 NetRuntime& NetRuntime::operator=(NetRuntime&& other) noexcept {
     if (this != &other) {
@@ -177,9 +178,6 @@ void NetPlugin::build(engine::App& app) {
     apply::register_net_chain(app);
     if (options.motion) options.motion(app);
     clock::register_periodic_systems(app);
-    shutdown::on_app_exit(app, engine::system("quarnel_app::net::stop_network", [](engine::ResMut<NetRuntime> r) {
-                              r.bypass_change_detection().shutdown();
-                          }));
 }
 
 }  // namespace quarnel_app::net

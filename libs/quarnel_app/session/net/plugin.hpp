@@ -22,7 +22,7 @@
 // ground_clamp_creatures -> drain_pending_moves -> extrapolate_remote_units -> drive_display_facing
 // (NetChain; apply_net_updates runs the registered handlers as one-shot systems); send_query_time,
 // population_pulse; after the chain the query caches' release_on_enter.
-// On exit stop_network.
+// The threads stop when the application is released (NetRuntime), not in the exit frame.
 #pragma once
 
 #include <chrono>
@@ -56,17 +56,18 @@ struct LoginAbandon {
     io::AbandonCounter counter = std::make_shared<std::atomic<uint64_t>>(0);
 };
 
-// Owns the two network threads. At the exit frame (or when the world is dropped) it closes the
-// channels the threads wait on and ends every read blocked on a connection: the logon's and the world
-// handshake's through the backend's stop, the character screen's through the interrupt; in the world
-// the writer shuts the socket down, which wakes the reader. Both are joined within a bound rather
+// Owns the two network threads. When the world is dropped (the application's release, after its
+// main loop) it closes the channels the threads wait on and ends every read blocked on a
+// connection: the logon's and the world handshake's through the backend's stop, the character
+// screen's through the interrupt; in the world the writer shuts the socket down, which wakes the
+// reader. Both are joined within a bound rather
 // than left to end with the process: a thread still running while the program's statics (the log,
 // the trace sinks) are torn down would run into them, and a thread object still joinable when it is
 // destroyed ends the program.
 class NetRuntime {
 public:
     NetRuntime() = default;
-    NetRuntime(NetRuntime&&) noexcept = default;
+    NetRuntime(NetRuntime&&) noexcept;
     NetRuntime& operator=(NetRuntime&&) noexcept;
     ~NetRuntime();
 

@@ -338,7 +338,7 @@ TEST(PlayerSession, ScriptedMovementAndServerMovesReachTheServer) {
 
     t.w().write(engine::AppExit::success());
     t.app.update();
-    EXPECT_TRUE(t.w().res<net::NetRuntime>()->joined());
+    EXPECT_TRUE(t.w().res_mut<net::NetRuntime>()->shutdown());  // as the application's release does
     t.world.join();
     EXPECT_TRUE(t.world_done);
 }

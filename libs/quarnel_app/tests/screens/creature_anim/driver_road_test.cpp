@@ -250,7 +250,7 @@ TEST(AnimDriveRoad, TwoUnitsFightAndAnUnseenOneIsParked) {
 
     w.write(engine::AppExit::success());
     t.app.update();
-    EXPECT_TRUE(w.res<NetRuntime>()->joined());
+    EXPECT_TRUE(w.res_mut<NetRuntime>()->shutdown());  // as the application's release does
     t.servers.world.join();
 }
 

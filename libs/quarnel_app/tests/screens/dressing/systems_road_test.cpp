@@ -228,6 +228,7 @@ TEST(DressRoad, UnitsFromTheServerAppearDressed) {
 
     w.write(engine::AppExit::success());
     t.app.update();
+    EXPECT_TRUE(w.res_mut<NetRuntime>()->shutdown());  // as the application's release does
     t.servers.world.join();
 }
 

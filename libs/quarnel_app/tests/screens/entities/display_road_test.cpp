@@ -212,7 +212,7 @@ TEST(EntitiesDisplayRoad, UnitsFromTheServerAreDrawnWithTheirDisplays) {
 
     w.write(engine::AppExit::success());
     t.app.update();
-    EXPECT_TRUE(w.res<NetRuntime>()->joined());
+    EXPECT_TRUE(w.res_mut<NetRuntime>()->shutdown());  // as the application's release does
     t.servers.world.join();
 }
 

@@ -190,7 +190,7 @@ TEST(EntitiesLiveRoad, DisplayAndScaleChangesRebuildAndEaseAndPropsFollowTheObje
 
     w.write(engine::AppExit::success());
     t.app.update();
-    EXPECT_TRUE(w.res<NetRuntime>()->joined());
+    EXPECT_TRUE(w.res_mut<NetRuntime>()->shutdown());  // as the application's release does
     t.servers.world.join();
 }
 

@@ -216,7 +216,7 @@ TEST(EntitiesExtrasRoad, PlayerWearsItsComposedSkinAndARiderIsReseated) {
 
     w.write(engine::AppExit::success());
     t.app.update();
-    EXPECT_TRUE(w.res<NetRuntime>()->joined());
+    EXPECT_TRUE(w.res_mut<NetRuntime>()->shutdown());  // as the application's release does
     t.servers.world.join();
 }
 

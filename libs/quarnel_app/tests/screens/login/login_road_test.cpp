@@ -206,9 +206,9 @@ TEST(LoginRoad, AnAccountThatAsksForAPinIsToldThatThisClientSendsNone) {
 }
 
 // The environment's account and the login driver log on by themselves while the server keeps them
-// waiting: neither opens a dialog of its own, and the exit ends that wait at once although each read
-// would wait a minute.
-TEST(LoginRoad, ADrivenOrAutomaticLogonWaitsAndTheExitEndsItsRead) {
+// waiting: neither opens a dialog of its own, and the network's stop at the application's release
+// ends that wait at once although each read would wait a minute.
+TEST(LoginRoad, ADrivenOrAutomaticLogonWaitsAndTheStopEndsItsRead) {
     struct Case {
         const char* what;
         std::vector<std::pair<std::string, std::string>> vars;
@@ -229,7 +229,7 @@ TEST(LoginRoad, ADrivenOrAutomaticLogonWaitsAndTheExitEndsItsRead) {
         EXPECT_EQ(road.dialog().text, c.text) << c.what;
         road.w.write(engine::AppExit::success());
         road.frame();
-        EXPECT_TRUE(road.w.res<net::NetRuntime>()->joined()) << c.what << ": the logon read did not end at the exit";
+        EXPECT_TRUE(road.w.res_mut<net::NetRuntime>()->shutdown()) << c.what << ": the logon read did not end at the stop";
         EXPECT_TRUE(road.failures.empty()) << c.what;
     }
 }

@@ -216,7 +216,7 @@ struct Loopback {
             world_done = true;
             return false;
         }
-        // Then silence, until the client goes away (the exit shuts its socket).
+        // Then silence, until the client goes away (its stop shuts the socket).
         while (s.read().first < 0xFFFE) {
         }
         world_done = true;
@@ -290,8 +290,9 @@ struct Loopback {
 };
 
 // The whole road over loopback: logon, realm list, world handshake, character list, world entry;
-// replicated objects become entities; the exit frame leaves no thread running.
-TEST(NetPlugin, LogsOnEntersTheWorldAndStopsAtExit) {
+// replicated objects become entities. The exit frame is the saves' only: the threads stop when the
+// application is released, which drops the runtime.
+TEST(NetPlugin, LogsOnEntersTheWorldAndStopsWhenReleased) {
     Loopback t;
     ASSERT_TRUE(t.world.ok() && t.logon.ok());
     t.submit();
@@ -311,7 +312,8 @@ TEST(NetPlugin, LogsOnEntersTheWorldAndStopsAtExit) {
 
     w.write(engine::AppExit::success());
     t.app.update();
-    EXPECT_TRUE(w.res<NetRuntime>()->joined());
+    EXPECT_TRUE(w.res<NetRuntime>()->running()) << "the exit frame leaves the threads to the release";
+    (void)w.remove_resource<NetRuntime>();  // as releasing the application does
     t.world.join();
     EXPECT_TRUE(t.world_done);
 }
@@ -335,21 +337,22 @@ TEST(NetPlugin, AWorldServerThatHangsUpEndsTheSessionWithTheReadsError) {
     EXPECT_TRUE(t.world_done);
 }
 
-// Sends the exit while the network thread is blocked in a read and expects the thread to be joined
-// promptly, long before the read's own timeout.
+// Exits, then stops the runtime as the application's release does, while the network thread is
+// blocked in a read, and expects the thread to be joined promptly, long before the read's own timeout.
 void exit_while_blocked(Loopback& t) {
     std::this_thread::sleep_for(50ms);  // the blocking read has begun
     const auto before = std::chrono::steady_clock::now();
     t.w().write(engine::AppExit::success());
     t.app.update();
+    EXPECT_TRUE(t.w().res_mut<NetRuntime>()->shutdown());
     EXPECT_TRUE(t.w().res<NetRuntime>()->joined());
     EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
     t.world.join();
     EXPECT_TRUE(t.world_done);
 }
 
-// The exit wakes the network thread from a character-screen read that would wait for a minute.
-TEST(NetPlugin, ExitWakesAThreadWaitingAtTheCharacterScreen) {
+// The stop wakes the network thread from a character-screen read that would wait for a minute.
+TEST(NetPlugin, TheStopWakesAThreadWaitingAtTheCharacterScreen) {
     Loopback t({}, Loopback::WorldScript::Creates, 60s);
     ASSERT_TRUE(t.world.ok() && t.logon.ok());
     t.submit();
@@ -357,9 +360,9 @@ TEST(NetPlugin, ExitWakesAThreadWaitingAtTheCharacterScreen) {
     exit_while_blocked(t);  // the creation is on the wire
 }
 
-// The exit wakes the network thread from the world handshake's first read, which a server that
+// The stop wakes the network thread from the world handshake's first read, which a server that
 // accepts and stays silent would hold for a minute.
-TEST(NetPlugin, ExitWakesAThreadWaitingForASilentWorldServer) {
+TEST(NetPlugin, TheStopWakesAThreadWaitingForASilentWorldServer) {
     Loopback t({}, Loopback::WorldScript::Silent, 60s);
     ASSERT_TRUE(t.world.ok() && t.logon.ok());
     t.submit();
@@ -379,6 +382,7 @@ TEST(NetPlugin, ASilentWorldServerLeavesTheSessionInTheWorld) {
     EXPECT_EQ(t.seen.back(), K::Connected);
     t.w().write(engine::AppExit::success());
     t.app.update();
+    EXPECT_TRUE(t.w().res_mut<NetRuntime>()->shutdown());
     EXPECT_TRUE(t.w().res<NetRuntime>()->joined());
     t.world.join();
     EXPECT_TRUE(t.world_done);
