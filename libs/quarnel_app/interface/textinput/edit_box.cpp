@@ -34,17 +34,8 @@ std::optional<uint32_t> edit_action(const EditCommand& c) {
 }
 
 bool apply(EditBoxState& state, const EditCommand& command) {
-    if (command.kind == CommandKind::SelectAll) {
-        select_all(state);
-        return false;
-    }
     const std::optional<uint32_t> action = edit_action(command);
     return action && state.apply(*action).changed;
-}
-
-void select_all(EditBoxState& state) {
-    state.selection_start = 0;
-    state.caret = state.selection_end = state.text.size();
 }
 
 }  // namespace quarnel_app::textinput

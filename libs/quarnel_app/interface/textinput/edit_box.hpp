@@ -4,7 +4,7 @@
 // the native fields and the interface's edit boxes edit text the same way.
 //
 // What the native fields add on top: turning an editing command of the keymap into the state's key
-// action, and selecting the whole text with the caret at its end.
+// action, which the state applies as it does for the interface's edit boxes.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +24,5 @@ using EditBoxState = quarnel_ui::widget::kinds::EditBoxState;
 // Applies a move, delete or select-all command; the clipboard commands are the caller's. Returns
 // whether the text changed.
 bool apply(EditBoxState& state, const EditCommand& command);
-
-// Selects the whole text and puts the caret at its end.
-void select_all(EditBoxState& state);
 
 }  // namespace quarnel_app::textinput

@@ -132,7 +132,7 @@ void GlueDialog::open_realmlist(std::string_view message, std::string_view addre
     kind = GlueDialogKind::RealmList;
     edit = textinput::field(kRealmListLetters, false);
     edit.set_text(address);
-    textinput::select_all(edit);
+    edit.highlight_text(0, -1);
     set_text(message);
 }
 

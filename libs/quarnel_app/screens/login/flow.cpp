@@ -191,7 +191,7 @@ void focus_field(LoginForm& form, bool password) {
     clear_selection(focused_field(form));
     form.password_focused = password;
     textinput::EditBoxState& field = focused_field(form);
-    textinput::select_all(field);
+    field.highlight_text(0, -1);
     field.caret_shown = true;
     field.blink_timer = 0;
 }

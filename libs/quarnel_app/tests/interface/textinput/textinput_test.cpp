@@ -2,6 +2,8 @@
 // clipboard, against a recording pasteboard.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "quarnel_app/interface/textinput/textinput.hpp"
 
 namespace quarnel_app::textinput {
@@ -192,6 +194,28 @@ TEST(TextFields, AMaskedFieldCopiesAndCutsItsAsterisks) {
     EXPECT_EQ(f.box.text, "");
 }
 
+// Ctrl+A in a native field is the edit box's own select-all: the same selection and the same caret
+// as in the interface's edit boxes, so a following Shift move extends from the same place.
+TEST(TextFields, SelectAllIsTheEditBoxesOwn) {
+    namespace eb = quarnel_ui::widget::kinds::editbox;
+    auto state = [](const EditBoxState& b) { return std::tuple(b.caret, b.selection_start, b.selection_end); };
+    for (size_t at : {size_t{0}, size_t{2}, size_t{5}}) {
+        Field f;
+        f.box.set_text("realm");
+        f.box.move_caret_to(at, false);
+        EditBoxState interface_box = f.box;
+        EXPECT_FALSE(f.key(KeyCode::KeyA, kCtrl));
+        interface_box.apply(eb::edit_action(3, false, 0));
+        EXPECT_EQ(f.box.selected_text(), "realm") << at;
+        EXPECT_EQ(f.box.caret, at) << "the caret stays where it was";
+        EXPECT_EQ(state(f.box), state(interface_box)) << at;
+        EXPECT_FALSE(f.key(KeyCode::ArrowLeft, kShift));
+        interface_box.apply(eb::edit_action(1, true, 0));
+        EXPECT_EQ(state(f.box), state(interface_box)) << at;
+        EXPECT_EQ(f.box.selected_text(), interface_box.selected_text()) << at;
+    }
+}
+
 TEST(TextFields, DisplayOffsetsAndHighlight) {
     // "h" + a two-byte letter + "x": byte positions of the text become bytes of what the field shows.
     struct Case {
@@ -208,9 +232,9 @@ TEST(TextFields, DisplayOffsetsAndHighlight) {
     EXPECT_TRUE(box.caret_shown);
     box.set_text("realm");
     box.move_caret_to(2, false);
-    select_all(box);
+    box.highlight_text(0, -1);
     EXPECT_EQ(box.selected_text(), "realm");
-    EXPECT_EQ(box.caret, 5u) << "the caret goes to the end";
+    EXPECT_EQ(box.caret, 2u) << "highlighting leaves the caret";
     box.move_caret_to(4, false);
     box.move_caret_to(1, true);
     EXPECT_EQ(box.selected_text(), "eal");

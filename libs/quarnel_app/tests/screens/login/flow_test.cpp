@@ -211,9 +211,11 @@ TEST(LoginFlow, TabMovesTheFocusAndSelectsTheOtherField) {
     EXPECT_FALSE(l.form().account.has_selection());
     l.type(KeyCode::KeyQ, "q");  // replaces the selection
     EXPECT_EQ(l.form().password.text, "q");
+    l.form().account.move_caret_to(1, false);
     l.type(KeyCode::Tab);
     EXPECT_FALSE(l.form().password_focused);
     EXPECT_EQ(l.form().account.selected_text(), "acc");
+    EXPECT_EQ(l.form().account.caret, 1u) << "selecting all of it leaves the caret where it was";
 }
 
 TEST(LoginFlow, EnterWhileAnErrorIsOpenOnlyAnswersTheDialog) {
