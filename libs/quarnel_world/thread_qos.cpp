@@ -32,8 +32,8 @@ std::string_view class_name(QosClass c) {
 std::optional<QosClass> promote_render_thread() {
     const QosClass want = COMPILE_BURST.load(std::memory_order_relaxed) ? QosClass::Default : QosClass::UserInteractive;
     if (t_applied == want) return std::nullopt;
-    engine::log::debug(engine::log::Target{"quarnel_world::thread_qos"}, "thread QoS: render-schedule thread \"{}\" \u2192 {}",
-                       thread_name(), class_name(want));
+    engine::log::debug(engine::log::Target{"quarnel_world::thread_qos"}, "thread QoS: render-schedule thread {} \u2192 {}",
+                       engine::log::quoted(thread_name()), class_name(want));
     t_applied = want;
     return want;
 }

@@ -41,7 +41,7 @@ float elapsed_ms(std::chrono::nanoseconds d) {
 }
 
 std::string opt_debug(const std::optional<std::string>& s) {
-    return s ? fmt::format("Some(\"{}\")", *s) : std::string("None");
+    return s ? fmt::format("Some({})", engine::log::quoted(*s)) : std::string("None");
 }
 
 void request_models(engine::World& w, Placement& p) {

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/env.hpp"
+#include "engine/core/log.hpp"
 #include "quarnel_bytes/decimal.hpp"
 #include "quarnel_world/switches.hpp"
 
@@ -43,7 +44,8 @@ constinit engine::env::Once<bool> no_cells_once(&read_no_cells);
 std::optional<uint32_t> parse_map_id(std::string_view text) { return unsigned_decimal<uint32_t>(trim(text)); }
 
 std::string bad_map_message(std::string_view raw) {
-    return fmt::format("QUARNEL_MAP=\"{}\" is not a Map.dbc id — it takes a NUMBER (0 = Azeroth, 1 = Kalimdor), not a name", raw);
+    return fmt::format("QUARNEL_MAP={} is not a Map.dbc id — it takes a NUMBER (0 = Azeroth, 1 = Kalimdor), not a name",
+                       engine::log::quoted(raw));
 }
 
 uint64_t parse_tile_unload(std::optional<std::string_view> text) {

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <thread>
+
 #include "engine/app/app.hpp"
 #include "engine/app/default_plugins.hpp"
 #include "engine/core/env.hpp"
@@ -211,6 +215,21 @@ TEST(ThreadQos, LogsOncePerThreadWhileTheClassStays) {
     quarnel_world::thread_qos::COMPILE_BURST = true;
     EXPECT_EQ(quarnel_world::thread_qos::promote_render_thread(), QosClass::Default);
     quarnel_world::thread_qos::COMPILE_BURST = false;
+}
+
+// The thread's name reads in its debug form: quoted, its quotes and backslashes escaped.
+TEST(ThreadQos, TheLineQuotesTheThreadsName) {
+    const auto level = engine::log::filter().level;
+    engine::log::set_level(engine::log::Level::Debug);
+    engine::log::clear_recent();
+    std::thread([] {
+        pthread_setname_np(pthread_self(), "gx\"\\q");
+        quarnel_world::thread_qos::promote_render_thread();
+    }).join();
+    engine::log::set_level(level);
+    const auto lines = engine::log::recent();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].ends_with("thread QoS: render-schedule thread \"gx\\\"\\\\q\" \u2192 UserInteractive")) << lines[0];
 }
 
 TEST(LogRing, KeepsTheLastTwoHundredLinesWithTheirFields) {

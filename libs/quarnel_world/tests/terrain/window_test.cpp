@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include <fmt/format.h>
+
 #include "engine/core/env.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_world/terrain/art_scope.hpp"
@@ -81,8 +83,15 @@ TEST(Switches, MapIdTexts) {
         {"+", std::nullopt}, {"++1", std::nullopt}, {"1 2", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(parse_map_id(c.text), c.id) << '"' << c.text << '"';
-    EXPECT_EQ(bad_map_message("Kalimdor"),
-              "QUARNEL_MAP=\"Kalimdor\" is not a Map.dbc id — it takes a NUMBER (0 = Azeroth, 1 = Kalimdor), not a name");
+    // The rejected value reads in its debug form: quoted, with quotes, backslashes and control
+    // characters escaped.
+    const std::pair<std::string_view, std::string_view> shown[] = {
+        {"Kalimdor", "\"Kalimdor\""}, {"", "\"\""}, {"C:\\maps", "\"C:\\\\maps\""}, {"1\"\n", "\"1\\\"\\n\""},
+    };
+    for (const auto& [raw, quoted] : shown)
+        EXPECT_EQ(bad_map_message(raw), fmt::format("QUARNEL_MAP={} is not a Map.dbc id — it takes a NUMBER (0 = Azeroth, "
+                                                    "1 = Kalimdor), not a name",
+                                                    quoted));
 }
 
 TEST(Switches, TileUnloadTexts) {
