@@ -31,9 +31,7 @@ std::optional<engine::Entity> PlacementHost::anchor(uint16_t id) const {
 }
 
 uint32_t part_tag(std::optional<uint16_t> slot) {
-    uint32_t tag = mesh_tag::kAlphaMask;
-    if (slot) tag |= (uint32_t(*slot) << mesh_tag::kShadeShift) & mesh_tag::kProbeMask;
-    return tag;
+    return slot ? mesh_tag::probe_bits(*slot) : mesh_tag::kAlphaMask;
 }
 
 namespace {

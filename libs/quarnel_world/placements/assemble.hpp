@@ -96,9 +96,9 @@ inline constexpr float kBigRadius = 7.0f;
 
 ModelSpawn spawn_model_entities(AssemblyInputs& in, const AssemblyRequest& request);
 
-// The tag word of a part: full alpha, and a probe slot in bits 6-18 when it has one. Bit 30 is
-// left clear: the model shader reads it as the interior-fog gate, which the portal flood sets per
-// room, and finds a slotted part through its interior-prop material instead.
+// The tag word of a part: full alpha, and with a probe slot the slot in bits 6-18 and bit 30, the
+// mark of geometry lit through probe slots (which the shader also reads as the interior-fog gate;
+// the room's visibility pass keeps that bit up to date afterwards).
 uint32_t part_tag(std::optional<uint16_t> slot);
 
 }  // namespace quarnel_world::placements

@@ -288,7 +288,7 @@ std::optional<engine::Entity> spawn_blob(engine::World& w, const BlobView& v) {
         engine::Visibility::Inherited, engine::InheritedVisibility{}, engine::ViewVisibility{},
         model_mat::ModelPart{v.wmo ? model_mat::PartClass::Wmo : model_mat::PartClass::Doodad,
                              model_mat::blend_class_of(v.blend)},
-        engine::MeshTag{mesh_tag::kAlphaMask}, engine::Aabb::from_min_max(lo, hi), engine::NoAutoAabb{},
+        engine::MeshTag{mesh_tag::kAlphaMask | (v.slots ? mesh_tag::kInteriorFog : 0u)}, engine::Aabb::from_min_max(lo, hi), engine::NoAutoAabb{},
         wmo_portal::pick::WorldObject{"static-merge", fmt::format("{} batches merged", v.parts.size()), 0, v.wmo},
         wmo_portal::pick::PickBlob{std::make_shared<const std::vector<wmo_portal::pick::PickMember>>(std::move(members))});
     // Slots ride on the vertices; the marker keeps the ground-shade writers off the tag's slot bits.

@@ -125,7 +125,7 @@ TEST(PlacementAssembly, AProbeSlotPinsPartsAndSharedGeometryStaysAnEntity) {
     EXPECT_EQ(acc.slots, (std::vector<uint32_t>{5}));
     EXPECT_EQ(acc.spheres[0].w, std::numeric_limits<float>::infinity());
     const auto e = *s.part_entities[0];
-    EXPECT_EQ(a.w.get<engine::MeshTag>(e)->v, 63u | 5u << 6);  // bit 30 stays the interior-fog bit
+    EXPECT_EQ(a.w.get<engine::MeshTag>(e)->v, 63u | 5u << 6 | 1u << 30);  // bit 30: lit through probe slots
     EXPECT_TRUE(a.w.get<quarnel_world::mesh_tag::InteriorProbePayload>(e));
     EXPECT_FALSE(a.w.get<mm::DoodadFade>(e));
 }

@@ -4,10 +4,12 @@
 
 #include <map>
 
+#include "engine/assets/assets.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_world/placements/blob_vis.hpp"
 #include "quarnel_world/placements/census.hpp"
+#include "quarnel_world/mesh_tag.hpp"
 #include "quarnel_world/placements/merge.hpp"
 
 namespace {
@@ -189,6 +191,34 @@ TEST(StaticMergeFlush, IdleSummaryOncePerBurst) {
     EXPECT_FALSE(b.flush().summary);
     b.tile(5, 0);
     EXPECT_TRUE(b.flush().summary);
+}
+
+// A blob carries full alpha in its tag, and with probe slots on its vertices also bit 30, the mark
+// of geometry lit through probe slots, besides the marker that keeps ground shade off the tag.
+TEST(StaticMergeBlob, TagMarksProbeLitBlobs) {
+    engine::World w;
+    w.init_resource<engine::Assets<engine::Mesh>>();
+    mm::MaterialStore store;
+    const mm::MaterialHandle stone = store.add(mm::ModelMaterial{});
+    auto tri = std::make_shared<RenderSubmesh>();
+    tri->positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    tri->indices = {0, 1, 2};
+    const std::vector<MergedPart> parts{{tri, at(0, 0)}};
+    const std::vector<SharedObject> objects{std::make_shared<const quarnel_world::wmo_portal::pick::WorldObject>()};
+    const std::vector<glm::vec4> spheres{glm::vec4(0, 0, 0, 1)};
+    const std::vector<uint32_t> slots{5};
+    for (const bool slotted : {false, true}) {
+        BlobView v;
+        v.parts = parts;
+        v.objects = objects;
+        v.spheres = spheres;
+        if (slotted) v.slots = std::span<const uint32_t>(slots);
+        v.material = &stone;
+        const auto e = spawn_blob(w, v);
+        ASSERT_TRUE(e) << slotted;
+        EXPECT_EQ(w.get<engine::MeshTag>(*e)->v, slotted ? 63u | 1u << 30 : 63u) << slotted;
+        EXPECT_EQ(w.get<quarnel_world::mesh_tag::InteriorProbePayload>(*e) != nullptr, slotted);
+    }
 }
 
 TEST(StaticMergeCensus, RowsKeysAndLines) {
