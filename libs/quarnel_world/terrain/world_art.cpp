@@ -36,31 +36,42 @@ std::string candidate_list(const std::vector<std::string>& folders) {
     return out + "]";
 }
 
+namespace {
+RenderConfig tile_drop_budget() {
+    const auto text = quarnel_world::switches::tile_unload.var();
+    return RenderConfig{parse_tile_unload(text ? std::optional<std::string_view>(*text) : std::nullopt)};
+}
+}  // namespace
+
 void open_world_assets(engine::World& w) {
+    // The light buffer itself is made where the render device is at hand, when the lighting
+    // plug-in finishes (before start-up runs); a world without a renderer gets an empty slot here.
     w.init_resource<SharedLight>();
     // World assets already there (a run that mounts a data folder of its own opens them) stand;
     // otherwise the installation is opened here, a chain apart from the "mpq" source's.
-    if (!w.has_resource<quarnel_assets::WorldAssets>()) {
-        const auto folder = quarnel_formats::install::game_data();
-        if (!folder) {
-            std::vector<std::string> names;
-            for (const auto& p : quarnel_formats::install::candidates()) names.push_back(p.string());
-            engine::log::warn(engine::log::Target{"quarnel_world::terrain"}, "no game install found — looked in {}; starting with no world", candidate_list(names));
-            w.insert_resource(NoWorldData{});
-            return;
-        }
-        auto chain = quarnel_formats::chain::Chain::open(*folder);
-        if (!chain) {
-            w.insert_resource(RenderConfig{parse_tile_unload(std::nullopt)});
-            engine::log::error(engine::log::Target{"quarnel_world::terrain"}, "failed to open client data: {}", chain.error().to_string());
-            w.insert_resource(NoWorldData{});
-            return;
-        }
-        w.insert_resource(quarnel_assets::WorldAssets::open(
-            std::make_shared<const quarnel_formats::chain::Chain>(std::move(*chain))));
+    if (w.has_resource<quarnel_assets::WorldAssets>()) {
+        w.insert_resource(tile_drop_budget());
+        return;
     }
-    const auto text = quarnel_world::switches::tile_unload.var();
-    w.insert_resource(RenderConfig{parse_tile_unload(text ? std::optional<std::string_view>(*text) : std::nullopt)});
+    const auto folder = quarnel_formats::install::game_data();
+    if (!folder) {
+        std::vector<std::string> names;
+        for (const auto& p : quarnel_formats::install::candidates()) names.push_back(p.string());
+        engine::log::warn(engine::log::Target{"quarnel_world::terrain"}, "no game install found — looked in {}; starting with no world", candidate_list(names));
+        // Marks a start that can never load ground, so that the loading cover does not wait on it
+        // for ever.
+        w.insert_resource(NoWorldData{});
+        return;
+    }
+    w.insert_resource(tile_drop_budget());
+    auto chain = quarnel_formats::chain::Chain::open(*folder);
+    if (!chain) {
+        engine::log::error(engine::log::Target{"quarnel_world::terrain"}, "failed to open client data: {}", chain.error().to_string());
+        w.insert_resource(NoWorldData{});
+        return;
+    }
+    w.insert_resource(quarnel_assets::WorldAssets::open(
+        std::make_shared<const quarnel_formats::chain::Chain>(std::move(*chain))));
 }
 
 void load_world_map(engine::World& w) {

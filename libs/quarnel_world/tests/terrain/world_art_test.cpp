@@ -154,7 +154,8 @@ TEST(WorldArt, TheArtScopeTrimsTheWorldMaterials) {
 }
 
 // Without world data the world says so, so that nothing waits on ground: no installation, or
-// archives that do not open; an installation that opens leaves no such mark.
+// archives that do not open; an installation that opens leaves no such mark. The drop budget is
+// read once an installation is found, whether or not its archives open.
 TEST(WorldArt, NoWorldDataMarksAStartWithoutAnInstallationOrWithArchivesThatDoNotOpen) {
     quarnel_fixtures::MemoryChain good(installation_files(true));
     const auto broken = std::filesystem::temp_directory_path() / "quarnel-world-art-broken";
@@ -164,19 +165,22 @@ TEST(WorldArt, NoWorldDataMarksAStartWithoutAnInstallationOrWithArchivesThatDoNo
         const char* name;
         std::string data;
         bool marked;
+        std::optional<uint64_t> budget;
     };
     const Case cases[] = {
-        {"QUARNEL_DATA set but empty", "", true},
-        {"archives that do not open", broken.string(), true},
-        {"an installation", good.folder().string(), false},
+        {"QUARNEL_DATA set but empty", "", true, std::nullopt},
+        {"archives that do not open", broken.string(), true, 0},
+        {"an installation", good.folder().string(), false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        engine::env::ScopedEnv env({{"QUARNEL_DATA", c.data}});
+        engine::env::ScopedEnv env({{"QUARNEL_DATA", c.data}, {"QUARNEL_TILE_UNLOAD", "0"}});
         engine::World w;
         open_world_assets(w);
         EXPECT_EQ(w.has_resource<NoWorldData>(), c.marked);
         EXPECT_EQ(w.has_resource<quarnel_assets::WorldAssets>(), !c.marked);
+        const auto* config = w.res<RenderConfig>();
+        EXPECT_EQ(config ? std::optional<uint64_t>(config->tile_drop_budget) : std::nullopt, c.budget);
     }
     std::filesystem::remove_all(broken);
 }
