@@ -267,7 +267,7 @@ std::vector<std::string> describe_at(const LiquidClaim& claim, glm::vec3 point,
             detail = "box-only (dry here)";
         }
         lines.emplace_back(s ? *s : high,
-                           fmt::format("{} {} {} {}  grid z [{:.2f}..{:.2f}]  xy [{:.2f}..{:.2f}, {:.2f}..{:.2f}]", owner, mark,
+                           fmt::format("{} {} {} {}  grid z [{:.2f}..{:.2f}]  xy [{:.0f}..{:.0f}, {:.0f}..{:.0f}]", owner, mark,
                                        kind_name(c->kind), detail, low, high, c->min_x, c->max_x, c->min_y, c->max_y));
     }
     std::stable_sort(lines.begin(), lines.end(),

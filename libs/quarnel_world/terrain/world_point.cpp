@@ -214,6 +214,7 @@ void init_world_point_resources(engine::World& w) {
     w.init_resource<liquid::SubmergedEye>();
     w.init_resource<wmo_portal::interior::PlayerWmoRoom>();
     w.init_resource<wmo_portal::CameraInteriorClaim>();
+    w.init_resource<engine::Assets<wmo_portal::WmoModel>>();
     w.init_resource<AdtAssets>();
     w.init_resource<TerrainStreamer>();
     w.init_resource<CurrentArea>();

@@ -258,6 +258,15 @@ TEST(ForcedSubmersion, ParsesTheSwitchAndReleasesOnce) {
     EXPECT_EQ(forced, (std::vector<bool>{true, true, true, false, false}));
 }
 
+// The bounds read in whole yards, the heights with two decimals.
+TEST(LiquidDescription, BoundsInWholeYards) {
+    const auto pond = grid(3, 3, flat(4.25f), {}, LiquidKind::Still, std::nullopt, -1.4f, 10.6f);
+    const std::pair<engine::Entity, const WaterChunkInfo*> chunks[] = {{engine::Entity{1, 0}, &pond}};
+    const auto lines = describe_at(LiquidClaim::outdoors(), {0, 11.5f, 0}, chunks);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].ends_with("  grid z [4.25..4.25]  xy [-1..1, 11..13]")) << lines[0];
+}
+
 TEST(LiquidDescription, DryCellsSortByTheirTop) {
     const auto lake = grid(3, 3, flat(4), {true, false, false, true});
     const auto deep = grid(3, 2, flat(1));

@@ -14,6 +14,7 @@
 #include "quarnel_formats/world_tables.hpp"
 #include "quarnel_formats/terrain/tile_mesh.hpp"
 #include "quarnel_world/liquid/spatial.hpp"
+#include "quarnel_world/liquid/query.hpp"
 #include "quarnel_world/liquid/surface.hpp"
 #include "quarnel_world/terrain/queries.hpp"
 #include "quarnel_world/terrain/world_point.hpp"
@@ -348,6 +349,25 @@ TEST_F(Building, AUnitInARoomTakesItsFloorMaterialsGroundType) {
     w.insert_resource(PlayerWmoRoom{quarnel_world::wmo_portal::WmoRoom{building, 0}});
     const auto& v = first->chunks[16 * 3 + 5].positions[76];
     EXPECT_EQ(wp.terrain_type(terrain_of, RoomSubject::player(), engine_point(v[0], v[1], v[2])), 5u);
+}
+
+// A world built without the terrain, liquid and portal plug-ins gets every resource WorldPoint
+// reads; one already there keeps its value.
+TEST(WorldPointResources, InsertedOnlyWhenMissing) {
+    namespace wp = quarnel_world::wmo_portal;
+    namespace lq = quarnel_world::liquid;
+    engine::World w;
+    w.insert_resource(CurrentArea{12});
+    init_world_point_resources(w);
+    const bool present[] = {
+        w.has_resource<lq::WaterIndex>(),           w.has_resource<lq::Underwater>(),
+        w.has_resource<lq::SubmergedEye>(),         w.has_resource<PlayerWmoRoom>(),
+        w.has_resource<wp::CameraInteriorClaim>(),  w.has_resource<engine::Assets<wp::WmoModel>>(),
+        w.has_resource<AdtAssets>(),                w.has_resource<TerrainStreamer>(),
+        w.has_resource<CurrentWmoInterior>(),       w.has_resource<CurrentAreaInterior>(),
+    };
+    for (size_t i = 0; i < std::size(present); ++i) EXPECT_TRUE(present[i]) << i;
+    EXPECT_EQ(w.res<CurrentArea>()->id, 12u);
 }
 
 TEST(ZoneUv, EdgesOutsideAndDegenerateRectangles) {
