@@ -214,10 +214,26 @@ void stream_chunk_clutter(engine::World& w) {
     const auto [build, release] = clutter_radii(horizon_factor(projection), config.fade);
     std::vector<std::pair<float, engine::Entity>> candidates;
     std::vector<engine::Entity> released;
+    auto& cache = w.res_mut_untracked<ClutterGeometry>()->cache;
+    // A chunk that built nothing waits while its models' cache entries still hold no geometry:
+    // eight such chunks nearest the camera would otherwise take every build slot of every frame,
+    // and no grass beyond them would ever be built. Looking at the entries keeps them alive as a
+    // build would; once one is evicted (a map change, the art scope) or holds geometry, the chunk
+    // is built again.
+    const auto waits = [&](const ClutterChunk& c) {
+        if (!c.built_empty) return false;
+        for (const auto& g : c.groups) {
+            const auto subs = cache.fetch(g.first);
+            if (!subs || !*subs) return false;
+            for (const auto& sub : **subs)
+                if (!sub.positions.empty()) return false;
+        }
+        return true;
+    };
     for (auto [e, c] : w.query<engine::Entity, const ClutterChunk&>()) {
         const float d2 = dist_sq(*eye, c.min, c.max);
         if (!c.built.empty() && d2 > release * release) released.push_back(e);
-        else if (c.built.empty() && !c.built_empty && d2 <= build * build) candidates.emplace_back(d2, e);
+        else if (c.built.empty() && d2 <= build * build && !waits(c)) candidates.emplace_back(d2, e);
     }
     for (auto e : released) {
         auto* c = w.get_mut<ClutterChunk>(e);
@@ -239,8 +255,7 @@ void stream_chunk_clutter(engine::World& w) {
         const ClutterChunk chunk = *w.get<ClutterChunk>(e);
         auto [built, any] = build_chunk(w, chunk);
         auto* c = w.get_mut<ClutterChunk>(e);
-        // A chunk none of whose models has geometry is done for good: it stops taking a build slot.
-        if (!any) c->built_empty = true;
+        c->built_empty = !any;
         c->built = built;
         for (auto b : built) w.insert(b, engine::ChildOf{e});
     }

@@ -58,7 +58,8 @@ struct ClutterChunk {
     std::vector<std::pair<std::string, std::vector<ShadedPlacement>>> groups;
     std::vector<engine::Entity> built;
     glm::vec3 min{0.0f}, max{0.0f};  // engine coordinates
-    // Every model of the chunk failed to load: nothing will ever be built for it.
+    // The last build made nothing (no model of the chunk has geometry); the chunk is not built
+    // again while those models' cache entries live without geometry.
     bool built_empty = false;
 };
 

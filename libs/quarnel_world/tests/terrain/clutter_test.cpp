@@ -290,11 +290,26 @@ TEST_F(Horizon, BuildsEightAFrameNearestFirstAndReleasesBeyondTheGap) {
     EXPECT_FALSE(w.alive(part));
 }
 
-TEST_F(Horizon, ChunkWhoseModelsAllFailStopsTakingASlot) {
+// A chunk whose models all failed stops taking a build slot while their empty entries live; once
+// an entry is gone (a map change empties the cache) or holds geometry, the chunk is built again.
+TEST_F(Horizon, ChunkWhoseModelsAllFailWaitsWhileItsEmptyEntriesLive) {
     const auto broken = chunk_at(1, "broken");
     for (int i = 0; i < 15; ++i) chunk_at(10.0f + float(i));
-    EXPECT_EQ(built_per_frame(2), (std::vector<size_t>{7, 8}));
+    EXPECT_EQ(built_per_frame(3), (std::vector<size_t>{7, 8, 0}));
     EXPECT_TRUE(w.get<ClutterChunk>(broken)->built_empty);
+
+    auto& cache = w.res_mut<ClutterGeometry>()->cache;
+    const auto grass = cache.fetch("grass");
+    ASSERT_TRUE(grass);
+    cache.clear();
+    stream_chunk_clutter(w);
+    EXPECT_TRUE(cache.contains("broken")) << "asked for again once its entry was gone";
+    EXPECT_TRUE(w.get<ClutterChunk>(broken)->built.empty());
+
+    cache.insert("broken", *grass);  // the model reads now
+    stream_chunk_clutter(w);
+    EXPECT_EQ(w.get<ClutterChunk>(broken)->built.size(), 1u);
+    EXPECT_FALSE(w.get<ClutterChunk>(broken)->built_empty);
 }
 
 TEST_F(Horizon, CutoutChangeDropsEveryBuiltMeshOnce) {
