@@ -63,7 +63,6 @@ engine::Result<std::optional<GxCellGpu>> assemble_region(gpu::Device& device, Gx
     // Every item's place in the pool first: a texture still loading defers the whole cell.
     std::vector<GxLayer> at;
     at.reserve(draw.items.size());
-    std::vector<TextureId> textures;
     for (const auto& item : draw.items) {
         GxTextureState state;
         if (item.texture) state = lookup(*item.texture);
@@ -71,9 +70,6 @@ engine::Result<std::optional<GxCellGpu>> assemble_region(gpu::Device& device, Gx
         if (!placed) return std::unexpected(placed.error());
         if (!*placed) return std::optional<GxCellGpu>{};
         at.push_back(**placed);
-        if (item.texture && state.source != GxPoolLedger::Source::Failed &&
-            std::find(textures.begin(), textures.end(), *item.texture) == textures.end())
-            textures.push_back(*item.texture);
     }
 
     GxCellGpu out;
@@ -100,8 +96,6 @@ engine::Result<std::optional<GxCellGpu>> assemble_region(gpu::Device& device, Gx
     out.runs = build_runs(draw.items, out.item_slots, draw.item_mask);
     out.mesh_id = draw.mesh.id();
     out.mask_version = draw.mask_version;
-    for (const auto& t : textures) pool.ledger.retain(t);
-    out.textures = std::move(textures);
     return std::optional<GxCellGpu>{std::move(out)};
 }
 
@@ -117,11 +111,6 @@ void bind_slots(GxCellGpu& cell, const GxTexturePool& pool, const GxSamplers& sa
         if (samplers.repeat) group.entries.push_back({kRepeatUnit, samplers.repeat});
         if (samplers.clamp) group.entries.push_back({kClampUnit, samplers.clamp});
     }
-}
-
-void release_region(GxCellGpu& cell, GxTexturePool& pool) {
-    for (const auto& t : cell.textures) pool.ledger.release(t);
-    cell.textures.clear();
 }
 
 engine::Result<void> refresh_mask(gpu::Device& device, GxCellGpu& cell, const GxCellDraw& draw) {
@@ -185,10 +174,11 @@ engine::Result<std::optional<GxLayer>> GxTexturePool::layer_for(gpu::Device& dev
     auto placed = ledger.resolve(id, state, key, uint32_t(gpu::Format::RGBA8Srgb));
     if (!placed) return std::optional<GxLayer>{};
     const bool white = !id || state == GxPoolLedger::Source::Failed;
-    // A layer handed out without its copy would be sampled as garbage for good: give it back.
+    // A layer handed out without its copy would be sampled as garbage for good: it is filled again
+    // the next time it is asked for.
     const auto give_back = [&](engine::Error e) -> engine::Result<std::optional<GxLayer>> {
-        if (placed->fresh && white) ledger.forget_white();
-        else if (placed->fresh) ledger.release(*id);
+        if (placed->fresh && white) ledger.unfilled_white();
+        else if (placed->fresh) ledger.unfilled(*id);
         return std::unexpected(std::move(e));
     };
     if (auto r = ensure_class(device, placed->at.cls); !r) return give_back(r.error());

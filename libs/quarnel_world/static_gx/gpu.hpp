@@ -81,8 +81,6 @@ struct GxCellGpu {
     // The mesh of the bake it was built from (a re-bake brings a new one).
     engine::AssetId<engine::Mesh> mesh_id;
     uint32_t mask_version = 0;
-    // The pooled textures the cell holds a layer of, given back when it goes.
-    std::vector<TextureId> textures;
 
     GxCellGpu() = default;
     GxCellGpu(GxCellGpu&&) = default;
@@ -98,8 +96,6 @@ engine::Result<std::optional<GxCellGpu>> assemble_region(engine::gpu::Device& de
                                                          const GxCellDraw& draw, const GxTextureLookup& lookup);
 // The slot bind groups of a cell at its final place.
 void bind_slots(GxCellGpu& cell, const GxTexturePool& pool, const GxSamplers& samplers);
-// Gives the cell's texture layers back to the pool.
-void release_region(GxCellGpu& cell, GxTexturePool& pool);
 // Brings the records and runs in step with a rewritten item mask.
 engine::Result<void> refresh_mask(engine::gpu::Device& device, GxCellGpu& cell, const GxCellDraw& draw);
 // Brings bit 14 of the records in step with the view's interior-fog bytes.

@@ -1,6 +1,7 @@
 #include "quarnel_world/static_gx/pool.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace quarnel_world::static_gx {
 
@@ -72,7 +73,7 @@ std::pair<uint16_t, bool> GxPoolLedger::class_with_room(const GxPoolKey& key) {
     for (size_t i = 0; i < classes_.size(); ++i) {
         const auto& c = classes_[i];
         if (c.key != key) continue;
-        if (!c.free.empty() || c.used < c.capacity) return {uint16_t(i), false};
+        if (c.used < c.capacity) return {uint16_t(i), false};
         largest = std::max(largest, c.capacity);
     }
     const uint64_t want = largest == 0 ? 8 : std::min<uint64_t>(uint64_t(largest) * 4, 4294967295ull);
@@ -85,26 +86,25 @@ std::pair<uint16_t, bool> GxPoolLedger::class_with_room(const GxPoolKey& key) {
 
 GxPoolLedger::Placed GxPoolLedger::take_layer(const GxPoolKey& key) {
     auto [cls, fresh_class] = class_with_room(key);
-    auto& c = classes_[cls];
-    uint16_t layer;
-    if (!c.free.empty()) {
-        layer = c.free.back();
-        c.free.pop_back();
-    } else {
-        layer = uint16_t(c.used++);
-    }
+    const auto layer = uint16_t(classes_[cls].used++);
     return {GxLayer{cls, layer}, true, fresh_class};
 }
 
 GxPoolLedger::Placed GxPoolLedger::place(TextureId texture, const GxPoolKey& key) {
-    if (auto it = layers_.find(texture); it != layers_.end()) return {it->second.at, false, false};
+    if (auto it = layers_.find(texture); it != layers_.end()) return {it->second, false, false};
+    if (auto it = unfilled_.find(texture); it != unfilled_.end()) {
+        const GxLayer at = it->second;
+        unfilled_.erase(it);
+        layers_[texture] = at;
+        return {at, true, false};
+    }
     const Placed p = take_layer(key);
-    layers_[texture] = Entry{p.at, 0};
+    layers_[texture] = p.at;
     return p;
 }
 
 GxPoolLedger::Placed GxPoolLedger::white(uint32_t white_format) {
-    if (white_) return {*white_, false, false};
+    if (white_) return {*white_, std::exchange(white_unfilled_, false), false};
     // A layer of its own: a one-texel texture of the same key may already hold layer 0, and the
     // white texel written into its layer would blank it.
     const Placed p = take_layer(GxPoolKey{white_format, 1, 1, 1, 1});
@@ -115,48 +115,32 @@ GxPoolLedger::Placed GxPoolLedger::white(uint32_t white_format) {
 std::optional<GxPoolLedger::Placed> GxPoolLedger::resolve(std::optional<TextureId> texture, Source source,
                                                          const GxPoolKey& key, uint32_t white_format) {
     if (!texture || source == Source::Failed) return white(white_format);
-    if (auto it = layers_.find(*texture); it != layers_.end()) return Placed{it->second.at, false, false};
+    if (auto it = layers_.find(*texture); it != layers_.end()) return Placed{it->second, false, false};
     if (source == Source::Loading) return std::nullopt;
     return place(*texture, key);
 }
 
-void GxPoolLedger::forget_white() {
-    if (!white_) return;
-    classes_[white_->cls].free.push_back(white_->layer);
-    white_.reset();
-}
+void GxPoolLedger::unfilled_white() { white_unfilled_ = white_.has_value(); }
 
-void GxPoolLedger::retain(TextureId texture) {
-    if (auto it = layers_.find(texture); it != layers_.end()) ++it->second.users;
-}
-
-void GxPoolLedger::release(TextureId texture) {
+void GxPoolLedger::unfilled(TextureId texture) {
     auto it = layers_.find(texture);
     if (it == layers_.end()) return;
-    if (it->second.users > 1) {
-        --it->second.users;
-        return;
-    }
-    classes_[it->second.at.cls].free.push_back(it->second.at.layer);
+    unfilled_[texture] = it->second;
     layers_.erase(it);
 }
 
 void GxPoolLedger::clear() {
     classes_.clear();
     layers_.clear();
+    unfilled_.clear();
     white_.reset();
+    white_unfilled_ = false;
 }
 
 std::optional<GxLayer> GxPoolLedger::find(TextureId texture) const {
     auto it = layers_.find(texture);
     if (it == layers_.end()) return std::nullopt;
-    return it->second.at;
-}
-
-size_t GxPoolLedger::free_layers() const {
-    size_t n = 0;
-    for (const auto& c : classes_) n += c.free.size();
-    return n;
+    return it->second;
 }
 
 uint64_t pool_class_bytes(const GxPoolKey& key, uint32_t capacity, uint32_t bytes_per_texel_x2) {

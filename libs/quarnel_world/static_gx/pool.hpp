@@ -1,6 +1,6 @@
 // The render side's bookkeeping of the static-geometry pass that needs no device: the per-item
 // records the shader reads, the draw runs of a cell, and the texture pool's ledger of array
-// classes and layers (which textures live where, which layers are free again).
+// classes and layers (which textures live where).
 #pragma once
 
 #include <cstdint>
@@ -54,8 +54,7 @@ struct GxPoolKey {
 struct GxPoolClassLedger {
     GxPoolKey key;
     uint32_t capacity = 0;
-    uint32_t used = 0;               // layers handed out in order 0, 1, 2, ...
-    std::vector<uint16_t> free;      // layers given back, reused before new ones
+    uint32_t used = 0;  // layers handed out in order 0, 1, 2, ... and never given back
 };
 
 struct GxLayer {
@@ -63,9 +62,8 @@ struct GxLayer {
     bool operator==(const GxLayer&) const = default;
 };
 
-// Where every pooled texture lives. Layers are counted by the cells that use them and given back
-// when the last such cell goes, so travel across one map reuses array layers instead of growing
-// video memory without bound.
+// Where every pooled texture lives. A texture keeps its layer for the life of the pool, even when
+// no cell uses it any more; the pool goes as a whole once no cell is published.
 class GxPoolLedger {
 public:
     explicit GxPoolLedger(uint32_t max_layers = 2048) : max_layers_(max_layers) {}
@@ -87,28 +85,24 @@ public:
     enum class Source : uint8_t { Ready, Loading, Failed };
     std::optional<Placed> resolve(std::optional<TextureId> texture, Source source, const GxPoolKey& key,
                                   uint32_t white_format);
-    // Gives a white layer back that was never filled (its class could not be made).
-    void forget_white();
-    // One more / one fewer cell uses the texture; the last release frees its layer.
-    void retain(TextureId texture);
-    void release(TextureId texture);
+    // A layer whose class could not be made or whose copy failed stays the texture's (or the white
+    // texel's), but is filled again the next time it is asked for: left as it is, it would be
+    // sampled as garbage for good.
+    void unfilled_white();
+    void unfilled(TextureId texture);
     void clear();
 
     const std::vector<GxPoolClassLedger>& classes() const { return classes_; }
     std::optional<GxLayer> find(TextureId texture) const;
-    size_t free_layers() const;
 
 private:
-    // The next layer of a class with room for `key` (a free one first).
+    // The next layer of a class with room for `key`.
     Placed take_layer(const GxPoolKey& key);
-    struct Entry {
-        GxLayer at;
-        uint32_t users = 0;
-    };
     uint32_t max_layers_;
     std::vector<GxPoolClassLedger> classes_;
-    std::map<TextureId, Entry> layers_;
+    std::map<TextureId, GxLayer> layers_, unfilled_;
     std::optional<GxLayer> white_;
+    bool white_unfilled_ = false;
 };
 
 // Estimated bytes of an array class (the timing line's arrays_mb).

@@ -35,14 +35,13 @@ void warn_once(const engine::Error& e) {
 }
 
 template <class Key>
-void retain_published(std::map<Key, GxCellGpu>& cache, const auto& published, GxTexturePool& pool) {
+void retain_published(std::map<Key, GxCellGpu>& cache, const auto& published) {
     for (auto it = cache.begin(); it != cache.end();) {
         auto p = published.find(it->first);
         if (p != published.end() && p->second && p->second->mesh.id() == it->second.mesh_id) {
             ++it;
             continue;
         }
-        release_region(it->second, pool);
         it = cache.erase(it);
     }
 }
@@ -231,9 +230,10 @@ void prepare_static_gx(engine::World& rw) {
         return;
     }
     if (pool->ledger.classes().empty()) pool->ledger = GxPoolLedger(std::max(1u, device.caps().max_layers));
-    retain_published(gpu_cache->grid, world->grid_draws, *pool);
-    retain_published(gpu_cache->wmo, world->wmo_draws, *pool);
-    retain_published(gpu_cache->prop, world->prop_draws, *pool);
+    // A dropped cell leaves its textures' layers in the pool: they stay theirs until the pool goes.
+    retain_published(gpu_cache->grid, world->grid_draws);
+    retain_published(gpu_cache->wmo, world->wmo_draws);
+    retain_published(gpu_cache->prop, world->prop_draws);
 
     const auto* assets = rw.res<render::RenderAssets>();
     auto& waits = rw.init_resource<GxTextureWaits>();

@@ -391,13 +391,14 @@ TEST(StaticGxGpu, CellWaitsForItsTexturesAndSharesPoolLayers) {
     EXPECT_EQ(cell->slots.size(), 1u);  // both 2 x 2 RGBA8: one class, two layers
     EXPECT_EQ(cell->records[0].x, 0u);
     EXPECT_EQ(cell->records[1].x, 1u);
-    // The cell going gives its layers back; the next texture of that size reuses one.
-    gx::release_region(*cell, s.pool);
-    EXPECT_EQ(s.pool.ledger.free_layers(), 2u);
+    // The cell going leaves its layers with their textures; the next texture of that size takes
+    // the next layer of the same array.
+    cell.reset();
     s.add_solid(gx::TextureId{3, 1}, rgba(0, 0, 255));
     auto again = s.assemble(s.baked({textured(3)}));
     ASSERT_TRUE(again);
-    EXPECT_LT(again->records[0].x, 2u);
+    EXPECT_EQ(again->records[0].x, 2u);
+    EXPECT_EQ(s.pool.ledger.find(gx::TextureId{1, 1}), (gx::GxLayer{0, 0}));
     EXPECT_EQ(s.pool.arrays.size(), 1u);
     const auto px = s.shoot({&*again});
     EXPECT_EQ(px[2], 255);

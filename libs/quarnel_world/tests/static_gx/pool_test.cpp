@@ -50,30 +50,28 @@ TEST(StaticGxRecords, LayerOrderColourAndFlags) {
     EXPECT_EQ(rec[1].w & gx::kRecInteriorFog, gx::kRecInteriorFog);
 }
 
-TEST(StaticGxPool, GrowthRecyclingAndFallbacks) {
+TEST(StaticGxPool, GrowthKeptLayersAndFallbacks) {
     gx::GxPoolLedger pool(2048);
     const gx::GxPoolKey key{7, 64, 64, 1, 7};
-    for (uint32_t t = 0; t < 9; ++t) {
-        auto p = pool.place(gx::TextureId{t}, key);
-        EXPECT_TRUE(p.fresh);
-        pool.retain(gx::TextureId{t});
-    }
+    for (uint32_t t = 0; t < 9; ++t) EXPECT_TRUE(pool.place(gx::TextureId{t}, key).fresh);
     ASSERT_EQ(pool.classes().size(), 2u);
     EXPECT_EQ(pool.classes()[0].capacity, 8u);
     EXPECT_EQ(pool.classes()[1].capacity, 32u);
     EXPECT_EQ(*pool.find(gx::TextureId{8}), (gx::GxLayer{1, 0}));
 
-    // A texture no cell uses any more gives its layer to the next one: no new layer, no new class.
-    pool.release(gx::TextureId{3});
-    EXPECT_FALSE(pool.find(gx::TextureId{3}));
-    const auto reused = pool.place(gx::TextureId{100}, key);
-    EXPECT_EQ(reused.at, (gx::GxLayer{0, 3}));
-    EXPECT_EQ(pool.classes()[1].used, 1u);
-    for (uint32_t t = 0; t < 1000; ++t) {  // streaming through many textures stays bounded
-        pool.place(gx::TextureId{200 + t}, key);
-        pool.release(gx::TextureId{200 + t});
-    }
-    EXPECT_EQ(pool.classes().size(), 2u);
+    // A texture keeps its layer for the life of the pool: asked for again it is where it was.
+    const auto again = pool.place(gx::TextureId{3}, key);
+    EXPECT_FALSE(again.fresh);
+    EXPECT_EQ(again.at, (gx::GxLayer{0, 3}));
+    // A layer whose copy failed stays the texture's and is filled again the next time.
+    const auto first = pool.place(gx::TextureId{100}, key);
+    EXPECT_EQ(first.at, (gx::GxLayer{1, 1}));
+    pool.unfilled(gx::TextureId{100});
+    EXPECT_FALSE(pool.find(gx::TextureId{100}));
+    const auto refilled = pool.place(gx::TextureId{100}, key);
+    EXPECT_TRUE(refilled.fresh);
+    EXPECT_EQ(refilled.at, first.at);
+    EXPECT_EQ(pool.classes()[1].used, 2u);
 
     gx::GxPoolLedger small(8);
     for (uint32_t t = 0; t < 9; ++t) small.place(gx::TextureId{t}, key);

@@ -77,7 +77,7 @@ public:
         return e;
     }
     // A white unlit quad of side 40 yards 10 yards in front of the camera, diverted into the store.
-    void divert_quad(std::optional<engine::Handle<engine::Image>> texture = std::nullopt) {
+    void divert_quad(std::optional<engine::Handle<engine::Image>> texture = std::nullopt, gx::CellKey owner = {0, 0}) {
         auto m = std::make_shared<gx::RenderSubmesh>();
         // Game axes: x forward is the engine's -z, y is the engine's -x, z up is the engine's y.
         m->positions = {{10, 20, -20}, {10, -20, -20}, {10, -20, 20}, {10, 20, 20}};
@@ -91,6 +91,7 @@ public:
         c.two_sided = true;
         c.fog_mode = 4;
         c.texture_handle = std::move(texture);
+        c.owner = owner;
         auto* store = world().res_mut<gx::StaticGx>();
         ASSERT_TRUE(store->divert(std::move(c)));
         store->flush_all = true;
@@ -214,6 +215,40 @@ TEST(StaticGxFrame, FailedTextureLoadFallsBackToWhite) {
     EXPECT_EQ(server->load_state(missing), engine::LoadState::Failed);
     EXPECT_NEAR((*px)[0], 128, 2);  // white texel times the grey vertex colour
     EXPECT_TRUE(s.render_world().res<gx::GxTextureWaits>()->failed.count(missing.id()));
+}
+
+// A texture keeps its pool layer after the last cell that used it is re-baked without it; the next
+// texture of its size takes the next layer, and the layers go only with the whole pool.
+TEST(StaticGxFrame, PoolLayersOutliveTheCellsThatUsedThem) {
+    QUARNEL_NEEDS_STATIC_GX();
+    GxFrameScene s;
+    std::string why;
+    if (!s.open(why)) QUARNEL_NO_GPU(why);
+    s.camera(0, true);
+    auto& images = *s.world().res_mut<engine::Assets<engine::Image>>();
+    const auto red = images.add(engine::Image::solid(2, 2, {255, 0, 0, 255}));
+    const auto green = images.add(engine::Image::solid(2, 2, {0, 255, 0, 255}));
+    const auto blue = images.add(engine::Image::solid(2, 2, {0, 0, 255, 255}));
+    s.divert_quad(red, {0, 0});
+    s.divert_quad(green, {1, 1});
+    const auto& ledger = s.render_world().init_resource<gx::GxTexturePool>().ledger;
+    for (int i = 0; i < 4 && !(ledger.find(red.id()) && ledger.find(green.id())); ++i) ASSERT_TRUE(s.shoot(0));
+    const auto red_at = ledger.find(red.id()), green_at = ledger.find(green.id());
+    ASSERT_TRUE(red_at && green_at);
+
+    // The red quad's tile goes: the cell is re-baked with the green one alone.
+    s.world().res_mut<gx::StaticGx>()->release_owner(0, 0);
+    s.world().res_mut<gx::StaticGx>()->flush_all = true;
+    ASSERT_TRUE(s.shoot(0));
+    EXPECT_EQ(ledger.find(red.id()), red_at);
+    EXPECT_EQ(ledger.find(green.id()), green_at);
+    s.divert_quad(blue, {2, 2});
+    for (int i = 0; i < 4 && !ledger.find(blue.id()); ++i) ASSERT_TRUE(s.shoot(0));
+    const auto blue_at = ledger.find(blue.id());
+    ASSERT_TRUE(blue_at);
+    EXPECT_EQ(blue_at->cls, red_at->cls);
+    EXPECT_EQ(blue_at->layer, std::max(red_at->layer, green_at->layer) + 1);
+    EXPECT_EQ(ledger.classes().at(red_at->cls).used, 3u);
 }
 
 TEST(StaticGxFrame, VariantsFollowTheViewsSampleCount) {
