@@ -85,6 +85,9 @@ void TerrainPlugin::build(engine::App& app) {
     add_material_store<quarnel_assets::materials::GameModelExt>(app);
     engine::init_asset<engine::Mesh>(app);
     engine::init_asset<quarnel_assets::adt::AdtTile>(app);
+    // Made an asset type here, with its upkeep, before the world-point resources would insert a
+    // bare store of it.
+    engine::init_asset<wmo_portal::WmoModel>(app);
     init_world_point_resources(w);
     if (!w.has_resource<wmo_portal::interior::TerrainHeightSource>())
         w.insert_resource(wmo_portal::interior::TerrainHeightSource{streamer_height(w)});
