@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
+#include <source_location>
 #include <thread>
 
 #include <fmt/format.h>
@@ -114,6 +115,21 @@ Level level_for(const Filter& f, std::string_view target) {
     return level;
 }
 
+// The source tree's root as this file was compiled: its own path without "engine/core/log.cpp".
+std::string_view source_root() noexcept {
+    static const std::string_view root = [] {
+        const std::string_view self = std::source_location::current().file_name();
+        constexpr std::string_view tail = "engine/core/log.cpp";
+        return self.ends_with(tail) ? self.substr(0, self.size() - tail.size()) : std::string_view{};
+    }();
+    return root;
+}
+
+// A module path long enough for any source file of the tree.
+struct ModuleBuf {
+    char bytes[192];
+};
+
 void keep_in_ring(State& s, Level level, std::string_view target, std::string_view text) {
     const auto now = Clock::now().time_since_epoch().count();
     auto origin = s.origin.load(std::memory_order_acquire);
@@ -124,9 +140,7 @@ void keep_in_ring(State& s, Level level, std::string_view target, std::string_vi
     }
     const double secs = std::chrono::duration<double>(Clock::duration(now - origin)).count();
     // The line is built before the lock, so the lock is held only for the pop and the push.
-    std::string line = target.empty()
-                           ? fmt::format("+{:9.3f}s {:<5} {}", secs, level_name(level), text)
-                           : fmt::format("+{:9.3f}s {:<5} {}: {}", secs, level_name(level), target, text);
+    std::string line = fmt::format("+{:9.3f}s {:<5} {}: {}", secs, level_name(level), target, text);
     std::unique_lock lock(s.ring_mutex);
     if (s.ring_capacity == 0) return;
     while (s.ring.size() >= s.ring_capacity) s.ring.pop_front();
@@ -204,32 +218,90 @@ bool enabled(Level level, std::string_view target) noexcept {
 
 void set_console(bool on) { state().console.store(on, std::memory_order_relaxed); }
 
-void write(Level level, std::string_view target, std::string_view text) {
-    if (!enabled(level, target)) return;
+std::string_view module_path(std::string_view file, std::span<char> out) noexcept {
+    if (const auto root = source_root(); !root.empty() && file.starts_with(root)) file.remove_prefix(root.size());
+    // A path the compiler was given relative to the build tree.
+    while (file.starts_with("../") || file.starts_with("./")) file.remove_prefix(file.starts_with("./") ? 2 : 3);
+    while (file.starts_with("/")) file.remove_prefix(1);
+    if (file.starts_with("libs/")) file.remove_prefix(5);
+    if (const auto dot = file.rfind('.'); dot != std::string_view::npos && file.find('/', dot) == std::string_view::npos)
+        file = file.substr(0, dot);
+    std::size_t n = 0;
+    for (const char c : file) {
+        if (c == '/') {
+            if (n + 2 > out.size()) break;
+            out[n++] = ':';
+            out[n++] = ':';
+        } else {
+            if (n + 1 > out.size()) break;
+            out[n++] = c;
+        }
+    }
+    return {out.data(), n};
+}
+
+namespace {
+
+// One event that passed the filter: into the ring and onto the console. The console names the
+// target only when the caller gave one; the ring always does.
+void emit(Level level, std::string_view target, bool named, std::string_view text) {
     auto& s = state();
     keep_in_ring(s, level, target, text);
     if (s.console.load(std::memory_order_relaxed)) {
         auto& logger = console_logger(s);
-        if (target.empty())
+        if (!named)
             logger.log(to_spdlog(level), "{:>5} {}", level_name(level), text);
         else
             logger.log(to_spdlog(level), "{:>5} {}: {}", level_name(level), target, text);
     }
 }
 
-void vwrite(Level level, std::string_view target, fmt::string_view format, fmt::format_args args) {
-    if (!enabled(level, target)) return;
-    std::string text;
+std::string format_text(fmt::string_view format, fmt::format_args args) {
     try {
-        text = fmt::vformat(format, args);
+        return fmt::vformat(format, args);
     } catch (const fmt::format_error& e) {
         // Only reachable with a run-time format string; keep the event rather than lose it.
-        text = fmt::format("{} (format error: {})", std::string_view(format.data(), format.size()), e.what());
+        return fmt::format("{} (format error: {})", std::string_view(format.data(), format.size()), e.what());
     }
-    write(level, target, text);
 }
 
-void write(Level level, std::string_view target, std::string_view text, std::span<const Field> fields) {
+}  // namespace
+
+void write(Level level, std::string_view target, std::string_view text, std::source_location at) {
+    ModuleBuf buf;
+    const bool named = !target.empty();
+    if (!named) target = module_path(at.file_name(), buf.bytes);
+    if (!enabled(level, target)) return;
+    emit(level, target, named, text);
+}
+
+void vwrite(Level level, std::string_view target, fmt::string_view format, fmt::format_args args) {
+    if (!enabled(level, target)) return;
+    emit(level, target, true, format_text(format, args));
+}
+
+bool enabled_in(Level level, const char* file) noexcept {
+    auto& s = state();
+    if (level == Level::Off || static_cast<unsigned char>(level) < s.floor.load(std::memory_order_acquire)) return false;
+    // Without directives the floor is the default level; with them the module decides, which is
+    // worked out only for an event that could pass.
+    if (!s.has_directives.load(std::memory_order_relaxed)) return true;
+    ModuleBuf buf;
+    return enabled(level, module_path(file, buf.bytes));
+}
+
+void vwrite_in(Level level, const char* file, fmt::string_view format, fmt::format_args args) {
+    ModuleBuf buf;
+    const std::string_view target = module_path(file, buf.bytes);
+    if (!enabled(level, target)) return;
+    emit(level, target, false, format_text(format, args));
+}
+
+void write(Level level, std::string_view target, std::string_view text, std::span<const Field> fields,
+           std::source_location at) {
+    ModuleBuf buf;
+    const bool named = !target.empty();
+    if (!named) target = module_path(at.file_name(), buf.bytes);
     if (!enabled(level, target)) return;
     std::string line(text);
     for (const auto& f : fields) {
@@ -246,7 +318,7 @@ void write(Level level, std::string_view target, std::string_view text, std::spa
             },
             f.value);
     }
-    write(level, target, line);
+    emit(level, target, named, line);
 }
 
 void set_ring_capacity(std::size_t lines) {

@@ -1,7 +1,9 @@
 // The levelled log: one line per event, written to standard error and kept in the recent-log ring
 // that crash reports read. Callers put their subsystem's prefix into the text ("net: ", "terrain: ",
-// "[interior] "); an optional target names the module that logs, and the filter can give a target
-// (and every module below it) its own level, so that the GPU layer, say, logs only errors.
+// "[interior] "). Every event has a target, the module that logs it: one named by the caller, or
+// else the module path of the source file the call stands in ("libs/quarnel_app/net/io.cpp" logs
+// as "quarnel_app::net::io"). The filter can give a target (and every module below it) its own
+// level, so that the GPU layer, say, logs only errors.
 //
 //   engine::log::info("net: connected to {}", host);
 //   engine::log::warn(engine::log::Target{"quarnel_world::view"}, "msaa: {}x is not offered", n);
@@ -12,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +36,12 @@ enum class Level : unsigned char { Trace, Debug, Info, Warn, Error, Off };
 struct Target {
     std::string_view name;
 };
+
+// The module path of a source file: its path below the source tree, without "libs/" in front and
+// without its extension, "/" read as "::" ("/src/tree/libs/quarnel_world/terrain/plugin.cpp" and
+// "../libs/quarnel_world/terrain/plugin.cpp" give "quarnel_world::terrain::plugin"). Written into
+// `out` (cut at its size); the view points into it.
+[[nodiscard]] std::string_view module_path(std::string_view file, std::span<char> out) noexcept;
 
 // Which events pass: a target takes the level of its most specific directive (a directive for
 // "engine::gpu" covers "engine::gpu" and "engine::gpu::shader", not "engine::gpux"); every other
@@ -78,23 +87,45 @@ private:
     }
 };
 
-// Standard error output (on by default). The ring is kept either way.
+// Standard error output (on by default); its lines name the target only when the caller gave one.
+// The ring is kept either way.
 void set_console(bool on);
 
-// Logs an already formatted line when it passes the filter.
-void write(Level level, std::string_view target, std::string_view text);
+// Logs an already formatted line when it passes the filter. An empty target stands for the module
+// of the calling file.
+void write(Level level, std::string_view target, std::string_view text,
+           std::source_location at = std::source_location::current());
 void vwrite(Level level, std::string_view target, fmt::string_view format, fmt::format_args args);
 // An event with fields: the text (may be empty) followed by " name=value" for each field in order.
-void write(Level level, std::string_view target, std::string_view text, std::span<const Field> fields);
-inline void event(Level level, Target target, std::string_view text, std::initializer_list<Field> fields) {
-    if (enabled(level, target.name)) write(level, target.name, text, std::span(fields.begin(), fields.size()));
+void write(Level level, std::string_view target, std::string_view text, std::span<const Field> fields,
+           std::source_location at = std::source_location::current());
+inline void event(Level level, Target target, std::string_view text, std::initializer_list<Field> fields,
+                  std::source_location at = std::source_location::current()) {
+    if (target.name.empty() || enabled(level, target.name))
+        write(level, target.name, text, std::span(fields.begin(), fields.size()), at);
 }
+
+// The levelled calls without a target: the format string with the file it is written in.
+template <class... A>
+struct Sited {
+    fmt::format_string<A...> format;
+    const char* file;
+
+    template <class S>
+        requires std::is_convertible_v<const S&, std::string_view>
+    consteval Sited(const S& text, std::source_location at = std::source_location::current())
+        : format(text), file(at.file_name()) {}
+    Sited(fmt::format_string<A...> text, std::source_location at = std::source_location::current())
+        : format(text), file(at.file_name()) {}
+};
+[[nodiscard]] bool enabled_in(Level level, const char* file) noexcept;
+void vwrite_in(Level level, const char* file, fmt::string_view format, fmt::format_args args);
 
 // ---- the recent-log ring ----------------------------------------------------------------------
 // Every event that passes the filter is also kept as one line
 //   "+" seconds-since-first-event (9 wide, 3 decimals) "s " LEVEL (5 wide, left) " " target ": " text
-// ("+   12.500s INFO  quarnel_world::frame_pace: frame_pace: ..."); without a target the
-// "target: " part is left out. At most ring_capacity() lines are kept, oldest first.
+// ("+   12.500s INFO  quarnel_world::frame_pace: frame_pace: ..."). At most ring_capacity() lines
+// are kept, oldest first.
 inline constexpr std::size_t DEFAULT_RING_CAPACITY = 200;
 void set_ring_capacity(std::size_t lines);
 [[nodiscard]] std::size_t ring_capacity();
@@ -112,8 +143,8 @@ void clear_recent();
 // ---- the levelled calls -----------------------------------------------------------------------
 #define ENGINE_LOG_LEVEL_FN(fn, lvl)                                                          \
     template <class... A>                                                                     \
-    void fn(fmt::format_string<A...> f, A&&... a) {                                           \
-        if (enabled(lvl)) vwrite(lvl, {}, f, fmt::make_format_args(a...));                    \
+    void fn(Sited<std::type_identity_t<A>...> f, A&&... a) {                                  \
+        if (enabled_in(lvl, f.file)) vwrite_in(lvl, f.file, f.format, fmt::make_format_args(a...)); \
     }                                                                                         \
     template <class... A>                                                                     \
     void fn(Target t, fmt::format_string<A...> f, A&&... a) {                                 \

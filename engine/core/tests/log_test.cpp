@@ -63,8 +63,53 @@ TEST_F(Log, RingLinesCarryTimeLevelTargetAndText) {
     const auto lines = log::recent();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "+    0.000s INFO  quarnel_world::frame_pace: frame_pace: pinned to 16.6667 ms/frame");
-    EXPECT_TRUE(has_header_then(lines[1], "WARN  net: packet dropped")) << lines[1];
+    // No target given: the module of the file that logs.
+    EXPECT_TRUE(has_header_then(lines[1], "WARN  engine::core::tests::log_test: net: packet dropped")) << lines[1];
     EXPECT_TRUE(has_header_then(lines[2], "ERROR trade: trade: closed")) << lines[2];
+}
+
+// Events logged without a target, by every kind of call, carry their file's module path; so do
+// already formatted lines and events with fields whose target is left empty.
+TEST_F(Log, UntargetedEventsCarryTheirFilesModule) {
+    log::info("one");
+    log::write(log::Level::Warn, {}, "two");
+    log::event(log::Level::Error, log::Target{}, "three", {{"n", 3}});
+    const auto lines = log::recent();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "+    0.000s INFO  engine::core::tests::log_test: one");
+    EXPECT_TRUE(has_header_then(lines[1], "WARN  engine::core::tests::log_test: two")) << lines[1];
+    EXPECT_TRUE(has_header_then(lines[2], "ERROR engine::core::tests::log_test: three n=3")) << lines[2];
+}
+
+TEST_F(Log, ModulePathOfASourceFile) {
+    const std::string root(std::string_view(__FILE__).substr(0, std::string_view(__FILE__).rfind("engine/core/tests/")));
+    const std::pair<std::string, std::string_view> cases[] = {
+        {root + "libs/quarnel_world/terrain/plugin.cpp", "quarnel_world::terrain::plugin"},
+        {root + "engine/core/log.hpp", "engine::core::log"},
+        {"../libs/quarnel_app/net/io.cpp", "quarnel_app::net::io"},
+        {"../../libs/quarnel_app/net/io.cpp", "quarnel_app::net::io"},
+        {"./src/main.cpp", "src::main"},
+        {"libs/quarnel_ui/frames/v1.2/tree", "quarnel_ui::frames::v1.2::tree"},
+        {"", ""},
+    };
+    char buf[64];
+    for (const auto& [file, module] : cases) EXPECT_EQ(log::module_path(file, buf), module) << file;
+    char small[8];
+    EXPECT_EQ(log::module_path("../libs/quarnel_app/net/io.cpp", small), "quarnel_");
+}
+
+// A directive reaches the events logged without a target through their module.
+TEST_F(Log, DirectivesReachUntargetedEventsByTheirModule) {
+    log::set_filter({log::Level::Warn, {{"engine::core::tests", log::Level::Debug}}});
+    log::debug("kept");
+    log::set_filter({log::Level::Info, {{"engine::core::tests::log_test", log::Level::Error}}});
+    log::warn("refused");
+    log::write(log::Level::Warn, {}, "refused too");
+    log::info(log::Target{"engine::core"}, "kept too");
+    const auto lines = log::recent();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].ends_with("DEBUG engine::core::tests::log_test: kept")) << lines[0];
+    EXPECT_TRUE(lines[1].ends_with("INFO  engine::core: kept too")) << lines[1];
 }
 
 TEST_F(Log, FieldsFollowTheTextInTheirDebugForm) {
@@ -84,8 +129,8 @@ TEST_F(Log, RingKeepsTheNewestLinesOldestFirst) {
     for (int i = 0; i < 250; ++i) log::info("line {}", i);
     const auto lines = log::recent();
     ASSERT_EQ(lines.size(), 200u);
-    EXPECT_TRUE(lines.front().ends_with("INFO  line 50")) << lines.front();
-    EXPECT_TRUE(lines.back().ends_with("INFO  line 249")) << lines.back();
+    EXPECT_TRUE(lines.front().ends_with("INFO  engine::core::tests::log_test: line 50")) << lines.front();
+    EXPECT_TRUE(lines.back().ends_with("INFO  engine::core::tests::log_test: line 249")) << lines.back();
 
     log::set_ring_capacity(3);
     const auto kept = log::recent();
@@ -152,7 +197,7 @@ TEST_F(Log, FilteredEventsAreNeitherFormattedNorKept) {
     log::warn("kept {}", Costly{&formats});
     EXPECT_EQ(formats, 1);
     ASSERT_EQ(log::recent().size(), 1u);
-    EXPECT_TRUE(log::recent()[0].ends_with("WARN  kept 1"));
+    EXPECT_TRUE(log::recent()[0].ends_with("WARN  engine::core::tests::log_test: kept 1"));
 }
 
 TEST_F(Log, ConcurrentWritersKeepWholeLines) {

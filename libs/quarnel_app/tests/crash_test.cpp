@@ -109,7 +109,7 @@ TEST(CrashHook, UncaughtExceptionWritesOneReportAndEndsAbnormally) {
         throw std::runtime_error("it broke");
     });
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
-    expect_report(home, "main", "<unknown>", "it broke", {"INFO  one", "WARN  two"});
+    expect_report(home, "main", "<unknown>", "it broke", {"INFO  quarnel_app::tests::crash_test: one", "WARN  quarnel_app::tests::crash_test: two"});
 }
 
 TEST(CrashHook, FatalErrorOnAnUnnamedThreadNamesItsPlace) {
@@ -133,7 +133,7 @@ TEST(CrashHook, FatalSignalOnANamedThreadAndASecondCrashWritesNothingMore) {
         throw 42;  // not reached: the signal ends the process
     });
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
-    expect_report(dir.path(), "io-3", "<unknown>", "fatal signal 11 (SIGSEGV)", {"ERROR before the fall"});
+    expect_report(dir.path(), "io-3", "<unknown>", "fatal signal 11 (SIGSEGV)", {"ERROR quarnel_app::tests::crash_test: before the fall"});
 }
 
 TEST(CrashHook, NonTextPayload) {

@@ -397,10 +397,11 @@ TEST(SoundMixer, HealthPollLogsEventsInOrderAndMergesFigures) {
         if (const auto at = line.find("audio: "); at != std::string::npos) lines.push_back(line.substr(line.find("s ") + 2));
     }
     const std::vector<std::string> want = {
-        "INFO  audio: Speakers — 44100 Hz, IO buffer 512 frames (~11.6 ms), mix-ahead 100 ms, device latency ~23.2 ms",
-        "WARN  audio: output stream dropped — device changed; reopening",
-        "WARN  audio: output device refused — no device; retrying",
-        "ERROR audio: output is gone for good — dead",
+        "INFO  quarnel_app::game::sound::mixer: audio: Speakers — 44100 Hz, IO buffer 512 frames (~11.6 ms), mix-ahead "
+        "100 ms, device latency ~23.2 ms",
+        "WARN  quarnel_app::game::sound::mixer: audio: output stream dropped — device changed; reopening",
+        "WARN  quarnel_app::game::sound::mixer: audio: output device refused — no device; retrying",
+        "ERROR quarnel_app::game::sound::mixer: audio: output is gone for good — dead",
     };
     EXPECT_EQ(lines, want);
 

@@ -203,7 +203,7 @@ TEST(BattlemasterWindow, AListShowsTheWindowAndMovingMoreThanFiveAndAHalfYardsFr
     t.frame();
     EXPECT_EQ(t.window_events(), Lines{"BATTLEFIELDS_CLOSED"}) << "5.6 yards closes it, once";
     EXPECT_TRUE(t.state().list) << "the list stays for the joins";
-    EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_battlefield:"), 0u) << "shown and closed without a word";
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_battlefield: "), 0u) << "shown and closed without a word";
 
     // A new list while open shows again from where the player then stands.
     t.list(0, kLowlands, {3});
@@ -280,7 +280,7 @@ TEST(BattlemasterWindow, EnteringTheWorldForgetsEverythingAndAsksForTheQueueStat
     t.enter_world();
     t.enter_world();
     t.frame();
-    EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_battlefield:"), 0u) << "forgotten without a word";
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_battlefield: "), 0u) << "forgotten without a word";
     EXPECT_EQ(t.window_events(), Lines{}) << "closed without an event";
     EXPECT_FALSE(t.state().window_open || t.state().list);
     EXPECT_EQ(t.text("return tostring(GetNumBattlefields())"), "0") << "an empty list pushed";

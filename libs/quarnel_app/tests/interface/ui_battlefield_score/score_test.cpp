@@ -312,7 +312,7 @@ TEST(BattlefieldScoreboard, ScoreRequestsGoOutAtMostEveryFiveSecondsAndLeaveRequ
     ASSERT_EQ(t.lua("LeaveBattlefield() return 'ok'"), "ok");
     t.drain();
     EXPECT_EQ(t.sent_lines(), Lines{qnet::ClientCommand::make<CK::LeaveBattlefield>(0u).debug()}) << "outside: map 0";
-    EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_battlefield_score:"), 0u) << "requests, leaves and rows go without a word";
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_battlefield_score: "), 0u) << "requests, leaves and rows go without a word";
 }
 
 TEST(BattlefieldScoreboard, TheEndOfTheSessionDropsTheLogAndTheLastRequest) {

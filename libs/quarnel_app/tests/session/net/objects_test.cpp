@@ -245,7 +245,7 @@ TEST_F(ObjectLife, ItemTemplatesAreAskedOnceAndReleasedAtSessionEnd) {
 size_t warnings(std::string_view needle) {
     size_t n = 0;
     for (const auto& l : engine::log::recent())
-        if (l.find("WARN  net: ") != std::string::npos && l.find(needle) != std::string::npos) ++n;
+        if (l.find("s WARN  ") != std::string::npos && l.find(": net: ") != std::string::npos && l.find(needle) != std::string::npos) ++n;
     return n;
 }
 

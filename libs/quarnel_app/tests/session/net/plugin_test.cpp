@@ -331,7 +331,7 @@ TEST(NetPlugin, AWorldServerThatHangsUpEndsTheSessionWithTheReadsError) {
     t.hang_up = 2;
     ASSERT_TRUE(ended);
     EXPECT_EQ(*t.w().res<NetStatus>()->last_end, "disconnected: world stream closed: failed to fill whole buffer");
-    EXPECT_EQ(quarnel_fixtures::log_lines_with("ERROR net: world stream closed: failed to fill whole buffer"), 1u);
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("ERROR quarnel_app::session::net::io::session: net: world stream closed: failed to fill whole buffer"), 1u);
     EXPECT_EQ(t.seen.back(), K::Disconnected);
     t.world.join();
     EXPECT_TRUE(t.world_done);

@@ -432,7 +432,7 @@ TEST(ReadLoop, UnparseableRunsUpTo1024AreToleratedAnd1025EndTheSession) {
     EXPECT_EQ(events.back().get<ev::Disconnected>()->text,
               "disconnected: world stream desynced after 1024 skipped packets");
     EXPECT_EQ(log_lines_with("net: skipping unparseable packet — bad body"), 40u);
-    EXPECT_EQ(log_lines_with("ERROR net: world stream desynced after 1024 skipped packets"), 1u);
+    EXPECT_EQ(log_lines_with("ERROR quarnel_app::session::net::io::session: net: world stream desynced after 1024 skipped packets"), 1u);
 }
 
 // Each message read in the world leaves one line in the trace file: "skip" for one that did not
@@ -474,7 +474,7 @@ TEST(ReadLoop, EveryWayTheConnectionEndsIsLoggedAsAnError) {
         ASSERT_FALSE(events.empty()) << c.name;
         ASSERT_EQ(events.back().kind(), K::Disconnected) << c.name;
         EXPECT_EQ(events.back().get<ev::Disconnected>()->text, "disconnected: " + c.text) << c.name;
-        EXPECT_EQ(log_lines_with("ERROR net: " + c.text), 1u) << c.name;
+        EXPECT_EQ(log_lines_with("ERROR quarnel_app::session::net::io::session: net: " + c.text), 1u) << c.name;
         EXPECT_EQ(log_lines_with("net: world stream closed"), 1u) << c.name;
     }
 }
@@ -500,7 +500,7 @@ TEST(CharacterScreen, WithoutAnAddonReplyTheWorldIsEnteredWithNone) {
     ASSERT_FALSE(events.empty());
     ASSERT_EQ(events.front().kind(), K::Connected);
     EXPECT_FALSE(events.front().get<ev::Connected>()->hidden_addons);
-    EXPECT_EQ(log_lines_with("WARN  net: no SMSG_ADDON_INFO — GetNumAddOns() stays 0"), 1u);
+    EXPECT_EQ(log_lines_with("WARN  quarnel_app::session::net::io::session: net: no SMSG_ADDON_INFO — GetNumAddOns() stays 0"), 1u);
 }
 
 TEST(CharacterScreen, DeleteSuccessListsAgainAndLeaveRestartsSilently) {
