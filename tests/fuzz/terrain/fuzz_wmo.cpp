@@ -31,9 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto l = wmo::group::wmo_group_liquid_mesh(bytes))
         for (uint32_t i : l->indices)
             if (i >= l->positions.size()) __builtin_trap();
+    // Footprint indices stay as stored (their users check them); the lists stay in step.
     if (auto f = wmo::group::wmo_group_footprint_tris(bytes))
-        for (uint16_t i : f->indices)
-            if (i >= f->vertices.size()) __builtin_trap();
+        if (f->indices.size() != 3 * f->face_flags.size() || f->face_materials.size() != f->face_flags.size() ||
+            f->colors.size() != f->vertices.size())
+            __builtin_trap();
     (void)wmo::group::wmo_group_fixed_colors(bytes, context);
     std::vector<std::array<float, 3>> v;
     std::vector<uint32_t> idx;

@@ -176,6 +176,10 @@ TEST(Footprint, ColourlessFloorsGiveWayToTheNextOne) {
     ft.indices.insert(ft.indices.end(), {0, 1, 10});
     ft.face_materials.push_back(4);
     EXPECT_EQ(footprint_scan(m, {6, 2, 1}, false, false, 0)->material, 1);
+    // Nor does a face whose corner points past the vertex list, as stored by a damaged file.
+    ft.indices.insert(ft.indices.end(), {0, 1, 4000});
+    ft.face_materials.push_back(5);
+    EXPECT_EQ(footprint_scan(m, {6, 2, 1}, false, false, 0)->material, 1);
 }
 
 }  // namespace
