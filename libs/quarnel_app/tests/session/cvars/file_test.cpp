@@ -183,7 +183,8 @@ TEST(ConfigFile, MalformedFileIsMovedAsideBeforeANewOneIsWritten) {
     // The file had its one warning at the load; where it went is information.
     lines = settings_lines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(lines[0].ends_with("INFO  config: moved the unreadable " + home.file().string() + " aside as " +
+    EXPECT_NE(lines[0].find(" INFO  "), std::string::npos) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with(": config: moved the unreadable " + home.file().string() + " aside as " +
                                    home.file().string() + ".bad"))
         << lines[0];
     // Only once: the next save replaces the new file as usual.
