@@ -167,13 +167,14 @@ ModelSpawn spawn_model_entities(AssemblyInputs& in, const AssemblyRequest& r) {
                                  part.flags.blend_mode, uint8_t(wmo), r.object))
                 continue;
         }
-        // 8. The part's entity; a. its UV lanes (the host's when there is one).
-        const bool uv_anim = part.uv_offset_seq || part.uv_rotation_seq || part.uv_scale_seq || free_uv(part);
+        // 8. The part's entity; a. its UV lanes. Per-sequence UV tracks are played by the host, so
+        // they arm a lane only when there is one; without a host only a free-running loop does.
+        const bool host_uv = (part.uv_offset_seq || part.uv_rotation_seq || part.uv_scale_seq) && host;
+        const bool uv_anim = host_uv || free_uv(part);
         // A tint lane follows the host's sequences when the part has per-sequence colours and a
         // host plays them; otherwise a free-running colour loop drives it.
         const bool host_tint = part.colour_seq && host;
         const bool tint_anim = host_tint || free_tint(part);
-        std::optional<doodad_anim::MaterialId> lane;
         mm::ParkedLaneMaterials lane_materials(in.store);
         if (uv_anim && in.uv && in.lanes) {
             const doodad_anim::UvLoops loops{part.uv_offset_seq, part.uv_offset_global, part.uv_rotation_seq, part.uv_scale_seq};
@@ -181,7 +182,6 @@ ModelSpawn spawn_model_entities(AssemblyInputs& in, const AssemblyRequest& r) {
             doodad_anim::register_entity_uv(*in.uv, *in.lanes, lane_materials, mm::lane_id(resting.id()), loops, lane_host);
             if (twin.id() != resting.id())
                 doodad_anim::register_entity_uv(*in.uv, *in.lanes, lane_materials, mm::lane_id(twin.id()), loops, lane_host);
-            lane = mm::lane_id(resting.id());
         }
         if (tint_anim && in.tint && in.lanes) {
             using Tint = doodad_anim::TintAnimEntry;
@@ -190,7 +190,6 @@ ModelSpawn spawn_model_entities(AssemblyInputs& in, const AssemblyRequest& r) {
             doodad_anim::register_tint(*in.tint, *in.lanes, lane_materials, mm::lane_id(resting.id()), source);
             if (twin.id() != resting.id())
                 doodad_anim::register_tint(*in.tint, *in.lanes, lane_materials, mm::lane_id(twin.id()), source);
-            lane = mm::lane_id(resting.id());
         }
         auto ec = in.commands.spawn(
             engine::Mesh3d{form.mesh}, engine::MeshMaterial3d<mm::ModelMaterial>{resting}, engine::GlobalTransform{},
@@ -231,7 +230,7 @@ ModelSpawn spawn_model_entities(AssemblyInputs& in, const AssemblyRequest& r) {
         }
         if (slot_applies) ec.insert(mesh_tag::InteriorProbePayload{});
         if (r.def_lit) ec.insert(lighting::entity_shade::DoodadDefLit{});
-        if (lane || free_tint(part)) ec.insert(doodad_anim::AnimMatPart{lane.value_or(mm::lane_id(resting.id()))});
+        if (uv_anim || tint_anim) ec.insert(doodad_anim::AnimMatPart{mm::lane_id(resting.id())});
         if (part.alpha_track) ec.insert(doodad_anim::MatAnim::make(part.alpha_track, host ? r.start_phase : 0.0f, capture));
         // h. Fade record.
         if (!pf.pinned)

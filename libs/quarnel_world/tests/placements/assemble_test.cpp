@@ -308,6 +308,75 @@ TEST(PlacementAssembly, TintLanesArmOnBothMaterialsFromTheLoopOrTheHost) {
     EXPECT_TRUE(hosted.w.get<da::AnimMatPart>(*h.part_entities[0]));
 }
 
+// UV lanes: per-sequence tracks are played by the placement's host, so without a host they arm
+// nothing and the part carries no animated-material marker; a free-running loop arms a loop lane
+// on both materials with or without a host.
+TEST(PlacementAssembly, UvLanesFollowTheHostOrAFreeRunningLoop) {
+    using quarnel_m2::models::key_anim::KeyAnim;
+    using quarnel_m2::models::key_anim::SeqLoops;
+    auto loop = std::make_shared<KeyAnim<quarnel_m2::Vec2>>();
+    loop->keys = {{0.0f, {0, 0}}, {1.0f, {1, 0}}};
+    loop->loop_len = 1.0f;
+    loop->looping = true;
+    auto offsets = std::make_shared<SeqLoops<quarnel_m2::Vec2>>();
+    auto turns = std::make_shared<SeqLoops<quarnel_m2::Vec4>>();
+    enum class Kind { None, Loop, Host };
+    struct Case {
+        const char* name;
+        bool host, offset_seq, rotation_seq, free_loop;
+        Kind kind;
+        bool affine;
+    };
+    const Case cases[] = {
+        {"offsets per sequence, no host", false, true, false, false, Kind::None, false},
+        {"rotation per sequence, no host", false, false, true, false, Kind::None, false},
+        {"offsets per sequence and a loop, no host", false, true, false, true, Kind::Loop, false},
+        {"offsets per sequence with a host", true, true, false, false, Kind::Host, false},
+        {"rotation per sequence with a host", true, false, true, false, Kind::Loop, true},
+        {"a loop with a host", true, false, false, true, Kind::Loop, false},
+    };
+    quarnel_assets::m2::M2Model rig;
+    rig.joints.resize(1);
+    rig.animations.emplace();
+    rig.animations->global_bones.resize(1);  // a global sequence moves the rig: it gets a host
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Assembly a;
+        auto& part = a.add_part(0);
+        if (c.offset_seq) part.uv_offset_seq = offsets;
+        if (c.rotation_seq) part.uv_rotation_seq = turns;
+        if (c.free_loop) part.uv_offset_global = loop;
+        qp::AssemblyRequest r;
+        r.fade = qp::FadeRecord{std::nullopt, glm::vec4(0, 0, 0, 2)};
+        if (c.host) r.rig = &rig;
+        const auto s = a.run(r, false);
+        ASSERT_EQ(s.host.has_value(), c.host);
+        ASSERT_TRUE(s.part_entities[0]);
+        const auto* marker = a.w.get<da::AnimMatPart>(*s.part_entities[0]);
+        if (c.kind == Kind::None) {
+            EXPECT_TRUE(a.uv.entries.empty());
+            EXPECT_FALSE(marker);
+            continue;
+        }
+        const auto* fade = a.w.get<mm::DoodadFade>(*s.part_entities[0]);
+        ASSERT_TRUE(fade && marker);
+        EXPECT_EQ(marker->material, mm::lane_id(fade->opaque.id()));
+        ASSERT_EQ(a.uv.entries.size(), 2u);
+        for (const auto id : {fade->opaque.id(), fade->blend.id()}) {
+            ASSERT_TRUE(a.uv.entries.contains(mm::lane_id(id)));
+            const auto& entry = a.uv.entries.at(mm::lane_id(id));
+            if (c.kind == Kind::Host) {
+                ASSERT_TRUE(std::holds_alternative<da::UvLoop::Host>(entry.lane.v));
+                EXPECT_EQ(std::get<da::UvLoop::Host>(entry.lane.v).host, s.host->entity);
+            } else {
+                ASSERT_TRUE(std::holds_alternative<da::UvLoop::Loop>(entry.lane.v));
+                EXPECT_EQ(std::get<da::UvLoop::Loop>(entry.lane.v).translation, c.free_loop ? loop : nullptr);
+            }
+            EXPECT_EQ(entry.transform.has_value(), c.affine);
+        }
+    }
+}
+
 // A prop whose idle clip makes sounds gets a host even though nothing moves it, so the doodad
 // sound events can read its clips; a still, silent prop gets none.
 TEST(PlacementAssembly, APropArmedOnlyForSoundsGetsAHost) {
