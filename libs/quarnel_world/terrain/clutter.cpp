@@ -32,7 +32,6 @@
 #include "quarnel_world/terrain/state.hpp"
 #include "quarnel_world/terrain/switches.hpp"
 #include "quarnel_world/view.hpp"
-#include "quarnel_world/wmo_portal/exterior_cull.hpp"
 
 namespace quarnel_world::terrain {
 
@@ -92,11 +91,8 @@ std::pair<std::vector<engine::Entity>, bool> build_chunk(engine::World& w, const
             mesh.set_uvs(uv);
             mesh.set_colors(col);
             mesh.set_indices(std::move(idx));
-            // Outdoor scenery like the terrain it stands on: the exterior cull hides it with the
-            // ground while the camera is indoors and no window shows it.
             const auto e = w.spawn(engine::Transform{}, engine::GlobalTransform{}, engine::Visibility::Inherited,
-                                   engine::InheritedVisibility{}, engine::ViewVisibility{},
-                                   wmo_portal::exterior_cull::ExteriorScene{});
+                                   engine::InheritedVisibility{}, engine::ViewVisibility{});
             if (auto* meshes = w.res_mut_untracked<engine::Assets<engine::Mesh>>())
                 w.insert(e, engine::Mesh3d{meshes->add(std::move(mesh))});
             // Alpha-tested, two-sided cards fading out towards the clutter horizon, through the

@@ -114,8 +114,8 @@ TEST(Clutter, ScatterGroupsPerModelOverTheFixtureChunks) {
 }
 
 // A scattered chunk's built meshes hang under it and are drawn: they inherit visibility from the
-// chunk, a camera above the ground sees them, the exterior cull hides them with the ground while the
-// camera is indoors, and despawning the chunk takes them along.
+// chunk, a camera above the ground sees them, the exterior cull leaves them alone while the camera
+// is indoors (they are not among the scenery it hides), and despawning the chunk takes them along.
 TEST(Clutter, BuiltMeshesUnderAScatteredChunkAreSeen) {
     quarnel_formats::ground_effects::GroundEffectCatalog catalog;
     catalog.effects[1].slots[0] = "Testland\\Grass.mdx";
@@ -154,12 +154,17 @@ TEST(Clutter, BuiltMeshesUnderAScatteredChunkAreSeen) {
         EXPECT_TRUE(w.get<engine::InheritedVisibility>(b)->v);
         EXPECT_TRUE(w.get<engine::ViewVisibility>(b)->v);
     }
-    // Indoors with no window onto it, the grass goes with the ground it stands on.
+    // Indoors with no window onto it: the cull hides every bounded piece of scenery, and the grass
+    // is none of them.
     w.init_resource<quarnel_world::wmo_portal::exterior_cull::ExteriorCullVerdict>();
     w.insert_resource(quarnel_world::wmo_portal::ExteriorWindows{std::vector<quarnel_world::wmo_portal::NdcRect>{}});
     const auto cull = w.register_system("exterior cull", &quarnel_world::wmo_portal::exterior_cull::apply_exterior_cull);
     ASSERT_TRUE(w.run_system(cull).has_value());
-    for (auto b : built) EXPECT_EQ(*w.get<engine::Visibility>(b), engine::Visibility::Hidden);
+    EXPECT_EQ(w.res<quarnel_world::wmo_portal::exterior_cull::ExteriorCullVerdict>()->scenery, 0u);
+    for (auto b : built) {
+        EXPECT_FALSE(w.get<quarnel_world::wmo_portal::exterior_cull::ExteriorScene>(b));
+        EXPECT_EQ(*w.get<engine::Visibility>(b), engine::Visibility::Inherited);
+    }
     engine::despawn_recursive(w, out[0]);
     for (auto b : built) EXPECT_FALSE(w.alive(b));
 }
