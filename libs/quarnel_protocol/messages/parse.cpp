@@ -742,8 +742,8 @@ ParseResult<ServerPacket> dispatch(uint16_t opcode, wire::ReadCursor& c, uint64_
         case 0x212: return wrap(social::read_gm_ticket(c), K::GmTicketGetTicket);
         case 0x21B: return wrap(social::read_gm_ticket_system_status(c), K::GmTicketSystemStatus);
         case 0x295: return wrap(social::read_meeting_stone_set_queue(c), K::MeetingStoneSetQueue);
-        case 0x299: return done(in, K::MeetingStoneNotice, MeetingStoneNotice{2, in.u64(), 0});
-        case 0x2BB: return done(in, K::MeetingStoneNotice, MeetingStoneNotice{3, 0, in.u8()});
+        case 0x299: return wrap(social::read_meeting_stone_member_added(c), K::MeetingStoneNotice);
+        case 0x2BB: return wrap(social::read_meeting_stone_join_failed(c), K::MeetingStoneNotice);
         default: break;
     }
     // Off the table: the movement relays and the addon list, else an opcode without a reader.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "quarnel_protocol/messages/body_reader.hpp"
+#include "quarnel_protocol/messages/records.hpp"
 
 namespace quarnel_protocol::messages::social {
 
@@ -238,6 +239,18 @@ ParseResult<MeetingStoneSetQueue> read_meeting_stone_set_queue(wire::ReadCursor&
     MeetingStoneSetQueue r;
     r.area = in.u32();
     r.status = in.u8();
+    return finish(in, r);
+}
+
+ParseResult<MeetingStoneNotice> read_meeting_stone_member_added(wire::ReadCursor& c) {
+    BodyReader in(c);
+    MeetingStoneNotice r{2, in.u64(), 0};
+    return finish(in, r);
+}
+
+ParseResult<MeetingStoneNotice> read_meeting_stone_join_failed(wire::ReadCursor& c) {
+    BodyReader in(c);
+    MeetingStoneNotice r{3, 0, in.u8()};
     return finish(in, r);
 }
 

@@ -11,6 +11,10 @@
 
 #include "quarnel_protocol/messages/movement.hpp"
 
+namespace quarnel_protocol::messages {
+struct MeetingStoneNotice;  // records.hpp
+}
+
 namespace quarnel_protocol::messages::social {
 
 struct FriendEntry { uint64_t guid = 0; uint8_t status = 0; uint32_t area = 0, level = 0, class_ = 0; };
@@ -72,5 +76,9 @@ ParseResult<RandomRoll> read_random_roll(wire::ReadCursor& c);
 ParseResult<GmTicketGetTicket> read_gm_ticket(wire::ReadCursor& c);
 ParseResult<GmTicketSystemStatus> read_gm_ticket_system_status(wire::ReadCursor& c);
 ParseResult<MeetingStoneSetQueue> read_meeting_stone_set_queue(wire::ReadCursor& c);
+// The member's GUID (a notice of kind 2).
+ParseResult<MeetingStoneNotice> read_meeting_stone_member_added(wire::ReadCursor& c);
+// The reason byte (a notice of kind 3).
+ParseResult<MeetingStoneNotice> read_meeting_stone_join_failed(wire::ReadCursor& c);
 
 }  // namespace quarnel_protocol::messages::social
