@@ -13,8 +13,10 @@ constexpr size_t kInstanceReserve = 1024;
 
 using update_object::fields::ObjectFields;
 
+// A u32 mask has no bit 32 or above, so a count past 32 reads nothing more (and never shifts by 32
+// or more, which is undefined).
 void read_slots(BodyReader& in, AuraList& out, uint32_t mask, uint8_t first, uint8_t count) {
-    for (unsigned i = 0; i < count && in.ok(); ++i)
+    for (unsigned i = 0; i < count && i < 32 && in.ok(); ++i)
         if (mask & (1u << i)) out.push_back(PartyAura{uint8_t(first + i), in.u16()});
 }
 

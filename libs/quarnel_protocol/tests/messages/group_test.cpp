@@ -141,5 +141,38 @@ TEST(GroupAuras, PatchKeepsSlotOrder) {
     EXPECT_EQ(stored, (group::AuraList{{1, 8}}));
 }
 
+// Slots come out in ascending order with a spell of 0 kept; a slot count past 32 reads no further
+// than the mask's 32 bits.
+TEST(AuraSlots, ReadTheMaskedSlotsOnly) {
+    const struct {
+        const char* what;
+        uint32_t mask;
+        uint8_t first, count;
+        Bytes body;
+        std::vector<std::pair<uint8_t, uint16_t>> slots;
+        size_t left;  // bytes the reader leaves
+    } cases[] = {
+        {"two of four", 0b1010, 16, 4, out().u16(7).u16(0).bytes, {{17, 7}, {19, 0}}, 0},
+        {"bit 4 outside a count of 4", 0b10001, 0, 4, out().u16(5).u16(6).bytes, {{0, 5}}, 2},
+        {"count 40 with every bit set", 0xFFFFFFFF, 0, 40, Bytes(80, 1), {}, 16},
+    };
+    for (const auto& c : cases) {
+        wire::ReadCursor in(c.body);
+        auto got = group::read_aura_slots(in, c.mask, c.first, c.count);
+        ASSERT_TRUE(got) << c.what;
+        EXPECT_EQ(in.remaining(), c.left) << c.what;
+        if (c.count == 40) {
+            ASSERT_EQ(got->size(), 32u) << c.what;
+            EXPECT_EQ(got->back().slot, 31) << c.what;
+            continue;
+        }
+        ASSERT_EQ(got->size(), c.slots.size()) << c.what;
+        for (size_t i = 0; i < c.slots.size(); ++i) {
+            EXPECT_EQ((*got)[i].slot, c.slots[i].first) << c.what;
+            EXPECT_EQ((*got)[i].spell, c.slots[i].second) << c.what;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quarnel_protocol::messages
