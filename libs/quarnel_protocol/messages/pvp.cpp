@@ -8,6 +8,27 @@ namespace {
 constexpr size_t kRowReserve = 80;
 constexpr size_t kInstanceReserve = 64;
 constexpr size_t kStableReserve = 3;
+// The cooldown block comes in two layouts, told apart only by the bytes left: 14-byte entries
+// after a pad byte when they fill the body exactly, else 12-byte entries. False when not even the
+// count byte is there; a short entry shows in the reader's state.
+bool read_cooldown_block(BodyReader& in, std::vector<PetSpellCooldown>& out) {
+    const uint64_t left = in.remaining();
+    const uint8_t n = in.u8();
+    if (!in.ok()) return false;
+    const bool wide = left == uint64_t(n) * 14 + 2;
+    if (wide) in.skip(1);
+    out.reserve(reserve_hint(n, 255, in.remaining(), wide ? 14 : 12));
+    for (unsigned i = 0; i < n && in.ok(); ++i) {
+        PetSpellCooldown cd;
+        cd.spell = wide ? in.u32() : in.u16();
+        cd.category = in.u16();
+        cd.cooldown_ms = in.u32();
+        cd.category_cooldown_ms = in.u32();
+        out.push_back(cd);
+    }
+    return true;
+}
+
 }  // namespace
 
 ParseResult<PetCastFailed> read_pet_cast_failed(wire::ReadCursor& c) {
@@ -61,22 +82,7 @@ ParseResult<PetSpells> read_pet_spells(wire::ReadCursor& c) {
     if (!in.ok()) return std::unexpected(ParseError::eof());
     r.spells.reserve(reserve_hint(spells, 255, in.remaining(), 4));
     for (unsigned i = 0; i < spells && in.ok(); ++i) r.spells.push_back(PetActionEntry{in.u32()});
-    // The cooldown block comes in two layouts, told apart only by the bytes left: 14-byte entries
-    // after a pad byte when they fill the body exactly, else 12-byte entries.
-    const uint64_t left = in.remaining();
-    const uint8_t n = in.u8();
-    if (!in.ok()) return std::unexpected(ParseError::eof());
-    const bool wide = left == uint64_t(n) * 14 + 2;
-    if (wide) in.skip(1);
-    r.cooldowns.reserve(reserve_hint(n, 255, in.remaining(), wide ? 14 : 12));
-    for (unsigned i = 0; i < n && in.ok(); ++i) {
-        PetSpellCooldown cd;
-        cd.spell = wide ? in.u32() : in.u16();
-        cd.category = in.u16();
-        cd.cooldown_ms = in.u32();
-        cd.category_cooldown_ms = in.u32();
-        r.cooldowns.push_back(cd);
-    }
+    if (!read_cooldown_block(in, r.cooldowns)) return std::unexpected(ParseError::eof());
     return finish(in, std::move(r));
 }
 
