@@ -106,12 +106,13 @@ inline std::unexpected<ParseError> refuse(BodyReader& in, std::string text) {
     return std::unexpected(ParseError::invalid(std::move(text)));
 }
 
-// Room to reserve for `count` wire elements of at least `min_wire` bytes each: no more than `cap`,
-// and no more than the bytes left could hold, so a hostile count reserves nothing it cannot fill.
+// Room to reserve for `count` wire elements of at least `min_wire` bytes each: the list's
+// `capacity_hint`, and no more than the bytes left could hold, so that a hostile count reserves
+// nothing it cannot fill.
 inline size_t reserve_hint(uint64_t count, size_t cap, size_t remaining, size_t min_wire) {
-    uint64_t n = count < cap ? count : cap;
-    const uint64_t fit = min_wire == 0 ? n : remaining / min_wire;
-    return size_t(n < fit ? n : fit);
+    const size_t n = wire::capacity_hint(count, cap);
+    const size_t fit = min_wire == 0 ? n : remaining / min_wire;
+    return n < fit ? n : fit;
 }
 
 }  // namespace quarnel_protocol::messages

@@ -41,6 +41,8 @@ using body::texts_size;
 namespace {
 // Room for the fixed fields and a plain 28-byte block; the vector grows only when flags add parts.
 constexpr size_t kPlainBlock = 28;
+// A GUID, a counter and a plain block, with room for a trailing u32 or a transport part's start.
+constexpr size_t kGuidCounterBlock = 48;
 }  // namespace
 
 Bytes teleport_ack(uint64_t guid, uint32_t counter, uint32_t time) {
@@ -49,7 +51,7 @@ Bytes teleport_ack(uint64_t guid, uint32_t counter, uint32_t time) {
 
 Bytes move_flag_ack(uint64_t guid, uint32_t counter, const MovementInfo& block, std::optional<bool> applied) {
     Bytes out;
-    out.reserve(12 + kPlainBlock + 4);
+    out.reserve(kGuidCounterBlock);
     wire::write_u64_le(out, guid);
     wire::write_u32_le(out, counter);
     block.write(out);
@@ -66,7 +68,7 @@ Bytes movement(const MovementInfo& block) {
 
 Bytes knock_back_ack(uint64_t guid, uint32_t counter, const MovementInfo& block) {
     Bytes out;
-    out.reserve(12 + kPlainBlock);
+    out.reserve(kGuidCounterBlock);
     wire::write_u64_le(out, guid);
     wire::write_u32_le(out, counter);
     block.write(out);

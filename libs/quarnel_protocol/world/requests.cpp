@@ -1,5 +1,7 @@
 #include "quarnel_protocol/world/requests.hpp"
 
+#include <array>
+
 #include "quarnel_protocol/messages/client.hpp"
 #include "quarnel_protocol/messages/item_requests.hpp"
 #include "quarnel_protocol/messages/play_requests.hpp"
@@ -39,12 +41,18 @@ std::vector<uint8_t> bag_and_slot(uint8_t bag, uint8_t slot) { return m::body::B
 
 Result<void> ClientRequests::send_empty(uint16_t opcode) { return send(opcode, {}); }
 
+// The fixed one-field bodies are written on the stack: the common write path copies them into its
+// one frame buffer anyway.
 Result<void> ClientRequests::send_guid(uint16_t opcode, uint64_t guid) {
-    return send(opcode, m::body::Body(8).u64(guid).take());
+    std::array<uint8_t, 8> body;
+    for (size_t i = 0; i < body.size(); ++i) body[i] = uint8_t(guid >> (8 * i));
+    return send(opcode, body);
 }
 
 Result<void> ClientRequests::send_u32(uint16_t opcode, uint32_t value) {
-    return send(opcode, m::body::Body(4).u32(value).take());
+    std::array<uint8_t, 4> body;
+    for (size_t i = 0; i < body.size(); ++i) body[i] = uint8_t(value >> (8 * i));
+    return send(opcode, body);
 }
 
 Result<void> ClientRequests::send_built(uint16_t opcode, Result<std::vector<uint8_t>> body) {

@@ -697,5 +697,27 @@ TEST(ClientClock, NeverZeroAndWraps) {
     movement::set_uptime_source(nullptr);
 }
 
+// The movement bodies start with room for their fixed fields and a plain block, so a plain block
+// never makes the vector grow.
+TEST(MovementBodies, StartWithRoomForTheirFixedFields) {
+    namespace c = messages::client;
+    const messages::movement::MovementInfo plain{};
+    const struct {
+        const char* what;
+        Bytes body;
+        size_t room;
+    } cases[] = {
+        {"bare block", c::movement(plain), 28},
+        {"mode ack", c::move_flag_ack(1, 2, plain, true), 48},
+        {"knock-back ack", c::knock_back_ack(1, 2, plain), 48},
+        {"speed ack", c::force_speed_ack(1, 2, plain, 7.0f), 44},
+        {"spline done", c::move_spline_done(plain, 3), 36},
+    };
+    for (const auto& k : cases) {
+        EXPECT_GE(k.body.capacity(), k.room) << k.what;
+        EXPECT_LE(k.body.size(), k.room) << k.what;
+    }
+}
+
 }  // namespace
 }  // namespace quarnel_protocol::world::writer
