@@ -161,9 +161,9 @@ Result<ChallengeReply> read_challenge_reply(transport::ByteReader& in) {
     QP_TRY(version_salt, read_array<16>(in));
     reply.version_salt = version_salt;
     QP_TRY(security_flags, read_u8(in));
-    reply.security_flags = security_flags;
     if (security_flags & kSecurityPin) {
-        // A PIN challenge this client does not answer: read past it.
+        // A PIN challenge this client does not answer: read past it (the proof still goes out, with
+        // no PIN in it, and the server's verdict decides). Other bits are ignored.
         QP_TRY(pin_grid, read_u32_le(in));
         (void)pin_grid;
         QP_TRY(pin_salt, read_array<16>(in));

@@ -34,8 +34,6 @@ struct ChallengeReply {
     quarnel_srp::Bytes32 large_safe_prime{};   // N, little-endian
     quarnel_srp::Bytes32 salt{};
     VersionSalt version_salt{};
-    // Bit 0: the account asks for a PIN (its grid seed and salt were read past).
-    uint8_t security_flags = 0;
 };
 
 struct ProofReply {
@@ -43,7 +41,10 @@ struct ProofReply {
 };
 
 // The one version salt whose integrity proof the client knows how to answer, and the digest of the
-// client's files that goes with it. Without one, every version salt is answered with zeros.
+// client's files that goes with it. Without one, every version salt is answered with zeros. The
+// program carries no such pair: the digest could only be taken from the served game's own client
+// files, which this client neither ships nor reads, so its logon proof always ends in 20 zeros (what
+// any unrecognised salt gets).
 struct VersionIntegrity {
     VersionSalt version_salt{};
     quarnel_srp::Digest client_files_digest{};

@@ -6,7 +6,6 @@ namespace quarnel_protocol {
 
 std::string auth::AuthReject::text() const { return fmt::format("server rejected logon: result {:#04x}", code); }
 
-std::string auth::PinRequired::text() const { return "the server asks for a PIN, which this client does not send"; }
 
 std::string world::WorldRefusal::text() const {
     if (kind == Kind::WardenRequired) return "this server requires the Warden anticheat, which quarnel does not implement";

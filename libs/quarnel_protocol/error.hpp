@@ -22,14 +22,6 @@ struct AuthReject {
     [[nodiscard]] std::string text() const;
     bool operator==(const AuthReject&) const = default;
 };
-// The account asks for a PIN (the challenge reply's security flag), which this client does not send:
-// the server would wait for it in the proof, so the logon ends here.
-struct PinRequired {
-    uint8_t security_flags = 0;  // as the challenge reply gave them
-    // "the server asks for a PIN, which this client does not send"
-    [[nodiscard]] std::string text() const;
-    bool operator==(const PinRequired&) const = default;
-};
 }  // namespace auth
 
 namespace world {
@@ -52,13 +44,12 @@ struct WorldRefusal {
 class Error {
 public:
     using Cause = std::variant<std::monostate, IoError, auth::AuthReject, DialFailure, quarnel_srp::MatchProofsError,
-                               world::WorldRefusal, auth::PinRequired>;
+                               world::WorldRefusal>;
 
     // A root error with its text and, when callers may test for it, its typed cause.
     explicit Error(std::string text, Cause cause = {}) : chain_(std::move(text)), cause_(std::move(cause)) {}
     Error(const IoError& e) : Error(e.text(), e) {}  // NOLINT: an I/O error is a protocol error as it stands
     static Error from(const auth::AuthReject& r) { return Error(r.text(), r); }
-    static Error from(const auth::PinRequired& p) { return Error(p.text(), p); }
     static Error from(const DialFailure& d) { return Error(d.text(), d); }
     static Error from(const world::WorldRefusal& r) { return Error(r.text(), r); }
 

@@ -31,28 +31,24 @@ std::optional<uint16_t> parse_port(std::string_view s) {
     return uint16_t(value);
 }
 
-std::string address_text(std::string_view host, uint16_t port) {
-    // An IPv6 literal needs its brackets, or the port would read as part of it.
-    if (host.find(':') != std::string_view::npos) return fmt::format("[{}]:{}", host, port);
-    return fmt::format("{}:{}", host, port);
-}
+std::string address_text(std::string_view host, uint16_t port) { return fmt::format("{}:{}", host, port); }
 
 }  // namespace
 
-Result<std::pair<std::string, uint16_t>> host_port(std::string_view text, uint16_t default_port) {
+std::pair<std::string, uint16_t> host_port(std::string_view text, uint16_t default_port) {
     using HostPort = std::pair<std::string, uint16_t>;
+    // "[addr]:port" and "[addr]" are opened up: taken whole, the standard way of writing an IPv6
+    // address with its port could only fail later as a name that no resolver knows. Anything else
+    // that starts with '[' goes by the rule below.
     if (!text.empty() && text.front() == '[') {
         const size_t close = text.find(']');
-        if (close == std::string_view::npos)
-            return std::unexpected(Error(fmt::format("no closing bracket in the address {}", text)));
-        const std::string_view inside = text.substr(1, close - 1);
-        const std::string_view after = text.substr(close + 1);
-        if (after.empty()) return HostPort{std::string(inside), default_port};
-        if (after.front() != ':')
-            return std::unexpected(Error(fmt::format("unexpected '{}' after the bracketed address in {}", after, text)));
-        if (auto port = parse_port(after.substr(1))) return HostPort{std::string(inside), *port};
-        return std::unexpected(
-            Error(fmt::format("bad port '{}' in the address {} (a number from 0 to 65535)", after.substr(1), text)));
+        if (close != std::string_view::npos) {
+            const std::string_view inside = text.substr(1, close - 1);
+            const std::string_view after = text.substr(close + 1);
+            if (after.empty()) return HostPort{std::string(inside), default_port};
+            if (after.front() == ':')
+                if (auto port = parse_port(after.substr(1))) return HostPort{std::string(inside), *port};
+        }
     }
     const size_t colon = text.rfind(':');
     if (colon == std::string_view::npos) return HostPort{std::string(text), default_port};
@@ -66,9 +62,8 @@ Result<std::pair<std::string, uint16_t>> host_port(std::string_view text, uint16
 // minutes against a server that drops connection requests), each attempt here ends at
 // `connect_timeout`: this client's own choice of bound, so that a silent address ends "Connecting"
 // with "nothing answered at …" in about the time a silent server that did accept takes to fail.
-Result<Conn> dial(std::string_view host, uint16_t port, StopSignal* stop,
-                  std::optional<std::chrono::milliseconds> connect_timeout) {
-    const std::string address = address_text(host, port);
+std::expected<Conn, ConnectFailure> connect_any(std::string_view host, uint16_t port, StopSignal* stop,
+                                                std::optional<std::chrono::milliseconds> connect_timeout) {
     const std::string host_z(host);
     const std::string port_z = std::to_string(port);
     addrinfo hints{};
@@ -80,27 +75,41 @@ Result<Conn> dial(std::string_view host, uint16_t port, StopSignal* stop,
     std::unique_ptr<addrinfo, AddrInfoFree> list(raw);
     if (rc != 0) {
         const std::string why = rc == EAI_SYSTEM ? IoError::os(errno).text() : gai_strerror(rc);
-        return std::unexpected(
-            Error::from(DialFailure{address, true}).with_context(fmt::format("resolving {}: {}", host, why)));
+        return std::unexpected(ConnectFailure{ConnectFailure::Kind::Unresolved, why});
     }
-    if (!list) return std::unexpected(Error::from(DialFailure{address, true}));
+    if (!list) return std::unexpected(ConnectFailure{ConnectFailure::Kind::NoAddress, {}});
     IoError last = IoError::os(ECONNREFUSED);
     for (const addrinfo* a = list.get(); a; a = a->ai_next) {
         auto conn = Conn::connect(a->ai_addr, unsigned(a->ai_addrlen), stop, connect_timeout);
         if (conn) return std::move(*conn);
-        if (stop && stop->stopped()) return std::unexpected(Error(fmt::format("dialling {} was stopped", address)));
+        if (stop && stop->stopped()) return std::unexpected(ConnectFailure{ConnectFailure::Kind::Stopped, {}});
         last = conn.error();
     }
+    return std::unexpected(ConnectFailure{ConnectFailure::Kind::Refused, last.text()});
+}
+
+Result<Conn> dial(std::string_view host, uint16_t port, StopSignal* stop,
+                  std::optional<std::chrono::milliseconds> connect_timeout) {
+    const std::string address = address_text(host, port);
+    auto conn = connect_any(host, port, stop, connect_timeout);
+    if (conn) return std::move(*conn);
+    using Kind = ConnectFailure::Kind;
+    switch (conn.error().kind) {
+        case Kind::Unresolved:
+            return std::unexpected(Error::from(DialFailure{address, true})
+                                       .with_context(fmt::format("resolving {}: {}", host, conn.error().text)));
+        case Kind::NoAddress: return std::unexpected(Error::from(DialFailure{address, true}));
+        case Kind::Stopped: return std::unexpected(Error(fmt::format("dialling {} was stopped", address)));
+        case Kind::Refused: break;
+    }
     return std::unexpected(
-        Error::from(DialFailure{address, false}).with_context(fmt::format("connecting: {}", last.text())));
+        Error::from(DialFailure{address, false}).with_context(fmt::format("connecting: {}", conn.error().text)));
 }
 
 Result<Logon> logon(std::string_view host_text, std::string_view username, std::string_view password,
                     const LogonOptions& options) {
     using quarnel_srp::NormalizedString;
-    auto address = host_port(host_text, kLogonPort);
-    if (!address) return std::unexpected(std::move(address.error()));
-    const auto& [host, port] = *address;
+    const auto [host, port] = host_port(host_text, kLogonPort);
 
     auto user = NormalizedString::create(username);
     if (!user) return std::unexpected(Error(fmt::format("invalid username: {}", user.error().text())));
@@ -125,10 +134,6 @@ Result<Logon> logon(std::string_view host_text, std::string_view username, std::
             return std::unexpected(Error(r.error()).with_context("sending logon challenge"));
         auto next_reply = auth::read_challenge_reply(*next);
         if (!next_reply) return std::unexpected(std::move(next_reply.error()).with_context("reading logon challenge reply"));
-        // A PIN account waits for a PIN in the proof that this client never sends: without this
-        // the logon would only end when the read times out.
-        if (next_reply->security_flags & auth::kSecurityPin)
-            return std::unexpected(Error::from(auth::PinRequired{next_reply->security_flags}).with_context("reading logon challenge reply"));
         auto key = quarnel_srp::PublicKey::from_le_bytes(next_reply->server_public_key);
         if (!key)
             return std::unexpected(Error(fmt::format("invalid server public key: {}", quarnel_srp::to_text(key.error()))));

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,18 +59,28 @@ public:
     size_t max_realm_text = auth::kMaxRealmText;
 };
 
-// Blocks on the calling thread until the logon succeeds or fails. An account that asks for a PIN
-// fails at once after the challenge: this client does not send one. `host` is the realm-list
+// Blocks on the calling thread until the logon succeeds or fails. A reply that asks for a PIN still
+// gets the proof (with no PIN in it): the server's verdict decides. `host` is the realm-list
 // address, with or without ":port" (also "[v6-address]:port").
 Result<Logon> logon(std::string_view host, std::string_view username, std::string_view password,
                     const LogonOptions& options = {});
 
 // Splits "host:port". Text with no valid port after its last ':' , or with another ':' before it
-// (an unbracketed IPv6 literal), is taken whole with the default port; "[addr]:port" and "[addr]"
-// give the address inside the brackets. A bracketed address whose bracket is not closed, or that is
-// followed by anything but ":port" with a valid port, is an error: taken whole it could only fail
-// later as a name nobody can find.
-Result<std::pair<std::string, uint16_t>> host_port(std::string_view text, uint16_t default_port);
+// (an unbracketed IPv6 literal), is taken whole with the default port; "[addr]:port" with a valid
+// port and "[addr]" give the address inside the brackets (any other bracketed text is taken whole).
+std::pair<std::string, uint16_t> host_port(std::string_view text, uint16_t default_port);
+
+// Why no connection came of resolving and connecting to each address in turn: the name did not
+// resolve (`text` is the resolver's error), it resolved to no address, the stop signal ended it, or
+// no address accepted (`text` is the socket error of the last attempt).
+struct ConnectFailure {
+    enum class Kind : uint8_t { Unresolved, NoAddress, Stopped, Refused };
+    Kind kind = Kind::Refused;
+    std::string text;
+};
+std::expected<transport::native::Conn, ConnectFailure> connect_any(
+    std::string_view host, uint16_t port, transport::native::StopSignal* stop,
+    std::optional<std::chrono::milliseconds> connect_timeout);
 
 // Resolves and connects to each address in turn; DialFailure when none resolves or accepts. Each
 // attempt waits at most `connect_timeout` (no value: the operating system's own time-out). A given

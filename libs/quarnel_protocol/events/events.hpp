@@ -346,8 +346,8 @@ struct LoginQueued {
     std::optional<uint32_t> position;
 };
 // What a terminal login failure asks for that this client never sends: nothing (the failure is not
-// terminal), the account's PIN, or the world server's client module.
-enum class TerminalReason : uint8_t { None, Pin, ClientModule };
+// terminal) or the world server's client module.
+enum class TerminalReason : uint8_t { None, ClientModule };
 // A logon or world handshake that failed: its text (the error and its causes), the unreachable
 // address when nothing could be dialled, the server's refusal when one refused, and whether it is
 // terminal: the server asks for something this client never does (`reason` says which), so no

@@ -252,16 +252,6 @@ TEST(Logon, EveryFailureHasItsText) {
          "reading logon challenge reply: failed to fill whole buffer"},
         {"silent", [](Peer& p, ServerAccount& a) { a.read_challenge(p), p.read(1); },
          "reading logon challenge reply: read timed out", 200ms},
-        // The server then waits for a PIN in the proof; the client must not wait with it.
-        {"asks for a PIN",
-         [](Peer& p, ServerAccount& a) {
-             if (!a.read_challenge(p)) return;
-             auto f = a.reply_fields();
-             f.security_flags = 0x01;
-             p.write(quarnel_fixtures::logon_challenge_reply(f));
-             p.read(75), p.read(1);
-         },
-         "reading logon challenge reply: the server asks for a PIN, which this client does not send", 1h},
         {"zero B", challenge_with([](auto& f) { f.server_public_key = {}; }),
          "invalid server public key: public key is zero"},
         {"B is N", challenge_with([](auto& f) { f.server_public_key = quarnel_srp::kLargeSafePrime; }),
@@ -290,8 +280,27 @@ TEST(Logon, EveryFailureHasItsText) {
         auto result = logon(local(server), "dave", "pw", quick(c.timeout));
         ASSERT_FALSE(result) << c.name;
         EXPECT_EQ(result.error().to_string(), c.error) << c.name;
-        // The session tells the player about the PIN by this cause.
-        EXPECT_EQ(result.error().cause<auth::PinRequired>() != nullptr, c.name == "asks for a PIN") << c.name;
+    }
+}
+
+// A reply that asks for a PIN is read past (its u32 and 16 bytes) and still gets the proof, with no
+// PIN in it: the server's verdict decides.
+TEST(Logon, AReplyAskingForAPinStillGetsTheProof) {
+    for (const uint8_t flags : {uint8_t(0x01), uint8_t(0x07)}) {
+        ServerAccount account("erin", "pw");
+        FakeLogonServer server([&](PeerPtr& p, int) {
+            if (!account.read_challenge(*p)) return false;
+            auto fields = account.reply_fields();
+            fields.security_flags = flags;
+            p->write(quarnel_fixtures::logon_challenge_reply(fields));
+            if (!account.answer_proof(*p)) return false;
+            answer_realm_request(*p, quarnel_fixtures::realm_list_reply({kRealms[0]}));
+            return false;
+        });
+        auto result = logon(local(server), "erin", "pw", quick());
+        ASSERT_TRUE(result) << int(flags) << ": " << result.error().to_string();
+        EXPECT_TRUE(account.proof_matched) << int(flags);
+        ASSERT_EQ(result->realms.size(), 1u) << int(flags);
     }
 }
 
@@ -412,9 +421,8 @@ TEST(Logon, DialsABracketedIpv6Address) {
 TEST(HostPort, SplitsPortsAndKeepsWhatIsNotOne) {
     struct Case {
         std::string text;
-        std::string host;  // empty: an error
+        std::string host;
         uint16_t port;
-        std::string error = {};
     } cases[] = {
         {"logon.example:3725", "logon.example", 3725},
         {"logon.example", "logon.example", 3724},
@@ -427,30 +435,30 @@ TEST(HostPort, SplitsPortsAndKeepsWhatIsNotOne) {
         {"logon.example:65535", "logon.example", 65535},
         {"::1", "::1", 3724},
         {"fe80::1:3725", "fe80::1:3725", 3724},
-        // the bracketed form names its port, or is refused
+        // the bracketed form names its port; any other bracketed text is taken whole
         {"[::1]:3725", "::1", 3725},
         {"[::1]", "::1", 3724},
-        {"[::1]:65536", "", 0, "bad port '65536' in the address [::1]:65536 (a number from 0 to 65535)"},
-        {"[::1]:", "", 0, "bad port '' in the address [::1]: (a number from 0 to 65535)"},
-        {"[::1]:x", "", 0, "bad port 'x' in the address [::1]:x (a number from 0 to 65535)"},
-        {"[::1]3725", "", 0, "unexpected '3725' after the bracketed address in [::1]3725"},
-        {"[::1:3725", "", 0, "no closing bracket in the address [::1:3725"},
+        {"[::1]:65536", "[::1]:65536", 3724},
+        {"[::1]:", "[::1]:", 3724},
+        {"[::1]:x", "[::1]:x", 3724},
+        {"[::1]3725", "[::1]3725", 3724},
+        {"[::1:3725", "[::1:3725", 3724},
     };
     for (const auto& c : cases) {
-        const auto got = host_port(c.text, 3724);
-        if (c.host.empty()) {
-            ASSERT_FALSE(got) << c.text;
-            EXPECT_EQ(got.error().to_string(), c.error) << c.text;
-            continue;
-        }
-        ASSERT_TRUE(got) << c.text << ": " << got.error().to_string();
-        EXPECT_EQ(got->first, c.host) << c.text;
-        EXPECT_EQ(got->second, c.port) << c.text;
+        const auto [host, port] = host_port(c.text, 3724);
+        EXPECT_EQ(host, c.host) << c.text;
+        EXPECT_EQ(port, c.port) << c.text;
     }
-    // The logon refuses such an address before it dials.
-    auto refused = logon("[::1]:65536", "me", "pw");
+    // The address of a dial failure is the host, a colon and the port, an IPv6 host included.
+    uint16_t closed_port;
+    {
+        FakeLogonServer closed([](PeerPtr&, int) { return false; }, false, 1ms);
+        closed_port = closed.port();
+    }
+    auto refused = dial("::1", closed_port);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().to_string(), "bad port '65536' in the address [::1]:65536 (a number from 0 to 65535)");
+    ASSERT_NE(refused.error().cause<DialFailure>(), nullptr);
+    EXPECT_EQ(refused.error().cause<DialFailure>()->address, fmt::format("::1:{}", closed_port));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "quarnel_protocol/messages/client.hpp"
 #include "quarnel_protocol/messages/item_requests.hpp"
 #include "quarnel_protocol/messages/parse.hpp"
+#include "quarnel_protocol/messages/social_requests.hpp"
 #include "quarnel_protocol/world/client_opcodes.hpp"
 
 namespace quarnel_protocol::world::session {
@@ -53,13 +54,20 @@ Result<WorldSession> WorldSession::connect(std::string_view realm_address, std::
 Result<WorldSession> WorldSession::connect_queued(std::string_view realm_address, std::string_view account,
                                                   const quarnel_srp::SessionKey& session_key, QueueCallback on_queue,
                                                   const SessionOptions& options) {
-    auto address = host_port(realm_address, kWorldPort);
-    if (!address) return std::unexpected(std::move(address.error()).with_context("connecting to world server"));
-    const auto& [host, port] = *address;
+    const auto [host, port] = host_port(realm_address, kWorldPort);
     if (options.stop && options.stop->stopped())
         return std::unexpected(Error("the world connection was stopped").with_context("connecting to world server"));
-    auto dialled = dial(host, port, options.stop, options.connect_timeout);
-    if (!dialled) return std::unexpected(std::move(dialled.error()).with_context("connecting to world server"));
+    // The socket's own error under the one context, without the logon dial's "connecting: …" and
+    // "nothing answered at …" layers: the world address is already in the caller's text.
+    auto dialled = connect_any(host, port, options.stop, options.connect_timeout);
+    if (!dialled) {
+        using Kind = ConnectFailure::Kind;
+        const ConnectFailure& f = dialled.error();
+        std::string why = f.kind == Kind::Stopped     ? std::string("the world connection was stopped")
+                          : f.kind == Kind::NoAddress ? std::string("could not resolve to any addresses")
+                                                      : f.text;
+        return std::unexpected(Error(std::move(why)).with_context("connecting to world server"));
+    }
     transport::native::Conn conn = std::move(*dialled);
     // Declared after the connection it watches, so that it ends first.
     auto watch = transport::native::StopSignal::watch(options.stop, conn);
@@ -195,7 +203,7 @@ Result<uint8_t> WorldSession::create_character(const CharCreateRequest& request)
 }
 
 Result<uint8_t> WorldSession::delete_character(uint64_t guid) {
-    return request_result<messages::CharDelete>(kCharDelete, u64_body(guid));
+    return request_result<messages::CharDelete>(kCharDelete, messages::death::reclaim_corpse(guid));
 }
 
 Result<void> WorldSession::player_login(uint64_t guid) {

@@ -609,5 +609,28 @@ TEST(WorldSession, RequestsOfEveryFamilyReachTheServerEnciphered) {
     }
 }
 
+// A world server that cannot be reached fails with the socket's own error under the one context:
+// the logon's dial failure and its address are not part of it.
+TEST(WorldSession, AnUnreachableWorldServerGivesTheSocketError) {
+    uint16_t port;
+    {
+        FakeLogonServer closed([](std::unique_ptr<Peer>&, int) { return false; }, false, 1ms);
+        port = closed.port();
+    }
+    auto refused = WorldSession::connect("127.0.0.1:" + std::to_string(port), "abc", session_key(), quick());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().to_string(), "connecting to world server: Connection refused");
+    EXPECT_EQ(refused.error().cause<DialFailure>(), nullptr);
+
+    // An empty host name is refused by the resolver without asking the network.
+    auto unresolved = WorldSession::connect("", "abc", session_key(), quick());
+    ASSERT_FALSE(unresolved);
+    const std::string text = unresolved.error().to_string();
+    EXPECT_TRUE(text.starts_with("connecting to world server: ")) << text;
+    EXPECT_EQ(text.find("cannot find a server"), std::string::npos) << text;
+    EXPECT_EQ(text.find("resolving"), std::string::npos) << text;
+    EXPECT_EQ(unresolved.error().cause<DialFailure>(), nullptr);
+}
+
 }  // namespace
 }  // namespace quarnel_protocol::world

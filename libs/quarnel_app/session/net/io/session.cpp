@@ -196,9 +196,8 @@ struct Session {
     }
 
     std::string default_world_address() const {
-        auto hp = quarnel_protocol::host_port(request.realmlist, quarnel_protocol::kWorldPort);
-        if (!hp) return fmt::format("{}:{}", request.realmlist, quarnel_protocol::kWorldPort);
-        return fmt::format("{}:{}", hp->first, hp->second);
+        const auto [host, port] = quarnel_protocol::host_port(request.realmlist, quarnel_protocol::kWorldPort);
+        return fmt::format("{}:{}", host, port);
     }
 
     Outcome start();
@@ -219,11 +218,6 @@ Outcome Session::start() {
         // A logon ended by the program's exit is no failure to show.
         if (abandoned() || ctx.interrupt->fired()) return restart();
         const Error& e = r.error();
-        // No resubmit gets an account that asks for a PIN past this client: the dialog says why.
-        if (const auto* pin = e.cause<quarnel_protocol::auth::PinRequired>()) {
-            login_failed(pin->text(), std::nullopt, std::nullopt, ev::TerminalReason::Pin);
-            return restart();
-        }
         std::optional<quarnel_protocol::DialFailure> dial;
         std::optional<ev::LoginRefusal> refusal;
         if (const auto* d = e.cause<quarnel_protocol::DialFailure>()) dial = *d;

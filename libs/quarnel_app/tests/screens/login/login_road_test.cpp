@@ -1,6 +1,6 @@
 // The login screen's road against a logon server on loopback: the account typed into the form and
 // submitted with Enter reaches the realm list; a wrong password comes back as the server's refusal
-// in the error dialog, an account that asks for a PIN as the reason it cannot log on; a driven logon
+// in the error dialog, and so does the proof of an account that asks for a PIN; a driven logon
 // shows its status like a typed one, an automatic one none, and the exit ends the read it waits in.
 #include <gtest/gtest.h>
 
@@ -45,31 +45,29 @@ using quarnel_protocol::testing::Peer;
 
 // The logon server's refusal of a proof: the challenge answered, then the result 4 (unknown account
 // or wrong password).
-bool refuse_the_proof(quarnel_protocol::testing::LogonAccount& account, Peer& p) {
+// The challenge answered (asking for a PIN when `security_flags` say so), then the proof refused
+// with result 4. `pinless_proof` tells whether the proof came with security flags 0.
+bool refuse_the_proof(quarnel_protocol::testing::LogonAccount& account, Peer& p, uint8_t security_flags = 0,
+                      std::atomic<bool>* pinless_proof = nullptr) {
     auto head = p.read(4);
     if (!head || !p.read((*head)[2] | ((*head)[3] << 8))) return false;
     quarnel_fixtures::ChallengeReplyFields f;
     f.server_public_key = account.srp.public_key;
     f.salt = account.salt;
-    if (!p.write(quarnel_fixtures::logon_challenge_reply(f)) || !p.read(75)) return false;
+    f.security_flags = security_flags;
+    if (!p.write(quarnel_fixtures::logon_challenge_reply(f))) return false;
+    auto proof = p.read(75);
+    if (!proof) return false;
+    if (pinless_proof) *pinless_proof = proof->back() == 0;
     (void)p.write(quarnel_fixtures::logon_proof_reply({}, 4));
     return false;
 }
 
-// The challenge read, then the reply the server gives: one that asks for a PIN, or none at all (the
-// client waits in its read until it goes away).
-bool answer_the_challenge(quarnel_protocol::testing::LogonAccount& account, Peer& p, bool ask_pin,
-                          std::atomic<bool>& challenged) {
+// The challenge read, then no reply at all (the client waits in its read until it goes away).
+bool answer_the_challenge(Peer& p, std::atomic<bool>& challenged) {
     auto head = p.read(4);
     if (!head || !p.read((*head)[2] | ((*head)[3] << 8))) return false;
     challenged = true;
-    if (ask_pin) {
-        quarnel_fixtures::ChallengeReplyFields f;
-        f.server_public_key = account.srp.public_key;
-        f.salt = account.salt;
-        f.security_flags = 0x01;
-        (void)p.write(quarnel_fixtures::logon_challenge_reply(f));
-    }
     (void)p.closed_by_client();
     return false;
 }
@@ -85,11 +83,12 @@ struct LoginRoad {
     quarnel_protocol::testing::LogonAccount account{"acc", "pw"};
     Server server = Server::Admit;
     std::atomic<bool> challenged{false};
+    std::atomic<bool> pinless_proof{false};
     FakeLogonServer logon{[this](std::unique_ptr<Peer>& peer, int) {
         switch (server) {
             case Server::Refuse: return refuse_the_proof(account, *peer);
-            case Server::AskPin:
-            case Server::Silent: return answer_the_challenge(account, *peer, server == Server::AskPin, challenged);
+            case Server::AskPin: return refuse_the_proof(account, *peer, 0x01, &pinless_proof);
+            case Server::Silent: return answer_the_challenge(*peer, challenged);
             case Server::Admit: break;
         }
         (void)account.serve(*peer, {{0, 0, "Test", "127.0.0.1:1", 1.0f, 1, 1, 1}});
@@ -195,14 +194,20 @@ TEST(LoginRoad, AWrongPasswordShowsTheServersRefusal) {
     EXPECT_EQ(road.realm_lists, 0u);
 }
 
-TEST(LoginRoad, AnAccountThatAsksForAPinIsToldThatThisClientSendsNone) {
+// The client reads past the PIN request and sends its proof without a PIN: the server's verdict is
+// what the player sees.
+TEST(LoginRoad, AnAccountThatAsksForAPinSendsItsProofAndShowsTheServersVerdict) {
     LoginRoad road(Server::AskPin);
     road.log_on("pw");
     ASSERT_TRUE(road.frames_until([&] { return !road.failures.empty(); }));
     road.frame();
+    EXPECT_TRUE(road.pinless_proof);
+    const auto& failed = road.failures.at(0).failed;
+    ASSERT_TRUE(failed.refusal) << failed.text;
+    EXPECT_EQ(failed.refusal->server, quarnel_protocol::events::LoginRefusal::Server::Logon);
+    EXPECT_FALSE(failed.terminal);
     EXPECT_EQ(road.dialog().kind, GlueDialogKind::Error);
-    EXPECT_EQ(road.dialog().text, quarnel_protocol::auth::PinRequired{}.text());
-    EXPECT_FALSE(road.w.res<LoginIntent>()->credentials) << "no resubmit can help";
+    EXPECT_EQ(road.dialog().text, fail_text(nullptr, FailKind::Logon, failed.refusal->result, std::nullopt));
 }
 
 // The environment's account and the login driver log on by themselves while the server keeps them

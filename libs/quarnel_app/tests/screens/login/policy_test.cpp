@@ -250,7 +250,6 @@ TEST(LoginPolicy, IncurableFailuresEndOnlyARunWithNobodyAtTheKeyboard) {
     using quarnel_protocol::events::TerminalReason;
     const std::pair<TerminalReason, std::string> texts[] = {
         {TerminalReason::None, "the server wants a client module"},
-        {TerminalReason::Pin, quarnel_protocol::auth::PinRequired{}.text()},
         {TerminalReason::ClientModule, quarnel_protocol::world::WorldRefusal::warden_required().text()},
     };
     for (const auto& [reason, text] : texts) {

@@ -216,8 +216,9 @@ TEST(Sequencer, LogonFailureIsReportedUnlessAbandonedAndNeverCarriesThePassword)
     EXPECT_FALSE(n.next(100ms));
 }
 
-// A logon that no resubmit can cure is terminal and says why; one that the exit ended is no failure.
-TEST(Sequencer, APinAccountFailsForGoodAndALogonEndedByTheExitReportsNothing) {
+// A logon that the server refused (a PIN account's proof sent without a PIN, say) is shown with the
+// server's result and may be resubmitted; one that the exit ended is no failure.
+TEST(Sequencer, ARefusedLogonIsNoTerminalFailureAndALogonEndedByTheExitReportsNothing) {
     struct Case {
         const char* what;
         bool exit_first;
@@ -225,9 +226,9 @@ TEST(Sequencer, APinAccountFailsForGoodAndALogonEndedByTheExitReportsNothing) {
         std::optional<std::string> text;  // none: no failure is reported
     };
     const Case cases[] = {
-        {"a PIN account", false,
-         quarnel_protocol::Error::from(quarnel_protocol::auth::PinRequired{}).with_context("reading logon challenge reply"),
-         "the server asks for a PIN, which this client does not send"},
+        {"a refused proof", false,
+         quarnel_protocol::Error::from(quarnel_protocol::auth::AuthReject{0x04}).with_context("reading logon proof reply"),
+         "reading logon proof reply: server rejected logon: result 0x04"},
         {"the exit during the logon", true,
          quarnel_protocol::Error("failed to fill whole buffer").with_context("reading logon challenge reply"),
          std::nullopt},
@@ -247,9 +248,12 @@ TEST(Sequencer, APinAccountFailsForGoodAndALogonEndedByTheExitReportsNothing) {
         ASSERT_EQ(failed->kind(), K::LoginFailed) << c.what;
         const auto& f = *failed->get<ev::LoginFailed>();
         EXPECT_EQ(f.text, *c.text);
-        EXPECT_TRUE(f.terminal);
-        EXPECT_EQ(f.reason, ev::TerminalReason::Pin);
-        EXPECT_FALSE(f.refusal || f.dial);
+        EXPECT_FALSE(f.terminal);
+        EXPECT_EQ(f.reason, ev::TerminalReason::None);
+        ASSERT_TRUE(f.refusal);
+        EXPECT_EQ(f.refusal->server, ev::LoginRefusal::Server::Logon);
+        EXPECT_EQ(f.refusal->result, 0x04);
+        EXPECT_FALSE(f.dial);
     }
 }
 
