@@ -18,8 +18,12 @@ namespace quarnel_srp {
 inline constexpr int kMaxDraws = 512;
 
 // A server whose parameters would make the arithmetic meaningless (or undefined) is refused here
-// rather than trusted: the modulus must be odd and above 1, the generator at least 2 (and not 0 or 1
-// modulo N), and B must not vanish modulo the server's N.
+// rather than trusted: the modulus must be odd and above 1 (the constant-time exponentiation needs
+// an odd one), the generator at least 2 (and not 0 or 1 modulo N), and B must not vanish modulo the
+// server's N. The generator test keeps a hostile server from passing the proof check without the
+// account's verifier: with g ≡ 1 every password's verifier is 1 and A is 1, so a server that sends
+// B = 4 makes the shared secret 1 and can compute K and a matching M2. B ≡ 0 is the abort every
+// SRP-6 client makes on the server's key.
 struct ChallengeError {
     enum class Kind { DegenerateModulus, DegenerateGenerator, ServerKeyZeroModN, InvalidClientKey };
     Kind kind = Kind::DegenerateModulus;
