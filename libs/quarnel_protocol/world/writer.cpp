@@ -1,5 +1,7 @@
 #include "quarnel_protocol/world/writer.hpp"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 namespace quarnel_protocol::world::writer {
@@ -30,6 +32,11 @@ WorldWriter::WorldWriter(std::unique_ptr<transport::ByteWriter> sink, EncrypterH
 
 void WorldWriter::watch_sends() {
     if (!sent_) sent_.emplace();
+}
+
+std::vector<std::pair<uint16_t, uint64_t>> WorldWriter::take_sent() {
+    if (!sent_) return {};
+    return std::exchange(*sent_, {});
 }
 
 Result<void> WorldWriter::send(uint16_t opcode, std::span<const uint8_t> body) {

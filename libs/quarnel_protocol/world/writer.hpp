@@ -40,6 +40,9 @@ public:
     // Switches the record of sent frames on; a record already on is kept as it is.
     void watch_sends();
     [[nodiscard]] const std::optional<std::vector<std::pair<uint16_t, uint64_t>>>& sent() const { return sent_; }
+    // Takes the recorded pairs out, in the order of the writes; the record stays on, empty. Empty
+    // when the record is off.
+    [[nodiscard]] std::vector<std::pair<uint16_t, uint64_t>> take_sent();
     [[nodiscard]] uint32_t language() const { return language_; }
     [[nodiscard]] uint32_t chat_language() const override { return language_; }
     // True once a write failed: the stream may hold part of a frame and the cipher has moved past a

@@ -8,16 +8,12 @@
 
 namespace quarnel_app::net::io {
 
-void trace_sends(const WorldWriter& writer, size_t& traced) {
-    // The writer keeps its record for its whole life; `traced` says how much of it has been written.
-    if (!writer.sent()) return;
-    const auto& record = *writer.sent();
-    for (size_t i = traced; i < record.size(); ++i) {
-        const auto [opcode, length] = record[i];
+void trace_sends(WorldWriter& writer) {
+    // The pairs are taken out as they are written, so the record never outgrows one write.
+    for (const auto& [opcode, length] : writer.take_sent()) {
         const auto name = quarnel_protocol::messages::opcode_names::opcode_name(opcode);
         trace::write("out", "{:#06x} {} len={}", opcode, name ? *name : std::string_view("?"), length);
     }
-    traced = record.size();
 }
 
 namespace {
@@ -28,7 +24,6 @@ struct WriterState {
     std::optional<WorldWriter> writer;
     std::optional<Clock::time_point> next_ping;
     uint32_t warnings = 0;
-    size_t traced = 0;
     std::minstd_rand coin{std::random_device{}()};
     const WriterOptions& options;
 
@@ -40,7 +35,6 @@ struct WriterState {
     void take(WorldWriter w, const PingHandle& ping, Clock::time_point now) {
         if (writer) writer->shutdown();
         writer = std::move(w);
-        traced = 0;
         if (trace::enabled_for("out")) writer->watch_sends();
         {
             std::lock_guard lock(ping->mutex);
@@ -59,7 +53,7 @@ struct WriterState {
         }
         if (auto r = writer->ping(p.sequence, p.latency_ms); !r && may_warn())
             engine::log::warn("net: ping send failed: {}", r.error().to_string());
-        trace_sends(*writer, traced);
+        trace_sends(*writer);
     }
 
     void write(ClientCommand command) {
@@ -72,7 +66,7 @@ struct WriterState {
             if (trace::enabled()) trace::write("wire", "SEND FAILED: {}", r.error().to_string());
             if (may_warn()) engine::log::warn("net: send failed: {}", r.error().to_string());
         }
-        trace_sends(*writer, traced);
+        trace_sends(*writer);
     }
 };
 

@@ -28,8 +28,8 @@ struct WriterOptions {
 void writer_loop(engine::Receiver<ClientCommand> commands, engine::Receiver<WorldWriter> handover, PingHandle ping,
                  WriterOptions options = {});
 
-// Writes the trace lines of the packets recorded past `traced`, and moves `traced` to the end.
-void trace_sends(const WorldWriter& writer, size_t& traced);
+// Writes the trace lines of the packets recorded since the last call, taking them out of the record.
+void trace_sends(WorldWriter& writer);
 
 }  // namespace quarnel_app::net::io
 

@@ -199,13 +199,14 @@ TEST(WriterTrace, SentPacketsAreTracedOnceEach) {
     const quarnel_app::testing::TraceFile trace("out");
     auto wire = std::make_shared<Wire>();
     WorldWriter w = writer_on(wire);
-    size_t traced = 0;
-    trace_sends(w, traced);  // the record is off: nothing
+    trace_sends(w);  // the record is off: nothing
     w.watch_sends();
-    trace_sends(w, traced);  // on, nothing sent: nothing
+    trace_sends(w);  // on, nothing sent: nothing
     ASSERT_TRUE(w.ping(1, 0));
-    trace_sends(w, traced);
-    trace_sends(w, traced);  // each packet once
+    trace_sends(w);
+    ASSERT_TRUE(w.sent().has_value()) << "the record stays on";
+    EXPECT_TRUE(w.sent()->empty()) << "the traced pairs are taken out of the record";
+    trace_sends(w);  // each packet once
     using Line = quarnel_app::testing::TraceFile::Line;
     EXPECT_EQ(trace.lines(), (std::vector<Line>{{"out", "0x01dc CMSG_PING len=8"}})) << trace.text();
 }
