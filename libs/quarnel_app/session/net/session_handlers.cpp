@@ -78,7 +78,7 @@ void on_connected(engine::In<SessionEvent> e, engine::ResMut<SelfGuid> self, eng
     engine::log::info("net: in world as {} (guid {})", c->name, c->guid);
     // A new world connection: player and pet names of the last one are stale.
     names->clear_world_session();
-    names->insert_player(c->guid, c->name.empty() ? std::nullopt : std::optional(c->name), std::nullopt);
+    names->insert_player(c->guid, c->name, std::nullopt);
     addons->hidden = c->hidden_addons;
     entered.write(EnteredWorldMessage{std::move(c->tutorial_flags), c->billing_rested});
 }

@@ -84,6 +84,21 @@ struct Tag {
     using type = M;
 };
 
+// The player's own name goes into the name cache as the login gave it: a character missing from the
+// list is entered with an empty name, which is an answer, not the server's "no such player".
+TEST(SessionHandlers, ConnectedEntersTheOwnNameAsGiven) {
+    for (const std::string name : {"Ann", ""}) {
+        SCOPED_TRACE(name);
+        engine::App app;
+        app.add_plugin(NetPlugin(false));
+        engine::World& w = app.world();
+        std::vector<SessionEvent> events;
+        events.emplace_back(K::Connected, ev::Connected{name, 7, std::nullopt, 0, std::nullopt});
+        handlers::dispatch(w, std::move(events));
+        EXPECT_EQ(w.res<quarnel_app::names::NameCache>()->peek(7), std::optional<std::string>(name));
+    }
+}
+
 TEST(SessionHandlers, MilestonesTalliesAndTheWorldDroppedAtTheEnd) {
     engine::App app;
     app.add_plugin(NetPlugin(false));
