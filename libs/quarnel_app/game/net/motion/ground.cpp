@@ -196,10 +196,14 @@ void ground_clamp_creatures(engine::World& w) {
     const bool liquids = world_liquids(w);
     const auto traced = clamp_trace_display();
     ClampCost cost;
-    for (engine::Entity e : eligible_units(w)) {
+    // Every placed object is examined, so the cost report counts the ineligible ones as skipped.
+    std::vector<std::pair<engine::Entity, bool>> placed;
+    for (auto [e, ne] : w.query<engine::Entity, const NetEntity&, engine::With<engine::Transform>>())
+        placed.emplace_back(e, eligible(w, e, ne));
+    for (const auto& [e, is_eligible] : placed) {
         ++cost.visited;
         const Spline* path = w.get<Spline>(e);
-        if ((path && (!path->linear || path->transport)) || w.has<CreatureSwimming>(e)) {
+        if (!is_eligible || (path && (!path->linear || path->transport)) || w.has<CreatureSwimming>(e)) {
             ++cost.skipped;
             continue;
         }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/env.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/game/net/motion/ground.hpp"
 #include "quarnel_app/game/entities/collision_height.hpp"
@@ -89,6 +90,30 @@ TEST(GroundClamp, PathsWalkAndSkipped) {
     flying.frame();
     EXPECT_FLOAT_EQ(flying.y(), 5.0f);
     EXPECT_FALSE(flying.w.has<GroundClamped>(flying.unit));
+}
+
+// The cost report examines every replicated object with a place in the world: game objects,
+// corpses, the body this client drives and relayed players are counted as skipped beside the units
+// on a flying path. The switch is read once per process, so the report is taken from a child run.
+TEST(GroundClamp, CostReportCountsIneligibleObjectsAsSkipped) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const engine::env::ScopedEnv env({{"QUARNEL_CLAMP_COST", "1"}});
+    const auto run = [] {
+        Scene s(0.0f, std::nullopt, 0.5f);
+        engine::Transform t;
+        t.translation = {1, 0.5f, 1};
+        s.w.spawn(NetEntity{EntityKind::GameObject, {}, 1}, t);
+        s.w.spawn(NetEntity{EntityKind::Corpse, {}, 1}, t);
+        s.w.spawn(NetEntity{EntityKind::Unit, {}, 1}, Embodied{}, t);
+        s.w.spawn(NetEntity{EntityKind::Player, {}, 1}, t);
+        spline::Spline flight;
+        flight.points = {{0, 0, 0}, {10, 0, 0}};
+        flight.linear = false;
+        s.w.spawn(NetEntity{EntityKind::Unit, {}, 1}, flight, t);
+        ground::ground_clamp_creatures(s.w);
+        std::exit(0);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "\\[clamp-cost\\] visited=6 skipped=5 held=0 cast=1 swept=0 ");
 }
 
 TEST(GroundClamp, SwimmingWithHysteresis) {
