@@ -38,7 +38,7 @@ engine::Entity spawn_point_light(engine::Commands& commands, glm::vec3 position,
 
 void spawn_emitters_for(engine::Commands& commands, std::span<const quarnel_assets::m2::ModelEmitter> emitters,
                         const engine::Transform& placement, const PlacementHost* host, const FadeRecord& fade,
-                        std::vector<engine::Entity>& entities) {
+                        std::vector<engine::Entity>& entities, std::optional<engine::Entity> fallback_joint) {
     for (const auto& em : emitters) {
         particles::JointBinding binding;
         if (host) {
@@ -49,6 +49,8 @@ void spawn_emitters_for(engine::Commands& commands, std::span<const quarnel_asse
             }
             binding.model_entity = host->entity;
         }
+        // The fallback stands at the model's origin, so the emitter keeps its whole offset.
+        if (!binding.joint && fallback_joint) binding.joint = fallback_joint;
         particles::SequenceSelection seq;
         if (host) seq.owner = host->entity;
         auto e = particles::spawn_emitter(commands, em, placement, binding, seq);
@@ -58,17 +60,21 @@ void spawn_emitters_for(engine::Commands& commands, std::span<const quarnel_asse
     }
 }
 
-void spawn_ribbons_for(engine::Commands& commands, std::span<const quarnel_assets::m2::ModelRibbon> ribbons,
-                       const engine::Transform& placement, const PlacementHost* host,
-                       std::optional<engine::Entity> fallback_parent, const FadeRecord& fade) {
+size_t spawn_ribbons_for(engine::Commands& commands, std::span<const quarnel_assets::m2::ModelRibbon> ribbons,
+                         const engine::Transform& placement, const PlacementHost* host,
+                         std::optional<engine::Entity> fallback_parent, const FadeRecord& fade) {
     const float scale = std::max({placement.scale.x, placement.scale.y, placement.scale.z});
     const std::optional<engine::Entity> host_entity = host ? std::optional(host->entity) : std::nullopt;
+    size_t spawned = 0;
     for (const auto& rb : ribbons) {
         const auto anchor = host ? host->anchor(rb.definition.bone) : std::nullopt;
         const auto parent = anchor ? anchor : fallback_parent;
         if (!parent) continue;
-        ribbons::spawn_ribbon(commands, rb, *parent, anchor.has_value(), scale, host_entity, host_entity, emitter_fade(fade));
+        if (ribbons::spawn_ribbon(commands, rb, *parent, anchor.has_value(), scale, host_entity, host_entity,
+                                  emitter_fade(fade)))
+            spawned += 1;
     }
+    return spawned;
 }
 
 void spawn_model_lights(engine::Commands& commands, std::span<const quarnel_assets::m2::ModelLight> lights,

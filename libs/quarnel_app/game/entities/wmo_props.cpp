@@ -62,9 +62,6 @@ public:
     const M2Model* model(const engine::Handle<M2Model>& h) override {
         return m2s_ && h.id().valid() ? m2s_->get(h.id()) : nullptr;
     }
-    bool load_failed(const engine::Handle<M2Model>& h) override {
-        return !h.id().valid() || (server_ && server_->load_state(h) == engine::LoadState::Failed);
-    }
     bool forms_ready(const engine::Handle<M2Model>& h, bool rig) override {
         if (!forms_) return false;
         return forms_->require({0, h.id().untyped()}, rig ? (pl::kStaticForm | pl::kSkinnedForm) : pl::kStaticForm, 0);
@@ -96,19 +93,17 @@ public:
         cmds_.spawn(std::move(pc), engine::Transform{}, engine::GlobalTransform{}).insert(engine::ChildOf{object});
         return true;
     }
-    size_t spawn_emitters(const M2Model& m, const engine::Transform& local, const pl::PlacementHost* host,
+    size_t spawn_emitters(const M2Model& m, const engine::Transform& placement, const pl::PlacementHost* host,
                           engine::Entity first_part, engine::Entity object) override {
-        (void)first_part;
+        // An emitter off the host's anchors follows the first part, which rides the object.
         std::vector<engine::Entity> spawned;
-        pl::spawn_emitters_for(cmds_, m.emitters, local, host, pl::FadeRecord{}, spawned);
+        pl::spawn_emitters_for(cmds_, m.emitters, placement, host, pl::FadeRecord{}, spawned, first_part);
         for (engine::Entity e : spawned) cmds_.entity(e).insert(engine::ChildOf{object});
         return spawned.size();
     }
     size_t spawn_ribbons(const M2Model& m, const engine::Transform& sized, const pl::PlacementHost* host,
                          engine::Entity first_part) override {
-        // Every ribbon has a parent here (its joint's anchor, else the first part), so all spawn.
-        pl::spawn_ribbons_for(cmds_, m.ribbons, sized, host, first_part, pl::FadeRecord{});
-        return m.ribbons.size();
+        return pl::spawn_ribbons_for(cmds_, m.ribbons, sized, host, first_part, pl::FadeRecord{});
     }
     void set_current(const engine::Handle<M2Model>& h) { current_ = h; }
 
@@ -159,15 +154,7 @@ std::vector<WmoProp> resolve_props(const WmoModel& wmo,
 PropOutcome try_spawn_prop(PropWorld& world, engine::Commands& commands, engine::Entity object,
                            const engine::Transform& host, const WmoProp& prop, PropCounts& counts) {
     const M2Model* m = world.model(prop.model);
-    if (!m) {
-        // A model that will never load leaves the list instead of being retried for the object's life.
-        if (world.load_failed(prop.model)) {
-            engine::log::warn(kLog, "wmo props: prop model {} failed to load on {}: not spawned", prop.url,
-                              entity_text(object));
-            return PropOutcome::Dropped;
-        }
-        return PropOutcome::NotYet;
-    }
+    if (!m) return PropOutcome::NotYet;
     const bool rig = quarnel_world::doodad_anim::wants_rig(*m, {});
     if (!world.forms_ready(prop.model, rig)) return PropOutcome::NotYet;
     const glm::vec3 at = place(host, prop.local.translation);
@@ -253,7 +240,7 @@ PropOutcome try_spawn_prop(PropWorld& world, engine::Commands& commands, engine:
 
     if (first) {
         const pl::PlacementHost* anchors = s.host ? &*s.host : nullptr;
-        counts.emitters += world.spawn_emitters(*m, prop.local, anchors, *first, object);
+        counts.emitters += world.spawn_emitters(*m, host.mul(prop.local), anchors, *first, object);
         engine::Transform sized = prop.local;
         sized.scale = glm::vec3(std::max({host.scale.x, host.scale.y, host.scale.z})) * prop.local.scale;
         counts.ribbons += world.spawn_ribbons(*m, sized, anchors, *first);

@@ -54,7 +54,6 @@ class PropWorld {
 public:
     virtual ~PropWorld() = default;
     virtual const M2Model* model(const engine::Handle<M2Model>& h) = 0;
-    virtual bool load_failed(const engine::Handle<M2Model>& h) = 0;
     // Requests the mesh forms (static, plus skinned with a rig); whether they are built.
     virtual bool forms_ready(const engine::Handle<M2Model>& h, bool rig) = 0;
     // Whether the ground at a world point lies in the terrain's baked shadow: none while the
@@ -69,10 +68,14 @@ public:
     // spawns its pending entity under the object, without a static body: the collider stands and
     // moves with the object. Whether one was spawned.
     virtual bool spawn_collider(quarnel_world::collision::MeshData data, engine::Entity object) = 0;
-    // The model's emitters and ribbons placed by `local` under the object; how many were spawned.
-    virtual size_t spawn_emitters(const M2Model& m, const engine::Transform& local,
+    // The model's emitters under the object, placed in the world by `placement` (the object's
+    // transform with the prop's), each following its joint's anchor on the host, else the first
+    // part; how many were spawned.
+    virtual size_t spawn_emitters(const M2Model& m, const engine::Transform& placement,
                                   const quarnel_world::placements::PlacementHost* host, engine::Entity first_part,
                                   engine::Entity object) = 0;
+    // The model's ribbons on their joint's anchor, else the first part, sized by `local`'s scale;
+    // how many were spawned.
     virtual size_t spawn_ribbons(const M2Model& m, const engine::Transform& local,
                                  const quarnel_world::placements::PlacementHost* host, engine::Entity first_part) = 0;
 };
@@ -83,9 +86,9 @@ struct PropCounts {
     [[nodiscard]] size_t sum() const { return colliders + emitters + ribbons + lights + interior; }
 };
 
-// Not yet: keep it for the next frame. Spawned or dropped (its model failed to load): it leaves
-// the list.
-enum class PropOutcome { NotYet, Spawned, Dropped };
+// Not yet: keep it for the next frame (a model that never loads keeps its prop waiting for the
+// object's life). Spawned: it leaves the list.
+enum class PropOutcome { NotYet, Spawned };
 
 // One prop of `object`, whose world transform is `host` (scale, rotation, translation).
 PropOutcome try_spawn_prop(PropWorld& world, engine::Commands& commands, engine::Entity object,

@@ -25,6 +25,9 @@
 #include "quarnel_world/model_mat/material.hpp"
 #include "quarnel_world/placements/forms.hpp"
 #include "quarnel_world/lighting/prop_probes.hpp"
+#include "quarnel_world/particles/emitter.hpp"
+#include "quarnel_world/ribbons/trail.hpp"
+#include "quarnel_world/tests/emitter_fixture.hpp"
 #include "tests/fixtures/log_lines.hpp"
 
 namespace game_entities_wmo_props_test_file {
@@ -156,7 +159,6 @@ TEST(WmoPropsResolve, EachObjectIsLookedUpOnceWhateverItShows) {
 struct FakeProps final : wp::PropWorld {
     engine::World& w;
     engine::Assets<M2Model> models;
-    std::set<uint32_t> failed;
     bool forms = true;
     std::optional<bool> shadowed = false;
     std::optional<uint16_t> slot = 5;
@@ -166,7 +168,6 @@ struct FakeProps final : wp::PropWorld {
     explicit FakeProps(engine::World& world) : w(world) {}
 
     const M2Model* model(const engine::Handle<M2Model>& h) override { return models.get(h); }
-    bool load_failed(const engine::Handle<M2Model>& h) override { return failed.contains(h.id().index); }
     bool forms_ready(const engine::Handle<M2Model>&, bool) override { return ++form_asks, forms; }
     std::optional<bool> ground_shadowed(glm::vec3) override { return ++shade_asks, shadowed; }
     std::optional<uint16_t> alloc_probe(const quarnel_world::lighting::sh::Probe&) override { return slot; }
@@ -248,9 +249,6 @@ TEST_F(SpawnCase, WaitsForModelFormsAndTerrainThenSpawnsEverything) {
     wp::WmoProp unloaded;
     unloaded.model = fake.models.reserve_handle();
     EXPECT_EQ(spawn(unloaded, counts), wp::PropOutcome::NotYet);
-    fake.failed.insert(unloaded.model.id().index);
-    EXPECT_EQ(spawn(unloaded, counts), wp::PropOutcome::Dropped);
-    EXPECT_EQ(log_lines_with("failed to load"), 1u);
 
     const wp::WmoProp p = prop(lantern(true));
     fake.forms = false;
@@ -368,6 +366,95 @@ TEST(WmoPropsSystem, APropsColliderStandsWhereItsGameObjectStands) {
     const auto hit = down(at.translation + glm::vec3(10, 4, 0));
     ASSERT_TRUE(hit) << "a ray at the prop meets its collider where the game object stands";
     EXPECT_NEAR(hit->distance, 50.0f, 1e-3f);
+}
+
+struct SystemWorld {
+    engine::World w;
+    engine::Assets<M2Model>* models;
+    SystemWorld() {
+        engine::install_hierarchy_hooks(w);
+        w.init_resource<quarnel_world::model_mat::ModelMaterials>();
+        w.init_resource<quarnel_world::model_mat::MaterialStore>();
+        w.init_resource<engine::Assets<engine::Mesh>>();
+        w.init_resource<quarnel_world::placements::ModelForms>();
+        w.init_resource<quarnel_world::collision::CollisionWorld>();
+        w.insert_resource(engine::TaskPools{});
+        models = &w.init_resource<engine::Assets<M2Model>>();
+    }
+    engine::Handle<M2Model> add(M2Model m) {
+        const auto h = models->add(std::move(m));
+        namespace pl = quarnel_world::placements;
+        w.res_mut<pl::ModelForms>()->ensure_now({0, h.id().untyped()}, pl::kStaticForm, models->get(h)->submeshes,
+                                                *w.res_mut<engine::Assets<engine::Mesh>>());
+        return h;
+    }
+};
+
+// A lantern without a rig on a ship far from the map's origin: its emitter follows the prop's part,
+// which rides the ship, and starts where the ship puts the prop; only the ribbon that spawns counts.
+TEST(WmoPropsSystem, ALanternsEmitterRidesItsShipAndOnlySpawnedRibbonsCount) {
+    SystemWorld t;
+    M2Model m;
+    quarnel_assets::model::ModelSubmesh part;
+    auto mesh = std::make_shared<quarnel_m2::models::types::RenderSubmesh>();
+    mesh->positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh->normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    mesh->uvs = {{0, 0}, {1, 0}, {0, 1}};
+    mesh->indices = {0, 1, 2};
+    part.submesh = mesh;
+    m.submeshes = {part};
+    m.emitters = {quarnel_world::test_fixtures::steady_emitter(3)};
+    quarnel_assets::m2::ModelRibbon trail;
+    trail.definition.edges_per_second = 30.0f;
+    trail.definition.height_above.keys = {{0, 1.0f}};
+    trail.definition.edge_lifetime = 1.0f;
+    trail.texture = quarnel_world::particles::ImageHandle::fixed(9);
+    auto bare = trail;
+    bare.texture.reset();  // never spawns
+    m.ribbons = {trail, bare};
+    wp::WmoProp prop;
+    prop.model = t.add(std::move(m));
+    prop.url = "mpq://world/generic/lantern.m2";
+    prop.local.translation = glm::vec3(5, 0, 0);
+    engine::Transform at = engine::Transform::from_xyz(1500, 20, -900);
+    at.scale = glm::vec3(2.0f);
+    const auto ship = t.w.spawn(at, engine::GlobalTransform::from(at), wp::WmoProps{{prop}});
+    engine::log::clear_recent();
+
+    wp::spawn_wmo_gameobject_props(t.w);
+    EXPECT_FALSE(t.w.has<wp::WmoProps>(ship));
+    std::vector<std::pair<engine::Entity, quarnel_world::particles::ParticleEmitter>> emitters;
+    for (auto [e, em] : t.w.query<engine::Entity, const quarnel_world::particles::ParticleEmitter&>()) emitters.emplace_back(e, em);
+    ASSERT_EQ(emitters.size(), 1u);
+    const auto& [entity, emitter] = emitters[0];
+    EXPECT_EQ(t.w.get<engine::ChildOf>(entity)->parent, ship);
+    ASSERT_TRUE(emitter.joint);
+    EXPECT_NE(*emitter.joint, ship);
+    EXPECT_EQ(t.w.get<engine::ChildOf>(*emitter.joint)->parent, ship);
+    EXPECT_EQ(*t.w.get<engine::Transform>(*emitter.joint), prop.local) << "the joint is the prop's part";
+    EXPECT_EQ(emitter.transform.translation, glm::vec3(1510, 20, -900));
+    EXPECT_EQ(emitter.transform.scale, glm::vec3(2.0f));
+    size_t trails = 0;
+    for (auto item : t.w.query<const quarnel_world::ribbons::RibbonTrail&>()) {
+        (void)item;
+        trails += 1;
+    }
+    EXPECT_EQ(trails, 1u);
+    EXPECT_EQ(log_lines_with("0 cargo hulls, 1 emitters, 1 ribbons, 0 lights, 0 interior-lane props"), 1u);
+}
+
+// A prop whose model never loads (here: none could be started) waits with its object, without a
+// word.
+TEST(WmoPropsSystem, APropWhoseModelNeverLoadsStaysPending) {
+    SystemWorld t;
+    wp::WmoProp prop;
+    prop.url = "mpq://world/generic/missing.m2";
+    const auto ship = t.w.spawn(engine::Transform{}, engine::GlobalTransform{}, wp::WmoProps{{prop}});
+    engine::log::clear_recent();
+    for (int i = 0; i < 3; ++i) wp::spawn_wmo_gameobject_props(t.w);
+    ASSERT_TRUE(t.w.has<wp::WmoProps>(ship));
+    EXPECT_EQ(t.w.get<wp::WmoProps>(ship)->props.size(), 1u);
+    EXPECT_EQ(log_lines_with("wmo props"), 0u);
 }
 
 }  // namespace
