@@ -111,11 +111,13 @@ void flourish_to_anim(engine::MessageReader<MountFlourish> flourishes, engine::M
 }
 
 void drive_nock_latch(engine::MessageReader<AnimSoundEvent> events, engine::Commands commands,
-                      engine::Query<engine::Entity, engine::With<NockedAmmo>> nocked) {
+                      engine::Query<engine::Entity, engine::With<NockedAmmo>> nocked,
+                      engine::Query<engine::Entity> present) {
     for (const auto* e : events.read()) {
         if (e->tag == tag("$BWR")) {
-            // A release ends the draw even when the ammunition is already gone.
-            commands.entity(e->entity).remove<NockLatch>();
+            // A release ends the draw even when the ammunition is already gone; a release of a unit
+            // that is gone has nothing to end.
+            if (present.contains(e->entity)) commands.entity(e->entity).remove<NockLatch>();
         } else if (e->tag == tag("$BWP") && nocked.contains(e->entity)) {
             commands.entity(e->entity).try_insert(NockLatch{});
         }

@@ -62,7 +62,8 @@ std::span<const ChainMember> anim_chain();
 void flourish_to_anim(engine::MessageReader<MountFlourish> flourishes, engine::MessageWriter<EmoteAnim> emotes,
                       engine::ResMut<PlaySeq> seq, engine::Query<engine::Entity, const MountChild&> mounts);
 void drive_nock_latch(engine::MessageReader<AnimSoundEvent> events, engine::Commands commands,
-                      engine::Query<engine::Entity, engine::With<NockedAmmo>> nocked);
+                      engine::Query<engine::Entity, engine::With<NockedAmmo>> nocked,
+                      engine::Query<engine::Entity> present);
 
 struct CreatureAnimPlugin final : engine::Plugin {
     std::string name() const override { return "quarnel_app::creature_anim::CreatureAnimPlugin"; }

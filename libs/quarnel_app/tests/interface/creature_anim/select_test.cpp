@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
+#include "engine/core/log.hpp"
 #include "quarnel_app/game/creature_anim/plugin.hpp"
 #include "quarnel_app/game/creature_anim/select.hpp"
 #include "quarnel_app/game/entities/plugin.hpp"
@@ -297,10 +298,15 @@ TEST(CreatureAnimPlugin, FlourishesAndNockLatch) {
     w.write(AnimSoundEvent{std::nullopt, archer, {'$', 'B', 'W', 'P'}, 0, 0});
     w.write(AnimSoundEvent{std::nullopt, walker, {'$', 'B', 'W', 'P'}, 0, 0});
     w.write(AnimSoundEvent{std::nullopt, empty, {'$', 'B', 'W', 'R'}, 0, 0});
+    const auto gone = w.spawn(NockLatch{});
+    w.despawn(gone);
+    w.write(AnimSoundEvent{std::nullopt, gone, {'$', 'B', 'W', 'R'}, 0, 0});
     {
         const quarnel_fixtures::DebugLines debug;
+        engine::log::clear_recent();
         app.update();
     }
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("NockLatch"), 0u) << "a release of a unit that is gone says nothing";
     const auto text = [](engine::Entity e) { return std::to_string(e.index) + "v" + std::to_string(e.gen); };
     for (const std::string& want : {"flourish: MountSpecial(94) one-shot on " + text(mount) + " (mount of " + text(rider) + ")",
                                     "flourish: " + text(walker) + " has no mount child — dropped"})
