@@ -118,12 +118,6 @@ std::vector<engine::Entity> children_of(const engine::World& w, engine::Entity e
     return out;
 }
 
-// A model of emitters, ribbons or lights alone is hung all the same; a display without a model
-// file, or one whose model failed, has nothing to hang.
-bool has_anything_to_hang(const DisplayModel& model) {
-    return model.usable() || !model.emitters.empty() || !model.ribbons.empty() || !model.lights.empty();
-}
-
 // One slot's root and everything it carries; none when the attachment, the pose or the anchor is
 // missing.
 
@@ -435,7 +429,9 @@ void attach_held_items(engine::World& w) {
                 engine::despawn_recursive(ec);
             }
             const auto* model = item_model(*items, now->display, now->kind);
-            if (model && has_anything_to_hang(*model)) next.roots[k] = spawn_slot(w, cmds, palettes, u.e, k, *now, *model);
+            // A finished model with nothing to draw still gets its root: the slot's glow, trail, string
+            // or pole tip hang there.
+            if (model) next.roots[k] = spawn_slot(w, cmds, palettes, u.e, k, *now, *model);
         }
         cmds.entity(u.e).insert(std::move(next));
     }

@@ -720,6 +720,19 @@ TEST(DressHeld, AModelOfEmittersAloneIsHung) {
     EXPECT_EQ(effects->emitters.size(), 1u);
 }
 
+// A loaded item model with nothing to draw still gets its root, which carries the slot's glow.
+TEST(DressHeld, AModelWithNothingToDrawStillCarriesItsGlow) {
+    HeldFixture f;
+    const auto weapon = dr::ItemModelKind::of(dr::ItemModelKind::Weapon);
+    f.w.res_mut<ent::ItemDisplays>()->models.emplace(dr::item_model_key(7000, weapon), f.display(0));
+    f.hold(dr::HeldSlot{7000, 8, 1, weapon});
+    f.run();
+    const auto root = f.root(0);
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(f.w.has<dr::ItemGlow>(*root));
+    EXPECT_EQ(f.w.get<dr::ItemGlow>(*root)->visual, 8u);
+}
+
 TEST(DressHeld, CardsGoWithTheirRoot) {
     HeldFixture f;
     auto card = f.display(1);
