@@ -86,7 +86,7 @@ void resolve_equipment(engine::World& w) {
         const UnitKey key = unit_key(w, e, f);
         if (!note_key(w, e, key.key, forced || changed.contains(e.index))) continue;
         // 3: the worn set.
-        if (player) insert_if_differs(w, e, worn_equipment(c, f, g, guilds, tabard, w.has<net::SelfPlayer>(e)));
+        if (player) insert_if_differs(w, e, worn_equipment(c, f, guilds, tabard, w.has<net::SelfPlayer>(e)));
         // 4: a shapeshifted player holds nothing.
         const Shape shape = unit_shape(c, ne, player);
         // 5: the three hands.

@@ -35,6 +35,15 @@ std::optional<Template> template_of(const Ctx& c, uint32_t entry, uint64_t guid)
                     uint8_t(t->material)};
 }
 
+// The worn set and the quiver ask by entry alone (no item GUID).
+std::optional<Template> held_of(const Ctx& c, uint32_t entry) {
+    if (!c.templates) return std::nullopt;
+    const auto t = c.templates->held(entry, c.commands);
+    if (!t) return std::nullopt;
+    return Template{t->display_info_id, t->inventory_type, uint8_t(t->sheath), uint8_t(t->class_), uint8_t(t->subclass),
+                    uint8_t(t->material)};
+}
+
 void ensure(const Ctx& c, uint32_t display, ItemModelKind kind) {
     if (c.items && c.server) ensure_item_model(*c.items, display, kind, *c.server);
 }
@@ -93,13 +102,13 @@ bool note_key(engine::World& w, engine::Entity e, const ResolveKey& key, bool mu
     return true;
 }
 
-Equipment worn_equipment(const Ctx& c, const ObjectFields& f, uint64_t guid, const ui_guild::GuildState* guilds,
+Equipment worn_equipment(const Ctx& c, const ObjectFields& f, const ui_guild::GuildState* guilds,
                          const ui_tabard::TabardDesign* tabard, bool self) {
     Equipment eq;
     auto display_of = [&](uint8_t slot) -> uint32_t {
         const auto entry = f.player_visible_item_entry(slot);
         if (!entry || *entry == 0) return 0;
-        const auto t = template_of(c, *entry, guid);
+        const auto t = held_of(c, *entry);
         // A template the server said it does not have is no item: display 0, complete.
         if (!t && !(c.templates && c.templates->template_answered_unknown(*entry))) eq.complete = false;
         return t ? t->display : 0;
@@ -121,7 +130,7 @@ Shape unit_shape(const Ctx& c, const net::NetEntity& ne, bool player) {
     Shape s;
     if (c.creatures && ne.display)
         if (auto it = c.creatures->displays.find(*ne.display); it != c.creatures->displays.end()) s.model = &it->second;
-    if (player && s.model && !s.model->pending()) s.character = s.model->is_character;
+    if (player && s.model) s.character = s.model->is_character;
     return s;
 }
 
@@ -253,7 +262,7 @@ void hang_quiver(const Ctx& c, const ObjectFields& f, const UnitKey& key, const 
         const auto be = index->find(*bag_guid);
         const auto* bs = be ? c.w.get<net::ObjectStore>(*be) : nullptr;
         const auto entry = bs ? bs->fields.object_entry() : std::nullopt;
-        const auto t = entry ? template_of(c, *entry, *bag_guid) : std::nullopt;
+        const auto t = entry ? held_of(c, *entry) : std::nullopt;
         if (!t || t->display == 0 || t->cls != 11) continue;
         ensure(c, t->display, ItemModelKind::of(ItemModelKind::Quiver));
         held.slots[7] = HeldSlot{t->display, 0, 26, ItemModelKind::of(ItemModelKind::Quiver)};

@@ -95,7 +95,7 @@ bool note_key(engine::World& w, engine::Entity e, const ResolveKey& key, bool mu
 
 // 3: a player's worn set; incomplete while a template is still asked for. The own tabard shows
 // the design being edited.
-Equipment worn_equipment(const Ctx& c, const ObjectFields& f, uint64_t guid, const ui_guild::GuildState* guilds,
+Equipment worn_equipment(const Ctx& c, const ObjectFields& f, const ui_guild::GuildState* guilds,
                          const ui_tabard::TabardDesign* tabard, bool self);
 
 // 4: the unit's display model, and whether it holds items (a shapeshifted player does not).

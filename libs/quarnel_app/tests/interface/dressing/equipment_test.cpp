@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -370,6 +371,47 @@ TEST(DressEquipRanged, TheBowAndTheQuiverShowOnlyWhileRangedIsDrawn) {
     f.run();
     EXPECT_FALSE(slots()[2]);
     EXPECT_FALSE(slots()[7]) << "the quiver follows the gun's hand state, not the off hand's";
+}
+
+// The worn set and the quiver ask for their templates by entry alone; the hands name their item.
+TEST(DressEquipRanged, WornItemsAndTheQuiverAskByEntryAlone) {
+    EquipWorld f;
+    f.w.res_mut<quarnel_app::items::Items>()->insert_template(500, item(6000, 15));  // a bow, known
+    constexpr uint64_t kBag = 0x4000000000000001ull, kPlayer = 0x77;
+    const auto bag = f.w.spawn(net::Guid{kBag}, net::ObjectStore{ObjectFields::from_pairs({{3, 600}})},
+                               quarnel_app::items::ItemObject{true});
+    f.w.insert_resource(net::GuidIndex{});
+    f.w.res_mut<net::GuidIndex>()->map[kBag] = bag;
+    ObjectFields fields = guild_member(0);
+    fields.insert(visible_entry(17), 500);
+    fields.insert(visible_entry(0), 700);  // a helm not known yet
+    fields.insert(486 + 2 * 19, uint32_t(kBag));
+    fields.insert(486 + 2 * 19 + 1, uint32_t(kBag >> 32));
+    fields.insert(kSheathField, 2);
+    const auto p = f.spawn(EntityKind::Player, fields);
+    f.w.insert(p, net::Guid{kPlayer});
+    f.run();
+    std::map<uint32_t, uint64_t> asked;  // entry → item GUID of the ask
+    while (auto c = f.channel.second.try_recv())
+        if (const auto* q = c->get<ClientCommandKind::ItemQuery>()) asked[std::get<0>(*q)] = std::get<1>(*q);
+    EXPECT_EQ(asked, (std::map<uint32_t, uint64_t>{{600, 0}, {700, 0}}));
+}
+
+// A player shown by a creature model (a shapeshift) holds nothing, also while that model still
+// loads: the model's kind is known from its catalog row.
+TEST(DressEquipRanged, APlayerInACreatureModelStillLoadingHoldsNothing) {
+    EquipWorld f;
+    f.w.res_mut<quarnel_app::items::Items>()->insert_template(500, item(6000, 13));  // a sword
+    ent::Creatures creatures;
+    creatures.displays.emplace(1, ent::display::empty_shell());  // a bear, parts not built yet
+    f.w.insert_resource(std::move(creatures));
+    ObjectFields fields = guild_member(0);
+    fields.insert(visible_entry(15), 500);
+    fields.insert(kSheathField, 1);
+    const auto p = f.spawn(EntityKind::Player, fields);
+    f.run();
+    ASSERT_TRUE(f.w.get<dr::HeldItems>(p));
+    EXPECT_EQ(*f.w.get<dr::HeldItems>(p), dr::HeldItems{});
 }
 
 // ---- AnimationData at start-up -----------------------------------------------------------------
