@@ -198,12 +198,6 @@ void load_catalogs(engine::World& w, std::shared_ptr<const quarnel_formats::chai
         [](engine::World& w, qf::page_text_material::PageTextMaterialCatalog cat) {
             loaded(w, PageMaterials{std::move(cat)});
         });
-    row(w, qf::race_creature_type::load_race_creature_types(c),
-        "race creature types unavailable, races carry no creature type: ",
-        [](engine::World& w, std::unordered_map<uint8_t, uint32_t> types) {
-            engine::log::info(kLog, "race creature types: {} races", types.size());
-            loaded(w, RaceCreatureTypes{std::move(types)});
-        });
 }
 
 void setup_entities(engine::World& world) {

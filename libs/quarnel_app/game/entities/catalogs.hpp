@@ -112,10 +112,6 @@ struct PetStatTables {
     quarnel_formats::pet_stats::PetPersonalities personalities;
     quarnel_formats::pet_stats::PetLoyaltyNames loyalty;
 };
-// The creature type of each race (race id to creature type), read-only once loaded.
-struct RaceCreatureTypes {
-    std::unordered_map<uint8_t, uint32_t> by_race;
-};
 struct PetFamilyTables {
     quarnel_formats::creature_families::CreatureFamilies families;
     quarnel_formats::creature_families::PetFoodNames foods;

@@ -222,19 +222,17 @@ void EntitiesPlugin::build(engine::App& app) {
 }
 
 void EntitiesPlugin::finish(engine::App& app) {
-    // The displays draw the world's shared model forms. The terrain plug-in furnishes them while a
-    // world is shown; the displays still need them before that (the glue screens) and in apps
-    // without the terrain, so the same furnish runs here whenever the terrain's does not, once a
-    // frame either way, before the display build.
-    auto furnish = engine::system<&furnish_display_forms>("quarnel_app::entities::furnish_display_forms")
-                       .after(WorldStage::Net)
-                       .before(EntityVisualsSet);
+    // The displays draw the world's shared model forms. The terrain plug-in furnishes them every
+    // frame, live or not, and the display build follows its furnish; an app without the terrain
+    // furnishes them here instead, before the display build.
     if (app.is_plugin_added<quarnel_world::terrain::TerrainPlugin>()) {
-        furnish.run_if(engine::not_(quarnel_world::schedule::world_is_live()));
         app.configure_sets(engine::Update,
                            engine::sets({DisplayBuildSet}).after<&quarnel_world::placements::furnish_model_forms>());
+        return;
     }
-    app.add_systems(engine::Update, std::move(furnish));
+    app.add_systems(engine::Update, engine::system<&furnish_display_forms>("quarnel_app::entities::furnish_display_forms")
+                                        .after(WorldStage::Net)
+                                        .before(EntityVisualsSet));
 }
 
 }  // namespace quarnel_app::entities

@@ -28,7 +28,8 @@
 // Systems, in order: Startup setup_entities (after AssetSet). Update, after the network stage:
 // publish_world_units (before the input stage), evict_display_caches, scope_entity_art,
 // stamp_arrivals, land_skin_composites (after evict_display_caches), stamp_collision_heights,
-// furnish_display_forms, then the visuals chain in EntityVisualsSet (the table in plugin.cpp,
+// furnish_display_forms (only without the terrain plug-in, whose furnish serves the displays
+// otherwise), then the visuals chain in EntityVisualsSet (the table in plugin.cpp,
 // visuals_chain, in running order), and apply_unit_mat_alpha between the world's fades and the
 // player's self fade, followed by the aura chain (aura_visual/chain.hpp) before that self fade.
 // PostUpdate conform_units before transform propagation.

@@ -105,7 +105,7 @@ TEST(EntitiesCatalogs, WithoutAnInstallationOnlyTheBoxExists) {
     EXPECT_TRUE(warnings().empty());
 }
 
-// With no table at all, each of the twenty rows logs its own line, in order, and inserts nothing.
+// With no table at all, each of the nineteen rows logs its own line, in order, and inserts nothing.
 TEST(EntitiesCatalogs, EveryLoaderLogsItsLineInOrder) {
     const std::vector<std::string_view> expected = {
         "creature catalog unavailable, NPCs stay cubes: ",
@@ -127,7 +127,6 @@ TEST(EntitiesCatalogs, EveryLoaderLogsItsLineInOrder) {
         "stationery catalog unavailable, mail uses the default backdrop: ",
         "mail packages unavailable, GetNumPackages answers 0: ",
         "page text materials unavailable, books read on parchment: ",
-        "race creature types unavailable, races carry no creature type: ",
     };
     auto chain = quarnel_fixtures::chain_without_tables();
     engine::log::clear_recent();
@@ -143,7 +142,6 @@ TEST(EntitiesCatalogs, EveryLoaderLogsItsLineInOrder) {
     }
     EXPECT_FALSE(w.has_resource<ent::Creatures>());
     EXPECT_FALSE(w.has_resource<ent::PetStatTables>());
-    EXPECT_FALSE(w.has_resource<ent::RaceCreatureTypes>());
 }
 
 // The creature catalog loads alone; the pair rows need both tables and carry the first failure.

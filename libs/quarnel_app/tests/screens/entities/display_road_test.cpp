@@ -114,12 +114,6 @@ TEST(EntitiesDisplayRoad, UnitsFromTheServerAreDrawnWithTheirDisplays) {
     t.app.update();  // start-up: the catalogs load from the installation
     ASSERT_TRUE(t.w().has_resource<ent::Creatures>());
     ASSERT_TRUE(t.w().has_resource<ent::CharCreate>());
-    {  // the races of the installation, each a humanoid
-        const auto* types = t.w().res<ent::RaceCreatureTypes>();
-        ASSERT_NE(types, nullptr);
-        EXPECT_EQ(types->by_race.size(), 8u);
-        for (uint8_t race = 1; race <= 8; ++race) EXPECT_EQ(types->by_race.count(race) ? types->by_race.at(race) : 0u, 7u) << int(race);
-    }
     road_test::log_in(t.w(), t.servers);
     ASSERT_TRUE(t.frames_until([&] {
         for (uint64_t g : {kWolfA, kWolfB, kUnknown, kBones, kHut})
