@@ -5,6 +5,7 @@
 #include "engine/core/task_pool.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/game/entities/catalogs.hpp"
+#include "quarnel_app/game/entities/corpse.hpp"
 #include "quarnel_app/game/entities/skin_composite.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/session/switches.hpp"
@@ -67,8 +68,7 @@ std::optional<CharLook> resolve_char_look(const net::NetEntity& ne, const entiti
         return l;
     }
     if (ne.kind == EntityKind::Corpse) {
-        if (f.corpse_is_bones()) return std::nullopt;
-        const auto look = f.corpse_look();
+        const auto look = entities::corpse::corpse_char_look(&f);
         if (!look) return std::nullopt;
         CharLook l;
         l.race = (*look)[0], l.gender = (*look)[1], l.skin_color = (*look)[2];

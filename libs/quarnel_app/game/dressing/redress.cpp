@@ -72,7 +72,9 @@ void redress_player_looks(engine::World& w) {
     for (engine::Entity e : work) {
         const auto& ne = *w.get<net::NetEntity>(e);
         const Equipment eq = *w.get<Equipment>(e);
-        // 2: a change that meets a display model not loaded yet waits until it has loaded.
+        // 2: a change that meets a display model not loaded yet waits until it has loaded, and only
+        // then counts as applied: acknowledged at once, it would leave the player drawn in the gear
+        // he took off until his next change of equipment.
         if (!ne.display || !creatures) continue;
         auto it = creatures->displays.find(*ne.display);
         if (it == creatures->displays.end() || it->second.pending()) continue;

@@ -25,10 +25,9 @@ using net::EntityKind;
 
 // A bones corpse whose look is known shows the skeleton of its race and sex, not its display id.
 std::optional<std::pair<uint8_t, uint8_t>> bones_of(const net::NetEntity& ne, const net::ObjectStore* store) {
-    if (ne.kind != EntityKind::Corpse || !store || !store->fields.corpse_is_bones()) return std::nullopt;
-    const auto look = store->fields.corpse_look();
-    if (!look) return std::nullopt;
-    return std::pair{(*look)[0], uint8_t((*look)[1] != 0 ? 1 : 0)};
+    const auto model = corpse::corpse_model(ne, store ? &store->fields : nullptr);
+    if (!model || !model->bones) return std::nullopt;
+    return std::pair{model->bones->race, uint8_t(model->bones->female ? 1 : 0)};
 }
 
 template <class Map>
