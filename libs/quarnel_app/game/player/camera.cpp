@@ -228,7 +228,7 @@ void seat_on_subject(CameraControl& c, FlyCam& cam, engine::Transform& transform
                      const CameraCast& cast, const SeatFrame& f) {
     // 1. The pivot height glides toward a changed target.
     glm::vec3 base = f.feet;
-    float wanted = f.pivot_height.value_or(head_height(std::nullopt, 1.0f));
+    float wanted = f.pivot_height.value_or(kPivotAboveFeet);
     if (f.seat) {
         base = f.seat->position;
         wanted += f.seat->height;
@@ -263,7 +263,15 @@ void seat_on_subject(CameraControl& c, FlyCam& cam, engine::Transform& transform
     glm::vec3 pivot = base + glm::vec3(0.0f, height, 0.0f);
     if (limited) pivot.y = std::max(pivot.y, f.feet.y + lowest);
 
-    // 3. The tilt follows the look's hold on the character.
+    // 3. The tilt advances, and follows the look's hold on the character: the amount it holds when
+    // the look takes the character over is folded into the pitch, and taken out when it lets go.
+    if (f.dynamics && f.dynamics->options) {
+        const SeatFrame::Dynamics& d = *f.dynamics;
+        // The ground is read from the subject's own position: from the raised pivot level ground
+        // would read as a drop of the pivot's height.
+        c.tilt_amount = c.terrain_tilt.advance(base, f.facing, d.collision, d.options->terrain_tilt, d.subject,
+                                               follow.smooth_style, *d.options, f.dt);
+    }
     if (c.look_turns_character != c.tilt_applied_turning) {
         cam.pitch += c.look_turns_character ? c.tilt_amount : -c.tilt_amount;
         cam.pitch = std::clamp(cam.pitch, -kPitchLimit, kPitchLimit);
@@ -302,11 +310,7 @@ void seat_on_subject(CameraControl& c, FlyCam& cam, engine::Transform& transform
     glm::vec3 bob{0.0f};
     if (f.dynamics && f.dynamics->options) {
         const SeatFrame::Dynamics& d = *f.dynamics;
-        // The ground is read from the subject's own position: from the raised pivot level ground
-        // would read as a drop of the pivot's height.
-        const float tilt = c.terrain_tilt.advance(base, f.facing, d.collision, d.options->terrain_tilt, d.subject,
-                                                  follow.smooth_style, *d.options, f.dt);
-        orbit_pitch = std::clamp(cam.pitch + tilt, -kPitchLimit, kPitchLimit);
+        orbit_pitch = std::clamp(cam.pitch + c.tilt_amount, -kPitchLimit, kPitchLimit);
         c.head_bob.advance(c.zoom, d.subject, *d.options, f.dt);
         bob = c.head_bob.offset;
         view_pitch = orbit_pitch + c.smart_pivot.offset();

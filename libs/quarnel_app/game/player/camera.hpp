@@ -153,6 +153,7 @@ struct SeatFrame {
     float dt = 0;
     float key_yaw = 0;
     glm::vec3 feet{0.0f};
+    // None for a body whose model gives no pivot: the pivot then stands kPivotAboveFeet over the feet.
     std::optional<float> pivot_height;
     std::optional<SeatOverride> seat;
     float facing = 0;
@@ -180,6 +181,8 @@ struct FlyKeys {
 void fly_free(CameraControl& control, const FlyCam& cam, engine::Transform& transform, const FlyKeys& keys,
               bool ui_holds_keyboard, float dt);
 
+// The camera pivot over the feet of a body with no model pivot (and of no body at all).
+constexpr float kPivotAboveFeet = 1.6944444f;
 float head_height(std::optional<float> model_height, float scale);
 float model_pivot_height(const CameraPivot& pivot, float scale, bool mounted);
 // The self-fade amount at e = camera-to-pivot-top distance − near-fade distance.

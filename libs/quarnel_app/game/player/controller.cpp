@@ -169,7 +169,7 @@ void look_pass(Frame& f, const Facts& k) {
         const bool ui_holds_mouse = ui_click && ui_click->consumed;
         const auto effects = camera::run_look_session(
             f.cc, f.cam, p.facing, *look_config,
-            {k.mouse, ui_holds_mouse, false, true, f.now, f.world.res<camera::CameraOptions>(), p.move_flags});
+            {k.mouse, ui_holds_mouse, k.look.mouse_steer, !p.inactive, f.now, f.world.res<camera::CameraOptions>(), p.move_flags});
         if (auto* e = f.world.res_mut<camera::LookEffects>()) *e = effects;
         if (effects.right_click)
             if (auto* m = f.world.res_mut<engine::Messages<quarnel_world::wmo_portal::pick::WorldRightClick>>())

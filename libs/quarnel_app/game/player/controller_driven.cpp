@@ -46,7 +46,6 @@ namespace quarnel_app::player::controller {
 
 namespace detail {
 
-constexpr float kPivotAboveFeet = 1.6944444f;
 // Below this swim pitch (−37°) the water no longer carries a water-walker.
 constexpr float kWaterWalkPitch = -0.6457718f;
 
@@ -142,14 +141,14 @@ void raise_movement_start(engine::World& world, uint32_t before, uint32_t flags,
 
 // The per-frame "[turn]" line of the camera dump.
 void dump_turn_line(const Player& p, const camera::CameraControl& cc, const camera::MouseFrame* mouse, double now,
-                    float dt, float pivot_height) {
+                    float dt, std::optional<float> pivot_height) {
     const char* letter = cc.look == camera::LookButton::Right ? "R" : cc.look == camera::LookButton::Left ? "L" : "-";
     const glm::vec2 motion = mouse ? mouse->motion : glm::vec2(0.0f);
     fmt::print(stderr,
                "[turn] t={:.6f} dt={:.6f} dx={:.3f} dy={:.3f} look={} face={:.6f} model={:.6f} pos [{:.4f},{:.4f},{:.4f}] "
                "pivot={:.4f}->{:.4f}\n",
                now, dt, motion.x, motion.y, letter, p.facing, p.yaw2, p.position.x, p.position.y, p.position.z,
-               kPivotAboveFeet, pivot_height);
+               camera::kPivotAboveFeet, pivot_height.value_or(camera::kPivotAboveFeet));
 }
 
 // The speed of the frame: the body's server speeds unless the run speed is overridden.
@@ -288,7 +287,8 @@ FrameFlags settle_flags(Player& p, const input::MoveAxes& axes, bool allowed, bo
 // The camera on its pivot, with the scoped view's zoom and the camera dump's line.
 void seat_driven_camera(Frame& f, const Facts& k, const body_pose::Pivot& pivot) {
     if (const auto* scoped = f.world.res<view::ScopedView>(); scoped && scoped->active) f.cc.zoom = f.cc.zoom_target = 0.0f;
-    const float pivot_height = pivot.has_pivot ? pivot.height : pivot_height_of(f.world, k.body, f.p);
+    const std::optional<float> pivot_height =
+        pivot.has_pivot ? std::optional(pivot.height) : pivot_height_of(f.world, k.body, f.p);
     if (camera::cam_dump_enabled()) dump_turn_line(f.p, f.cc, k.mouse, f.now, f.dt, pivot_height);
     seat_camera(f.world, f.cam_entity, f.cam, f.p, f.dt, pivot_height, k.follow, subject_facts(f.world, k));
 }

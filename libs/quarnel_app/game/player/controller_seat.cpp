@@ -16,17 +16,16 @@
 
 namespace quarnel_app::player::controller::detail {
 
-float pivot_height_of(engine::World& world, std::optional<engine::Entity> body, const Player& p) {
-    if (!body) return camera::head_height(std::nullopt, 1.0f);
-    const auto* pivot = world.get<camera::CameraPivot>(*body);
+std::optional<float> pivot_height_of(engine::World& world, std::optional<engine::Entity> body, const Player& p) {
+    const auto* pivot = body ? world.get<camera::CameraPivot>(*body) : nullptr;
+    if (!pivot) return std::nullopt;
     const auto* n = world.get<net::NetEntity>(*body);
     const float scale = n ? net::server_scale(n->scale) : 1.0f;
-    return pivot ? camera::model_pivot_height(*pivot, scale, (p.move_flags & mf::Swimming) != 0)
-                 : camera::head_height(std::nullopt, scale);
+    return camera::model_pivot_height(*pivot, scale, (p.move_flags & mf::Swimming) != 0);
 }
 
 void seat_camera(engine::World& world, engine::Entity cam_entity, FlyCam& cam, const Player& p, float dt,
-                 float pivot_height, const camera::FollowConfig& follow, const SubjectFacts& facts) {
+                 std::optional<float> pivot_height, const camera::FollowConfig& follow, const SubjectFacts& facts) {
     auto* control = world.res_mut<camera::CameraControl>();
     const auto* current = world.get<engine::Transform>(cam_entity);
     if (!control || !current) return;

@@ -102,13 +102,13 @@ struct Corrected {
 
 // ---- the camera's seat (controller_seat.cpp) ---------------------------------------------------
 
-// The camera's pivot height for the seat: the body's pivot, else the head height of the default body.
-float pivot_height_of(engine::World& world, std::optional<engine::Entity> body, const Player& p);
+// The camera's pivot height for the seat: the body's pivot, or none without one (the seat's default).
+std::optional<float> pivot_height_of(engine::World& world, std::optional<engine::Entity> body, const Player& p);
 // The camera seated on the subject's pivot (the far-sight subject's while it views one), kept clear
 // of the water's surface, swinging behind the player on the frame's look bits, with the tilt, head
 // bob and smart pivot when the camera's options are known.
 void seat_camera(engine::World& world, engine::Entity cam_entity, FlyCam& cam, const Player& p, float dt,
-                 float pivot_height, const camera::FollowConfig& follow, const SubjectFacts& facts);
+                 std::optional<float> pivot_height, const camera::FollowConfig& follow, const SubjectFacts& facts);
 SubjectFacts subject_facts(engine::World& world, const Facts& k);
 
 // ---- the parked and undriven frames (controller_undriven.cpp) ----------------------------------

@@ -1,6 +1,7 @@
 // The frames of a body the player does not drive: parked (not yet placed, or the free camera, which
 // flies on its own keys) and undriven (the server drives the body, or it is not yet the player's),
-// where the camera sits on the subject and the mover stays parked.
+// where the camera sits on the subject and the mover stays parked. A knockback the server orders
+// meanwhile stays pending: the first driven frame flies it.
 #include <optional>
 
 #include "engine/ecs/world.hpp"
@@ -8,7 +9,6 @@
 #include "engine/scene/transform.hpp"
 #include "quarnel_app/game/player/camera.hpp"
 #include "quarnel_app/game/player/controller_steps.hpp"
-#include "quarnel_app/game/player/move_trace.hpp"
 #include "quarnel_app/game/player/server_moves.hpp"
 #include "quarnel_app/game/player/stream.hpp"
 #include "quarnel_app/session/net/motion/facing.hpp"
@@ -16,13 +16,6 @@
 #include "quarnel_app/session/ui_script_host.hpp"
 
 namespace quarnel_app::player::controller::detail {
-
-// A knockback the mover will not fly is only traced, and dropped.
-void drop_knockback(Player& p) {
-    if (!p.knockback) return;
-    move_trace::knockback(true, p.knockback->launch);
-    p.knockback.reset();
-}
 
 void undriven(engine::World& world, Player& p, net::NetCommands& commands, const ServerMoveResult& result,
               std::optional<engine::Entity> body, engine::Entity cam_entity, FlyCam& cam, float dt,
@@ -35,13 +28,11 @@ void undriven(engine::World& world, Player& p, net::NetCommands& commands, const
     seat_camera(world, cam_entity, cam, p, dt, pivot_height_of(world, body, p), follow, facts);
     if (!p.server_ride) park_mover(commands, p);
     ack_speeds_undriven(commands, p, result.owed_acks());
-    drop_knockback(p);
 }
 
 void parked(Frame& f, const ServerMoveResult& result) {
     park_mover(f.commands, f.p);
     ack_speeds_undriven(f.commands, f.p, result.owed_acks());
-    drop_knockback(f.p);
     // The free camera flies on fixed keys, whatever the movement bindings say: A and D strafe it
     // even where they turn the character.
     camera::FlyKeys keys;

@@ -292,6 +292,28 @@ TEST(CameraSeat, DynamicsTiltTheOrbitAndTurnTheViewAlone) {
     EXPECT_EQ(tilted.cam.pitch, 0.0f) << "the tilt is an offset, not a change of the look pitch";
 }
 
+// When the look takes the character over, the tilt held at that moment is folded into the pitch
+// once; when the look lets go, it is taken out again.
+TEST(CameraSeat, TheLooksHoldOnTheCharacterFoldsTheTiltIntoThePitch) {
+    CameraOptions tilting;
+    tilting.terrain_tilt = true;
+    tilting.pivot = false;
+    Seat s;
+    s.f.pivot_height = 2.0f;
+    s.f.dynamics = SeatFrame::Dynamics{&tilting, {}, nullptr};
+    s.c.terrain_tilt.channel.set(0.1f);
+    s.step();
+    EXPECT_EQ(s.cam.pitch, 0.0f);
+    s.c.look_turns_character = true;
+    s.step();
+    EXPECT_NEAR(s.cam.pitch, 0.1f, 1e-6f);
+    s.step();
+    EXPECT_NEAR(s.cam.pitch, 0.1f, 1e-6f) << "folded in once";
+    s.c.look_turns_character = false;
+    s.step();
+    EXPECT_NEAR(s.cam.pitch, 0.0f, 1e-6f);
+}
+
 // The tilt samples the ground from the subject's feet, not from the pivot up at its head: level
 // ground reads level at any pivot height, a step up ahead still reads as a slope.
 TEST(CameraSeat, TerrainTiltReadsTheGroundFromTheFeet) {

@@ -448,6 +448,113 @@ TEST(ControlLoop, TheCameraSwingsBehindThePlayerByWhatDrivesHim) {
     }
 }
 
+// A look begun with the left button turns the character once both buttons steer, as one begun
+// with the right button does; the left button alone turns only the camera.
+TEST(ControlLoop, SteeringWithBothButtonsTurnsTheCharacterWhicheverWentDownFirst) {
+    struct Case {
+        const char* what;
+        bool then_right;
+        bool turns;
+    };
+    const Case cases[] = {
+        {"left button alone", false, false},
+        {"left, then the right as well", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        auto& cc = *rig.world.res_mut<camera::CameraControl>();
+        cc.left_latched = cc.left_pressed_world = true;
+        rig.b().inputs_held = {Input::CameraOrSelectOrMove};
+        rig.frame();
+        cc.left_pressed_world = false;
+        ASSERT_EQ(cc.look, camera::LookButton::Left);
+        if (c.then_right) {
+            cc.right_latched = true;
+            rig.b().inputs_held = {Input::CameraOrSelectOrMove, Input::TurnOrAction};
+        }
+        rig.world.res_mut<camera::MouseFrame>()->motion = {200, 0};
+        const float before = rig.p().facing;
+        rig.frame();
+        EXPECT_EQ(cc.look, camera::LookButton::Left);
+        EXPECT_EQ(std::fabs(wrap_pi(rig.p().facing - before)) > 0.01f, c.turns);
+        if (c.turns) {
+            EXPECT_NEAR(wrap_pi(rig.p().facing - rig.cam().yaw), 0.0f, 1e-5f);
+        }
+    }
+}
+
+// A mouse look before the server has placed the player leaves the cursor shown; once placed, the
+// look hides it.
+TEST(ControlLoop, TheCursorStaysShownUntilThePlayerIsPlaced) {
+    for (const bool placed : {false, true}) {
+        SCOPED_TRACE(placed ? "placed" : "not placed");
+        Rig rig;
+        rig.world.init_resource<camera::LookEffects>();
+        rig.p().inactive = !placed;
+        auto& cc = *rig.world.res_mut<camera::CameraControl>();
+        cc.right_pressed_world = cc.right_latched = true;
+        rig.frame();
+        EXPECT_EQ(rig.world.res<camera::CameraControl>()->look, camera::LookButton::Right);
+        EXPECT_EQ(rig.world.res<camera::LookEffects>()->hide_cursor, placed ? std::optional(true) : std::nullopt);
+    }
+}
+
+// Without a model pivot (or without a body) the camera's pivot stands 1.6944444 over the feet, in
+// driven and undriven frames alike.
+TEST(ControlLoop, WithoutAModelPivotThePivotStandsOverTheFeet) {
+    struct Case {
+        const char* what;
+        bool body, control_lost;
+    };
+    const Case cases[] = {
+        {"driven", true, false},
+        {"control lost", true, true},
+        {"no body", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        if (!c.body) rig.world.despawn(rig.body);
+        rig.p().control_lost = c.control_lost;
+        rig.sit_on_pivot();
+        rig.frame();
+        EXPECT_NEAR(rig.world.get<engine::Transform>(rig.camera())->translation.y - rig.p().position.y, 1.6944444f,
+                    1e-4f);
+    }
+}
+
+// A knockback ordered while the player does not drive his body waits for the first driven frame,
+// which flies it and tells the server.
+TEST(ControlLoop, AKnockbackWaitsForTheFirstDrivenFrame) {
+    struct Case {
+        const char* what;
+        void (*undrive)(Player&);
+        void (*drive)(Player&);
+    };
+    const Case cases[] = {
+        {"control lost", [](Player& p) { p.control_lost = true; }, [](Player& p) { p.control_lost = false; }},
+        {"free flight", [](Player& p) { p.free_fly = true; }, [](Player& p) { p.free_fly = false; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        c.undrive(rig.p());
+        rig.p().knockback = PendingKnockBack{{-6.0f, 1.0f, 0.0f, 0.0f}, kOwn, 3};
+        rig.frame();
+        rig.frame();
+        ASSERT_TRUE(rig.p().knockback) << "kept while undriven";
+        rig.rec.take();
+        c.drive(rig.p());
+        rig.frame();
+        EXPECT_FALSE(rig.p().knockback);
+        EXPECT_GT(rig.p().position.y, 0.1f) << "flown";
+        std::string sent;
+        for (const std::string& name : names(rig.rec.take())) sent += name + " ";
+        EXPECT_NE(sent.find("KnockBackAck"), std::string::npos) << sent;
+    }
+}
+
 // While far sight names another unit the camera sits on that unit's pivot, not on the body.
 TEST(ControlLoop, FarSightSeatsTheCameraOnItsSubject) {
     Rig rig;
