@@ -59,13 +59,19 @@ uint32_t lag_count(double ms) {
     return uint32_t(ms);
 }
 
-void send_move(quarnel_app::net::NetCommands& commands, MoveKind kind, const Record& r) {
+// The move on the wire, with its "snd" trace line.
+void send_traced(quarnel_app::net::NetCommands& commands, MoveKind kind, const Record& r) {
     move_trace::sent(kind, r.flags, r.orientation, r.pos);
+    commands.send(ClientCommand::make<K::Move>(kind, r.flags, to_wire(r.pos), r.orientation, r.pitch, r.fall_time, r.jump,
+                                               r.transport));
+}
+
+// A move the stream tells, also in the cast trace (the stop of a parked mover is not in it).
+void send_move(quarnel_app::net::NetCommands& commands, MoveKind kind, const Record& r) {
     if (cast_trace())
         engine::log::info("cast-trace: SEND move {} flags={:#x} pos=[{:.3f}, {:.3f}, {:.3f}] o={:.4f}",
                           move_trace::name(kind), r.flags, r.pos.x, r.pos.y, r.pos.z, r.orientation);
-    commands.send(ClientCommand::make<K::Move>(kind, r.flags, to_wire(r.pos), r.orientation, r.pitch, r.fall_time, r.jump,
-                                               r.transport));
+    send_traced(commands, kind, r);
 }
 
 bool on(uint32_t now, uint32_t before, uint32_t bit) { return (now & bit) && !(before & bit); }
@@ -193,7 +199,7 @@ void park_mover(quarnel_app::net::NetCommands& commands, Player& player) {
     r.pos = served_position(player.position);
     r.orientation = reduce_two_pi(player.facing);
     memo.position = r.pos;
-    send_move(commands, MoveKind::Stop, r);
+    send_traced(commands, MoveKind::Stop, r);
     memo.flags = 0;
     memo.orientation = r.orientation;
 }

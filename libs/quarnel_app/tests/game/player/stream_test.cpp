@@ -2,9 +2,12 @@
 // position and clock, and names the commands it must send.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "engine/core/env.hpp"
+#include "tests/fixtures/log_lines.hpp"
 #include "quarnel_app/tests/game/player/player_harness.hpp"
 #include "quarnel_app/game/player/angles.hpp"
 #include "quarnel_app/game/player/stream.hpp"
@@ -173,6 +176,25 @@ TEST(StreamSelfMovement, SkippedTimeIsReportedOnceWhenTheMoverIsKnown) {
         ASSERT_EQ(names(sent), (Names{"MoveTimeSkipped"}));
         EXPECT_EQ(*sent[0].get<ClientCommandKind::MoveTimeSkipped>(), std::tuple(uint64_t(9), uint32_t(1500)));
     }
+}
+
+// With the cast trace on, the moves the stream tells are in it; the stop of a parked mover is not.
+TEST(ParkMover, TheCastTraceLeavesTheParkingStopOut) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            engine::env::ScopedEnv env({{"QUARNEL_CAST_TRACE", "1"}});
+            engine::log::clear_recent();
+            Recorder rec;
+            Player p;
+            run(rec, p, {0x1, 0, {1, 2, 3}, 0, 0, {}});
+            const std::size_t told = quarnel_fixtures::log_lines_with("cast-trace: SEND move ");
+            park_mover(rec.commands, p);
+            const bool stopped = names(rec.take()) == Names{"Stop"};
+            const bool untraced = quarnel_fixtures::log_lines_with("cast-trace: SEND move Stop") == 0;
+            std::exit(told == 1 && stopped && untraced ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(ParkMover, StopsOnceAndAcksUndrivenSpeeds) {
