@@ -41,8 +41,10 @@ uint8_t update(Player& p, const std::optional<BodyFacts>& body, const bindings::
     auto effective = [&] { return p.pending_stand_state.value_or(server_state); };
 
     if (!server.empty()) {
-        apply_locally(p, server.back().state, effective(), body, sheaths);
-        move_trace::posture("server", server.back().state, effective(), f.move_flags);
+        // The state it replaces, read before the local change takes its place.
+        const uint8_t before = effective();
+        apply_locally(p, server.back().state, before, body, sheaths);
+        move_trace::posture("server", server.back().state, before, f.move_flags);
     }
 
     const bool toggle = b.fired(Input::SitOrStand);

@@ -3,9 +3,18 @@
 // body wields.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "quarnel_app/game/player/move_trace.hpp"
 #include "quarnel_app/game/player/posture.hpp"
+#include "quarnel_assets/trace.hpp"
 #include "quarnel_app/tests/game/player/player_harness.hpp"
 
 namespace player_posture_test {
@@ -99,6 +108,37 @@ TEST(Posture, PendingStateHoldsUntilTheServerAgrees) {
     EXPECT_EQ(sheaths[0].state, 0);
     EXPECT_FALSE(sheaths[0].ceremony);
     EXPECT_TRUE(rec.take().empty()) << "the server's own state is not sent back";
+}
+
+// The server's stand state is traced with the state it replaced, whether that was the body's or
+// one still asked of the server.
+TEST(Posture, TheServersStateIsTracedFromTheStateItReplaced) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("quarnel-posture-trace-" + std::to_string(::getpid()));
+    ::setenv("QUARNEL_MOVE_TRACE", path.c_str(), 1);
+    quarnel_assets::trace::reset_for_tests();
+    move_trace::reset_for_tests();
+    struct Case {
+        uint8_t body_state;
+        std::optional<uint8_t> pending;
+        uint8_t server;
+    };
+    for (const Case& c : {Case{0, std::nullopt, 1}, Case{1, std::nullopt, 0}, Case{0, 3, 1}}) {
+        Player p;
+        p.pending_stand_state = c.pending;
+        Recorder rec;
+        std::vector<SheathRequest> sheaths;
+        const ServerStandState from_server[] = {{c.server}};
+        update(p, body(c.body_state), {}, rec.commands, sheaths, from_server, {}, {});
+    }
+    ::unsetenv("QUARNEL_MOVE_TRACE");
+    quarnel_assets::trace::reset_for_tests();
+    std::ifstream f(path);
+    std::stringstream text;
+    text << f.rdbuf();
+    std::filesystem::remove(path);
+    for (const char* want : {"sit  server state=1 from=0 ", "sit  server state=0 from=1 ", "sit  server state=1 from=3 "})
+        EXPECT_NE(text.str().find(want), std::string::npos) << want << "\n" << text.str();
 }
 
 TEST(Posture, SheathToggle) {
