@@ -98,7 +98,9 @@ void swim(float height, float surface, bool swimming, float body_height) {
 std::optional<std::string> frame_line(const StepRecord& s, bool was_grounded) {
     const float dy = s.new_y - s.old_y;
     const bool snapped = s.snap_distance && std::fabs(*s.snap_distance) > 0.05f;
-    if (was_grounded && s.grounded && std::fabs(dy) <= 0.05f && !snapped && !s.cone_limited && !s.climb)
+    // The cone limit: a rise steeper than the walkable cone over the step's horizontal distance.
+    const bool over_cone = s.horizontal > 0.0f && s.rise / s.horizontal > kConeSlope;
+    if (was_grounded && s.grounded && std::fabs(dy) <= 0.05f && !snapped && !over_cone && !s.climb)
         return std::nullopt;
     std::string line;
     if (!s.looked_for_ground)
@@ -109,7 +111,7 @@ std::optional<std::string> frame_line(const StepRecord& s, bool was_grounded) {
         line = fmt::format("snap d={:.3f} ny={:.3f} (reach {:.3f}){}", *s.snap_distance, s.normal_y, s.reach,
                            s.normal_y < kSteepNormalY ? " STEEP" : "");
     line += fmt::format(" dx={:.3f}", s.horizontal);
-    if (s.horizontal > 0.0f && s.rise / s.horizontal > kConeSlope)
+    if (over_cone)
         line += " >cone";
     else
         line += fmt::format(" slope={:.3f}", s.horizontal > 0.0f ? s.rise / s.horizontal : 0.0f);

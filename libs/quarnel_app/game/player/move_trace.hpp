@@ -25,7 +25,6 @@ struct StepRecord {
     float horizontal = 0;  // horizontal distance of the step
     float rise = 0;        // height change of the step
     std::optional<float> climb = std::nullopt;
-    bool cone_limited = false;
     bool left_surface = false;
     bool rooted = false;
     bool creep = false;

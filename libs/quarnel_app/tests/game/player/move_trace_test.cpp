@@ -101,8 +101,8 @@ TEST(MoveTraceFrame, StandingStillIsQuietAfterTheFirstGroundedStep) {
                                .old_y = 5, .new_y = 5.06f, .grounded = true}, "slope=0.060"},
         {"a snap above 0.05", {.looked_for_ground = true, .snap_distance = 0.2f, .normal_y = 0.5f, .reach = 1,
                                .old_y = 5, .new_y = 5, .grounded = true}, "snap d=0.200 ny=0.500 (reach 1.000) STEEP"},
-        {"the cone limit", {.horizontal = 0.1f, .rise = 0.2f, .cone_limited = true, .old_y = 5, .new_y = 5,
-                            .grounded = true}, "snap - dx=0.100 >cone"},
+        {"the cone limit", {.horizontal = 0.1f, .rise = 0.2f, .old_y = 5, .new_y = 5, .grounded = true},
+         "snap - dx=0.100 >cone"},
         {"a climb", {.looked_for_ground = true, .climb = 0.3f, .old_y = 5, .new_y = 5, .grounded = true},
          "snap miss (reach 0.000) dx=0.000 slope=0.000 climb=0.300"},
     };
