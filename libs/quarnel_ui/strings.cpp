@@ -314,6 +314,19 @@ std::optional<std::string> global_text(lua_State* L, std::string_view key) {
     return out;
 }
 
+std::optional<std::string> string_global(lua_State* L, std::string_view key) {
+    lua_pushlstring(L, key.data(), key.size());
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    std::optional<std::string> out;
+    if (lua_type(L, -1) == LUA_TSTRING) {
+        std::size_t len = 0;
+        const char* text = lua_tolstring(L, -1, &len);
+        out.emplace(text, len);
+    }
+    lua_pop(L, 1);
+    return out;
+}
+
 std::optional<std::string> global(lua_State* L, std::string_view key) {
     auto text = global_text(L, key);
     if (text && text->empty()) return std::nullopt;

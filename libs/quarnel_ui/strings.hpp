@@ -64,6 +64,10 @@ std::optional<std::string> global(lua_State* L, std::string_view key);
 // As `global`, but an empty string is text too: for scans where only a missing global ends a run.
 std::optional<std::string> global_text(lua_State* L, std::string_view key);
 
+// The global named `key` only when it holds a string, its bytes as they are (empty included); none
+// for nil, a number or any other type. Reads the globals table raw.
+std::optional<std::string> string_global(lua_State* L, std::string_view key);
+
 // Key to text, as `global` answers for one state.
 using Lookup = std::function<std::optional<std::string>(std::string_view key)>;
 

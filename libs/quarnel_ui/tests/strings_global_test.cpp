@@ -40,6 +40,23 @@ TEST(UiStringsGlobal, StringsAndNumbersAreTextOtherValuesAreNone) {
     EXPECT_EQ(lua_type(L, -1), LUA_TNUMBER) << "the number global keeps its type";
 }
 
+// The strict read: a string global's bytes, empty and not valid UTF-8 included; a number is no string.
+TEST(UiStringsGlobal, TheStringReadTakesStringsOnly) {
+    std::unique_ptr<lua_State, LuaCloser> state(luaL_newstate());
+    lua_State* L = state.get();
+    luaL_openlibs(L);
+    ASSERT_EQ(luaL_dostring(L, "TEXT = 'lol'; WHOLE = 5; EMPTY = ''; TABLE = {}; BROKEN = '\\255\\254'"), 0);
+    ASSERT_EQ(luaL_dostring(L, "setmetatable(_G, { __index = function() error('asked') end })"), 0);
+    struct Case {
+        const char* key;
+        std::optional<std::string> want;
+    };
+    for (const Case& c : {Case{"TEXT", "lol"}, Case{"WHOLE", std::nullopt}, Case{"EMPTY", ""},
+                          Case{"TABLE", std::nullopt}, Case{"BROKEN", "\xff\xfe"}, Case{"UNSET", std::nullopt}})
+        EXPECT_EQ(quarnel_ui::strings::string_global(L, c.key), c.want) << c.key;
+    EXPECT_EQ(lua_gettop(L), 0) << "the stack is left as it was";
+}
+
 TEST(UiStringsPlural, CountOtherThanOneTriesTheP1FormFirst) {
     const std::map<std::string, std::string, std::less<>> texts = {
         {"HOURS", "%d hour"}, {"HOURS_P1", "%d hours"}, {"DAYS", "%d day"}, {"DAYS_P1", ""}, {"ONLY_P1_P1", "x"}};

@@ -29,6 +29,7 @@
 #include "quarnel_app/session/world_state/world_states.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_ui/script.hpp"
+#include "quarnel_ui/strings.hpp"
 
 namespace quarnel_app::ui_chat::feed {
 
@@ -58,12 +59,13 @@ bool npc_text_type(uint8_t type) {
     }
 }
 
-// What the interface's gesture choice reads of the loaded interface.
+// What the interface's gesture choice reads of the loaded interface: string globals only, so a
+// number set under a laugh word's name ends the word list as a missing one does.
 class HostGlobals final : public creature_anim::gesture::GlobalStrings {
 public:
     explicit HostGlobals(const UiScript& host) : host_(host) {}
     std::optional<std::string> string_global(std::string_view name) const override {
-        return frames::global_text(host_, name);
+        return quarnel_ui::strings::string_global(host_.lua(), name);
     }
 
 private:
