@@ -27,7 +27,8 @@ using quarnel_world::terrain::WorldLoadProgress;
 using quarnel_world::view::Viewer;
 
 // A load whose settle flag is never cleared (a target tile with nothing to load, or one the player
-// never reaches) would keep pushing the hold's deadline; the hold ends this long after it began.
+// never reaches) would keep pushing the hold's deadline and leave the body frozen for good, with
+// no way for the player to move again; the hold ends this long after it began.
 inline constexpr double kHoldLimitSeconds = 30.0;
 // Without progress for this long the hold ends anyway.
 inline constexpr double kSettleSeconds = 6.0;
