@@ -8,7 +8,6 @@
 
 #include "engine/core/log.hpp"
 #include "quarnel_app/session/cvars/store.hpp"
-#include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/game/player/setup.hpp"
 #include "quarnel_app/game/player/state.hpp"
 #include "quarnel_app/game/player/plugin.hpp"
@@ -45,10 +44,12 @@ std::vector<std::string_view> words(std::string_view line) {
     return out;
 }
 
+// The character entered from the roster, as every per-character file names it.
 std::optional<std::pair<std::string, std::string>> identity_of(const engine::World& world) {
-    const auto* id = world.res<PlayIdentity>();
-    if (!id || !id->realm || !id->character) return std::nullopt;
-    return std::pair{*id->realm, *id->character};
+    const auto* roster = world.res<char_select::Roster>();
+    const auto who = roster ? char_select::entered_identity(*roster) : std::nullopt;
+    if (!who) return std::nullopt;
+    return std::pair{who->realm, who->character};
 }
 
 FlyCam* world_camera(engine::World& world) {
@@ -96,23 +97,6 @@ void save(const CameraPoseFile& file, float distance, float pitch) {
     if (!file.path) return;
     if (auto r = local_state::write_atomic(*file.path, format_pose(distance, pitch)); !r)
         engine::log::warn("camera pose: cannot write {}: {}", file.path->string(), r.error().message());
-}
-
-void track_play_identity(engine::World& world) {
-    auto* id = world.res_mut<PlayIdentity>();
-    if (!id) return;
-    // The realm of the characters on the character screen ("Realm" when their list named none).
-    if (const auto* roster = world.res<char_select::Roster>()) {
-        std::string realm = roster->realm ? roster->realm->name : std::string("Realm");
-        if (id->realm != realm) id->realm = std::move(realm);
-    }
-    const auto* self = world.res<net::SelfGuid>();
-    const auto* names = world.res<names::NameCache>();
-    if (self && self->guid && names) {
-        if (auto name = names->peek(*self->guid)) id->character = std::move(*name);
-    } else {
-        id->character.reset();
-    }
 }
 
 void load_camera_pose(engine::World& world) {
@@ -171,11 +155,8 @@ void save_on_exit(engine::World& world) {
 
 void plugin(engine::App& app) {
     app.world().init_resource<CameraPoseFile>();
-    app.world().init_resource<PlayIdentity>();
     app.add_systems(engine::Update,
-                    engine::group(engine::system<&track_play_identity>("quarnel_app::player::camera_saved::track_play_identity"),
-                                  engine::system<&load_camera_pose>("quarnel_app::player::camera_saved::load_camera_pose"))
-                        .chain()
+                    engine::system<&load_camera_pose>("quarnel_app::player::camera_saved::load_camera_pose")
                         .in_set(char_select::InWorldGated)
                         .before(PlayerControlSet));
     app.add_systems(engine::Update, engine::system<&save_on_session_end>("quarnel_app::player::camera_saved::save_on_session_end"));

@@ -18,12 +18,6 @@
 
 namespace quarnel_app::player::camera_saved {
 
-// The realm and character of the session, once both are known.
-struct PlayIdentity {
-    std::optional<std::string> realm;
-    std::optional<std::string> character;
-};
-
 struct CameraPoseFile {
     std::optional<std::pair<std::string, std::string>> identity;
     std::optional<local_state::Path> path;
@@ -44,7 +38,6 @@ ParsedPose parse_pose(std::string_view text);
 // Writes the file when its path is known; failures only warn.
 void save(const CameraPoseFile& file, float distance, float pitch);
 
-void track_play_identity(engine::World& world);
 void load_camera_pose(engine::World& world);
 void save_on_session_end(engine::MessageReader<net::LoggedOutMessage> logged_out,
                          engine::MessageReader<net::DisconnectedMessage> disconnected, engine::ResMut<CameraPoseFile> file,

@@ -38,7 +38,7 @@
 //   view           the camera's subject, the scoping view and the self-model fade
 //   walk           the walk toggle
 //   world_focus    the viewer, the streaming focus and the post-snap hold's release
-// Systems, in order (Update): the camera file's track_play_identity -> load_camera_pose and
+// Systems, in order (Update): the camera file's load_camera_pose and
 // save_on_session_end, the views' drain_view_requests (Startup load_saved_views, exit save_on_exit);
 // release_on_session_end, maintain_embodiment -> mirror_mover_collision_height,
 // read_world_mouse -> latch_world_mouse, publish_view_subject -> apply_scoped_view, land_here,

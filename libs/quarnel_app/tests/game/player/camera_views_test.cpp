@@ -175,6 +175,21 @@ TEST(CameraFile, LinesWrittenAndRead) {
     }
 }
 
+// A roster on realm "Realm One" holding Ann (GUID 1) and Bea (GUID 2), with a login sent for `who`.
+quarnel_app::char_select::Roster entering(uint64_t who) {
+    quarnel_app::char_select::Roster roster;
+    roster.realm = quarnel_protocol::RealmInfo{};
+    roster.realm->name = "Realm One";
+    for (const auto& [guid, name] : {std::pair<uint64_t, const char*>{1, "Ann"}, {2, "Bea"}}) {
+        quarnel_app::char_select::Character c;
+        c.guid = guid;
+        c.name = name;
+        roster.characters.push_back(c);
+    }
+    roster.pending = who;
+    return roster;
+}
+
 // The file restored for the character that logs in, written when it logs out, per character.
 TEST(CameraFile, RestoredAtTheNextLoginOfTheSameCharacter) {
     quarnel_app_test::TempDir home;
@@ -184,7 +199,7 @@ TEST(CameraFile, RestoredAtTheNextLoginOfTheSameCharacter) {
     w.insert_resource(Player{});
     w.insert_resource(camera::CameraControl{});
     w.insert_resource(camera_saved::CameraPoseFile{});
-    w.insert_resource(camera_saved::PlayIdentity{"Realm One", "Ann"});
+    w.insert_resource(entering(1));
     auto& out = w.add_message<quarnel_app::net::LoggedOutMessage>();
     w.add_message<quarnel_app::net::DisconnectedMessage>();
     const auto cam = w.spawn(FlyCam{});
@@ -206,11 +221,11 @@ TEST(CameraFile, RestoredAtTheNextLoginOfTheSameCharacter) {
 
     // Another character starts from the defaults; the first one gets its pose back.
     w.get_mut<FlyCam>(cam)->pitch = 0;
-    w.res_mut<camera_saved::PlayIdentity>()->character = "Bea";
+    w.res_mut<quarnel_app::char_select::Roster>()->pending = 2;
     ASSERT_TRUE(w.run_system(load));
     EXPECT_EQ(w.res<camera::CameraControl>()->zoom_target, 15.0f);
     EXPECT_FALSE(w.res<Player>()->saved_pitch);
-    w.res_mut<camera_saved::PlayIdentity>()->character = "Ann";
+    w.res_mut<quarnel_app::char_select::Roster>()->pending = 1;
     ASSERT_TRUE(w.run_system(load));
     EXPECT_EQ(w.res<camera::CameraControl>()->zoom_target, 7.25f);
     EXPECT_EQ(w.res<camera::CameraControl>()->zoom, 7.25f);
@@ -219,28 +234,31 @@ TEST(CameraFile, RestoredAtTheNextLoginOfTheSameCharacter) {
     ::unsetenv("QUARNEL_HOME");
 }
 
-// The file is named for the roster's realm ("Realm" when its list named none) and the name the
-// cache knows for the own GUID.
-TEST(CameraFile, IdentityTakesTheRealmFromTheRoster) {
+// The file is named for the character entered from the roster, as the other per-character files
+// are: its realm ("Realm" when the list named none) and its name, whatever the name cache holds.
+TEST(CameraFile, NamedForTheCharacterEnteredFromTheRoster) {
+    quarnel_app_test::TempDir home;
+    ::setenv("QUARNEL_HOME", home.str().c_str(), 1);
     engine::App app;
     auto& w = app.world();
-    w.init_resource<camera_saved::PlayIdentity>();
-    quarnel_app::char_select::Roster roster;
-    roster.realm = quarnel_protocol::RealmInfo{};
-    roster.realm->name = "North";
-    w.insert_resource(std::move(roster));
-    w.insert_resource(quarnel_app::net::SelfGuid{9});
+    w.insert_resource(Player{});
+    w.insert_resource(camera::CameraControl{});
+    w.insert_resource(camera_saved::CameraPoseFile{});
+    w.insert_resource(entering(2));
+    w.insert_resource(quarnel_app::net::SelfGuid{2});
     quarnel_app::names::NameCache names;
-    names.insert_player(9, "Ann", std::nullopt);
+    names.insert_player(2, "Other", std::nullopt);
     w.insert_resource(std::move(names));
-    const auto track = w.register_system("track", &camera_saved::track_play_identity);
+    w.spawn(FlyCam{});
+    const auto load = w.register_system("load", &camera_saved::load_camera_pose);
 
-    ASSERT_TRUE(w.run_system(track));
-    EXPECT_EQ(w.res<camera_saved::PlayIdentity>()->realm, std::optional<std::string>("North"));
-    EXPECT_EQ(w.res<camera_saved::PlayIdentity>()->character, std::optional<std::string>("Ann"));
+    ASSERT_TRUE(w.run_system(load));
+    ASSERT_TRUE(w.res<camera_saved::CameraPoseFile>()->path);
+    EXPECT_EQ(*w.res<camera_saved::CameraPoseFile>()->path, home.path() / "camera" / "Realm_One-Bea.txt");
     w.res_mut<quarnel_app::char_select::Roster>()->realm.reset();
-    ASSERT_TRUE(w.run_system(track));
-    EXPECT_EQ(w.res<camera_saved::PlayIdentity>()->realm, std::optional<std::string>("Realm"));
+    ASSERT_TRUE(w.run_system(load));
+    EXPECT_EQ(*w.res<camera_saved::CameraPoseFile>()->path, home.path() / "camera" / "Realm-Bea.txt");
+    ::unsetenv("QUARNEL_HOME");
 }
 
 }  // namespace
