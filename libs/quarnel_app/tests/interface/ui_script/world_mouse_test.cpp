@@ -62,6 +62,7 @@ struct Client {
         window = w.spawn(win, ep::PrimaryWindow{});
         point(kOverWorld);
         app.update();  // start-up: the player, the world camera and the boot interpreter, which the test's replaces
+        w.res_mut<quarnel_app::player::Player>()->inactive = false;  // placed: a look may hide the cursor
         auto vm = quarnel_ui::script::UiScript::create();
         EXPECT_TRUE(vm.has_value());
         const auto made = vm->run(R"lua(
