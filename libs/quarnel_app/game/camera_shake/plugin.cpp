@@ -10,6 +10,7 @@
 #include "quarnel_app/game/capture_mode.hpp"
 #include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/game/player/view.hpp"
+#include "quarnel_app/session/net/motion/spline.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/schedule.hpp"
 #include "quarnel_world/view.hpp"
@@ -129,7 +130,9 @@ void fire_shakes(engine::MessageReader<creature_anim::AnimSoundEvent> events, en
 }
 
 void apply_camera_shake(engine::Option<engine::Res<player::view::ViewSubject>> view, engine::Query<engine::Entity, engine::With<net::Embodied>> embodied,
-                        engine::Query<const engine::GlobalTransform&, engine::Opt<const creature_anim::MovementState>> subjects,
+                        engine::Query<const engine::GlobalTransform&, engine::Opt<const creature_anim::MovementState>,
+                                      engine::Opt<const net::motion::spline::Spline>>
+                            subjects,
                         engine::Option<engine::ResMut<CameraShakes>> shakes, engine::Option<engine::Res<engine::FrameTime>> time,
                         engine::Query<engine::Mut<engine::Transform>, engine::With<quarnel_world::view::WorldCamera>> cameras) {
     if (!shakes || !time || cameras.count() != 1) return;
@@ -141,9 +144,11 @@ void apply_camera_shake(engine::Option<engine::Res<player::view::ViewSubject>> v
     bool suppressed = false;
     if (subject)
         if (const auto s = subjects.get(*subject)) {
-            const auto& [world, motion] = *s;
+            const auto& [world, motion, spline] = *s;
             yaw = detail::yaw_of(world.m);
-            suppressed = motion && ((motion->flags & kSwimmingFlag) || motion->flying);
+            // A path of straight segments walks on the ground; a smooth one flies.
+            const bool swimming = motion && (motion->flags & kSwimmingFlag);
+            suppressed = swimming || (spline && !spline->linear);
         }
     // While the subject swims or flies the camera and the list are both left alone; shakes that
     // ended meanwhile go at the first frame after.

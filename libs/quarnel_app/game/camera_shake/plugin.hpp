@@ -35,6 +35,9 @@ struct Creatures;
 namespace quarnel_app::player::view {
 struct ViewSubject;
 }
+namespace quarnel_app::net::motion::spline {
+struct Spline;
+}
 
 namespace quarnel_app::camera_shake {
 
@@ -56,7 +59,9 @@ void fire_shakes(engine::MessageReader<creature_anim::AnimSoundEvent> events, en
                  engine::Query<engine::Opt<const creature_anim::MovementState>, engine::Opt<const net::ObjectStore>> bodies);
 
 void apply_camera_shake(engine::Option<engine::Res<player::view::ViewSubject>> view, engine::Query<engine::Entity, engine::With<net::Embodied>> embodied,
-                        engine::Query<const engine::GlobalTransform&, engine::Opt<const creature_anim::MovementState>> subjects,
+                        engine::Query<const engine::GlobalTransform&, engine::Opt<const creature_anim::MovementState>,
+                                      engine::Opt<const net::motion::spline::Spline>>
+                            subjects,
                         engine::Option<engine::ResMut<CameraShakes>> shakes, engine::Option<engine::Res<engine::FrameTime>> time,
                         engine::Query<engine::Mut<engine::Transform>, engine::With<quarnel_world::view::WorldCamera>> cameras);
 

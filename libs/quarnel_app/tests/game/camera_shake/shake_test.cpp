@@ -16,6 +16,7 @@
 #include "quarnel_app/game/camera_shake/plugin.hpp"
 #include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/game/player/view.hpp"
+#include "quarnel_app/session/net/motion/spline.hpp"
 #include "quarnel_world/view.hpp"
 
 namespace game_camera_shake_shake_test_file {
@@ -137,14 +138,22 @@ struct ShakeApp {
 engine::GlobalTransform at_point(glm::vec3 p) { return engine::GlobalTransform::from(engine::Transform{p}); }
 
 TEST(CameraShakeApply, NeitherMovesTheCameraNorPrunesWhileTheSubjectSwimsOrFlies) {
+    using quarnel_app::net::motion::spline::Spline;
+    auto path = [](bool linear) {
+        Spline s;
+        s.linear = linear;
+        return s;
+    };
     struct Case {
         const char* what;
         uint32_t flags;
-        bool flying;
+        std::optional<Spline> spline;
     };
-    for (const Case c : {Case{"swimming", kSwimmingFlag, false}, Case{"flying", 0, true}}) {
+    for (const Case& c : {Case{"swimming", kSwimmingFlag, std::nullopt}, Case{"on a flying path", 0, path(false)},
+                          Case{"swimming on a ground path", kSwimmingFlag, path(true)}}) {
         ShakeApp t;
-        const engine::Entity subject = t.w().spawn(at_point(glm::vec3(0)), net::Embodied{}, MovementState{0, 0, c.flags, 0, false, c.flying});
+        const engine::Entity subject = t.w().spawn(at_point(glm::vec3(0)), net::Embodied{}, MovementState{0, 0, c.flags, 0, false, false});
+        if (c.spline) t.w().insert(subject, *c.spline);
         t.w().res_mut<CameraShakes>()->add(preset(1), glm::vec3(0), 0.0f);
         t.w().res_mut<CameraShakes>()->add(preset(2), glm::vec3(0), 4.5f);
         t.at(1.0f);
@@ -154,10 +163,20 @@ TEST(CameraShakeApply, NeitherMovesTheCameraNorPrunesWhileTheSubjectSwimsOrFlies
         EXPECT_EQ(t.live_ids(), (std::vector<uint32_t>{1, 2})) << c.what << ": an ended shake stays meanwhile";
         EXPECT_EQ(t.camera_at(), glm::vec3(0)) << c.what;
         *t.w().get_mut<MovementState>(subject) = MovementState{};
+        t.w().remove<Spline>(subject);
         t.at(5.5f);  // one second into the second shake: its quarter-cycle peak
         EXPECT_EQ(t.live_ids(), std::vector<uint32_t>{2}) << c.what << ": the ended shake goes once the suppression ends";
         EXPECT_NEAR(t.camera_at().z, -1.0f, 1e-4f) << c.what << ": back on the ground, the live shake moves the camera";
     }
+}
+
+TEST(CameraShakeApply, AGroundPathSuppressesNothing) {
+    ShakeApp t;
+    const engine::Entity subject = t.w().spawn(at_point(glm::vec3(0)), net::Embodied{}, MovementState{});
+    t.w().insert(subject, quarnel_app::net::motion::spline::Spline{});  // straight segments
+    t.w().res_mut<CameraShakes>()->add(preset(1), glm::vec3(0), 0.0f);
+    t.at(1.0f);
+    EXPECT_NEAR(t.camera_at().z, -1.0f, 1e-4f);
 }
 
 TEST(CameraShakeFire, SourcesAndTheirReach) {
