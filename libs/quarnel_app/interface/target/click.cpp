@@ -388,9 +388,9 @@ void select_on_plate_click(engine::Option<engine::ResMut<vplates::PlateClicks>> 
         if (!row || !std::get<0>(*row)) continue;
         const bool attack = pick.cursor.kind == CursorKind::Attack && pick.hovered.unit_entity == e;
         const uint64_t guid = std::get<0>(*row)->value;
+        greetings.write({e});
         (void)scan::commit(d.selection.edit(), d.seam, e, guid, d.fields_of(e), who && who->engaged,
                            who ? std::optional<uint64_t>(who->guid) : std::nullopt, attack);
-        if (d.selection.get().target == guid) greetings.write({e});
     }
     if (std::ranges::find(right, pick.hovered.unit_entity) != right.end()) right_clicks.write({});
 }
@@ -418,11 +418,11 @@ void select_on_click(engine::MessageReader<quarnel_world::wmo_portal::pick::Worl
     const auto who = d.me();
     const bool engaged = who && who->engaged;
     if (pick.hovered.unit_entity && pick.hovered.unit) {
+        greetings.write({*pick.hovered.unit_entity});
         (void)scan::commit(d.selection.edit(), d.seam, *pick.hovered.unit_entity, *pick.hovered.unit,
                            d.fields_of(*pick.hovered.unit_entity), engaged,
                            who ? std::optional<uint64_t>(who->guid) : std::nullopt,
                            pick.cursor.kind == CursorKind::Attack);
-        if (d.selection.get().target == *pick.hovered.unit) greetings.write({*pick.hovered.unit_entity});
         return;
     }
     if (pick.hovered.corpse_entity || pick.hovered.unselectable || !config->deselect_on_click) return;

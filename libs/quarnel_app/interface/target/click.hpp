@@ -181,12 +181,14 @@ void world_right_click_payload(engine::MessageReader<quarnel_world::wmo_portal::
                                engine::Res<PressPick> press,
                                engine::Option<engine::NonSendMut<quarnel_ui::script::UiScript>> vm);
 // Left-clicked plates select their units; a right-clicked plate whose unit is the pressed one becomes
-// a right click. A click that leaves its entity selected (newly or again) asks for its greeting.
+// a right click. Every left-clicked plate of a unit asks for its greeting, whether or not the unit
+// may be selected.
 // While a spell waits for its target the plates' clicks are dropped: the click is the spell's pick.
 void select_on_plate_click(engine::Option<engine::ResMut<vplates::PlateClicks>> plates, engine::Res<PressPick> press,
                            engine::Option<engine::Res<spell::targeting::SpellTargeting>> targeting,
                            engine::MessageWriter<quarnel_world::wmo_portal::pick::WorldRightClick> right_clicks,
                            engine::MessageWriter<sound::greeting::NpcGreetingRequest> greetings, Dispatch dispatch);
+// A left click on the pressed unit asks for its greeting, then selects it where it may be selected.
 // A left click off any unit deselects (with deselect-on-click on) when the press ray met world
 // geometry or the interface cursor holds nothing: a click into open sky while carrying something
 // keeps the selection. In inspect mode, or while a spell waits for its target, the click belongs to

@@ -845,6 +845,27 @@ TEST(ClickDispatch, LeftClickSelectsAndGroundDeselects) {
     EXPECT_TRUE(s.greeted().empty()) << "a click on the ground greets nobody";
 }
 
+// The greeting is asked for by the left click itself: a unit that refuses the selection (flagged not
+// selectable, not created by the player) still answers a click on it or on its plate.
+TEST(ClickDispatch, ALeftClickGreetsAUnitThatCannotBeSelected) {
+    for (const bool plate : {false, true}) {
+        SCOPED_TRACE(plate ? "plate" : "world");
+        ClickWorld s;
+        s.w.insert_resource(vplates::PlateClicks{});
+        const auto npc = s.place(kNpc, 3.0f, unit({{46, 0x02000000}}));
+        s.press() = unit_pick(npc, kNpc);
+        if (plate) {
+            s.w.res_mut<vplates::PlateClicks>()->left = {npc};
+            s.run(&select_on_plate_click);
+        } else {
+            s.w.res_mut<engine::Messages<WorldClick>>()->write({});
+            s.run(&select_on_click);
+        }
+        EXPECT_FALSE(s.w.res<Selection>()->target) << "the unit is not selected";
+        EXPECT_EQ(s.greeted(), std::vector{npc}) << "but greets";
+    }
+}
+
 // With deselect-on-click on, a left click off every unit keeps the selection only when the cursor
 // carries something and the press ray met no world geometry (open sky).
 TEST(ClickDispatch, ALeftClickIntoOpenSkyWhileCarryingKeepsTheSelection) {
