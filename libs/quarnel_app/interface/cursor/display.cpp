@@ -127,7 +127,8 @@ void drive_displayed_cursor(engine::Option<engine::NonSend<ui_script::InstalledH
         in.interpreter = (*host)->session();
         in.repair = ui.repair_mode();
         in.gift_wrap = ui.gift_wrap_armed();
-        in.write = ui.take_cursor_write();
+        // Taking the write clears it: under the cover it is left for the first frame after.
+        if (!in.cover_raised) in.write = ui.take_cursor_write();
     }
     DisplayedCursor next = shown.get();
     choose_cursor(in, *memo, next);

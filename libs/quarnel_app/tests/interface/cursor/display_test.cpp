@@ -2,12 +2,16 @@
 // ones; the stand-in images; the coin icons; the payload icon scaled to a cursor.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
+#include <utility>
 
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/interface/cursor/display.hpp"
 #include "quarnel_app/session/loading_screen.hpp"
 #include "quarnel_app/game/spell/targeting.hpp"
+#include "quarnel_app/session/ui_script/installed_host.hpp"
+#include "quarnel_app/tests/game/quiet_script_host.hpp"
 
 namespace cursor_display_test {
 namespace {
@@ -118,6 +122,32 @@ TEST(CursorDisplay, AWaitingSpellShowsCastOverTheInterface) {
     w.insert_resource(quarnel_app::spell::targeting::SpellTargeting{std::nullopt, 133, 0x0002});
     ASSERT_TRUE(w.run_system(drive));
     EXPECT_EQ(*w.res<DisplayedCursor>(), (DisplayedCursor{false, K::Cast}));
+}
+
+// A script host whose cursor write stays until it is taken, as the interpreter's does.
+struct WritingHost : quarnel_app_test::QuietScriptHost {
+    uint8_t write = 254;
+    uint8_t take_cursor_write() override { return std::exchange(write, 254); }
+};
+
+// A cursor a script sets while the loading cover is up shows on the first frame after the cover
+// drops.
+TEST(CursorDisplay, AWriteUnderTheCoverDecidesOnceItDrops) {
+    engine::World w;
+    auto host = std::make_shared<WritingHost>();
+    w.insert_non_send_resource(quarnel_app::ui_script::InstalledHost(host, 1));
+    w.insert_resource(WorldCursor{});
+    w.insert_resource(DisplayedCursor{});
+    w.insert_resource(quarnel_app::PlayerUiHover{.hovered = true});
+    w.insert_resource(quarnel_app::loading_screen::LoadingScreen{});
+    w.res_mut<quarnel_app::loading_screen::LoadingScreen>()->up = true;
+    const engine::SystemId drive = w.register_system("drive", &drive_displayed_cursor);
+    host->write = 1;  // SetCursor("BUY_ERROR_CURSOR")
+    ASSERT_TRUE(w.run_system(drive));
+    EXPECT_EQ(*w.res<DisplayedCursor>(), (DisplayedCursor{false, K::Point})) << "the cover shows the pointer";
+    w.res_mut<quarnel_app::loading_screen::LoadingScreen>()->up = false;
+    ASSERT_TRUE(w.run_system(drive));
+    EXPECT_EQ(*w.res<DisplayedCursor>(), (DisplayedCursor{true, K::Buy}));
 }
 
 TEST(CursorDisplay, PayloadIconsScaleToThirtyTwoPixels) {
