@@ -198,12 +198,4 @@ void push_footprints(engine::World& w) {
         }
 }
 
-void clear_footprints_on_map_change(engine::World& w) {
-    auto* prints = w.res_mut<Footprints>();
-    const auto* changes = w.res<engine::Messages<quarnel_world::terrain::MapChange>>();
-    if (!prints || !changes || changes->unread(prints->map_changes) == 0) return;
-    changes->read(prints->map_changes);
-    prints->clear();
-}
-
 }  // namespace quarnel_app::footprints

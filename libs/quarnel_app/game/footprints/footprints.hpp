@@ -46,9 +46,5 @@ void load_ink(engine::World& w);
 void spawn_footprints(engine::World& w);
 // Expires old prints and draws the live ones as alpha-blended ground decals (PostUpdate).
 void push_footprints(engine::World& w);
-// Prints hold absolute world positions: kept over a map change, the old map's prints would be drawn
-// for the rest of their six seconds at the same coordinates of the new map, floating over or
-// cutting through its unrelated ground. A map change therefore empties both queues.
-void clear_footprints_on_map_change(engine::World& w);
 
 }  // namespace quarnel_app::footprints

@@ -19,11 +19,6 @@ void Footprints::expire(float now) {
         while (!queue->empty() && now - queue->front().born >= kLifetime) queue->pop_front();
 }
 
-void Footprints::clear() {
-    own.clear();
-    shared.clear();
-}
-
 std::optional<bool> footstep_side(const std::array<uint8_t, 4>& tag) {
     if (tag[0] != '$') return std::nullopt;
     switch (tag[1]) {

@@ -42,14 +42,13 @@ struct Print {
 // Prints in order of birth: those of the unit the player controls, and everybody else's.
 struct Footprints {
     std::deque<Print> own, shared;
-    // The read positions of the footstep reader and of the map-change reset.
-    engine::MessageCursor events, map_changes;
+    // The read position of the footstep reader.
+    engine::MessageCursor events;
 
     // Appends a print, first dropping the queue's oldest when it is full.
     void add(bool own_queue, Print print);
     // Drops the prints whose six seconds are over, from the front of each queue.
     void expire(float now);
-    void clear();
 };
 
 // (texture id → texture), read from the footprint texture table at start-up.

@@ -8,6 +8,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/app/app.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ecs/world.hpp"
@@ -17,6 +18,7 @@
 #include "quarnel_app/game/creature_anim/types.hpp"
 #include "quarnel_app/game/entities/catalogs.hpp"
 #include "quarnel_app/game/footprints/footprints.hpp"
+#include "quarnel_app/game/footprints/plugin.hpp"
 #include "quarnel_app/game/footprints/prints.hpp"
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_world/collision.hpp"
@@ -185,19 +187,20 @@ TEST_F(PrintWorld, PushDrawsOwnPrintsFirstWithTheirFadeAndExpiresOldOnes) {
     EXPECT_EQ(prints().own.size(), 2u);
 }
 
-TEST_F(PrintWorld, AMapChangeClearsBothQueuesOnce) {
-    w.add_message<quarnel_world::terrain::MapChange>();
-    prints().add(true, print_born(0.0f));
-    prints().add(false, print_born(0.0f));
-    clear_footprints_on_map_change(w);
-    EXPECT_EQ(prints().own.size() + prints().shared.size(), 2u) << "no map change yet";
-    w.write(quarnel_world::terrain::MapChange{});
-    clear_footprints_on_map_change(w);
-    EXPECT_TRUE(prints().own.empty());
-    EXPECT_TRUE(prints().shared.empty());
-    prints().add(true, print_born(1.0f));
-    clear_footprints_on_map_change(w);
-    EXPECT_EQ(prints().own.size(), 1u) << "prints on the new map stay";
+// Prints go only by age or by the cap: the plug-in's frame leaves both queues alone over a map change.
+TEST(FootprintsPluginFrame, AMapChangeKeepsThePrints) {
+    engine::App app;
+    app.add_plugin(FootprintsPlugin{});
+    app.add_message<quarnel_world::terrain::MapChange>();
+    app.update();
+    auto& prints = *app.world().res_mut<Footprints>();
+    prints.add(true, print_born(0.0f));
+    prints.add(false, print_born(0.0f));
+    app.world().write(quarnel_world::terrain::MapChange{});
+    app.update();
+    app.update();
+    EXPECT_EQ(app.world().res<Footprints>()->own.size(), 1u);
+    EXPECT_EQ(app.world().res<Footprints>()->shared.size(), 1u);
 }
 
 }  // namespace
