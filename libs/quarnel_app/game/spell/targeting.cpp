@@ -62,9 +62,9 @@ std::string bind_debug(const TargetedBind& bind) {
     return std::visit(
         [](const auto& b) -> std::string {
             using B = std::decay_t<decltype(b)>;
-            if constexpr (std::is_same_v<B, cast_send::BindUnit>) return fmt::format("Unit({:#x})", b.guid);
-            else if constexpr (std::is_same_v<B, cast_send::BindObject>) return fmt::format("Object({:#x})", b.guid);
-            else if constexpr (std::is_same_v<B, cast_send::BindItem>) return fmt::format("Item({:#x})", b.guid);
+            if constexpr (std::is_same_v<B, cast_send::BindUnit>) return fmt::format("Unit({:x})", b.guid);
+            else if constexpr (std::is_same_v<B, cast_send::BindObject>) return fmt::format("Object({:x})", b.guid);
+            else if constexpr (std::is_same_v<B, cast_send::BindItem>) return fmt::format("Item({:x})", b.guid);
             else if constexpr (std::is_same_v<B, cast_send::BindSource>)
                 return fmt::format("Source({}, {}, {})", quarnel_bytes::debug_float(b.point.x),
                                    quarnel_bytes::debug_float(b.point.y), quarnel_bytes::debug_float(b.point.z));
@@ -72,7 +72,7 @@ std::string bind_debug(const TargetedBind& bind) {
                 return fmt::format("Dest({}, {}, {})", quarnel_bytes::debug_float(b.point.x),
                                    quarnel_bytes::debug_float(b.point.y), quarnel_bytes::debug_float(b.point.z));
             else
-                return fmt::format("Corpse({}, {:#x})", b.kind == cast_send::CorpseTarget::Ally ? "Ally" : "Enemy", b.guid);
+                return fmt::format("Corpse({}, {:x})", b.kind == cast_send::CorpseTarget::Ally ? "Ally" : "Enemy", b.guid);
         },
         bind);
 }

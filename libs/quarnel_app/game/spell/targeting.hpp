@@ -118,7 +118,8 @@ struct TargetingFeedMemo {
 // The hover filter of a spell's accepted-target mask; 0 when no unit bit is set.
 uint32_t unit_pick_filter(uint16_t mask);
 
-// A bind as the log lines name it: "Unit(0x…)", "Dest(x, y, z)" and so on.
+// A bind as the log lines name it, in its debug form with hexadecimal numbers: a GUID in bare
+// lowercase hex ("Unit(f130000000000042)"), a point in its shortest floats ("Dest(x, y, z)").
 std::string bind_debug(const TargetedBind& bind);
 
 // Sends the waiting spell at the bind through the cast path's commit and ends the wait; nothing

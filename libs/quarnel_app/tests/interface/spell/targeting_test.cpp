@@ -171,13 +171,16 @@ TEST_F(Waiting, GroundClicksCommitOncePerFrameInServedCoordinates) {
     EXPECT_TRUE(waiting().waiting());
 }
 
-// The debug form of a bind names its point in the shortest digits, a whole number keeping its ".0".
+// The debug form of a bind names its point in the shortest digits, a whole number keeping its ".0",
+// and its GUID in lowercase hexadecimal without a prefix.
 TEST(SpellTargeting, BindDebugFormsNameTheirTarget) {
     namespace cs = quarnel_app::spell::cast_send;
     const std::pair<tg::TargetedBind, std::string> cases[] = {
         {cs::BindDest{{-8949.95f, 432.1f, 91.2f}}, "Dest(-8949.95, 432.1, 91.2)"},
         {cs::BindSource{{1234.5f, -0.25f, 7.0f}}, "Source(1234.5, -0.25, 7.0)"},
-        {cs::BindUnit{kUnitGuid}, "Unit(0xf130000000000042)"},
+        {cs::BindUnit{kUnitGuid}, "Unit(f130000000000042)"},
+        {cs::BindObject{0xF110000000000077ull}, "Object(f110000000000077)"},
+        {cs::BindCorpse{cs::CorpseTarget::Enemy, 0xF1000000000001F4ull}, "Corpse(Enemy, f1000000000001f4)"},
     };
     for (const auto& [bind, text] : cases) EXPECT_EQ(tg::bind_debug(bind), text);
 }
