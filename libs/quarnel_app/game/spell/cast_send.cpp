@@ -96,6 +96,16 @@ struct Env {
         creature_anim::cancel_auto_repeat_local(player, *w.res_mut<inflight::AutoRepeatActive>(), commands, *net);
         queue.apply(w);
     }
+    // The melee swing started here, as every other local attack start does it.
+    void start_attack(uint64_t target) {
+        if (!net) return;
+        engine::CommandQueue queue;
+        engine::Commands commands(w, queue);
+        engine::MessageWriter<creature_anim::SheathRequest> sheaths(&w.add_message<creature_anim::SheathRequest>());
+        creature_anim::start_attack_local(player, target, false, false, *w.res_mut<inflight::AutoRepeatActive>(),
+                                          sheaths, commands, *net);
+        queue.apply(w);
+    }
     // The running auto-repeat spell when it is a wand shot.
     std::optional<uint32_t> running_wand(const inflight::AutoRepeatActive& auto_repeat, const ui_action::Spells* spells) {
         if (!auto_repeat.spell) return std::nullopt;
@@ -413,10 +423,7 @@ CastSend CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& 
     if (unit && s && (detail::next_swing(s) || (s->attributes_ex & detail::kMeleeOpener)) &&
         !(s->attributes_ex2 & detail::kNoAutoAttack) && env.player && !engaged) {
         engine::log::debug(log, "ui_action: cast {} initiates auto-attack at {:#x}", spell, *unit);
-        w.write(quarnel_app::player::StandStateRequest{0});
-        env.send(ClientCommand::make<CK::AttackSwing>(*unit));
-        w.write(creature_anim::SheathRequest{*env.player, 1, false});
-        env.cancel_auto_repeat();
+        env.start_attack(*unit);
     }
     // 27. The global cooldown.
     detail::gcd(w, spell, s, now);
