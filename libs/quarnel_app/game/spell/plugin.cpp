@@ -40,15 +40,30 @@ void SpellPlugin::build(engine::App& app) {
     app.init_resource<cooldowns::Cooldowns>();
     app.init_resource<mods::SpellModifiers>();
     app.init_resource<cast_target::AutoSelfCast>();
-    app.init_resource<targeting::SpellTargeting>();
-    app.init_resource<cast_send::HeldForPick>();
-    app.init_resource<targeting::EnchantConfirmItem>();
     app.init_resource<targeting::PicksSelf>();
     app.init_resource<targeting::CorpsePick>();
     app.init_resource<targeting::UnitPick>();
+    app.init_resource<targeting::SpellTargeting>();
+    app.init_resource<cast_send::HeldForPick>();
+    app.init_resource<targeting::EnchantConfirmItem>();
     app.init_resource<group_relation::GroupRoster>();
-    // What the handlers write (the action bar, the cast bar, the error queues, the message buffers)
-    // belongs to the plug-ins that own it; they insert it.
+    app.init_resource<pending_item_ops::PendingItemOps>();
+    // Shared with the action plug-in: the spell book's handlers write the bar and the known spells,
+    // the cast path drains the openings.
+    app.init_resource<ui_action::PlayerActions>();
+    app.init_resource<ui_action::GoOpenerCasts>();
+    // What the handlers write, owned by other plug-ins and made here too so that the spell handlers
+    // find them whichever plug-ins a program or a test adds.
+    app.init_resource<ui_cast::CastBarFeed>();
+    app.init_resource<ui_pet::PetBar>();
+    app.init_resource<ui_aura::AuraDurations>();
+    app.init_resource<ui_spellbook::LearnedInTab>();
+    app.init_resource<ui_action::CastErrors>();
+    app.init_resource<combat_text::law::DamageTextGates>();
+    app.init_resource<ui_loot::LootLatch>();
+    app.init_resource<creature_anim::PlaySeq>();
+    app.init_resource<ui_action::UiErrorKeys>();
+    app.add_message<quarnel_app::net::DisconnectedMessage>();
 
     // 2. The setting the self-cast follows.
     app.add_observer("quarnel_app::spell::cast_target::on_cvar", &cast_target::on_cvar);
