@@ -241,12 +241,10 @@ ModelSpawn spawn_model_entities(AssemblyInputs& in, const AssemblyRequest& r) {
 
     // 9. The host's records.
     if (host) {
-        PlacementHost ph{host->host, {}};
-        for (const auto& em : r.rig->emitters)
-            if (auto a = host->pose.anchor_for(in.commands, host->host, em.definition.bone)) ph.anchors.emplace_back(em.definition.bone, *a);
-        for (const auto& rb : r.rig->ribbons)
-            if (auto a = host->pose.anchor_for(in.commands, host->host, rb.definition.bone))
-                ph.anchors.emplace_back(rb.definition.bone, *a);
+        // The emitters' and ribbons' joints get their anchors before the pose goes onto the host;
+        // the host's record is what finishing the pose hands back.
+        for (const auto& em : r.rig->emitters) (void)host->pose.anchor_for(in.commands, host->host, em.definition.bone);
+        for (const auto& rb : r.rig->ribbons) (void)host->pose.anchor_for(in.commands, host->host, rb.definition.bone);
         doodad_anim::DoodadAnimHost dah;
         dah.parts = rig_parts;
         // A prop standing in a placed building's room: the building is its interior, so the gate
@@ -265,8 +263,7 @@ ModelSpawn spawn_model_entities(AssemblyInputs& in, const AssemblyRequest& r) {
         hc.insert(std::move(dah));
         if (!twins.empty() && r.rig)
             hc.insert(doodad_anim::LazyRig{twins, r.rig->inverse_bindposes, uint32_t(r.rig->joints.size())});
-        host->finish(in.commands);
-        out.host = std::move(ph);
+        out.host = PlacementHost{host->host, host->finish(in.commands)};
     }
     return out;
 }

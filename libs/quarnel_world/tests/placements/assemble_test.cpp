@@ -306,6 +306,16 @@ TEST(PlacementAssembly, TintLanesArmOnBothMaterialsFromTheLoopOrTheHost) {
         EXPECT_EQ(std::get<da::TintAnimEntry::Seq>(e.source).host, h.host->entity);
     }
     EXPECT_TRUE(hosted.w.get<da::AnimMatPart>(*h.part_entities[0]));
+
+    // The host's record is the pose's own anchors: a billboarded card's joint is among them.
+    Assembly carded;
+    carded.add_part(0);
+    carded.add_part(0).billboard = quarnel_assets::model::BillboardInfo{};
+    const auto c = carded.run(r, false, true);
+    ASSERT_TRUE(c.host);
+    ASSERT_EQ(c.host->anchors.size(), 1u);
+    EXPECT_EQ(c.host->anchors[0].first, 0u);
+    EXPECT_EQ(c.host->anchor(0), c.host->anchors[0].second);
 }
 
 // UV lanes: per-sequence tracks are played by the placement's host, so without a host they arm
