@@ -128,7 +128,10 @@ ModelSpawn spawn_model_entities(AssemblyInputs& in, const AssemblyRequest& r) {
         PartFacts pf;
         pf.index = i;
         pf.wmo_model = wmo;
-        pf.animated = host.has_value() || part.billboard.has_value() || part.alpha_track || free_uv(part) || free_tint(part);
+        // Any free-running UV or tint animation keeps the part animated, a loop of no length (a
+        // constant offset or tint) included; only the lanes below ask for a length.
+        pf.animated = host.has_value() || part.billboard.has_value() || part.alpha_track || part.uv_offset_global ||
+                      part.colour_global;
         pf.opaque = !part.submesh->additive && part.flags.blend_mode <= 1;
         pf.big = sphere.w > kBigRadius;
         pf.pinned = slot_applies && !part.billboard;

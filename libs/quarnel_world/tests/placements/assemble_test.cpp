@@ -286,8 +286,11 @@ TEST(PlacementAssembly, TintLanesArmOnBothMaterialsFromTheLoopOrTheHost) {
     const auto* marker = a.w.get<da::AnimMatPart>(*s.part_entities[0]);
     ASSERT_TRUE(marker);
     EXPECT_EQ(marker->material, mm::lane_id(fade->opaque.id()));
-    // The loop-less colour part is still: the pass takes it.
-    EXPECT_FALSE(s.part_entities[1]);
+    // The loop-less colour part is animated all the same: the pass does not take it, and it arms
+    // no lane.
+    ASSERT_TRUE(s.part_entities[1]);
+    EXPECT_STREQ(a.why(s, 1), "no-merge-anim");
+    EXPECT_FALSE(a.w.get<da::AnimMatPart>(*s.part_entities[1]));
 
     // Per-sequence colours follow the placement's animation host.
     Assembly hosted;
