@@ -28,6 +28,7 @@ std::optional<uint16_t> destination_point(uint32_t index) {
 
 std::vector<FxSlot> resolve_kit_effects(const sv::VisualKit& kit, const sv::SpellVisualCatalog& catalog) {
     std::vector<FxSlot> out;
+    out.reserve(4);  // the kit's attached effects rarely number more
     for (const sv::AttachedEffect& e : kit.attached_effects()) {
         const std::string* path = catalog.effect_path(e.effect);
         if (!path) continue;

@@ -724,6 +724,8 @@ TEST(SpellVisualKitPlay, SlotsMapToAttachmentPoints) {
     }
     EXPECT_EQ(got, (std::vector<std::pair<uint32_t, uint16_t>>{
                        {500, 20}, {501, 34}, {502, 19}, {503, 21}, {504, 22}, {505, 17}, {507, 24}, {508, 25}, {509, 65535}}));
+    // The list starts with room for four, so a kit of up to four effects is collected in one allocation.
+    EXPECT_GE(resolve_kit_effects(sv::VisualKit{}, c).capacity(), 4u);
 }
 
 TEST(SpellVisualKitPlay, ImpactsAndTheWeaponsImpactKit) {
