@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/env.hpp"
 #include "quarnel_dbc/csv.hpp"
 #include "tests/fixtures/blp_writer.hpp"
 #include "tests/fixtures/record_builder.hpp"
@@ -213,7 +214,11 @@ TEST(DbcToCsv, AFailedWriteIsAFailureAndKeepsWhatWasWritten) {
 
     // A failure of the final flush counts the same: the CSV is small enough to sit in the buffer
     // until then, and the device refuses every write for want of space.
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    if (!fs::exists("/dev/full")) {
+        // Under CI every case must run: a skip would be counted as a pass.
+        if (engine::env::flag("CI")) GTEST_FAIL() << "no /dev/full under CI";
+        GTEST_SKIP() << "no /dev/full";
+    }
     const auto full = dir / "full.csv";
     fs::create_symlink("/dev/full", full);
     r = dbc_to_csv(area_table(), "AreaTable.dbc", full);
