@@ -270,8 +270,8 @@ std::string format_text(fmt::string_view format, fmt::format_args args) {
 void write(Level level, std::string_view target, std::string_view text, std::source_location at) {
     ModuleBuf buf;
     const bool named = !target.empty();
+    if (named ? !enabled(level, target) : !enabled_in(level, at.file_name())) return;
     if (!named) target = module_path(at.file_name(), buf.bytes);
-    if (!enabled(level, target)) return;
     emit(level, target, named, text);
 }
 
@@ -301,8 +301,8 @@ void write(Level level, std::string_view target, std::string_view text, std::spa
            std::source_location at) {
     ModuleBuf buf;
     const bool named = !target.empty();
+    if (named ? !enabled(level, target) : !enabled_in(level, at.file_name())) return;
     if (!named) target = module_path(at.file_name(), buf.bytes);
-    if (!enabled(level, target)) return;
     std::string line(text);
     for (const auto& f : fields) {
         line.push_back(' ');
