@@ -239,6 +239,13 @@ void seat_on_subject(CameraControl& c, FlyCam& cam, engine::Transform& transform
         ph.set(wanted);
     } else if (std::fabs(wanted - ph.to) >= 0.001f) {
         ph.arm({std::nullopt, wanted, 0.0f, 1.0f, kPivotGlideRate});
+    } else if (wanted != ph.to) {
+        // A change this small is taken at once: the height moves by it now, and a glide under way
+        // goes on from there to the moved target.
+        const float d = wanted - ph.to;
+        ph.from += d;
+        ph.to += d;
+        ph.current += d;
     }
     float height = ph.advance(f.dt);
 

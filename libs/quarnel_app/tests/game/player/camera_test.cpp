@@ -185,6 +185,20 @@ TEST(CameraSeat, PivotGlideAndSurfaceLimits) {
     s.step(0.5f);
     EXPECT_NEAR(s.c.pivot_height.current, 3.2f, 1e-5f);
 
+    // A change under 0.001 is taken at once, at rest and in the middle of a glide.
+    s.f.pivot_height = 3.2005f;
+    s.step(0.0f);
+    EXPECT_EQ(s.c.pivot_height.current, 3.2005f);
+    s.f.pivot_height = 4.4005f;
+    s.step(0.5f);
+    s.f.pivot_height = 4.4f;
+    s.step(0.0f);
+    EXPECT_NEAR(s.c.pivot_height.current, 3.8f, 1e-5f) << "moved by the small change, still half way";
+    s.step(0.5f);
+    EXPECT_EQ(s.c.pivot_height.current, 4.4f);
+    s.f.pivot_height = 3.2f;
+    s.step(1.0f);
+
     struct Case {
         float surface, want_pivot_y;
     };
