@@ -37,7 +37,7 @@ struct StaticTransformOptimizations {
     float threshold = 1.0f;
     bool enabled = true;
 };
-// Present: no view may use GPU-driven indirect draws.
+// As a resource: no view may use GPU-driven indirect draws; on a camera: that camera's view may not.
 struct NoIndirectDrawing {};
 
 // QUARNEL_PHYS_HZ's text as a positive finite rate.

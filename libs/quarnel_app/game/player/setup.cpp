@@ -9,9 +9,11 @@
 #include "quarnel_app/game/player/camera.hpp"
 #include "quarnel_app/game/player/setup.hpp"
 #include "quarnel_app/game/player/state.hpp"
+#include "quarnel_app/session/switches.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
 #include "quarnel_world/terrain/state.hpp"
+#include "quarnel_world/world_plugins.hpp"
 
 namespace quarnel_app::player::setup {
 
@@ -69,6 +71,11 @@ void setup_player(engine::World& world) {
                                          engine::GlobalTransform{start.transform.matrix()});
     if (start.perspective)
         world.insert(e, engine::Projection{engine::Perspective{0.7853982f, 1.0f, 0.1f, 3000.0f}});
+    if (quarnel_app::switches::no_indirect.present())
+        world.insert(e, quarnel_world::world_plugins::NoIndirectDrawing{});
+    // The engine assigns clustered lights to no camera, so the world camera is already without
+    // light clustering, as it is to be unless QUARNEL_CLUSTERS is set; that switch would only keep
+    // the engine's default, which is the same, so it is not read.
 }
 
 bool world_camera_visible(bool in_world, bool loading_up, uint32_t cover_frames) {

@@ -14,6 +14,8 @@
 #include "quarnel_app/tests/game/player/player_harness.hpp"
 #include "quarnel_world/glow/ffx_glow.hpp"
 #include "quarnel_world/terrain/state.hpp"
+#include "quarnel_world/view.hpp"
+#include "quarnel_world/world_plugins.hpp"
 
 namespace game_player_setup_test_file {
 
@@ -98,6 +100,23 @@ TEST(SetupPlayer, RunSpeedFromTheEnvironmentOutweighsTheServer) {
         EXPECT_FLOAT_EQ(m.run, set ? 12.0f : 7.0f);
         EXPECT_FLOAT_EQ(m.walk(), set ? 4.2857144f : 2.5f);
         EXPECT_FLOAT_EQ(m.backward(), set ? 7.714286f : 4.5f);
+    }
+}
+
+TEST(SetupPlayer, TheWorldCameraDrawsWithoutIndirectDrawingOnlyWhenAsked) {
+    for (const char* value : {static_cast<const char*>(nullptr), "", "0"}) {
+        SCOPED_TRACE(value ? value : "unset");
+        std::optional<engine::env::ScopedEnv> env;
+        if (value) env.emplace(std::initializer_list<std::pair<std::string_view, std::string_view>>{{"QUARNEL_NO_INDIRECT", value}});
+        else env.emplace(std::initializer_list<std::pair<std::string_view, std::string_view>>{});
+        engine::World w;
+        setup_player(w);
+        size_t cameras = 0;
+        for (auto [e] : w.query<engine::Entity, engine::With<quarnel_world::view::WorldCamera>>()) {
+            ++cameras;
+            EXPECT_EQ(w.get<quarnel_world::world_plugins::NoIndirectDrawing>(e) != nullptr, value != nullptr);
+        }
+        EXPECT_EQ(cameras, 1u);
     }
 }
 
