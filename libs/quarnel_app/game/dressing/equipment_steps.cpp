@@ -237,7 +237,7 @@ bool hand_models_ready(const entities::ItemDisplays& items, const HeldItems& hel
 
 void nock_arrow(const Ctx& c, const UnitKey& key, bool character, const Hands& hands, HeldItems& held) {
     const auto* ammo = key.ammo;
-    if (!(character && ammo && ammo->display != 0 && key.key.nock_latch && hands[2] && hands[2]->inventory_type == 15))
+    if (!(character && ammo && key.key.nock_latch && hands[2] && hands[2]->inventory_type == 15))
         return;
     const ItemModelKind kind = ItemModelKind::of(ItemModelKind::Ammo);
     ensure(c, ammo->display, kind);

@@ -279,9 +279,11 @@ TEST(DressEquipAmmo, TheArrowHangsOnADrawnBowWhileTheLatchHolds) {
         uint32_t ranged_inventory_type;
         bool latch, nocked;
         std::optional<dr::HeldSlot> slot;
+        uint32_t display = 7000;  // the nocked ammunition's
     };
     const std::vector<Case> cases = {
         {"a bow, latched and nocked", 15, true, true, dr::HeldSlot{7000, 0, 35, ammo}},
+        {"ammunition of display 0", 15, true, true, dr::HeldSlot{0, 0, 35, ammo}, 0},
         {"a gun", 26, true, true, std::nullopt},
         {"no latch", 15, false, true, std::nullopt},
         {"nothing nocked", 15, true, false, std::nullopt},
@@ -294,10 +296,10 @@ TEST(DressEquipAmmo, TheArrowHangsOnADrawnBowWhileTheLatchHolds) {
         fields.insert(kSheathField, 2);                                      // ranged drawn
         const auto u = f.spawn(EntityKind::Unit, fields);
         if (k.latch) f.w.insert(u, ca::NockLatch{});
-        if (k.nocked) f.w.insert(u, ca::NockedAmmo{7000});
+        if (k.nocked) f.w.insert(u, ca::NockedAmmo{k.display});
         f.run();
         EXPECT_EQ(f.w.get<dr::HeldItems>(u)->slots[6], k.slot) << k.label;
-        EXPECT_EQ(f.w.res<ent::ItemDisplays>()->models.contains(dr::item_model_key(7000, ammo)), k.slot.has_value())
+        EXPECT_EQ(f.w.res<ent::ItemDisplays>()->models.contains(dr::item_model_key(k.display, ammo)), k.slot.has_value())
             << k.label << ": the arrow's model is asked for only when it hangs";
         if (!k.slot) continue;
         // The inputs that are not fields re-resolve the unit: another arrow, then the release.
