@@ -158,15 +158,13 @@ namespace {
 void on_player_name(engine::In<SessionEvent> e, engine::ResMut<NameCache> cache) {
     const auto* p = e->get<msg::NameQueryResponse>();
     if (!p) return;
-    std::optional<std::string> name = p->name.empty() ? std::nullopt : std::optional(p->name);
-    cache->insert_player(p->guid, std::move(name),
-                         PlayerTraits{uint8_t(p->race), uint8_t(p->class_), uint8_t(p->gender)});
+    cache->insert_player(p->guid, p->name, PlayerTraits{uint8_t(p->race), uint8_t(p->class_), uint8_t(p->gender)});
 }
 
 void on_pet_name(engine::In<SessionEvent> e, engine::ResMut<NameCache> cache) {
     const auto* p = e->get<msg::PetNameQueryResponse>();
     if (!p) return;
-    cache->insert_pet(p->pet_number, p->name.empty() ? std::nullopt : std::optional(p->name));
+    cache->insert_pet(p->pet_number, p->name);
 }
 
 void on_creature_name(engine::In<SessionEvent> e, engine::ResMut<NameCache> cache) {

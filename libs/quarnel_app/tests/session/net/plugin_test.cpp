@@ -99,6 +99,26 @@ TEST(SessionHandlers, ConnectedEntersTheOwnNameAsGiven) {
     }
 }
 
+// A name answer is stored as it came, an empty name too: only a creature answer without a name is
+// the server's "no such one".
+TEST(SessionHandlers, NameAnswersKeepTheirNamesEvenEmpty) {
+    for (const std::string name : {"Ann", ""}) {
+        SCOPED_TRACE(name);
+        engine::App app;
+        app.add_plugin(NetPlugin(false));
+        engine::World& w = app.world();
+        std::vector<SessionEvent> events;
+        events.emplace_back(K::PlayerName, quarnel_protocol::messages::NameQueryResponse{9, name, 1, 0, 1});
+        events.emplace_back(K::PetName, quarnel_protocol::messages::PetNameQueryResponse{3, name});
+        handlers::dispatch(w, std::move(events));
+        const auto& cache = *w.res<quarnel_app::names::NameCache>();
+        EXPECT_EQ(cache.peek(9), std::optional<std::string>(name));
+        EXPECT_TRUE(cache.player_traits(9));
+        ASSERT_TRUE(cache.pets.answers().contains(3));
+        EXPECT_EQ(cache.pets.answers().at(3), std::optional<std::string>(name));
+    }
+}
+
 TEST(SessionHandlers, MilestonesTalliesAndTheWorldDroppedAtTheEnd) {
     engine::App app;
     app.add_plugin(NetPlugin(false));
