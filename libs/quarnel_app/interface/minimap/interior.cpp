@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <glm/glm.hpp>
 
 #include "quarnel_app/game/player/player.hpp"
 #include "quarnel_world/wmo_portal/interior.hpp"
@@ -55,7 +56,13 @@ std::optional<InteriorView> find_interior(const InteriorProbe& probe, std::span<
         if (!p.model || p.model->wmo_id == 0) continue;
         const glm::vec3 local = wp::interior::world_to_file(p.placement, eye);
         std::optional<float> limit;
-        if (floor) limit = wp::interior::world_to_file(p.placement, {eye.x, *floor, eye.z}).z;
+        if (floor) {
+            // The inverse placement: the inverse of the 3x3 part, and minus it times the translation.
+            const glm::mat3 inv = glm::inverse(p.placement.linear);
+            glm::mat4 to_local(inv);
+            to_local[3] = glm::vec4(-(inv * p.placement.translation), 1.0f);
+            limit = wp::interior::terrain_z_local(to_local, eye, *floor);
+        }
         const auto seeds = wp::seed::down_ray_seeds(*p.model, local, limit.has_value(), limit.value_or(0.0f));
         if (!seeds.primary) continue;
         if (!p.path) continue;
