@@ -133,6 +133,12 @@ std::expected<int32_t, LuaError> number_arg(lua_State* L, int index, std::string
     return wrapping_i32(lua_tonumber(L, index));
 }
 
+std::expected<int64_t, LuaError> integer64_arg(lua_State* L, int index, std::string_view usage) {
+    if (argument_detail::absent(L, index) || !lua_isnumber(L, index))
+        return std::unexpected(LuaError{std::string(usage)});
+    return saturating_i64(lua_tonumber(L, index));
+}
+
 std::expected<double, LuaError> truncated_number_arg(lua_State* L, int index, std::string_view usage) {
     if (argument_detail::absent(L, index) || !lua_isnumber(L, index))
         return std::unexpected(LuaError{std::string(usage)});

@@ -23,6 +23,9 @@ namespace quarnel_ui::script::binding_abi {
 // A number or numeric string, truncated toward zero to a signed 64-bit integer (saturating, NaN
 // gives 0) whose low 32 bits are the result; anything else fails with `usage`.
 std::expected<int32_t, LuaError> number_arg(lua_State* L, int index, std::string_view usage);
+// The binding's integer conversion whole: a number or numeric string truncated toward zero to a
+// signed 64-bit integer (saturating, NaN gives 0); anything else fails with `usage`.
+std::expected<int64_t, LuaError> integer64_arg(lua_State* L, int index, std::string_view usage);
 
 // The one integer rule of the unit, group and name-plate functions: a number or numeric string,
 // truncated toward zero, that lies within T's range; a value outside it, NaN, an infinity, any

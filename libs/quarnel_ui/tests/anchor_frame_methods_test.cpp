@@ -176,7 +176,11 @@ TEST_F(AnchorFrameMethods, GetPointIndexes) {
         EXPECT_EQ(run(std::string("local p, r = F:GetPoint(") + index + "); return p, who(r)"), "TOP,A");
     }
     EXPECT_EQ(run("return (F:GetPoint(2))"), "BOTTOM");
-    EXPECT_EQ(run("return F:GetPoint(3)"), "nil,nil,nil,nil,nil");
+    // Indexes far past the list stay past it: none wraps round to the first anchor.
+    for (const char* index : {"3", "2^31", "2^32 + 1", "2^64", "1e300"}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(run(std::string("return F:GetPoint(") + index + ")"), "nil,nil,nil,nil,nil");
+    }
     EXPECT_TRUE(run("return F:GetPoint('first')").starts_with("error: runtime error: "));
 }
 

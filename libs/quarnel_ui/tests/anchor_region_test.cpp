@@ -195,6 +195,7 @@ TEST_F(AnchorRegion, GetPointAndGetNumPointsOfARegion) {
                   "\nlocal p1, r1, rp1, x1, y1 = S:GetPoint(-1); local p2, r2 = S:GetPoint(2)"
                   "\nreturn S:GetNumPoints(), p1, who(r1), rp1, x1, y1, p2, who(r2), S:GetPoint(3)"),
               "2,LEFT,T,RIGHT,2,3,RIGHT,G,nil,nil,nil,nil,nil");
+    EXPECT_EQ(run("return S:GetPoint(2^32 + 1)"), "nil,nil,nil,nil,nil") << "no index wraps round";
 }
 
 TEST_F(AnchorRegion, ImplicitCreationAnchors) {

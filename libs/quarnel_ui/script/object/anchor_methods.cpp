@@ -114,7 +114,7 @@ std::pair<ids::ScriptId, ids::ScriptId> own_and_parent_ids(model::Model& model, 
 // indexes are the first too.
 size_t point_position(lua_State* L, std::string_view method_usage) {
     if (lua_isnoneornil(L, 2)) return 0;
-    auto index = binding_abi::number_arg(L, 2, method_usage);
+    auto index = binding_abi::integer64_arg(L, 2, method_usage);
     if (!index) raise(L, index.error());
     return *index > 1 ? size_t(*index - 1) : 0;
 }

@@ -250,7 +250,7 @@ int get_point(lua_State* L) {
     const widget::RegionHandle region = region_anchor_detail::self_region(L, 1);
     size_t position = 0;
     if (!lua_isnoneornil(L, 2)) {
-        auto index = binding_abi::number_arg(L, 2, "bad argument #1 to 'GetPoint' (number expected)");
+        auto index = binding_abi::integer64_arg(L, 2, "bad argument #1 to 'GetPoint' (number expected)");
         if (!index) object::raise(L, index.error());
         position = *index > 1 ? size_t(*index - 1) : 0;
     }
