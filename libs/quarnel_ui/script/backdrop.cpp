@@ -50,9 +50,9 @@ std::vector<BackdropPiece> pieces(const layout::Rect& rect, const Backdrop& back
         out.push_back(piece);
     }
 
-    // An edge size that is not positive has no border to cut (and would hand the renderer
-    // endless repeats and NaN coordinates).
-    if (backdrop.edge_file && !backdrop.edge_file->empty() && e > 0) {
+    // An edge size of 0 or one that is not finite has no border to cut (it would hand the renderer
+    // endless repeats, or corners and repeats that are NaN); a negative one cuts it outwards.
+    if (backdrop.edge_file && !backdrop.edge_file->empty() && e != 0 && std::isfinite(e)) {
         const float h_rep = std::fmax((r - l) / e - 2, 0.0f);
         const float v_rep = std::fmax((t - b) / e - 2, 0.0f);
         auto edge = [&out](Quad corners, Quad tex_coords) {

@@ -75,6 +75,16 @@ TEST(BackdropPieces, SmallFrameCrossesMiddleEdgesButKeepsFullCorners) {
     EXPECT_EQ(top_left.corners, (Quad{Vec2{0, 20}, Vec2{16, 20}, Vec2{16, 4}, Vec2{0, 4}}));
 }
 
+TEST(BackdropPieces, ANegativeEdgeSizeCutsTheBorderOutwards) {
+    const auto pieces = backdrop::pieces(panel, framed(-16));
+    ASSERT_EQ(pieces.size(), 9u);
+    const BackdropPiece& left = pieces[1];
+    EXPECT_EQ(left.corners, (Quad{Vec2{10, 166}, Vec2{-6, 166}, Vec2{-6, 84}, Vec2{10, 84}}));
+    EXPECT_EQ(left.tex_coords, (Quad{Vec2{0, 0}, Vec2{0.125f, 0}, Vec2{0.125f, 0}, Vec2{0, 0}})) << "no repeats";
+    const BackdropPiece& top_left = pieces[5];
+    EXPECT_EQ(top_left.corners, (Quad{Vec2{10, 150}, Vec2{-6, 150}, Vec2{-6, 166}, Vec2{10, 166}}));
+}
+
 TEST(BackdropPieces, TiledBackgroundRepeatsOverTheInsetArea) {
     Backdrop b;
     b.bg_file = "Interface\\Tile";
@@ -101,7 +111,7 @@ TEST(BackdropPieces, DegenerateSizesNeverReachTheRenderer) {
     };
     const Case cases[] = {
         {"edge size 0", 0, 0, false},
-        {"negative edge size", -16, 0, false},
+        {"infinite edge size", std::numeric_limits<float>::infinity(), 0, false},
         {"NaN edge size", nan, 0, false},
         {"tile size falling back to edge size 0", 0, 0, true},
         {"NaN tile size", 0, nan, true},
