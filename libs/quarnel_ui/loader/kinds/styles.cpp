@@ -4,25 +4,15 @@
 #include <optional>
 #include <string_view>
 
-#include "quarnel_ui/xml.hpp"
+#include "quarnel_ui/script/simplehtml.hpp"
 
 namespace quarnel_ui::loader::kinds {
 
 std::optional<TextStyle> text_style_of_tag(std::string_view tag) noexcept {
-    struct Row {
-        std::string_view tag;
-        TextStyle style;
-    };
-    static constexpr std::array<Row, 4> rows{{
-        {"FontString", {0, "P"}},
-        {"FontStringHeader1", {1, "H1"}},
-        {"FontStringHeader2", {2, "H2"}},
-        {"FontStringHeader3", {3, "H3"}},
-    }};
-    for (const auto& row : rows) {
-        if (xml::equals_ignoring_case(row.tag, tag)) return row.style;
-    }
-    return std::nullopt;
+    static constexpr std::array<std::string_view, 4> names{"P", "H1", "H2", "H3"};
+    const auto element = script::simplehtml::element_of_xml_tag(tag);
+    if (!element || *element >= names.size()) return std::nullopt;
+    return TextStyle{uint8_t(*element), names[*element]};
 }
 
 }  // namespace quarnel_ui::loader::kinds
