@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/env.hpp"
+#include "quarnel_ui/layout.hpp"
 #include "quarnel_ui/script/layout/fingerprint.hpp"
 #include "quarnel_ui/script/layout/tooltips.hpp"
 #include "quarnel_ui/script/layout_cache.hpp"
@@ -532,13 +533,7 @@ void resolve_layout_inner(model::Model& model) {
 
     tooltip::layout_tooltips(model);
     preamble.record(0, preamble.lap());
-    SizeWatchSnapshot snapshot;
-    snapshot.reserve(model.size_changed_frames.size());
-    for (const FrameHandle frame : model.size_changed_frames) {
-        std::optional<Rect> rect;
-        if (const auto it = model.frame_rects.find(frame); it != model.frame_rects.end()) rect = it->second;
-        snapshot.emplace_back(frame, rect);
-    }
+    const SizeWatchSnapshot snapshot = layout::snapshot_rects(model.frame_rects, model.size_changed_frames);
     preamble.record(1, preamble.lap());
 
     std::optional<std::vector<ids::ScriptId>> ledger = std::move(model.touched_ids);
