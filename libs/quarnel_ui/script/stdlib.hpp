@@ -47,6 +47,8 @@ std::optional<StackLevel> stack_level(lua_State* L, std::uint64_t level);
 // Whether the running stack has the level.
 bool has_stack_level(lua_State* L, std::uint64_t level);
 
+// A level's short source as a traceback line gives it.
+std::string short_source(const StackLevel& level);
 // One 5.0-style traceback line, without a line end.
 std::string traceback_frame(const StackLevel& level);
 // The traceback of the running stack: the first `top` levels from `start`, then either the rest

@@ -116,6 +116,30 @@ TEST(HandlerProf, LabelsFromNameSourceLineOrId) {
     EXPECT_EQ(h.host.handler_label(*anon_id, "OnUpdate"), "Interface\\AddOns\\Probe\\probe.lua:41");
     EXPECT_EQ(h.host.handler_label(*anon_id, "OnEvent"), "#" + std::to_string(*anon_id));
     EXPECT_EQ(h.host.handler_label(9999, "OnUpdate"), "#9999");
+
+    // A file name too long for the label is cut as a traceback cuts it: "..." and its last 52
+    // characters.
+    const std::string file = "Interface\\AddOns\\AnAddonWithAVeryLongName\\Modules\\Frames\\late.lua";
+    const std::string late = "late = CreateFrame('Frame')\nlate:SetScript('OnUpdate', function() end)\n";
+    {
+        host::LuaEntry entry(L);
+        ASSERT_EQ(luaL_loadbuffer(L, late.data(), late.size(), ("@" + file).c_str()), 0);
+        ASSERT_EQ(lua_pcall(L, 0, 0, 0), 0) << lua_tostring(L, -1);
+    }
+    const ids::ScriptId late_id = h.model()->next_script_id - 1;
+    EXPECT_EQ(h.host.handler_label(late_id, "OnUpdate"), "..." + file.substr(file.size() - 52) + ":2");
+
+    // A chunk of text is named by its first line, counted in characters, not bytes.
+    std::string accents;
+    for (int i = 0; i < 30; ++i) accents += "\u00e9";
+    const std::string text = "-- " + accents + "\nlast = CreateFrame('Frame')\nlast:SetScript('OnUpdate', function() end)\n";
+    {
+        host::LuaEntry entry(L);
+        ASSERT_EQ(luaL_loadbuffer(L, text.data(), text.size(), text.c_str()), 0);
+        ASSERT_EQ(lua_pcall(L, 0, 0, 0), 0) << lua_tostring(L, -1);
+    }
+    const ids::ScriptId last_id = h.model()->next_script_id - 1;
+    EXPECT_EQ(h.host.handler_label(last_id, "OnUpdate"), "[string \"-- " + accents + "...\"]:3");
 }
 
 TEST(HandlerProf, SwitchedOnTimesFiresAndReportsEachPeriod) {

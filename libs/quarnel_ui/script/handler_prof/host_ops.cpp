@@ -14,6 +14,7 @@
 #include "quarnel_ui/script/handler_prof.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
+#include "quarnel_ui/script/stdlib.hpp"
 
 namespace quarnel_ui::script::handler_prof {
 
@@ -96,7 +97,10 @@ std::string UiScript::handler_label(uint32_t frame, std::string_view handler) co
         if (lua_type(S, -1) != LUA_TFUNCTION) return;
         lua_Debug info{};
         if (lua_getinfo(S, ">S", &info) != 0 && info.linedefined > 0) {
-            located = fmt::format("{}:{}", info.short_src, info.linedefined);
+            stdlib::StackLevel level;
+            if (info.source) level.source = info.source;
+            if (info.short_src[0] != '\0') level.short_source = info.short_src;
+            located = fmt::format("{}:{}", stdlib::short_source(level), info.linedefined);
         }
     });
     if (looked && located) return std::move(*located);

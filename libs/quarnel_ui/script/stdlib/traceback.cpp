@@ -110,6 +110,8 @@ std::optional<StackLevel> stack_level(lua_State* L, std::uint64_t level) {
     return out;
 }
 
+std::string short_source(const StackLevel& level) { return stdlib_short_source(level); }
+
 std::string traceback_frame(const StackLevel& level) {
     const std::string short_source = stdlib_short_source(level);
     std::string out = short_source;
