@@ -10,6 +10,7 @@
 #include <lua.hpp>
 
 #include "quarnel_ui/script/collect.hpp"
+#include "quarnel_ui/script/decimal_text.hpp"
 
 namespace quarnel_ui::script::handler_prof {
 
@@ -31,10 +32,10 @@ namespace hpd = handler_prof_detail;
 
 std::optional<float> parse_period(const char* text) {
     if (text == nullptr) return std::nullopt;
-    const std::string_view view(text);
-    float value = 0;
-    const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
-    if (error != std::errc{} || end != view.data() + view.size() || !(value > 0)) return std::nullopt;
+    const auto number = decimal_text(text);
+    if (!number) return std::nullopt;
+    const auto value = float(*number);
+    if (!(value > 0)) return std::nullopt;
     return value;
 }
 

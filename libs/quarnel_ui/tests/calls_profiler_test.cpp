@@ -21,7 +21,8 @@ TEST(HandlerProf, PeriodTexts) {
         const char* text;
         std::optional<float> period;
     } cases[] = {{nullptr, std::nullopt}, {"0", std::nullopt}, {"-1", std::nullopt}, {"abc", std::nullopt},
-                 {"2.5x", std::nullopt},  {"2.5", 2.5f},       {"1", 1.0f}};
+                 {"2.5x", std::nullopt},  {"2.5", 2.5f},       {"1", 1.0f},           {"+2.5", 2.5f},
+                 {"+-1", std::nullopt}};
     for (const auto& c : cases) EXPECT_EQ(handler_prof::parse_period(c.text), c.period) << (c.text ? c.text : "null");
 }
 

@@ -29,6 +29,8 @@ TEST(ModelTrace, ParsesDelayAndCount) {
     const Case cases[] = {
         {"0:3", TraceSetting{0, 3}},
         {"2.5:1", TraceSetting{2.5, 1}},
+        {"+2.5:1", TraceSetting{2.5, 1}},
+        {"+-2:1", std::nullopt},
         {" 1.5 : +7 ", TraceSetting{1.5, 7}},
         {"0:4294967295", TraceSetting{0, 4294967295u}},
         {"5", std::nullopt},

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/core/env.hpp"
+#include "quarnel_ui/script/decimal_text.hpp"
 #include "quarnel_ui/switches.hpp"
 
 namespace quarnel_ui::script::model::trace {
@@ -76,10 +77,9 @@ std::optional<TraceSetting> parse_trace_setting(std::string_view text) {
     auto count_text = trim_layout_trace_text(text.substr(colon + 1));
 
     TraceSetting setting;
-    if (delay_text.empty()) return std::nullopt;
-    const auto delay_end = delay_text.data() + delay_text.size();
-    const auto [delay_at, delay_error] = std::from_chars(delay_text.data(), delay_end, setting.delay_secs);
-    if (delay_error != std::errc{} || delay_at != delay_end) return std::nullopt;
+    const auto delay = decimal_text(delay_text);
+    if (!delay) return std::nullopt;
+    setting.delay_secs = *delay;
 
     if (!count_text.empty() && count_text.front() == '+') count_text.remove_prefix(1);
     if (count_text.empty()) return std::nullopt;
