@@ -29,32 +29,23 @@ widget::RegionHandle create_region_pushing(lua_State* L, int frame_index, uint8_
                                            std::optional<std::string_view> name,
                                            std::optional<std::string_view> layer) {
     frame_index = created_regions_absolute(L, frame_index);
-    // The owner is resolved under the borrow that makes the region; an owner that does not resolve
-    // raises what check_frame says of it.
-    std::optional<ScriptId> owner_id;
-    if (lua_type(L, frame_index) == LUA_TTABLE) {
-        if (const auto decoded = decode_id(L, frame_index)) owner_id = *decoded;
-    }
+    const FrameHandle frame = check_frame(L, frame_index);
     const uint8_t draw_layer =
         layer ? draw_layer_from_str(*layer).value_or(widget::draw_layer::artwork) : widget::draw_layer::artwork;
 
     std::optional<widget::RegionHandle> handle;
-    bool owner_found = false;
     ScriptId id = 0;
     std::string base;
     {
         model::ModelMut model = model::borrow_mut(L);
-        const std::optional<FrameHandle> frame = owner_id ? model->frames_by_id.get(*owner_id) : std::nullopt;
-        owner_found = frame.has_value();
-        if (frame) handle = model->arena.create_region(*frame, kind, draw_layer, 0);
+        handle = model->arena.create_region(frame, kind, draw_layer, 0);
         if (handle) {
             // A new handle has no data yet; one left behind under it starts over.
             if (auto [data, fresh] = model->region_data.try_emplace(*handle); !fresh) data->second = types::RegionData{};
             id = model->region_id(*handle);
-            if (name) base = parent_token_base(*model, *frame);
+            if (name) base = parent_token_base(*model, frame);
         }
     }
-    if (!owner_found) (void)check_frame(L, frame_index);
     if (!handle) raise(L, "CreateTexture/FontString: dead owner frame");
 
     value_or_raise(L, region::region_wrapper(L, id));

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <lua.hpp>
 
+#include "quarnel_ui/framexml.hpp"
 #include "quarnel_ui/layout.hpp"
 #include "quarnel_ui/loader.hpp"
 #include "quarnel_ui/script/binding_abi.hpp"
@@ -144,14 +145,7 @@ std::string frame_parent_token_base(const model::Model& model, FrameHandle frame
 }
 
 std::string resolve_parent_token(std::string_view name, std::string_view base) {
-    constexpr std::string_view token = object_kinds_detail::parent_token;
-    if (object_kinds_detail::starts_with_parent_token(name)) {
-        std::string resolved;
-        resolved.reserve(base.size() + name.size() - token.size());
-        resolved.append(base).append(name.substr(token.size()));
-        return resolved;
-    }
-    return std::string(name);
+    return framexml::resolve_name(name, base);
 }
 
 std::optional<std::string> find_template(lua_State* L, std::string_view name) {
