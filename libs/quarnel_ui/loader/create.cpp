@@ -286,7 +286,7 @@ std::optional<LuaRef> Loader::materialize(const Element& element, const LuaRef* 
     // 6. Counted, and traced while FrameXML debugging is on.
     ++report.frames_materialized;
     --frame_allowance_;
-    const std::string label = name && !name->empty() ? *name : fmt::format("<{}>", element.tag);
+    const std::string label = name ? *name : fmt::format("<{}>", element.tag);
     if (script::model::borrow(lua)->framexml_debug > 0) {
         std::string line = fmt::format("-- Creating {} named {}", element.tag, label);
         report.status.lines.push_back(line);
@@ -294,7 +294,7 @@ std::optional<LuaRef> Loader::materialize(const Element& element, const LuaRef* 
     }
 
     // 7. Decoration, with what "$parent" means for the frame's children.
-    const std::string children_parent = name && !name->empty() ? *name : parent_name;
+    const std::string children_parent = name ? *name : parent_name;
     decorate(element, *frame, children_parent, parent_name, label);
     return frame;
 }

@@ -51,6 +51,16 @@ TEST(LoaderCreateFrames, TopLevelNamesResolveAgainstTop) {
     EXPECT_EQ(h.eval("TopBar:GetParent()"), "nil");
 }
 
+// An empty name is a name: the frame's children put it, empty, in place of "$parent".
+TEST(LoaderCreateFrames, AnEmptyNameStandsForParentInItsChildren) {
+    CreateHost h;
+    const LoadReport report = h.load("<Frame name=\"Outer\"><Frames><Frame name=\"\">"
+                                     "<Frames><Frame name=\"$parentInner\"/></Frames></Frame></Frames></Frame>");
+    EXPECT_TRUE(report.errors.empty());
+    EXPECT_EQ(h.eval("Inner and Inner:GetName()"), "Inner");
+    EXPECT_EQ(h.eval("OuterInner"), "nil");
+}
+
 TEST(LoaderCreateFrames, ParentsNamedByAttribute) {
     CreateHost h;
     ASSERT_TRUE(h.run("UIParent = CreateFrame('Frame', 'UIParent') "
@@ -113,9 +123,10 @@ TEST(LoaderCreateFrames, TheCreationTraceFollowsTheDebugLevel) {
     for (const int debug : {0, 1}) {
         CreateHost h;
         h.model()->framexml_debug = debug;
-        const LoadReport report = h.load("<Button/><Frame name=\"Named\"/>");
+        const LoadReport report = h.load("<Button/><Frame name=\"Named\"/><Frame name=\"\"/>");
         const std::vector<std::string> trace =
-            debug > 0 ? std::vector<std::string>{"-- Creating Button named <Button>", "-- Creating Frame named Named"}
+            debug > 0 ? std::vector<std::string>{"-- Creating Button named <Button>", "-- Creating Frame named Named",
+                                                 "-- Creating Frame named "}
                       : std::vector<std::string>{};
         EXPECT_EQ(report.creation_trace, trace);
         EXPECT_EQ(report.status.lines, trace);
