@@ -29,13 +29,14 @@ namespace {
 using widget::kinds::SequenceFacts;
 
 std::span<const host::InstallStep> modelframe_test_steps() {
-    static const std::array<host::InstallStep, 6> steps{{
+    static const std::array<host::InstallStep, 7> steps{{
         {"stdlib::sandbox", &stdlib::sandbox},
         {"lua50::install", &lua50::install},
         {"stdlib::install", static_cast<Step (*)(lua_State*)>(&stdlib::install)},
         {"object::install", &object::install},
         {"modelframe::install", &modelframe::install},
         {"dressup::install", &dressup::install},
+        {"empty kind tables", &testing::empty_kind_tables},
     }};
     return steps;
 }

@@ -106,6 +106,23 @@ TEST(ObjectCreate, EveryKindMakesAFrameOfThatKind) {
     }
 }
 
+// Without the installer of a kind, its method table is missing and a frame of that kind cannot be
+// given its metatable; kinds whose tables were installed still can.
+TEST(ObjectCreate, AKindWhoseMethodTableIsMissingCannotBeMade) {
+    static const std::array<host::InstallStep, 4> steps{{
+        {"stdlib::sandbox", &stdlib::sandbox},
+        {"lua50::install", &lua50::install},
+        {"stdlib::install", static_cast<Step (*)(lua_State*)>(&stdlib::install)},
+        {"object::install", &object::install},
+    }};
+    auto built = UiScript::create_with_steps(steps);
+    ASSERT_TRUE(built) << built.error().message;
+    ObjectHost h(std::move(*built));
+    EXPECT_EQ(h.first("return type(CreateFrame('Button'))"), "table");
+    EXPECT_EQ(h.first("return type(CreateFrame('Frame'))"), "table");
+    EXPECT_EQ(h.first("return CreateFrame('Slider')"), "error: runtime error: registry table '__quarnel_slider_methods' is missing");
+}
+
 TEST(ObjectCreate, OneWorldFrameOnly) {
     ObjectHost h;
     EXPECT_EQ(object::registered_frame_kind(h.L(), "WorldFrame"), FrameKind::WorldFrame);

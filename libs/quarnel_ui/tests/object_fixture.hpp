@@ -24,12 +24,38 @@
 
 namespace quarnel_ui::script::testing {
 
+// The widget kinds' method tables (and the font objects') that this host's installers did not
+// bring, as empty tables: a host of the object system alone still makes frames of every kind.
+inline Step empty_kind_tables(lua_State* L) {
+    using widget::FrameKind;
+    constexpr FrameKind kinds[] = {
+        FrameKind::Button,       FrameKind::LootButton,  FrameKind::CheckButton,  FrameKind::EditBox,
+        FrameKind::StatusBar,    FrameKind::Slider,      FrameKind::ScrollFrame,  FrameKind::Model,
+        FrameKind::PlayerModel,  FrameKind::DressUpModel, FrameKind::TabardModel, FrameKind::MessageFrame,
+        FrameKind::ScrollingMessageFrame, FrameKind::ColorSelect, FrameKind::SimpleHTML, FrameKind::GameTooltip,
+        FrameKind::Minimap,
+    };
+    const auto ensure = [L](const char* name) {
+        lua_getfield(L, LUA_REGISTRYINDEX, name);
+        const bool present = lua_type(L, -1) == LUA_TTABLE;
+        lua_pop(L, 1);
+        if (present) return;
+        lua_newtable(L);
+        lua_setfield(L, LUA_REGISTRYINDEX, name);
+    };
+    for (const FrameKind kind : kinds)
+        for (const char* name : object::method_chain(kind)) ensure(name);
+    ensure("__quarnel_font_methods");
+    return {};
+}
+
 inline std::span<const host::InstallStep> object_host_steps() {
-    static const std::array<host::InstallStep, 4> steps{{
+    static const std::array<host::InstallStep, 5> steps{{
         {"stdlib::sandbox", &stdlib::sandbox},
         {"lua50::install", &lua50::install},
         {"stdlib::install", static_cast<Step (*)(lua_State*)>(&stdlib::install)},
         {"object::install", &object::install},
+        {"empty kind tables", &empty_kind_tables},
     }};
     return steps;
 }

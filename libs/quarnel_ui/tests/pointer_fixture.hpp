@@ -21,12 +21,13 @@
 namespace quarnel_ui::script::testing {
 
 inline std::span<const host::InstallStep> pointer_host_steps() {
-    static const std::array<host::InstallStep, 5> steps{{
+    static const std::array<host::InstallStep, 6> steps{{
         {"stdlib::sandbox", &stdlib::sandbox},
         {"lua50::install", &lua50::install},
         {"stdlib::install", static_cast<Step (*)(lua_State*)>(&stdlib::install)},
         {"object::install", &object::install},
         {"pointer::install", &pointer::install},
+        {"empty kind tables", &empty_kind_tables},
     }};
     return steps;
 }

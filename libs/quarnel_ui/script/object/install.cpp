@@ -108,30 +108,6 @@ int setup_fullscreen_scale_global(lua_State* L) {
     return 0;
 }
 
-// The widget kinds' method tables (and the font objects') that no installer of this state has registered yet start out
-// empty, so that frames of every kind can be made (and get their kind's metatable) before the
-// kinds bring their own methods. An installer that runs later replaces or fills them.
-void register_missing_kind_tables(lua_State* L) {
-    constexpr FrameKind kinds_with_tables[] = {
-        FrameKind::Button,       FrameKind::LootButton,  FrameKind::CheckButton,  FrameKind::EditBox,
-        FrameKind::StatusBar,    FrameKind::Slider,      FrameKind::ScrollFrame,  FrameKind::Model,
-        FrameKind::PlayerModel,  FrameKind::DressUpModel, FrameKind::TabardModel, FrameKind::MessageFrame,
-        FrameKind::ScrollingMessageFrame, FrameKind::ColorSelect, FrameKind::SimpleHTML, FrameKind::GameTooltip,
-        FrameKind::Minimap,
-    };
-    const auto ensure = [L](const char* name) {
-        lua_getfield(L, LUA_REGISTRYINDEX, name);
-        const bool present = lua_type(L, -1) == LUA_TTABLE;
-        lua_pop(L, 1);
-        if (present) return;
-        lua_newtable(L);
-        lua_setfield(L, LUA_REGISTRYINDEX, name);
-    };
-    for (FrameKind kind : kinds_with_tables)
-        for (const char* name : method_chain(kind)) ensure(name);
-    ensure("__quarnel_font_methods");  // font objects' methods come with the text widgets
-}
-
 Step run_system_steps(lua_State* L, std::span<const modules::SystemStep> steps) {
     for (const modules::SystemStep& step : steps) {
         if (Step done = step.install(L); !done) return done;
@@ -177,7 +153,6 @@ Step install(lua_State* L) {
     // 6 to 8. The metatable cache, the plain frame metatable and the globals.
     Step outcome;
     Step ran = protect(L, [&outcome](lua_State* state) {
-        register_missing_kind_tables(state);
         lua_newtable(state);
         store_hot_table(state, HotTable::FrameMetaByKind);
         if (Step meta = frame_meta_for(state, std::nullopt); !meta) {
