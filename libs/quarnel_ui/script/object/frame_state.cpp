@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 #include <lua.hpp>
 
+#include "quarnel_ui/script/backdrop.hpp"
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/event.hpp"
 #include "quarnel_ui/script/model.hpp"
@@ -447,7 +448,8 @@ Step install(lua_State* L, int methods) {
         }
         if (!done) return done;
     }
-    return {};
+    // The backdrop methods are frame state too.
+    return backdrop::install(L, methods);
 }
 
 }  // namespace quarnel_ui::script::object::frame_state

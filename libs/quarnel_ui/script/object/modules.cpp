@@ -6,7 +6,6 @@
 #include "quarnel_ui/script/object/handlers.hpp"
 
 // Each module's header is included here with its line in the list.
-#include "quarnel_ui/script/backdrop.hpp"
 #include "quarnel_ui/script/button/button.hpp"
 #include "quarnel_ui/script/editbox_api/methods.hpp"
 #include "quarnel_ui/script/object/created_regions.hpp"
@@ -35,7 +34,6 @@ const std::array FRAME_METHOD_INSTALLERS{
     MethodInstaller{"(none)", &object_modules_no_methods},
     MethodInstaller{"object::frame_state::install", &frame_state::install},
     MethodInstaller{"object::layout_methods::install", &layout_methods::install},
-    MethodInstaller{"backdrop::install", &backdrop::install},
     MethodInstaller{"events_regions::install_event_methods", &events_regions::install_event_methods},
     MethodInstaller{"events_regions::install_handler_methods", &events_regions::install_handler_methods},
     MethodInstaller{"events_regions::install_drag_methods", &events_regions::install_drag_methods},
@@ -47,10 +45,10 @@ const std::array FRAME_METHOD_INSTALLERS{
 const std::array AFTER_FRAME_METHODS{
     SystemStep{"(none)", &object_modules_nothing},
     SystemStep{"region::install", &region::install},
+    SystemStep{"statusbar::install", &statusbar::install},
+    SystemStep{"button::install", &button::install},
     SystemStep{"editbox::methods::install", &editbox::methods::install},
     SystemStep{"region_map::install", &region_map::install},
-    SystemStep{"button::install", &button::install},
-    SystemStep{"statusbar::install", &statusbar::install},
 };
 
 }  // namespace
