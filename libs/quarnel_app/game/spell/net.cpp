@@ -43,13 +43,6 @@ const std::vector<Registration>& registrations() {
 }
 
 void register_handlers(engine::App& app) {
-    // The messages the handlers write, owned by other plug-ins and registered here too so that the
-    // handlers find them whichever plug-ins a program or a test adds.
-    app.add_message<combat_text::CombatTextSpawn>();
-    app.add_message<world_touch::GoLidOpen>();
-    app.add_message<creature_anim::CastEvent>();
-    app.add_message<creature_anim::SpellGoTargets>();
-    app.add_message<creature_anim::SheathRequest>();
     const auto& t = registrations();
     quarnel_app::net::handlers::NetHandlerApp(app)
         .net_handler(t[0].kind, t[0].name, &on_spell_book)

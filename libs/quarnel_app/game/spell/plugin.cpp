@@ -1,11 +1,7 @@
 #include "quarnel_app/game/spell/plugin.hpp"
 
 #include "engine/app/app.hpp"
-#include "quarnel_app/game/combat_text/law.hpp"
-#include "quarnel_app/game/creature_anim/types.hpp"
 #include "quarnel_app/session/char_select/state.hpp"
-#include "quarnel_app/session/net/messages.hpp"
-#include "quarnel_app/session/pending_item_ops.hpp"
 #include "quarnel_app/game/spell/cast_send.hpp"
 #include "quarnel_app/game/spell/cast_target.hpp"
 #include "quarnel_app/session/spell/cooldowns.hpp"
@@ -14,16 +10,7 @@
 #include "quarnel_app/session/spell/mods.hpp"
 #include "quarnel_app/game/spell/net.hpp"
 #include "quarnel_app/game/spell/targeting.hpp"
-#include "quarnel_app/session/ui_action/error_queues.hpp"
-#include "quarnel_app/game/ui_action/go_opener_casts.hpp"
-#include "quarnel_app/game/ui_action/player_actions.hpp"
-#include "quarnel_app/session/ui_action/spells.hpp"
-#include "quarnel_app/game/ui_aura/durations.hpp"
-#include "quarnel_app/game/ui_loot/state.hpp"
 #include "quarnel_app/session/ui_sets.hpp"
-#include "quarnel_app/game/ui_pet/bar.hpp"
-#include "quarnel_app/game/ui_cast/edges.hpp"
-#include "quarnel_app/game/ui_spellbook/learned_in_tab.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/schedule.hpp"
 
@@ -40,30 +27,16 @@ void SpellPlugin::build(engine::App& app) {
     app.init_resource<cooldowns::Cooldowns>();
     app.init_resource<mods::SpellModifiers>();
     app.init_resource<cast_target::AutoSelfCast>();
-    app.init_resource<targeting::PicksSelf>();
-    app.init_resource<targeting::CorpsePick>();
-    app.init_resource<targeting::UnitPick>();
     app.init_resource<targeting::SpellTargeting>();
     app.init_resource<cast_send::HeldForPick>();
     app.init_resource<targeting::EnchantConfirmItem>();
+    app.init_resource<targeting::PicksSelf>();
+    app.init_resource<targeting::CorpsePick>();
+    app.init_resource<targeting::UnitPick>();
     app.init_resource<group_relation::GroupRoster>();
-    app.init_resource<pending_item_ops::PendingItemOps>();
-    // Shared with the action plug-in: the spell book's handlers write the bar and the known spells,
-    // the cast path drains the openings.
-    app.init_resource<ui_action::PlayerActions>();
-    app.init_resource<ui_action::GoOpenerCasts>();
-    // What the handlers write, owned by other plug-ins and made here too so that the spell handlers
-    // find them whichever plug-ins a program or a test adds.
-    app.init_resource<ui_cast::CastBarFeed>();
-    app.init_resource<ui_pet::PetBar>();
-    app.init_resource<ui_aura::AuraDurations>();
-    app.init_resource<ui_spellbook::LearnedInTab>();
-    app.init_resource<ui_action::CastErrors>();
-    app.init_resource<combat_text::law::DamageTextGates>();
-    app.init_resource<ui_loot::LootLatch>();
-    app.init_resource<creature_anim::PlaySeq>();
-    app.init_resource<ui_action::UiErrorKeys>();
-    app.add_message<quarnel_app::net::DisconnectedMessage>();
+    // Nothing else: the bars, queues and messages the handlers write belong to the plug-ins that own
+    // them (action bar, cast bar, pet bar, auras, spell book, loot, combat text, creature animation),
+    // so a program that leaves one of those out fails loudly instead of feeding a buffer nobody reads.
 
     // 2. The setting the self-cast follows.
     app.add_observer("quarnel_app::spell::cast_target::on_cvar", &cast_target::on_cvar);

@@ -1,6 +1,9 @@
 // The spell-casting feature's plug-in: the casts in flight, the cooldowns, the modifiers and the
 // pick state as resources, the local self-cancel and the feature's per-frame systems, the
-// modifiers' reset on entering the world, and the server's spell messages.
+// modifiers' reset on entering the world, and the server's spell messages. It registers no messages
+// or components, and inserts only its own fifteen resources: the bars, queues and messages its
+// handlers write (cast bar, pet bar, action bar, auras, spell book, loot, combat text, creature
+// animation) come from the plug-ins that own them, which a program installs beside this one.
 //
 // Files:
 //   plugin                     this plug-in

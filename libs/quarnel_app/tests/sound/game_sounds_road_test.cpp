@@ -54,6 +54,7 @@
 #include "quarnel_app/game/target/state.hpp"
 #include "quarnel_app/tests/game/quiet_script_host.hpp"
 #include "quarnel_app/tests/screens/road_world.hpp"
+#include "quarnel_app/tests/screens/spell_owners.hpp"
 #include "quarnel_app/tests/sound/disk_mixer.hpp"
 #include "quarnel_app/tests/game/sound/wav_reader.hpp"
 #include "quarnel_app/tests/session/temp_dir.hpp"
@@ -189,6 +190,7 @@ struct SoundsWorld {
             w.insert_resource(quarnel_world::collision::CollisionWorld{});
         w.res_mut<quarnel_world::collision::CollisionWorld>()->add_box(engine::Entity{900, 0}, {-kMeY, -0.5f, -kMeX},
                                                                        {40.0f, 0.5f, 40.0f});
+        road_test::add_spell_owners(app);
     }
     ~SoundsWorld() { done_promise.set_value(); }
     engine::Entity window;

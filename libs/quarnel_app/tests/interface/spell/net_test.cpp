@@ -19,6 +19,8 @@
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_app/session/net/io/command.hpp"
 #include "quarnel_app/game/spell/net.hpp"
+#include "quarnel_app/game/world_touch/lid.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
 #include "quarnel_app/interface/ui_action/cast_errors.hpp"
 #include "quarnel_protocol/events/decode.hpp"
 #include "quarnel_protocol/messages/parse.hpp"
@@ -121,6 +123,12 @@ struct SpellWorld {
         w.init_resource<quarnel_app::ui_action::CastErrors>();
         w.init_resource<quarnel_app::items::Items>();
         w.init_resource<quarnel_app::ui_action::UiErrorKeys>();
+        // The messages the handlers write, registered in a program by the plug-ins that own them.
+        app.add_message<quarnel_app::combat_text::CombatTextSpawn>();
+        app.add_message<quarnel_app::world_touch::GoLidOpen>();
+        app.add_message<ca::CastEvent>();
+        app.add_message<ca::SpellGoTargets>();
+        app.add_message<ca::SheathRequest>();
         sn::register_handlers(app);
         player = unit(kMe, fields({{2, 0x19}, {128, kRangedTime}}));
         w.insert(player, qnet::SelfPlayer{});

@@ -5,13 +5,36 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/app/app.hpp"
 #include "engine/app/main_schedule.hpp"
+#include "engine/ecs/messages.hpp"
+#include "quarnel_app/game/combat_text/law.hpp"
+#include "quarnel_app/game/combat_text/spawn.hpp"
+#include "quarnel_app/game/creature_anim/types.hpp"
 #include "quarnel_app/game/spell/cast_send.hpp"
+#include "quarnel_app/game/spell/cast_target.hpp"
+#include "quarnel_app/game/spell/group_relation.hpp"
+#include "quarnel_app/game/spell/inflight.hpp"
 #include "quarnel_app/game/spell/plugin.hpp"
+#include "quarnel_app/game/spell/targeting.hpp"
 #include "quarnel_app/game/swing_refusal/plugin.hpp"
+#include "quarnel_app/game/ui_action/go_opener_casts.hpp"
+#include "quarnel_app/game/ui_action/player_actions.hpp"
+#include "quarnel_app/game/ui_aura/durations.hpp"
+#include "quarnel_app/game/ui_cast/edges.hpp"
+#include "quarnel_app/game/ui_loot/state.hpp"
+#include "quarnel_app/game/ui_pet/bar.hpp"
+#include "quarnel_app/game/ui_spellbook/learned_in_tab.hpp"
+#include "quarnel_app/game/world_touch/lid.hpp"
+#include "quarnel_app/session/creature_anim/messages.hpp"
+#include "quarnel_app/session/net/messages.hpp"
+#include "quarnel_app/session/pending_item_ops.hpp"
+#include "quarnel_app/session/spell/cooldowns.hpp"
+#include "quarnel_app/session/spell/mods.hpp"
+#include "quarnel_app/session/ui_action/error_queues.hpp"
 #include "quarnel_app/interface/ui_aura/plugin.hpp"
 #include "quarnel_app/interface/ui_cast/plugin.hpp"
 #include "quarnel_app/interface/ui_pet/plugin.hpp"
@@ -69,6 +92,56 @@ TEST(SpellPlugin, ItsSystemsSitAroundTheUnitFeeds) {
         EXPECT_LT(at("probe before the interface feeds"), at(pick)) << pick << " in the interface feeds";
         EXPECT_LT(at(pick), at("probe interface input")) << pick << " in the interface feeds";
     }
+}
+
+// The plug-in brings its own fifteen resources, keeps one inserted before it, and leaves what its
+// handlers write (bars, queues, gates, the animation counter and every message) to their owners.
+TEST(SpellPlugin, InsertsOnlyItsOwnResources) {
+    engine::App app;
+    app.insert_resource(cast_target::AutoSelfCast{true});
+    app.add_plugin(SpellPlugin{});
+    const engine::World& w = app.world();
+
+    EXPECT_TRUE(w.res<cast_target::AutoSelfCast>()->value) << "inserted earlier, kept";
+    const std::vector<std::pair<std::string_view, bool>> own = {
+        {"PendingCast", w.has_resource<inflight::PendingCast>()},
+        {"QueuedMeleeSpell", w.has_resource<inflight::QueuedMeleeSpell>()},
+        {"ActiveChannel", w.has_resource<inflight::ActiveChannel>()},
+        {"LocalMoveStart", w.has_resource<inflight::LocalMoveStart>()},
+        {"AutoRepeatActive", w.has_resource<inflight::AutoRepeatActive>()},
+        {"Cooldowns", w.has_resource<cooldowns::Cooldowns>()},
+        {"SpellModifiers", w.has_resource<mods::SpellModifiers>()},
+        {"SpellTargeting", w.has_resource<targeting::SpellTargeting>()},
+        {"HeldForPick", w.has_resource<cast_send::HeldForPick>()},
+        {"EnchantConfirmItem", w.has_resource<targeting::EnchantConfirmItem>()},
+        {"PicksSelf", w.has_resource<targeting::PicksSelf>()},
+        {"CorpsePick", w.has_resource<targeting::CorpsePick>()},
+        {"UnitPick", w.has_resource<targeting::UnitPick>()},
+        {"GroupRoster", w.has_resource<group_relation::GroupRoster>()},
+    };
+    for (const auto& [name, present] : own) EXPECT_TRUE(present) << name;
+
+    const std::vector<std::pair<std::string_view, bool>> owned_elsewhere = {
+        {"PendingItemOps", w.has_resource<pending_item_ops::PendingItemOps>()},
+        {"PlayerActions", w.has_resource<ui_action::PlayerActions>()},
+        {"GoOpenerCasts", w.has_resource<ui_action::GoOpenerCasts>()},
+        {"CastBarFeed", w.has_resource<ui_cast::CastBarFeed>()},
+        {"PetBar", w.has_resource<ui_pet::PetBar>()},
+        {"AuraDurations", w.has_resource<ui_aura::AuraDurations>()},
+        {"LearnedInTab", w.has_resource<ui_spellbook::LearnedInTab>()},
+        {"CastErrors", w.has_resource<ui_action::CastErrors>()},
+        {"DamageTextGates", w.has_resource<combat_text::law::DamageTextGates>()},
+        {"LootLatch", w.has_resource<ui_loot::LootLatch>()},
+        {"PlaySeq", w.has_resource<creature_anim::PlaySeq>()},
+        {"UiErrorKeys", w.has_resource<ui_action::UiErrorKeys>()},
+        {"CombatTextSpawn", w.has_resource<engine::Messages<combat_text::CombatTextSpawn>>()},
+        {"GoLidOpen", w.has_resource<engine::Messages<world_touch::GoLidOpen>>()},
+        {"CastEvent", w.has_resource<engine::Messages<creature_anim::CastEvent>>()},
+        {"SpellGoTargets", w.has_resource<engine::Messages<creature_anim::SpellGoTargets>>()},
+        {"SheathRequest", w.has_resource<engine::Messages<creature_anim::SheathRequest>>()},
+        {"DisconnectedMessage", w.has_resource<engine::Messages<quarnel_app::net::DisconnectedMessage>>()},
+    };
+    for (const auto& [name, present] : owned_elsewhere) EXPECT_FALSE(present) << name;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "quarnel_app/interface/ui_action/plugin.hpp"
 #include "quarnel_app/interface/target/plugin.hpp"
 #include "quarnel_app/tests/screens/road_world.hpp"
+#include "quarnel_app/tests/screens/spell_owners.hpp"
 #include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_app/game/world_touch/props.hpp"
 #include "quarnel_assets/model/anims/anims.hpp"
@@ -105,6 +106,7 @@ struct DoorWorld {
         coll::CollisionWorld ground;
         ground.add_box(engine::Entity{900, 0}, {-kY, -0.5f, -kX}, {100, 0.5f, 100});
         app.world().insert_resource(std::move(ground));
+        road_test::add_spell_owners(app);
     }
     engine::World& w() { return road.w(); }
     quarnel_app::player::Player& player() { return *w().res_mut<quarnel_app::player::Player>(); }

@@ -26,6 +26,7 @@
 #include "quarnel_app/interface/target/plugin.hpp"
 #include "quarnel_app/game/target/state.hpp"
 #include "quarnel_app/tests/screens/road_world.hpp"
+#include "quarnel_app/tests/screens/spell_owners.hpp"
 #include "quarnel_app/interface/ui_action/cast_errors.hpp"
 #include "quarnel_app/session/ui_action/spells.hpp"
 #include "quarnel_app/game/ui_cast/edges.hpp"
@@ -104,6 +105,7 @@ struct CastWorld {
         quarnel_app::player::approach::plugin(app);
         app.insert_resource(engine::TimeUpdateStrategy::manual_duration(50ms));
         app.insert_resource(engine::platform::InputState{});
+        road_test::add_spell_owners(app);
     }
     ~CastWorld() {
         try {

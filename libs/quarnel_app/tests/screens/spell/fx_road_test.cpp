@@ -32,6 +32,7 @@
 #include "quarnel_app/interface/ui_action/plugin.hpp"
 #include "quarnel_app/interface/target/plugin.hpp"
 #include "quarnel_app/tests/screens/road_world.hpp"
+#include "quarnel_app/tests/screens/spell_owners.hpp"
 #include "quarnel_assets/model/anims/anims.hpp"
 #include "quarnel_world/lane/buffer.hpp"
 #include "quarnel_world/model_mat/fade.hpp"
@@ -105,6 +106,7 @@ struct FxWorld {
                                             .in_set(quarnel_world::schedule::WorldStage::Input)
                                             .in_set(quarnel_app::player::PlayerControlSet));
         quarnel_app::camera_shake::add_apply_camera_shake(app, quarnel_app::player::PlayerControlSet);
+        road_test::add_spell_owners(app);
     }
     static void hold_camera(engine::Query<engine::Mut<engine::Transform>, engine::With<quarnel_world::view::WorldCamera>> cameras) {
         for (auto [t] : cameras)

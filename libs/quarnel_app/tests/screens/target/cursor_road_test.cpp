@@ -29,6 +29,7 @@
 #include "quarnel_app/interface/target/plugin.hpp"
 #include "quarnel_app/game/target/state.hpp"
 #include "quarnel_app/tests/screens/road_world.hpp"
+#include "quarnel_app/tests/screens/spell_owners.hpp"
 #include "tests/fixtures/installation/installation.hpp"
 
 namespace cursor_road_test {
@@ -86,6 +87,7 @@ struct CursorWorld {
         projection.p = engine::Perspective{1.2f, 1.0f, 0.1f, 1000.0f};
         app.world().insert(camera, engine::Camera{});
         app.world().insert(camera, projection);
+        road_test::add_spell_owners(app);
     }
     ~CursorWorld() {
         try {

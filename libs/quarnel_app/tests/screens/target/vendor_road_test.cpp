@@ -32,6 +32,7 @@
 #include "quarnel_app/game/target/state.hpp"
 #include "quarnel_app/tests/game/player/world_loaded.hpp"
 #include "quarnel_app/tests/screens/road_world.hpp"
+#include "quarnel_app/tests/screens/spell_owners.hpp"
 #include "quarnel_app/tests/session/temp_dir.hpp"
 #include "quarnel_world/collision.hpp"
 
@@ -115,6 +116,7 @@ struct VendorWorld {
         quarnel_world::collision::CollisionWorld ground;
         ground.add_box(engine::Entity{900, 0}, {-kY, -0.5f, -kX}, {100, 0.5f, 100});
         app.world().insert_resource(std::move(ground));
+        road_test::add_spell_owners(app);
     }
     engine::World& w() { return road.w(); }
     template <class F>

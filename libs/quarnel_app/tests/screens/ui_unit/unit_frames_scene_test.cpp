@@ -57,6 +57,7 @@
 #include "quarnel_app/tests/game/golden_picture.hpp"
 #include "quarnel_app/session/char_select/state.hpp"
 #include "quarnel_app/tests/screens/road_world.hpp"
+#include "quarnel_app/tests/screens/spell_owners.hpp"
 #include "quarnel_app/tests/interface/ui_scene_support.hpp"
 #include "quarnel_app/game/vplates/plugin.hpp"
 #include "quarnel_app/game/ui_guild/state.hpp"
@@ -246,6 +247,7 @@ struct UnitRun {
         // The party plug-in feeds the party frame; the guild plug-in would hold the guilds the feeds read.
         app.add_plugin(ui_party::UiPartyPlugin{});
         app.world().init_resource<ui_guild::GuildState>();
+        ::road_test::add_spell_owners(app);
     }
     ~UnitRun() {
         for (auto* p : {&named_promise, &hit_promise}) try {
