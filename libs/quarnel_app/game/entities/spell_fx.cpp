@@ -88,6 +88,9 @@ void spawn_decal(engine::Commands& cmds, const EntityPart& p, const display::Dis
     if (!material || !material->base.base_color_texture) return;
     const uint32_t fog = (material->ext.markers() >> 4) & 7u;
     const auto& flags = p.batch.flags;
+    // The decal's track is the part's global colour curve (the model loader keeps no track of its own
+    // for a ground quad): the decal samples it from the start time for its colour, and fades with the
+    // part's alpha track through the material animation below.
     const engine::Entity decal = quarnel_world::lane::ground_fx::spawn_ground_fx_decal(
         cmds, *material->base.base_color_texture, flags.blend_mode, flags.additive != 0, fog,
         p.batch.colour_global, start, quad, parent, inverse_bind);
