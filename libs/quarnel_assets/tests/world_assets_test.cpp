@@ -79,6 +79,7 @@ TEST(LooseAddonFile, WalksCaseInsensitivelyAndNeverLeavesTheRoot) {
     TempDir root, outside;
     const auto bar = root.file("Foo/Bar.TGA");
     root.file("MyAddon/Art/Icon.BLP");
+    const auto dotted = root.file("MyAddon/.libs/.hidden.lua");
     fs::create_directories(root.path / "Folder.tga");
     outside.file("secret.tga");
     fs::create_symlink(outside.path / "secret.tga", root.path / "Foo" / "link.tga");
@@ -94,6 +95,8 @@ TEST(LooseAddonFile, WalksCaseInsensitivelyAndNeverLeavesTheRoot) {
         {"interface\\addons\\a\\\\b", std::nullopt},
         {"interface\\addons\\foo\\", std::nullopt},
         {"interface\\addons\\..\\x", std::nullopt},
+        {"interface\\addons\\myaddon\\.\\art\\icon.blp", std::nullopt},
+        {"interface\\addons\\myaddon\\.libs\\.hidden.lua", dotted},
         {"interface\\addons\\folder.tga", std::nullopt},
         {"interface\\addon", std::nullopt},
         {"world\\foo\\bar.tga", std::nullopt},
