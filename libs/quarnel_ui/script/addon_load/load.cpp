@@ -22,6 +22,7 @@
 #include "quarnel_ui/script/diagnostics.hpp"
 #include "quarnel_ui/script/event.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/saved/saved.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/source.hpp"
 #include "quarnel_ui/status.hpp"
@@ -53,17 +54,6 @@ DiskRead read_disk_file(const std::filesystem::path& path) {
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return {std::nullopt, "read failed"};
     return {std::move(bytes), std::nullopt};
-}
-
-bool held_already(const std::vector<std::filesystem::path>& held, const std::filesystem::path& path) {
-    for (const auto& p : held)
-        if (p == path) return true;
-    return false;
-}
-
-void hold_file(lua_State* L, const std::filesystem::path& path) {
-    auto model = model::borrow_mut(L);
-    if (!held_already(model->held_saved_files, path)) model->held_saved_files.push_back(path);
 }
 
 // What a load needs of its row, copied out so that the model is free while files run.
@@ -142,17 +132,16 @@ FileReader archive_reader(std::function<std::optional<std::string>(std::string_v
 
 void log_error(lua_State* L, std::string_view text) {
     std::string message = addon_load_detail::prefixed(text);
+    diagnostics::record_load_failure(L, message);
     auto model = model::borrow_mut(L);
-    model->diagnostics.record(diagnostics::DiagnosticKind::LoadFailure, message);
     model->handler_errors.push_back(message);
     model->errors.push_back(std::move(message));
 }
 
 void load_failure(lua_State* L, std::string_view text) {
     std::string message = addon_load_detail::prefixed(text);
-    auto model = model::borrow_mut(L);
-    model->diagnostics.record(diagnostics::DiagnosticKind::LoadFailure, message);
-    model->warnings.push_back(std::move(message));
+    diagnostics::record_load_failure(L, message);
+    model::borrow_mut(L)->warnings.push_back(std::move(message));
 }
 
 void run_files(lua_State* L, std::string_view name, const FileReader& reader, std::span<const std::string> files,
@@ -209,14 +198,14 @@ void load_saved_variables(lua_State* L, size_t row) {
         auto read = addon_load_detail::read_disk_file(candidate.file);
         if (read.error) {
             log_error(L, fmt::format("{}: {}", shown, *read.error));
-            addon_load_detail::hold_file(L, candidate.file);
+            saved::hold_saved_file(L, candidate.file);
             continue;
         }
         if (!read.bytes) continue;
         auto ran = run_addon_chunk(L, *read.bytes, addon_chunk_name(name, name + ".lua"));
         if (!ran) {
             log_error(L, fmt::format("{}: {}", shown, ran.error()));
-            addon_load_detail::hold_file(L, candidate.file);
+            saved::hold_saved_file(L, candidate.file);
         }
     }
 }

@@ -13,11 +13,13 @@
 
 namespace quarnel_ui::script {
 
-void UiScript::hold_saved_file(const std::filesystem::path& path) {
-    model::ModelMut model = model_mut();
+void saved::hold_saved_file(lua_State* L, const std::filesystem::path& path) {
+    model::ModelMut model = model::borrow_mut(L);
     std::vector<std::filesystem::path>& held = model->held_saved_files;
     if (std::find(held.begin(), held.end(), path) == held.end()) held.push_back(path);
 }
+
+void UiScript::hold_saved_file(const std::filesystem::path& path) { saved::hold_saved_file(lua(), path); }
 
 bool UiScript::saved_file_held(const std::filesystem::path& path) const {
     const model::ModelRef model = model::borrow(lua());

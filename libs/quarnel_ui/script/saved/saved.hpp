@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,6 +58,9 @@ std::optional<std::string> number_text(double value);
 // Whether the name can stand on the left of an assignment as written: an ASCII Lua identifier that
 // is not a reserved word.
 bool is_lua_name(std::string_view name);
+
+// Adds the file to the files the writer leaves untouched, unless an equal path is held already.
+void hold_saved_file(lua_State* L, const std::filesystem::path& path);
 
 // The value at `index` as Lua source, or none when it cannot be written (NaN, infinities,
 // functions, threads, userdata; a table too deep or already open; the text past the walk's
