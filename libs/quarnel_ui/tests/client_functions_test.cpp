@@ -1,5 +1,5 @@
 // Build, locale, realm and client functions: fixed answers, the stored facts, the request counts,
-// FrameXML_Debug's level and RunScript through the shared chunk loader.
+// FrameXML_Debug's level and RunScript, which runs its text as written.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -96,10 +96,13 @@ TEST(ClientFunctions, RunScriptRecordsFailuresAndRefusesBytecode) {
     EXPECT_EQ(h.eval("return tostring(y)"), "nil");
     EXPECT_EQ(h.host.take_errors().size(), 1u);
 
-    // The shared loader passes over a byte-order mark and a "#" line.
-    ASSERT_TRUE(h.host.run("RunScript('\\239\\187\\191#!skip\\nz = 5')"));
-    EXPECT_EQ(h.eval("return z"), "5");
-    EXPECT_TRUE(h.host.take_errors().empty());
+    // The text runs as written: a "#" line or a byte-order mark before it is a syntax error.
+    for (const char* text : {"#!skip\\nz = 5", "\\239\\187\\191z = 5"}) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(h.host.run(std::string("z = nil RunScript('") + text + "')"));
+        EXPECT_EQ(h.eval("return tostring(z)"), "nil");
+        EXPECT_EQ(h.host.take_errors().size(), 1u);
+    }
 }
 
 }  // namespace

@@ -83,8 +83,8 @@ int run_script(lua_State* L) {
     const char* bytes = lua_tolstring(L, 1, &len);
     const std::string text(bytes, len);
     if (text.empty()) return 0;
-    // The shared loader: a byte-order mark and a "#" line are passed over and bytecode is refused.
-    if (Step ran = host::run_source(L, text, binding_abi::lossy_utf8(text)); !ran)
+    // The text's bytes as they are (a bytecode chunk is still refused).
+    if (Step ran = host::run_text(L, text, binding_abi::lossy_utf8(text)); !ran)
         model::borrow_mut(L)->record_script_error(stdlib::lua_message(ran.error()));
     return 0;
 }

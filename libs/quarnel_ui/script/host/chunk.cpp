@@ -51,13 +51,16 @@ void load_text_chunk(lua_State* L, std::string_view source, std::string_view nam
     if (!chunk_detail::compile_text(L, source, name)) lua_error(L);
 }
 
-Step run_source(lua_State* L, std::string_view source, std::string_view name) {
+Step run_text(lua_State* L, std::string_view source, std::string_view name) {
     LuaEntry entry(L);
-    const std::string_view prepared = stdlib::strip_source_preamble(source);
     return protect(L, [&](lua_State* state) {
-        load_text_chunk(state, prepared, name);
+        load_text_chunk(state, source, name);
         lua_call(state, 0, 0);
     });
+}
+
+Step run_source(lua_State* L, std::string_view source, std::string_view name) {
+    return run_text(L, stdlib::strip_source_preamble(source), name);
 }
 
 int lua_gettop_of(lua_State* L) { return lua_gettop(L); }

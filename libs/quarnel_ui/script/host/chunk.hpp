@@ -29,6 +29,8 @@ void load_text_chunk(lua_State* L, std::string_view source, std::string_view nam
 
 // Prepares, loads and calls the source with no arguments, discarding its results.
 Step run_source(lua_State* L, std::string_view source, std::string_view name);
+// The same for bytes run as they are written: no byte-order mark or "#" line is passed over.
+Step run_text(lua_State* L, std::string_view source, std::string_view name);
 
 // Inside a protected call: loads the source as an expression ("return " + source) when it
 // compiles as one, otherwise as a block, calls it and returns the stack index just below its
