@@ -72,6 +72,8 @@ TEST(SimpleHtmlParseTest, DocumentsAndTags) {
          {{text_block("", 3)}, {}, true}},
         {"a vertical align word keeps its bits", "<html><body><p align=\"TOP\">t</p></body></html>",
          {{text_block("t", 0, 8)}, {}, true}},
+        {"an attribute read by its local name", "<html xmlns:x=\"urn:x\"><body><p x:align=\"center\">t</p></body></html>",
+         {{text_block("t", 0, 2)}, {}, true}},
         {"comments and instructions skipped", "<html><!--c--><?pi x?><body><p>a<!--c-->b</p></body></html>",
          {{text_block("ab")}, {}, true}},
     };

@@ -24,11 +24,11 @@ bool html_tag_is(const Node& node, std::string_view name) {
     return node.kind == NodeKind::element && xml::equals_ignoring_case(node.name, name);
 }
 
-// The value of the first attribute of that name, if any.
+// The value of the first attribute of that local name, whatever namespace a prefix gives it.
 std::optional<std::string_view> html_attribute(const Node& element, std::string_view name) {
-    const xml::Attribute* found = xml::find_attribute(element, name);
-    if (found == nullptr) return std::nullopt;
-    return std::string_view(found->value);
+    for (const xml::Attribute& attribute : element.attributes)
+        if (xml::equals_ignoring_case(attribute.name, name)) return std::string_view(attribute.value);
+    return std::nullopt;
 }
 
 struct HtmlReader {
