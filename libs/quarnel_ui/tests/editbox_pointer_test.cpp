@@ -157,7 +157,7 @@ TEST(EditBoxPointer, APressPutsTheCaretAtTheNearestBoundary) {
     }
 }
 
-TEST(EditBoxPointer, TheOriginFollowsScrollRegionAndFrame) {
+TEST(EditBoxPointer, TheOriginIsTheTextRegionsAndFollowsTheScroll) {
     // Scrolled so that the text starts 40 units left of the edge: 10 units in is text x 50.
     {
         PointerHost h;
@@ -166,17 +166,16 @@ TEST(EditBoxPointer, TheOriginFollowsScrollRegionAndFrame) {
         interact::click(h.L(), h.id_of(h.box), kLeft + 10, kTop - 5);
         EXPECT_EQ(h.state(h.box).caret, 5u);
     }
-    // Only the frame laid out: its own left edge counts, without the insets.
+    // Only the frame laid out, its text region not: the end of the text.
     {
         PointerHost h;
         h.lay_out(h.box, "hello world");
-        h.edit(h.box, [](EditBoxState& s) { s.text_insets = {30, 0, 0, 0}; });
         {
             auto m = h.model();
             m->region_rects.clear();
             m->frame_rects[h.box] = layout::Rect{0, 60, 40, 300};
         }
-        EXPECT_EQ(interact::index_at_screen_pos(h.L(), h.box, 60 + 30, 20), 3u);
+        EXPECT_EQ(interact::index_at_screen_pos(h.L(), h.box, 60 + 30, 20), 11u);
     }
     // Never laid out: the end of the text.
     {
@@ -284,9 +283,15 @@ TEST(EditBoxPointer, DraggingExtendsTheSelectionFromThePressPoint) {
     EXPECT_EQ(h.take_log(), std::vector<std::string>{});
     EXPECT_EQ(h.flush_log(h.box), std::vector<std::string>{"Box OnCursorChanged 110,0,4,12"});
 
-    // A move to where the caret stands marks nothing.
+    // A move to where the caret stands marks nothing, but shows the caret again.
+    h.edit(h.box, [](EditBoxState& s) {
+        s.caret_shown = false;
+        s.blink_timer = 0.25f;
+    });
     interact::drag_update(h.L(), kLeft + 900, kTop);
     EXPECT_EQ(h.state(h.box).pending & widget::kinds::editbox::kPendingCaretMoved, 0);
+    EXPECT_TRUE(h.state(h.box).caret_shown);
+    EXPECT_EQ(h.state(h.box).blink_timer, 0.0f);
 
     // After the release the selection stays and moves do nothing.
     interact::drag_end(h.L());

@@ -26,15 +26,12 @@ using widget::FrameHandle;
 using widget::kinds::EditBoxState;
 
 // The left and top edges text positions are measured from: the text region's resolved rectangle
-// (it already sits inside the insets), else the box frame's own; none before either is laid out.
-std::optional<std::pair<float, float>> text_origin(const model::Model& model, FrameHandle box,
-                                                   const EditBoxState& state) {
+// (it already sits inside the insets); none before it is laid out.
+std::optional<std::pair<float, float>> text_origin(const model::Model& model, const EditBoxState& state) {
     if (const std::optional<widget::RegionHandle> region = state.regions[0]; region && model.arena.is_live(*region)) {
         if (auto rect = model.region_rects.find(*region); rect != model.region_rects.end())
             return std::pair{rect->second.left, rect->second.top};
     }
-    if (auto rect = model.frame_rects.find(box); rect != model.frame_rects.end())
-        return std::pair{rect->second.left, rect->second.top};
     return std::nullopt;
 }
 
@@ -56,7 +53,7 @@ std::optional<FrameHandle> editbox_by_id(const model::Model& model, ids::ScriptI
 size_t index_at_screen_pos_in(const model::Model& model, widget::FrameHandle box, float x, float y) {
     const EditBoxState* state = state_in(model, box);
     if (state == nullptr) return 0;
-    const auto origin = editbox_interact_detail::text_origin(model, box, *state);
+    const auto origin = editbox_interact_detail::text_origin(model, *state);
     if (!origin) return state->text.size();
     // The part of the text scrolled out of view on the left counts too.
     const float scrolled = state->scroll < state->advances.size() ? state->advances[state->scroll] : 0.0f;
@@ -99,8 +96,8 @@ void drag_update(lua_State* L, float x, float y) {
     EditBoxState* state = state_in(*model, *box);
     if (!state->mouse_selecting) return;
     const size_t index = index_at_screen_pos_in(*model, *box, x, y);
-    if (index == state->caret) return;
-    // From the selection's other end to the new caret; cursor-changed only when the caret moved.
+    // From the selection's other end to the new caret, the caret shown again; cursor-changed only
+    // when the caret moved.
     state->move_caret_to(index, true);
 }
 
