@@ -16,6 +16,7 @@
 #include "quarnel_app/interface/ui_script/reference_ui/probes.hpp"
 #include "quarnel_app/game/ui_script/resources.hpp"
 #include "quarnel_assets/world_assets.hpp"
+#include "quarnel_bytes/debug_form.hpp"
 #include "quarnel_formats/chain.hpp"
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/binding_abi.hpp"
@@ -25,15 +26,18 @@ namespace quarnel_app::ui_script::lifecycle {
 
 namespace {
 
-// The optional text in debug form: none, or the text between double quotes.
+// The optional text in debug form: None, or Some and the text between double quotes.
 std::string boot_vm_debug_text(const std::optional<std::string>& text) {
-    if (!text) return "None";
-    std::string out = "\"";
-    for (char c : *text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
+    std::string out;
+    quarnel_bytes::debug_form::optional(out, text, [](std::string& o, const std::string& t) {
+        o += '"';
+        for (char c : t) {
+            if (c == '"' || c == '\\') o += '\\';
+            o += c;
+        }
+        o += '"';
+    });
+    return out;
 }
 
 std::string_view boot_vm_trim(std::string_view s) {

@@ -122,6 +122,15 @@ TEST_F(BootVm, MissingSentinelsAreLoggedAndTheInterpreterIsInstalledAnyway) {
     EXPECT_EQ(log_lines_with(tokens), tokens_before + 1);
 }
 
+TEST_F(BootVm, AWrongSentinelIsLoggedInItsDebugForm) {
+    with_files({{"Interface\\FrameXML\\ChatFrame.lua", text_bytes("EMOTE87_TOKEN = \"STAND\";\n")}});
+    const std::string tokens =
+        "ui_script: emote token sentinel is Some(\"STAND\"), not \"SIT\" (1 lines) — emote slash commands are broken";
+    const size_t tokens_before = log_lines_with(tokens);
+    lc::install_boot_vm(world);
+    EXPECT_EQ(log_lines_with(tokens), tokens_before + 1);
+}
+
 TEST_F(BootVm, UnreadableAndBrokenFilesAreLoggedWithTheirWords) {
     with_files({{"Interface\\FrameXML\\GlobalStrings.lua", text_bytes("SPELL_FAILED_NO_AMMO = = 1\n")}});
     const size_t run_before = log_lines_with("ui_script: GlobalStrings.lua failed to run: ");
