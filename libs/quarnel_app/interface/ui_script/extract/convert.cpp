@@ -361,15 +361,15 @@ void convert_text(const types::ExtractedQuad& entry, const quad::Text& text, con
 void convert_entry(const types::ExtractedQuad& entry, ConversionContext& context, ConversionOutputs out) {
     using namespace convert_detail;
     if (!entry.rect) return;
+    const UiRect rect = screen_rect(*entry.rect, context.pixel_scale, context.height);
+    report_ui_pick(entry, rect);
     // An inverted clip is an empty one (scroll frames that do not overlap): nothing of the entry
     // shows. Turned into window pixels its axes would be ordered again and it would clip nothing.
     if (entry.clip && (entry.clip->bottom > entry.clip->top || entry.clip->left > entry.clip->right) &&
         !std::holds_alternative<quad::Minimap>(entry.content))
         return;
-    const UiRect rect = screen_rect(*entry.rect, context.pixel_scale, context.height);
     std::optional<UiRect> clip;
     if (entry.clip) clip = screen_rect(*entry.clip, context.pixel_scale, context.height);
-    report_ui_pick(entry, rect);
     std::visit(
         [&](const auto& content) {
             using Kind = std::decay_t<decltype(content)>;

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "engine/core/env.hpp"
+#include "quarnel_app/interface/ui_script/extract/convert.hpp"
 #include "quarnel_app/interface/ui_script/extract/paint.hpp"
 #include "quarnel_ui/script.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace quarnel_app::ui_script::extract {
 namespace {
@@ -62,6 +64,26 @@ TEST(PaintDiagnostics, PickPointParse) {
     for (const Case& c : cases) EXPECT_EQ(parse_pick_point(c.value), c.want) << '"' << c.value << '"';
     engine::env::ScopedEnv env{{"QUARNEL_UI_PICK", "100, 200, 4"}};
     EXPECT_EQ(ui_pick_point(), (PickPoint{100, 200, 4}));
+}
+
+// The report comes before the clip is looked at: an entry a scroll frame clips away is listed too.
+TEST(PaintDiagnostics, AnEntryClippedAwayIsStillReportedAtThePickPoint) {
+    engine::env::ScopedEnv env{{"QUARNEL_UI_PICK", "100, 200, 4"}};
+    ASSERT_EQ(ui_pick_point(), (PickPoint{100, 200, 4}));
+    types::ExtractedQuad entry;
+    entry.z = 987654;
+    entry.alpha = 1;
+    entry.content = types::quad::Frame{};
+    entry.rect = quarnel_ui::layout::Rect{518, 50, 618, 150};  // (50, 150)-(150, 250) on a 768-high window
+    entry.clip = quarnel_ui::layout::Rect{10, 0, 0, 10};      // inverted: nothing shows
+    ConversionContext context;
+    context.height = 768;
+    std::vector<ui_pass::UiQuad> quads;
+    std::vector<quarnel_ui::script::feeds::LinkSpan> links;
+    std::optional<MinimapOutput> minimap;
+    convert_entry(entry, context, {quads, links, minimap});
+    EXPECT_TRUE(quads.empty());
+    EXPECT_EQ(quarnel_fixtures::log_lines_with("[ui-pick] Frame(0, 0) z=987654 "), 1u);
 }
 
 TEST(PaintDiagnostics, PickReportCountsEdgesAndReportsEachKeyOnce) {
