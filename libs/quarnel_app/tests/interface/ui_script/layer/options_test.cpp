@@ -445,6 +445,10 @@ TEST_F(OptionsOpen, SearchScoresAndGroups) {
         << shown_items(*this);
     EXPECT_EQ(eval("QuarnelOptionsFrameContainerTitle:GetText()"), "Search Results");
     EXPECT_EQ(eval("QuarnelOptionsFrameContainerDefaultsButton:IsShown() and 1 or 0"), "0");
+    // The remembered category stays marked while the results show.
+    EXPECT_EQ(eval("local n = 0 for _, k in ipairs(QUARNEL_OPTIONS_CATEGORY_KEYS) do "
+                   "if getglobal('QuarnelOptionsFrameCategory'..k).selected then n = n + 1 end end return n"),
+              "1");
     EXPECT_EQ(eval(row_name("Combat", "RowAuras") + ":IsShown() and 1 or 0"), "0");
     // The first result hangs from the body's top.
     EXPECT_EQ(eval("(" + combat_head + ":GetPoint(1))"), "TOPLEFT");
