@@ -186,6 +186,9 @@ TEST(ModelFrameSeeding, StandSequencePendingCameraAndEarlySequences) {
     ASSERT_EQ(host.all("B = CreateFrame('Model', 'B') B:SetModel('boar') B:SetSequence(4) B:SetCamera(2)"), "");
     EXPECT_EQ(host.host.model_facts_wanted(), std::vector<std::string>{"boar"});
     EXPECT_EQ(host.host.model_facts_wanted(), std::vector<std::string>{});
+    // A key drained but never answered is asked for again by the next lookup that misses.
+    ASSERT_EQ(host.all("B:SetCamera(2)"), "");
+    EXPECT_EQ(host.host.model_facts_wanted(), std::vector<std::string>{"boar"});
     EXPECT_EQ(host.state("B").playback, ModelState::playing);
     host.host.set_model_facts("BOAR.mdx", modelframe_test_facts({{1000, 0, false}}, 2));
     ModelState b = host.state("B");

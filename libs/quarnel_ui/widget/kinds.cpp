@@ -211,6 +211,8 @@ std::array<double, 3> ColorSelectState::rgb_f64() const {
     if (s != 0) {
         // 0.01666666753590107 is the single-precision float nearest 1/60.
         const double h = double(hue == 360.0f ? 0.0f : hue) * 0.01666666753590107;
+        // The sector is the whole part of h as it stands; only the channels below are put on the
+        // 1/16384 grid before they are cut to bytes.
         const double whole = std::trunc(h);
         const int sector = std::isnan(whole) ? 0 : int(std::clamp(whole, 0.0, 5.0));
         const float f = float(h - sector);

@@ -83,8 +83,8 @@ int clear_model(lua_State* L) {
 
 // Arms the sequence with the offset; a negative id is kept as the requested one and plays nothing.
 void model_methods_arm(lua_State* L, int32_t id, int64_t offset) {
-    with_model(L, 1, [&](model::Model& model, FrameHandle, ModelState& state) {
-        const auto facts = state.file ? model.model_facts_for(*state.file) : nullptr;
+    const auto facts = facts_of_pane(L, 1);
+    with_model(L, 1, [&](model::Model&, FrameHandle, ModelState& state) {
         state.arm(static_cast<uint32_t>(id), offset, facts.get());
         state.requested = id;
     });
@@ -115,8 +115,8 @@ int get_float(lua_State* L) {
 
 int set_camera(lua_State* L) {
     const int32_t index = int_arg(L, 2);
-    with_model(L, 1, [&](model::Model& model, FrameHandle, ModelState& state) {
-        const auto facts = state.file ? model.model_facts_for(*state.file) : nullptr;
+    const auto facts = facts_of_pane(L, 1);
+    with_model(L, 1, [&](model::Model&, FrameHandle, ModelState& state) {
         state.install_camera(index, facts.get());
     });
     return 0;
@@ -142,7 +142,8 @@ int set_light(lua_State* L) {
     const SetLightOutcome outcome = parse_set_light(arguments);
     with_model(L, 1, [&](model::Model&, FrameHandle, ModelState& state) {
         if (std::holds_alternative<LightBadArguments>(outcome)) object::raise(L, set_light_usage);
-        // A light switched off is stored as such, its other settings kept.
+        // A light switched off is stored as such, its other settings kept: a script that turns the
+        // light off reads it back off, and the pane renderer gets it off.
         if (std::holds_alternative<LightDisabled>(outcome)) state.light.enabled = false;
         else state.light = std::get<ModelLight>(outcome);
     });
