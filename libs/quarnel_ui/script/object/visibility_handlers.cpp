@@ -15,6 +15,7 @@
 #include "quarnel_ui/script/event.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object/toplevel.hpp"
+#include "quarnel_ui/script/pointer/widgets.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/widget.hpp"
 
@@ -66,12 +67,7 @@ void settle_hover(lua_State* L, const std::vector<VisibilityEntry>& entries) {
             }
         }
         if (hidden_hover) {
-            bool leave_due = true;
-            if (const widget::Frame* record = model->arena.frame(hidden_hover->frame)) {
-                if (const auto* button = std::get_if<widget::kinds::ButtonState>(&record->state)) {
-                    leave_due = button->button_state != widget::kinds::ButtonState::state_disabled;
-                }
-            }
+            const bool leave_due = pointer::widget_ops().hover_notify_runs(*model, hidden_hover->frame);
             model->hover.reset();
             if (model->drag && model->drag->second == hidden_hover->frame) model->drag.reset();
             model->rehover = true;

@@ -72,6 +72,7 @@ WidgetOps widget_operations() {
     ops.wants_click = &button::wants_click;
     ops.wants_press_visual = &button::wants_press_visual;
     ops.click_button = &plugs_detail::click_button;
+    ops.hover_notify_runs = &button::hover_notify_runs;
     ops.button_edge = &plugs_detail::button_edge;
     ops.slider_begin_drag = &plugs_detail::slider_begin;
     ops.slider_drag_move = &plugs_detail::slider_move;

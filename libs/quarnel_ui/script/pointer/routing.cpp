@@ -47,9 +47,8 @@ const ButtonState* button_of(const model::Model& model, FrameHandle frame) {
     return std::get_if<ButtonState>(&record->state);
 }
 
-bool disabled_button(const model::Model& model, FrameHandle frame) {
-    const ButtonState* button = button_of(model, frame);
-    return button != nullptr && button->button_state == ButtonState::state_disabled;
+bool hover_notify_runs(const model::Model& model, FrameHandle frame) {
+    return widget_ops().hover_notify_runs(model, frame);
 }
 
 bool wants_click(const model::Model& model, FrameHandle frame, std::string_view click) {
@@ -187,10 +186,10 @@ std::optional<ids::ScriptId> mouse_move(lua_State* L, float x, float y) {
             owed.push_back({started->first, "OnDragStart", {ScriptValue(std::move(started->second))}});
         const std::optional<FrameHandle> now_over = hit.frame;
         if (now_over != model->hover) {
-            if (const auto old = model->hover; old && model->arena.is_live(*old) && !disabled_button(*model, *old))
+            if (const auto old = model->hover; old && model->arena.is_live(*old) && hover_notify_runs(*model, *old))
                 if (const auto old_id = model->frame_id_of(*old)) leave = Owed{*old_id, "OnLeave", {ScriptValue(true)}};
             model->hover = now_over;
-            if (hit.frame && !disabled_button(*model, *hit.frame)) enter = Owed{*hit.id, "OnEnter", {ScriptValue(true)}};
+            if (hit.frame && hover_notify_runs(*model, *hit.frame)) enter = Owed{*hit.id, "OnEnter", {ScriptValue(true)}};
         }
     }
     for (const Owed& script : owed) run_owed(L, script);

@@ -39,6 +39,10 @@ struct WidgetOps {
     Step (*click_button)(lua_State* L, ids::ScriptId frame, std::string_view button, bool down,
                          bool scripted) = nullptr;
 
+    // Whether "OnEnter" and "OnLeave" run for the frame (or for no frame): false only for a
+    // disabled button, which still becomes the hovered frame.
+    bool (*hover_notify_runs)(const model::Model& model, std::optional<widget::FrameHandle> frame) = nullptr;
+
     // A pointer transition of a button's look: 0 pressed, 1 released, 2 dragged away.
     void (*button_edge)(model::Model& model, widget::FrameHandle frame, int transition) = nullptr;
 
