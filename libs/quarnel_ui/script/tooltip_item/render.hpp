@@ -60,7 +60,7 @@ struct ItemInstance {
     uint32_t flags = 0;     // the item object's flags: 0x4 the lock is open, 0x8 see render_view
     bool written = false;   // the creator wrote it; it can be read
     bool soulbound = false;
-    bool may_open = true;   // false leaves out the "can be opened" hint
+    bool may_open = false;  // false leaves out the "can be opened" hint; only a bag slot sets it
     bool operator==(const ItemInstance&) const = default;
 };
 

@@ -171,6 +171,17 @@ TEST(MethodsWindows, LinkAndWindowInstancesCarryNamesAndSuffixEnchants) {
     EXPECT_EQ(t.after("SetHyperlink('|Hitem:715:0:77:0|h[Blade of the Monkey]|h')"), "cleared|Blade of the Monkey;+3 Agility;");
 }
 
+// Only a bag slot offers to open its item: a loot row or a link of an openable box does not.
+TEST(MethodsWindows, OnlyABagSlotOffersToOpenItsItem) {
+    WindowsHost t;
+    item_stats::ItemTemplateView view = item_template("Box");
+    view.flags = 0x4;
+    t.add_template(703, view);
+    t.host.set_loot(loot::LootState{.rows = {loot::LootRow{.name = "Box", .item_id = 703}}});
+    EXPECT_EQ(t.after("SetLootItem(1)"), "cleared|Box;");
+    EXPECT_EQ(t.after("SetHyperlink('|Hitem:703:0:0:0|h[Box]|h')"), "cleared|Box;");
+}
+
 TEST(MethodsWindows, ReceiverErrorsComeOnlyWhereTheSequenceResolvesFirst) {
     WindowsHost t;
     const std::string identity = "runtime error: not a quarnel frame/region object (missing T[0] identity)";

@@ -138,6 +138,7 @@ TEST(RenderSet, InstanceLines) {
     instance.petition = render::ItemPetition{"Friends", "Ann", true};
     instance.soulbound = true;
     instance.flags = 0x4;  // the lock is open
+    instance.may_open = true;
     instance.durability = std::pair<uint32_t, uint32_t>{0, 40};
     instance.duration_ms = 90000;
     instance.creator = "Bob";
@@ -170,7 +171,6 @@ TEST(RenderSet, NoInstanceNoHints) {
     render::ItemInstance written;
     written.written = true;
     written.creator = "Cid";
-    written.may_open = false;
     ASSERT_TRUE(host.render(view, false, false, written));
     EXPECT_EQ(host.texts(), (std::vector<std::string>{"Letter", "Written by Cid", "<Right Click to Read>"}));
 }
