@@ -227,7 +227,6 @@ struct ItemTextState;
 }  // namespace item_text
 namespace mail {
 struct MailState;
-struct InboxRequest;
 struct MailSendRequest;
 struct StationeryView;
 struct PackageView;
@@ -1088,11 +1087,11 @@ public:
     std::vector<uint32_t> take_mail_opens();
     // The inbox requests in call order, each with the letter its index named at the call; the list
     // is left empty.
-    std::vector<mail::InboxRequest> take_mail_take_items();
-    std::vector<mail::InboxRequest> take_mail_take_money();
-    std::vector<mail::InboxRequest> take_mail_deletes();
-    std::vector<mail::InboxRequest> take_mail_returns();
-    std::vector<mail::InboxRequest> take_mail_take_texts();
+    std::vector<uint32_t> take_mail_take_items();
+    std::vector<uint32_t> take_mail_take_money();
+    std::vector<uint32_t> take_mail_deletes();
+    std::vector<uint32_t> take_mail_returns();
+    std::vector<uint32_t> take_mail_take_texts();
     // Whether CheckInbox (CloseMail) ran since the last take; the flag is cleared.
     bool take_mail_check_inbox();
     bool take_mail_close();

@@ -523,11 +523,11 @@ public:
     bool mail_check_inbox = false;
     bool mail_close = false;
     std::vector<uint32_t> mail_opens;  // letters whose text was read, each index once
-    std::vector<mail::InboxRequest> mail_take_items;  // each inbox request list in call order
-    std::vector<mail::InboxRequest> mail_take_money;
-    std::vector<mail::InboxRequest> mail_deletes;
-    std::vector<mail::InboxRequest> mail_returns;
-    std::vector<mail::InboxRequest> mail_take_texts;
+    std::vector<uint32_t> mail_take_items;  // each inbox request list in call order
+    std::vector<uint32_t> mail_take_money;
+    std::vector<uint32_t> mail_deletes;
+    std::vector<uint32_t> mail_returns;
+    std::vector<uint32_t> mail_take_texts;
     OptionalSlot<mail::MailTexts> mail_send;            // the last accepted SendMail, until taken
     OptionalSlot<cursor::CursorItem> send_mail_item;     // the letter's attachment
     uint32_t send_mail_money = 0;                        // copper

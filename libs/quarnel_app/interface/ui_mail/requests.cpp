@@ -42,12 +42,11 @@ std::optional<uint32_t> current_position(const MailOpen& mail, uint32_t shown) {
 }
 
 template <Kind K>
-void inbox_action(MailOpen& mail, NetCommands* commands, const std::vector<mail_ui::InboxRequest>& requests,
-                  std::string_view what) {
-    for (const mail_ui::InboxRequest& r : requests) {
-        const auto at = current_position(mail, r.index);
+void inbox_action(MailOpen& mail, NetCommands* commands, const std::vector<uint32_t>& requests, std::string_view what) {
+    for (const uint32_t index : requests) {
+        const auto at = current_position(mail, index);
         if (!at) {
-            engine::log::debug(kLog, "ui_mail: {} at inbox position {} — no such mail, dropped", what, r.index);
+            engine::log::debug(kLog, "ui_mail: {} at inbox position {} — no such mail, dropped", what, index);
             continue;
         }
         send(commands, ClientCommand::make<K>(*mail.npc, mail.at(*at)->id));

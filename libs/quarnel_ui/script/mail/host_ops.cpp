@@ -42,19 +42,19 @@ void UiScript::set_has_new_mail(bool waiting) { model_mut()->has_new_mail = wait
 
 std::vector<uint32_t> UiScript::take_mail_opens() { return std::exchange(model_mut()->mail_opens, {}); }
 
-std::vector<mail::InboxRequest> UiScript::take_mail_take_items() {
+std::vector<uint32_t> UiScript::take_mail_take_items() {
     return std::exchange(model_mut()->mail_take_items, {});
 }
 
-std::vector<mail::InboxRequest> UiScript::take_mail_take_money() {
+std::vector<uint32_t> UiScript::take_mail_take_money() {
     return std::exchange(model_mut()->mail_take_money, {});
 }
 
-std::vector<mail::InboxRequest> UiScript::take_mail_deletes() { return std::exchange(model_mut()->mail_deletes, {}); }
+std::vector<uint32_t> UiScript::take_mail_deletes() { return std::exchange(model_mut()->mail_deletes, {}); }
 
-std::vector<mail::InboxRequest> UiScript::take_mail_returns() { return std::exchange(model_mut()->mail_returns, {}); }
+std::vector<uint32_t> UiScript::take_mail_returns() { return std::exchange(model_mut()->mail_returns, {}); }
 
-std::vector<mail::InboxRequest> UiScript::take_mail_take_texts() {
+std::vector<uint32_t> UiScript::take_mail_take_texts() {
     return std::exchange(model_mut()->mail_take_texts, {});
 }
 

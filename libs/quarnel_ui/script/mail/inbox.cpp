@@ -166,7 +166,7 @@ int close_mail(lua_State* L) {
 }
 
 // The request lists by InboxRequestKind.
-constexpr std::array<std::vector<InboxRequest> model::Model::*, 5> request_lists{
+constexpr std::array<std::vector<uint32_t> model::Model::*, 5> request_lists{
     &model::Model::mail_take_items, &model::Model::mail_take_money, &model::Model::mail_deletes,
     &model::Model::mail_returns, &model::Model::mail_take_texts,
 };
@@ -177,7 +177,7 @@ int queue_inbox_request(lua_State* L) {
     const auto kind = size_t(lua_tointeger(L, lua_upvalueindex(1)));
     const uint32_t index = cursor::args::u32(L, 1);
     const model::ModelMut model = model::borrow_mut(L);
-    (model.get().*request_lists[kind]).push_back(InboxRequest{index, row_at(*model, index)});
+    (model.get().*request_lists[kind]).push_back(index);
     return 0;
 }
 

@@ -60,15 +60,6 @@ struct MailState {
 // The kinds of inbox request, in the order of their functions.
 enum class InboxRequestKind : uint8_t { TakeItem, TakeMoney, Delete, Return, TakeText };
 
-// One inbox request: the index as the script gave it, with a copy of the letter it named at the
-// call (none when no letter had that index). A newer inbox may move the letters before the game
-// side takes the request; the game side reads the index against its own list, moved up past the
-// mails it removed since the script last saw the inbox, and does not compare the copy.
-struct InboxRequest {
-    uint32_t index = 0;
-    std::optional<MailInboxRow> row{};
-    bool operator==(const InboxRequest&) const = default;
-};
 
 // One stationery choice.
 struct StationeryView {

@@ -49,7 +49,7 @@ namespace keybind { struct KeybindState; }
 namespace loot { struct LootState; struct LootRollsState; }
 namespace macros { struct MacroState; struct MacroBinding; }
 namespace mail {
-struct MailState; struct InboxRequest; struct MailTexts; struct StationeryView; struct PackageView;
+struct MailState; struct MailTexts; struct StationeryView; struct PackageView;
 }
 namespace merchant { struct RepairCosts; struct MerchantBuy; struct MerchantBuyback; }
 namespace nameplate { struct NamePlates; }

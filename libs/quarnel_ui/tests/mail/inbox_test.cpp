@@ -15,7 +15,6 @@
 namespace quarnel_ui::script::testing {
 namespace {
 
-using mail::InboxRequest;
 using mail::MailInboxRow;
 using mail::MailInvoice;
 using mail::MailState;
@@ -120,34 +119,23 @@ TEST(MailInbox, ReadLettersAreListedOnceUntilTaken) {
     EXPECT_TRUE(h.host.take_mail_opens().empty());
 }
 
-TEST(MailInbox, RequestsKeepEveryCallWithTheLetterItNamed) {
+TEST(MailInbox, RequestsKeepEveryCallsIndex) {
     MailHost h;
     h.host.set_mail(four_letters());
-    const MailState letters = four_letters();
     h.run("TakeInboxItem(3) TakeInboxItem(3) TakeInboxMoney(1) DeleteInboxItem(0) ReturnInboxItem(2) "
           "TakeInboxTextItem(7) TakeInboxItem('2')");
-    EXPECT_EQ(h.host.take_mail_take_items(),
-              (std::vector<InboxRequest>{{3, letters.inbox[2]}, {3, letters.inbox[2]}, {2, letters.inbox[1]}}));
-    EXPECT_EQ(h.host.take_mail_take_money(), (std::vector<InboxRequest>{{1, letters.inbox[0]}}));
-    EXPECT_EQ(h.host.take_mail_deletes(), (std::vector<InboxRequest>{{0, std::nullopt}}));
-    EXPECT_EQ(h.host.take_mail_returns(), (std::vector<InboxRequest>{{2, letters.inbox[1]}}));
-    EXPECT_EQ(h.host.take_mail_take_texts(), (std::vector<InboxRequest>{{7, std::nullopt}}));
+    EXPECT_EQ(h.host.take_mail_take_items(), (std::vector<uint32_t>{3, 3, 2}));
+    EXPECT_EQ(h.host.take_mail_take_money(), (std::vector<uint32_t>{1}));
+    EXPECT_EQ(h.host.take_mail_deletes(), (std::vector<uint32_t>{0}));
+    EXPECT_EQ(h.host.take_mail_returns(), (std::vector<uint32_t>{2}));
+    EXPECT_EQ(h.host.take_mail_take_texts(), (std::vector<uint32_t>{7}));
     EXPECT_TRUE(h.host.take_mail_take_items().empty());
     EXPECT_TRUE(h.host.take_mail_deletes().empty());
 
-    // A newer inbox moves the letters before the take: the request still names the letter the
-    // script saw, which no longer equals the one now at its index.
-    h.run("DeleteInboxItem(1)");
-    h.host.set_mail(MailState{.inbox = {letters.inbox[2], letters.inbox[0]}});
-    const std::vector<InboxRequest> deletes = h.host.take_mail_deletes();
-    ASSERT_EQ(deletes.size(), 1u);
-    EXPECT_EQ(deletes[0].row, letters.inbox[0]);
-    EXPECT_NE(deletes[0].row, letters.inbox[2]);
-
-    // Without a mailbox the requests are still queued, naming no letter.
+    // Without a mailbox the requests are still queued.
     h.host.set_mail(std::nullopt);
     h.run("TakeInboxMoney(1)");
-    EXPECT_EQ(h.host.take_mail_take_money(), (std::vector<InboxRequest>{{1, std::nullopt}}));
+    EXPECT_EQ(h.host.take_mail_take_money(), (std::vector<uint32_t>{1}));
 }
 
 TEST(MailInbox, FlagsAreTakenOnce) {

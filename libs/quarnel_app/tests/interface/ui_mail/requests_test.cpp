@@ -25,7 +25,7 @@ namespace mail_ui = quarnel_ui::script::mail;
 constexpr uint64_t kPacked = 0x4000'0000'0000'0031;
 constexpr uint16_t kPackField = 532;  // the backpack's first slot, two words per slot
 
-mail_ui::InboxRequest at(uint32_t index) { return {index, std::nullopt}; }
+uint32_t at(uint32_t index) { return index; }
 
 std::string send_cmd(uint32_t package, uint64_t item, uint32_t money = 0, uint32_t cod = 0) {
     return fmt::format(
