@@ -27,6 +27,7 @@ namespace framexml_detail {
 
 std::string folded(std::string_view text) { return quarnel_bytes::ascii_lower(text); }
 
+// The words naming the other program's loader are left out of this line.
 std::string root_warning(std::string_view tag) {
     return "root element is <" + std::string(tag) +
            ">, not <Ui>; tolerated (the file loader walks the root's children regardless "

@@ -527,6 +527,7 @@ void apply_scroll_children(Decoration& d) {
     for (const auto& scroll : d.element.children) {
         if (!equals_ignoring_case(scroll.tag, "ScrollChild")) continue;
         if (scroll.children.empty()) {
+            // The words on what the other program does here are left out.
             d.loader.report.errors.push_back(std::string(d.label).append(
                 ": <ScrollChild> is empty \u2014 a ScrollFrame with no child has no "
                 "scroll range at all"));
