@@ -976,7 +976,7 @@ public:
     [[nodiscard]] bool repair_mode() const;
     void end_repair_mode();
     std::vector<merchant::MerchantBuy> take_merchant_buys();
-    std::vector<merchant::MerchantBuyback> take_merchant_buybacks();
+    std::vector<uint32_t> take_merchant_buybacks();  // buyback rows, from 1
     std::vector<std::pair<int64_t, uint32_t>> take_merchant_cursor_sells();  // (container, slot)
     bool take_repair_all();
     bool take_merchant_close();

@@ -470,7 +470,7 @@ public:
     bool merchant_close = false;   // CloseMerchant
     bool repair_all = false;       // RepairAllItems
     std::vector<merchant::MerchantBuy> merchant_buys;
-    std::vector<merchant::MerchantBuyback> merchant_buybacks;
+    std::vector<uint32_t> merchant_buybacks;
     std::vector<std::pair<int64_t, uint32_t>> merchant_cursor_sells;  // where each sold item came from
     bool loot_close = false;                                    // CloseLoot
     std::vector<uint32_t> loot_confirms;                        // LootSlot's slots, from 1

@@ -46,7 +46,7 @@ void buy_back(Frame& f) {
     for (const auto& request : requests) {
         // Recomputed for each request: the index always means the order shown at this moment.
         const std::vector<uint8_t> order = buyback_order(*f.player);
-        const uint32_t n = request.row;
+        const uint32_t n = request;
         if (n == 0 || n > order.size()) {
             engine::log::debug(kLog, "ui_merchant: BuybackItem({}) out of range — ignored", n);
             continue;

@@ -20,7 +20,7 @@ std::vector<merchant::MerchantBuy> UiScript::take_merchant_buys() {
     return std::exchange(model_mut()->merchant_buys, {});
 }
 
-std::vector<merchant::MerchantBuyback> UiScript::take_merchant_buybacks() {
+std::vector<uint32_t> UiScript::take_merchant_buybacks() {
     return std::exchange(model_mut()->merchant_buybacks, {});
 }
 

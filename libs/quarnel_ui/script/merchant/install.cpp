@@ -39,11 +39,6 @@ const MerchantItem* row_of(const model::Model& model, bool buyback, uint64_t ind
     return &(*list)[index - 1];
 }
 
-uint32_t item_id_at(const model::Model& model, bool buyback, uint64_t index) {
-    const MerchantItem* row = row_of(model, buyback, index);
-    return row ? row->item_id : 0;
-}
-
 bool vendor_repairs(const model::Model& model) {
     return model.cursor_world->merchant && model.cursor_world->merchant->can_repair;
 }
@@ -97,17 +92,13 @@ int item_max_stack(lua_State* L) {
 int buy_item(lua_State* L) {
     const uint32_t index = char_stats::args::u32(L, 1);
     const uint32_t quantity = binding_abi::absent_or_nil(L, 2) ? 1 : char_stats::args::u32(L, 2);
-    model::ModelMut model = model::borrow_mut(L);
-    const uint32_t item_id = item_id_at(*model, false, index);
-    model->merchant_buys.push_back(MerchantBuy{index, quantity, item_id});
+    model::borrow_mut(L)->merchant_buys.push_back(MerchantBuy{index, quantity});
     return 0;
 }
 
 int buyback_item(lua_State* L) {
     const uint32_t row = char_stats::args::u32(L, 1);
-    model::ModelMut model = model::borrow_mut(L);
-    const uint32_t item_id = item_id_at(*model, true, row);
-    model->merchant_buybacks.push_back(MerchantBuyback{row, item_id});
+    model::borrow_mut(L)->merchant_buybacks.push_back(row);
     return 0;
 }
 

@@ -65,21 +65,11 @@ struct RepairCosts {
     }
 };
 
-// A purchase asked for by BuyMerchantItem. The index is the script's (from 1, unchecked); the item
-// id is that of the row the index named when the call was made (0: no such row), so that the game
-// side can refuse the buy when the list changed before it took the request.
+// A purchase asked for by BuyMerchantItem: the script's index (from 1, unchecked) and quantity.
 struct MerchantBuy {
     uint32_t index = 0;
     uint32_t quantity = 1;
-    uint32_t item_id = 0;
     bool operator==(const MerchantBuy&) const = default;
-};
-
-// A buyback asked for by BuybackItem: the buyback row (from 1, unchecked) and its item id at the call.
-struct MerchantBuyback {
-    uint32_t row = 0;
-    uint32_t item_id = 0;
-    bool operator==(const MerchantBuyback&) const = default;
 };
 
 }  // namespace quarnel_ui::script::merchant

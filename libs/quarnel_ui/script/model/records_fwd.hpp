@@ -51,7 +51,7 @@ namespace macros { struct MacroState; struct MacroBinding; }
 namespace mail {
 struct MailState; struct MailTexts; struct StationeryView; struct PackageView;
 }
-namespace merchant { struct RepairCosts; struct MerchantBuy; struct MerchantBuyback; }
+namespace merchant { struct RepairCosts; struct MerchantBuy; }
 namespace nameplate { struct NamePlates; }
 namespace party {
 struct PartyState; struct SavedInstanceInfo; struct PartyRequest; struct ReadyCheckState;

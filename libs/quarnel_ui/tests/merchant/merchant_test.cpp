@@ -17,7 +17,6 @@ namespace quarnel_ui::script {
 namespace {
 
 using merchant::MerchantBuy;
-using merchant::MerchantBuyback;
 using merchant::MerchantItem;
 using merchant::MerchantState;
 
@@ -136,22 +135,22 @@ TEST(MerchantApi, MaxStackReadsItsArgumentAsAPlainNumber) {
         EXPECT_EQ(h.answer(std::string("GetMerchantItemMaxStack(") + argument + ")"), want) << argument;
 }
 
-TEST(MerchantApi, BuysCarryTheItemTheirIndexNamedAtTheCall) {
+TEST(MerchantApi, BuysKeepTheNumbersTheScriptGave) {
     VendorHost h;
-    // Without a vendor the numbers are still queued, with no item.
+    // Without a vendor the numbers are still queued.
     ASSERT_TRUE(h.host.run("BuyMerchantItem(2) BuybackItem(1)"));
     h.host.set_merchant(vendor());
     ASSERT_TRUE(h.host.run("BuyMerchantItem(3) BuyMerchantItem(1, 0) BuyMerchantItem(2, nil) BuyMerchantItem(9, 4) "
                            "BuybackItem(2) BuybackItem(0)"));
-    // The list is refreshed before the game side takes the requests: row 1 now sells another item,
-    // and the requests still say which item the player asked for.
+    // The list is refreshed before the game side takes the requests: the requests keep the numbers
+    // the script gave.
     MerchantState refreshed = vendor();
     std::swap(refreshed.items[0], refreshed.items[1]);
     refreshed.buyback.erase(refreshed.buyback.begin());
     h.host.set_merchant(refreshed);
     EXPECT_EQ(h.host.take_merchant_buys(),
-              (std::vector<MerchantBuy>{{2, 1, 0}, {3, 1, 2070}, {1, 0, 159}, {2, 1, 4540}, {9, 4, 0}}));
-    EXPECT_EQ(h.host.take_merchant_buybacks(), (std::vector<MerchantBuyback>{{1, 0}, {2, 765}, {0, 0}}));
+              (std::vector<MerchantBuy>{{2, 1}, {3, 1}, {1, 0}, {2, 1}, {9, 4}}));
+    EXPECT_EQ(h.host.take_merchant_buybacks(), (std::vector<uint32_t>{1, 2, 0}));
     EXPECT_TRUE(h.host.take_merchant_buys().empty());
     EXPECT_TRUE(h.host.take_merchant_buybacks().empty());
     EXPECT_EQ(h.answer("BuyMerchantItem(-1)"), "error: runtime error: bad argument #1 (number out of range)");
