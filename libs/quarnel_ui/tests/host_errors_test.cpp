@@ -122,7 +122,7 @@ TEST(HostErrors, EveryModuleRaisesThroughTheRuntimeErrorForm) {
     const std::vector<Case> cases{
         {"UnitExists, 'foo'", "runtime error: Unknown unit name: foo"},
         {"UnitBuff, 'foo', 1", "runtime error: Unknown unit name: foo"},
-        {"UnitDebuff, 'player'", "runtime error: Usage: UnitDebuff(\"unit\", index)"},
+        {"UnitDebuff, 'player'", "runtime error: bad argument #2 (number expected, got nil)"},
         {"GetPlayerBuffTexture", "runtime error: Usage: GetPlayerBuffTexture(buffIndex)"},
         {"GetItemInfo", "runtime error: Usage: GetItemInfo(itemID|\"itemlink\")"},
         {"SortAuctionItems, 'x', 'y'", "runtime error: Usage: SortAuctionItems(\"type\", \"sort\")"},

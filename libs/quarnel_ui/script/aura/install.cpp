@@ -1,5 +1,6 @@
 // The aura functions, their installer and the host operations that store auras and take the
 // cancel requests.
+#include <cmath>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
 #include <lua.hpp>
 
 #include "quarnel_ui/script.hpp"
@@ -66,14 +68,26 @@ int nth_aura(lua_State* L, std::optional<std::string_view> unit, int64_t index, 
 
 namespace aura_detail {
 
-constexpr std::string_view kUnitBuffUsage = "Usage: UnitBuff(\"unit\", index)";
-constexpr std::string_view kUnitDebuffUsage = "Usage: UnitDebuff(\"unit\", index)";
+// The index by the binding's integer rule: a number or numeric string, truncated toward zero,
+// within the signed 64-bit range. Anything else raises the binding's bad-argument error for it.
+int64_t aura_index(lua_State* L, int index) {
+    if (lua_type(L, index) == LUA_TNONE || !lua_isnumber(L, index))
+        object::raise_bad_argument(L, index,
+                                   fmt::format("number expected, got {}", binding_abi::value_type_name(L, index)));
+    const double number = lua_tonumber(L, index);
+    if (std::isnan(number)) object::raise_bad_argument(L, index, "number has no integer representation");
+    const double whole = std::trunc(number);
+    // [-2^63, 2^63) holds exactly the signed 64-bit integers; an infinity lies outside it.
+    constexpr double low = -9223372036854775808.0;
+    constexpr double high = 9223372036854775808.0;
+    if (!(whole >= low && whole < high)) object::raise_bad_argument(L, index, "number out of range");
+    return int64_t(whole);
+}
 
 int unit_aura_of_kind(lua_State* L, bool helpful) {
     const std::optional<std::string> unit = unit::bindings::optional_unit(L, 1);
-    auto index = binding_abi::integer_arg<int64_t>(L, 2, helpful ? kUnitBuffUsage : kUnitDebuffUsage);
-    if (!index) object::raise(L, index.error().message);
-    return nth_aura(L, unit ? std::optional<std::string_view>(*unit) : std::nullopt, *index, helpful);
+    const int64_t index = aura_index(L, 2);
+    return nth_aura(L, unit ? std::optional<std::string_view>(*unit) : std::nullopt, index, helpful);
 }
 
 int unit_buff(lua_State* L) { return unit_aura_of_kind(L, true); }

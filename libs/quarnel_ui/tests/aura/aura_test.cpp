@@ -42,6 +42,7 @@ TEST_F(AuraFunctions, CountsOnlyTheWantedKind) {
         {"return all(UnitBuff('TARGET', '2'))", "nil,5"},    // a numeric string; tokens fold case
         {"return all(UnitBuff('target', 2.9))", "nil,5"},    // truncated toward zero
         {"return all(UnitBuff('target', -1.5))", ""},
+        {"return all(UnitBuff('target', -2^63))", ""},       // the lowest 64-bit value is in range
         {"return all(UnitBuff('player', 1))", "tex/21,4"},      // the player's own list, buffs only
         {"return all(UnitDebuff('player', 1))", "tex/20,1,nil"},
     };
@@ -60,15 +61,16 @@ TEST_F(AuraFunctions, BadArgumentsRaise) {
     EXPECT_EQ(h.eval("return UnitBuff('focus', 1)"), "error: runtime error: Unknown unit name: focus");
     EXPECT_EQ(h.eval("return UnitDebuff('Npctarget', 1)"), "error: runtime error: Unknown unit name: Npctarget");
     EXPECT_EQ(h.eval("return UnitBuff(5, 1)"), "error: runtime error: Unknown unit name: 5");  // a number is read as its text
-    const std::string buff_usage = "error: runtime error: Usage: UnitBuff(\"unit\", index)";
-    const std::string debuff_usage = "error: runtime error: Usage: UnitDebuff(\"unit\", index)";
-    const std::pair<const char*, std::string> cases[] = {
-        {"return UnitBuff('target')", buff_usage},
-        {"return UnitBuff('target', 'x')", buff_usage},
-        {"return UnitBuff('target', {})", buff_usage},
-        {"return UnitDebuff('target', 0/0)", debuff_usage},
-        {"return UnitDebuff('target', 2^63)", debuff_usage},
-        {"return UnitBuff('focus', {})", buff_usage},  // the arguments are read before the lookup
+    // The index's conversion error is the binding layer's, for argument 2.
+    const std::pair<const char*, const char*> cases[] = {
+        {"return UnitBuff('target')", "error: runtime error: bad argument #2 (number expected, got nil)"},
+        {"return UnitBuff('target', 'x')", "error: runtime error: bad argument #2 (number expected, got string)"},
+        {"return UnitBuff('target', {})", "error: runtime error: bad argument #2 (number expected, got table)"},
+        {"return UnitDebuff('target', true)", "error: runtime error: bad argument #2 (number expected, got boolean)"},
+        {"return UnitDebuff('target', 0/0)", "error: runtime error: bad argument #2 (number has no integer representation)"},
+        {"return UnitDebuff('target', 2^63)", "error: runtime error: bad argument #2 (number out of range)"},
+        {"return UnitDebuff('target', -1/0)", "error: runtime error: bad argument #2 (number out of range)"},
+        {"return UnitBuff('focus', {})", "error: runtime error: bad argument #2 (number expected, got table)"},  // read before the lookup
     };
     for (const auto& [source, want] : cases) EXPECT_EQ(h.eval(source), want) << source;
     // The unit argument's conversion error is the binding layer's.
