@@ -262,7 +262,6 @@ public:
     bool drag_started = false;          // the armed drag has sent its OnDragStart
     // While set, nameplate frames are never hit by the pointer.
     bool nameplate_hit_veto = false;
-    std::unordered_set<FrameHandle> nameplate_frames;
     std::optional<FrameHandle> focus;  // the edit box with keyboard focus
     Modifiers modifiers;
     double now = 0;

@@ -13,6 +13,7 @@
 
 #include "quarnel_ui/layout.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/nameplate/state.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/widget.hpp"
 #include "quarnel_ui/widget/kinds.hpp"
@@ -145,16 +146,23 @@ TEST(PointerHitTest, AHyperlinkSpanMakesAMouseDisabledFrameHittableAndClickable)
         << "the first span in stored order";
 }
 
+// The veto passes over exactly the frames the plate pool lists as its own, and the search goes on
+// to the frame below.
 TEST(PointerHitTest, VetoedNameplatesAreNotHit) {
     PointerHost h;
-    h.setup(R"(box("A", nil, 0, 0, 100, 100))");
+    h.setup(R"(
+        local below = box("Below", nil, 0, 0, 200, 200)
+        box("A", nil, 0, 0, 100, 100, below)
+        box("B", nil, 100, 100, 100, 100, below)
+    )");
     {
         auto m = h.model();
-        m->nameplate_frames.insert(named(m, "A"));
+        m->nameplates->by_frame.emplace(named(m, "A"), 0);
     }
     EXPECT_EQ(h.host.hit_test_name(50, 50), "A");
     h.host.set_nameplate_hit_test_veto(true);
-    EXPECT_EQ(h.host.hit_test_name(50, 50), std::nullopt);
+    EXPECT_EQ(h.host.hit_test_name(50, 50), "Below");
+    EXPECT_EQ(h.host.hit_test_name(150, 150), "B") << "a frame that is no plate is still hit";
 }
 
 TEST(PointerHitTest, AScrollFrameClipsItsChildForThePointer) {

@@ -171,7 +171,6 @@ size_t create_plate(model::Model& model, FrameHandle world_frame, std::vector<Fr
 
     const size_t index = model.nameplates->plates.size();
     model.nameplates->by_frame.emplace(plate.frame, index);
-    model.nameplate_frames.insert(plate.frame);
     model.nameplates->plates.push_back(std::move(plate));
     return index;
 }

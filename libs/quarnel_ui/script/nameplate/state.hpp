@@ -97,8 +97,8 @@ struct NamePlateClick {
 inline constexpr uint8_t enemy_plates_bit = 0x01;
 inline constexpr uint8_t friend_plates_bit = 0x08;
 
-// The pool. The hit-test veto itself is the model's `nameplate_hit_veto`, and every plate frame is
-// also listed in the model's `nameplate_frames`, which the pointer's hit test reads.
+// The pool. The hit-test veto itself is the model's `nameplate_hit_veto`; the pointer's hit test
+// asks `vetoes`, which reads `by_frame`.
 struct NamePlates {
     std::vector<Plate> plates;  // creation order; an index is a plate's identity; never shrinks
     std::vector<NamePlateClick> clicks;  // oldest first

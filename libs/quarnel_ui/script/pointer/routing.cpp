@@ -14,6 +14,7 @@
 #include "quarnel_ui/script/clip.hpp"
 #include "quarnel_ui/script/event.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/nameplate/nameplate.hpp"
 #include "quarnel_ui/script/object/movable.hpp"
 #include "quarnel_ui/script/object/toplevel.hpp"
 #include "quarnel_ui/script/pointer/drag.hpp"
@@ -81,7 +82,7 @@ bool hit_filter_passes(const model::Model& model, const clip::ClipSources& clips
         if (!record->mouse_wheel_enabled) return false;
     } else {
         if (!record->mouse_enabled && !link_span_hit(model, frame, x, y)) return false;
-        if (model.nameplate_hit_veto && model.nameplate_frames.contains(frame)) return false;
+        if (nameplate::vetoes(model, frame)) return false;
     }
     const auto rect = model.frame_rects.find(frame);
     if (rect == model.frame_rects.end()) return false;

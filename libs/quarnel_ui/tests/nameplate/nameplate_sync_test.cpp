@@ -59,7 +59,6 @@ TEST(NamePlateSync, ANewPlateIsAWorldSeatedButtonWithItsSixRegionsAndABar) {
     EXPECT_EQ(std::vector<std::string>(clicks.begin(), clicks.end()),
               (std::vector<std::string>{"LeftButtonUp", "RightButtonUp"}));
     EXPECT_TRUE(nameplate::is_world_seated(*m, p.frame));
-    EXPECT_TRUE(m->nameplate_frames.contains(p.frame)) << "the pointer's hit test knows the plate";
 
     struct Part {
         RegionHandle handle;
