@@ -375,7 +375,7 @@ public:
 
     // ---- fixed defaults of the feature stores ---------------------------------------------------
     TrainerFilters trainer_filters;
-    bool auction_can_query = true;
+    bool auction_can_query = false;  // no query until the game side says one may go
     float battlefield_map_icon_scale = 1;
 
     // ---- console variables with the video snapshots, client facts, session --------------------

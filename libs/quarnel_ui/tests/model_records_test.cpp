@@ -37,7 +37,7 @@ TEST(ModelRecords, FreshModelHoldsTheFixedDefaults) {
     // optional ones absent.
     EXPECT_EQ(*model.party, quarnel_ui::script::party::PartyState{});
     EXPECT_FALSE(model.trade.has_value() || model.loot.has_value() || model.bank.has_value());
-    EXPECT_TRUE(model.auction_can_query);
+    EXPECT_FALSE(model.auction_can_query);
     EXPECT_EQ(model.guild_recruitment_mode, 1u);
     EXPECT_FALSE(model.cursor_shape.has_value() || model.cursor_written || model.gift_wrap.has_value());
     EXPECT_EQ(model.battlefield_map_icon_scale, 1.0f);

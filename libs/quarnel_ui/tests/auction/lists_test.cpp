@@ -279,6 +279,8 @@ TEST(AuctionLists, QueryArguments) {
     EXPECT_EQ(t.host.take_auction_bidder_query(), std::nullopt);
     EXPECT_NE(t.answer("GetOwnerAuctionItems('page')").find("bad argument #1"), std::string::npos);
 
+    EXPECT_EQ(t.answer("CanSendAuctionQuery()"), "nil") << "before the game side says a query may go";
+    t.host.set_auction_can_query(true);
     EXPECT_EQ(t.answer("CanSendAuctionQuery()"), "1");
     t.host.set_auction_can_query(false);
     EXPECT_EQ(t.answer("CanSendAuctionQuery()"), "nil");
