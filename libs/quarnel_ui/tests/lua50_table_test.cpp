@@ -94,6 +94,18 @@ TEST(Lua50Tables, ForeachiOverAWildSizeMeetsTheCountHook) {
     lua_sethook(lua.get(), nullptr, 0, 0);
 }
 
+// A Lua callback's rounds are counted by the VM's own instructions alone: 100,000 calls of an empty
+// function execute 100,000 returns (and a few more of the chunk), which is 100 steps of 1,000.
+TEST(Lua50Tables, ForeachiWithALuaCallbackCountsOnlyVmInstructions) {
+    DialectState lua;
+    static int steps = 0;
+    steps = 0;
+    lua_sethook(lua.get(), [](lua_State*, lua_Debug*) { ++steps; }, LUA_MASKCOUNT, 1000);
+    EXPECT_EQ(lua.run("table.foreachi({n = 100000}, function() end)"), "(none)");
+    lua_sethook(lua.get(), nullptr, 0, 0);
+    EXPECT_EQ(steps, 100);
+}
+
 TEST(Lua50Tables, ConcatStopsAtTheSize) {
     DialectState lua;
     expect_snippets(lua, {

@@ -100,9 +100,9 @@ inline void expect_argument_type(lua_State* L, int index, int type, const char* 
     if (lua_type(L, index) != type) raise_argument(L, index, function, lua_typename(L, type));
 }
 
-// A host function's loop that calls back into Lua once per element counts each round as one VM
-// instruction towards the state's count hook (the instruction budget), so the budget stops it even
-// when the callback is a host function that runs no instructions of its own.
+// A host function's loop whose callback is a host function counts each round as one VM instruction
+// towards the state's count hook (the instruction budget), so the budget stops it although the
+// callback runs no instructions of its own. A Lua callback needs no charge: the hook counts it.
 class HookCharge {
 public:
     explicit HookCharge(lua_State* L) : L_(L) {}

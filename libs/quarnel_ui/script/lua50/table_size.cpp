@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 #include "quarnel_ui/script/lua50.hpp"
@@ -110,9 +111,12 @@ int table_foreachi(lua_State* L) {
     detail::expect_argument_type(L, 1, LUA_TTABLE, "foreachi");
     detail::expect_argument_type(L, 2, LUA_TFUNCTION, "foreachi");
     const int64_t size = size_of(L, 1);
-    detail::HookCharge charge(L);
+    // A Lua callback runs VM instructions of its own each round, which the count hook sees; only a
+    // host function as the callback needs the loop to count its rounds, or a wild size would hang.
+    std::optional<detail::HookCharge> charge;
+    if (lua_iscfunction(L, 2)) charge.emplace(L);
     for (int64_t i = 1; i <= size; ++i) {
-        charge.round();
+        if (charge) charge->round();
         lua_pushvalue(L, 2);
         lua_pushnumber(L, static_cast<lua_Number>(i));
         detail::raw_get_at(L, 1, i);
