@@ -78,8 +78,10 @@ int get_raid_roster_info(lua_State* L) {
     return raid_roster_info(L, row);
 }
 
-// The leader test: the player leads a party that has members. A snapshot that names both the
-// leader and the player, and they differ, never has the player lead, whatever its index says.
+// The leader test: the player leads a party that has members. The leader index is 0 both for the
+// player and when no party member leads (a raid led from another subgroup), so the index alone
+// would tell every such member that they lead. A snapshot that names both the leader and the
+// player, and they differ, therefore never has the player lead, whatever its index says.
 bool player_leads_party(const PartyState& party) {
     if (party.members.empty() || party.leader_index != 0) return false;
     return party.leader_guid == 0 || party.own_guid == 0 || party.leader_guid == party.own_guid;
