@@ -1,6 +1,6 @@
 // The inbox functions: readers of the game side's mailbox snapshot, the letters read, and the five
 // requests on letters (take the item or the money, delete, return, copy the text), each of which
-// keeps a copy of the letter it named so that the game side can tell when the inbox moved since.
+// keeps the index the script gave.
 // Every reader copies what it answers and lets go of the model before it pushes anything.
 #include "quarnel_ui/script/mail/mail.hpp"
 

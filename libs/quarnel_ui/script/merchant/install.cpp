@@ -1,6 +1,5 @@
 // The vendor window's Lua functions. Readers answer fixed defaults for rows that do not exist; the
-// buy requests are queued unchecked, each with the item id of the row it named at the call, so that
-// the game side can tell a request made against a list that has since changed.
+// buy requests are queued unchecked, with the numbers the script gave.
 #include "quarnel_ui/script/merchant/merchant.hpp"
 
 #include <lua.hpp>
