@@ -33,6 +33,11 @@ TEST(ChatMisc, DoEmoteQueuesTheUpperCasedTokenAndATextTarget) {
         {"DoEmote('kiss', 'Ann')", {{"KISS", "Ann"}}},
         {"DoEmote('kiss', 2.5)", {{"KISS", "2.5"}}},
         {"DoEmote('kiss', 1e15)", {{"KISS", "1000000000000000"}}},
+        {"DoEmote('kiss', 0.0001)", {{"KISS", "0.0001"}}},  // never an exponent
+        {"DoEmote('kiss', 1e20 * 1e5)", {{"KISS", "10000000000000000000000000"}}},
+        {"DoEmote('kiss', -1e25)", {{"KISS", "-10000000000000000000000000"}}},
+        {"DoEmote('kiss', 0/0)", {{"KISS", "NaN"}}},
+        {"DoEmote('kiss', -1/0)", {{"KISS", "-inf"}}},
         {"DoEmote('kiss', '')", {{"KISS", std::nullopt}}},
         {"DoEmote('kiss', {})", {{"KISS", std::nullopt}}},
         {"DoEmote('kiss', true)", {{"KISS", std::nullopt}}},
