@@ -447,9 +447,11 @@ Step install(lua_State* L, int methods) {
             case How::DrawLayer: store_plain(L, methods, entry); break;
         }
         if (!done) return done;
+        // The backdrop methods are frame state too; they follow GetAlpha.
+        if (std::string_view(entry.name) == "GetAlpha")
+            if (Step backdrop_methods = backdrop::install(L, methods); !backdrop_methods) return backdrop_methods;
     }
-    // The backdrop methods are frame state too.
-    return backdrop::install(L, methods);
+    return {};
 }
 
 }  // namespace quarnel_ui::script::object::frame_state
