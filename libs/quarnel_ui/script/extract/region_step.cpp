@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "quarnel_ui/script/clip.hpp"
+#include "quarnel_ui/script/colorselect/colorselect.hpp"
 #include "quarnel_ui/script/extract.hpp"
 #include "quarnel_ui/script/extract/steps.hpp"
 #include "quarnel_ui/script/font_object.hpp"
@@ -88,21 +89,13 @@ Placement region_step_place(const model::Model& model, widget::RegionHandle regi
         } else if (tex[CS::wheel_thumb] == region) {
             place.placed = true;
             if (const auto wheel = region_step_rect(model, tex[CS::wheel])) {
-                const float r = (wheel->right - wheel->left) * 0.5f * picker->saturation;
-                const float a = picker->hue * 0.017453292f;
-                const float cx = (wheel->left + wheel->right) * 0.5f - r * std::cos(a);
-                const float cy = (wheel->bottom + wheel->top) * 0.5f - r * std::sin(a);
+                const auto [cx, cy] = colorselect::wheel_thumb_centre(*wheel, *picker);
                 place.rect = region_step_thumb(cx, cy, data);
             }
         } else if (tex[CS::value_thumb] == region) {
             place.placed = true;
-            if (const auto bar = region_step_rect(model, tex[CS::value_texture])) {
-                const auto wheel = region_step_rect(model, tex[CS::wheel]);
-                const float span = wheel ? wheel->top - wheel->bottom : bar->top - bar->bottom;
-                const float cx = (bar->left + bar->right) * 0.5f;
-                const float cy = bar->bottom + std::clamp(picker->value, 0.0f, 1.0f) * span;
-                place.rect = region_step_thumb(cx, cy, data);
-            }
+            if (const auto bar = region_step_rect(model, tex[CS::value_texture]))
+                place.rect = colorselect::value_thumb_rect(*bar, region_step_rect(model, tex[CS::wheel]), data.size, *picker);
         }
     } else if (const auto* button = std::get_if<widget::kinds::ButtonState>(&frame.state)) {
         const bool hovered = model.hover == owner;
