@@ -14,6 +14,7 @@
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/nameplate/nameplate.hpp"
 #include "quarnel_ui/script/region.hpp"
+#include "quarnel_ui/script/slider/slider.hpp"
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/widget.hpp"
 
@@ -66,19 +67,7 @@ Placement region_step_place(const model::Model& model, widget::RegionHandle regi
         place.placed = true;
         if (!frame_rect) return place;
         const auto [w, h] = region::virtual_span(model, region);
-        const float f = slider->fraction().value_or(0.0f);
-        const layout::Rect& r = *frame_rect;
-        if (slider->vertical) {
-            const float track = std::max(0.0f, (r.top - r.bottom) - h);
-            const float top = r.top - track * f;
-            const float cx = (r.left + r.right) * 0.5f;
-            place.rect = layout::Rect{top - h, cx - w * 0.5f, top, cx + w * 0.5f};
-        } else {
-            const float track = std::max(0.0f, (r.right - r.left) - w);
-            const float left = r.left + track * f;
-            const float cy = (r.bottom + r.top) * 0.5f;
-            place.rect = layout::Rect{cy - h * 0.5f, left, cy + h * 0.5f, left + w};
-        }
+        place.rect = slider::thumb_rect(*frame_rect, *slider, w, h);
     } else if (const auto* picker = std::get_if<widget::kinds::ColorSelectState>(&frame.state)) {
         using CS = widget::kinds::ColorSelectState;
         const auto& tex = picker->textures;
