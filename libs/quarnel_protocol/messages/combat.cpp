@@ -92,7 +92,7 @@ ParseResult<EnchantmentLog> read_enchantment_log(wire::ReadCursor& c) {
     r.caster = in.u64();
     r.item = in.u32();
     r.spell = in.u32();
-    r.flag = in.boolean();
+    r.flag = in.u8();
     return finish(in, r);
 }
 

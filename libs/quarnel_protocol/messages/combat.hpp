@@ -30,7 +30,7 @@ struct AttackerState {
 
 struct SpellHealLog { uint64_t target = 0, caster = 0; uint32_t spell = 0, amount = 0; bool critical = false; };
 struct SpellEnergizeLog { uint64_t target = 0, caster = 0; uint32_t spell = 0, power_type = 0, amount = 0; };
-struct EnchantmentLog { uint64_t target = 0, caster = 0; uint32_t item = 0, spell = 0; bool flag = false; };
+struct EnchantmentLog { uint64_t target = 0, caster = 0; uint32_t item = 0, spell = 0; uint8_t flag = 0; };
 struct PartyKillLog { uint64_t killer = 0, victim = 0; };
 struct EnvironmentalDamageLog { uint64_t unit = 0; uint8_t damage_type = 0; uint32_t damage = 0, absorbed = 0, resisted = 0; };
 

@@ -214,7 +214,7 @@ void enchantment_log(const combat_msg::EnchantmentLog& msg, const Context& ctx, 
         return;
     }
     const A enchanter = affiliation(first, ctx, stores);
-    const K kind = msg.flag ? spell_kind(speaker_group(enchanter, owner), false) : K::SpellItemEnchantments;
+    const K kind = msg.flag == 1 ? spell_kind(speaker_group(enchanter, owner), false) : K::SpellItemEnchantments;
     queue_reported(log, ctx, poses, kind, &tpl::kItemEnchantmentAdd, first, enchanter, second, owner,
                    spell_fills(std::move(*spell)), cb::ItemEntry{msg.item});
 }

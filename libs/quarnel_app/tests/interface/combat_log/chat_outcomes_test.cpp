@@ -191,17 +191,20 @@ TEST(CombatLogChatOutcomes, ItemEnchantments) {
         std::vector<Line> expected;
     };
     const Case cases[] = {
-        {"an enchantment on a friend's item", {kMe, kFriend, 4711, kRenew, false},
+        {"an enchantment on a friend's item", {kMe, kFriend, 4711, kRenew, 0},
          {about("ITEMENCHANTMENTADDSELFOTHER", Kind::SpellItemEnchantments, LineSides::SelfOther, kMe, kFriend,
                 F().spell("Renew"), cb::ItemEntry{4711})}},
-        {"a flagged enchantment", {kFriend, kMe, 4711, kRenew, true},
+        {"a flagged enchantment", {kFriend, kMe, 4711, kRenew, 1},
          {about("ITEMENCHANTMENTADDOTHERSELF", Kind::SpellHostilePlayerBuff, LineSides::OtherSelf, kFriend, kMe,
                 F().spell("Renew"), cb::ItemEntry{4711})}},
-        {"an enchantment fading", {0, kMe, 4711, kRenew, true},
+        {"a flag byte other than 1", {kFriend, kMe, 4711, kRenew, 2},
+         {about("ITEMENCHANTMENTADDOTHERSELF", Kind::SpellItemEnchantments, LineSides::OtherSelf, kFriend, kMe,
+                F().spell("Renew"), cb::ItemEntry{4711})}},
+        {"an enchantment fading", {0, kMe, 4711, kRenew, 1},
          {about("ITEMENCHANTMENTREMOVESELF", Kind::SpellItemEnchantments, LineSides::SelfSelf, kMe, kMe,
                 F().spell("Renew"), cb::ItemEntry{4711})}},
-        {"fading from a far unit", {0, kFarEnemy, 4711, kRenew, false}, {}},
-        {"a hidden spell", {kMe, kFriend, 4711, kHiddenHigh, false}, {}},
+        {"fading from a far unit", {0, kFarEnemy, 4711, kRenew, 0}, {}},
+        {"a hidden spell", {kMe, kFriend, 4711, kHiddenHigh, 0}, {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(lines_of([&](const auto& ctx, const auto& stores, const auto& poses, auto& log) {
