@@ -247,6 +247,28 @@ std::expected<std::optional<std::string>, LuaError> text_arg(lua_State* L, int i
     return std::unexpected(LuaError{std::string("string expected, got ") + luaL_typename(L, index)});
 }
 
+std::string full_decimal(double x) {
+    if (x == std::trunc(x) && x >= -9223372036854775808.0 && x < 9223372036854775808.0)
+        return std::to_string(int64_t(x));
+    std::array<char, 512> text{};
+    if (std::fabs(x) < 9223372036854775808.0) {
+        const auto written = std::to_chars(text.data(), text.data() + text.size(), x, std::chars_format::fixed);
+        return std::string(text.data(), written.ptr);
+    }
+    // A whole number past 2^63: its shortest digits, then zeros up to the units.
+    const auto written = std::to_chars(text.data(), text.data() + text.size(), x, std::chars_format::scientific);
+    const std::string_view sci(text.data(), size_t(written.ptr - text.data()));
+    const size_t e = sci.find('e');
+    std::string out;
+    for (const char c : sci.substr(0, e))
+        if (c != '.') out += c;
+    int exponent = 0;
+    std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exponent);
+    const size_t digits = out.size() - (out.front() == '-' ? 1 : 0);
+    out.append(size_t(exponent + 1) - digits, '0');
+    return out;
+}
+
 std::string lua_number_text(double x) {
     if (std::isnan(x)) return std::signbit(x) ? "-1.#IND" : "1.#QNAN";
     if (std::isinf(x)) return x > 0 ? "1.#INF" : "-1.#INF";

@@ -90,6 +90,11 @@ std::string_view value_type_name(lua_State* L, int index);
 // "1.#INF", "-1.#INF", "1.#QNAN", "-1.#IND", and "0" for either zero.
 std::string lua_number_text(double x);
 
+// A finite number written out in decimal, never with an exponent: a whole number the 64-bit range
+// holds as an integer, any other number with the fewest digits that read back as it (a whole one
+// without a decimal point).
+std::string full_decimal(double x);
+
 // The bytes as UTF-8, each invalid sequence replaced by U+FFFD (a maximal invalid prefix counts
 // as one sequence).
 std::string lossy_utf8(std::string_view bytes);

@@ -48,26 +48,7 @@ std::optional<double> decimal_number(std::string_view text) {
 std::string emote_number_text(double value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-    // Whole numbers the 64-bit range holds are integers; any other number is written out in full,
-    // never with an exponent (the shortest digits that read back as the number).
-    if (value == std::trunc(value) && value >= -9223372036854775808.0 && value < 9223372036854775808.0)
-        return std::to_string(int64_t(value));
-    std::array<char, 512> text{};
-    if (std::fabs(value) < 9223372036854775808.0) {
-        const auto written = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-        return std::string(text.data(), written.ptr);
-    }
-    // A whole number past 2^63: its shortest digits, then zeros up to the units.
-    const auto written = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific);
-    const std::string_view sci(text.data(), size_t(written.ptr - text.data()));
-    const size_t e = sci.find('e');
-    std::string out;
-    for (const char c : sci.substr(0, e))
-        if (c != '.') out += c;
-    const int exponent = std::stoi(std::string(sci.substr(e + 1)));
-    const size_t digits = out.size() - (out.front() == '-' ? 1 : 0);
-    out.append(size_t(exponent + 1) - digits, '0');
-    return out;
+    return binding_abi::full_decimal(value);
 }
 
 // The emote target's text: a string (invalid UTF-8 replaced), an integral number's digits, another

@@ -339,12 +339,7 @@ std::optional<uint32_t> lfg_slot_word(std::optional<double> type, std::optional<
 std::string comment_number_text(double value) {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-    // Whole numbers the 64-bit range holds are written exactly, as integers.
-    if (value == std::trunc(value) && value >= -9223372036854775808.0 && value < 9223372036854775808.0)
-        return std::to_string(int64_t(value));
-    std::array<char, 512> text{};
-    const auto written = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-    return std::string(text.data(), written.ptr);
+    return binding_abi::full_decimal(value);
 }
 
 Step install(lua_State* L) {

@@ -312,6 +312,7 @@ TEST(SocialApi, LookingForGroupCommentIsCutToWholeCharacters) {
         {"SetLookingForGroup(nil, nil, nil, nil, nil, nil, 2.5)", "2.5"},
         {"SetLookingForGroup(nil, nil, nil, nil, nil, nil, 1e15)", "1000000000000000"},
         {"SetLookingForGroup(nil, nil, nil, nil, nil, nil, 1e-7)", "0.0000001"},
+        {"SetLookingForGroup(nil, nil, nil, nil, nil, nil, 1e25)", "10000000000000000000000000"},
         {"SetLookingForGroup(nil, nil, nil, nil, nil, nil, 'ok\\255')", "ok\xEF\xBF\xBD"},
     };
     for (const CommentCase& c : cases) {
