@@ -84,9 +84,10 @@ struct Tag {
     using type = M;
 };
 
-// The player's own name goes into the name cache as the login gave it: a character missing from the
-// list is entered with an empty name, which is an answer, not the server's "no such player".
-TEST(SessionHandlers, ConnectedEntersTheOwnNameAsGiven) {
+// Names go into the name cache as they came, an empty one too: the login's own name (a character
+// missing from the list is entered empty) and the name answers. Only a creature answer without a
+// name is the server's "no such one".
+TEST(SessionHandlers, NamesEnterTheCacheAsGivenEvenEmpty) {
     for (const std::string name : {"Ann", ""}) {
         SCOPED_TRACE(name);
         engine::App app;
@@ -94,24 +95,11 @@ TEST(SessionHandlers, ConnectedEntersTheOwnNameAsGiven) {
         engine::World& w = app.world();
         std::vector<SessionEvent> events;
         events.emplace_back(K::Connected, ev::Connected{name, 7, std::nullopt, 0, std::nullopt});
-        handlers::dispatch(w, std::move(events));
-        EXPECT_EQ(w.res<quarnel_app::names::NameCache>()->peek(7), std::optional<std::string>(name));
-    }
-}
-
-// A name answer is stored as it came, an empty name too: only a creature answer without a name is
-// the server's "no such one".
-TEST(SessionHandlers, NameAnswersKeepTheirNamesEvenEmpty) {
-    for (const std::string name : {"Ann", ""}) {
-        SCOPED_TRACE(name);
-        engine::App app;
-        app.add_plugin(NetPlugin(false));
-        engine::World& w = app.world();
-        std::vector<SessionEvent> events;
         events.emplace_back(K::PlayerName, quarnel_protocol::messages::NameQueryResponse{9, name, 1, 0, 1});
         events.emplace_back(K::PetName, quarnel_protocol::messages::PetNameQueryResponse{3, name});
         handlers::dispatch(w, std::move(events));
         const auto& cache = *w.res<quarnel_app::names::NameCache>();
+        EXPECT_EQ(cache.peek(7), std::optional<std::string>(name));
         EXPECT_EQ(cache.peek(9), std::optional<std::string>(name));
         EXPECT_TRUE(cache.player_traits(9));
         ASSERT_TRUE(cache.pets.answers().contains(3));
