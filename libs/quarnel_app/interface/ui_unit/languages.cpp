@@ -110,12 +110,9 @@ void feed_known_languages(engine::Option<engine::NonSendMut<UiScript>> vm,
     UiScript& ui = (*vm).bypass_change_detection();
     KnownLanguagesMemo& last = memo->get(ui);
     const ObjectFields* fields = player_fields(player);
-    // The player's object leaving counts as a change too: without it no language qualifies.
-    const bool inputs_changed = !changed.is_empty() || (fields != nullptr) != last.had_player ||
-                                (*actions).is_changed() || (*spells).is_changed() || (*languages).is_changed() ||
-                                (skill_lines && (*skill_lines).is_changed());
+    const bool inputs_changed = !changed.is_empty() || (*actions).is_changed() || (*spells).is_changed() ||
+                                (*languages).is_changed() || (skill_lines && (*skill_lines).is_changed());
     if (last.pushed && !inputs_changed) return;
-    last.had_player = fields != nullptr;
 
     const auto* catalog = skill_lines ? &(*skill_lines)->catalog : nullptr;
     std::vector<std::string> spoken = spoken_languages((*languages)->table, **actions, **spells, catalog, fields);

@@ -51,11 +51,9 @@ struct DefaultLanguagesRes {
     quarnel_formats::languages::DefaultLanguages table;
 };
 
-// What the known-languages feed last pushed into one interpreter: nothing yet, or that list; and
-// whether the player's own object was there when it was computed.
+// What the known-languages feed last pushed into one interpreter: nothing yet, or that list.
 struct KnownLanguagesMemo {
     std::optional<std::vector<std::string>> pushed;
-    bool had_player = false;
 };
 
 // What the default-language feed last pushed into one interpreter: nothing yet (outer none), the

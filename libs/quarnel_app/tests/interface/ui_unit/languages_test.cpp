@@ -136,10 +136,15 @@ TEST(Languages, SpokenLanguagesNeedTheirSpellAndTheSkillLineBehindIt) {
     t.frame();
     EXPECT_EQ(t.spoken(), (Names{"Common"}));
 
-    // The player's object gone: nothing is spoken.
+    // The player's object gone and made again (a world port): no change of its store, so the list
+    // stands; the new object is one, and it gives the same list, so nothing is pushed.
+    t.vm().set_known_languages({"Elfisch"});
     t.w.despawn(me);
     t.frame();
-    EXPECT_EQ(t.spoken(), Names{});
+    EXPECT_EQ(t.spoken(), (Names{"Elfisch"}));
+    t.enter(player({inst::kCommonLanguageSkill, inst::kOrcishLanguageSkill}));
+    t.frame();
+    EXPECT_EQ(t.spoken(), (Names{"Elfisch"})) << "the same list: nothing pushed";
 }
 
 TEST(Languages, TheFeedsPushToANewInterpreterAndThenOnlyChanges) {
