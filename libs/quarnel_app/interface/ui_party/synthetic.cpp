@@ -15,15 +15,15 @@ constexpr uint8_t kUncommon = 3;  // the quality threshold of the test groups
 
 struct RaidMember {
     const char* name;
-    uint8_t race, class_, gender;
+    uint8_t race, class_;
 };
 constexpr std::array<RaidMember, 24> kTestRaid{{
-    {"Alaric", 1, 1, 0},   {"Brienne", 1, 2, 1}, {"Cassian", 3, 3, 0}, {"Dara", 4, 4, 1},
-    {"Elowen", 1, 5, 1},   {"Fenwick", 3, 7, 0}, {"Gwendal", 7, 8, 0}, {"Halvard", 1, 9, 0},
-    {"Isolde", 4, 11, 1},  {"Jorund", 3, 1, 0},  {"Kestrel", 4, 4, 1}, {"Lysa", 4, 5, 1},
-    {"Mordred", 1, 9, 0},  {"Nessa", 7, 8, 1},   {"Oswin", 1, 2, 0},   {"Perrin", 4, 3, 0},
-    {"Quilla", 4, 11, 1},  {"Roderick", 1, 1, 0}, {"Sable", 4, 4, 1},  {"Tarrin", 3, 5, 0},
-    {"Ulric", 1, 2, 0},    {"Vesper", 7, 8, 1},  {"Wystan", 1, 9, 0},  {"Yorick", 3, 3, 0},
+    {"Alaric", 1, 1},   {"Brienne", 1, 2}, {"Cassian", 3, 3}, {"Dara", 4, 4},
+    {"Elowen", 1, 5},   {"Fenwick", 3, 7}, {"Gwendal", 7, 8}, {"Halvard", 1, 9},
+    {"Isolde", 4, 11},  {"Jorund", 3, 1},  {"Kestrel", 4, 4}, {"Lysa", 4, 5},
+    {"Mordred", 1, 9},  {"Nessa", 7, 8},   {"Oswin", 1, 2},   {"Perrin", 4, 3},
+    {"Quilla", 4, 11},  {"Roderick", 1, 1}, {"Sable", 4, 4},  {"Tarrin", 3, 5},
+    {"Ulric", 1, 2},    {"Vesper", 7, 8},  {"Wystan", 1, 9},  {"Yorick", 3, 3},
 }};
 
 // Every member online but three: member 3 online and dead, member 7 offline (so that the raid
@@ -68,7 +68,7 @@ ListOutcome synthetic_raid(GroupState& group, names::NameCache& names, std::opti
     for (size_t i = 0; i < kTestRaid.size(); ++i) {
         const RaidMember& m = kTestRaid[i];
         const uint64_t guid = 0xF100 + i;
-        names.insert_player(guid, m.name, names::PlayerTraits{m.race, m.class_, m.gender});
+        names.insert_player(guid, m.name, names::PlayerTraits{m.race, m.class_, 0});
         auto flags = uint8_t(((i + 1) / 5) & 7);
         if (i == 0) flags |= 0x80;  // raid assistant
         members.push_back({m.name, guid, raid_status(i), flags});

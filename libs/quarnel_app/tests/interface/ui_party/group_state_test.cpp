@@ -398,6 +398,7 @@ TEST(SyntheticRaid, InstallsTwentyFourNamedMembersWithStatisticsAndLockouts) {
         ASSERT_TRUE(traits) << r.name;
         EXPECT_EQ(traits->race, r.race) << r.name;
         EXPECT_EQ(traits->class_, r.class_) << r.name;
+        EXPECT_EQ(traits->gender, 0) << r.name << ": the test raid gives no gender";
         const MemberStats& s = g.member_stats.at(m.guid);
         EXPECT_EQ(s.status, r.status) << r.name;
         EXPECT_EQ(s.health, r.health) << r.name;
