@@ -21,17 +21,6 @@ void take_or_warn(engine::Result<T> loaded, T& slot, std::string_view lost) {
     engine::log::warn("ui_action: {}: {}", lost, loaded.error().to_string());
 }
 
-// Casting reads only the forms' flags and the stance bar their names and offsets: without the icon
-// table the forms still load, without icons.
-engine::Result<spells_ns::forms::ShapeshiftForms> read_forms(const quarnel_formats::chain::Chain& chain) {
-    namespace forms = spells_ns::forms;
-    if (auto full = forms::load_shapeshift_forms(chain)) return std::move(*full);
-    auto bare = quarnel_formats::table::load(chain, "DBFilesClient\\SpellShapeshiftForm.dbc",
-                                             "reading SpellShapeshiftForm.dbc", forms::spell_shapeshift_form_schema(),
-                                             "SpellShapeshiftForm.dbc");
-    if (!bare) return std::unexpected(std::move(bare.error()));
-    return forms::forms_from(*bare, {});
-}
 
 }  // namespace
 
@@ -39,7 +28,8 @@ engine::Result<Spells> read_spells(const quarnel_formats::chain::Chain& chain) {
     auto catalog = spells_ns::load_spell_catalog(chain);
     if (!catalog) return std::unexpected(std::move(catalog.error()));
     Spells spells{.catalog = std::move(*catalog)};
-    take_or_warn(read_forms(chain), spells.forms, "SpellShapeshiftForm.dbc failed — stance paging off");
+    take_or_warn(spells_ns::forms::load_shapeshift_forms(chain), spells.forms,
+                 "SpellShapeshiftForm.dbc failed — stance paging off");
     take_or_warn(spells_ns::ranges::load_spell_ranges(chain), spells.ranges,
                  "SpellRange.dbc failed — range indicator off");
     take_or_warn(spells_ns::cast_times::load_spell_cast_times(chain), spells.cast_times,
