@@ -42,7 +42,7 @@ void trace_channel(const CastBarEdge& edge, const std::optional<BarEvent>& event
             if (event)
                 engine::log::info(kLog, "cast-trace: CHANNEL_START — spell {} {}ms, bar label {:?}", edge.spell, edge.ms,
                                   std::get<std::string>(event->args[1].value));
-            else
+            else  // the other program's code address is left out of the gate's name
                 engine::log::info(kLog,
                                   "cast-trace: CHANNEL_START — spell {} {}ms, NO BAR (gate: zero duration, no "
                                   "Spell.dbc row, or AttributesEx3 & 0x2000)",

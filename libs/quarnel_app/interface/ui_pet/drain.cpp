@@ -169,7 +169,7 @@ void pet_stop_on_old_target_clear(engine::Option<engine::Res<target::Selection>>
     seen = now;
     if (bar->pet_guid == 0 || !bar->attack_active) return;
     stop_attack(bar.edit(), commands ? &(*commands).edit() : nullptr);
-    engine::log::debug(kLog, "ui_pet: the old-target clear called the pet off");
+    engine::log::debug(kLog, "ui_pet: the old-target clear called the pet off");  // no code address of the other program
 }
 
 }  // namespace quarnel_app::ui_pet::drain

@@ -148,7 +148,7 @@ void on_failed(Event e, Givers givers, Log log, Commands commands) {
     QuestGiver& g = givers.edit();
     if (const auto* t = log ? (*log)->template_of(f->quest, sender(commands)) : nullptr)
         g.push_message(UiError::s("ERR_QUEST_FAILED_S", t->title));
-    else
+    else  // the words on what the other program shows are left out
         engine::log::debug(kNetLog, "net: quest {} has no cached template", f->quest);
     g.bump_status_epoch();
 }
