@@ -35,10 +35,10 @@ void send_requests(quarnel_ui::script::UiScript& host, engine::ResMut<InspectTar
     for (std::string& token : host.take_inspect_notifies()) {
         const auto guid = resolve(token, who);
         if (!guid) {
-            engine::log::debug(kLog, "inspect: \"{}\" did not resolve to a player guid — nothing sent", token);
+            engine::log::debug(kLog, "inspect: {:?} did not resolve to a player guid — nothing sent", token);
             continue;
         }
-        engine::log::debug(kLog, "inspect: \"{}\" -> {:#x}; sending CMSG_INSPECT", token, *guid);
+        engine::log::debug(kLog, "inspect: {:?} -> {:#x}; sending CMSG_INSPECT", token, *guid);
         if (sources.commands)
             (void)(*sources.commands)
                 .bypass_change_detection()

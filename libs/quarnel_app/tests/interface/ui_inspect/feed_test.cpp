@@ -109,6 +109,8 @@ TEST(InspectFeed, RequestsThatNameAPlayerAreSentAndTheLastBecomesTheTarget) {
          {inspect_of(kMate), inspect_of(kPaladin)}, "target", "inspect: \"target\" -> 0x42; sending CMSG_INSPECT"},
         {"a request and the end in one frame", "NotifyInspect('target') ClearInspectPlayer()", {inspect_of(kPaladin)},
          std::nullopt, "inspect: \"target\" -> 0x42; sending CMSG_INSPECT"},
+        {"a token in its debug form", "NotifyInspect('a\\\"b')", {}, std::nullopt,
+         "inspect: \"a\\\"b\" did not resolve to a player guid — nothing sent"},
     };
     for (const Case& c : cases) {
         InspectWorld t;
