@@ -132,6 +132,17 @@ TEST(SliderMethods, NothingIsStoredBeforeARangeAndOnlyChangesFire) {
     });
 }
 
+// The value rule's result is stored even when it equals the stored value: without a step, -0
+// replaces 0, and nothing fires.
+TEST(SliderMethods, AnEqualValueIsStoredWithoutFiring) {
+    SliderHost host;
+    ASSERT_EQ(host.all(slider_setup), "");
+    slider_test_snippets(host, {
+        {"S:SetMinMaxValues(-1, 1) S:SetValueStep(0) S:SetValue(0) TAKE() return S:GetValue()", "0"},
+        {"S:SetValue(-0) return tostring(S:GetValue()), TAKE()", "-0,"},
+    });
+}
+
 TEST(SliderMethods, OrientationWordsAndKindErrors) {
     SliderHost host;
     ASSERT_EQ(host.all(slider_setup), "");

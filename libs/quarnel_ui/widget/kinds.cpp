@@ -115,9 +115,9 @@ std::pair<bool, float> SliderState::store_value(float x) {
     const float v = snap_to_step(x);
     const bool had = has_value;
     has_value = true;
-    if (had && value == v) return {false, v};
-    value = v;
-    return {true, v};
+    const bool same = had && value == v;
+    value = v;  // stored even when equal: -0 replaces 0
+    return {!same, v};
 }
 
 bool SliderState::set_min_max(float new_min, float new_max) {
