@@ -324,6 +324,17 @@ quarnel_protocol::messages::items::ItemInfo item(uint32_t display, uint32_t inve
     return i;
 }
 
+// A bag item of that entry in the first equipped bag slot (19), found through the GUID index.
+void equip_bag(EquipWorld& f, ObjectFields& fields, uint32_t entry) {
+    constexpr uint64_t kBag = 0x4000000000000001ull;
+    const auto bag = f.w.spawn(net::Guid{kBag}, net::ObjectStore{ObjectFields::from_pairs({{3, entry}})},
+                               quarnel_app::items::ItemObject{true});
+    f.w.insert_resource(net::GuidIndex{});
+    f.w.res_mut<net::GuidIndex>()->map[kBag] = bag;
+    fields.insert(486 + 2 * 19, uint32_t(kBag));
+    fields.insert(486 + 2 * 19 + 1, uint32_t(kBag >> 32));
+}
+
 TEST(DressEquipRanged, TheBowAndTheQuiverShowOnlyWhileRangedIsDrawn) {
     EquipWorld f;
     auto& items = *f.w.res_mut<quarnel_app::items::Items>();
@@ -332,17 +343,11 @@ TEST(DressEquipRanged, TheBowAndTheQuiverShowOnlyWhileRangedIsDrawn) {
     items.insert_template(600, item(8000, 18, 11)); // a quiver
     items.insert_template(700, item(9000, 1, 4));   // a helm
     items.insert_template(701, item(9100, 3, 4));   // shoulders
-    constexpr uint64_t kBag = 0x4000000000000001ull;
-    const auto bag = f.w.spawn(net::Guid{kBag}, net::ObjectStore{ObjectFields::from_pairs({{3, 600}})},
-                               quarnel_app::items::ItemObject{true});
-    f.w.insert_resource(net::GuidIndex{});
-    f.w.res_mut<net::GuidIndex>()->map[kBag] = bag;
     ObjectFields fields = guild_member(0);
     fields.insert(visible_entry(17), 500);
     fields.insert(visible_entry(0), 700);
     fields.insert(visible_entry(2), 701);
-    fields.insert(486 + 2 * 19, uint32_t(kBag));
-    fields.insert(486 + 2 * 19 + 1, uint32_t(kBag >> 32));
+    equip_bag(f, fields, 600);
     fields.insert(kSheathField, 2);
     const auto p = f.spawn(EntityKind::Player, fields);
     auto slots = [&] { return f.w.get<dr::HeldItems>(p)->slots; };
@@ -379,16 +384,11 @@ TEST(DressEquipRanged, TheBowAndTheQuiverShowOnlyWhileRangedIsDrawn) {
 TEST(DressEquipRanged, WornItemsAndTheQuiverAskByEntryAlone) {
     EquipWorld f;
     f.w.res_mut<quarnel_app::items::Items>()->insert_template(500, item(6000, 15));  // a bow, known
-    constexpr uint64_t kBag = 0x4000000000000001ull, kPlayer = 0x77;
-    const auto bag = f.w.spawn(net::Guid{kBag}, net::ObjectStore{ObjectFields::from_pairs({{3, 600}})},
-                               quarnel_app::items::ItemObject{true});
-    f.w.insert_resource(net::GuidIndex{});
-    f.w.res_mut<net::GuidIndex>()->map[kBag] = bag;
+    constexpr uint64_t kPlayer = 0x77;
     ObjectFields fields = guild_member(0);
     fields.insert(visible_entry(17), 500);
     fields.insert(visible_entry(0), 700);  // a helm not known yet
-    fields.insert(486 + 2 * 19, uint32_t(kBag));
-    fields.insert(486 + 2 * 19 + 1, uint32_t(kBag >> 32));
+    equip_bag(f, fields, 600);
     fields.insert(kSheathField, 2);
     const auto p = f.spawn(EntityKind::Player, fields);
     f.w.insert(p, net::Guid{kPlayer});
