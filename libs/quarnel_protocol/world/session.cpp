@@ -8,7 +8,6 @@
 #include "quarnel_protocol/messages/client.hpp"
 #include "quarnel_protocol/messages/item_requests.hpp"
 #include "quarnel_protocol/messages/parse.hpp"
-#include "quarnel_protocol/messages/social_requests.hpp"
 #include "quarnel_protocol/world/client_opcodes.hpp"
 
 namespace quarnel_protocol::world::session {
@@ -203,7 +202,7 @@ Result<uint8_t> WorldSession::create_character(const CharCreateRequest& request)
 }
 
 Result<uint8_t> WorldSession::delete_character(uint64_t guid) {
-    return request_result<messages::CharDelete>(kCharDelete, messages::death::reclaim_corpse(guid));
+    return request_result<messages::CharDelete>(kCharDelete, u64_body(guid));
 }
 
 Result<void> WorldSession::player_login(uint64_t guid) {
