@@ -113,29 +113,19 @@ INSTANTIATE_TEST_SUITE_P(
            [](const ServerPacket& p) { EXPECT_EQ(rec<MeetingStoneNotice>(p).reason, 4); })),
     case_name);
 
-// The two meeting-stone notices have readers of their own: a whole body gives its notice, one byte
-// short the read error with the cursor at the end.
-TEST(MeetingStoneReaders, ReadTheirNoticeOrFailShort) {
+// The two meeting-stone notices have readers of their own (the table above reads their whole
+// bodies through the dispatch): one byte short is the read error with the cursor at the end.
+TEST(MeetingStoneReaders, FailOneByteShort) {
     using Reader = ParseResult<MeetingStoneNotice> (*)(wire::ReadCursor&);
     const struct {
         const char* what;
         Reader read;
         Bytes body;
-        MeetingStoneNotice notice;
     } cases[] = {
-        {"member added", social::read_meeting_stone_member_added, out().u64(0x0102030405060708).bytes,
-         {2, 0x0102030405060708, 0}},
-        {"join failed", social::read_meeting_stone_join_failed, out().u8(4).bytes, {3, 0, 4}},
+        {"member added", social::read_meeting_stone_member_added, out().u64(0x0102030405060708).bytes},
+        {"join failed", social::read_meeting_stone_join_failed, out().u8(4).bytes},
     };
     for (const auto& c : cases) {
-        wire::ReadCursor whole(c.body);
-        auto got = c.read(whole);
-        ASSERT_TRUE(got) << c.what;
-        EXPECT_EQ(got->kind, c.notice.kind) << c.what;
-        EXPECT_EQ(got->guid, c.notice.guid) << c.what;
-        EXPECT_EQ(got->reason, c.notice.reason) << c.what;
-        EXPECT_TRUE(whole.at_end()) << c.what;
-
         const Bytes cut(c.body.begin(), c.body.end() - 1);
         wire::ReadCursor short_body(cut);
         auto failed = c.read(short_body);
