@@ -110,16 +110,14 @@ std::pair<ids::ScriptId, ids::ScriptId> own_and_parent_ids(model::Model& model, 
     return {own, parent};
 }
 
-// The anchor at GetPoint's index argument (slot 2): absent or nil is the first; 0 and negative
-// indexes are the first too.
+}  // namespace anchor_methods_detail
+
 size_t point_position(lua_State* L, std::string_view method_usage) {
     if (lua_isnoneornil(L, 2)) return 0;
     auto index = binding_abi::integer64_arg(L, 2, method_usage);
     if (!index) raise(L, index.error());
     return *index > 1 ? size_t(*index - 1) : 0;
 }
-
-}  // namespace anchor_methods_detail
 
 int frame_set_point(lua_State* L) { return frame_set_point_of(L, anchor_methods_detail::self_frame(L)); }
 
@@ -196,7 +194,7 @@ int frame_clear_all_points(lua_State* L) {
 
 int frame_get_point(lua_State* L) {
     const widget::FrameHandle frame = anchor_methods_detail::self_frame(L);
-    const size_t position = anchor_methods_detail::point_position(L, "bad argument #1 to 'GetPoint' (number expected)");
+    const size_t position = point_position(L, "bad argument #1 to 'GetPoint' (number expected)");
     std::optional<layout::Anchor> anchor;
     {
         const auto model = model::borrow(L);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "quarnel_ui/layout.hpp"
@@ -36,6 +37,10 @@ bool anchor_retarget_is_structural(std::span<const layout::Anchor> anchors, cons
 
 // The target of every anchor, in list order, duplicates kept.
 std::vector<ids::ScriptId> target_ids(std::span<const layout::Anchor> anchors);
+
+// The anchor at GetPoint's index argument (slot 2), as a 64-bit integer: absent or nil is the
+// first, and so are 0 and negative indexes; a value that is no number raises `method_usage`.
+size_t point_position(lua_State* L, std::string_view method_usage);
 
 // Puts `added` into the list as SetPoint does: every anchor of its point is dropped and it goes to
 // the end. Returns false, changing nothing, for an unchanged call (the last anchor equals `added`

@@ -248,12 +248,8 @@ int clear_all_points(lua_State* L) {
 
 int get_point(lua_State* L) {
     const widget::RegionHandle region = region_anchor_detail::self_region(L, 1);
-    size_t position = 0;
-    if (!lua_isnoneornil(L, 2)) {
-        auto index = binding_abi::integer64_arg(L, 2, "bad argument #1 to 'GetPoint' (number expected)");
-        if (!index) object::raise(L, index.error());
-        position = *index > 1 ? size_t(*index - 1) : 0;
-    }
+    const size_t position =
+        object::anchor_methods::point_position(L, "bad argument #1 to 'GetPoint' (number expected)");
     std::optional<layout::Anchor> anchor;
     {
         const auto model = model::borrow(L);
