@@ -1,7 +1,6 @@
 #include "quarnel_ui/script/handler_prof.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <new>
 #include <utility>

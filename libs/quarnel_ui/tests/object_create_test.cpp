@@ -109,13 +109,8 @@ TEST(ObjectCreate, EveryKindMakesAFrameOfThatKind) {
 // Without the installer of a kind, its method table is missing and a frame of that kind cannot be
 // given its metatable; kinds whose tables were installed still can.
 TEST(ObjectCreate, AKindWhoseMethodTableIsMissingCannotBeMade) {
-    static const std::array<host::InstallStep, 4> steps{{
-        {"stdlib::sandbox", &stdlib::sandbox},
-        {"lua50::install", &lua50::install},
-        {"stdlib::install", static_cast<Step (*)(lua_State*)>(&stdlib::install)},
-        {"object::install", &object::install},
-    }};
-    auto built = UiScript::create_with_steps(steps);
+    // The object host's steps without its empty kind tables.
+    auto built = UiScript::create_with_steps(object_host_steps().first(4));
     ASSERT_TRUE(built) << built.error().message;
     ObjectHost h(std::move(*built));
     EXPECT_EQ(h.first("return type(CreateFrame('Button'))"), "table");

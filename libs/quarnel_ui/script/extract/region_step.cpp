@@ -1,7 +1,6 @@
 // The region step of the draw extraction: the placements that a status bar, slider, colour picker
 // or button gives its own regions, a button label's look, and the texture or text content.
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <string_view>
 #include <variant>
