@@ -197,13 +197,15 @@ void ground_clamp_creatures(engine::World& w) {
     const auto traced = clamp_trace_display();
     ClampCost cost;
     // Every placed object is examined, so the cost report counts the ineligible ones as skipped.
-    std::vector<std::pair<engine::Entity, bool>> placed;
-    for (auto [e, ne] : w.query<engine::Entity, const NetEntity&, engine::With<engine::Transform>>())
-        placed.emplace_back(e, eligible(w, e, ne));
-    for (const auto& [e, is_eligible] : placed) {
+    std::vector<engine::Entity> placed;
+    for (auto [e, ne] : w.query<engine::Entity, const NetEntity&, engine::With<engine::Transform>>()) {
         ++cost.visited;
+        if (eligible(w, e, ne)) placed.push_back(e);
+        else ++cost.skipped;
+    }
+    for (const engine::Entity e : placed) {
         const Spline* path = w.get<Spline>(e);
-        if (!is_eligible || (path && (!path->linear || path->transport)) || w.has<CreatureSwimming>(e)) {
+        if ((path && (!path->linear || path->transport)) || w.has<CreatureSwimming>(e)) {
             ++cost.skipped;
             continue;
         }
