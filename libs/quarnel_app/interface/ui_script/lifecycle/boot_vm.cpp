@@ -29,14 +29,8 @@ namespace {
 // The optional text in debug form: None, or Some and the text between double quotes.
 std::string boot_vm_debug_text(const std::optional<std::string>& text) {
     std::string out;
-    quarnel_bytes::debug_form::optional(out, text, [](std::string& o, const std::string& t) {
-        o += '"';
-        for (char c : t) {
-            if (c == '"' || c == '\\') o += '\\';
-            o += c;
-        }
-        o += '"';
-    });
+    quarnel_bytes::debug_form::optional(out, text,
+                                        [](std::string& o, const std::string& t) { o += fmt::format("{:?}", t); });
     return out;
 }
 
