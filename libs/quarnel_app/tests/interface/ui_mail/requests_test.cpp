@@ -25,7 +25,6 @@ namespace mail_ui = quarnel_ui::script::mail;
 constexpr uint64_t kPacked = 0x4000'0000'0000'0031;
 constexpr uint16_t kPackField = 532;  // the backpack's first slot, two words per slot
 
-uint32_t at(uint32_t index) { return index; }
 
 std::string send_cmd(uint32_t package, uint64_t item, uint32_t money = 0, uint32_t cod = 0) {
     return fmt::format(
@@ -110,11 +109,11 @@ TEST(MailRequests, InboxActionsGoOutForTheMailAtEachValidPosition) {
     t.open({letter(5), letter(6), letter(7)});
     {
         auto m = t.model();
-        m->mail_take_items = {at(1), at(0), at(4)};
-        m->mail_take_money = {at(2)};
-        m->mail_deletes = {at(3), at(3)};
-        m->mail_returns = {at(1)};
-        m->mail_take_texts = {at(2)};
+        m->mail_take_items = {1, 0, 4};
+        m->mail_take_money = {2};
+        m->mail_deletes = {3, 3};
+        m->mail_returns = {1};
+        m->mail_take_texts = {2};
     }
     t.app.update();
     EXPECT_EQ(t.sent(), (Sent{mail_cmd("MailTakeItem", 5), mail_cmd("MailTakeMoney", 6), mail_cmd("MailDelete", 7),
@@ -132,8 +131,8 @@ TEST(MailRequests, PositionsTheInterfaceWasShownAreReadPastMailsRemovedSince) {
     (void)t.sent();
     {
         auto m = t.model();
-        m->mail_deletes = {at(3)};
-        m->mail_take_money = {at(2)};
+        m->mail_deletes = {3};
+        m->mail_take_money = {2};
         m->mail_opens = {4};
     }
     t.run_drain();
@@ -177,7 +176,7 @@ TEST(MailRequests, AClosedMailboxTakesOnlyTheCloseCheckReadAndSendRequests) {
     t.mail().send_results = {{std::nullopt, true}};
     t.mail().removed = {4};
     t.model()->mail_close = true;
-    t.model()->mail_deletes = {at(1)};
+    t.model()->mail_deletes = {1};
     // The requests on their own: the feed, which takes the removals, has not run since.
     t.run_drain();
     EXPECT_FALSE(t.mail().npc);
@@ -195,7 +194,7 @@ TEST(MailRequests, AClosedMailboxTakesOnlyTheCloseCheckReadAndSendRequests) {
         auto m = t.model();
         m->mail_check_inbox = true;
         m->mail_opens = {1};
-        m->mail_take_money = {at(1)};
+        m->mail_take_money = {1};
         m->mail_close = true;
     }
     compose(t, std::nullopt, 0);
