@@ -1,8 +1,9 @@
 // The cost of one redraw of a trade-skill window against one sort of the same recipes. A refresh is
 // what the window does on every TRADE_SKILL_UPDATE: GetNumTradeSkills, then GetTradeSkillInfo for
-// every visible row; the rows are built once per snapshot and view and each call reads them. The
-// run with new_snapshot:1 stores a new snapshot before each refresh, so each one builds its rows
-// once (grouping, sorting, filtering) as a window does on every update. The baseline is one
+// every visible row, each call grouping and sorting the whole snapshot again and applying the
+// filters and collapsed headers (nothing is kept between calls). The run with new_snapshot:1
+// stores a new snapshot (untimed) before each refresh, as the game side does before every update;
+// new_snapshot:0 refreshes one stored snapshot over and over. The baseline is one
 // std::stable_sort of the window's 400 recipe records by the order recipes take within a group
 // (difficulty, item level, collated name); refresh_against_sort.hpp times both and names the
 // counters ("rows" counts recipes and group headers).
@@ -120,8 +121,8 @@ void BM_TradeSkillRefreshAgainstSort(benchmark::State& state) {
         return;
     }
 
-    // state.range(0) 1: every refresh follows a new snapshot (TRADE_SKILL_UPDATE), so it builds the
-    // rows once and reads them; 0: the refreshes read one stored snapshot over and over.
+    // state.range(0) 1: every refresh follows a new snapshot (TRADE_SKILL_UPDATE); 0: the refreshes
+    // read one stored snapshot over and over.
     bench_ui_api::RefreshRun run{.refresh_function = "bench_tradeskill_refresh", .rows = double(*visible)};
     if (state.range(0) == 1) {
         run.refreshes_per_call = 1;

@@ -311,7 +311,6 @@ public:
 
     // ---- the trade-skill window (script/tradeskill) ------------------------------------------------
     OptionalSlot<tradeskill::TradeSkillState> trade_skill;  // absent: no window open
-    uint64_t trade_skill_revision = 0;        // the stored snapshot's number, unique in the process
     uint32_t trade_skill_selection = 0;       // recipe index + 1; 0: none
     uint32_t trade_skill_selected_spell = 0;  // the selected recipe's spell; 0: none
     uint32_t trade_skill_line = 0;            // the skill line the view fields below belong to

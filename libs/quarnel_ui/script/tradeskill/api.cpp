@@ -86,7 +86,7 @@ int get_trade_skill_reagent_item_link(lua_State* L) {
 int get_trade_skill_info(lua_State* L) {
     const uint64_t index = index_arg(L, 1);
     const model::ModelRef model = model::borrow(L);
-    const std::vector<Row>& visible = view::rows(*model);
+    const std::vector<Row> visible = view::rows(*model);
     const Row* row = view::row_at(visible, index);
     if (!row) {
         lua_pushnil(L);

@@ -1,7 +1,6 @@
 // The game side's operations on the trade-skill window: the snapshot it stores, with what that does
 // to the view's filters, collapsed headers and selection, and the requests it takes once per frame.
 #include <algorithm>
-#include <atomic>
 #include <optional>
 #include <set>
 #include <utility>
@@ -48,11 +47,7 @@ void prune_group_keys(model::Model& model, const tradeskill::TradeSkillState& st
 }  // namespace tradeskill_ops_detail
 
 void UiScript::set_trade_skill(std::optional<tradeskill::TradeSkillState> state) {
-    // Every stored snapshot gets a number no other has had in this process, which the kept rows of
-    // the view go by (view.hpp).
-    static std::atomic<uint64_t> last_revision{0};
     const model::ModelMut model = model_mut();
-    model->trade_skill_revision = last_revision.fetch_add(1, std::memory_order_relaxed) + 1;
     if (!state) {
         model->trade_skill_selection = 0;
         model->trade_skill.reset();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <map>
-#include <set>
 #include <string>
 
 #include "quarnel_ui/script/model.hpp"
@@ -103,7 +102,7 @@ bool passes_filters(const model::Model& model, const TradeSkillRecipe& recipe) {
     return (slot_mask(recipe.product_inventory_type) & model.trade_skill_slot_filter) != 0;
 }
 
-std::vector<Row> build_rows(const model::Model& model) {
+std::vector<Row> rows(const model::Model& model) {
     std::vector<Row> out;
     if (!model.trade_skill) return out;
     const std::vector<TradeSkillRecipe>& recipes = model.trade_skill->recipes;
@@ -118,39 +117,6 @@ std::vector<Row> build_rows(const model::Model& model) {
     return out;
 }
 
-namespace view_detail {
-
-// The rows last built on this thread and what they were built from. A revision is unique in the
-// process (the host numbers every snapshot it stores), so a model at the address of one gone cannot
-// take another's rows; revision 0 (a snapshot stored past the host) is never kept.
-struct KeptRows {
-    const model::Model* model = nullptr;
-    uint64_t revision = 0;
-    uint32_t slot_filter = 0;
-    std::set<GroupKey> hidden;
-    std::set<GroupKey> collapsed;
-    std::vector<Row> rows;
-};
-
-}  // namespace view_detail
-
-const std::vector<Row>& rows(const model::Model& model) {
-    thread_local view_detail::KeptRows kept;
-    const uint64_t revision = model.trade_skill ? model.trade_skill_revision : 0;
-    const bool same = revision != 0 && kept.revision == revision && kept.model == &model &&
-                      kept.slot_filter == model.trade_skill_slot_filter &&
-                      kept.hidden == model.trade_skill_hidden_subclasses && kept.collapsed == model.trade_skill_collapsed;
-    if (!same) {
-        kept.rows = build_rows(model);
-        kept.model = &model;
-        kept.revision = revision;
-        kept.slot_filter = model.trade_skill_slot_filter;
-        kept.hidden = model.trade_skill_hidden_subclasses;
-        kept.collapsed = model.trade_skill_collapsed;
-    }
-    return kept.rows;
-}
-
 size_t num_rows(const model::Model& model) { return rows(model).size(); }
 
 const Row* row_at(std::span<const Row> rows, uint64_t index) {
@@ -159,7 +125,7 @@ const Row* row_at(std::span<const Row> rows, uint64_t index) {
 }
 
 uint32_t first_recipe_index(const model::Model& model) {
-    const std::vector<Row>& visible = rows(model);
+    const std::vector<Row> visible = rows(model);
     const auto found = std::ranges::find_if(visible, [](const Row& row) { return row.entry() != nullptr; });
     return found == visible.end() ? 0 : uint32_t(found - visible.begin()) + 1;
 }
@@ -167,7 +133,7 @@ uint32_t first_recipe_index(const model::Model& model) {
 uint32_t selected_visible_index(const model::Model& model) {
     if (model.trade_skill_selection == 0) return 0;
     const size_t wanted = size_t(model.trade_skill_selection) - 1;
-    const std::vector<Row>& visible = rows(model);
+    const std::vector<Row> visible = rows(model);
     const auto found = std::ranges::find_if(visible, [&](const Row& row) {
         const Row::Entry* entry = row.entry();
         return entry && entry->recipe_index == wanted;
@@ -176,7 +142,7 @@ uint32_t selected_visible_index(const model::Model& model) {
 }
 
 void select(model::Model& model, uint32_t index) {
-    const std::vector<Row>& visible = rows(model);
+    const std::vector<Row> visible = rows(model);
     const Row* row = row_at(visible, index);
     if (!row) {
         model.trade_skill_selection = 0;
@@ -199,7 +165,7 @@ void set_collapsed(model::Model& model, uint64_t index, bool collapse) {
         }
         return;
     }
-    const std::vector<Row>& visible = rows(model);
+    const std::vector<Row> visible = rows(model);
     const Row* row = row_at(visible, index);
     const Row::Header* header = row ? row->header() : nullptr;
     if (!header) return;
@@ -221,7 +187,7 @@ std::vector<uint32_t> present_inv_slots(const model::Model& model) {
 
 const TradeSkillRecipe* recipe_at(const model::Model& model, uint64_t row) {
     if (row == 0) return nullptr;
-    const std::vector<Row>& visible = rows(model);
+    const std::vector<Row> visible = rows(model);
     const Row* found = row_at(visible, row);
     const Row::Entry* entry = found ? found->entry() : nullptr;
     if (!entry) return nullptr;

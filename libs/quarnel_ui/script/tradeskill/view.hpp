@@ -1,8 +1,7 @@
 // The trade-skill list as the window shows it: recipes grouped under header rows by the class and
 // sub-class of what they make, groups and recipes in a fixed order, the sub-class and slot filters
-// and the collapsed headers applied, and the visible rows addressed from 1. The rows are built once
-// per snapshot and view: a window's refresh reads every row, and each read takes the rows kept for
-// the same snapshot, filters and collapsed headers (see `rows`).
+// and the collapsed headers applied, and the visible rows addressed from 1. The view keeps nothing
+// of its own: every read groups, sorts and filters the stored snapshot again.
 #pragma once
 
 #include <compare>
@@ -86,12 +85,8 @@ inline constexpr uint32_t kNonEquipSlotBit = 23;
 [[nodiscard]] bool passes_filters(const model::Model& model, const TradeSkillRecipe& recipe);
 
 // The visible rows: each group with a recipe that passes the filters shows its header and, unless
-// collapsed, those recipes. Empty without an open window. The list is kept (per thread) for the
-// model's snapshot (its `trade_skill_revision`), slot filter, hidden sub-classes and collapsed
-// headers, and built again when any of them differs; the reference holds until the next call.
-[[nodiscard]] const std::vector<Row>& rows(const model::Model& model);
-// The same list built afresh, keeping nothing.
-[[nodiscard]] std::vector<Row> build_rows(const model::Model& model);
+// collapsed, those recipes. Empty without an open window. Built afresh on each call.
+[[nodiscard]] std::vector<Row> rows(const model::Model& model);
 [[nodiscard]] size_t num_rows(const model::Model& model);
 // The row at a 1-based position; none for 0 and past the end.
 [[nodiscard]] const Row* row_at(std::span<const Row> rows, uint64_t index);

@@ -101,40 +101,46 @@ TEST(TradeSkillView, PresentSlotsIgnoreTheFilters) {
     EXPECT_TRUE(view::rows(*m).empty());
 }
 
-// The rows a refresh reads are kept between reads; every change of what they come from (a new
-// snapshot, even of the same size, the filters, the collapsed headers, another window) shows at the
-// next read as a fresh build would.
-TEST(TradeSkillView, KeptRowsFollowEverySnapshotFilterAndHeader) {
+// Every read builds the rows from the snapshot and view fields as they stand: a new snapshot, even
+// of the same size, another window, the collapsed headers, the filters and a snapshot changed where
+// it is stored all show at the next read.
+TEST(TradeSkillView, RowsFollowTheSnapshotAsItStandsAtEachRead) {
     TradeSkillHost t, other;
     const GroupKey leather{4, 2}, potion{0, 5}, cloth{4, 1};
-    const auto same_as_fresh = [](TradeSkillHost& h, const char* step) {
-        auto m = h.host.model_mut();
-        const std::vector<view::Row> kept = view::rows(*m);
-        EXPECT_EQ(kept, view::build_rows(*m)) << step;
-        EXPECT_EQ(&view::rows(*m), &view::rows(*m)) << step << ": a second read takes the kept rows";
-        return kept;
-    };
+    const auto count = [](TradeSkillHost& h) { return view::rows(*h.host.model_mut()).size(); };
     TradeSkillState first;
     first.recipes = {keyed(10, leather), keyed(11, potion), keyed(12, cloth)};
     t.host.set_trade_skill(first);
-    EXPECT_EQ(same_as_fresh(t, "first").size(), 6u);
+    EXPECT_EQ(count(t), 6u) << "first";
     TradeSkillState swapped = first;
     swapped.recipes = {keyed(10, potion), keyed(11, potion), keyed(12, potion)};
     t.host.set_trade_skill(swapped);
-    EXPECT_EQ(same_as_fresh(t, "a snapshot of the same size").size(), 4u);
+    EXPECT_EQ(count(t), 4u) << "a snapshot of the same size";
     other.host.set_trade_skill(first);
-    EXPECT_EQ(same_as_fresh(other, "another window").size(), 6u);
-    EXPECT_EQ(same_as_fresh(t, "back to the first window").size(), 4u);
+    EXPECT_EQ(count(other), 6u) << "another window";
+    EXPECT_EQ(count(t), 4u) << "back to the first window";
+
+    // The stored snapshot changed in place, with no new store: one recipe now makes leather.
+    t.host.model_mut()->trade_skill->recipes[2].subclass = made_group(leather.first, leather.second, "Leather");
+    {
+        auto m = t.host.model_mut();
+        const std::vector<view::Row> now = view::rows(*m);
+        ASSERT_EQ(now.size(), 5u) << "changed in place";
+        ASSERT_NE(now[3].header(), nullptr);
+        EXPECT_EQ(now[3].header()->key(), leather);
+        EXPECT_EQ(view::recipe_at(*m, 5), &m->trade_skill->recipes[2]);
+    }
+
     view::set_collapsed(*t.host.model_mut(), 1, true);
-    EXPECT_EQ(same_as_fresh(t, "collapsed").size(), 1u);
+    EXPECT_EQ(count(t), 3u) << "collapsed";
     t.host.model_mut()->trade_skill_collapsed.clear();
     t.host.model_mut()->trade_skill_hidden_subclasses = {potion};
-    EXPECT_TRUE(same_as_fresh(t, "hidden").empty());
+    EXPECT_EQ(count(t), 2u) << "hidden";
     t.host.model_mut()->trade_skill_hidden_subclasses.clear();
     t.host.model_mut()->trade_skill_slot_filter = 0;
-    EXPECT_TRUE(same_as_fresh(t, "slot filter").empty());
+    EXPECT_EQ(count(t), 0u) << "slot filter";
     t.host.set_trade_skill(std::nullopt);
-    EXPECT_TRUE(same_as_fresh(t, "closed").empty());
+    EXPECT_EQ(count(t), 0u) << "closed";
 }
 
 TEST(TradeSkillStore, ViewFieldsFollowTheSkillLine) {
