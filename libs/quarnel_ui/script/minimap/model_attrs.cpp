@@ -25,13 +25,13 @@ Step apply_model_attrs(lua_State* L, int frame_index, std::string_view arrow_mod
     auto model = model::borrow_mut(L);
     const widget::Frame* frame = model->arena.frame(*handle);
     if (frame == nullptr) return {};
-    // Copied first: giving a child its file may move the frame records.
+    // Copied first, so that the walk does not read the frame's record while the children change.
     const auto taken = static_cast<std::ptrdiff_t>(std::min(frame->children.size(), model_children));
     const std::vector<widget::FrameHandle> children(frame->children.begin(), frame->children.begin() + taken);
     for (size_t i = 0; i < children.size(); ++i) {
         const std::string_view file = i + 1 < model_children ? arrow_model : player_model;
         // A stale child or one of another kind is skipped.
-        static_cast<void>(modelframe::set_model_file(*model, children[i], std::string(file)));
+        static_cast<void>(modelframe::replace_model_file(*model, children[i], std::string(file)));
     }
     return {};
 }

@@ -267,12 +267,13 @@ constexpr object::Method playermodel_methods[] = {
 
 }  // namespace
 
-bool set_model_file(model::Model& model, FrameHandle frame, std::string file) {
+bool replace_model_file(model::Model& model, FrameHandle frame, std::string file) {
     widget::Frame* record = model.arena.frame_mut(frame);
     auto* state = record ? std::get_if<ModelState>(&record->state) : nullptr;
     if (state == nullptr) return false;
     const auto facts = model.model_facts_for(file);
-    model_methods_set_file(model, frame, *state, std::move(file), facts.get());
+    state->set_file(std::move(file), facts.get());
+    state->unit.reset();
     return true;
 }
 

@@ -110,9 +110,10 @@ std::vector<double> light_results(const ModelLight& light);
 // zero into 0 … 255 (NaN 0).
 uint32_t pack_fog_color(float red, float green, float blue, float alpha);
 
-// Gives the live model frame the file as SetModel does (facts looked up, seeded when known, the
-// implicit rectangle applied); false, changing nothing, for a frame that is no model frame.
-bool set_model_file(model::Model& model, FrameHandle frame, std::string file);
+// Replaces the live model frame's file (facts looked up, seeded when known, the unit let go). The
+// frame's size and layout are left as they are: unlike SetModel, no implicit rectangle is given.
+// False, changing nothing, for a frame that is no model frame.
+bool replace_model_file(model::Model& model, FrameHandle frame, std::string file);
 
 // The world map's player arrow: gives the frame the arrow model with `facts` (as SetModel does),
 // the scale, and the position at half the facts' extent in x and y (0, 0, 0 without facts).

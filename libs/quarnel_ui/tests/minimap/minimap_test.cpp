@@ -211,6 +211,36 @@ TEST(MinimapModels, NineModelChildrenTakeTheArrowsAndThePlayer) {
     EXPECT_EQ(std::get<ModelState>(model->arena.frame(arrow)->state).facing, 1.25f);
 }
 
+// With both models' facts known, each child takes its file seeded from them (the stand sequence
+// plays), and nothing else: no size is given to the children and the layout is not touched.
+TEST(MinimapModels, ChildrenTakeTheirFileSeededAndKeepTheirSize) {
+    MinimapHost t;
+    widget::kinds::ModelFileFacts facts;
+    facts.sequences = {{1000, 0, true}};
+    facts.camera_count = 1;
+    facts.bounds_max = {0.5f, 0.25f, 1.0f};
+    t.host.set_model_facts("Arrow.mdx", facts);
+    t.host.set_model_facts("Player.mdx", facts);
+    const uint64_t epoch = t.host.model_mut()->layout_epoch;
+    ASSERT_TRUE(apply_to_global(t.host, "Mini").has_value());
+
+    auto model = t.host.model_mut();
+    const std::vector<FrameHandle> children = model->arena.frame(*model->arena.lookup("Mini"))->children;
+    ASSERT_EQ(children.size(), 9u);
+    for (size_t i = 0; i < children.size(); ++i) {
+        const auto& state = std::get<ModelState>(model->arena.frame(children[i])->state);
+        EXPECT_EQ(state.file, i < 8 ? "Arrow.mdx" : "Player.mdx") << i;
+        EXPECT_EQ(state.sequence, 0u) << i;
+        EXPECT_EQ(state.playback, ModelState::playing) << i;
+        const auto input = model->layout_inputs.find(children[i]);
+        if (input != model->layout_inputs.end()) {
+            EXPECT_EQ(input->second.width, 0.0f) << i;
+            EXPECT_EQ(input->second.height, 0.0f) << i;
+        }
+    }
+    EXPECT_EQ(model->layout_epoch, epoch);
+}
+
 TEST(MinimapModels, AnyKindIsAcceptedAndOtherChildrenAreSkipped) {
     MinimapHost t;
     ASSERT_EQ(t.eval("Holder = CreateFrame('Frame', 'Holder')\n"
