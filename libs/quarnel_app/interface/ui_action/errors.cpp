@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/log.hpp"
+#include "engine/ecs/world.hpp"
 #include "quarnel_app/game/ui_chat/event.hpp"
 #include "quarnel_app/interface/ui_chat/feed.hpp"
 #include "quarnel_ui/script.hpp"
@@ -24,16 +25,19 @@ std::string_view kind_name(MsgKind kind) {
 }
 
 // One message to the interface; the chat log and the sound queue are reached only when a line or a
-// row goes to them, so that nothing else marks them changed.
+// row goes to them, so that nothing else marks them changed. Each reach gives the resource, or none
+// when there is nowhere to put it.
 template <class ChatAt, class SoundsAt>
 void post(quarnel_ui::script::UiScript& vm, ChatAt&& chat, SoundsAt&& sounds, std::string_view tag,
           const Shown& message) {
     engine::log::debug(kLog, "{}: message ({}) {}", tag, kind_name(message.kind), engine::log::quoted(message.text));
-    if (message.row) sounds().push(*message.row);
+    if (message.row)
+        if (sound::message::MessageSounds* queue = sounds()) queue->push(*message.row);
     switch (message.kind) {
         case MsgKind::Chat:
             // A system line whatever chat type the catalogue row names.
-            chat().push_event(ui_chat::event::ChatEvent::text_only(ui_chat::event::ChatEventKind::System, message.text));
+            if (ui_chat::feed::ChatLog* log = chat())
+                log->push_event(ui_chat::event::ChatEvent::text_only(ui_chat::event::ChatEventKind::System, message.text));
             break;
         case MsgKind::Info: vm.fire_event("UI_INFO_MESSAGE", {message.text}); break;
         case MsgKind::Error: vm.fire_event("UI_ERROR_MESSAGE", {message.text}); break;
@@ -80,14 +84,14 @@ std::optional<std::string> ui_error_text(const UiError& error, const TemplateLoo
 }
 
 void show_message(quarnel_ui::script::UiScript& vm, MessageSink& sink, std::string_view tag, const Shown& message) {
-    errors_detail::post(vm, [&sink]() -> ui_chat::feed::ChatLog& { return sink.chat.edit(); },
-         [&sink]() -> sound::message::MessageSounds& { return sink.sounds.edit(); }, tag, message);
+    errors_detail::post(vm, [&sink] { return &sink.chat.edit(); }, [&sink] { return &sink.sounds.edit(); }, tag,
+                        message);
 }
 
-void show_message(quarnel_ui::script::UiScript& vm, ui_chat::feed::ChatLog& chat,
-                  sound::message::MessageSounds& sounds, std::string_view tag, const Shown& message) {
-    errors_detail::post(vm, [&chat]() -> ui_chat::feed::ChatLog& { return chat; },
-         [&sounds]() -> sound::message::MessageSounds& { return sounds; }, tag, message);
+void show_message(quarnel_ui::script::UiScript& vm, engine::World& world, std::string_view tag, const Shown& message) {
+    // res_mut marks what it hands out, so it is asked only for the one resource that gets something.
+    errors_detail::post(vm, [&world] { return world.res_mut<ui_chat::feed::ChatLog>(); },
+                        [&world] { return world.res_mut<sound::message::MessageSounds>(); }, tag, message);
 }
 
 }  // namespace quarnel_app::ui_action

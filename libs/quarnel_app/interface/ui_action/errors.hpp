@@ -71,19 +71,15 @@ std::optional<std::string> ui_error_text(const UiError& error, const TemplateLoo
 // is looked at. `tag` names the calling module in the log line. The chat log and the sound queue are
 // marked changed only when something is appended to them.
 void show_message(quarnel_ui::script::UiScript& vm, MessageSink& sink, std::string_view tag, const Shown& message);
-void show_message(quarnel_ui::script::UiScript& vm, ui_chat::feed::ChatLog& chat,
-                  sound::message::MessageSounds& sounds, std::string_view tag, const Shown& message);
+// The same for an exclusive system, which holds the whole world: the chat log and the sound queue are
+// taken from it only when a line or a row goes to them (one the world lacks is passed over).
+void show_message(quarnel_ui::script::UiScript& vm, engine::World& world, std::string_view tag, const Shown& message);
 
 // The batch forms: a list, one message, an optional one, two optional ones; all alike.
 template <class Sink>
 void show_messages(quarnel_ui::script::UiScript& vm, Sink& sink, std::string_view tag,
                    std::span<const Shown> messages) {
     for (const Shown& message : messages) show_message(vm, sink, tag, message);
-}
-inline void show_messages(quarnel_ui::script::UiScript& vm, ui_chat::feed::ChatLog& chat,
-                          sound::message::MessageSounds& sounds, std::string_view tag,
-                          std::span<const Shown> messages) {
-    for (const Shown& message : messages) show_message(vm, chat, sounds, tag, message);
 }
 template <class Sink>
 void show_messages(quarnel_ui::script::UiScript& vm, Sink& sink, std::string_view tag, const std::vector<Shown>& messages) {

@@ -571,18 +571,17 @@ public:
     std::optional<std::string> global_text(std::string_view name) const override {
         return quarnel_ui::strings::global(vm_->lua(), name);
     }
-    // The message channel is taken only when there are lines, so a quiet run marks nothing.
+    // The chat log and the sound queue are marked only by what goes to them: an error line appends
+    // nothing to the chat log, a key outside the catalogue queues no sound.
     void show_lines(const std::vector<FailureLine>& lines) override {
-        auto* chat = world_->res_mut<ui_chat::feed::ChatLog>();
-        auto* sounds = world_->res_mut<sound::message::MessageSounds>();
-        if (!chat || !sounds) {
+        if (!world_->has_resource<ui_chat::feed::ChatLog>() || !world_->has_resource<sound::message::MessageSounds>()) {
             engine::log::warn("ui_items: {} inventory failure line(s) without the message channel", lines.size());
             return;
         }
         std::vector<ui_action::Shown> shown;
         shown.reserve(lines.size());
         for (const FailureLine& line : lines) shown.push_back(ui_action::Shown::keyed(line.key, line.text));
-        ui_action::show_messages(*vm_, *chat, *sounds, "ui_items", shown);
+        ui_action::show_messages(*vm_, *world_, "ui_items", shown);
     }
 
 private:

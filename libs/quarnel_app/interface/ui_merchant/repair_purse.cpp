@@ -127,11 +127,11 @@ bool purse_refuses(engine::World& world, quarnel_ui::script::UiScript* host, std
     const WorldRepairs repairs(world, vendor, player);
     if (!purse_short(total_cost(repairs.pricing(), items, repairs.discount()), player.player_money().value_or(0)))
         return false;
-    auto* chat = world.res_mut<ui_chat::feed::ChatLog>();
-    auto* sounds = world.res_mut<sound::message::MessageSounds>();
-    if (!host || !chat || !sounds) return true;
+    // The message channel marks the chat log and the sound queue only by what goes to them.
+    if (!host || !world.has_resource<ui_chat::feed::ChatLog>() || !world.has_resource<sound::message::MessageSounds>())
+        return true;
     if (const auto line = ui_action::keyed_line(*host, "ERR_NOT_ENOUGH_MONEY"))
-        ui_action::show_message(*host, *chat, *sounds, "ui_merchant", *line);
+        ui_action::show_message(*host, world, "ui_merchant", *line);
     return true;
 }
 

@@ -87,7 +87,7 @@ TEST(ShowMessages, ChatGoesToTheChatLogInfoAndErrorFireTheirEventsAndRowsQueueTh
     };
     EXPECT_EQ(log_lines_with("message \"ERR_NOT_A_CATALOG_ROW\" is not a catalog row — surface and sound are a guess"),
               1u);
-    show_messages(m.host(), m.chat(), m.sounds(), "ui_quest", batch);
+    show_messages(m.host(), m.w, "ui_quest", batch);
 
     EXPECT_EQ(m.fired(), (Fired{{"UI_INFO_MESSAGE", "New flight path discovered!"},
                                 {"UI_ERROR_MESSAGE", "Something odd"},
@@ -109,40 +109,48 @@ TEST(ShowMessages, ASystemChatLineWhateverChatTypeTheRowNames) {
     }();
     ASSERT_NE(skill_row, nullptr);
     MessageWorld m;
-    show_messages(m.host(), m.chat(), m.sounds(), "ui_action", std::vector<Shown>{Shown::keyed(skill_row->key, "text")});
+    show_messages(m.host(), m.w, "ui_action", std::vector<Shown>{Shown::keyed(skill_row->key, "text")});
     ASSERT_EQ(m.chat().pending.size(), 1u);
     const auto& line = std::get<ui_chat::feed::pending::Event>(m.chat().pending[0]).event;
     EXPECT_EQ(line, ui_chat::event::ChatEvent::text_only(ui_chat::event::ChatEventKind::System, "text"));
 }
 
-// The sink marks the chat log and the sound queue only when something goes to them; an empty batch
-// does nothing at all.
+// The sink, and the world of an exclusive system, mark the chat log and the sound queue only when
+// something goes to them; an empty batch does nothing at all.
 TEST(ShowMessages, MarksOnlyWhatItAppendsToAndAnEmptyBatchDoesNothing) {
-    MessageWorld m;
-    std::vector<Shown> batch;
-    const auto post = m.w.register_system("post", [&batch](engine::NonSendMut<quarnel_ui::script::UiScript> vm,
-                                                           MessageSink sink) {
-        show_messages(vm.edit(), sink, "ui_action", batch);
-    });
-    const auto chat_tick = [&] { return m.w.res_changed_tick<ui_chat::feed::ChatLog>(); };
-    const auto sound_tick = [&] { return m.w.res_changed_tick<sound::message::MessageSounds>(); };
-    const auto chat0 = chat_tick(), sound0 = sound_tick();
+    for (const bool exclusive : {false, true}) {
+        SCOPED_TRACE(exclusive ? "the world" : "the sink");
+        MessageWorld m;
+        std::vector<Shown> batch;
+        const auto post = exclusive
+                              ? m.w.register_system("post", [&batch](engine::World& world) {
+                                    auto& vm = *world.non_send_mut<quarnel_ui::script::UiScript>();
+                                    show_messages(vm, world, "ui_action", batch);
+                                })
+                              : m.w.register_system("post", [&batch](engine::NonSendMut<quarnel_ui::script::UiScript> vm,
+                                                                     MessageSink sink) {
+                                    show_messages(vm.edit(), sink, "ui_action", batch);
+                                });
+        const auto chat_tick = [&] { return m.w.res_changed_tick<ui_chat::feed::ChatLog>(); };
+        const auto sound_tick = [&] { return m.w.res_changed_tick<sound::message::MessageSounds>(); };
+        const auto chat0 = chat_tick(), sound0 = sound_tick();
 
-    DebugLines lines;
-    ASSERT_TRUE(m.w.run_system(post).has_value());
-    EXPECT_TRUE(engine::log::recent().empty()) << "not even a log line";
-    batch = {Shown{"plain", nullptr, MsgKind::Info}};
-    ASSERT_TRUE(m.w.run_system(post).has_value());
-    EXPECT_EQ(chat_tick(), chat0);
-    EXPECT_EQ(sound_tick(), sound0);
+        DebugLines lines;
+        ASSERT_TRUE(m.w.run_system(post).has_value());
+        EXPECT_TRUE(engine::log::recent().empty()) << "not even a log line";
+        batch = {Shown{"plain", nullptr, MsgKind::Info}};
+        ASSERT_TRUE(m.w.run_system(post).has_value());
+        EXPECT_EQ(chat_tick(), chat0);
+        EXPECT_EQ(sound_tick(), sound0);
 
-    batch = {Shown::keyed("ERR_NEWTAXIPATH", "New flight path discovered!")};
-    ASSERT_TRUE(m.w.run_system(post).has_value());
-    EXPECT_EQ(chat_tick(), chat0);
-    EXPECT_NE(sound_tick(), sound0);
-    batch = {Shown::keyed("ERR_QUEST_ACCEPTED_S", "Quest accepted: x")};
-    ASSERT_TRUE(m.w.run_system(post).has_value());
-    EXPECT_NE(chat_tick(), chat0);
+        batch = {Shown::keyed("ERR_NEWTAXIPATH", "New flight path discovered!")};
+        ASSERT_TRUE(m.w.run_system(post).has_value());
+        EXPECT_EQ(chat_tick(), chat0);
+        EXPECT_NE(sound_tick(), sound0);
+        batch = {Shown::keyed("ERR_QUEST_ACCEPTED_S", "Quest accepted: x")};
+        ASSERT_TRUE(m.w.run_system(post).has_value());
+        EXPECT_NE(chat_tick(), chat0);
+    }
 }
 
 TEST(MountResult, SuccessesQueueNothingEveryOtherResultIsQueuedAndLogged) {

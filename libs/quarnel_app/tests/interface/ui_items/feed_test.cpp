@@ -21,6 +21,8 @@
 #include "engine/core/env.hpp"
 #include "engine/ecs/world.hpp"
 #include "quarnel_app/game/entities/catalogs.hpp"
+#include "quarnel_app/game/sound/message.hpp"
+#include "quarnel_app/interface/ui_chat/feed.hpp"
 #include "quarnel_app/session/items/items.hpp"
 #include "quarnel_app/session/names/names.hpp"
 #include "quarnel_app/session/net/types.hpp"
@@ -593,6 +595,35 @@ TEST(ContainerFeed, TheSystemFeedsTheInstalledScriptHost) {
     EXPECT_EQ(read("return GetContainerNumSlots(1) .. ' ' .. GetContainerItemLink(0, 1)"),
               "6 |cffffffff|Hitem:2589:0:0:0|h[Linen Cloth]|h|r");
     EXPECT_EQ(read("return tostring(HasKey())"), "nil");
+}
+
+// The failure lines through the installed host's message channel: an error line fires its event and
+// queues its sound without touching the chat log, whose change mark watchers of new chat lines read.
+TEST(ContainerFeed, FailureLinesMarkOnlyTheQueueTheyAppendTo) {
+    Packed t;
+    t.w.insert_resource(ui_chat::feed::ChatLog{});
+    t.w.insert_resource(sound::message::MessageSounds{});
+    auto vm = quarnel_ui::script::UiScript::create();
+    ASSERT_TRUE(vm.has_value());
+    ASSERT_TRUE(vm->run("ERR_CANT_EQUIP_LEVEL_I = 'You must reach level %d to use that item.'").has_value());
+    vm->set_event_tap(true);
+    ui_script::install_vm(t.w, std::move(*vm));
+    const auto system = t.w.register_system("feed_containers", &feed_containers);
+    const auto chat_tick = [&t] { return t.w.res_changed_tick<ui_chat::feed::ChatLog>(); };
+    const auto sound_tick = [&t] { return t.w.res_changed_tick<sound::message::MessageSounds>(); };
+    t.w.res_mut<EquipErrors>()->errors = {{40, 1, 0}, {std::nullopt, 22, 0}};  // the second has no text
+    const auto chat0 = chat_tick(), sound0 = sound_tick();
+    (void)t.w.increment_change_tick();
+    ASSERT_TRUE(t.w.run_system(system));
+    std::vector<std::string> errors;
+    for (auto& [name, args] : ui_script::installed_vm(t.w)->take_tapped_events())
+        if (name == "UI_ERROR_MESSAGE") errors.push_back(std::get<std::string>(args.at(0).value));
+    EXPECT_EQ(errors, (std::vector<std::string>{"You must reach level 40 to use that item."}));
+    ASSERT_EQ(t.w.res<sound::message::MessageSounds>()->rows.size(), 1u);
+    EXPECT_EQ(t.w.res<sound::message::MessageSounds>()->rows[0].key, "ERR_CANT_EQUIP_LEVEL_I");
+    EXPECT_NE(sound_tick(), sound0);
+    EXPECT_TRUE(t.w.res<ui_chat::feed::ChatLog>()->pending.empty());
+    EXPECT_EQ(chat_tick(), chat0) << "no chat line was appended";
 }
 
 // An item whose creator's name reaches the name cache behind its change counter: a push that no

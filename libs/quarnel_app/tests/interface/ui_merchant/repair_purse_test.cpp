@@ -167,6 +167,24 @@ TEST(RepairPurse, ARepairThePurseCannotPayIsRefusedWithTheMoneyLine) {
     EXPECT_EQ(t.sent().size(), 1u) << "and is asked for";
 }
 
+// The money line is an error line: it fires its event and queues its sound, and leaves the chat log,
+// which gets no line, unmarked.
+TEST(RepairPurse, TheRefusalLineMarksTheSoundQueueAndNotTheChatLog) {
+    RepairWorld t;
+    t.me(player(0));
+    t.spawn(kVendor, vendor(0, kRepairerNpc));
+    t.put(item(kSword, kSwordEntry, 40, 50));
+    t.learn(kSwordEntry, sword());
+    const auto chat0 = t.w.res_changed_tick<ui_chat::feed::ChatLog>();
+    const auto sound0 = t.w.res_changed_tick<sound::message::MessageSounds>();
+    (void)t.w.increment_change_tick();
+    const std::array<uint64_t, 1> items{kSword};
+    EXPECT_TRUE(purse_refuses(t.w, &t.vm(), kVendor, fields_of(t, kMe), items));
+    EXPECT_EQ(only(t.events(), {"UI_ERROR_MESSAGE"}), std::vector<std::string>{"UI_ERROR_MESSAGE You don't have enough money."});
+    EXPECT_NE(t.w.res_changed_tick<sound::message::MessageSounds>(), sound0);
+    EXPECT_EQ(t.w.res_changed_tick<ui_chat::feed::ChatLog>(), chat0) << "no chat line was appended";
+}
+
 }  // namespace
 }  // namespace repair_purse_test
 }  // namespace quarnel_app::ui_merchant
