@@ -81,7 +81,7 @@ void drain_go_openers(engine::World& w) {
             auto* slot = w.non_send_mut<ui_script::InstalledHost>();
             host.emplace(slot ? slot->share() : ui_script::InstalledHost{w});
         }
-        engine::log::debug(drain_detail::kLog, "ui_action: gameobject opener uses the key at wire {}/{} on {:#x}", key.bag,
+        engine::log::debug(drain_detail::kLog, "ui_action: gameobject opener uses the key at wire {}/{} on {}", key.bag,
                            key.slot, key.object);
         const ui_items::ItemUseRequest use{.known = true,
                                            .item = key.key,

@@ -51,6 +51,9 @@ std::optional<uint64_t> cursor_item(quarnel_ui::script::UiScript& host, const qn
     const auto* item = payload ? std::get_if<quarnel_ui::script::cursor::payload::Item>(&*payload) : nullptr;
     if (!item) return std::nullopt;
     const uint32_t slot = item->item.slot == 0 ? 0 : item->item.slot - 1;
+    // A slot no position has (the interface's scripts may pick up any number) finds no item: reading
+    // slot 0 in its place would feed the pet whatever sits first in that container, not the item on
+    // the cursor.
     if (slot >= 256) return std::nullopt;
     return ui_items::slot_guid(player, item->item.bag, slot, objects);
 }
@@ -70,7 +73,7 @@ void feed_pet(engine::World& w, quarnel_ui::script::UiScript& host, const Player
                                 w.query<engine::Entity, engine::With<qnet::SelfPlayer>>());
     const auto item = cursor_item(host, *me.fields, objects);
     if (!item) return;
-    engine::log::debug(kLog, "DropItemOnUnit(\"pet\") — Feed Pet {} at item {:#x}", *learned->feed_pet, *item);
+    engine::log::debug(kLog, "DropItemOnUnit(\"pet\") — Feed Pet {} at item {}", *learned->feed_pet, *item);
     spell::cast_send::CastLadder{&w}.commit_targeted(*learned->feed_pet, std::nullopt,
                                                      spell::cast_send::BindItem{*item});
     host.clear_cursor_payload();

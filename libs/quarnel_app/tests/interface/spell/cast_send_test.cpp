@@ -32,6 +32,7 @@
 #include "quarnel_app/interface/ui_items/item_use.hpp"
 #include "quarnel_protocol/messages/fields.hpp"
 #include "quarnel_ui/script.hpp"
+#include "tests/fixtures/log_lines.hpp"
 
 namespace interface_spell_cast_send_test_file {
 
@@ -550,7 +551,14 @@ TEST(SpellCastLadder, GameObjectOpenersDrainThroughTheLadderAndTheItemUse) {
     l.w.insert_non_send_resource(std::move(*host));
     *l.w.res_mut<inflight::PendingCast>() = {};
     l.w.res_mut<GoOpenerCasts>()->entries.emplace_back(key);
-    quarnel_app::ui_action::drain_go_openers(l.w);
+    {
+        const quarnel_fixtures::DebugLines lines;
+        quarnel_app::ui_action::drain_go_openers(l.w);
+        EXPECT_EQ(quarnel_fixtures::log_lines_with(
+                      "ui_action: gameobject opener uses the key at wire 255/23 on 17370383762768003191"),
+                  1u)
+            << "the object's GUID in decimal";
+    }
     const auto c = l.channel.second.try_recv();
     ASSERT_TRUE(c);
     const auto* use = c->get<CK::UseItem>();

@@ -316,8 +316,11 @@ TEST(DropItemOnUnit, OnlyThePlayersOwnPetTakesTheFoodEveryOtherDropKeepsTheCurso
          "DropItemOnUnit(target) — only the pet leg is modelled; refused, payload kept"},
         {"a pet someone else made", "DropItemOnUnit('pet')", 0x99, false,
          "DropItemOnUnit(\"pet\") — not a pet I summoned; refused, payload kept"},
-        {"the player's own pet", "DropItemOnUnit('pet')", kMe, true, "DropItemOnUnit(\"pet\") — Feed Pet 6991 at item"},
-        {"a world click on the own pet", "", kMe, true, "DropItemOnUnit(\"pet\") — Feed Pet 6991 at item"},
+        // The item's GUID in decimal.
+        {"the player's own pet", "DropItemOnUnit('pet')", kMe, true,
+         "DropItemOnUnit(\"pet\") — Feed Pet 6991 at item 4611686018427387953"},
+        {"a world click on the own pet", "", kMe, true,
+         "DropItemOnUnit(\"pet\") — Feed Pet 6991 at item 4611686018427387953"},
     };
     for (const Case& c : cases) {
         DropWorld d;
@@ -342,6 +345,17 @@ TEST(DropItemOnUnit, OnlyThePlayersOwnPetTakesTheFoodEveryOtherDropKeepsTheCurso
         ASSERT_NE(cast, nullptr) << sent[0].debug();
         EXPECT_EQ(*cast, (qnet::CommandArgs<CK::CastSpellItem>{DropWorld::kFeedPet, DropWorld::kFood})) << c.what;
     }
+}
+
+// A cursor slot past every position finds no item, so the first item of the container is not fed
+// in its place.
+TEST(DropItemOnUnit, ACursorSlotPastEveryPositionKeepsTheCursor) {
+    DropWorld d;
+    std::get<quarnel_ui::script::cursor::payload::Item>(*d.host().model_mut()->cursor->payload).item.slot = 257;
+    ASSERT_TRUE(d.host().run("DropItemOnUnit('pet')").has_value());
+    d.drop();
+    EXPECT_TRUE(d.sent().empty());
+    EXPECT_TRUE(d.cursor_holds_item());
 }
 
 TEST(DropItemOnUnit, WithoutTheFeedPetSpellOrTheInterfaceNothingHappens) {
