@@ -29,12 +29,12 @@ constexpr uint32_t kTemplateUnusable = 0x10;   // item template flags
 }  // namespace detail
 
 uint32_t power_cost(const SpellDisplay& spell, const ObjectFields& player, const mods::SpellModifiers& modifiers) {
-    return power_cost_at(spell, player.unit_level().value_or(0), player.unit_base_mana().value_or(0),
+    return power_cost_at(spell, player.unit_level().value_or(0), spell.base_level, player.unit_base_mana().value_or(0),
                          player.unit_base_health().value_or(0), modifiers);
 }
 
-uint32_t power_cost_at(const SpellDisplay& spell, int64_t level, uint32_t base_mana, uint32_t base_health,
-                       const mods::SpellModifiers& modifiers) {
+uint32_t power_cost_at(const SpellDisplay& spell, int64_t level, int64_t from_level, uint32_t base_mana,
+                       uint32_t base_health, const mods::SpellModifiers& modifiers) {
     const auto power_type = static_cast<int32_t>(spell.power_type);
     int64_t base = 0;
     if (spell.mana_cost_percent != 0) {
@@ -47,7 +47,7 @@ uint32_t power_cost_at(const SpellDisplay& spell, int64_t level, uint32_t base_m
             default: break;
         }
     }
-    int64_t cost = (level - static_cast<int64_t>(spell.base_level)) * static_cast<int64_t>(spell.mana_cost_per_level) +
+    int64_t cost = (level - from_level) * static_cast<int64_t>(spell.mana_cost_per_level) +
                    static_cast<int64_t>(spell.mana_cost) +
                    static_cast<int64_t>(spell.mana_cost_percent) * base / 100;
     cost = detail::clamp_i32(cost);

@@ -41,9 +41,10 @@ using quarnel_protocol::messages::update_object::fields::ObjectFields;
 
 // The spell's cost in its own power units for this player, after the cost modifiers; never below 0.
 uint32_t power_cost(const SpellDisplay& spell, const ObjectFields& player, const mods::SpellModifiers& modifiers);
-// The same for a caster of that level and those base values (a pet's spells cost by its own).
-uint32_t power_cost_at(const SpellDisplay& spell, int64_t level, uint32_t base_mana, uint32_t base_health,
-                       const mods::SpellModifiers& modifiers);
+// The same for a caster of that level and those base values (a pet's spells cost by its own), the
+// per-level cost counted from `from_level`: the player's cost counts from the spell's base level.
+uint32_t power_cost_at(const SpellDisplay& spell, int64_t level, int64_t from_level, uint32_t base_mana,
+                       uint32_t base_health, const mods::SpellModifiers& modifiers);
 // The player holds at least the cost (health for a negative power type); an unknown amount is 0.
 bool can_afford(const SpellDisplay& spell, const ObjectFields& player, const mods::SpellModifiers& modifiers);
 

@@ -115,11 +115,9 @@ private:
             return in_.player ? spell::usable::power_cost(spell_, *in_.player, *in_.modifiers) : spell_.mana_cost;
         }
         if (!in_.pet_fields) return 0;
-        // The per-level term counts from the spell's base level, not its spell level, on purpose:
-        // that is the rule of the shared cost function, which the player's cost above and the
-        // usability check (whether a button dims for want of power) use too; counting from the
-        // other column here would print a cost that check does not weigh.
-        return spell::usable::power_cost_at(spell_, level_, in_.pet_fields->unit_base_mana().value_or(0),
+        // A pet's spell costs per level from the spell's own level.
+        return spell::usable::power_cost_at(spell_, level_, spell_.spell_level,
+                                            in_.pet_fields->unit_base_mana().value_or(0),
                                             in_.pet_fields->unit_base_health().value_or(0), *in_.modifiers);
     }
 

@@ -223,14 +223,14 @@ TEST(SpellTooltipViews, PetBookUsesThePetsLevelAndBase) {
     bite.power_type = 2;  // focus
     bite.mana_cost = 20;
     bite.mana_cost_per_level = 1;
-    bite.base_level = 10;
-    bite.spell_level = 15;  // the per-level term counts from the base level, not from here
+    bite.base_level = 10;   // not the pet's: its per-level cost counts from the spell level
+    bite.spell_level = 15;
     bite.max_level = 30;
     bite.range_id = 1;
     bite.form_mask = 0x1;
-    // Level 40 capped at the spell's 30: 20 + (30 - 10) × 1.
+    // Level 40 capped at the spell's 30: 20 + (30 - 15) × 1.
     const auto pet = Fields{}.guid(0, kPet).set(2, 0x9).set(kLevel, 40).build();
-    EXPECT_EQ(w.view_of(bite, true, &pet), "name: Bite\ncost: 40 Focus\nrange: 5 yd range\ncast: Instant cast\n"
+    EXPECT_EQ(w.view_of(bite, true, &pet), "name: Bite\ncost: 35 Focus\nrange: 5 yd range\ncast: Instant cast\n"
                                            "form: Requires Cat Form\nnot in form\n");
     // Without the pet's fields the cost is 0 and the form counts as met.
     EXPECT_EQ(w.view_of(bite, true), "name: Bite\nrange: 5 yd range\ncast: Instant cast\nform: Requires Cat Form\n");
