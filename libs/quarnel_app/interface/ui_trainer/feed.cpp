@@ -128,23 +128,19 @@ void fire(UiScript& ui, const char* event, const std::string& name) {
     ui.fire_event(event, {quarnel_ui::script::types::ScriptValue(name)});
 }
 
-// A window that opens: a close the interface asked for before it (for the previous trainer, or
-// while none was open) must not close this one.
-void show_trainer(UiScript& ui, const std::string& name) {
-    fire(ui, "TRAINER_SHOW", name);
-    (void)ui.take_trainer_close();
-}
-
 // The events of a push; the show and update events carry the trainer's name (empty while unknown).
+// On a switch the close the old window asked for (its closing handlers ask for one) is forgotten, so
+// it does not close the new trainer; a window that opens fresh keeps any close asked in its frame.
 void fire_push_events(UiScript& ui, bool switched, bool was_pushed, bool now_open, const std::string& name) {
     if (switched) {
         ui.fire_event("TRAINER_CLOSED", {});
-        show_trainer(ui, name);
+        fire(ui, "TRAINER_SHOW", name);
+        (void)ui.take_trainer_close();
     } else if (was_pushed) {
         if (now_open) fire(ui, "TRAINER_UPDATE", name);
         else ui.fire_event("TRAINER_CLOSED", {});
     } else if (now_open) {
-        show_trainer(ui, name);
+        fire(ui, "TRAINER_SHOW", name);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -183,15 +184,35 @@ TEST(TrainerWindow, AnotherTrainersListReplacesTheOpenOneAndForgetsItsClose) {
     EXPECT_EQ(tips.pet_spells, (std::vector<uint32_t>{kBite}));
 }
 
-TEST(TrainerWindow, AFreshWindowForgetsACloseAskedBeforeItOpened) {
-    TrainerWorld t;
-    t.name(kTrainerA, "Aldric");
-    t.eval("CloseTrainer()");  // no trainer open yet: a stale close
-    t.list(kTrainerA, {listed(kTeachBoltR1, 0)});
-    t.feed();
-    EXPECT_EQ(t.events(), (Lines{"TRAINER_SHOW Aldric"}));
-    t.drain();
-    EXPECT_EQ(t.open().trainer, kTrainerA);
+// Only a switch of trainers forgets a close: on a window that opens with none open before it, a
+// close asked in the same frame (before the feed, or by the show event's own handler) closes it.
+TEST(TrainerWindow, AFreshWindowIsClosedByACloseAskedInItsFrame) {
+    struct Case {
+        const char* what;
+        const char* before_feed;  // run before the list's first feed
+    };
+    const Case cases[] = {
+        {"a close asked before the feed", "CloseTrainer()"},
+        {"the show handler closes it",
+         "local f = CreateFrame('Frame') f:RegisterEvent('TRAINER_SHOW') "
+         "f:SetScript('OnEvent', function() CloseTrainer() end)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const quarnel_fixtures::DebugLines log;
+        TrainerWorld t;
+        t.name(kTrainerA, "Aldric");
+        t.list(kTrainerA, {listed(kTeachBoltR1, 0)});
+        t.eval(c.before_feed);
+        t.feed();
+        EXPECT_EQ(t.events(), (Lines{"TRAINER_SHOW Aldric"}));
+        t.drain();
+        EXPECT_EQ(t.open().trainer, std::nullopt);
+        EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_trainer: client-side close (no packet)"), 1u);
+        t.feed();
+        EXPECT_EQ(t.events(), (Lines{"TRAINER_CLOSED"}));
+        EXPECT_TRUE(t.sent().empty()) << "a local close sends nothing";
+    }
 }
 
 TEST(TrainerWindow, StatesFollowWhatThePlayerLearnsAndTheirLevel) {
