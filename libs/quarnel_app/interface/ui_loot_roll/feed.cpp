@@ -105,7 +105,7 @@ void feed_loot_rolls(ScriptHost host, engine::ResMut<LootRolls> rolls, RollFeedS
                                 sources.self ? (*sources.self)->guid : std::nullopt,
                                 catalogs,
                                 sources.config->show_loot_spam};
-        write_lines(rolls.edit(), lines, chat.edit(), delta_ms);
+        write_lines(rolls.edit(), lines, chat.edit());
     }
 
     RollRows& last = memo->get(ui);

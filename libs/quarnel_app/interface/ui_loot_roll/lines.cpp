@@ -1,6 +1,5 @@
 #include "quarnel_app/interface/ui_loot_roll/lines.hpp"
 
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -88,9 +87,8 @@ LineText line_text(const PendingLine& line, const LineSources& from) {
     return wait();
 }
 
-void write_lines(LootRolls& rolls, const LineSources& from, ui_chat::feed::ChatLog& chat, uint32_t delta_ms) {
+void write_lines(LootRolls& rolls, const LineSources& from, ui_chat::feed::ChatLog& chat) {
     if (rolls.pending.empty()) return;
-    constexpr uint32_t kMaxMs = std::numeric_limits<uint32_t>::max();
     std::vector<PendingLine> waiting;
     for (PendingLine& line : std::exchange(rolls.pending, {})) {
         LineText out = line_text(line, from);
@@ -99,10 +97,7 @@ void write_lines(LootRolls& rolls, const LineSources& from, ui_chat::feed::ChatL
             continue;
         }
         if (out.verdict == Verdict::Silent) continue;
-        // The wait is counted from the first attempt: the frame the line arrived in is not waiting.
-        if (line.attempts > 0) line.waited_ms = kMaxMs - line.waited_ms > delta_ms ? line.waited_ms + delta_ms : kMaxMs;
-        if (line.attempts < std::numeric_limits<uint16_t>::max()) ++line.attempts;
-        if (line.attempts >= kLineAttempts && line.waited_ms >= kLineWaitMs) continue;
+        if (++line.attempts >= kLineAttempts) continue;
         waiting.push_back(std::move(line));
     }
     rolls.pending = std::move(waiting);

@@ -49,8 +49,7 @@ struct LineText {
 [[nodiscard]] LineText line_text(const PendingLine& line, const LineSources& from);
 
 // One frame's pass over the waiting lines, in order: the written ones go to the chat as loot lines,
-// the waiting ones stay in their order until they have been tried in kLineAttempts frames and have
-// waited kLineWaitMs of frame time (`delta_ms` is this frame's).
-void write_lines(LootRolls& rolls, const LineSources& from, ui_chat::feed::ChatLog& chat, uint32_t delta_ms);
+// the waiting ones stay in their order until they have been tried in kLineAttempts frames.
+void write_lines(LootRolls& rolls, const LineSources& from, ui_chat::feed::ChatLog& chat);
 
 }  // namespace quarnel_app::ui_loot_roll

@@ -22,11 +22,9 @@ inline constexpr uint8_t kRollPass = 0, kRollNeed = 1, kRollGreed = 2;
 // A frame waits this long for its item's record before it opens without one.
 inline constexpr uint32_t kTemplateHoldMs = 2000;
 
-// A chat line waiting for an item record or a player's name is tried once per frame; it is given
-// up only once it has been tried in this many frames and has also waited this long, so that a
-// high frame rate does not drop it before the server could have answered.
+// A chat line waiting for an item record or a player's name is tried once per frame, in at most
+// this many frames.
 inline constexpr uint16_t kLineAttempts = 120;
-inline constexpr uint32_t kLineWaitMs = 2000;
 
 struct ActiveRoll {
     uint64_t loot_guid = 0;
@@ -48,7 +46,6 @@ struct PendingLine {
     std::variant<LootRoll, LootAllPassed> record;
     Kind kind = Kind::Announce;
     uint16_t attempts = 0;
-    uint32_t waited_ms = 0;  // frame time spent waiting since the first attempt that failed
 
     [[nodiscard]] uint32_t item() const;
     [[nodiscard]] uint32_t random_property() const;

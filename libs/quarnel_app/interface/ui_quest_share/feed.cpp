@@ -1,7 +1,6 @@
 #include "quarnel_app/interface/ui_quest_share/feed.hpp"
 
 #include <array>
-#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,7 +39,7 @@ std::optional<std::string> name_of(uint64_t guid, const engine::Option<engine::R
 // Step 1: every verdict is tried once; the lines of the named ones, in order, and the rest put back.
 std::vector<ui_action::Shown> verdict_lines(UiScript& vm, QuestShare& share,
                                             const engine::Option<engine::Res<names::NameCache>>& names,
-                                            qnet::NetCommands* commands, std::optional<engine::Duration> now) {
+                                            qnet::NetCommands* commands) {
     std::vector<ui_action::Shown> lines;
     std::vector<PendingVerdict> waiting;
     const quarnel_ui::strings::Lookup globals = ui_action::globals_of(vm);
@@ -55,9 +54,7 @@ std::vector<ui_action::Shown> verdict_lines(UiScript& vm, QuestShare& share,
                 lines.push_back(std::move(*line));
             continue;
         }
-        if (verdict.retries < std::numeric_limits<uint16_t>::max()) ++verdict.retries;
-        if (!verdict.missed && now) verdict.missed = now;
-        if (name_wait_over(verdict, now)) {
+        if (++verdict.retries >= kNameFrames) {
             engine::log::debug("ui_quest_share: gave up naming {:#x} for verdict {}", verdict.member, verdict.code);
             continue;
         }
@@ -74,23 +71,15 @@ std::optional<std::string_view> verdict_key(uint8_t code) {
     return kVerdictKeys[code];
 }
 
-bool name_wait_over(const PendingVerdict& verdict, std::optional<engine::Duration> now) {
-    if (verdict.retries < kNameFrames) return false;
-    if (!now || !verdict.missed) return true;
-    return *now - *verdict.missed >= kNameWait;
-}
-
 void feed_quest_share(ScriptHost vm, engine::ResMut<QuestShare> share_res,
                       engine::Option<engine::Res<names::NameCache>> names, Commands commands,
-                      ui_action::MessageSink sink, engine::Option<engine::Res<engine::RealTime>> clock) {
+                      ui_action::MessageSink sink) {
     if (!vm) return;
     UiScript& ui = **vm;
     qnet::NetCommands* sender = sender_of(commands);
     const QuestShare& share = share_res.get();
     if (!share.verdicts.empty()) {
-        const std::optional<engine::Duration> now =
-            clock ? std::optional<engine::Duration>((**clock).elapsed()) : std::nullopt;
-        const std::vector<ui_action::Shown> lines = verdict_lines(ui, share_res.edit(), names, sender, now);
+        const std::vector<ui_action::Shown> lines = verdict_lines(ui, share_res.edit(), names, sender);
         if (!lines.empty()) ui_action::show_messages(ui, sink, kTag, lines);
     }
     // Step 2: the shared quest's dialog, once the sharer has a name.

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/core/time.hpp"
 #include "engine/ecs/system_param.hpp"
 #include "quarnel_app/interface/ui_action/errors.hpp"
 #include "quarnel_app/interface/ui_quest_share/state.hpp"
@@ -30,14 +29,10 @@ using Commands = engine::Option<engine::ResMut<::quarnel_app::net::NetCommands>>
 // The interface message key of a verdict code; none for a code the served game does not define.
 [[nodiscard]] std::optional<std::string_view> verdict_key(uint8_t code);
 
-// Whether a verdict whose name was missing again at `now` (real time) has waited long enough to be
-// given up: tried in kNameFrames frames and, with a clock, for kNameWait since the first miss.
-[[nodiscard]] bool name_wait_over(const PendingVerdict& verdict, std::optional<engine::Duration> now);
-
-// UiFeed, each frame while the interface exists. Without the real-time clock only frames are counted.
+// UiFeed, each frame while the interface exists.
 void feed_quest_share(ScriptHost vm, engine::ResMut<QuestShare> share,
                       engine::Option<engine::Res<names::NameCache>> names, Commands commands,
-                      ui_action::MessageSink sink, engine::Option<engine::Res<engine::RealTime>> clock);
+                      ui_action::MessageSink sink);
 // After UiInput, each frame while the interface exists.
 void drain_quest_share(ScriptHost vm, engine::Res<QuestShare> share, Commands commands);
 

@@ -3,27 +3,21 @@
 // the shown confirmation accepts.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/core/time.hpp"
-
 namespace quarnel_app::ui_quest_share {
 
-// A verdict whose member's name is unknown is dropped only when it has been tried in this many frames
-// and this long: at a high frame rate the frames alone pass before a name query can be answered.
+// A verdict whose member's name is unknown is tried once per frame, in at most this many frames.
 inline constexpr uint16_t kNameFrames = 120;
-inline constexpr engine::Duration kNameWait = std::chrono::seconds(2);
 
 struct PendingVerdict {
     uint64_t member = 0;
-    uint16_t retries = 0;                     // frames the name was missing
-    uint8_t code = 0;                         // the served game's push verdict
-    std::optional<engine::Duration> missed;   // real time of the first frame the name was missing
+    uint16_t retries = 0;  // frames the name was missing
+    uint8_t code = 0;      // the served game's push verdict
     bool operator==(const PendingVerdict&) const = default;
 };
 
@@ -39,7 +33,7 @@ struct QuestShare {
     std::optional<SharedQuest> confirm;   // waiting for the sharer's name
     std::optional<uint32_t> held_quest;   // the quest the last shown confirmation accepts
 
-    void push_verdict(uint64_t member, uint8_t code) { verdicts.push_back({member, 0, code, std::nullopt}); }
+    void push_verdict(uint64_t member, uint8_t code) { verdicts.push_back({member, 0, code}); }
     // Replaces a confirmation not shown yet.
     void set_confirm(SharedQuest shared) { confirm = std::move(shared); }
     void clear_session() {

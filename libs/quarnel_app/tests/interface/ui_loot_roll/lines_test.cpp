@@ -1,6 +1,6 @@
 // The loot lines of roll outcomes: the texts of choices, throws, wins and passes for the player and
 // for others with the loot spam on and off, the link's colour and suffix, and the lines that wait
-// for an item record or a name (tried in at least 120 frames and for at least 2 s of frame time).
+// for an item record or a name (tried in at most 120 frames).
 #include "quarnel_app/interface/ui_loot_roll/lines.hpp"
 
 #include <gtest/gtest.h>
@@ -83,7 +83,7 @@ struct Lines {
     }
     LineSources sources() { return LineSources{items, names, &commands, kMe, items::RollCatalogs{&properties}, spam}; }
     LineText text(const PendingLine& l) { return line_text(l, sources()); }
-    void pass(uint32_t delta_ms) { write_lines(rolls, sources(), chat, delta_ms); }
+    void pass() { write_lines(rolls, sources(), chat); }
     std::vector<std::string> written() {
         std::vector<std::string> out;
         for (auto& p : std::exchange(chat.pending, {}))
@@ -159,23 +159,23 @@ TEST(LootRollLines, TheLinkTakesItsQualitysColourAndWhiteAboveSix) {
 TEST(LootRollLines, AMissingRecordOrNameHoldsTheLineAndIsAskedForOnce) {
     Lines t;
     t.rolls.announce(roll(kStranger, 0, 0, kRing));
-    t.pass(16);
-    t.pass(16);
+    t.pass();
+    t.pass();
     EXPECT_TRUE(t.written().empty());
     auto sent = app_test::take_sent_kinds(t.channel.second);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], qnet::ClientCommandKind::ItemQuery);
 
     t.items.insert_template(kRing, item("Ring", 1));
-    t.pass(16);
-    t.pass(16);
+    t.pass();
+    t.pass();
     EXPECT_TRUE(t.written().empty());
     sent = app_test::take_sent_kinds(t.channel.second);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], qnet::ClientCommandKind::NameQuery);
 
     t.names.insert_player(kStranger, "Corwen", std::nullopt);
-    t.pass(16);
+    t.pass();
     EXPECT_EQ(t.written(), std::vector<std::string>{"Corwen has selected Need for: |cffffffff|Hitem:9999:0:0:0|h[Ring]|h|r"});
     EXPECT_TRUE(t.rolls.pending.empty());
 }
@@ -186,52 +186,40 @@ TEST(LootRollLines, WaitingLinesKeepTheirOrderBehindWrittenOnes) {
     t.rolls.announce(roll(kStranger, 0, 0));
     t.rolls.all_passed(LootAllPassed{kLoot, 3, kBlade, 0});
     t.rolls.won(LootRollWon{roll(kStranger, 9, 2)});
-    t.pass(16);
+    t.pass();
     EXPECT_EQ(t.written(), std::vector<std::string>{"Everyone passed on: " + kBladeLink});
     t.names.insert_player(kStranger, "Corwen", std::nullopt);
-    t.pass(16);
+    t.pass();
     EXPECT_EQ(t.written(), (std::vector<std::string>{"Corwen has selected Need for: " + kBladeLink,
                                                      "Corwen won: " + kBladeLink}));
 }
 
-// A line is given up only when it has been tried in 120 frames and has waited 2 s since its first
-// try: a fast frame rate must not drop it before a server's answer could arrive, a slow one must
-// not keep it for much longer than 120 frames.
-TEST(LootRollLines, AWaitingLineIsGivenUpAfter120FramesAndTwoSeconds) {
+// A line is tried in at most 120 frames: a name that comes in time for the 120th try still writes
+// it, one that comes later finds it gone, lost without a word.
+TEST(LootRollLines, AWaitingLineIsTriedInAtMost120Frames) {
     struct Case {
         const char* what;
-        uint32_t frame_ms;
-        uint32_t last_frame;  // the frame (from 1) whose pass drops the line
+        int passes_before;  // passes without the name
+        bool written;       // the line is written by the pass after the name came
     };
     const Case cases[] = {
-        {"1000 frames a second", 1, 2001},    // 2000 ms after the first try
-        {"144 frames a second", 7, 287},      // 286 × 7 = 2002 ms
-        {"60 frames a second", 16, 126},      // 125 × 16 = 2000 ms
-        {"20 frames a second", 50, 120},      // 119 × 50 = 5950 ms, at the 120th try
-        {"a frame every second", 1000, 120},  // the 120th try
+        {"the name comes for the 120th try", 119, true},
+        {"the name comes after the 120th try", 120, false},
     };
     for (const Case& c : cases) {
-        Lines t;
-        t.rolls.announce(roll(kStranger, 0, 0));
-        for (uint32_t frame = 1; frame < c.last_frame; ++frame) t.pass(c.frame_ms);
-        ASSERT_EQ(t.rolls.pending.size(), 1u) << c.what;
+        SCOPED_TRACE(c.what);
         const quarnel_fixtures::DebugLines debug;
-        t.pass(c.frame_ms);
-        EXPECT_TRUE(t.rolls.pending.empty()) << c.what;
-        EXPECT_TRUE(t.written().empty()) << c.what;
-        EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_loot_roll:"), 0u) << c.what << ": it is lost without a word";
+        Lines t;
+        t.rolls.won(LootRollWon{roll(kStranger, 40, 1)});
+        for (int i = 0; i < c.passes_before; ++i) t.pass();
+        EXPECT_EQ(t.rolls.pending.size(), c.written ? 1u : 0u);
+        t.names.insert_player(kStranger, "Corwen", std::nullopt);
+        t.pass();
+        EXPECT_EQ(t.written(), c.written ? std::vector<std::string>{"Corwen won: " + kBladeLink}
+                                         : std::vector<std::string>{});
+        EXPECT_TRUE(t.rolls.pending.empty());
+        EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_loot_roll:"), 0u);
     }
-}
-
-// A name that arrives late in a fast run, past 120 frames, still writes the line.
-TEST(LootRollLines, ANameArrivingAfter120FastFramesStillWritesTheLine) {
-    Lines t;
-    t.rolls.won(LootRollWon{roll(kStranger, 40, 1)});
-    for (int frame = 0; frame < 600; ++frame) t.pass(2);
-    ASSERT_EQ(t.rolls.pending.size(), 1u);
-    t.names.insert_player(kStranger, "Corwen", std::nullopt);
-    t.pass(2);
-    EXPECT_EQ(t.written(), std::vector<std::string>{"Corwen won: " + kBladeLink});
 }
 
 }  // namespace

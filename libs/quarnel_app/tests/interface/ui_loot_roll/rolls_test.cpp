@@ -327,6 +327,25 @@ TEST(LootRollOutcomes, TheServersResultClosesTheFrameAndWritesTheLine) {
     EXPECT_TRUE(t.rolls().active.empty());
 }
 
+// A line whose winner's name never comes is tried in 120 frames and lost in the 120th, however short
+// or long the frames are; a name that comes after is too late for it.
+TEST(LootRollOutcomes, ALineWaitingForANameIsTriedInAtMost120Frames) {
+    constexpr uint64_t kStranger = 0x33;
+    for (const uint32_t frame_ms : {1u, 16u, 100u}) {
+        SCOPED_TRACE(frame_ms);
+        RollWorld t;
+        t.start(kCorpse, 2, kBlade, 60000);
+        t.won(kCorpse, 2, kBlade, kStranger, 40, 1);
+        for (int frame = 1; frame < 120; ++frame) t.frame(frame_ms);
+        ASSERT_EQ(t.rolls().pending.size(), 1u) << "kept up to the last frame";
+        t.frame(frame_ms);
+        EXPECT_TRUE(t.rolls().pending.empty());
+        t.w.res_mut<names::NameCache>()->insert_player(kStranger, "Corwen", std::nullopt);
+        t.frame(frame_ms);
+        EXPECT_EQ(t.chat(), Lines{});
+    }
+}
+
 // With the loot spam off the choices and throws stay out of the chat and the win tells the throw.
 TEST(LootRollOutcomes, WithoutLootSpamOnlyTheWinIsWrittenWithItsThrow) {
     RollWorld t;

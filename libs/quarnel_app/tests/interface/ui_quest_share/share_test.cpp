@@ -1,5 +1,5 @@
 // Quest sharing over a real script host: the verdicts on the player's share as chat lines in their
-// order, each waiting for its member's name (by frames and by time), the shared quest's accept dialog
+// order, each waiting for its member's name for at most 120 frames, the shared quest's accept dialog
 // and the accepts it sends, and the session's end forgetting all of it.
 #include <gtest/gtest.h>
 
@@ -56,13 +56,13 @@ struct ShareWorld {
     std::pair<engine::Sender<qnet::ClientCommand>, engine::Receiver<qnet::ClientCommand>> channel =
         engine::unbounded<qnet::ClientCommand>();
 
-    explicit ShareWorld(bool clocked = true) {
+    ShareWorld() {
         app.add_plugin(QuestSharePlugin{});
         w.insert_resource(qnet::NetCommands{channel.first});
         auto& names = w.init_resource<names::NameCache>();
         names.insert_player(kAnn, "Ann", std::nullopt);
         names.insert_player(kBob, "Bob", std::nullopt);
-        if (clocked) w.insert_resource(engine::RealTime{});
+        w.insert_resource(engine::RealTime{});  // it runs, and the verdicts count frames, not time
         auto vm = quarnel_ui::script::UiScript::create();
         EXPECT_TRUE(vm.has_value());
         vm->set_event_tap(true);
@@ -153,49 +153,25 @@ TEST(QuestShareVerdicts, AVerdictWaitsForItsMembersName) {
     EXPECT_TRUE(t.share().verdicts.empty());
 }
 
-// A name that never comes: the verdict is given up once it has been tried in 120 frames and, when the
-// real-time clock is there, for 2 s; never a line, one debug line.
-TEST(QuestShareVerdicts, ANameThatNeverArrivesIsGivenUpAfter120FramesAndTwoSeconds) {
-    struct Case {
-        const char* what;
-        bool clocked;
-        engine::Duration step;
-        int frames;  // the frame in which it is given up
-    };
-    const Case cases[] = {
-        {"slow frames: the 120th frame is past 2 s", true, 100ms, 120},
-        {"10 ms frames: 2 s after the first miss", true, 10ms, 201},
-        {"fast frames: 2 s is long past 120 frames", true, 1ms, 2001},
-        {"no clock: the frames alone", false, 1ms, 120},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+// A name that never comes: the verdict is tried in 120 frames and given up in the 120th, however
+// short or long the frames are; never a line, one debug line.
+TEST(QuestShareVerdicts, ANameThatNeverArrivesIsGivenUpInThe120thFrame) {
+    for (const engine::Duration step : {engine::Duration(1ms), engine::Duration(16ms), engine::Duration(100ms)}) {
+        SCOPED_TRACE(std::chrono::duration_cast<std::chrono::milliseconds>(step).count());
         const quarnel_fixtures::DebugLines log;
-        ShareWorld t(c.clocked);
+        ShareWorld t;
         t.verdict(kStranger, 4);
-        // The first miss is at the first frame; its time counts from there.
-        for (int frame = 1; frame < c.frames; ++frame) t.feed(c.step);
-        EXPECT_EQ(t.share().verdicts.size(), 1u) << "kept up to the last frame";
-        t.feed(c.step);
+        for (int frame = 1; frame < 120; ++frame) t.feed(step);
+        ASSERT_EQ(t.share().verdicts.size(), 1u) << "kept up to the last frame";
+        EXPECT_EQ(t.share().verdicts[0].retries, 119u);
+        EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_quest_share: gave up naming"), 0u);
+        t.feed(step);
         EXPECT_TRUE(t.share().verdicts.empty());
         EXPECT_EQ(t.chat(), Lines{});
         EXPECT_EQ(quarnel_fixtures::log_lines_with("ui_quest_share: gave up naming 0x23 for verdict 4"), 1u);
-    }
-}
-
-TEST(QuestShareVerdicts, TheNameWaitNeedsBothFramesAndTime) {
-    struct Case {
-        uint16_t retries;
-        std::optional<engine::Duration> missed, now;
-        bool over;
-    };
-    const Case cases[] = {
-        {119, 0s, 10s, false}, {120, 0s, 1999ms, false}, {120, 0s, 2s, true}, {121, 1s, 3s, true},
-        {120, std::nullopt, std::nullopt, true}, {119, std::nullopt, std::nullopt, false},
-    };
-    for (const Case& c : cases) {
-        const PendingVerdict v{kStranger, c.retries, 4, c.missed};
-        EXPECT_EQ(name_wait_over(v, c.now), c.over) << c.retries;
+        t.w.res_mut<names::NameCache>()->insert_player(kStranger, "Cid", std::nullopt);
+        t.feed(step);
+        EXPECT_EQ(t.chat(), Lines{}) << "a name that comes after is too late";
     }
 }
 
