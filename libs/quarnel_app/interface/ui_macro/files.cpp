@@ -75,9 +75,11 @@ std::expected<local_state::Path, std::error_code> set_aside(const local_state::P
     return std::unexpected(std::make_error_code(std::errc::file_exists));
 }
 
-void save_list(MacroFile& file, const std::vector<MacroView>& macros, uint32_t first_index) {
+void save_list(MacroFile& file, const std::vector<MacroView>& macros) {
     if (!file.path) return;
     const local_state::Path& path = *file.path;
+    // Writing over a file the load could not read would erase every macro it held for one stray
+    // byte, so it is kept beside the new file; while it cannot be moved nothing replaces it.
     if (file.unreadable) {
         const auto aside = set_aside(path);
         if (!aside) {
@@ -90,10 +92,6 @@ void save_list(MacroFile& file, const std::vector<MacroView>& macros, uint32_t f
                           path.string(), aside->string());
         file.unreadable = false;
     }
-    for (size_t i = 0; i < macros.size(); ++i)
-        if (!store::reads_back(macros[i]))
-            engine::log::warn("ui_macro: saving {}: macro {} ({:?}) will not read back as it stands", path.string(),
-                              first_index + i, macros[i].name);
     const std::string text = store::write(macros);
     const auto written =
         local_state::write_atomic_bytes(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
@@ -139,8 +137,8 @@ void save_dirty_macros(engine::Option<engine::NonSendMut<Host>> host, engine::Re
         return;
     }
     MacroFiles& f = files.edit();
-    save_list(f.account, account, 1);
-    save_list(f.character, character, quarnel_ui::script::macros::MacroState::kPerList + 1);
+    save_list(f.account, account);
+    save_list(f.character, character);
 }
 
 void load_icon_catalog(engine::Option<engine::NonSendMut<Host>> host,

@@ -64,9 +64,8 @@ MacroPaths macro_paths(const Identity& who);
 // not UTF-8) warns, reads as empty and is marked unreadable.
 std::vector<MacroView> read_list(MacroFile& file);
 // Writes the list atomically; a file marked unreadable is moved aside first (a failure to do so
-// warns and leaves it unwritten, still marked). Macros that will not read back as they stand are
-// named in a warning; `first_index` is the macro index of the list's first entry.
-void save_list(MacroFile& file, const std::vector<MacroView>& macros, uint32_t first_index);
+// warns and leaves it unwritten, still marked).
+void save_list(MacroFile& file, const std::vector<MacroView>& macros);
 // Renames the file to the first free "<name>.unreadable", "<name>.unreadable.2", ...; the new path.
 std::expected<local_state::Path, std::error_code> set_aside(const local_state::Path& path);
 

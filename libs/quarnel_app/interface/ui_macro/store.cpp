@@ -123,10 +123,4 @@ std::string write(const std::vector<MacroView>& macros) {
     return out;
 }
 
-bool reads_back(const MacroView& macro) {
-    const std::vector<MacroView> back = parse(write({macro}));
-    return back.size() == 1 && back[0].name == macro.name && back[0].body == macro.body &&
-           back[0].icon == (macro.icon ? store_detail::icon_of(*macro.icon) : std::nullopt);
-}
-
 }  // namespace quarnel_app::ui_macro::store

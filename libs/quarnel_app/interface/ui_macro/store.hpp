@@ -24,9 +24,4 @@ std::vector<MacroView> parse(std::string_view text);
 // The file's text for a list, numbered from 1; an empty list is an empty file.
 std::string write(const std::vector<MacroView>& macros);
 
-// Whether the macro comes back from write followed by parse as it stands (name, body and icon as
-// the reader spells it). A line break in the name, a body line that trims to END or begins with
-// "MACRO ", a carriage return ending a body line or a double quote in the icon all break it.
-[[nodiscard]] bool reads_back(const MacroView& macro);
-
 }  // namespace quarnel_app::ui_macro::store

@@ -191,7 +191,9 @@ TEST(MacroFilesRoad, AnUnreadableFileIsMovedAsideBeforeItIsWrittenOver) {
     EXPECT_EQ(log_lines_with("could not be read; it is kept as "), 2u);
 }
 
-TEST(MacroFilesRoad, AMacroThatWillNotReadBackIsNamedAndWrittenAsItStands) {
+// The grammar cannot hold every macro (here a body line that reads END): such a macro is written as
+// it stands, like any other, and the save has nothing to say about it.
+TEST(MacroFilesRoad, AMacroThatWillNotReadBackIsWrittenAsItStands) {
     Road road;
     Host& host = road.new_interface();
     road.frame();
@@ -199,14 +201,13 @@ TEST(MacroFilesRoad, AMacroThatWillNotReadBackIsNamedAndWrittenAsItStands) {
     state.character = {MacroView{"Fine", "/say ok", std::nullopt, false},
                        MacroView{"Stops", "/say one\nEND\n/say two", std::nullopt, false}};
     host.set_macros(state);
+    engine::log::clear_recent();
     ASSERT_TRUE(host.run("CreateMacro('Any', nil, 'x', nil, nil)"));
     road.frame();
-    EXPECT_EQ(log_lines_with("ui_macro: saving " + road.character().string() +
-                             ": macro 20 (\"Stops\") will not read back as it stands"),
-              1u);
-    EXPECT_EQ(log_lines_with("will not read back"), 1u) << "only that one";
     EXPECT_EQ(slurp(road.character()),
               "MACRO 1 \"Fine\" \n/say ok\nEND\nMACRO 2 \"Stops\" \n/say one\nEND\n/say two\nEND\n");
+    EXPECT_EQ(log_lines_with("ui_macro: saving"), 0u);
+    EXPECT_EQ(log_lines_with("read back"), 0u);
 }
 
 TEST(MacroFilesRoad, FailedWritesWarnAndNothingIsWrittenWithoutAFolder) {

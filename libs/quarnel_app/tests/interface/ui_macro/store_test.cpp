@@ -140,12 +140,14 @@ TEST(MacroFileRoundTrip, WhatSurvivesAndWhatDoesNot) {
         {macro("sub folder", "x", "Interface\\Icons\\Sub\\X"), false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(reads_back(c.macro), c.survives) << c.macro.name << " / " << c.macro.body;
+        // Back as it stands: the name, the body and the icon as the reader spells it (a bare icon
+        // name inside the icon folder).
+        std::optional<std::string> icon = c.macro.icon;
+        if (icon && icon->find_first_of("\\/") == std::string::npos) icon = "Interface\\Icons\\" + *icon;
         const std::vector<MacroView> back = parse(write({c.macro}));
-        const bool same = back.size() == 1 && back[0].name == c.macro.name && back[0].body == c.macro.body;
-        if (c.survives) {
-            EXPECT_TRUE(same) << c.macro.name;
-        }
+        const bool same = back.size() == 1 && back[0].name == c.macro.name && back[0].body == c.macro.body &&
+                          back[0].icon == icon;
+        EXPECT_EQ(same, c.survives) << c.macro.name << " / " << c.macro.body;
     }
     const std::vector<MacroView> list = {macro("A", "a", "Interface\\Icons\\X"), macro("B", "", std::nullopt),
                                          macro("C", "c1\nc2", "Interface/Y")};
