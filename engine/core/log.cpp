@@ -115,21 +115,6 @@ Level level_for(const Filter& f, std::string_view target) {
     return level;
 }
 
-// The source tree's root as this file was compiled: its own path without "engine/core/log.cpp".
-std::string_view source_root() noexcept {
-    static const std::string_view root = [] {
-        const std::string_view self = std::source_location::current().file_name();
-        constexpr std::string_view tail = "engine/core/log.cpp";
-        return self.ends_with(tail) ? self.substr(0, self.size() - tail.size()) : std::string_view{};
-    }();
-    return root;
-}
-
-// A module path long enough for any source file of the tree.
-struct ModuleBuf {
-    char bytes[192];
-};
-
 void keep_in_ring(State& s, Level level, std::string_view target, std::string_view text) {
     const auto now = Clock::now().time_since_epoch().count();
     auto origin = s.origin.load(std::memory_order_acquire);
@@ -206,21 +191,49 @@ void set_level(Level level) {
     set_filter(std::move(f));
 }
 
-bool enabled(Level level, std::string_view target) noexcept {
-    if (level == Level::Off) return false;
-    auto& s = state();
-    const auto lvl = static_cast<unsigned char>(level);
-    if (lvl < s.floor.load(std::memory_order_acquire)) return false;
-    if (!s.has_directives.load(std::memory_order_relaxed)) return true;  // floor is the default level
+namespace {
+
+// Below the floor no directive lets an event through, which is known without a lock.
+bool below_floor(const State& s, Level level) noexcept {
+    return level == Level::Off || static_cast<unsigned char>(level) < s.floor.load(std::memory_order_acquire);
+}
+
+// For an event above the floor: whether its target's level lets it through. Without directives the
+// floor is the default level.
+bool target_passes(State& s, Level level, std::string_view target) noexcept {
+    if (!s.has_directives.load(std::memory_order_relaxed)) return true;
     std::shared_lock lock(s.filter_mutex);
-    return lvl >= static_cast<unsigned char>(level_for(s.filter, target));
+    return static_cast<unsigned char>(level) >= static_cast<unsigned char>(level_for(s.filter, target));
+}
+
+// A module path long enough for any source file of the tree.
+struct ModuleBuf {
+    char bytes[192];
+};
+
+// The target an event logs under when it passes the filter, else none: the caller's, or for an
+// empty one the module path of `file` (written into `buf`), worked out only for an event above the
+// floor and then only once.
+std::optional<std::string_view> admitted(Level level, std::string_view target, const char* file, ModuleBuf& buf) {
+    auto& s = state();
+    if (below_floor(s, level)) return std::nullopt;
+    if (target.empty()) target = module_path(file, buf.bytes);
+    if (!target_passes(s, level, target)) return std::nullopt;
+    return target;
+}
+
+}  // namespace
+
+bool enabled(Level level, std::string_view target, std::source_location at) noexcept {
+    ModuleBuf buf;
+    return admitted(level, target, at.file_name(), buf).has_value();
 }
 
 void set_console(bool on) { state().console.store(on, std::memory_order_relaxed); }
 
 std::string_view module_path(std::string_view file, std::span<char> out) noexcept {
-    if (const auto root = source_root(); !root.empty() && file.starts_with(root)) file.remove_prefix(root.size());
-    // A path the compiler was given relative to the build tree.
+    // The build maps the source tree's root away; a path the compiler was given relative to the
+    // build tree still starts with "../".
     while (file.starts_with("../") || file.starts_with("./")) file.remove_prefix(file.starts_with("./") ? 2 : 3);
     while (file.starts_with("/")) file.remove_prefix(1);
     if (file.starts_with("libs/")) file.remove_prefix(5);
@@ -269,40 +282,29 @@ std::string format_text(fmt::string_view format, fmt::format_args args) {
 
 void write(Level level, std::string_view target, std::string_view text, std::source_location at) {
     ModuleBuf buf;
-    const bool named = !target.empty();
-    if (named ? !enabled(level, target) : !enabled_in(level, at.file_name())) return;
-    if (!named) target = module_path(at.file_name(), buf.bytes);
-    emit(level, target, named, text);
+    const auto as = admitted(level, target, at.file_name(), buf);
+    if (!as) return;
+    emit(level, *as, !target.empty(), text);
 }
 
 void vwrite(Level level, std::string_view target, fmt::string_view format, fmt::format_args args) {
-    if (!enabled(level, target)) return;
-    emit(level, target, true, format_text(format, args));
-}
-
-bool enabled_in(Level level, const char* file) noexcept {
     auto& s = state();
-    if (level == Level::Off || static_cast<unsigned char>(level) < s.floor.load(std::memory_order_acquire)) return false;
-    // Without directives the floor is the default level; with them the module decides, which is
-    // worked out only for an event that could pass.
-    if (!s.has_directives.load(std::memory_order_relaxed)) return true;
-    ModuleBuf buf;
-    return enabled(level, module_path(file, buf.bytes));
+    if (below_floor(s, level) || !target_passes(s, level, target)) return;
+    emit(level, target, true, format_text(format, args));
 }
 
 void vwrite_in(Level level, const char* file, fmt::string_view format, fmt::format_args args) {
     ModuleBuf buf;
-    const std::string_view target = module_path(file, buf.bytes);
-    if (!enabled(level, target)) return;
-    emit(level, target, false, format_text(format, args));
+    const auto as = admitted(level, {}, file, buf);
+    if (!as) return;
+    emit(level, *as, false, format_text(format, args));
 }
 
 void write(Level level, std::string_view target, std::string_view text, std::span<const Field> fields,
            std::source_location at) {
     ModuleBuf buf;
-    const bool named = !target.empty();
-    if (named ? !enabled(level, target) : !enabled_in(level, at.file_name())) return;
-    if (!named) target = module_path(at.file_name(), buf.bytes);
+    const auto as = admitted(level, target, at.file_name(), buf);
+    if (!as) return;
     std::string line(text);
     for (const auto& f : fields) {
         line.push_back(' ');
@@ -318,7 +320,7 @@ void write(Level level, std::string_view target, std::string_view text, std::spa
             },
             f.value);
     }
-    emit(level, target, named, line);
+    emit(level, *as, !target.empty(), line);
 }
 
 void set_ring_capacity(std::size_t lines) {

@@ -37,8 +37,9 @@ struct Target {
     std::string_view name;
 };
 
-// The module path of a source file: its path below the source tree, without "libs/" in front and
-// without its extension, "/" read as "::" ("/src/tree/libs/quarnel_world/terrain/plugin.cpp" and
+// The module path of a source file: its path below the source tree (the build strips the tree's
+// root from the names the compiler records), without "libs/" in front and without its extension,
+// "/" read as "::" ("libs/quarnel_world/terrain/plugin.cpp" and
 // "../libs/quarnel_world/terrain/plugin.cpp" give "quarnel_world::terrain::plugin"). Written into
 // `out` (cut at its size); the view points into it.
 [[nodiscard]] std::string_view module_path(std::string_view file, std::span<char> out) noexcept;
@@ -54,7 +55,10 @@ struct Filter {
 void set_filter(Filter filter);
 [[nodiscard]] Filter filter();
 void set_level(Level level);
-[[nodiscard]] bool enabled(Level level, std::string_view target = {}) noexcept;
+// Whether an event of `level` for `target` would be logged; an empty target stands for the module
+// of the calling file, as in the levelled calls without a target.
+[[nodiscard]] bool enabled(Level level, std::string_view target = {},
+                           std::source_location at = std::source_location::current()) noexcept;
 
 // A named value carried by an event besides its text. In a line it reads " name=value": texts in
 // double quotes (with \" \\ \n \r \t and \u{..} escapes), numbers and booleans plain.
@@ -101,8 +105,7 @@ void write(Level level, std::string_view target, std::string_view text, std::spa
            std::source_location at = std::source_location::current());
 inline void event(Level level, Target target, std::string_view text, std::initializer_list<Field> fields,
                   std::source_location at = std::source_location::current()) {
-    if (target.name.empty() || enabled(level, target.name))
-        write(level, target.name, text, std::span(fields.begin(), fields.size()), at);
+    write(level, target.name, text, std::span(fields.begin(), fields.size()), at);
 }
 
 // The levelled calls without a target: the format string with the file it is written in.
@@ -118,7 +121,6 @@ struct Sited {
     Sited(fmt::format_string<A...> text, std::source_location at = std::source_location::current())
         : format(text), file(at.file_name()) {}
 };
-[[nodiscard]] bool enabled_in(Level level, const char* file) noexcept;
 void vwrite_in(Level level, const char* file, fmt::string_view format, fmt::format_args args);
 
 // ---- the recent-log ring ----------------------------------------------------------------------
@@ -144,11 +146,11 @@ void clear_recent();
 #define ENGINE_LOG_LEVEL_FN(fn, lvl)                                                          \
     template <class... A>                                                                     \
     void fn(Sited<std::type_identity_t<A>...> f, A&&... a) {                                  \
-        if (enabled_in(lvl, f.file)) vwrite_in(lvl, f.file, f.format, fmt::make_format_args(a...)); \
+        vwrite_in(lvl, f.file, f.format, fmt::make_format_args(a...));                        \
     }                                                                                         \
     template <class... A>                                                                     \
     void fn(Target t, fmt::format_string<A...> f, A&&... a) {                                 \
-        if (enabled(lvl, t.name)) vwrite(lvl, t.name, f, fmt::make_format_args(a...));        \
+        vwrite(lvl, t.name, f, fmt::make_format_args(a...));                                  \
     }
 
 ENGINE_LOG_LEVEL_FN(trace, Level::Trace)

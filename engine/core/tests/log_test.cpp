@@ -82,10 +82,9 @@ TEST_F(Log, UntargetedEventsCarryTheirFilesModule) {
 }
 
 TEST_F(Log, ModulePathOfASourceFile) {
-    const std::string root(std::string_view(__FILE__).substr(0, std::string_view(__FILE__).rfind("engine/core/tests/")));
-    const std::pair<std::string, std::string_view> cases[] = {
-        {root + "libs/quarnel_world/terrain/plugin.cpp", "quarnel_world::terrain::plugin"},
-        {root + "engine/core/log.hpp", "engine::core::log"},
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"libs/quarnel_world/terrain/plugin.cpp", "quarnel_world::terrain::plugin"},
+        {"engine/core/log.hpp", "engine::core::log"},
         {"../libs/quarnel_app/net/io.cpp", "quarnel_app::net::io"},
         {"../../libs/quarnel_app/net/io.cpp", "quarnel_app::net::io"},
         {"./src/main.cpp", "src::main"},
@@ -98,11 +97,15 @@ TEST_F(Log, ModulePathOfASourceFile) {
     EXPECT_EQ(log::module_path("../libs/quarnel_app/net/io.cpp", small), "quarnel_");
 }
 
-// A directive reaches the events logged without a target through their module.
+// A directive reaches the events logged without a target through their module, and `enabled`
+// without a target answers for that module too.
 TEST_F(Log, DirectivesReachUntargetedEventsByTheirModule) {
     log::set_filter({log::Level::Warn, {{"engine::core::tests", log::Level::Debug}}});
+    EXPECT_TRUE(log::enabled(log::Level::Debug));
     log::debug("kept");
     log::set_filter({log::Level::Info, {{"engine::core::tests::log_test", log::Level::Error}}});
+    EXPECT_FALSE(log::enabled(log::Level::Warn));
+    EXPECT_TRUE(log::enabled(log::Level::Warn, "engine::core"));
     log::warn("refused");
     log::write(log::Level::Warn, {}, "refused too");
     log::info(log::Target{"engine::core"}, "kept too");
