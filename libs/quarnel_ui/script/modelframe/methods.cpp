@@ -27,13 +27,13 @@ ModelState& model_state_or_raise(lua_State* L, model::Model& model, FrameHandle 
     return *state;
 }
 
-std::shared_ptr<const ModelFileFacts> facts_of_pane(lua_State* L, int index) {
-    return with_model(L, index, [](model::Model& model, FrameHandle, ModelState& state) {
-        return state.file ? model.model_facts_for(*state.file) : std::shared_ptr<const ModelFileFacts>{};
-    });
-}
-
 namespace {
+
+// The facts of the frame's model file (asking for them when unknown); none without a file or while
+// the facts are unknown.
+std::shared_ptr<const ModelFileFacts> facts_of_pane(model::Model& model, const ModelState& state) {
+    return state.file ? model.model_facts_for(*state.file) : std::shared_ptr<const ModelFileFacts>{};
+}
 
 // The arrow's position: half the facts' extent in x and y, an inverted box giving 0. A NaN extent
 // stays NaN rather than reading as an empty box.
@@ -83,9 +83,8 @@ int clear_model(lua_State* L) {
 
 // Arms the sequence with the offset; a negative id is kept as the requested one and plays nothing.
 void model_methods_arm(lua_State* L, int32_t id, int64_t offset) {
-    const auto facts = facts_of_pane(L, 1);
-    with_model(L, 1, [&](model::Model&, FrameHandle, ModelState& state) {
-        state.arm(static_cast<uint32_t>(id), offset, facts.get());
+    with_model(L, 1, [&](model::Model& model, FrameHandle, ModelState& state) {
+        state.arm(static_cast<uint32_t>(id), offset, facts_of_pane(model, state).get());
         state.requested = id;
     });
 }
@@ -115,9 +114,8 @@ int get_float(lua_State* L) {
 
 int set_camera(lua_State* L) {
     const int32_t index = int_arg(L, 2);
-    const auto facts = facts_of_pane(L, 1);
-    with_model(L, 1, [&](model::Model&, FrameHandle, ModelState& state) {
-        state.install_camera(index, facts.get());
+    with_model(L, 1, [&](model::Model& model, FrameHandle, ModelState& state) {
+        state.install_camera(index, facts_of_pane(model, state).get());
     });
     return 0;
 }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -85,10 +84,6 @@ std::string number_text(double value);
 // Raises "Usage: " + the frame's name (its own GetName, "<unnamed>" when that fails or gives
 // nothing) + ":" + `form`. The model must be free.
 [[noreturn]] void usage(lua_State* L, int self_index, std::string_view form);
-
-// With `with_model`'s checks and errors: the facts of the frame's model file (asking for them
-// when unknown); none without a file or while the facts are unknown.
-std::shared_ptr<const ModelFileFacts> facts_of_pane(lua_State* L, int index);
 
 // The outcomes of `parse_set_light` besides a light.
 struct LightDisabled {
