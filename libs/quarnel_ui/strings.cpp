@@ -300,32 +300,33 @@ std::string fixed(std::string_view digits, std::int32_t int_digits, std::uint32_
     return out;
 }
 
-std::optional<std::string> global_text(lua_State* L, std::string_view key) {
+namespace {
+
+// The global named `key`, read raw: a string's bytes as they are, or with `numbers` also a number
+// in Lua's own text form; none for any other value.
+std::optional<std::string> raw_global(lua_State* L, std::string_view key, bool numbers) {
     lua_pushlstring(L, key.data(), key.size());
     lua_rawget(L, LUA_GLOBALSINDEX);
     std::optional<std::string> out;
     const int type = lua_type(L, -1);
-    if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+    if (type == LUA_TSTRING || (numbers && type == LUA_TNUMBER)) {
         std::size_t len = 0;
-        const char* text = lua_tolstring(L, -1, &len);  // a number becomes Lua's own text form
-        if (text && fill_detail::valid_utf8(std::string_view(text, len))) out.emplace(text, len);
+        const char* text = lua_tolstring(L, -1, &len);
+        if (text) out.emplace(text, len);
     }
     lua_pop(L, 1);
     return out;
 }
 
-std::optional<std::string> string_global(lua_State* L, std::string_view key) {
-    lua_pushlstring(L, key.data(), key.size());
-    lua_rawget(L, LUA_GLOBALSINDEX);
-    std::optional<std::string> out;
-    if (lua_type(L, -1) == LUA_TSTRING) {
-        std::size_t len = 0;
-        const char* text = lua_tolstring(L, -1, &len);
-        out.emplace(text, len);
-    }
-    lua_pop(L, 1);
-    return out;
+}  // namespace
+
+std::optional<std::string> global_text(lua_State* L, std::string_view key) {
+    auto text = raw_global(L, key, true);
+    if (text && !fill_detail::valid_utf8(*text)) return std::nullopt;
+    return text;
 }
+
+std::optional<std::string> string_global(lua_State* L, std::string_view key) { return raw_global(L, key, false); }
 
 std::optional<std::string> global(lua_State* L, std::string_view key) {
     auto text = global_text(L, key);
