@@ -27,18 +27,10 @@ struct Template {
     uint8_t sheath = 0, cls = 0, subclass = 0, material = 0;
 };
 
+// The worn set and the quiver ask by entry alone: an item GUID of 0.
 std::optional<Template> template_of(const Ctx& c, uint32_t entry, uint64_t guid) {
     if (!c.templates) return std::nullopt;
     const items_msg::ItemInfo* t = c.templates->template_of(entry, guid, c.commands);
-    if (!t) return std::nullopt;
-    return Template{t->display_info_id, t->inventory_type, uint8_t(t->sheath), uint8_t(t->class_), uint8_t(t->subclass),
-                    uint8_t(t->material)};
-}
-
-// The worn set and the quiver ask by entry alone (no item GUID).
-std::optional<Template> held_of(const Ctx& c, uint32_t entry) {
-    if (!c.templates) return std::nullopt;
-    const auto t = c.templates->held(entry, c.commands);
     if (!t) return std::nullopt;
     return Template{t->display_info_id, t->inventory_type, uint8_t(t->sheath), uint8_t(t->class_), uint8_t(t->subclass),
                     uint8_t(t->material)};
@@ -108,7 +100,7 @@ Equipment worn_equipment(const Ctx& c, const ObjectFields& f, const ui_guild::Gu
     auto display_of = [&](uint8_t slot) -> uint32_t {
         const auto entry = f.player_visible_item_entry(slot);
         if (!entry || *entry == 0) return 0;
-        const auto t = held_of(c, *entry);
+        const auto t = template_of(c, *entry, 0);
         // A template the server said it does not have is no item: display 0, complete.
         if (!t && !(c.templates && c.templates->template_answered_unknown(*entry))) eq.complete = false;
         return t ? t->display : 0;
@@ -262,7 +254,7 @@ void hang_quiver(const Ctx& c, const ObjectFields& f, const UnitKey& key, const 
         const auto be = index->find(*bag_guid);
         const auto* bs = be ? c.w.get<net::ObjectStore>(*be) : nullptr;
         const auto entry = bs ? bs->fields.object_entry() : std::nullopt;
-        const auto t = entry ? held_of(c, *entry) : std::nullopt;
+        const auto t = entry ? template_of(c, *entry, 0) : std::nullopt;
         if (!t || t->display == 0 || t->cls != 11) continue;
         ensure(c, t->display, ItemModelKind::of(ItemModelKind::Quiver));
         held.slots[7] = HeldSlot{t->display, 0, 26, ItemModelKind::of(ItemModelKind::Quiver)};
