@@ -131,11 +131,10 @@ Choice choose_display(const engine::World& w, const net::NetEntity& ne, const ne
     c.applied.display = ne.display;
     if (ne.kind == EntityKind::DynamicObject || ne.kind == EntityKind::Other) return c;
     if (ne.kind == EntityKind::Corpse && store && store->fields.corpse_is_bones()) {
-        const auto model = entities::corpse::corpse_model(ne, &store->fields);
-        if (!model || !model->bones) return c;
-        const std::pair<uint8_t, uint8_t> key{model->bones->race, uint8_t(model->bones->female ? 1 : 0)};
+        const auto key = entities::corpse::bones_key(ne, &store->fields);
+        if (!key) return c;
         const auto* bones = w.res<entities::corpse::BonesModels>();
-        c = w.res<entities::CharCreate>() && bones ? from_map(&bones->models, key) : Choice{};
+        c = w.res<entities::CharCreate>() && bones ? from_map(&bones->models, *key) : Choice{};
         c.applied.display = ne.display;
         c.applied.bones = key;
         return c;

@@ -51,14 +51,12 @@ Choice from_cache(const Cache* cache, uint32_t id) {
 std::optional<Choice> choose(const engine::World& w, const net::NetEntity& ne, const net::ObjectStore* store) {
     if (ne.kind == EntityKind::DynamicObject || ne.kind == EntityKind::Other) return std::nullopt;
     if (ne.kind == EntityKind::Corpse) {
-        const auto model = corpse::corpse_model(ne, store ? &store->fields : nullptr);
-        if (model && model->bones) {
-            const std::pair<uint8_t, uint8_t> key{model->bones->race, model->bones->female ? 1 : 0};
+        if (const auto key = corpse::bones_key(ne, store ? &store->fields : nullptr)) {
             Choice c;
             c.applied.bones = key;
             const auto* bones = w.res<corpse::BonesModels>();
             if (!w.res<CharCreate>() || !bones) return c;
-            auto it = bones->models.find(key);
+            auto it = bones->models.find(*key);
             if (it == bones->models.end() || it->second.pending()) {
                 c.wait = true;
                 return c;

@@ -30,6 +30,12 @@ std::optional<CorpseModel> corpse_model(const net::NetEntity& entity, const net:
     return CorpseModel{Bones{(*look)[0], (*look)[1] != 0}, std::nullopt};
 }
 
+std::optional<std::pair<uint8_t, uint8_t>> bones_key(const net::NetEntity& entity, const net::ObjectFields* fields) {
+    const auto model = corpse_model(entity, fields);
+    if (!model || !model->bones) return std::nullopt;
+    return std::pair{model->bones->race, uint8_t(model->bones->female ? 1 : 0)};
+}
+
 std::optional<std::array<uint8_t, 7>> corpse_char_look(const net::ObjectFields* fields) {
     if (!fields || fields->corpse_is_bones()) return std::nullopt;
     return fields->corpse_look();

@@ -41,6 +41,9 @@ struct CorpseModel {
 // Bones (race, female), a display id, or nothing (no fields, not a corpse, a bones corpse without
 // its look, a fresh corpse without a display).
 std::optional<CorpseModel> corpse_model(const net::NetEntity& entity, const net::ObjectFields* fields);
+// The key of a bones corpse's skeleton in `BonesModels`: (race, 1 for female else 0); none unless
+// `corpse_model` gives bones.
+std::optional<std::pair<uint8_t, uint8_t>> bones_key(const net::NetEntity& entity, const net::ObjectFields* fields);
 // The dead character's look while the corpse is not bones.
 std::optional<std::array<uint8_t, 7>> corpse_char_look(const net::ObjectFields* fields);
 

@@ -23,13 +23,6 @@ namespace {
 const engine::log::Target kLog{"quarnel_app::entities"};
 using net::EntityKind;
 
-// A bones corpse whose look is known shows the skeleton of its race and sex, not its display id.
-std::optional<std::pair<uint8_t, uint8_t>> bones_of(const net::NetEntity& ne, const net::ObjectStore* store) {
-    const auto model = corpse::corpse_model(ne, store ? &store->fields : nullptr);
-    if (!model || !model->bones) return std::nullopt;
-    return std::pair{model->bones->race, uint8_t(model->bones->female ? 1 : 0)};
-}
-
 template <class Map>
 bool any_pending(const Map& m) {
     for (const auto& [k, d] : m)
@@ -122,7 +115,8 @@ std::pair<std::vector<Wanted>, std::vector<std::pair<uint8_t, uint8_t>>> wanted_
     std::vector<Wanted> wanted;
     std::vector<std::pair<uint8_t, uint8_t>> bones;
     for (auto [ne, store] : world.query<const net::NetEntity&, engine::Opt<const net::ObjectStore>>()) {
-        if (auto b = bones_of(ne, store)) {
+        // A bones corpse whose look is known shows the skeleton of its race and sex, not its display.
+        if (auto b = corpse::bones_key(ne, store ? &store->fields : nullptr)) {
             bones.push_back(*b);
             continue;
         }
