@@ -3,19 +3,13 @@
 // body wields.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "quarnel_app/game/player/move_trace.hpp"
 #include "quarnel_app/game/player/posture.hpp"
-#include "quarnel_assets/trace.hpp"
 #include "quarnel_app/tests/game/player/player_harness.hpp"
+#include "quarnel_app/tests/session/trace_file.hpp"
 
 namespace player_posture_test {
 namespace {
@@ -113,10 +107,7 @@ TEST(Posture, PendingStateHoldsUntilTheServerAgrees) {
 // The server's stand state is traced with the state it replaced, whether that was the body's or
 // one still asked of the server.
 TEST(Posture, TheServersStateIsTracedFromTheStateItReplaced) {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("quarnel-posture-trace-" + std::to_string(::getpid()));
-    ::setenv("QUARNEL_MOVE_TRACE", path.c_str(), 1);
-    quarnel_assets::trace::reset_for_tests();
+    const quarnel_app::testing::TraceFile trace;
     move_trace::reset_for_tests();
     struct Case {
         uint8_t body_state;
@@ -131,14 +122,8 @@ TEST(Posture, TheServersStateIsTracedFromTheStateItReplaced) {
         const ServerStandState from_server[] = {{c.server}};
         update(p, body(c.body_state), {}, rec.commands, sheaths, from_server, {}, {});
     }
-    ::unsetenv("QUARNEL_MOVE_TRACE");
-    quarnel_assets::trace::reset_for_tests();
-    std::ifstream f(path);
-    std::stringstream text;
-    text << f.rdbuf();
-    std::filesystem::remove(path);
-    for (const char* want : {"sit  server state=1 from=0 ", "sit  server state=0 from=1 ", "sit  server state=1 from=3 "})
-        EXPECT_NE(text.str().find(want), std::string::npos) << want << "\n" << text.str();
+    for (const char* want : {"server state=1 from=0 ", "server state=0 from=1 ", "server state=1 from=3 "})
+        EXPECT_EQ(trace.count("sit", want), 1u) << want << "\n" << trace.text();
 }
 
 TEST(Posture, SheathToggle) {
