@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -222,8 +221,6 @@ struct TileState {
     std::map<std::string, engine::Handle<quarnel_assets::m2::M2Model>> loading;
     std::map<std::string, std::pair<engine::Handle<quarnel_assets::m2::M2Model>, quarnel_ui::widget::kinds::ModelFileFacts>>
         facts;
-    // Model keys whose load the asset server reported failed: told once, not loaded again.
-    std::set<std::string> failed;
     uint64_t interpreter_id = 0;
     uint64_t frame_no = 0;
 };

@@ -257,7 +257,7 @@ void exchange_facts(TileState& state, std::vector<std::string> wanted, engine::A
         if (const auto it = state.facts.find(key); it != state.facts.end()) {
             if (trace) engine::log::info(kDriverLog, "tile-trace: facts for {} answered from residency", key);
             answer(key, it->second.second);
-        } else if (!state.loading.contains(key) && !state.failed.contains(key)) {
+        } else if (!state.loading.contains(key)) {
             to_load.push_back(std::move(key));
         }
     }
@@ -274,14 +274,6 @@ void exchange_facts(TileState& state, std::vector<std::string> wanted, engine::A
             state.facts.insert_or_assign(it->first, std::make_pair(it->second, std::move(facts)));
             it = state.loading.erase(it);
             continue;
-        }
-        if (server) {
-            if (auto why = server->load_error(it->second.id().untyped())) {
-                engine::log::warn(kDriverLog, "ui_models: the model {} did not load: {}", it->first, *why);
-                state.failed.insert(it->first);
-                it = state.loading.erase(it);
-                continue;
-            }
         }
         ++it;
     }

@@ -119,8 +119,8 @@ inline bool tile_expired(uint64_t frame_no, uint64_t last_seen) {
 }
 
 // The facts exchange: answers the wanted keys from the facts already measured, starts one load
-// per key not yet loading, and answers every key whose model landed. A load the asset server
-// reports failed leaves `loading` with one warning naming the file and is not started again.
+// per key not yet loading, and answers every key whose model landed. A load that never lands (the
+// file is missing or does not parse) stays in `loading`: its key is never answered nor loaded again.
 using FactsAnswer = std::function<void(const std::string& key, const quarnel_ui::widget::kinds::ModelFileFacts& facts)>;
 void exchange_facts(TileState& state, std::vector<std::string> wanted, engine::AssetServer* server,
                     const engine::Assets<quarnel_assets::m2::M2Model>* models, bool trace, const FactsAnswer& answer);
