@@ -86,16 +86,13 @@ std::expected<void, FetchError> clear_staging(const Path& staging) {
     return {};
 }
 
-// The unpacked application: the entry with the extension "app" that comes last in byte-wise name
-// order (listing order depends on the file system).
+// The unpacked application: the last entry, in the order the folder lists them, with the extension
+// "app".
 std::expected<Path, FetchError> unpacked_app(const Path& staging) {
     std::error_code ec;
     std::optional<Path> last;
-    for (fs::directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec)) {
-        const Path& p = it->path();
-        if (p.extension() != kBundleSuffix) continue;
-        if (!last || last->filename().native() < p.filename().native()) last = p;
-    }
+    for (fs::directory_iterator it(staging, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == kBundleSuffix) last = it->path();
     if (ec) return std::unexpected(io_error(ec));
     if (!last) return std::unexpected(FetchError::name());
     return *last;

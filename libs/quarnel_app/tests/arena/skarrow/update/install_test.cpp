@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -179,8 +181,6 @@ TEST(UpdateInstall, ReadyBuildIsSwappedInOrLeftOutWithTheRunningBundleInPlace) {
     auto not_installed = [](const std::string& why) { return "update: not installed: " + why + "\n"; };
     const Case cases[] = {
         {"installs", one, nullptr, 0, "", kInstalled, "new build", "old build", true},
-        {"two applications: the last in byte order", {{"B.app", "B"}, {"a.app", "a"}, {"A.app", "A"}}, nullptr, 0, "",
-         kInstalled, "a", "old build", true},
         {"stale application from an earlier unpacking is cleared out",
          one,
          [](InstallScene& s) {
@@ -297,6 +297,32 @@ TEST(UpdateInstall, ReadyBuildIsSwappedInOrLeftOutWithTheRunningBundleInPlace) {
             EXPECT_FALSE(fs::exists(s.staging / "notes.txt")) << c.name;
         }
     }
+}
+
+// Of several applications in the archive, the one the staging folder lists last is installed. The
+// signature checker writes down the folder's listing as it stands (unsorted, as the folder gives it).
+TEST(UpdateInstall, OfSeveralApplicationsTheOneListedLastIsInstalled) {
+    InstallScene s;
+    std::vector<std::pair<std::string, std::string>> bundles;
+    for (const char* name : {"A", "b", "C", "d", "E", "f", "G", "h", "I", "j", "K", "l"})
+        bundles.emplace_back(std::string(name) + ".app", name);
+    s.stage(bundles);
+    const fs::path listing = s.root.path() / "listing";
+    const StandInTools tools(s.root.path() / "tools", 0, fmt::format("ls -f \"$(dirname \"$4\")\" > '{}'", listing.string()));
+    ASSERT_EQ(s.exit_with(s.ready, tools.tools), kInstalled);
+
+    std::string last;
+    const std::string listed = read_file(listing);
+    for (size_t at = 0, end; at < listed.size(); at = end + 1) {
+        end = listed.find('\n', at);
+        if (end == std::string::npos) end = listed.size();
+        const std::string name = listed.substr(at, end - at);
+        if (fs::path(name).extension() == ".app") last = name;
+    }
+    ASSERT_FALSE(last.empty());
+    EXPECT_EQ(tools.calls("codesign"), std::vector<std::string>{"--verify --deep --strict " + (s.staging / last).string()});
+    EXPECT_EQ(s.mark(s.paths.bundle), fs::path(last).stem().string());
+    EXPECT_EQ(s.mark(s.paths.previous), "old build");
 }
 
 TEST(UpdateInstall, ToolsGetTheirArguments) {
