@@ -99,8 +99,8 @@ struct MaterialKeyHash {
 std::string normalize_path(std::string_view path);
 // The loose file an "interface\addons\..." path ('\' between its pieces, the prefix in any letter
 // case; a normalised path is one) names under `root`, each piece matched ignoring letter case by
-// `find_ignoring_case` (world_assets/any_case.hpp: the exact name first, else the least in byte
-// order); none for any other path, for a piece that is empty, starts with '.' or is not a plain
+// `find_ignoring_case` (world_assets/any_case.hpp: the exact name first, else the first one the
+// folder lists); none for any other path, for a piece that is empty, starts with '.' or is not a plain
 // name, and for anything that resolves outside the root (symlinks included).
 std::optional<std::filesystem::path> loose_addon_file(const std::filesystem::path& root, std::string_view path);
 // The archive first (the path as given), then the loose addon folder.

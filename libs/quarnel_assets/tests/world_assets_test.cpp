@@ -105,15 +105,19 @@ TEST(LooseAddonFile, WalksCaseInsensitivelyAndNeverLeavesTheRoot) {
     };
     for (const auto& c : cases) EXPECT_EQ(wa::loose_addon_file(root.path, c.path), c.expect) << c.path;
     // An exact join wins over a case-insensitive match; of names differing only in case, without an
-    // exact one, the least in byte order, whatever order the folder lists them in.
+    // exact one, the one the folder lists first (a dozen of them, so that no other rule happens to
+    // give the same answer).
     root.file("Foo/bar.tga");
-    root.file("Twin/Icon.tga");
-    root.file("Twin/ICON.tga");
-    root.file("Twin/icon.TGA");
+    for (const char* name : {"Icon.tga", "ICON.tga", "icon.TGA", "iCon.tga", "icOn.tga", "icoN.tga", "icon.Tga",
+                             "icon.tGa", "icon.tgA", "ICON.TGA", "IcOn.TgA", "iCoN.tGa"})
+        root.file(fs::path("Twin") / name);
+    std::optional<fs::path> listed_first;
+    for (const auto& entry : fs::directory_iterator(root.path / "Twin"))
+        if (!listed_first) listed_first = entry.path();
     const Case exact[] = {
         {"interface\\addons\\foo\\bar.tga", root.path / "Foo/bar.tga"},
         {"Interface\\AddOns\\Foo\\Bar.TGA", bar},  // written as on disk, the prefix in any case
-        {"interface\\addons\\twin\\icon.tga", root.path / "Twin/ICON.tga"},
+        {"interface\\addons\\twin\\icon.tga", listed_first},
         {"Interface\\AddOns\\Twin\\Icon.tga", root.path / "Twin/Icon.tga"},
     };
     for (const auto& c : exact) EXPECT_EQ(wa::loose_addon_file(root.path, c.path), c.expect) << c.path;

@@ -12,16 +12,18 @@
 
 namespace quarnel_assets::world_assets {
 
+// The first entry of `folder`, in the order the folder lists them, whose name is valid UTF-8 and
+// equals `name` ignoring ASCII letter case; none when there is no such entry or the folder cannot
+// be listed. Of two names that differ only in case, the one listed first is taken.
+[[nodiscard]] std::optional<std::filesystem::path> first_listed_ignoring_case(const std::filesystem::path& folder,
+                                                                              std::string_view name);
+
 // The entry that `pieces` name below `root`, one folder level per piece, each piece matched
-// ignoring ASCII letter case. For each piece, in order:
-//   1. an entry of exactly that name wins (one status call, no listing);
-//   2. otherwise the folder is listed once, and of the entries whose names are valid UTF-8 and
-//      equal the piece ignoring ASCII case, the least in byte order is taken, so that when two
-//      names differ only in case ("BAR.tga", "Bar.tga") the answer never depends on the order the
-//      system lists the folder in;
-//   3. no such entry, or a folder that cannot be listed: none.
-// The pieces must be plain names (no separators, no "." or ".."); callers check that. The cost is
-// one status call per piece, plus one listing of each folder whose piece is not spelled exactly.
+// ignoring ASCII letter case. For each piece, in order: an entry of exactly that name wins (one
+// status call, no listing); otherwise `first_listed_ignoring_case` in the folder reached so far;
+// none when that finds nothing. The pieces must be plain names (no separators, no "." or ".."); callers
+// check that. The cost is one status call per piece, plus one listing of each folder whose piece is
+// not spelled exactly.
 [[nodiscard]] std::optional<std::filesystem::path> find_ignoring_case(const std::filesystem::path& root,
                                                                       std::span<const std::string_view> pieces);
 

@@ -266,12 +266,16 @@ TEST(AddonLoad, FolderReaderRefusesPathsThatLeaveTheFolder) {
                                      "\\X\\In.lua", ""})
         EXPECT_EQ(read(refused), std::nullopt) << refused;
     EXPECT_EQ(read("X/Absent.lua"), std::nullopt);
-    // Of names differing only in case, the one spelled as the reference wins, else the least in byte order.
+    // Of names differing only in case, the one spelled as the reference wins, else the one the
+    // folder lists first (each file holds its own stem).
     scratch.write("AddOns/X/Both.lua", "Both");
     scratch.write("AddOns/X/both.lua", "both");
     EXPECT_EQ(read("X/Both.lua"), "Both");
     EXPECT_EQ(read("X/both.lua"), "both");
-    EXPECT_EQ(read("X/BOTH.lua"), "Both");
+    std::optional<std::string> first;
+    for (const auto& entry : fs::directory_iterator(scratch.root() / "AddOns" / "X"))
+        if (!first && entry.path().filename() != "In.lua") first = entry.path().stem().string();
+    EXPECT_EQ(read("X/BOTH.lua"), first);
 }
 
 TEST(AddonLoad, SavedVariablesRunAccountThenCharacterAndBadFilesAreHeld) {

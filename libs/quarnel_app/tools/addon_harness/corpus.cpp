@@ -108,14 +108,15 @@ Corpus corpus(const Path& folder) {
     return out;
 }
 
-// Found as every addon file is: the exact name first, else the least in byte order of the names
-// that differ from it in letter case alone.
+// The first entry of the addon's folder, in the order it lists them, that is "<name>.toc" in any
+// ASCII letter case.
 std::optional<Path> manifest_path(const Path& folder, std::string_view name) {
+    // The name comes from the caller (a probe names its addon); one that is no plain folder name
+    // would lead the lookup out of the corpus folder, so it finds nothing.
     if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string_view::npos)
         return std::nullopt;
-    const std::string expected = std::string(name) + ".toc";
-    const std::string_view pieces[] = {name, expected};
-    return quarnel_assets::world_assets::find_ignoring_case(folder, pieces);
+    return quarnel_assets::world_assets::first_listed_ignoring_case(folder / Path(std::string(name)),
+                                                                    std::string(name) + ".toc");
 }
 
 std::optional<quarnel_ui::toc::Toc> read_manifest(const Path& manifest) {

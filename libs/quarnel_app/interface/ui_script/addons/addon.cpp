@@ -121,7 +121,7 @@ std::optional<std::vector<uint8_t>> read_addon_file(const std::filesystem::path&
     using addon_detail::kAddOnsPrefix;
     if (path.size() > kAddOnsPrefix.size() && quarnel_bytes::ascii_starts_with_ci(path, kAddOnsPrefix)) {
         // Each part matched ignoring letter case, as the addon's author's system did: the exact
-        // name first, else the least in byte order of the names that differ from it in case alone.
+        // name first, else the first the folder lists of the names that differ from it in case alone.
         if (const auto parts = addon_detail::plain_components(path.substr(kAddOnsPrefix.size())))
             if (const auto on_disk = quarnel_assets::world_assets::find_ignoring_case(addons_folder, *parts))
                 if (auto bytes = local_state::read(*on_disk)) return std::move(*bytes);

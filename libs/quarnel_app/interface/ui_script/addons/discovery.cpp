@@ -72,12 +72,10 @@ DirectoryKey directory_key(std::string_view name, size_t place) {
     return key;
 }
 
-// The folder's table of contents: "<name>.toc" in any ASCII letter case, found by the same lookup as
-// every other addon file (the exact name first, else the least in byte order).
+// The folder's table of contents: the first entry the folder lists that is "<name>.toc" in any ASCII
+// letter case.
 std::optional<std::vector<uint8_t>> folder_toc(const fs::path& folder, std::string_view name) {
-    const std::string wanted = std::string(name) + ".toc";
-    const std::string_view piece = wanted;
-    const auto found = quarnel_assets::world_assets::find_ignoring_case(folder, {&piece, 1});
+    const auto found = quarnel_assets::world_assets::first_listed_ignoring_case(folder, std::string(name) + ".toc");
     if (!found) return std::nullopt;
     auto bytes = local_state::read(*found);
     if (!bytes) return std::nullopt;

@@ -77,18 +77,28 @@ TEST(AddonCorpus, AManifestThatIsAFolderReadsAsNoneEverywhere) {
     EXPECT_TRUE(harness::methods_defined_by(dir.root(), "Foo", cache).empty());
 }
 
-TEST(AddonCorpus, ManifestPathTakesTheExactNameElseTheLeastInByteOrder) {
+TEST(AddonCorpus, ManifestPathTakesTheFirstListedSpellingInTheNamedFolder) {
     CorpusDir dir;
-    dir.add("Foo", {{"Foo.toc", "a.lua\n"}, {"foo.TOC", "b.lua\n"}, {"Foo.toc.bak", ""}});
-    dir.add("Pair", {{"pair.TOC", "a.lua\n"}, {"PAIR.toc", "b.lua\n"}});
+    // A dozen spellings, the exact one among them, so that no other rule than the listing's order
+    // happens to pick the same one.
+    addon_corpus::Files foo;
+    for (const char* name : {"Foo.toc", "FOO.TOC", "foo.toc", "fOo.toc", "foO.toc", "FoO.toc", "foo.Toc", "foo.tOc",
+                             "foo.toC", "FOO.toc", "foo.TOC", "fOO.tOC"})
+        foo.push_back({name, ""});
+    foo.push_back({"Foo.toc.bak", ""});
+    dir.add("Foo", foo);
+    std::optional<std::filesystem::path> first;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.root() / "Foo"))
+        if (!first && entry.path().extension() != ".bak") first = entry.path();
+    dir.add("Pair", {{"PAIR.toc", "a.lua\n"}});
     struct Case {
         const char* name;
         std::optional<std::filesystem::path> want;
     };
     const Case cases[] = {
-        {"Foo", dir.root() / "Foo" / "Foo.toc"},
+        {"Foo", first},
         {"Pair", dir.root() / "Pair" / "PAIR.toc"},
-        {"pair", dir.root() / "Pair" / "PAIR.toc"},  // a dependency spelled in another case
+        {"pair", std::nullopt},  // the folder is the one named; callers find its spelling on disk
         {"Bar", std::nullopt},
         {"..", std::nullopt},
         {"Foo/..", std::nullopt},

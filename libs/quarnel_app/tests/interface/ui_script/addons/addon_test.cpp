@@ -87,14 +87,17 @@ TEST(AddonFiles, FolderFilesAreFoundWhateverTheLetterCaseOfTheReference) {
         {"Interface/AddOns/reproxml/ReproXML.lua", "repro"},  // the addon's folder too
         {"Interface/AddOns/Foo/Sub\\sub.lua", "sub"},
         {"interface/addons/FOO/SUB/SUB.LUA", "sub"},
-        // Names that differ only in case: the exact one wins, else the least in byte order.
+        // Names that differ only in case: the exact one wins.
         {"Interface/AddOns/Twins/both.lua", "both"},
         {"Interface/AddOns/Twins/Both.lua", "Both"},
-        {"Interface/AddOns/Twins/BOTH.LUA", "Both"},
         {"Interface/AddOns/Twins/both.lua.bak", "<none>"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(text_of(ad::read_addon_file(addons, c.path, archives.reader())), c.want) << c.path;
+    // Neither spelled as asked: the one the folder lists first (each file holds its own stem).
+    const std::filesystem::path first = std::filesystem::directory_iterator(addons / "Twins")->path();
+    EXPECT_EQ(text_of(ad::read_addon_file(addons, "Interface/AddOns/Twins/BOTH.LUA", archives.reader())),
+              first.stem().string());
 }
 
 TEST(AddonFiles, ArchiveAddonsReadThePathAsGivenWithNoPrefix) {

@@ -58,18 +58,21 @@ TEST(AddonDiscovery, FoldersWithTheirOwnTableOfContentsInDirectoryOrder) {
     EXPECT_TRUE(ad::discover_folder_in(home.path() / "absent").empty());
 }
 
-TEST(AddonDiscovery, OfTablesOfContentsDifferingOnlyInCaseTheExactThenTheLeastInByteOrderCounts) {
+// A dozen spellings, the exact one among them, so that no other rule than the listing's order
+// happens to pick the same one; each lists a file named after itself.
+TEST(AddonDiscovery, OfTablesOfContentsDifferingOnlyInCaseTheFirstListedCounts) {
     TempDir home;
     const fs::path addons = home.path() / "AddOns";
-    spit(addons / "Twin" / "TWIN.TOC", "upper.lua\n");
-    spit(addons / "Twin" / "Twin.toc", "exact.lua\n");
-    spit(addons / "Twin" / "twin.toc", "lower.lua\n");
-    spit(addons / "Pair" / "pair.TOC", "lower.lua\n");
-    spit(addons / "Pair" / "PAIR.toc", "upper.lua\n");
+    for (const char* name : {"Twin.toc", "TWIN.TOC", "twin.toc", "tWin.toc", "twIn.toc", "twiN.toc", "twin.Toc",
+                             "twin.tOc", "twin.toC", "TwIn.ToC", "tWiN.tOc", "TWIN.toc"})
+        spit(addons / "Twin" / name, std::string(name) + ".lua\n");
+    spit(addons / "Twin" / "Twin.toc.bak", "bak.lua\n");
+    std::string first;
+    for (const auto& entry : fs::directory_iterator(addons / "Twin"))
+        if (first.empty() && entry.path().extension() != ".bak") first = entry.path().filename().string();
     const std::vector<ad::Addon> found = ad::discover_folder_in(addons);
-    ASSERT_EQ(names_of(found), (std::vector<std::string>{"Pair", "Twin"}));
-    EXPECT_EQ(found[0].toc.files(), std::vector<std::string>{"upper.lua"});
-    EXPECT_EQ(found[1].toc.files(), std::vector<std::string>{"exact.lua"});
+    ASSERT_EQ(names_of(found), (std::vector<std::string>{"Twin"}));
+    EXPECT_EQ(found[0].toc.files(), std::vector<std::string>{first + ".lua"});
 }
 
 TEST(AddonDiscovery, DirectoryOrderComparesSimpleUpperCaseAsUtf16Units) {
