@@ -164,6 +164,8 @@ std::vector<Pending> live_bubbles(engine::World& w, Bubbles& bubbles, BubblesAct
             continue;
         }
         const glm::vec2 vp = *in.view->viewport;
+        // The overlay projection gives nothing behind the camera and outside the viewport alike: a
+        // speaker whose anchor is off the screen is refused for this frame.
         const auto screen = ui_pass::project_overlay(*in.view->projection, *in.view->transform, anchor, vp.x, vp.y);
         if (!screen) {
             trace_refusal(guid, "not-on-screen (behind the camera)");

@@ -310,6 +310,9 @@ void drive_vplates(engine::World& world) {
         c.is_player = is_player;
         c.rung = rung;
         c.anchor = entities::world_units::overhead_anchor(world, e, at) + glm::vec3(0.0f, kPlateLift, 0.0f);
+        // The overlay projection gives nothing for a point behind the camera and for one that lands
+        // outside the viewport, so a unit whose raised point is off the screen gets no plate (and
+        // keeps its name label).
         const auto point = ui_pass::project_overlay(*view->projection, *view->transform, c.anchor, w, h);
         if (!point) continue;
         c.screen = *point;
