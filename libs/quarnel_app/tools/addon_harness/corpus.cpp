@@ -28,21 +28,17 @@ std::string addon_folder_path(std::string_view name) {
     return std::string(quarnel_ui::script::addon::addon_path_prefix) + std::string(name);
 }
 
-// Every `file="..."` reference of a text, in text order; an opening quote without its closing one
-// is passed over and the scan goes on after it.
+// The reference of every occurrence of `file="` in a text, in text order: the characters up to the
+// next double quote. An occurrence without its closing quote is passed over; the search for the next
+// occurrence goes on right after the opening quote, so one that begins inside a reference counts too.
 Texts file_references(std::string_view text) {
     constexpr std::string_view OPEN = "file=\"";
     Texts refs;
     size_t at = 0;
     while ((at = text.find(OPEN, at)) != std::string_view::npos) {
-        const size_t start = at + OPEN.size();
-        const size_t end = text.find('"', start);
-        if (end == std::string_view::npos) {
-            at = start;
-            continue;
-        }
-        refs.emplace_back(text.substr(start, end - start));
-        at = end + 1;
+        at += OPEN.size();
+        const size_t end = text.find('"', at);
+        if (end != std::string_view::npos) refs.emplace_back(text.substr(at, end - at));
     }
     return refs;
 }
