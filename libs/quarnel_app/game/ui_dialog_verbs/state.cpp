@@ -73,12 +73,12 @@ void BattlefieldQueue::apply(const BattlefieldStatus& status, Instant now) {
             run_clock = since_ms ? std::optional(std::pair{now, Clock::duration(std::chrono::milliseconds(since_ms))})
                                  : std::nullopt;
             score_refresh = true;
-        } else if (names_slot) {
-            // Only the running battle's own slot stops its clocks: queueing for another battleground
-            // while inside one leaves the battle's run and close times as they are.
+        } else {
+            // Any slot's status without the running pair stops both clocks; only the battle's own
+            // slot forgets which battleground is active.
             run_clock.reset();
             expires_at.reset();
-            active.reset();
+            if (names_slot) active.reset();
         }
         slots[slot] = std::pair{status, now};
     } else {

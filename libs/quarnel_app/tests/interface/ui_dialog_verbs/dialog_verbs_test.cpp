@@ -184,13 +184,14 @@ TEST(DialogVerbsState, BattlefieldStatusFollowsTheSlotRules) {
     EXPECT_EQ(q.run_time_ms(now - std::chrono::seconds(1)), 5000u) << "a start in the future adds nothing";
     EXPECT_TRUE(q.score_refresh);
 
-    // Another slot's queued status leaves the running battle's clocks alone.
+    // Another slot's queued status stops the running battle's clocks, yet keeps it active.
     q.apply(status(0, 30, 1), now);
-    EXPECT_EQ(q.instance_expiration_ms(now), 120000u);
-    EXPECT_EQ(q.run_time_ms(now), 5000u);
+    EXPECT_EQ(q.instance_expiration_ms(now), 0u);
+    EXPECT_EQ(q.run_time_ms(now), 0u);
     EXPECT_EQ(q.active, (std::pair{1u, 529u}));
 
     // Map 0 for the active slot stops the clocks but keeps the active battleground.
+    q.apply(status(1, 529, 3, std::pair{120000u, 5000u}), now);
     q.apply(status(1, 0, 0), now);
     EXPECT_FALSE(q.slots[1]);
     EXPECT_FALSE(q.run_clock || q.expires_at);
