@@ -1,6 +1,5 @@
 #include "quarnel_app/interface/ui_dialog_verbs/meeting.hpp"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -69,18 +68,6 @@ std::optional<std::string_view> join_failed_key(uint8_t reason) {
     }
 }
 
-// A GUID the name cache will never name: no unit's, or one the server answered is unknown.
-bool never_named(const names::NameCache& names, uint64_t guid) {
-    const auto key = names::name_key(guid, nullptr);
-    if (!key) return true;
-    switch (key->cache) {
-        case names::NameKey::Cache::Players: return names.players.answered_negative(guid);
-        case names::NameKey::Cache::Creatures: return names.creatures.answered_negative(uint32_t(key->key));
-        case names::NameKey::Cache::Pets: return names.pets.answered_negative(uint32_t(key->key));
-    }
-    return false;
-}
-
 void joined_queue(MeetingStoneInputs& in) {
     if (in.visuals) {
         const auto me = in.player.single();
@@ -133,9 +120,7 @@ void feed_meeting_stone(ScriptHost vm, engine::ResMut<MeetingStone> stone, Meeti
             } else if (std::holds_alternative<meeting::InProgress>(notice)) {
                 push(lines, ui_action::keyed_line(ui, "ERR_MEETING_STONE_IN_PROGRESS"));
             } else if (const auto* added = std::get_if<meeting::MemberAdded>(&notice)) {
-                // A member already waiting for the name is not queued twice.
-                auto& waiting = stone.edit().awaiting_names;
-                if (std::ranges::find(waiting, added->member) == waiting.end()) waiting.push_back(added->member);
+                stone.edit().awaiting_names.push_back(added->member);
             } else if (const auto key = join_failed_key(std::get<meeting::JoinFailed>(notice).reason)) {
                 push(lines, ui_action::keyed_line(ui, *key));
             }
@@ -148,7 +133,7 @@ void feed_meeting_stone(ScriptHost vm, engine::ResMut<MeetingStone> stone, Meeti
         for (const uint64_t member : std::exchange(stone.edit().awaiting_names, {})) {
             const auto name = in.names ? (*in.names)->resolve_unit(member, nullptr, out) : std::nullopt;
             if (name) push(lines, ui_action::keyed_line_s(ui, "ERR_MEETING_STONE_MEMBER_ADDED_S", {*name}));
-            else if (!in.names || !never_named(**in.names, member)) waiting.push_back(member);
+            else waiting.push_back(member);
         }
         if (!waiting.empty()) stone.edit().awaiting_names = std::move(waiting);
     }

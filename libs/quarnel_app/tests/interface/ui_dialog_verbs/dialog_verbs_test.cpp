@@ -509,26 +509,25 @@ TEST(MeetingStoneFeed, TransitionsNoticesAndTheStatusText) {
     EXPECT_EQ(t.chat_lines(), 0u) << "no name for the area left (none)";
 }
 
-TEST(MeetingStoneFeed, MembersWhoseNamesCannotComeDoNotPileUp) {
+TEST(MeetingStoneFeed, EveryAddedMemberWaitsForItsNameWithoutLimit) {
     DialogApp t;
     namespace msg = quarnel_protocol::messages;
     t.w.init_resource<quarnel_app::names::NameCache>();
     t.eval("ERR_MEETING_STONE_MEMBER_ADDED_S = '%s joined'");
-    constexpr uint64_t kAnn = 0xA1, kGone = 0xA2, kItem = 0x4000'0000'0000'0007ull;
-    t.res<quarnel_app::names::NameCache>().insert_player(kGone, std::nullopt, std::nullopt);
-    for (int i = 0; i < 3; ++i) t.send({K::MeetingStoneNotice, msg::MeetingStoneNotice{2, kAnn, 0}});
-    t.send({K::MeetingStoneNotice, msg::MeetingStoneNotice{2, kGone, 0}});
+    constexpr uint64_t kAnn = 0xA1, kGil = 0xA2, kItem = 0x4000'0000'0000'0007ull;
+    t.res<quarnel_app::names::NameCache>().insert_player(kGil, std::nullopt, std::nullopt);
+    for (int i = 0; i < 2; ++i) t.send({K::MeetingStoneNotice, msg::MeetingStoneNotice{2, kAnn, 0}});
+    t.send({K::MeetingStoneNotice, msg::MeetingStoneNotice{2, kGil, 0}});
     t.send({K::MeetingStoneNotice, msg::MeetingStoneNotice{2, kItem, 0}});
-    t.run<&dv::feed_meeting_stone>("feed");
-    t.send({K::MeetingStoneNotice, msg::MeetingStoneNotice{2, kAnn, 0}});
-    t.run<&dv::feed_meeting_stone>("feed");
-    EXPECT_EQ(t.res<dv::MeetingStone>().awaiting_names, std::vector<uint64_t>{kAnn})
-        << "one wait per member; an unknown player and a GUID of no unit are let go";
+    for (int frame = 0; frame < 3; ++frame) t.run<&dv::feed_meeting_stone>("feed");
+    EXPECT_EQ(t.res<dv::MeetingStone>().awaiting_names, (std::vector<uint64_t>{kAnn, kAnn, kGil, kItem}))
+        << "each notice waits, a player answered unknown and a GUID of no unit included";
     EXPECT_EQ(t.chat_lines(), 0u);
     t.res<quarnel_app::names::NameCache>().insert_player(kAnn, "Ann", std::nullopt);
+    t.res<quarnel_app::names::NameCache>().insert_player(kGil, "Gil", std::nullopt);
     t.run<&dv::feed_meeting_stone>("feed");
-    EXPECT_EQ(t.chat_lines(), 1u) << "the member's line once";
-    EXPECT_TRUE(t.res<dv::MeetingStone>().awaiting_names.empty());
+    EXPECT_EQ(t.chat_lines(), 3u) << "Ann's line per notice, and Gil's once the name came after all";
+    EXPECT_EQ(t.res<dv::MeetingStone>().awaiting_names, std::vector<uint64_t>{kItem});
 }
 
 }  // namespace
