@@ -58,7 +58,7 @@ void on_ai_reaction(engine::In<SessionEvent> e, Guids guids, engine::MessageWrit
     if (!m) return;
     engine::log::debug(kLog, "net: ai reaction {} on {:#x}", m->reaction, m->unit);
     if (m->reaction != 0 && m->reaction != 2) return;
-    if (guids->find(m->unit)) out.write(qn::AiReactionMessage{*m});
+    if (const auto unit = guids->find(m->unit)) out.write(qn::AiReactionMessage{*unit, m->reaction == 2});
 }
 
 void on_swing_refusal(engine::In<SessionEvent> e, engine::MessageWriter<SwingRefusalEdge> out) {

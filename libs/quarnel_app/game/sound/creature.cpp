@@ -18,7 +18,6 @@
 #include "quarnel_app/session/net/types.hpp"
 #include "quarnel_app/game/sound.hpp"
 #include "quarnel_app/game/sound/kit.hpp"
-#include "quarnel_assets/coords.hpp"
 #include "quarnel_assets/world_assets.hpp"
 #include "quarnel_world/schedule.hpp"
 
@@ -146,10 +145,6 @@ std::uint32_t wanted_body_loop(const CreatureVoice* voice, std::optional<std::ui
     return voice->column(kBodyLoopColumn);
 }
 
-glm::vec3 dismiss_position(const quarnel_protocol::wire::Vector3d& server) {
-    return quarnel_assets::coords::game_to_engine(glm::vec3(server.x, server.y, server.z)) + glm::vec3(0.0f, 1.0f, 0.0f);
-}
-
 void load_creature_voices(engine::Commands commands, engine::Option<engine::Res<quarnel_assets::WorldAssets>> assets) {
     if (!assets || !(*assets)->chain) return;
     auto catalog = quarnel_formats::creature_sound::load_creature_voice_catalog(*(*assets)->chain);
@@ -177,23 +172,20 @@ void death_vocals(engine::MessageReader<net::FieldChanged> changes, VoiceDeps de
     }
 }
 
-void pet_talk_vocals(engine::MessageReader<net::PetTalkMessage> talks, VoiceDeps deps,
-                     engine::Option<engine::Res<net::GuidIndex>> guids, Units units) {
+void pet_talk_vocals(engine::MessageReader<net::PetTalkMessage> talks, VoiceDeps deps, Units units) {
     if (!deps.ready()) return;
     for (const net::PetTalkMessage* talk : talks.read()) {
-        const std::uint32_t action = talk->sound.sound;
+        const std::uint32_t action = talk->action;
         if (action > 1) continue;
         const std::uint8_t state = action == 0 ? kBarkPetOrder : kBarkPetAttack;
-        const auto pet = guids ? (*guids)->find(talk->sound.guid) : std::nullopt;
-        if (!pet) continue;
-        const auto unit = units.get(*pet);
+        const auto unit = units.get(talk->entity);
         if (!unit) continue;
         const auto& [body, transform] = *unit;
         if (!voiced_kind(body)) continue;
         const CreatureVoice* voice = voice_of(deps, body);
         if (!voice) continue;
         BarkContext ctx = deps.context();
-        play_bark(ctx, *pet, transform.translation, *voice, state);
+        play_bark(ctx, talk->entity, transform.translation, *voice, state);
     }
 }
 
@@ -208,17 +200,13 @@ std::optional<std::uint32_t> voice_display(const NetEntity& unit, const MountChi
     return unit.display;
 }
 
-void ai_reaction_vocals(engine::MessageReader<net::AiReactionMessage> reactions, VoiceDeps deps,
-                        engine::Option<engine::Res<net::GuidIndex>> guids, Riders units, MountBodies mounts) {
+void ai_reaction_vocals(engine::MessageReader<net::AiReactionMessage> reactions, VoiceDeps deps, Riders units,
+                        MountBodies mounts) {
     if (!deps.ready()) return;
     for (const net::AiReactionMessage* reaction : reactions.read()) {
-        // The handler passes only the server's kinds 0 (alert) and 2 (aggro); anything else is no call.
-        const std::uint32_t kind = reaction->reaction.reaction;
-        if (kind != 0 && kind != 2) continue;
-        const bool aggro = kind == 2;
-        const auto entity = guids ? (*guids)->find(reaction->reaction.unit) : std::nullopt;
-        if (!entity) continue;
-        const auto unit = units.get(*entity);
+        const bool aggro = reaction->aggro;
+        const engine::Entity entity = reaction->entity;
+        const auto unit = units.get(entity);
         if (!unit) continue;
         const auto& [body, transform, mount] = *unit;
         const auto display = aggro ? body.display : voice_display(body, mount, mounts);
@@ -227,12 +215,12 @@ void ai_reaction_vocals(engine::MessageReader<net::AiReactionMessage> reactions,
         if (!voice) continue;
         BarkContext ctx = deps.context();
         if (aggro) {
-            play_bark(ctx, *entity, transform.translation, *voice, kBarkAggro);
+            play_bark(ctx, entity, transform.translation, *voice, kBarkAggro);
             continue;
         }
         const std::uint32_t kit = voice->column(kAlertColumn);
         if (kit == 0) continue;
-        if (body.kind != EntityKind::Player && kit::object_sound_playing(ctx.output, *entity)) continue;
+        if (body.kind != EntityKind::Player && kit::object_sound_playing(ctx.output, entity)) continue;
         play_plain(ctx, kit, transform.translation, "alert vocal");
     }
 }
@@ -240,11 +228,11 @@ void ai_reaction_vocals(engine::MessageReader<net::AiReactionMessage> reactions,
 void pet_dismiss_sounds(engine::MessageReader<net::PetDismissSoundMessage> dismissals, VoiceDeps deps) {
     if (!deps.ready()) return;
     for (const net::PetDismissSoundMessage* dismissal : dismissals.read()) {
-        const CreatureVoice* voice = deps.catalog().for_model(dismissal->sound.sound);
+        const CreatureVoice* voice = deps.catalog().for_model(dismissal->model);
         if (!voice) continue;
         const std::uint32_t kit = voice->column(kPetDismissColumn);
         if (kit == 0) continue;
-        const glm::vec3 at = dismiss_position(dismissal->sound.position);
+        const glm::vec3 at(dismissal->x, dismissal->y, dismissal->z);
         // A position the server garbled is not a place to put a voice.
         if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) continue;
         BarkContext ctx = deps.context();

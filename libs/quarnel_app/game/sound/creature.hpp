@@ -30,9 +30,6 @@ struct WorldAssets;
 namespace quarnel_app::net {
 struct FieldChanged;
 }
-namespace quarnel_protocol::wire {
-struct Vector3d;
-}
 namespace quarnel_app::sound {
 struct SoundOutput;
 struct SoundConfig;
@@ -91,9 +88,6 @@ inline constexpr std::uint32_t kDeadDynamicFlag = 0x20;
 // The shared gate of the stand vocals: one generator draw, then the cooldown. `last` is when the
 // last stand vocal was let through; it restarts whenever the gate opens.
 [[nodiscard]] bool stand_vocal_passes(kit::KitRandom& random, std::optional<double>& last, double now);
-
-// Where a pet's dismissal is heard: the server's position in engine axes, a yard higher.
-[[nodiscard]] glm::vec3 dismiss_position(const quarnel_protocol::wire::Vector3d& server);
 
 // What a bark needs of the kit player.
 struct BarkContext {

@@ -9,6 +9,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
+#include "quarnel_assets/coords.hpp"
 #include "quarnel_app/session/net/handlers/registry.hpp"
 #include "quarnel_formats/spells/display.hpp"
 #include "quarnel_protocol/messages/pvp.hpp"
@@ -163,7 +164,8 @@ void on_action_sound(engine::In<quarnel_protocol::events::SessionEvent> e,
     const auto* m = e->get<msg::PetActionSound>();
     if (!m) return;
     engine::log::debug(kLog, "net: pet talk {} from {:#x}", m->sound, m->guid);
-    if (index && (*index)->find(m->guid)) talks.write({*m});
+    if (!index) return;
+    if (const auto unit = (*index)->find(m->guid)) talks.write({*unit, m->sound});
 }
 
 void on_dismiss_sound(engine::In<quarnel_protocol::events::SessionEvent> e,
@@ -173,7 +175,9 @@ void on_dismiss_sound(engine::In<quarnel_protocol::events::SessionEvent> e,
     if (!m) return;
     engine::log::debug(kLog, "net: pet dismissed — model {} at ({}, {}, {})", m->sound, m->position.x, m->position.y,
                        m->position.z);
-    sounds.write({*m});
+    // The served game's axes turned into the engine's, one yard up.
+    const glm::vec3 at = quarnel_assets::coords::game_to_engine(glm::vec3(m->position.x, m->position.y, m->position.z));
+    sounds.write({m->sound, at.x, at.y + 1.0f, at.z});
 }
 
 void on_session_end(engine::In<quarnel_protocol::events::SessionEvent>, engine::ResMut<PetBar> bar) {

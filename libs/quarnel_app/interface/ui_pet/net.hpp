@@ -57,8 +57,8 @@ void on_refusal_line(engine::In<quarnel_protocol::events::SessionEvent> e,
 void on_action_sound(engine::In<quarnel_protocol::events::SessionEvent> e,
                      engine::Option<engine::Res<::quarnel_app::net::GuidIndex>> index,
                      engine::MessageWriter<::quarnel_app::net::PetTalkMessage> talks);
-// The dismissal sound of a pet model at a place, passed on in the server's coordinates (the sound side
-// turns them into the engine's and raises them by one unit).
+// The dismissal sound of a pet model at a place, passed on in the engine's coordinates and one unit
+// higher than the server's place.
 void on_dismiss_sound(engine::In<quarnel_protocol::events::SessionEvent> e,
                       engine::MessageWriter<::quarnel_app::net::PetDismissSoundMessage> sounds);
 void on_session_end(engine::In<quarnel_protocol::events::SessionEvent> e, engine::ResMut<PetBar> bar);

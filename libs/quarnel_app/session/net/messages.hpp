@@ -114,14 +114,22 @@ struct EmoteMessage {
     uint8_t kind = 1;  // 0 text emote, 1 emote
     std::optional<engine::Entity> entity;
 };
+// A creature's reaction to the player, found as it arrived: the aggro reaction (the server's kind 2),
+// or the alert (kind 0) when `aggro` is false.
 struct AiReactionMessage {
-    quarnel_protocol::messages::combat::AiReaction reaction;
+    engine::Entity entity;
+    bool aggro = false;
 };
+// A pet's voice cue: the talking unit, found as the cue arrived, and the pet action (0 an order, 1 an
+// attack).
 struct PetTalkMessage {
-    quarnel_protocol::messages::PetActionSound sound;
+    engine::Entity entity;
+    uint32_t action = 0;
 };
+// A pet's dismissal sound: the creature model id and where it is heard, in engine coordinates.
 struct PetDismissSoundMessage {
-    quarnel_protocol::messages::pvp::PetDismissSound sound;
+    uint32_t model = 0;
+    float x = 0, y = 0, z = 0;
 };
 struct ServerSaidMessage {
     quarnel_protocol::messages::progression::ServerMessage said;

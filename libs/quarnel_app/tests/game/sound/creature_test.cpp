@@ -71,8 +71,8 @@ struct Voices {
     void death_by_flag(engine::Entity e) {
         world().write(qnet::FieldChanged{.entity = e, .old_value = 0, .new_value = 0x20, .field = 143, .object_type = 3});
     }
-    void reaction(engine::Entity e, bool aggro) { world().write(qnet::AiReactionMessage{{guid_of(e), aggro ? 2u : 0u}}); }
-    void pet(engine::Entity e, uint32_t action) { world().write(qnet::PetTalkMessage{{guid_of(e), action}}); }
+    void reaction(engine::Entity e, bool aggro) { world().write(qnet::AiReactionMessage{e, aggro}); }
+    void pet(engine::Entity e, uint32_t action) { world().write(qnet::PetTalkMessage{e, action}); }
     // A sound the server played on the entity.
     void object_sound(engine::Entity e) {
         kit::KitPlayOptions options;
@@ -150,19 +150,16 @@ TEST(CreatureVocals, CallsThatNameNoBarkAreSilent) {
     struct Case {
         const char* what;
         qnet::EntityKind kind;
-        uint32_t pet_action;      // a pet talk with this action, unless ~0
-        uint32_t reaction = ~0u;  // an AI reaction of this kind, unless ~0
+        uint32_t pet_action;  // a pet talk with this action
     };
     const std::vector<Case> cases{
         {"a pet action past attack", qnet::EntityKind::Unit, 2},
         {"a pet talk of a game object", qnet::EntityKind::GameObject, 1},
-        {"an AI reaction of another kind", qnet::EntityKind::Unit, ~0u, 1},
     };
     for (const Case& c : cases) {
         Voices v;
         const engine::Entity e = v.unit(inst::kVoicedDisplay, glm::vec3(2.0f, 0.0f, 0.0f), c.kind);
-        if (c.pet_action != ~0u) v.pet(e, c.pet_action);
-        if (c.reaction != ~0u) v.world().write(qnet::AiReactionMessage{{v.guid_of(e), c.reaction}});
+        v.pet(e, c.pet_action);
         v.sw.frame();
         EXPECT_TRUE(v.sw.heard().empty()) << c.what;
     }
@@ -315,17 +312,17 @@ TEST(CreatureVocals, StandVocalsShareOneCooldownAndSkipThePlayersOwnCharacter) {
     EXPECT_EQ(last, std::nullopt);
 }
 
-TEST(CreatureVocals, APetDismissedByModelIsHeardAboveTheServersPosition) {
+TEST(CreatureVocals, APetDismissedByModelIsHeardWhereTheMessagePlacesIt) {
     Voices v;
-    const auto dismiss = [&](uint32_t model, quarnel_protocol::wire::Vector3d at) {
-        v.world().write(qnet::PetDismissSoundMessage{{model, at}});
+    const auto dismiss = [&](uint32_t model, glm::vec3 at) {
+        v.world().write(qnet::PetDismissSoundMessage{model, at.x, at.y, at.z});
         v.sw.frame();
         return v.sw.heard();
     };
-    const auto heard = dismiss(inst::kVoicedModel, {10.0f, 20.0f, 5.0f});
+    const auto heard = dismiss(inst::kVoicedModel, {-20.0f, 6.0f, -10.0f});
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].kit, inst::kPetDismissKit);
-    EXPECT_EQ(heard[0].position, glm::vec3(-20.0f, 6.0f, -10.0f));
+    EXPECT_EQ(heard[0].position, glm::vec3(-20.0f, 6.0f, -10.0f)) << "already in the engine's axes";
     EXPECT_EQ(heard[0].source, std::nullopt);
     EXPECT_TRUE(dismiss(1, {0.0f, 0.0f, 0.0f}).empty()) << "a model without a sound set";
     EXPECT_TRUE(dismiss(inst::kVoicedModel, {std::numeric_limits<float>::infinity(), 0.0f, 0.0f}).empty())

@@ -15,7 +15,6 @@
 #include "quarnel_app/session/net/handlers/table.hpp"
 #include "quarnel_app/session/net/messages.hpp"
 #include "quarnel_app/session/net/types.hpp"
-#include "quarnel_app/game/sound/creature.hpp"
 #include "quarnel_app/tests/interface/ui_action/error_keys.hpp"
 #include "quarnel_app/interface/ui_action/errors.hpp"
 #include "quarnel_app/interface/ui_pet/plugin.hpp"
@@ -156,8 +155,8 @@ TEST(PetServerEvents, AVoiceCueReachesTheSoundSideOnlyForAUnitInView) {
     e.send(kActionSound, Out().u64(0xF140000000000099ull).u32(0));
     const auto talks = e.written<qnet::PetTalkMessage>();
     ASSERT_EQ(talks.size(), 1u);
-    EXPECT_EQ(talks[0].sound.guid, kPet);
-    EXPECT_EQ(talks[0].sound.sound, 1u);
+    EXPECT_EQ(talks[0].entity, e.pet) << "the talking unit's entity";
+    EXPECT_EQ(talks[0].action, 1u);
     EXPECT_EQ(log_lines_with("net: pet talk 1 from 0xf140000000000022"), 1u);
     EXPECT_EQ(log_lines_with("net: pet talk 0 from 0xf140000000000099"), 1u) << "logged though dropped";
 }
@@ -168,11 +167,10 @@ TEST(PetServerEvents, ADismissalSoundStandsOneUnitAboveItsPlaceInTheEnginesAxes)
     e.send(kDismissSound, Out().u32(4321).vec3(10.0f, 20.0f, 30.0f));
     const auto sounds = e.written<qnet::PetDismissSoundMessage>();
     ASSERT_EQ(sounds.size(), 1u);
-    EXPECT_EQ(sounds[0].sound.sound, 4321u);
-    const glm::vec3 at = sound::creature::dismiss_position(sounds[0].sound.position);
-    EXPECT_FLOAT_EQ(at.x, -20.0f);
-    EXPECT_FLOAT_EQ(at.y, 31.0f);
-    EXPECT_FLOAT_EQ(at.z, -10.0f);
+    EXPECT_EQ(sounds[0].model, 4321u);
+    EXPECT_FLOAT_EQ(sounds[0].x, -20.0f);
+    EXPECT_FLOAT_EQ(sounds[0].y, 31.0f);
+    EXPECT_FLOAT_EQ(sounds[0].z, -10.0f);
     EXPECT_EQ(log_lines_with("net: pet dismissed — model 4321 at (10, 20, 30)"), 1u);
 }
 
