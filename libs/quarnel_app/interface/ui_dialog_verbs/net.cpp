@@ -78,7 +78,9 @@ void on_meeting_stone(Event e, engine::ResMut<MeetingStone> stone) {
 }
 
 // The end of the session closes the battleground queue, the pet-unlearn offer and the instance
-// countdown: none of them outlives the connection that opened it.
+// countdown: none of them outlives the connection that opened it. Left standing, the next
+// interface would reopen them (`reopen_for_new_interface`) in the next session: a dialog offering
+// to unlearn the pet at a trainer of the lost connection, and a countdown to a boot that will not come.
 void on_session_end(Event e, engine::ResMut<BattlefieldQueue> queue, engine::ResMut<PetUnlearnState> pet,
                     engine::ResMut<InstanceBoot> boot) {
     if (e->kind() != K::Disconnected) return;

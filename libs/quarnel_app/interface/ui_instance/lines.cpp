@@ -57,7 +57,7 @@ std::optional<LockoutLine> raid_instance_line(const quarnel_protocol::messages::
             line.key = "RAID_INSTANCE_WELCOME";
             line.args = {m.time / 86400, (m.time % 86400) / 3600, (m.time % 3600) / 60};
             return line;
-        default:
+        default:  // the words on how the other program handles the type are left out
             engine::log::debug("ui_instance: SMSG_RAID_INSTANCE_MESSAGE type {} has no template — silent", m.message_type);
             return std::nullopt;
     }
