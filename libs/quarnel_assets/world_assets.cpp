@@ -122,7 +122,8 @@ std::optional<fs::path> loose_addon_file(const fs::path& root, std::string_view 
     for (;;) {
         const auto at = rest.find('\\');
         const std::string_view piece = rest.substr(0, at);
-        if (piece.empty() || piece == "." || piece == "..") return std::nullopt;
+        // A name that begins with a dot (and so "." and "..") is never looked for.
+        if (piece.empty() || piece.front() == '.') return std::nullopt;
         const fs::path name(piece);
         // One plain name: no root, no drive, no further separators ('/' was turned into '\').
         if (name.has_root_path() || name.has_parent_path() || piece.find('\0') != std::string_view::npos)

@@ -79,7 +79,9 @@ TEST(LooseAddonFile, WalksCaseInsensitivelyAndNeverLeavesTheRoot) {
     TempDir root, outside;
     const auto bar = root.file("Foo/Bar.TGA");
     root.file("MyAddon/Art/Icon.BLP");
-    const auto dotted = root.file("MyAddon/.libs/.hidden.lua");
+    root.file("MyAddon/.libs/.hidden.lua");
+    root.file("MyAddon/.libs/plain.lua");
+    root.file("MyAddon/.hidden.lua");
     fs::create_directories(root.path / "Folder.tga");
     outside.file("secret.tga");
     fs::create_symlink(outside.path / "secret.tga", root.path / "Foo" / "link.tga");
@@ -96,7 +98,10 @@ TEST(LooseAddonFile, WalksCaseInsensitivelyAndNeverLeavesTheRoot) {
         {"interface\\addons\\foo\\", std::nullopt},
         {"interface\\addons\\..\\x", std::nullopt},
         {"interface\\addons\\myaddon\\.\\art\\icon.blp", std::nullopt},
-        {"interface\\addons\\myaddon\\.libs\\.hidden.lua", dotted},
+        // A piece that begins with a dot is never looked for, wherever it stands.
+        {"interface\\addons\\myaddon\\.libs\\.hidden.lua", std::nullopt},
+        {"interface\\addons\\myaddon\\.libs\\plain.lua", std::nullopt},
+        {"interface\\addons\\myaddon\\.hidden.lua", std::nullopt},
         {"interface\\addons\\folder.tga", std::nullopt},
         {"interface\\addon", std::nullopt},
         {"world\\foo\\bar.tga", std::nullopt},
