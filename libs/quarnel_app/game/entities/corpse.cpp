@@ -7,7 +7,6 @@
 #include "engine/scene/transform.hpp"
 #include "engine/ecs/entity_format.hpp"
 #include "quarnel_app/game/creature_anim/playback.hpp"
-#include "quarnel_app/game/entities/attach.hpp"
 #include "quarnel_assets/paths.hpp"
 #include "quarnel_formats/characters/customization.hpp"
 #include "quarnel_formats/creature_tables.hpp"
@@ -75,12 +74,13 @@ void pose_corpses(engine::World& world) {
     const auto* anim_table = world.res<creature_anim::AnimData>();
     const auto* anim_data = anim_table ? &anim_table->catalog : nullptr;
     std::vector<Pose> poses;
-    // Only corpses whose model is attached: one posed before its clips exist would be marked posed
-    // with nothing played and keep its default pose for good.
+    // Only corpses whose model brought its clips and the means to play them: one marked posed before
+    // they exist would keep its default pose for good, even once a rebuild gives it an animated model.
     for (auto [e, ne, global, local, anims] :
          world.query<engine::Entity, const net::NetEntity&, engine::Opt<const engine::GlobalTransform>,
-                     engine::Opt<const engine::Transform>, engine::Opt<const quarnel_assets::model::anims::ModelAnimations>,
-                     engine::With<attach::VisualAttached>, engine::Without<CorpsePosed>>()) {
+                     engine::Opt<const engine::Transform>, const quarnel_assets::model::anims::ModelAnimations&,
+                     engine::With<engine::AnimationPlayer, engine::AnimationTransitions>,
+                     engine::Without<CorpsePosed>>()) {
         if (ne.kind != net::EntityKind::Corpse) continue;
         // Before the first propagation the world transform is still the identity; the local one is
         // the corpse's place (corpses are never parented).
@@ -89,13 +89,10 @@ void pose_corpses(engine::World& world) {
         const auto [kind, height] = point.liquid_at(quarnel_world::terrain::RoomSubject::of(e), game);
         const DeathPose pose = death_pose(game.z, kind != 255 ? std::optional(height) : std::nullopt);
         Pose p{e, pose, std::nullopt, std::nullopt};
-        if (anims) {
-            uint16_t id = pose.animation;
-            if (anim_data) id = anims->resolve(id, *anim_data).first;
-            p.resolved = id;
-            if (const auto* clip = anims->find(id))
-                p.clip = std::pair{clip->node, std::pair{clip->duration, clip->flag == 1}};
-        }
+        uint16_t id = pose.animation;
+        if (anim_data) id = anims.resolve(id, *anim_data).first;
+        p.resolved = id;
+        if (const auto* clip = anims.find(id)) p.clip = std::pair{clip->node, std::pair{clip->duration, clip->flag == 1}};
         poses.push_back(p);
     }
     for (const Pose& p : poses) {

@@ -740,6 +740,35 @@ TEST(EntitiesCorpse, DeathPoseFollowsTheAnimationDataFallback) {
     }
 }
 
+// A corpse whose model brought no animations is left unposed, so that the animated model of a later
+// rebuild is still laid down in its death pose.
+TEST(EntitiesCorpse, ACorpseWithoutAnimationsWaitsForThem) {
+    engine::World w;
+    const auto corpse =
+        w.spawn(NetEntity{EntityKind::Corpse, 300u, 1.0f}, ent::attach::VisualAttached{}, engine::Transform{});
+    ent::corpse::pose_corpses(w);
+    EXPECT_FALSE(w.has<ent::corpse::CorpsePosed>(corpse));
+
+    quarnel_assets::model::anims::AnimClip dead;
+    dead.animation_id = 6;
+    dead.duration = 1.5f;
+    dead.node = 2;
+    quarnel_assets::model::anims::ModelAnimations anims;
+    anims.clips = {dead};
+    anims.playable = {{0, 0}};
+    w.insert(corpse, std::move(anims));
+    w.insert(corpse, engine::AnimationPlayer{});
+    ent::corpse::pose_corpses(w);
+    EXPECT_FALSE(w.has<ent::corpse::CorpsePosed>(corpse)) << "no transitions to play it through yet";
+
+    w.insert(corpse, engine::AnimationTransitions{});
+    ent::corpse::pose_corpses(w);
+    EXPECT_TRUE(w.has<ent::corpse::CorpsePosed>(corpse));
+    const auto* playing = w.get<engine::AnimationPlayer>(corpse)->animation(2);
+    ASSERT_NE(playing, nullptr);
+    EXPECT_FLOAT_EQ(playing->seek_time, 1.5f);
+}
+
 // ---- display selection ------------------------------------------------------------------------
 
 struct CountingBuilder final : ent::selection::DisplayBuilder {
