@@ -237,11 +237,7 @@ CastSend CastLadder::send_bound(uint32_t spell, const cast_target::CastContext& 
         const usable::StoreOf stores = [&w, index](uint64_t guid) -> const cast_target::ObjectFields* {
             return detail::store_of(w, index ? index->find(guid) : std::nullopt);
         };
-        // The slot a disarm takes away does not count as equipped.
-        int disarmed = -1;
-        if (objects)
-            if (const auto slot = items::disarmed_equipment_slot_cached(*caster, *objects, *items)) disarmed = *slot;
-        if (!usable::equipped_item_fits_cached(*s, *caster, stores, *items, disarmed)) {
+        if (!usable::equipped_item_fits_cached(*s, *caster, stores, *items)) {
             const uint8_t code = (s->attributes_ex3 & detail::kMainHand)  ? 0x1a
                                  : (s->attributes_ex3 & detail::kOffHand) ? 0x1b
                                                                           : 0x19;

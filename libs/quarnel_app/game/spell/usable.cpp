@@ -69,16 +69,19 @@ namespace detail {
 
 using Template = std::function<const quarnel_protocol::messages::items::ItemInfo*(uint32_t entry, uint64_t guid)>;
 
+using DisarmedSlot = std::function<std::optional<uint8_t>()>;
+
 bool fits(const SpellDisplay& spell, const ObjectFields& player, const StoreOf& store_of, const Template& template_of,
-          int disarmed) {
+          const DisarmedSlot& disarmed_slot) {
     if (static_cast<int32_t>(spell.equipped_item_class) < 0 || spell.equipped_item_subclass_mask == 0 ||
         (spell.target_flags & detail::kTargetsItem) != 0)
         return true;
     uint8_t first = 0, last = 22;
     if (spell.attributes_ex3 & detail::kMainHandOnly) first = last = 15;
     else if (spell.attributes_ex3 & detail::kOffHandOnly) first = last = 16;
+    const std::optional<uint8_t> disarmed = disarmed_slot();
     for (int slot = first; slot <= last; ++slot) {
-        if (slot == disarmed) continue;
+        if (disarmed && slot == *disarmed) continue;
         const auto guid = player.player_inv_slot(static_cast<uint8_t>(slot));
         if (!guid || *guid == 0) continue;
         const ObjectFields* item = store_of ? store_of(*guid) : nullptr;
@@ -100,16 +103,16 @@ bool fits(const SpellDisplay& spell, const ObjectFields& player, const StoreOf& 
 }  // namespace detail
 
 bool equipped_item_fits_cached(const SpellDisplay& spell, const ObjectFields& player, const StoreOf& store_of,
-                               const items::Items& items, int disarmed) {
+                               const items::Items& items) {
     return detail::fits(spell, player, store_of, [&](uint32_t entry, uint64_t) { return items.template_cached(entry); },
-                        disarmed);
+                        [&] { return items::disarmed_equipment_slot_cached(player, store_of, items); });
 }
 
 bool equipped_item_fits(const SpellDisplay& spell, const ObjectFields& player, const StoreOf& store_of,
-                        const items::Items& items, quarnel_app::net::NetCommands* commands, int disarmed) {
+                        const items::Items& items, quarnel_app::net::NetCommands* commands) {
     return detail::fits(spell, player, store_of,
                         [&](uint32_t entry, uint64_t guid) { return items.template_of(entry, guid, commands); },
-                        disarmed);
+                        [&] { return items::disarmed_equipment_slot(player, store_of, items, commands); });
 }
 
 Usability spell_usable(uint32_t spell_id, const SpellDisplay& spell, const UsableInputs& in, const items::Items& items) {
@@ -127,7 +130,7 @@ Usability spell_usable(uint32_t spell_id, const SpellDisplay& spell, const Usabl
         if (r.item != 0 && carried(r.item) < r.count) return kNo;
     for (const uint32_t totem : spell.totems)
         if (totem != 0 && carried(totem) == 0) return kNo;
-    if (!equipped_item_fits(spell, me, in.store_of, items, in.commands, in.disarmed)) return kNo;
+    if (!equipped_item_fits(spell, me, in.store_of, items, in.commands)) return kNo;
     if ((spell.attributes_ex & (0x00100000 | 0x00400000)) && me.player_combo_points().value_or(0) == 0) return kNo;
     if (!spell.usable_in_form(me.unit_shapeshift_form(), in.form_is_stance)) return kNo;
     if ((spell.attributes & 0x20000) && !me.unit_is_stealthed()) return kNo;

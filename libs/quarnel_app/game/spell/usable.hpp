@@ -52,12 +52,12 @@ bool can_afford(const SpellDisplay& spell, const ObjectFields& player, const mod
 using StoreOf = std::function<const ObjectFields*(uint64_t guid)>;
 
 // The equipped-item requirement from the held templates only; missing data (an unknown item, a
-// template not cached yet) never refuses. `disarmed` is the slot a disarm takes away, if any.
+// template not cached yet) never refuses. The slot a disarm takes away does not count as equipped.
 bool equipped_item_fits_cached(const SpellDisplay& spell, const ObjectFields& player, const StoreOf& store_of,
-                               const items::Items& items, int disarmed = -1);
+                               const items::Items& items);
 // The same, asking the item query cache once for a template it does not hold (and fitting meanwhile).
 bool equipped_item_fits(const SpellDisplay& spell, const ObjectFields& player, const StoreOf& store_of,
-                        const items::Items& items, quarnel_app::net::NetCommands* commands, int disarmed = -1);
+                        const items::Items& items, quarnel_app::net::NetCommands* commands);
 
 // What the usability answer is decided on besides the spell. The target's relation to the player
 // comes in already ranked: its reaction rung and whether the player may attack it.
@@ -73,7 +73,6 @@ struct UsableInputs {
     const cooldowns::Cooldowns* cooldowns = nullptr;
     const mods::SpellModifiers* modifiers = nullptr;
     StoreOf store_of;
-    int disarmed = -1;
     quarnel_app::net::NetCommands* commands = nullptr;
 };
 

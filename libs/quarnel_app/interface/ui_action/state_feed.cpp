@@ -297,9 +297,6 @@ void gather_facts(engine::World& world, StateMemory& memory, Instant now, StateF
             const auto* object = objects.object(guid);
             return object ? &object->fields : nullptr;
         };
-        if (facts.items)
-            if (const auto slot = items::disarmed_equipment_slot(fields, objects, *facts.items, usable.commands))
-                usable.disarmed = *slot;
     }
 }
 

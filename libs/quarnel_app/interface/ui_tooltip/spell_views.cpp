@@ -223,9 +223,7 @@ private:
             const auto* store = objects->object(guid);
             return store ? &store->fields : nullptr;
         };
-        const auto blocked = items::disarmed_equipment_slot(*in_.player, *objects, *in_.items, in_.commands);
-        return spell::usable::equipped_item_fits(spell_, *in_.player, store_of, *in_.items, in_.commands,
-                                                 blocked ? int{*blocked} : -1);
+        return spell::usable::equipped_item_fits(spell_, *in_.player, store_of, *in_.items, in_.commands);
     }
 
     std::optional<std::string> chance_text() {

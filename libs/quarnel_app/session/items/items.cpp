@@ -93,14 +93,14 @@ bool already_bound(const ObjectFields& item, const EnchantCatalog* catalog) {
 
 namespace detail {
 
-template <class Lookup>
-std::optional<uint8_t> disarmed_slot(const ObjectFields& player, const net::Objects& objects, Lookup&& lookup) {
+template <class FieldsOf, class Lookup>
+std::optional<uint8_t> disarmed_slot(const ObjectFields& player, FieldsOf&& fields_of, Lookup&& lookup) {
     if (!is_disarmed(player)) return std::nullopt;
     auto weapon_in = [&](uint8_t slot) {
         const auto guid = player.player_inv_slot(slot);
         if (!guid || *guid == 0) return false;
-        const net::ObjectStore* store = objects.object(*guid);
-        const auto entry = store ? store->fields.object_entry() : std::nullopt;
+        const ObjectFields* fields = fields_of(*guid);
+        const auto entry = fields ? fields->object_entry() : std::nullopt;
         if (!entry) return false;
         const ItemInfo* t = lookup(*entry, *guid);
         return t && t->class_ == kWeaponClass;
@@ -110,17 +110,45 @@ std::optional<uint8_t> disarmed_slot(const ObjectFields& player, const net::Obje
     return std::nullopt;
 }
 
+auto item_fields_in(const net::Objects& objects) {
+    return [&objects](uint64_t guid) -> const ObjectFields* {
+        const net::ObjectStore* store = objects.object(guid);
+        return store ? &store->fields : nullptr;
+    };
+}
+
+auto item_fields_through(const ItemFieldsOf& fields_of) {
+    return [&fields_of](uint64_t guid) -> const ObjectFields* { return fields_of ? fields_of(guid) : nullptr; };
+}
+
+auto asking_templates(const Items& items, net::NetCommands* commands) {
+    return [&items, commands](uint32_t entry, uint64_t guid) { return items.template_of(entry, guid, commands); };
+}
+
+auto cached_templates(const Items& items) {
+    return [&items](uint32_t entry, uint64_t) { return items.template_cached(entry); };
+}
+
 }  // namespace detail
 
 std::optional<uint8_t> disarmed_equipment_slot(const ObjectFields& player, const net::Objects& objects,
                                                const Items& items, net::NetCommands* commands) {
-    return detail::disarmed_slot(player, objects,
-                                 [&](uint32_t entry, uint64_t guid) { return items.template_of(entry, guid, commands); });
+    return detail::disarmed_slot(player, detail::item_fields_in(objects), detail::asking_templates(items, commands));
 }
 
 std::optional<uint8_t> disarmed_equipment_slot_cached(const ObjectFields& player, const net::Objects& objects,
                                                       const Items& items) {
-    return detail::disarmed_slot(player, objects, [&](uint32_t entry, uint64_t) { return items.template_cached(entry); });
+    return detail::disarmed_slot(player, detail::item_fields_in(objects), detail::cached_templates(items));
+}
+
+std::optional<uint8_t> disarmed_equipment_slot(const ObjectFields& player, const ItemFieldsOf& fields_of,
+                                               const Items& items, net::NetCommands* commands) {
+    return detail::disarmed_slot(player, detail::item_fields_through(fields_of), detail::asking_templates(items, commands));
+}
+
+std::optional<uint8_t> disarmed_equipment_slot_cached(const ObjectFields& player, const ItemFieldsOf& fields_of,
+                                                      const Items& items) {
+    return detail::disarmed_slot(player, detail::item_fields_through(fields_of), detail::cached_templates(items));
 }
 
 }  // namespace quarnel_app::items

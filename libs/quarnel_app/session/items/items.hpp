@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -112,6 +113,13 @@ std::optional<uint8_t> disarmed_equipment_slot(const ObjectFields& player, const
                                                const Items& items, net::NetCommands* commands);
 // The same from cached templates only: an unanswered template does not count.
 std::optional<uint8_t> disarmed_equipment_slot_cached(const ObjectFields& player, const net::Objects& objects,
+                                                      const Items& items);
+// An item's fields by GUID, null when the item is not known.
+using ItemFieldsOf = std::function<const ObjectFields*(uint64_t guid)>;
+// Both, reading the equipped items' fields through `fields_of`.
+std::optional<uint8_t> disarmed_equipment_slot(const ObjectFields& player, const ItemFieldsOf& fields_of,
+                                               const Items& items, net::NetCommands* commands);
+std::optional<uint8_t> disarmed_equipment_slot_cached(const ObjectFields& player, const ItemFieldsOf& fields_of,
                                                       const Items& items);
 
 }  // namespace quarnel_app::items

@@ -81,6 +81,11 @@ struct Armed {
     ObjectFields sword = fields({{3, kSwordEntry}, {46, 40}, {47, 50}});
     usable::StoreOf stores = [this](uint64_t guid) -> const ObjectFields* { return guid == kSword ? &sword : nullptr; };
 
+    // Unit flags 0x00200000.
+    void disarm() {
+        player = fields({{22, 100}, {46, 0x00200000}, {486 + 30, uint32_t(kSword)}, {486 + 31, uint32_t(kSword >> 32)}});
+    }
+
     void cache_sword(uint32_t class_, uint32_t subclass, uint32_t flags = 0) {
         quarnel_protocol::messages::items::ItemInfo info;
         info.class_ = class_;
@@ -99,29 +104,52 @@ TEST(SpellUsable, EquippedItemRequirement) {
         const char* name;
         bool cached;
         uint32_t class_, subclass, durability;
-        int disarmed;
+        bool disarmed;
         bool want;
     };
     const Case cases[] = {
-        {"a fitting sword", true, 2, 7, 40, -1, true},
-        {"another subclass", true, 2, 4, 40, -1, false},
-        {"another class", true, 4, 7, 40, -1, false},
-        {"a broken sword", true, 2, 7, 0, -1, false},
-        {"a template not cached yet fits", false, 0, 0, 40, -1, true},
-        {"a disarmed main hand", true, 2, 7, 40, 15, false},
+        {"a fitting sword", true, 2, 7, 40, false, true},
+        {"another subclass", true, 2, 4, 40, false, false},
+        {"another class", true, 4, 7, 40, false, false},
+        {"a broken sword", true, 2, 7, 0, false, false},
+        {"a template not cached yet fits", false, 0, 0, 40, false, true},
+        {"a disarmed main hand", true, 2, 7, 40, true, false},
+        {"disarmed, the weapon's template not cached yet", false, 0, 0, 40, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Armed a;
         if (c.cached) a.cache_sword(c.class_, c.subclass);
         a.sword = fields({{3, kSwordEntry}, {46, c.durability}, {47, 50}});
-        EXPECT_EQ(usable::equipped_item_fits_cached(s, a.player, a.stores, a.items, c.disarmed), c.want);
+        if (c.disarmed) a.disarm();
+        EXPECT_EQ(usable::equipped_item_fits_cached(s, a.player, a.stores, a.items), c.want) << "cached";
+        EXPECT_EQ(usable::equipped_item_fits(s, a.player, a.stores, a.items, nullptr), c.want) << "asking";
     }
     Armed a;
     a.cache_sword(2, 7, 0x10);
     EXPECT_FALSE(usable::equipped_item_fits_cached(s, a.player, a.stores, a.items)) << "template flag 0x10";
     s.equipped_item_class = uint32_t(-1);
     EXPECT_TRUE(usable::equipped_item_fits_cached(s, a.player, a.stores, a.items)) << "no class asked";
+}
+
+// Whoever asks whether the spell is usable (the action bar, the shapeshift bar) gets the disarm
+// counted without passing anything for it.
+TEST(SpellUsable, ADisarmedMainHandFailsTheUsabilityAnswer) {
+    SpellDisplay s;
+    s.id = 100;
+    s.equipped_item_class = 2;
+    s.equipped_item_subclass_mask = 1u << 7;
+    s.attributes_ex3 = 0x400;
+    for (const bool disarmed : {false, true}) {
+        SCOPED_TRACE(disarmed ? "disarmed" : "armed");
+        Armed a;
+        a.cache_sword(2, 7);
+        if (disarmed) a.disarm();
+        usable::UsableInputs in;
+        in.player = &a.player;
+        in.store_of = a.stores;
+        EXPECT_EQ(usable::spell_usable(s.id, s, in, a.items), (usable::Usability{!disarmed, false}));
+    }
 }
 
 TEST(SpellUsable, TheLadderInItsOrder) {
