@@ -25,6 +25,7 @@
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/status.hpp"
 #include "quarnel_ui/script/stdlib.hpp"
+#include "quarnel_ui/script/model/slot_name.hpp"
 
 namespace quarnel_ui::script {
 
@@ -152,22 +153,22 @@ std::expected<int64_t, LuaError> UiScript::eval_integer(std::string_view source)
 
 std::expected<size_t, LuaError> UiScript::arity(std::string_view expression) { return host::arity(lua(), expression); }
 
-void UiScript::push_error(const LuaError& error) { model::borrow_mut(lua())->record_script_error(error.message); }
+void UiScript::push_error(const LuaError& error) { model_mut()->record_script_error(error.message); }
 
 void UiScript::report_script_error(std::string_view text) {
     // A file that failed to run is a load failure in the diagnostics, and still news for the
     // interface's error handler; the game side's error list is not touched.
     diagnostics::record_load_failure(lua(), text);
-    model::borrow_mut(lua())->handler_errors.emplace_back(text);
+    model_mut()->handler_errors.emplace_back(text);
 }
 
-std::vector<std::string> UiScript::errors() const { return model::borrow(lua())->errors; }
-std::vector<std::string> UiScript::warnings() const { return model::borrow(lua())->warnings; }
-std::vector<std::string> UiScript::take_errors() { return std::exchange(model::borrow_mut(lua())->errors, {}); }
-std::vector<std::string> UiScript::take_warnings() { return std::exchange(model::borrow_mut(lua())->warnings, {}); }
+std::vector<std::string> UiScript::errors() const { return model::host_borrow(lua())->errors; }
+std::vector<std::string> UiScript::warnings() const { return model::host_borrow(lua())->warnings; }
+std::vector<std::string> UiScript::take_errors() { return std::exchange(model_mut()->errors, {}); }
+std::vector<std::string> UiScript::take_warnings() { return std::exchange(model_mut()->warnings, {}); }
 
 void UiScript::dispatch_script_errors_to_handler() {
-    std::vector<std::string> messages = std::exchange(model::borrow_mut(lua())->handler_errors, {});
+    std::vector<std::string> messages = std::exchange(model_mut()->handler_errors, {});
     if (messages.empty()) return;
     host::LuaEntry entry(lua());
     std::optional<std::string> failure;
@@ -185,7 +186,7 @@ void UiScript::dispatch_script_errors_to_handler() {
     });
     if (!done) failure = done.error().message;  // the state ran out of memory around the calls
     // Straight into the game side's list: a broken handler is never fed its own failure.
-    if (failure) model::borrow_mut(lua())->errors.push_back("error handler itself failed: " + *failure);
+    if (failure) model_mut()->errors.push_back("error handler itself failed: " + *failure);
 }
 
 Step UiScript::register_host_slash_command(std::string_view key, std::span<const std::string> words) {
@@ -196,7 +197,7 @@ void UiScript::push_chat_input(std::string line) { host::push_chat_input_line(lu
 
 std::vector<std::string> UiScript::take_chat_input() { return host::take_chat_input_lines(lua()); }
 
-model::ModelMut UiScript::model_mut() { return model::borrow_mut(lua()); }
+model::ModelMut UiScript::model_mut() { return model::host_borrow_mut(lua()); }
 
 std::expected<std::vector<plain::PlainValue>, std::string> UiScript::eval_plain(std::string_view expression) {
     host::LuaEntry entry(lua());
@@ -214,45 +215,45 @@ void UiScript::report_warning(std::string_view text) { diagnostics::record_warni
 void UiScript::report_load_failure(std::string_view text) { diagnostics::record_load_failure(lua(), text); }
 
 std::vector<diagnostics::Diagnostic> UiScript::diagnostics() const {
-    const auto rows = model::borrow(lua())->diagnostics.rows();
+    const auto rows = model::host_borrow(lua())->diagnostics.rows();
     return {rows.begin(), rows.end()};
 }
 
-bool UiScript::framexml_debug() const { return diagnostics::framexml_debug(model::borrow(lua())->framexml_debug); }
+bool UiScript::framexml_debug() const { return diagnostics::framexml_debug(model::host_borrow(lua())->framexml_debug); }
 
-void UiScript::report_load_status(status::Status status) { model::borrow_mut(lua())->load_log.report(std::move(status)); }
+void UiScript::report_load_status(status::Status status) { model_mut()->load_log.report(std::move(status)); }
 
 void UiScript::finish_ui_load_log() {
-    model::ModelMut model = model::borrow_mut(lua());
+    model::ModelMut model = model_mut();
     model->load_log_writes.finish(model->load_log);
 }
 
 std::vector<diagnostics::LogWrite> UiScript::take_load_log_writes() {
-    return model::borrow_mut(lua())->load_log_writes.take();
+    return model_mut()->load_log_writes.take();
 }
 
-std::vector<calls::ScriptCall> UiScript::take_script_calls() { return model::borrow_mut(lua())->script_calls.take(); }
+std::vector<calls::ScriptCall> UiScript::take_script_calls() { return model_mut()->script_calls.take(); }
 
 void UiScript::requeue_script_calls(std::vector<calls::ScriptCall> calls) {
-    model::borrow_mut(lua())->script_calls.requeue(std::move(calls));
+    model_mut()->script_calls.requeue(std::move(calls));
 }
 
-void UiScript::set_now(double seconds) { model::borrow_mut(lua())->now = seconds; }
+void UiScript::set_now(double seconds) { model_mut()->now = seconds; }
 
 void UiScript::set_modifiers(bool shift, bool control, bool alt) {
-    model::borrow_mut(lua())->modifiers = model::Modifiers{shift, control, alt};
+    model_mut()->modifiers = model::Modifiers{shift, control, alt};
 }
 
-bool UiScript::take_user_placed_change() { return std::exchange(model::borrow_mut(lua())->user_placed_changed, false); }
+bool UiScript::take_user_placed_change() { return std::exchange(model_mut()->user_placed_changed, false); }
 
 void UiScript::set_text_measurer(std::shared_ptr<measure::TextMeasure> measurer) {
-    model::borrow_mut(lua())->text_measurer = std::move(measurer);
+    model_mut()->text_measurer = std::move(measurer);
 }
 
-void UiScript::invalidate_text_measures() { measure::invalidate_text_measures(*model::borrow_mut(lua())); }
+void UiScript::invalidate_text_measures() { measure::invalidate_text_measures(*model_mut()); }
 
 void UiScript::set_event_tap(bool on) {
-    model::ModelMut model = model::borrow_mut(lua());
+    model::ModelMut model = model_mut();
     if (!on) {
         model->event_tap.reset();
     } else if (!model->event_tap) {
@@ -261,7 +262,7 @@ void UiScript::set_event_tap(bool on) {
 }
 
 std::vector<UiScript::TappedEvent> UiScript::take_tapped_events() {
-    model::ModelMut model = model::borrow_mut(lua());
+    model::ModelMut model = model_mut();
     if (!model->event_tap) return {};
     return std::exchange(*model->event_tap, {});
 }
@@ -272,7 +273,7 @@ void UiScript::fire_event(std::string name, std::vector<types::ScriptValue> args
 }
 
 void UiScript::queue_event(std::string name, std::vector<types::ScriptValue> args) {
-    model::borrow_mut(lua())->queued_events.emplace_back(std::move(name), std::move(args));
+    model_mut()->queued_events.emplace_back(std::move(name), std::move(args));
 }
 
 void UiScript::tick(float elapsed) {
@@ -282,60 +283,60 @@ void UiScript::tick(float elapsed) {
 }
 
 bool UiScript::set_screen_size(float width, float height) {
-    return feeds::set_screen_size(*model::borrow_mut(lua()), width, height);
+    return feeds::set_screen_size(*model_mut(), width, height);
 }
 
-void UiScript::reapply_implicit_rects() { feeds::reapply_implicit_rects(*model::borrow_mut(lua())); }
+void UiScript::reapply_implicit_rects() { feeds::reapply_implicit_rects(*model_mut()); }
 
-void UiScript::set_minimap_ping(float x, float y) { feeds::set_minimap_ping(*model::borrow_mut(lua()), x, y); }
+void UiScript::set_minimap_ping(float x, float y) { feeds::set_minimap_ping(*model_mut(), x, y); }
 
 std::optional<std::pair<float, float>> UiScript::take_minimap_ping_request() {
-    return feeds::take_minimap_ping_request(*model::borrow_mut(lua()));
+    return feeds::take_minimap_ping_request(*model_mut());
 }
 
 bool UiScript::has_framexml_template(std::string_view name) const {
-    return feeds::has_framexml_template(*model::borrow(lua()), name);
+    return feeds::has_framexml_template(*model::host_borrow(lua()), name);
 }
 
 void UiScript::set_minimap_zoom(uint8_t zoom_a, uint8_t zoom_b) {
-    feeds::set_minimap_zoom(*model::borrow_mut(lua()), zoom_a, zoom_b);
+    feeds::set_minimap_zoom(*model_mut(), zoom_a, zoom_b);
 }
 
-void UiScript::set_minimap_inside(bool inside) { feeds::set_minimap_inside(*model::borrow_mut(lua()), inside); }
+void UiScript::set_minimap_inside(bool inside) { feeds::set_minimap_inside(*model_mut(), inside); }
 
 void UiScript::set_minimap_player_facing(float facing) {
-    feeds::set_minimap_player_facing(*model::borrow_mut(lua()), facing);
+    feeds::set_minimap_player_facing(*model_mut(), facing);
 }
 
 std::optional<std::string> UiScript::minimap_mask_texture() const {
-    return feeds::minimap_mask_texture(*model::borrow(lua()));
+    return feeds::minimap_mask_texture(*model::host_borrow(lua()));
 }
 
-uint64_t UiScript::minimap_widgets_created() const { return feeds::minimap_widgets_created(*model::borrow(lua())); }
+uint64_t UiScript::minimap_widgets_created() const { return feeds::minimap_widgets_created(*model::host_borrow(lua())); }
 
 void UiScript::set_link_spans(std::span<const feeds::LinkSpan> spans) {
-    feeds::set_link_spans(*model::borrow_mut(lua()), spans);
+    feeds::set_link_spans(*model_mut(), spans);
 }
 
 bool UiScript::add_chat_message(std::string_view frame_name, std::string_view text, float red, float green,
                                 float blue) {
-    return feeds::add_chat_message(*model::borrow_mut(lua()), frame_name, text, red, green, blue);
+    return feeds::add_chat_message(*model_mut(), frame_name, text, red, green, blue);
 }
 
 std::optional<std::string> UiScript::widget_kind(std::string_view name) const {
-    const std::optional<std::string_view> kind = feeds::widget_kind(*model::borrow(lua()), name);
+    const std::optional<std::string_view> kind = feeds::widget_kind(*model::host_borrow(lua()), name);
     return kind ? std::optional<std::string>(*kind) : std::nullopt;
 }
 
-bool UiScript::frame_visible(std::string_view name) const { return feeds::frame_visible(*model::borrow(lua()), name); }
+bool UiScript::frame_visible(std::string_view name) const { return feeds::frame_visible(*model::host_borrow(lua()), name); }
 
 std::optional<float> UiScript::frame_effective_alpha(std::string_view name) const {
-    return feeds::frame_effective_alpha(*model::borrow(lua()), name);
+    return feeds::frame_effective_alpha(*model::host_borrow(lua()), name);
 }
 
 std::optional<std::string> UiScript::quad_owner_name(
     const std::variant<widget::FrameHandle, widget::RegionHandle>& target) const {
-    return feeds::quad_owner_name(*model::borrow(lua()), target);
+    return feeds::quad_owner_name(*model::host_borrow(lua()), target);
 }
 
 }  // namespace quarnel_ui::script

@@ -14,6 +14,7 @@
 #include "quarnel_ui/widget.hpp"
 #include "quarnel_ui/widget/kinds.hpp"
 #include "quarnel_ui/widget/kinds/editbox.hpp"
+#include "quarnel_ui/script/model/slot_name.hpp"
 
 namespace quarnel_ui::script {
 
@@ -101,7 +102,7 @@ void UiScript::set_input_routes(input::Routes routes) {
 }
 
 bool UiScript::focus_editbox(std::string_view name) {
-    auto m = model::borrow_mut(lua());
+    auto m = model_mut();
     const std::optional<widget::FrameHandle> found = m->arena.lookup(name);
     if (!found) return false;
     const widget::Frame* frame = m->arena.frame(*found);
@@ -113,20 +114,20 @@ bool UiScript::focus_editbox(std::string_view name) {
 }
 
 bool UiScript::has_keyboard_focus() const {
-    auto m = model::borrow(lua());
+    auto m = model::host_borrow(lua());
     const widget::Frame* frame = input_detail::focused_live_frame(*m);
     return frame != nullptr && frame->visible;
 }
 
 std::optional<std::string> UiScript::focused_editbox_name() const {
-    auto m = model::borrow(lua());
+    auto m = model::host_borrow(lua());
     const widget::Frame* frame = input_detail::focused_live_frame(*m);
     if (frame == nullptr) return std::nullopt;
     return frame->name;
 }
 
 bool UiScript::editbox_alt_arrow_mode() const {
-    auto m = model::borrow(lua());
+    auto m = model::host_borrow(lua());
     const widget::Frame* frame = input_detail::focused_live_frame(*m);
     if (frame == nullptr || !frame->visible) return false;
     const auto* box = std::get_if<widget::kinds::EditBoxState>(&frame->state);

@@ -660,8 +660,8 @@ private:
 
 // ---- the model in the Lua state ----------------------------------------------------------------
 // The state owns its model through a slot in its registry; a borrow that finds no slot, or that
-// conflicts with one held, is a broken invariant and stops the program ("model app_data set",
-// "model already borrowed", "model already mutably borrowed").
+// conflicts with one held, is a broken invariant and stops the program: "model app_data" here, or
+// the name a borrower gives (model/slot_name.hpp), after "already borrowed: " on a conflict.
 
 // Exclusive access for one step; let go of it before calling into Lua.
 class ModelMut {

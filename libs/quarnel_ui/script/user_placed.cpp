@@ -12,6 +12,7 @@
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/widget.hpp"
+#include "quarnel_ui/script/model/slot_name.hpp"
 
 namespace quarnel_ui::script::layout_cache {
 
@@ -70,7 +71,7 @@ std::vector<FrameLayout> user_placed_layouts(const model::Model& model) {
 namespace quarnel_ui::script {
 
 std::vector<layout_cache::FrameLayout> UiScript::user_placed_layouts() const {
-    return layout_cache::user_placed_layouts(*model::borrow(lua()));
+    return layout_cache::user_placed_layouts(*model::host_borrow(lua()));
 }
 
 }  // namespace quarnel_ui::script

@@ -11,7 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/model/slot_name.hpp"
 #include "quarnel_ui/script/step.hpp"
 
 namespace {
@@ -119,8 +121,11 @@ TEST(ModelBorrowDeathTest, BrokenInvariantsStop) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     OwnedState bare(luaL_newstate());
     EXPECT_FALSE(model::has_model(bare.get()));
-    EXPECT_DEATH((void)model::borrow_mut(bare.get()), "model app_data set");
-    EXPECT_DEATH((void)model::borrow(bare.get()), "model app_data set");
+    // The message ends the line: "model app_data" alone, not the host's longer name.
+    EXPECT_DEATH((void)model::borrow_mut(bare.get()), ": model app_data\n");
+    EXPECT_DEATH((void)model::borrow(bare.get()), ": model app_data\n");
+    EXPECT_DEATH((void)model::host_borrow_mut(bare.get()), ": model app_data set\n");
+    EXPECT_DEATH((void)model::borrow(bare.get(), "model"), ": model\n");
 
     OwnedState L = state_with_model();
     EXPECT_DEATH(
@@ -128,19 +133,71 @@ TEST(ModelBorrowDeathTest, BrokenInvariantsStop) {
             auto held = model::borrow_mut(L.get());
             (void)model::borrow_mut(L.get());
         },
-        "model already mutably borrowed");
+        ": already mutably borrowed: model app_data\n");
     EXPECT_DEATH(
         {
             auto held = model::borrow_mut(L.get());
             (void)model::borrow(L.get());
         },
-        "model already mutably borrowed");
+        ": already mutably borrowed: model app_data\n");
     EXPECT_DEATH(
         {
             auto held = model::borrow(L.get());
             (void)model::borrow_mut(L.get());
         },
-        "model already borrowed");
+        ": already borrowed: model app_data\n");
+}
+
+// The interface's own functions and the host's operations, called while the model is held: each
+// stops naming the slot its own way ("model app_data" in the Lua functions, "model" in the taxi
+// functions, "model app_data set" in the host's operations).
+TEST(ModelBorrowDeathTest, EachSideNamesTheSlotItsOwnWay) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* function;
+        bool hold_shared;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"GetNumTradeSkills", false, ": already mutably borrowed: model app_data\n"},
+        {"GetNumFriends", false, ": already mutably borrowed: model app_data\n"},
+        {"LoggingChat", true, ": already borrowed: model app_data\n"},
+        {"NumTaxiNodes", false, ": already mutably borrowed: model\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.function);
+        EXPECT_DEATH(
+            {
+                auto host = UiScript::create();
+                if (!host) std::abort();
+                lua_State* S = host->lua();
+                lua_getglobal(S, c.function);
+                if (c.hold_shared) {
+                    auto held = model::borrow(S);
+                    lua_call(S, 0, 0);
+                } else {
+                    auto held = model::borrow_mut(S);
+                    lua_call(S, 0, 0);
+                }
+            },
+            c.text);
+    }
+    EXPECT_DEATH(
+        {
+            auto host = UiScript::create();
+            if (!host) std::abort();
+            auto held = model::borrow_mut(host->lua());
+            (void)host->errors();
+        },
+        ": already mutably borrowed: model app_data set\n");
+    EXPECT_DEATH(
+        {
+            auto host = UiScript::create();
+            if (!host) std::abort();
+            auto held = model::borrow(host->lua());
+            (void)host->take_errors();
+        },
+        ": already borrowed: model app_data set\n");
 }
 
 // The model a borrow through `L` reaches, marked by its one warning.

@@ -9,6 +9,7 @@
 #include "quarnel_ui/script/auction/state.hpp"
 #include "quarnel_ui/script/cursor/payload.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/model/slot_name.hpp"
 
 namespace quarnel_ui::script {
 
@@ -43,7 +44,7 @@ std::optional<uint32_t> UiScript::take_auction_bidder_query() {
 }
 
 std::optional<std::pair<int64_t, uint32_t>> UiScript::auction_sell_item() const {
-    const model::ModelRef model = model::borrow(lua());
+    const model::ModelRef model = model::host_borrow(lua());
     if (!model->auction_sell_item) return std::nullopt;
     return std::pair{model->auction_sell_item->bag, model->auction_sell_item->slot};
 }

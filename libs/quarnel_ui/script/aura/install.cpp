@@ -19,6 +19,7 @@
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/unit/bindings.hpp"
+#include "quarnel_ui/script/model/slot_name.hpp"
 
 namespace quarnel_ui::script::aura {
 
@@ -163,7 +164,7 @@ std::vector<uint32_t> UiScript::take_cancel_aura_requests() {
 
 std::vector<uint32_t> UiScript::aura_spell_ids(std::string_view unit, bool helpful) {
     std::vector<uint32_t> ids;
-    const model::ModelRef model = model::borrow(lua());
+    const model::ModelRef model = model::host_borrow(lua());
     auto list = aura::auras_of(*model, unit);
     if (!list || !*list) return ids;
     for (const aura::AuraState& aura : **list)

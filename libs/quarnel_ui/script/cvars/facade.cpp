@@ -8,6 +8,7 @@
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/cvars/cvars.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/model/slot_name.hpp"
 
 namespace quarnel_ui::script {
 
@@ -65,14 +66,14 @@ void UiScript::set_cvar_read_only(std::string_view name, bool read_only) {
 }
 
 std::optional<std::string> UiScript::cvar(std::string_view name) const {
-    const model::ModelRef model = model::borrow(lua());
+    const model::ModelRef model = model::host_borrow(lua());
     const auto slot = model->cvar_state->slots.find(cvars::fold_name(name));
     if (slot == model->cvar_state->slots.end()) return std::nullopt;
     return slot->second.value;
 }
 
 std::vector<std::tuple<std::string, std::string, std::string>> UiScript::cvars_snapshot() const {
-    const model::ModelRef model = model::borrow(lua());
+    const model::ModelRef model = model::host_borrow(lua());
     std::vector<std::tuple<std::string, std::string, std::string>> out;
     out.reserve(model->cvar_state->slots.size());
     for (const auto& [key, slot] : model->cvar_state->slots) out.emplace_back(slot.name, slot.value, slot.default_value);

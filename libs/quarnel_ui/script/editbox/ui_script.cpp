@@ -57,7 +57,7 @@ void add_multi_line_spans(const EditBoxState& state, size_t lo, size_t hi, std::
 }  // namespace editbox_host_detail
 
 std::optional<types::EditBoxAdvanceRequest> UiScript::editbox_advances_request() {
-    auto m = model::borrow_mut(lua());
+    auto m = model_mut();
     const std::optional<widget::FrameHandle> box = editbox_host_detail::focused_box(*m);
     if (!box) return std::nullopt;
     const std::optional<widget::RegionHandle> region = editbox::ensure_text_region_in(*m, *box);
@@ -67,7 +67,7 @@ std::optional<types::EditBoxAdvanceRequest> UiScript::editbox_advances_request()
 
 void UiScript::set_editbox_advances(uint32_t script_id, uint64_t key, std::vector<float> advances,
                                     std::vector<size_t> row_starts, float row_height) {
-    auto m = model::borrow_mut(lua());
+    auto m = model_mut();
     const std::optional<widget::FrameHandle> box = m->frames_by_id.get(script_id);
     if (!box) return;
     if (EditBoxState* state = editbox::state_in(*m, *box))
@@ -76,7 +76,7 @@ void UiScript::set_editbox_advances(uint32_t script_id, uint64_t key, std::vecto
 
 std::optional<editbox::EditBoxTextUi> UiScript::focused_editbox_text_ui() {
     using namespace editbox_host_detail;
-    auto m = model::borrow_mut(lua());
+    auto m = model_mut();
     const std::optional<widget::FrameHandle> box = focused_box(*m);
     if (!box) return std::nullopt;
     const widget::Frame* frame = m->arena.frame(*box);

@@ -20,6 +20,7 @@
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/unit/bindings.hpp"
 #include "quarnel_ui/script/unit/resolve.hpp"
+#include "quarnel_ui/script/model/slot_name.hpp"
 
 namespace quarnel_ui::script::inspect {
 
@@ -121,7 +122,7 @@ namespace quarnel_ui::script {
 // The keys of the token table's GUID map, in map order: the units the game side follows for the
 // tokens, whose reach it measures.
 std::vector<uint64_t> UiScript::held_unit_guids() {
-    const model::ModelRef model = model::borrow(lua());
+    const model::ModelRef model = model::host_borrow(lua());
     std::vector<uint64_t> guids;
     guids.reserve(model->unit_guids->targets.size());
     for (const auto& entry : model->unit_guids->targets) guids.push_back(entry.first);

@@ -15,6 +15,7 @@
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/stdlib.hpp"
+#include "quarnel_ui/script/model/slot_name.hpp"
 
 namespace quarnel_ui::script::handler_prof {
 
@@ -79,7 +80,7 @@ uint32_t UiScript::handler_profile_frames() const {
 std::string UiScript::handler_label(uint32_t frame, std::string_view handler) const {
     lua_State* L = lua();
     {
-        const auto model = model::borrow(L);
+        const auto model = model::host_borrow(lua());
         if (const auto handle = model->frames_by_id.get(frame)) {
             if (const auto* record = model->arena.frame(*handle); record != nullptr && record->name) return *record->name;
         }

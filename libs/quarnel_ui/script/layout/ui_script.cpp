@@ -12,7 +12,7 @@ void UiScript::resolve() {
     event::fire_size_changes(lua());
     // A handler may have resized an edit box: its text is seated again and laid out once more, but
     // the size changes that finds are fired by the next resolve, so one call cannot loop.
-    if (editbox::relayout::reseat_resized(*model::borrow_mut(lua()))) resolve_and_measure();
+    if (editbox::relayout::reseat_resized(*model_mut())) resolve_and_measure();
 }
 
 }  // namespace quarnel_ui::script

@@ -7,12 +7,13 @@
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/cursor/neighbours.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/model/slot_name.hpp"
 
 namespace quarnel_ui::script {
 
 void UiScript::set_repair_all_cost(uint32_t copper) { model_mut()->repair_all_cost = copper; }
 
-bool UiScript::repair_mode() const { return model::borrow(lua())->cursor_world->repair_cursor; }
+bool UiScript::repair_mode() const { return model::host_borrow(lua())->cursor_world->repair_cursor; }
 
 void UiScript::end_repair_mode() { model_mut()->cursor_world->repair_cursor = false; }
 

@@ -7,10 +7,13 @@
 #include <atomic>
 #include <cstdint>
 #include <new>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "engine/core/fatal.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/model/slot_name.hpp"
 
 namespace quarnel_ui::script::model {
 
@@ -54,15 +57,26 @@ ModelSlot* find_model_slot(lua_State* L) {
     return slot;
 }
 
-ModelSlot& model_slot_or_stop(lua_State* L) {
-    if (!L) engine::fatal("model app_data set");
+ModelSlot& model_slot_or_stop(lua_State* L, std::string_view slot_name) {
+    if (!L) engine::fatal(slot_name);
     const void* registry = lua_topointer(L, LUA_REGISTRYINDEX);
     const uint64_t generation = slot_generation.load(std::memory_order_relaxed);
     if (slot_cache.registry == registry && slot_cache.generation == generation) return *slot_cache.slot;
     ModelSlot* slot = find_model_slot(L);
-    if (!slot || !slot->model) engine::fatal("model app_data set");
+    if (!slot || !slot->model) engine::fatal(slot_name);
     slot_cache = SlotCache{registry, slot, generation};
     return *slot;
+}
+
+[[noreturn]] void stop_conflict(std::string_view held, std::string_view slot_name) {
+    engine::fatal(std::string(held) + std::string(slot_name));
+}
+
+// Stops when the slot is borrowed in a way that `exclusive` (or, for a shared borrow, only an
+// exclusive one held) conflicts with.
+void stop_on_conflict(const ModelSlot& slot, bool exclusive, std::string_view slot_name) {
+    if (slot.exclusive) stop_conflict("already mutably borrowed: ", slot_name);
+    if (exclusive && slot.shared > 0) stop_conflict("already borrowed: ", slot_name);
 }
 
 }  // namespace borrow_detail
@@ -73,8 +87,7 @@ void install_model(lua_State* L, std::unique_ptr<Model> model) {
     // A cached slot is taken to hold a model: a new (or no) model is looked up afresh.
     borrow_detail::slot_generation.fetch_add(1, std::memory_order_relaxed);
     if (ModelSlot* slot = borrow_detail::find_model_slot(L)) {
-        if (slot->exclusive) engine::fatal("model already mutably borrowed");
-        if (slot->shared > 0) engine::fatal("model already borrowed");
+        borrow_detail::stop_on_conflict(*slot, true, kHostSlotName);
         slot->model = std::move(model);
         return;
     }
@@ -96,18 +109,28 @@ bool has_model(lua_State* L) {
 }
 
 ModelMut borrow_mut(lua_State* L) {
-    ModelSlot& slot = borrow_detail::model_slot_or_stop(L);
-    if (slot.exclusive) engine::fatal("model already mutably borrowed");
-    if (slot.shared > 0) engine::fatal("model already borrowed");
+    ModelSlot& slot = borrow_detail::model_slot_or_stop(L, kLuaSlotName);
+    borrow_detail::stop_on_conflict(slot, true, kLuaSlotName);
     slot.exclusive = true;
     return ModelMut(slot.model.get(), &slot);
 }
 
 ModelRef borrow(lua_State* L) {
-    ModelSlot& slot = borrow_detail::model_slot_or_stop(L);
-    if (slot.exclusive) engine::fatal("model already mutably borrowed");
+    ModelSlot& slot = borrow_detail::model_slot_or_stop(L, kLuaSlotName);
+    borrow_detail::stop_on_conflict(slot, false, kLuaSlotName);
     ++slot.shared;
     return ModelRef(slot.model.get(), &slot);
+}
+
+// Checked under the borrower's name first, so the plain borrow that follows cannot stop.
+ModelMut borrow_mut(lua_State* L, std::string_view slot_name) {
+    borrow_detail::stop_on_conflict(borrow_detail::model_slot_or_stop(L, slot_name), true, slot_name);
+    return borrow_mut(L);
+}
+
+ModelRef borrow(lua_State* L, std::string_view slot_name) {
+    borrow_detail::stop_on_conflict(borrow_detail::model_slot_or_stop(L, slot_name), false, slot_name);
+    return borrow(L);
 }
 
 ModelMut::ModelMut(ModelMut&& other) noexcept

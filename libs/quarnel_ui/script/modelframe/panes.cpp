@@ -14,6 +14,7 @@
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/widget.hpp"
+#include "quarnel_ui/script/model/slot_name.hpp"
 
 namespace quarnel_ui::script {
 
@@ -105,27 +106,27 @@ float model_pane_facing(const model::Model& model, std::string_view name) {
 }  // namespace modelframe
 
 std::vector<std::string> UiScript::model_facts_wanted() {
-    return modelframe::take_model_facts_wanted(*model::borrow_mut(lua()));
+    return modelframe::take_model_facts_wanted(*model_mut());
 }
 
 void UiScript::set_model_facts(std::string_view file, widget::kinds::ModelFileFacts facts) {
-    modelframe::set_model_facts(*model::borrow_mut(lua()), file, std::move(facts));
+    modelframe::set_model_facts(*model_mut(), file, std::move(facts));
 }
 
 bool UiScript::has_model_facts(std::string_view file) const {
-    return modelframe::has_model_facts(*model::borrow(lua()), file);
+    return modelframe::has_model_facts(*model::host_borrow(lua()), file);
 }
 
 std::vector<modelframe::ModelPaneFrame> UiScript::visible_model_panes() const {
-    return modelframe::visible_model_panes(*model::borrow(lua()));
+    return modelframe::visible_model_panes(*model::host_borrow(lua()));
 }
 
 std::optional<widget::kinds::ModelState> UiScript::model_pane(std::string_view name) const {
-    return modelframe::model_pane(*model::borrow(lua()), name);
+    return modelframe::model_pane(*model::host_borrow(lua()), name);
 }
 
 float UiScript::model_pane_facing(std::string_view name) const {
-    return modelframe::model_pane_facing(*model::borrow(lua()), name);
+    return modelframe::model_pane_facing(*model::host_borrow(lua()), name);
 }
 
 }  // namespace quarnel_ui::script

@@ -14,6 +14,7 @@
 #include "quarnel_ui/script/nameplate/state.hpp"
 #include "quarnel_ui/script/statusbar/statusbar.hpp"
 #include "quarnel_ui/widget.hpp"
+#include "quarnel_ui/script/model/slot_name.hpp"
 
 namespace quarnel_ui::script::nameplate {
 
@@ -34,7 +35,7 @@ void UiScript::sync_nameplates(const nameplate::PlateMetrics& metrics, std::span
     lua_State* L = lua();
     nameplate::SyncEffects effects;
     {
-        auto model = model::borrow_mut(L);
+        auto model = model_mut();
         const std::optional<widget::FrameHandle> world = model->arena.lookup("WorldFrame");
         if (!world || !model->arena.is_live(*world)) return;
         effects = nameplate::sync(*model, *world, metrics, units);
@@ -47,17 +48,17 @@ void UiScript::retire_nameplates() {
     lua_State* L = lua();
     std::vector<widget::FrameHandle> changes;
     {
-        auto model = model::borrow_mut(L);
+        auto model = model_mut();
         model->nameplates->by_guid.clear();
         for (size_t i = 0; i < model->nameplates->plates.size(); ++i) nameplate::Plate::retire(*model, i, changes);
     }
     event::fire_visibility_changes(L, changes);
 }
 
-size_t UiScript::nameplate_pool_len() const { return model::borrow(lua())->nameplates->plates.size(); }
+size_t UiScript::nameplate_pool_len() const { return model::host_borrow(lua())->nameplates->plates.size(); }
 
 std::optional<uint64_t> UiScript::hovered_nameplate() const {
-    const auto model = model::borrow(lua());
+    const auto model = model::host_borrow(lua());
     if (!model->hover) return std::nullopt;
     const nameplate::Plate* plate = model->nameplates->live_plate_of(*model->hover);
     if (plate == nullptr) return std::nullopt;
@@ -65,7 +66,7 @@ std::optional<uint64_t> UiScript::hovered_nameplate() const {
 }
 
 void UiScript::set_nameplate_mouse(bool enabled) {
-    auto model = model::borrow_mut(lua());
+    auto model = model_mut();
     // Kept, so plates made later take the mouse the same way.
     model->nameplates->mouse_enabled = enabled;
     for (const nameplate::Plate& plate : model->nameplates->plates) {
@@ -74,11 +75,11 @@ void UiScript::set_nameplate_mouse(bool enabled) {
 }
 
 std::vector<nameplate::NamePlateClick> UiScript::take_nameplate_clicks() {
-    return std::exchange(model::borrow_mut(lua())->nameplates->clicks, {});
+    return std::exchange(model_mut()->nameplates->clicks, {});
 }
 
 std::pair<uint8_t, uint8_t> UiScript::take_nameplate_bit_writes() {
-    auto model = model::borrow_mut(lua());
+    auto model = model_mut();
     return {std::exchange(model->nameplates->show_bits, uint8_t{0}),
             std::exchange(model->nameplates->hide_bits, uint8_t{0})};
 }

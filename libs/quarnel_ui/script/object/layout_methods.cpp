@@ -16,6 +16,7 @@
 
 #include "quarnel_ui/layout.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/model/slot_name.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/object/anchor_methods.hpp"
 #include "quarnel_ui/script/object/settle.hpp"
@@ -25,6 +26,9 @@
 #include "quarnel_ui/widget/kinds.hpp"
 
 namespace quarnel_ui::script::object::layout_methods {
+
+// What these methods stop with when the model is missing or its borrow conflicts.
+constexpr std::string_view kModelSlot = "model";
 
 namespace {
 
@@ -64,7 +68,7 @@ void note_authored_size(model::Model& model, FrameHandle frame) {
 template <bool Horizontal>
 int frame_set_size_of(lua_State* L, FrameHandle frame) {
     const float value = size_argument(L, 2);
-    auto model = model::borrow_mut(L);
+    auto model = model::borrow_mut(L, kModelSlot);
     if (!model->arena.is_live(frame)) return 0;  // a dead object's setter does nothing
     layout::LayoutInput& input = model->layout_inputs[frame];
     float& stored = Horizontal ? input.width : input.height;
@@ -84,7 +88,7 @@ template <bool Horizontal>
 int frame_get_size(lua_State* L) {
     const FrameHandle frame = layout_frame_self(L);
     settle(L);
-    auto model = model::borrow(L);
+    auto model = model::borrow(L, kModelSlot);
     lua_pushnumber(L, size_read(*model, frame, Horizontal));
     return 1;
 }
@@ -93,7 +97,7 @@ int frame_get_size(lua_State* L) {
 std::optional<std::pair<layout::Rect, float>> frame_rect_in_own_units(lua_State* L) {
     const FrameHandle frame = layout_frame_self(L);
     settle(L);
-    auto model = model::borrow(L);
+    auto model = model::borrow(L, kModelSlot);
     const float factor = 1.0f / eff_scale(*model, frame);
     auto found = model->frame_rects.find(frame);
     if (found == model->frame_rects.end()) return std::nullopt;
@@ -137,7 +141,7 @@ int frame_get_center(lua_State* L) { return push_center(L, frame_rect_in_own_uni
 
 int frame_get_effective_scale(lua_State* L) {
     const FrameHandle frame = check_frame(L, 1);
-    auto model = model::borrow(L);
+    auto model = model::borrow(L, kModelSlot);
     lua_pushnumber(L, eff_scale(*model, frame));
     return 1;
 }
@@ -148,7 +152,7 @@ template <bool Horizontal>
 int region_set_size(lua_State* L) {
     const RegionHandle handle = layout_region_self(L);
     const float value = size_argument(L, 2);
-    auto model = model::borrow_mut(L);
+    auto model = model::borrow_mut(L, kModelSlot);
     if (!model->arena.is_live(handle)) return 0;
     types::RegionData& data = model->region_data[handle];
     if (data.size) {
@@ -172,7 +176,7 @@ int region_get_size(lua_State* L) {
 
 std::optional<std::pair<layout::Rect, float>> region_rect_in_own_units(lua_State* L) {
     const RegionHandle handle = layout_region_self(L);
-    auto model = model::borrow(L);
+    auto model = model::borrow(L, kModelSlot);
     const float factor = 1.0f / owner_scale(*model, handle);
     auto found = model->region_rects.find(handle);
     if (found == model->region_rects.end()) return std::nullopt;
@@ -197,7 +201,7 @@ int region_get_parent(lua_State* L) {
     const RegionHandle handle = layout_region_self(L);
     std::optional<ScriptId> owner;
     {
-        auto model = model::borrow_mut(L);
+        auto model = model::borrow_mut(L, kModelSlot);
         if (const widget::Region* record = model->arena.region(handle)) owner = model->frame_id(record->owner);
     }
     if (!owner) {

@@ -17,11 +17,15 @@
 #include "quarnel_ui/layout.hpp"
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/model/slot_name.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/object/toplevel.hpp"
 #include "quarnel_ui/widget.hpp"
 
 namespace quarnel_ui::script::object::movable {
+
+// What these methods stop with when the model is missing or its borrow conflicts.
+constexpr std::string_view kModelSlot = "model";
 
 namespace movable_detail {
 
@@ -128,10 +132,10 @@ int set_bound(lua_State* L, const BoundMethod& which) {
     const FrameHandle frame = frame_arg(L, 1);
     const std::optional<float> width = bound_value(L, 2), height = bound_value(L, 3);
     if (!width || !height) {
-        const std::string name = frame_label(*model::borrow(L), frame, "<unnamed>");
+        const std::string name = frame_label(*model::borrow(L, kModelSlot), frame, "<unnamed>");
         raise(L, LuaError{fmt::format("Usage: {}:{}({}, {})", name, which.method, which.width_name, which.height_name)});
     }
-    model::ModelMut model = model::borrow_mut(L);
+    model::ModelMut model = model::borrow_mut(L, kModelSlot);
     if (widget::Frame* record = model->arena.frame_mut(frame))
         (which.maximum ? record->max_resize : record->min_resize) = {*width, *height};
     return 0;
@@ -143,7 +147,7 @@ int get_bound(lua_State* L, bool maximum) {
     const FrameHandle frame = frame_arg(L, 1);
     std::array<float, 2> bound{0, 0};
     {
-        model::ModelRef model = model::borrow(L);
+        model::ModelRef model = model::borrow(L, kModelSlot);
         if (const widget::Frame* record = model->arena.frame(frame)) bound = maximum ? record->max_resize : record->min_resize;
     }
     lua_pushnumber(L, bound[0]);
@@ -158,7 +162,7 @@ int set_user_placed_method(lua_State* L) {
     const bool value = lua_toboolean(L, 2) != 0;
     std::optional<LuaError> failure;
     {
-        model::ModelMut model = model::borrow_mut(L);
+        model::ModelMut model = model::borrow_mut(L, kModelSlot);
         widget::Frame* record = model->arena.frame_mut(frame);
         if (record && (record->movable || record->resizable)) {
             if (record->user_placed != value) model->user_placed_changed = true;
@@ -176,7 +180,7 @@ int start_moving_method(lua_State* L) {
     const FrameHandle frame = frame_arg(L, 1);
     std::expected<void, LuaError> started;
     {
-        model::ModelMut model = model::borrow_mut(L);
+        model::ModelMut model = model::borrow_mut(L, kModelSlot);
         started = start_moving(*model, frame);
     }
     if (!started) raise(L, started.error());
@@ -200,7 +204,7 @@ int start_sizing_method(lua_State* L) {
     const std::string point = sizing_point(L, 2);
     std::optional<LuaError> failure;
     {
-        model::ModelMut model = model::borrow_mut(L);
+        model::ModelMut model = model::borrow_mut(L, kModelSlot);
         const widget::Frame* record = model->arena.frame(frame);
         if (!record || !record->resizable) {
             failure = not_flagged(*model, frame, "resizable");
@@ -220,7 +224,7 @@ int start_sizing_method(lua_State* L) {
 
 int stop_moving_or_sizing(lua_State* L) {
     const FrameHandle frame = frame_arg(L, 1);
-    model::ModelMut model = model::borrow_mut(L);
+    model::ModelMut model = model::borrow_mut(L, kModelSlot);
     if (model->size_drag && model->size_drag->frame == frame) model->size_drag.reset();
     if (model->move_drag && model->move_drag->frame == frame) model->move_drag.reset();
     return 0;
@@ -266,7 +270,7 @@ int get_flag(lua_State* L, int index, MovableFlag flag) {
     const FrameHandle frame = movable_detail::frame_arg(L, index);
     bool set = false;
     {
-        model::ModelRef model = model::borrow(L);
+        model::ModelRef model = model::borrow(L, kModelSlot);
         const widget::Frame* record = model->arena.frame(frame);
         set = record && movable_detail::flag_value(*record, flag);
     }
@@ -279,7 +283,7 @@ int get_flag(lua_State* L, int index, MovableFlag flag) {
 
 void set_flag(lua_State* L, int index, MovableFlag flag, bool value) {
     const FrameHandle frame = movable_detail::frame_arg(L, index);
-    model::ModelMut model = model::borrow_mut(L);
+    model::ModelMut model = model::borrow_mut(L, kModelSlot);
     if (widget::Frame* record = model->arena.frame_mut(frame)) movable_detail::flag_field(*record, flag) = value;
 }
 

@@ -24,6 +24,7 @@
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/widget.hpp"
 #include "quarnel_ui/widget/kinds.hpp"
+#include "quarnel_ui/script/model/slot_name.hpp"
 
 namespace quarnel_ui::script::pointer {
 
@@ -386,17 +387,17 @@ bool UiScript::mouse_button(float x, float y, std::string_view button, bool down
 void UiScript::mouse_wheel(float x, float y, float delta) { pointer::mouse_wheel(lua(), x, y, delta); }
 
 std::optional<widget::FrameHandle> UiScript::hit_test_frame(float x, float y) {
-    return pointer::hit_test_frame(*model::borrow_mut(lua()), x, y);
+    return pointer::hit_test_frame(*model_mut(), x, y);
 }
 
 std::optional<uint32_t> UiScript::hit_test(float x, float y) {
-    model::ModelMut model = model::borrow_mut(lua());
+    model::ModelMut model = model_mut();
     const std::optional<widget::FrameHandle> frame = pointer::hit_test_frame(*model, x, y);
     return frame ? model->frame_id_of(*frame) : std::nullopt;
 }
 
 std::optional<std::string> UiScript::hit_test_name(float x, float y) {
-    model::ModelMut model = model::borrow_mut(lua());
+    model::ModelMut model = model_mut();
     const std::optional<widget::FrameHandle> frame = pointer::hit_test_frame(*model, x, y);
     if (!frame) return std::nullopt;
     const widget::Frame* record = model->arena.frame(*frame);
@@ -404,15 +405,15 @@ std::optional<std::string> UiScript::hit_test_name(float x, float y) {
 }
 
 bool UiScript::is_world_frame(uint32_t id) const {
-    model::ModelRef model = model::borrow(lua());
+    model::ModelRef model = model::host_borrow(lua());
     const std::optional<widget::FrameHandle> frame = model->frames_by_id.get(id);
     return frame && pointer::is_world_handle(*model, *frame);
 }
 
 void UiScript::fire_drag_stop(widget::FrameHandle frame) { pointer::fire_drag_stop(lua(), frame); }
 
-void UiScript::set_nameplate_hit_test_veto(bool veto) { model::borrow_mut(lua())->nameplate_hit_veto = veto; }
+void UiScript::set_nameplate_hit_test_veto(bool veto) { model_mut()->nameplate_hit_veto = veto; }
 
-double UiScript::now() const { return model::borrow(lua())->now; }
+double UiScript::now() const { return model::host_borrow(lua())->now; }
 
 }  // namespace quarnel_ui::script

@@ -10,6 +10,7 @@
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/quest/state.hpp"
 #include "quarnel_ui/script/quest_log/quest_log.hpp"
+#include "quarnel_ui/script/model/slot_name.hpp"
 
 namespace quarnel_ui::script {
 
@@ -20,11 +21,11 @@ void UiScript::set_quest_log(quest::QuestLogState state) {
     model->quest_log = std::move(state);
 }
 
-uint32_t UiScript::quest_log_selection() const { return model::borrow(lua())->quest_log_selection; }
+uint32_t UiScript::quest_log_selection() const { return model::host_borrow(lua())->quest_log_selection; }
 
 void UiScript::set_quest_log_selection(uint32_t row) { model_mut()->quest_log_selection = row; }
 
-std::vector<uint32_t> UiScript::quest_log_watched() const { return model::borrow(lua())->quest_watches; }
+std::vector<uint32_t> UiScript::quest_log_watched() const { return model::host_borrow(lua())->quest_watches; }
 
 void UiScript::set_server_unix_time(double seconds) { model_mut()->server_unix_time = seconds; }
 

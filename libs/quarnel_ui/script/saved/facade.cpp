@@ -10,6 +10,7 @@
 #include "quarnel_ui/script/host/budget.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/saved/saved.hpp"
+#include "quarnel_ui/script/model/slot_name.hpp"
 
 namespace quarnel_ui::script {
 
@@ -22,12 +23,12 @@ void saved::hold_saved_file(lua_State* L, const std::filesystem::path& path) {
 void UiScript::hold_saved_file(const std::filesystem::path& path) { saved::hold_saved_file(lua(), path); }
 
 bool UiScript::saved_file_held(const std::filesystem::path& path) const {
-    const model::ModelRef model = model::borrow(lua());
+    const model::ModelRef model = model::host_borrow(lua());
     const std::vector<std::filesystem::path>& held = model->held_saved_files;
     return std::find(held.begin(), held.end(), path) != held.end();
 }
 
-std::vector<std::string> UiScript::saved_variable_names() const { return model::borrow(lua())->saved_globals; }
+std::vector<std::string> UiScript::saved_variable_names() const { return model::host_borrow(lua())->saved_globals; }
 
 std::string UiScript::saved_variables_bytes() {
     const std::vector<std::string> names = saved_variable_names();

@@ -9,15 +9,15 @@ namespace quarnel_ui::script {
 
 // Each installation drops the probe it replaces before returning, while the model is still held.
 void UiScript::set_texture_probe(surface::TextureProbe probe) {
-    model::borrow_mut(lua())->texture_probe = std::move(probe);
+    model_mut()->texture_probe = std::move(probe);
 }
 
 void UiScript::set_texture_size_probe(surface::TextureSizeProbe probe) {
-    model::borrow_mut(lua())->texture_size_probe = std::move(probe);
+    model_mut()->texture_size_probe = std::move(probe);
 }
 
 void UiScript::set_font_probe(surface::FontProbe probe) {
-    model::borrow_mut(lua())->font_probe = std::move(probe);
+    model_mut()->font_probe = std::move(probe);
 }
 
 }  // namespace quarnel_ui::script

@@ -16,6 +16,7 @@
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/char_stats/args.hpp"
 #include "quarnel_ui/script/model.hpp"
+#include "quarnel_ui/script/model/slot_name.hpp"
 #include "quarnel_ui/script/model/read_found.hpp"
 #include "quarnel_ui/script/object.hpp"
 #include "quarnel_ui/script/region.hpp"
@@ -28,6 +29,8 @@ using char_stats::args::push_integer;
 using char_stats::args::slot_id;
 
 constexpr std::array<std::string_view, 3> kNodeTypeWords{"CURRENT", "REACHABLE", "DISTANT"};
+// What the taxi functions stop with when the model is missing or its borrow conflicts.
+constexpr std::string_view kModelSlot = "model";
 
 void push_text(lua_State* L, std::string_view text) { lua_pushlstring(L, text.data(), text.size()); }
 
@@ -35,11 +38,11 @@ void push_text(lua_State* L, std::string_view text) { lua_pushlstring(L, text.da
 template <class Read>
 auto node_field(lua_State* L, Read read) {
     const int64_t index = slot_id(L, 1);
-    return model::read_found(L, [index](const model::Model& m) { return node_at(m, index); }, read);
+    return model::read_found(L, [index](const model::Model& m) { return node_at(m, index); }, read, kModelSlot);
 }
 
 int num_taxi_nodes(lua_State* L) {
-    const model::ModelRef model = model::borrow(L);
+    const model::ModelRef model = model::borrow(L, kModelSlot);
     const size_t count = model->taxi ? model->taxi->nodes.size() : 0;
     push_integer(L, int64_t(count));
     return 1;
@@ -87,7 +90,7 @@ int taxi_hop_component(lua_State* L) {
     const int64_t hop = slot_id(L, 2);
     float value = 0;
     {
-        const model::ModelRef model = model::borrow(L);
+        const model::ModelRef model = model::borrow(L, kModelSlot);
         const TaxiUiNode* node = node_at(*model, index);
         if (node && hop >= 1 && uint64_t(hop) <= node->hops.size()) value = node->hops[size_t(hop - 1)][Component];
     }
@@ -98,12 +101,12 @@ int taxi_hop_component(lua_State* L) {
 // Any index from 0 up is queued for the game side, which ignores the ones its list lacks.
 int take_taxi_node(lua_State* L) {
     const int64_t index = slot_id(L, 1);
-    if (index >= 0) model::borrow_mut(L)->taxi_node_requests.push_back(uint64_t(index));
+    if (index >= 0) model::borrow_mut(L, kModelSlot)->taxi_node_requests.push_back(uint64_t(index));
     return 0;
 }
 
 int close_taxi_map(lua_State* L) {
-    model::borrow_mut(L)->taxi_close = true;
+    model::borrow_mut(L, kModelSlot)->taxi_close = true;
     return 0;
 }
 
@@ -113,7 +116,7 @@ int set_taxi_map(lua_State* L) {
     const region::RegionHandle region = object::value_or_raise(L, region::region_handle_of(L, 1));
     bool live = false;
     {
-        const model::ModelMut model = model::borrow_mut(L);
+        const model::ModelMut model = model::borrow_mut(L, kModelSlot);
         live = model->arena.is_live(region);
         if (live && model->taxi) {
             model->region_data[region].texture = model->taxi->map_texture;
@@ -127,7 +130,7 @@ int set_taxi_map(lua_State* L) {
 // Only the token "player" itself (in any ASCII case) counts, not another token naming the player.
 int unit_on_taxi(lua_State* L) {
     const std::string unit = object::value_or_raise(L, binding_abi::string_arg(L, 1, "Usage: UnitOnTaxi(\"unit\")"));
-    const bool on = quarnel_bytes::ascii_iequals(unit, "player") && model::borrow(L)->on_taxi;
+    const bool on = quarnel_bytes::ascii_iequals(unit, "player") && model::borrow(L, kModelSlot)->on_taxi;
     char_stats::args::push_flag(L, on);
     return 1;
 }

@@ -7,11 +7,12 @@
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/widget.hpp"
+#include "quarnel_ui/script/model/slot_name.hpp"
 
 namespace quarnel_ui::script {
 
 std::optional<std::string> UiScript::tooltip_owner_name(std::string_view tooltip_name) {
-    const model::ModelRef model = model::borrow(lua());
+    const model::ModelRef model = model::host_borrow(lua());
     const std::optional<widget::FrameHandle> frame = model->arena.lookup(tooltip_name);
     if (!frame) return std::nullopt;
     const widget::Frame* record = model->arena.frame(*frame);

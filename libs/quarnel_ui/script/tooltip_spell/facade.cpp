@@ -7,6 +7,7 @@
 #include "quarnel_ui/script.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/tooltip_spell/spell.hpp"
+#include "quarnel_ui/script/model/slot_name.hpp"
 
 namespace quarnel_ui::script {
 
@@ -24,11 +25,11 @@ void UiScript::store_spell_view(bool pet_book, uint32_t spell_id, tooltip_spell:
 }
 
 std::vector<uint32_t> UiScript::spell_tooltip_subjects() {
-    return tooltip_spell::spell_tooltip_subjects(*model::borrow(lua()));
+    return tooltip_spell::spell_tooltip_subjects(*model::host_borrow(lua()));
 }
 
 std::vector<uint32_t> UiScript::pet_spell_tooltip_subjects() {
-    return tooltip_spell::pet_spell_tooltip_subjects(*model::borrow(lua()));
+    return tooltip_spell::pet_spell_tooltip_subjects(*model::host_borrow(lua()));
 }
 
 std::vector<uint32_t> UiScript::take_spell_tooltip_asks() {

@@ -23,6 +23,7 @@
 #include "quarnel_ui/script/tooltip_unit/tooltip_unit.hpp"
 #include "quarnel_ui/widget.hpp"
 #include "quarnel_ui/widget/kinds.hpp"
+#include "quarnel_ui/script/model/slot_name.hpp"
 
 namespace quarnel_ui::script::tooltip_unit {
 
@@ -184,7 +185,7 @@ bool UiScript::world_tooltip_gameobject(std::string_view name,
     if (!frames) return false;
     if (!cursor) run_default_anchor(*this, frames->tooltip_id);
     const std::expected<bool, LuaError> outcome = with_wrapper(L, frames->tooltip_id, [&](int) -> std::expected<bool, LuaError> {
-        tooltip::clear_content(*model::borrow_mut(L), frames->tooltip);
+        tooltip::clear_content(*model_mut(), frames->tooltip);
         if (Step cleared = tooltip::fire_cleared(L, frames->tooltip); !cleared) return std::unexpected(cleared.error());
         if (Step added = tooltip::append_line_to(L, frames->tooltip, {std::string(name), tooltip::kGold}, std::nullopt, false);
             !added)
@@ -211,7 +212,7 @@ bool UiScript::minimap_tooltip(std::string_view text, float x, float y, bool dim
     if (!frames) return false;
     const std::expected<bool, LuaError> outcome = with_wrapper(L, frames->tooltip_id, [&](int) -> std::expected<bool, LuaError> {
         {
-            model::ModelMut model = model::borrow_mut(L);
+            model::ModelMut model = model_mut();
             tooltip::clear_content(*model, frames->tooltip);
             pin_at_cursor(*model, frames->tooltip, frames->parent_id, x, y);
         }
@@ -226,7 +227,7 @@ bool UiScript::minimap_tooltip(std::string_view text, float x, float y, bool dim
 }
 
 bool UiScript::world_tooltip_up() {
-    const model::ModelRef model = model::borrow(lua());
+    const model::ModelRef model = model::host_borrow(lua());
     return tooltip_unit::world_tooltip_detail::shown_world_tooltip(*model).has_value();
 }
 

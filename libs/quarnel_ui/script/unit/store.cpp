@@ -18,6 +18,7 @@
 #include "quarnel_ui/script/tooltip_unit/tooltip_unit.hpp"
 #include "quarnel_ui/script/unit/resolve.hpp"
 #include "quarnel_ui/script/unit/state.hpp"
+#include "quarnel_ui/script/model/slot_name.hpp"
 
 namespace quarnel_ui::script {
 
@@ -69,7 +70,7 @@ void UiScript::set_unit_guids(const unit::UnitGuids& guids) {
 }
 
 std::vector<uint64_t> UiScript::chain_end_guids() const {
-    const model::ModelRef model = model::borrow(lua());
+    const model::ModelRef model = model::host_borrow(lua());
     std::vector<uint64_t> ends = model->unit_guids->chain_ends();
     std::sort(ends.begin(), ends.end());
     ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
@@ -147,7 +148,7 @@ std::vector<std::string> UiScript::take_drop_item_on_unit() {
 }
 
 std::optional<unit::UnitState> UiScript::unit(std::string_view token) const {
-    const model::ModelRef model = model::borrow(lua());
+    const model::ModelRef model = model::host_borrow(lua());
     const unit::UnitState* found = model->unit(token);
     return found ? std::optional<unit::UnitState>(*found) : std::nullopt;
 }

@@ -14,6 +14,7 @@
 #include "quarnel_ui/script/types.hpp"
 #include "quarnel_ui/script/worldmap/worldmap.hpp"
 #include "quarnel_ui/widget.hpp"
+#include "quarnel_ui/script/model/slot_name.hpp"
 
 namespace quarnel_ui::script {
 
@@ -95,7 +96,7 @@ void UiScript::sync_world_map_to_player_zone(uint32_t continent, uint32_t zone, 
     worldmap::select_resolved(*model_mut(), continent, zone, direct);
 }
 
-worldmap::WorldMapSelection UiScript::world_map_selection() const { return model::borrow(lua())->world_map->selection; }
+worldmap::WorldMapSelection UiScript::world_map_selection() const { return model::host_borrow(lua())->world_map->selection; }
 
 std::optional<worldmap::MapPoint> UiScript::world_map_uv_at(float x, float y) {
     model::ModelMut model = model_mut();

@@ -17,6 +17,7 @@
 #include "quarnel_ui/script/binding_abi.hpp"
 #include "quarnel_ui/script/model.hpp"
 #include "quarnel_ui/script/unit/bindings.hpp"
+#include "quarnel_ui/script/model/slot_name.hpp"
 
 namespace quarnel_ui::script::worn_display {
 
@@ -132,7 +133,7 @@ void UiScript::set_worn_display(bool helm_shown, bool cloak_shown) {
 }
 
 std::pair<bool, bool> UiScript::worn_display() {
-    const model::ModelRef model = model::borrow(lua());
+    const model::ModelRef model = model::host_borrow(lua());
     return {model->worn_display->helm_shown, model->worn_display->cloak_shown};
 }
 
