@@ -58,6 +58,19 @@ namespace disp = quarnel_app::entities::display;
 namespace mm = quarnel_world::model_mat;
 namespace qpl = quarnel_world::placements;
 using quarnel_app::net::EntityKind;
+
+// A model's animations of one playable clip: the animation id, its length in seconds and its node.
+quarnel_assets::model::anims::ModelAnimations one_clip(uint16_t animation_id, float duration,
+                                                          engine::AnimationNodeIndex node) {
+    quarnel_assets::model::anims::AnimClip clip;
+    clip.animation_id = animation_id;
+    clip.duration = duration;
+    clip.node = node;
+    quarnel_assets::model::anims::ModelAnimations anims;
+    anims.clips = {clip};
+    anims.playable = {{0, 0}};
+    return anims;
+}
 using quarnel_app::net::NetEntity;
 using quarnel_app::net::ObjectStore;
 using quarnel_protocol::messages::update_object::fields::ObjectFields;
@@ -720,15 +733,8 @@ TEST(EntitiesCorpse, DeathPoseFollowsTheAnimationDataFallback) {
             data.catalog.entries[6] = {0, 5};
             w.insert_resource(std::move(data));
         }
-        quarnel_assets::model::anims::AnimClip fallen;
-        fallen.animation_id = 5;
-        fallen.duration = 2.0f;
-        fallen.node = 3;
-        quarnel_assets::model::anims::ModelAnimations anims;
-        anims.clips = {fallen};
-        anims.playable = {{0, 0}};
         const auto corpse = w.spawn(NetEntity{EntityKind::Corpse, 300u, 1.0f}, ent::attach::VisualAttached{},
-                                    engine::Transform{}, std::move(anims), engine::AnimationPlayer{},
+                                    engine::Transform{}, one_clip(5, 2.0f, 3), engine::AnimationPlayer{},
                                     engine::AnimationTransitions{});
         ent::corpse::pose_corpses(w);
         EXPECT_TRUE(w.has<ent::corpse::CorpsePosed>(corpse));
@@ -749,14 +755,7 @@ TEST(EntitiesCorpse, ACorpseWithoutAnimationsWaitsForThem) {
     ent::corpse::pose_corpses(w);
     EXPECT_FALSE(w.has<ent::corpse::CorpsePosed>(corpse));
 
-    quarnel_assets::model::anims::AnimClip dead;
-    dead.animation_id = 6;
-    dead.duration = 1.5f;
-    dead.node = 2;
-    quarnel_assets::model::anims::ModelAnimations anims;
-    anims.clips = {dead};
-    anims.playable = {{0, 0}};
-    w.insert(corpse, std::move(anims));
+    w.insert(corpse, one_clip(6, 1.5f, 2));
     w.insert(corpse, engine::AnimationPlayer{});
     ent::corpse::pose_corpses(w);
     EXPECT_FALSE(w.has<ent::corpse::CorpsePosed>(corpse)) << "no transitions to play it through yet";
