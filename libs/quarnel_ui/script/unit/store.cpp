@@ -54,7 +54,7 @@ const unit::UnitState* Model::unit(std::string_view token) const {
     if (const auto stored = units->find(token); stored != units->end()) return &stored->second;
     const unit::ParsedToken parsed = unit::parse_unit_token(token);
     const auto* ref = std::get_if<unit::UnitRef>(&parsed);
-    if (ref == nullptr || ref->chain == 0) return nullptr;
+    if (ref == nullptr) return nullptr;
     const std::optional<uint64_t> guid = unit_guids->resolve_unit(*ref);
     if (!guid) return nullptr;
     const auto by_guid = units_by_guid->find(*guid);

@@ -104,7 +104,7 @@ TEST(UnitStore, ChainedTokensFindSnapshotsByGuid) {
     EXPECT_EQ(name_of(host, "targettarget"), "Seven");
     EXPECT_EQ(name_of(host, "party1targettarget"), "Seven");
     EXPECT_EQ(name_of(host, "party1target"), "Five");
-    EXPECT_FALSE(name_of(host, "target"));  // a token without a suffix is found only as stored
+    EXPECT_EQ(name_of(host, "target"), "Five");  // a token without a suffix goes to its GUID as well
     EXPECT_FALSE(name_of(host, "targettargettarget"));  // 7 has no target
     EXPECT_FALSE(name_of(host, "npctarget"));
 
