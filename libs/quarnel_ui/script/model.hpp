@@ -383,15 +383,16 @@ public:
     Slot<session::SessionState> session_state;
 
     // ---- units: snapshots, the token table and the player's values -----------------------------
-    // The snapshot a unit token names: the one stored under the token (any ASCII case), else for a
-    // token with "target" suffixes the one stored for the GUID the token table leads to; none
-    // otherwise. Never fails.
+    // The snapshot stored under a unit token (any ASCII case), or none.
+    [[nodiscard]] const unit::UnitState* pushed_unit(std::string_view token) const;
+    // The snapshot a unit token names: the one stored under the token, else the one stored for the
+    // GUID the token table leads the parsed token to; none otherwise. Never fails.
     [[nodiscard]] const unit::UnitState* unit(std::string_view token) const;
     // Whether the snapshot of the unit "player" is stored and marked as existing.
     [[nodiscard]] bool player_exists() const;
     // Snapshots per token, keys lower-cased (ASCII); looked up in any case without a copy.
     Slot<std::unordered_map<std::string, unit::UnitState, unit::FoldedTokenHash, unit::FoldedTokenEqual>> units;
-    Slot<std::unordered_map<uint64_t, unit::UnitState>> units_by_guid;  // units reached through chains only
+    Slot<std::unordered_map<uint64_t, unit::UnitState>> units_by_guid;  // units reached through the token table
     Slot<unit::UnitGuids> unit_guids;        // the token table
     Slot<unit::PlayerRecord> player_record;  // the player's own record
     uint64_t money = 0;                // copper

@@ -67,11 +67,11 @@ void on_unit_push(lua_State* L, std::string_view token) {
     uint32_t max_health = 0;
     {
         const model::ModelRef model = model::borrow(L);
-        const auto stored = model->units->find(token);
-        if (stored == model->units.end() || !stored->second.exists || stored->second.guid == 0) return;
-        const uint64_t guid = stored->second.guid;
-        health = stored->second.health;
-        max_health = stored->second.max_health;
+        const unit::UnitState* stored = model->pushed_unit(token);
+        if (stored == nullptr || !stored->exists || stored->guid == 0) return;
+        const uint64_t guid = stored->guid;
+        health = stored->health;
+        max_health = stored->max_health;
         for (const widget::FrameHandle frame : model->arena.tooltips) {
             if (!model->frame_id_of(frame)) continue;
             const widget::Frame* record = model->arena.frame(frame);

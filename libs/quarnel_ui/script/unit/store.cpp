@@ -50,8 +50,13 @@ bool Model::player_exists() const {
     return player != nullptr && player->exists;
 }
 
+const unit::UnitState* Model::pushed_unit(std::string_view token) const {
+    const auto stored = units->find(token);
+    return stored == units->end() ? nullptr : &stored->second;
+}
+
 const unit::UnitState* Model::unit(std::string_view token) const {
-    if (const auto stored = units->find(token); stored != units->end()) return &stored->second;
+    if (const unit::UnitState* stored = pushed_unit(token)) return stored;
     const unit::ParsedToken parsed = unit::parse_unit_token(token);
     const auto* ref = std::get_if<unit::UnitRef>(&parsed);
     if (ref == nullptr) return nullptr;
